@@ -1,0 +1,32 @@
+// The error tail every procedure that can fail ends in: build the error text, show it in the
+// system-error window (reporting procedures) and write it to the log (nearly all).
+//
+//   static const char* ctx = "frmLogin.cmdOK_Click()";
+//   try { ... }
+//   catch (const std::exception& e) { modCommon::reportError(ctx, e); return false; }
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace modCommon {
+
+// "Define:" + explanation + TAB + "Sys:" + systemPart when the explanation has text after
+// trimming spaces; else systemPart unchanged.
+QString formatErrorText(const QString& explanation, const QString& systemPart);
+// Shows the modal system-error window with the text, titled with the application title.
+void showSysError(const QString& errorText);
+// One information line in the daily log.
+void logInfo(const QString& caller, const QString& message);
+
+// The error text of a caught failure: AppError gives its number and description; any other
+// exception is number 0 with its what() text.
+QString errorText(const std::exception& e, const QString& explanation = QString());
+// Reporting tail: error window, then error line.
+void reportError(const QString& context, const std::exception& e, const QString& explanation = QString());
+// Silent tail: error line only.
+void logError(const QString& context, const std::exception& e, const QString& explanation = QString());
+// Window only, no log line (the few procedures that say so).
+void showErrorOnly(const std::exception& e, const QString& explanation = QString());
+
+} // namespace modCommon

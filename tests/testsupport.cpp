@@ -1,0 +1,26 @@
+#include "testsupport.h"
+
+#include "toolslib.h"
+
+#include <stdexcept>
+
+ScriptedMessages::ScriptedMessages() { Msg::setService(this); }
+ScriptedMessages::~ScriptedMessages() { Msg::setService(nullptr); }
+
+Msg::Answer ScriptedMessages::box(Msg::Icon icon, const QString& title, const QString& text,
+                                  Msg::Buttons buttons) {
+    shown.append({icon, title, text, buttons, false});
+    if (!answers.isEmpty()) return answers.takeFirst();
+    return (buttons == Msg::Buttons::Ok || buttons == Msg::Buttons::OkCancel) ? Msg::Answer::Ok
+                                                                               : Msg::Answer::Yes;
+}
+
+void ScriptedMessages::sysError(const QString& title, const QString& errorText) {
+    shown.append({Msg::Icon::Critical, title, errorText, Msg::Buttons::Ok, true});
+}
+
+void loadToolsForTests() {
+    QString error;
+    if (!ToolsLib::load(QStringLiteral(QV_STAGE_DIR), &error))
+        throw std::runtime_error(("cannot load the tools library: " + error).toStdString());
+}

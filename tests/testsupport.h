@@ -1,0 +1,35 @@
+// Shared test support: a message service that answers boxes without a window, and temporary
+// program folders.
+#pragma once
+
+#include "messageservice.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+struct ShownBox {
+    Msg::Icon icon;
+    QString title;
+    QString text;
+    Msg::Buttons buttons;
+    bool sysError = false;
+};
+
+// Records every box and answers from a queue; with the queue empty it answers the first button
+// (Ok or Yes). Installs itself for its lifetime.
+class ScriptedMessages : public Msg::MessageService {
+public:
+    ScriptedMessages();
+    ~ScriptedMessages() override;
+    Msg::Answer box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) override;
+    void sysError(const QString& title, const QString& errorText) override;
+
+    void answer(Msg::Answer a) { answers.append(a); }
+    QList<ShownBox> shown;
+    QList<Msg::Answer> answers;
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+};
+
+// Loads the tools library from the staged program folder (once per process).
+void loadToolsForTests();

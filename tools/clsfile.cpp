@@ -1,0 +1,1 @@
+#include "clsfile.h"

@@ -1,0 +1,1 @@
+#include "clslog.h"
