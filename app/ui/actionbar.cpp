@@ -1,0 +1,456 @@
+#include "actionbar.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <utility>
+
+namespace {
+
+// Menu captions carry their access key as "(&F)"; on a tool button that suffix is noise, and Qt
+// would otherwise show it as a bare "(F)".
+QString buttonText(const QString& caption) {
+    static const QRegularExpression accessKey(QStringLiteral("\\(&[^&]\\)"));
+    QString text = caption;
+    text.remove(accessKey);
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+QString windowTitleOf(const QMdiSubWindow* sub) {
+    QString title = sub->windowTitle();
+    title.remove(QLatin1String("[*]"));
+    return title;
+}
+
+} // namespace
+
+ActionBar::ActionBar(QObject* parent) : QObject(parent) {}
+
+ActionBar::~ActionBar() {
+    // Bands that no window took over are ours. Bars go before pop-ups because their drop-down
+    // items point at the pop-up menus.
+    for (BandKind pass : {BandKind::MenuBar, BandKind::ToolBar, BandKind::StatusBand, BandKind::Popup}) {
+        for (const QString& name : std::as_const(m_bandOrder)) {
+            const Band& band = m_bands[name];
+            if (band.kind == pass && band.widget && !band.widget->parent()) delete band.widget;
+        }
+    }
+}
+
+bool ActionBar::addBand(const QString& name, BandKind kind, QWidget* widget) {
+    if (name.isEmpty() || m_bands.contains(name)) {
+        delete widget;
+        return false;
+    }
+    widget->setObjectName(name);
+    m_bands.insert(name, Band{kind, widget});
+    m_bandOrder.append(name);
+    return true;
+}
+
+bool ActionBar::addMenuBar(const QString& name) {
+    return addBand(name, BandKind::MenuBar, new QMenuBar);
+}
+
+bool ActionBar::addToolBar(const QString& name, const QString& caption) {
+    auto* bar = new QToolBar(caption);
+    // Without icons the buttons would be blank; with icons they keep their captions beside them.
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setFloatable(false);
+    return addBand(name, BandKind::ToolBar, bar);
+}
+
+bool ActionBar::addPopup(const QString& name, const QString& caption) {
+    return addBand(name, BandKind::Popup, new QMenu(caption));
+}
+
+bool ActionBar::addStatusBand(const QString& name) {
+    return addBand(name, BandKind::StatusBand, new QStatusBar);
+}
+
+bool ActionBar::hasBand(const QString& name) const {
+    return m_bands.contains(name);
+}
+
+void ActionBar::setBandVisible(const QString& name, bool visible) {
+    const auto it = m_bands.constFind(name);
+    if (it == m_bands.constEnd() || !it->widget || it->kind == BandKind::Popup) return;
+    it->widget->setVisible(visible);
+}
+
+QWidget* ActionBar::bandWidget(const QString& name, BandKind kind) const {
+    const auto it = m_bands.constFind(name);
+    if (it == m_bands.constEnd() || it->kind != kind) return nullptr;
+    return it->widget;
+}
+
+ActionBar::Tool& ActionBar::toolFor(const QString& key, const QString& caption) {
+    auto it = m_tools.find(key);
+    if (it == m_tools.end()) {
+        it = m_tools.insert(key, Tool{});
+        it->caption = caption;
+    }
+    return *it;
+}
+
+void ActionBar::applyState(QAction* action, const Tool& tool) const {
+    action->setEnabled(tool.enabled);
+    action->setVisible(tool.visible);
+    if (tool.checked || action->isCheckable()) {
+        action->setCheckable(true);
+        action->setChecked(tool.checked);
+    }
+    action->setToolTip(tool.hint);
+    action->setStatusTip(tool.hint);
+    action->setIcon(tool.icon);
+}
+
+QAction* ActionBar::place(const QString& bandName, const QString& key, const QString& caption) {
+    const auto it = m_bands.constFind(bandName);
+    if (key.isEmpty() || it == m_bands.constEnd() || !it->widget || it->kind == BandKind::StatusBand)
+        return nullptr;
+    QWidget* host = it->widget;
+    auto* action = new QAction(caption, host);
+    action->setObjectName(key);
+    action->setIconText(buttonText(caption));
+    Tool& tool = toolFor(key, caption);
+    tool.actions.append(action);
+    applyState(action, tool);
+    host->addAction(action);
+    return action;
+}
+
+bool ActionBar::addTool(const QString& band, const QString& key, const QString& caption,
+                        const QString& hint) {
+    QAction* action = place(band, key, caption);
+    if (!action) return false;
+    connect(action, &QAction::triggered, this, [this, key, action] { onTriggered(key, action); });
+    if (!hint.isEmpty()) setToolHint(key, hint);
+    return true;
+}
+
+bool ActionBar::addSubBand(const QString& band, const QString& key, const QString& caption,
+                           const QString& popup) {
+    auto* menu = qobject_cast<QMenu*>(bandWidget(popup, BandKind::Popup));
+    if (!menu || popup == band) return false;
+    QAction* action = place(band, key, caption);
+    if (!action) return false;
+    action->setMenu(menu);
+    return true;
+}
+
+bool ActionBar::addSeparator(const QString& band) {
+    if (auto* menu = qobject_cast<QMenu*>(bandWidget(band, BandKind::Popup))) {
+        menu->addSeparator();
+        return true;
+    }
+    if (auto* bar = qobject_cast<QToolBar*>(bandWidget(band, BandKind::ToolBar))) {
+        bar->addSeparator();
+        return true;
+    }
+    return false;
+}
+
+bool ActionBar::addWindowList(const QString& band, const QString& key) {
+    auto* menu = qobject_cast<QMenu*>(bandWidget(band, BandKind::Popup));
+    if (!menu || key.isEmpty()) return false;
+    Tool& tool = toolFor(key, QString());
+    tool.windowList = true;
+    // The entries are made each time the menu opens, in front of this hidden marker, so the list
+    // keeps its place among the menu's other items.
+    auto* marker = new QAction(menu);
+    marker->setVisible(false);
+    menu->addAction(marker);
+    const qsizetype index = m_windowLists.size();
+    m_windowLists.append(WindowListSlot{key, menu, marker, {}});
+    connect(menu, &QMenu::aboutToShow, this, [this, index] { rebuildWindowList(m_windowLists[index]); });
+    return true;
+}
+
+bool ActionBar::addPane(const QString& band, const QString& key, const QString& caption, int minimumWidth) {
+    auto* bar = qobject_cast<QStatusBar*>(bandWidget(band, BandKind::StatusBand));
+    if (!bar || key.isEmpty()) return false;
+    auto* label = new QLabel(caption);
+    label->setObjectName(key);
+    if (minimumWidth > 0) label->setMinimumWidth(minimumWidth);
+    Tool& tool = toolFor(key, caption);
+    tool.panes.append(label);
+    label->setEnabled(tool.enabled);
+    label->setToolTip(tool.hint);
+    bar->addWidget(label);
+    // Hidden only after the status bar has taken it, since adding a widget shows it.
+    if (!tool.visible) label->setVisible(false);
+    return true;
+}
+
+void ActionBar::rebuildWindowList(WindowListSlot& slot) {
+    for (const QPointer<QAction>& entry : std::as_const(slot.entries))
+        delete entry.data();
+    slot.entries.clear();
+    if (!m_mdiArea || !slot.menu || !slot.marker) return;
+    const Tool& tool = m_tools[slot.key];
+    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    int number = 0;
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow* sub : windows) {
+        // A child window closed without being deleted stays in the area's list, hidden.
+        if (sub->isHidden() && sub->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
+        ++number;
+        const QString prefix =
+            number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number);
+        auto* entry = new QAction(prefix + windowTitleOf(sub), slot.menu);
+        entry->setCheckable(true);
+        entry->setChecked(sub == current);
+        entry->setEnabled(tool.enabled);
+        entry->setVisible(tool.visible);
+        const QPointer<QMdiSubWindow> target = sub;
+        const QPointer<QMdiArea> area = m_mdiArea;
+        connect(entry, &QAction::triggered, this, [target, area] {
+            if (!target || !area) return;
+            if (target->isMinimized()) target->showNormal();
+            area->setActiveSubWindow(target);
+        });
+        slot.menu->insertAction(slot.marker, entry);
+        slot.entries.append(entry);
+    }
+}
+
+void ActionBar::onTriggered(const QString& key, QAction* action) {
+    // A click toggles a checkable QAction by itself; pressed is the program's to set, so undo that
+    // before anyone hears of the click.
+    const auto it = m_tools.constFind(key);
+    if (it != m_tools.constEnd() && action->isCheckable()) action->setChecked(it->checked);
+    emit toolClick(key);
+}
+
+bool ActionBar::hasTool(const QString& key) const {
+    return m_tools.contains(key);
+}
+
+void ActionBar::setToolEnabled(const QString& key, bool enabled) {
+    const auto it = m_tools.find(key);
+    if (it == m_tools.end()) return;
+    it->enabled = enabled;
+    for (const QPointer<QAction>& a : std::as_const(it->actions))
+        if (a) a->setEnabled(enabled);
+    for (const QPointer<QLabel>& p : std::as_const(it->panes))
+        if (p) p->setEnabled(enabled);
+    for (const WindowListSlot& slot : std::as_const(m_windowLists))
+        if (slot.key == key)
+            for (const QPointer<QAction>& a : slot.entries)
+                if (a) a->setEnabled(enabled);
+}
+
+void ActionBar::setToolVisible(const QString& key, bool visible) {
+    const auto it = m_tools.find(key);
+    if (it == m_tools.end()) return;
+    it->visible = visible;
+    for (const QPointer<QAction>& a : std::as_const(it->actions))
+        if (a) a->setVisible(visible);
+    for (const QPointer<QLabel>& p : std::as_const(it->panes))
+        if (p) p->setVisible(visible);
+    for (const WindowListSlot& slot : std::as_const(m_windowLists))
+        if (slot.key == key)
+            for (const QPointer<QAction>& a : slot.entries)
+                if (a) a->setVisible(visible);
+}
+
+void ActionBar::setToolChecked(const QString& key, bool checked) {
+    const auto it = m_tools.find(key);
+    if (it == m_tools.end()) return;
+    it->checked = checked;
+    for (const QPointer<QAction>& a : std::as_const(it->actions)) {
+        if (!a) continue;
+        a->setCheckable(true);
+        a->setChecked(checked);
+    }
+}
+
+void ActionBar::setToolCaption(const QString& key, const QString& caption) {
+    const auto it = m_tools.find(key);
+    if (it == m_tools.end()) return;
+    it->caption = caption;
+    for (const QPointer<QAction>& a : std::as_const(it->actions)) {
+        if (!a) continue;
+        a->setText(caption);
+        a->setIconText(buttonText(caption));
+    }
+    for (const QPointer<QLabel>& p : std::as_const(it->panes))
+        if (p) p->setText(caption);
+}
+
+void ActionBar::setToolHint(const QString& key, const QString& hint) {
+    const auto it = m_tools.find(key);
+    if (it == m_tools.end()) return;
+    it->hint = hint;
+    for (const QPointer<QAction>& a : std::as_const(it->actions)) {
+        if (!a) continue;
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+    }
+    for (const QPointer<QLabel>& p : std::as_const(it->panes))
+        if (p) p->setToolTip(hint);
+}
+
+void ActionBar::setToolIcon(const QString& key, const QIcon& icon) {
+    const auto it = m_tools.find(key);
+    if (it == m_tools.end()) return;
+    it->icon = icon;
+    for (const QPointer<QAction>& a : std::as_const(it->actions))
+        if (a) a->setIcon(icon);
+}
+
+bool ActionBar::toolEnabled(const QString& key) const {
+    const auto it = m_tools.constFind(key);
+    return it != m_tools.constEnd() && it->enabled;
+}
+
+bool ActionBar::toolVisible(const QString& key) const {
+    const auto it = m_tools.constFind(key);
+    return it != m_tools.constEnd() && it->visible;
+}
+
+bool ActionBar::toolChecked(const QString& key) const {
+    const auto it = m_tools.constFind(key);
+    return it != m_tools.constEnd() && it->checked;
+}
+
+QString ActionBar::toolCaption(const QString& key) const {
+    const auto it = m_tools.constFind(key);
+    return it == m_tools.constEnd() ? QString() : it->caption;
+}
+
+QString ActionBar::toolHint(const QString& key) const {
+    const auto it = m_tools.constFind(key);
+    return it == m_tools.constEnd() ? QString() : it->hint;
+}
+
+void ActionBar::setMdiArea(QMdiArea* area) {
+    m_mdiArea = area;
+}
+
+void ActionBar::popup(const QString& name, const QPoint& globalPos) {
+    if (auto* menu = qobject_cast<QMenu*>(bandWidget(name, BandKind::Popup))) menu->popup(globalPos);
+}
+
+void ActionBar::adoptPopups(QWidget* owner) {
+    for (const QString& name : std::as_const(m_bandOrder)) {
+        const Band& band = m_bands[name];
+        // setParent() alone would turn the menu into an ordinary child widget.
+        if (band.kind == BandKind::Popup && band.widget && !band.widget->parent())
+            band.widget->setParent(owner, band.widget->windowFlags());
+    }
+}
+
+void ActionBar::installInto(QMainWindow* window) {
+    if (!window) return;
+    bool menuPlaced = false;
+    bool statusPlaced = false;
+    for (const QString& name : std::as_const(m_bandOrder)) {
+        const Band& band = m_bands[name];
+        if (!band.widget || band.widget->parent()) continue;
+        switch (band.kind) {
+        case BandKind::MenuBar:
+            if (!menuPlaced) window->setMenuBar(static_cast<QMenuBar*>(band.widget.data()));
+            menuPlaced = true;
+            break;
+        case BandKind::ToolBar:
+            window->addToolBar(Qt::TopToolBarArea, static_cast<QToolBar*>(band.widget.data()));
+            break;
+        case BandKind::StatusBand:
+            if (!statusPlaced) window->setStatusBar(static_cast<QStatusBar*>(band.widget.data()));
+            statusPlaced = true;
+            break;
+        case BandKind::Popup:
+            break;
+        }
+    }
+    adoptPopups(window);
+}
+
+void ActionBar::installInto(QWidget* host, QWidget* clientArea) {
+    if (!host) return;
+    auto* box = qobject_cast<QBoxLayout*>(host->layout());
+    if (!box) {
+        if (host->layout()) return;
+        box = new QVBoxLayout(host);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+    }
+    int at = 0;
+    bool menuPlaced = false;
+    QStatusBar* status = nullptr;
+    for (const QString& name : std::as_const(m_bandOrder)) {
+        const Band& band = m_bands[name];
+        if (!band.widget || band.widget->parent()) continue;
+        switch (band.kind) {
+        case BandKind::MenuBar:
+            if (!menuPlaced) box->setMenuBar(band.widget);
+            menuPlaced = true;
+            break;
+        case BandKind::ToolBar:
+            static_cast<QToolBar*>(band.widget.data())->setMovable(false);
+            box->insertWidget(at++, band.widget);
+            break;
+        case BandKind::StatusBand:
+            if (!status) status = static_cast<QStatusBar*>(band.widget.data());
+            break;
+        case BandKind::Popup:
+            break;
+        }
+    }
+    if (clientArea) box->insertWidget(at++, clientArea, 1);
+    if (status) {
+        // A child window's border is the main window's business; no size grip inside it.
+        status->setSizeGripEnabled(false);
+        box->addWidget(status);
+    }
+    adoptPopups(host);
+}
+
+QMenuBar* ActionBar::menuBar(const QString& name) const {
+    return qobject_cast<QMenuBar*>(bandWidget(name, BandKind::MenuBar));
+}
+
+QToolBar* ActionBar::toolBar(const QString& name) const {
+    return qobject_cast<QToolBar*>(bandWidget(name, BandKind::ToolBar));
+}
+
+QMenu* ActionBar::popupMenu(const QString& name) const {
+    return qobject_cast<QMenu*>(bandWidget(name, BandKind::Popup));
+}
+
+QStatusBar* ActionBar::statusBand(const QString& name) const {
+    return qobject_cast<QStatusBar*>(bandWidget(name, BandKind::StatusBand));
+}
+
+QList<QAction*> ActionBar::toolActions(const QString& key) const {
+    QList<QAction*> out;
+    const auto it = m_tools.constFind(key);
+    if (it == m_tools.constEnd()) return out;
+    for (const QPointer<QAction>& a : it->actions)
+        if (a) out.append(a);
+    return out;
+}
+
+QList<QLabel*> ActionBar::toolPanes(const QString& key) const {
+    QList<QLabel*> out;
+    const auto it = m_tools.constFind(key);
+    if (it == m_tools.constEnd()) return out;
+    for (const QPointer<QLabel>& p : it->panes)
+        if (p) out.append(p);
+    return out;
+}

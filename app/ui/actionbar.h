@@ -1,0 +1,140 @@
+// Menu bar, tool bars, pop-up menus and status band of one window, every command addressed by its
+// tool key (`miStamp`, `miFileBackup` ...). Windows hold one of these as `abMain`, build their bands
+// at load and dispatch on the single toolClick signal.
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QPoint;
+class QStatusBar;
+class QToolBar;
+class QWidget;
+
+// A key placed in several bands (a menu, the tool bar and a pop-up) is still one tool: its state
+// lives here and is pushed to every QAction or status pane that shows it, so shared routines that
+// switch tools by key never have to know where a window placed them. Each placement keeps the
+// caption it was added with, because the same command is often worded differently in a menu and
+// on a tool button; setToolCaption() later overwrites them all.
+//
+// Keys and band names that were never added are harmless everywhere: setters do nothing and
+// getters answer false or an empty text, so a window may share a routine that touches tools it
+// does not carry.
+class ActionBar : public QObject {
+    Q_OBJECT
+public:
+    enum class BandKind { MenuBar, ToolBar, Popup, StatusBand };
+
+    explicit ActionBar(QObject* parent = nullptr);
+    ~ActionBar() override;
+
+    // Bands by name; a name already taken is refused (false). A pop-up band also serves as the
+    // drop-down band of a menu item (addSubBand).
+    bool addMenuBar(const QString& name);
+    bool addToolBar(const QString& name, const QString& caption = QString());
+    bool addPopup(const QString& name, const QString& caption = QString());
+    bool addStatusBand(const QString& name);
+    bool hasBand(const QString& name) const;
+    void setBandVisible(const QString& name, bool visible);
+
+    // Placements, appended to the band in order; false when the band is unknown or of the wrong
+    // kind. A non-empty hint becomes the tool's hint everywhere.
+    bool addTool(const QString& band, const QString& key, const QString& caption,
+                 const QString& hint = QString());
+    // A menu item that opens the pop-up band `popup` ("文件(&F)" `miFile` opens `mnuFile`). Opening
+    // a drop-down is not a command, so these items raise no toolClick.
+    bool addSubBand(const QString& band, const QString& key, const QString& caption, const QString& popup);
+    bool addSeparator(const QString& band);
+    // The list of the open child windows of the MDI area given to setMdiArea(), rebuilt each time
+    // its menu opens; choosing an entry activates that window (no toolClick).
+    bool addWindowList(const QString& band, const QString& key = QStringLiteral("miWindowList"));
+    // A text pane of a status band; its caption is the pane's text.
+    bool addPane(const QString& band, const QString& key, const QString& caption = QString(),
+                 int minimumWidth = 0);
+
+    bool hasTool(const QString& key) const;
+    void setToolEnabled(const QString& key, bool enabled);
+    void setToolVisible(const QString& key, bool visible);
+    // Pressed is a display state the program sets (the active browse window's tool); a click on
+    // the tool does not change it.
+    void setToolChecked(const QString& key, bool checked);
+    void setToolCaption(const QString& key, const QString& caption);
+    // Tooltip and status tip.
+    void setToolHint(const QString& key, const QString& hint);
+    void setToolIcon(const QString& key, const QIcon& icon);
+    bool toolEnabled(const QString& key) const;
+    bool toolVisible(const QString& key) const;
+    bool toolChecked(const QString& key) const;
+    QString toolCaption(const QString& key) const;
+    QString toolHint(const QString& key) const;
+
+    void setMdiArea(QMdiArea* area);
+    // Shows a pop-up band at a global position and returns at once.
+    void popup(const QString& name, const QPoint& globalPos);
+
+    // Main window: the first menu bar becomes its menu bar, the tool bars line up at the top, the
+    // first status band becomes its status bar.
+    void installInto(QMainWindow* window);
+    // Any other window or dialog: bars on top of the client area, the status band below it, in
+    // the host's vertical box layout (one is made when the host has no layout).
+    void installInto(QWidget* host, QWidget* clientArea = nullptr);
+
+    QMenuBar* menuBar(const QString& name) const;
+    QToolBar* toolBar(const QString& name) const;
+    QMenu* popupMenu(const QString& name) const;
+    QStatusBar* statusBand(const QString& name) const;
+    QList<QAction*> toolActions(const QString& key) const;
+    QList<QLabel*> toolPanes(const QString& key) const;
+
+signals:
+    void toolClick(const QString& key);
+
+private:
+    struct Band {
+        BandKind kind = BandKind::ToolBar;
+        QPointer<QWidget> widget;
+    };
+    struct Tool {
+        QString caption;
+        QString hint;
+        QIcon icon;
+        bool enabled = true;
+        bool visible = true;
+        bool checked = false;
+        bool windowList = false;
+        QList<QPointer<QAction>> actions;
+        QList<QPointer<QLabel>> panes;
+    };
+    struct WindowListSlot {
+        QString key;
+        QPointer<QMenu> menu;
+        QPointer<QAction> marker;
+        QList<QPointer<QAction>> entries;
+    };
+
+    bool addBand(const QString& name, BandKind kind, QWidget* widget);
+    QWidget* bandWidget(const QString& name, BandKind kind) const;
+    Tool& toolFor(const QString& key, const QString& caption);
+    QAction* place(const QString& band, const QString& key, const QString& caption);
+    void applyState(QAction* action, const Tool& tool) const;
+    void onTriggered(const QString& key, QAction* action);
+    void rebuildWindowList(WindowListSlot& slot);
+    void adoptPopups(QWidget* owner);
+
+    QHash<QString, Band> m_bands;
+    QStringList m_bandOrder;
+    QHash<QString, Tool> m_tools;
+    QList<WindowListSlot> m_windowLists;
+    QPointer<QMdiArea> m_mdiArea;
+};
