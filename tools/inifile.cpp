@@ -1,1 +1,218 @@
 #include "inifile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace IniFile {
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QByteArray trimmedBytes(const QByteArray& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool sameName(const QByteArray& inFile, const QString& wanted) {
+    return QString::fromUtf8(inFile).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// One line of the file: [begin, end) is its text without the line end, next where the following
+// line starts.
+struct Line {
+    qsizetype begin;
+    qsizetype end;
+    qsizetype next;
+};
+
+enum class Kind { Other, Section, Key };
+
+struct Parsed {
+    Kind kind = Kind::Other;
+    QByteArray name;  // section or key name, trimmed
+    QByteArray value; // key value, trimmed
+};
+
+class Lines {
+public:
+    explicit Lines(const QByteArray& content) : m_content(content) {
+        m_pos = content.startsWith(kBom) ? kBom.size() : 0;
+    }
+    bool next(Line& line) {
+        if (m_pos >= m_content.size()) return false;
+        qsizetype nl = m_content.indexOf('\n', m_pos);
+        line.begin = m_pos;
+        line.next = nl < 0 ? m_content.size() : nl + 1;
+        line.end = nl < 0 ? m_content.size() : nl;
+        if (line.end > line.begin && m_content[line.end - 1] == '\r') --line.end;
+        m_pos = line.next;
+        return true;
+    }
+
+private:
+    const QByteArray& m_content;
+    qsizetype m_pos;
+};
+
+Parsed parse(const QByteArray& content, const Line& line) {
+    Parsed p;
+    const QByteArray text = trimmedBytes(content.mid(line.begin, line.end - line.begin));
+    if (text.startsWith('[')) {
+        const qsizetype close = text.lastIndexOf(']');
+        if (close > 0) {
+            p.kind = Kind::Section;
+            p.name = trimmedBytes(text.mid(1, close - 1));
+            return p;
+        }
+    }
+    if (text.startsWith(';')) return p;
+    // The first "=" ends the name; any later one belongs to the value.
+    const qsizetype eq = text.indexOf('=');
+    if (eq < 0) return p;
+    p.kind = Kind::Key;
+    p.name = trimmedBytes(text.left(eq));
+    p.value = trimmedBytes(text.mid(eq + 1));
+    return p;
+}
+
+// Cuts at most MaxValueBytes, stepping back to the start of a character cut in half.
+QByteArray cutValue(const QByteArray& value) {
+    if (value.size() <= MaxValueBytes) return value;
+    qsizetype n = MaxValueBytes;
+    for (int back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80; ++back)
+        --n;
+    return value.left(n);
+}
+
+QByteArray lineEndOf(const QByteArray& content) {
+    const qsizetype nl = content.indexOf('\n');
+    if (nl > 0 && content[nl - 1] == '\r') return "\r\n";
+    if (nl >= 0) return "\n";
+    return "\r\n";
+}
+
+bool storable(const QString& s) {
+    return !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')) && !s.contains(QChar(0));
+}
+
+bool readFile(const QString& fileName, QByteArray& content, bool& exists) {
+    content.clear();
+    exists = QFileInfo::exists(fileName);
+    if (!exists) return true;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    content = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+QString findValue(const QByteArray& content, const QString& section, const QString& key) {
+    const QString wantedSection = section.trimmed();
+    const QString wantedKey = key.trimmed();
+    if (wantedSection.isEmpty() || wantedKey.isEmpty()) return QString();
+
+    Lines lines(content);
+    Line line;
+    bool inSection = false;
+    while (lines.next(line)) {
+        const Parsed p = parse(content, line);
+        if (p.kind == Kind::Section) {
+            // Only the first section of a name counts, as with the Windows functions.
+            if (inSection) return QString();
+            inSection = sameName(p.name, wantedSection);
+        } else if (inSection && p.kind == Kind::Key && sameName(p.name, wantedKey)) {
+            QByteArray value = p.value;
+            if (value.size() > 1 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+                value = value.mid(1, value.size() - 2);
+            return QString::fromUtf8(cutValue(value));
+        }
+    }
+    return QString();
+}
+
+bool setValue(QByteArray& content, const QString& section, const QString& key, const QString& value) {
+    const QString wantedSection = section.trimmed();
+    const QString wantedKey = key.trimmed();
+    // A line break would split the entry and plant whatever follows it as lines of its own.
+    if (wantedSection.isEmpty() || wantedKey.isEmpty() || !storable(wantedSection) || !storable(wantedKey) ||
+        !storable(value))
+        return false;
+
+    const QByteArray eol = lineEndOf(content);
+    const QByteArray newValue = value.toUtf8();
+
+    Lines lines(content);
+    Line line;
+    bool inSection = false;
+    Line lastFilled{}; // last non-blank line of the section, its header included
+    while (lines.next(line)) {
+        const Parsed p = parse(content, line);
+        if (p.kind == Kind::Section) {
+            if (inSection) break;
+            inSection = sameName(p.name, wantedSection);
+            if (inSection) lastFilled = line;
+            continue;
+        }
+        if (!inSection) continue;
+        if (p.kind == Kind::Key && sameName(p.name, wantedKey)) {
+            // Replace only the value; name, spacing and line end stay as they were.
+            qsizetype start = content.indexOf('=', line.begin) + 1;
+            while (start < line.end && (content[start] == ' ' || content[start] == '\t'))
+                ++start;
+            content.replace(start, line.end - start, newValue);
+            return true;
+        }
+        if (!trimmedBytes(content.mid(line.begin, line.end - line.begin)).isEmpty()) lastFilled = line;
+    }
+
+    const QByteArray entry = wantedKey.toUtf8() + '=' + newValue + eol;
+    if (inSection) {
+        // New keys go after the section's last entry, ahead of the blank lines that part it from
+        // the next section.
+        QByteArray insert = entry;
+        if (content[lastFilled.next - 1] != '\n') insert.prepend(eol);
+        content.insert(lastFilled.next, insert);
+        return true;
+    }
+    if (!content.isEmpty() && !content.endsWith('\n') && content != kBom) content += eol;
+    content += '[' + wantedSection.toUtf8() + ']' + eol + entry;
+    return true;
+}
+
+QString readValue(const QString& fileName, const QString& section, const QString& key) {
+    QByteArray content;
+    bool exists = false;
+    if (fileName.isEmpty() || !readFile(fileName, content, exists)) return QString();
+    return findValue(content, section, key);
+}
+
+bool writeValue(const QString& fileName, const QString& section, const QString& key, const QString& value) {
+    if (fileName.isEmpty()) return false;
+    QByteArray content;
+    bool exists = false;
+    // A file that exists but cannot be read must not be replaced by one holding a single entry.
+    if (!readFile(fileName, content, exists)) return false;
+    if (!setValue(content, section, key, value)) return false;
+
+    // Written beside the old file and renamed over it, so a failure half-way leaves the old file.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace IniFile
