@@ -1,0 +1,479 @@
+// The two settings objects against real settings files: the shipped file, files with missing
+// and damaged keys, and what the saves write.
+#include "clsappinfo.h"
+#include "clsappstyle.h"
+#include "testsupport.h"
+#include "toolslib.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shippedFile(const char* relative) {
+    return QStringLiteral(QV_SOURCE_DIR "/shipped/") + QString::fromLatin1(relative);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+const QByteArray kRemove = "<remove the line>";
+
+// The shipped settings file with single lines replaced, or removed with kRemove.
+QByteArray shippedWith(const QList<QPair<QByteArray, QByteArray>>& changes) {
+    QByteArray out;
+    const QList<QByteArray> lines = readAll(shippedFile("Quorvel.ini")).split('\n');
+    for (const QByteArray& line : lines) {
+        QByteArray kept = line;
+        if (line.isEmpty()) continue;
+        for (const auto& c : changes)
+            if (line.startsWith(c.first + '='))
+                kept = c.second == kRemove ? QByteArray() : c.first + '=' + c.second;
+        if (!kept.isEmpty()) out += kept + '\n';
+    }
+    return out;
+}
+
+// Points the program's log at a temporary folder for one test and counts its error lines.
+class SettingsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadToolsForTests();
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkdir(QStringLiteral("log"));
+        savedEnabled = gLog()->Enabled();
+        savedPath = gLog()->Path();
+        gLog()->setPath(dir.path() + QStringLiteral("/log"));
+        gLog()->setEnabled(true);
+        ini = dir.path() + QStringLiteral("/Quorvel.ini");
+    }
+    void TearDown() override {
+        gLog()->setEnabled(savedEnabled);
+        gLog()->setPath(savedPath);
+    }
+
+    // The error lines of one context, as written since the test began.
+    QStringList errorLines(const QString& context) const {
+        QStringList found;
+        const QDir logDir(dir.path() + QStringLiteral("/log"));
+        for (const QString& name : logDir.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name))
+            for (const QString& line :
+                 QString::fromUtf8(readAll(logDir.filePath(name))).split(QStringLiteral("\r\n")))
+                if (line.contains(QStringLiteral(" [Error] ") + context + QStringLiteral(": ")))
+                    found << line;
+        return found;
+    }
+
+    QTemporaryDir dir;
+    QString ini;
+    bool savedEnabled = false;
+    QString savedPath;
+};
+
+using AppStyleSettings = SettingsFixture;
+using AppInfoSettings = SettingsFixture;
+
+const QString kStyleCtx = QStringLiteral("clsAppStyle.LoadData()");
+const QString kInfoCtx = QStringLiteral("clsAppInfo.LoadData()");
+
+} // namespace
+
+// ---- number reading -------------------------------------------------------------------------
+
+TEST(SettingsText, ReadsDecimalTextOnly) {
+    struct Case {
+        const char* text;
+        bool longOk;
+        qint32 longValue;
+        bool intOk;
+    };
+    const Case cases[] = {
+        {"0", true, 0, true},
+        {"3600", true, 3600, true},
+        {"  42 ", true, 42, true},
+        {"-5", true, -5, true},
+        {"+7", true, 7, true},
+        {"16769476", true, 16769476, false},
+        {"2147483647", true, 2147483647, false},
+        {"-2147483648", true, -2147483647 - 1, false},
+        {"32767", true, 32767, true},
+        {"32768", true, 32768, false},
+        {"-32768", true, -32768, true},
+        {"2147483648", false, 0, false},
+        {"", false, 0, false},
+        {"   ", false, 0, false},
+        {"abc", false, 0, false},
+        {"12x", false, 0, false},
+        {"1 2", false, 0, false},
+        {"1.5", false, 0, false},
+        {"&H10", false, 0, false},
+        {"0x10", false, 0, false},
+        {"-", false, 0, false},
+        {"1e3", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        qint32 l = 99;
+        EXPECT_EQ(SettingsText::toLong(QString::fromLatin1(c.text), l), c.longOk) << c.text;
+        EXPECT_EQ(l, c.longOk ? c.longValue : 99) << "a refused text must leave the value alone: " << c.text;
+        qint16 i = 99;
+        EXPECT_EQ(SettingsText::toInteger(QString::fromLatin1(c.text), i), c.intOk) << c.text;
+        if (c.intOk)
+            EXPECT_EQ(i, c.longValue) << c.text;
+        else
+            EXPECT_EQ(i, 99) << c.text;
+    }
+}
+
+// ---- the shipped files ----------------------------------------------------------------------
+
+TEST_F(AppStyleSettings, ShippedFileHoldsEveryKeyAndEqualsTheDefaults) {
+    const QString file = shippedFile("Quorvel.ini");
+    const clsAppStyle defaults;
+    for (int i = 0; i < clsAppStyle::keyCount(); ++i) {
+        const clsAppStyle::Key& k = clsAppStyle::keys()[i];
+        qint32 v = 0;
+        ASSERT_TRUE(
+            SettingsText::toLong(iniGet(file, QStringLiteral("Style"), QString::fromLatin1(k.name)), v))
+            << k.name;
+        EXPECT_EQ(v, defaults.*k.member) << k.name;
+    }
+
+    clsAppStyle s;
+    s.ConfigFileName = file;
+    s.LoadData();
+    EXPECT_TRUE(errorLines(kStyleCtx).isEmpty());
+    EXPECT_EQ(s.StampNavWidth, 3600);
+    EXPECT_EQ(s.ContactNavWidth, 3600);
+    EXPECT_EQ(s.OrderNavWidth, 3600);
+    EXPECT_NE(s.NeedBackColor, 0) << "required fields must not be black";
+    EXPECT_GE(s.TdgMarqueeStyle, 0);
+    EXPECT_LE(s.TdgMarqueeStyle, 7);
+    EXPECT_EQ(iniGet(file, QStringLiteral("Tips"), QStringLiteral("AutoStart")).toLower(),
+              QStringLiteral("true"));
+}
+
+TEST_F(AppInfoSettings, ShippedFileHoldsEveryKeyAndEqualsTheDefaults) {
+    clsAppInfo info;
+    info.ConfigFileName = shippedFile("Quorvel.ini");
+    const clsAppInfo defaults;
+    info.StampOrderByField.clear();
+    info.OrderOrderBySort = 0;
+    info.PublishYearBegin = 0;
+    info.LoadData();
+    EXPECT_TRUE(errorLines(kInfoCtx).isEmpty());
+    EXPECT_EQ(info.PublishYearBegin, 1949);
+    EXPECT_GE(info.PublishYearEnd, 2011);
+    EXPECT_EQ(info.StampOrderByField, QStringLiteral("stamp_code"));
+    EXPECT_EQ(info.OrderOrderBySort, 1);
+    // The shipped values are the object's defaults, key by key.
+    EXPECT_EQ(info.PublishYearEnd, defaults.PublishYearEnd);
+    EXPECT_EQ(info.StampOrderByField, defaults.StampOrderByField);
+    EXPECT_EQ(info.StampOrderBySort, defaults.StampOrderBySort);
+    EXPECT_EQ(info.QuotationBatchUpdateOrderByField, defaults.QuotationBatchUpdateOrderByField);
+    EXPECT_EQ(info.QuotationBatchUpdateOrderBySort, defaults.QuotationBatchUpdateOrderBySort);
+    EXPECT_EQ(info.StockInitOrderByField, defaults.StockInitOrderByField);
+    EXPECT_EQ(info.StockInitOrderBySort, defaults.StockInitOrderBySort);
+    EXPECT_EQ(info.ContactOrderByField, defaults.ContactOrderByField);
+    EXPECT_EQ(info.ContactOrderBySort, defaults.ContactOrderBySort);
+    EXPECT_EQ(info.OrderOrderByField, defaults.OrderOrderByField);
+    EXPECT_EQ(info.OrderOrderBySort, defaults.OrderOrderBySort);
+    // The shipped picture folder is empty: the import starts at home.
+    EXPECT_EQ(info.RecentImagePath(), QDir::homePath());
+}
+
+TEST_F(AppInfoSettings, ShippedTipsRunAsAnUnbrokenSequence) {
+    const QString tips = shippedFile("help/Tips.ini");
+    int n = 0;
+    while (!iniGet(tips, QStringLiteral("Tips"), QString::number(n + 1)).trimmed().isEmpty())
+        ++n;
+    EXPECT_GE(n, 8);
+    EXPECT_LE(n, 12);
+    // Nothing after the first gap: the tip window's rotation would never reach it.
+    for (int k = n + 2; k < n + 20; ++k)
+        EXPECT_TRUE(iniGet(tips, QStringLiteral("Tips"), QString::number(k)).isEmpty()) << k;
+}
+
+// ---- missing and damaged keys ---------------------------------------------------------------
+
+TEST_F(AppStyleSettings, MissingKeyKeepsItsDefaultAndTheLaterKeysStillLoad) {
+    writeAll(ini, shippedWith({{"TdgHistoryDelBackColor", kRemove},
+                               {"TdgHistoryInForeColor", "255"},
+                               {"StampNavWidth", "4200"},
+                               {"ContactNavWidth", "2880"}}));
+    clsAppStyle s;
+    s.ConfigFileName = ini;
+    s.LoadData();
+    EXPECT_EQ(s.TdgHistoryDelBackColor, clsAppStyle().TdgHistoryDelBackColor);
+    EXPECT_EQ(s.TdgHistoryInForeColor, 255);
+    EXPECT_EQ(s.StampNavWidth, 4200);
+    EXPECT_EQ(s.ContactNavWidth, 2880);
+    EXPECT_EQ(s.OrderNavWidth, 3600);
+    const QStringList lines = errorLines(kStyleCtx);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Style/TdgHistoryDelBackColor"))) << lines[0].toStdString();
+}
+
+TEST_F(AppStyleSettings, BadNumberKeepsTheValueAndEachFailureLogsOneLine) {
+    const QByteArray badTexts[] = {"abc", "", "12x", "1.5", "99999999999", "&HFF"};
+    for (const QByteArray& bad : badTexts) {
+        writeAll(ini, shippedWith({{"StyleColor", bad},
+                                   {"NeedBackColor", "123"},
+                                   {"TabPosition", bad},
+                                   {"ContactNavWidth", "1234"}}));
+        const int before = errorLines(kStyleCtx).size();
+        clsAppStyle s;
+        s.ConfigFileName = ini;
+        s.StyleColor = 777;
+        s.LoadData();
+        EXPECT_EQ(s.StyleColor, 777) << bad.constData();
+        EXPECT_EQ(s.TabPosition, clsAppStyle().TabPosition) << bad.constData();
+        EXPECT_EQ(s.NeedBackColor, 123) << bad.constData();
+        EXPECT_EQ(s.ContactNavWidth, 1234) << bad.constData();
+        const QStringList lines = errorLines(kStyleCtx).mid(before);
+        ASSERT_EQ(lines.size(), 2) << bad.constData();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Style/StyleColor")));
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("Style/TabPosition")));
+    }
+}
+
+TEST_F(AppStyleSettings, NoSettingsFileLeavesEveryDefaultAndLogsEachKey) {
+    clsAppStyle s;
+    s.ConfigFileName = dir.path() + QStringLiteral("/none.ini");
+    s.LoadData();
+    const clsAppStyle d;
+    for (int i = 0; i < clsAppStyle::keyCount(); ++i)
+        EXPECT_EQ(s.*clsAppStyle::keys()[i].member, d.*clsAppStyle::keys()[i].member);
+    EXPECT_EQ(errorLines(kStyleCtx).size(), clsAppStyle::keyCount());
+    EXPECT_FALSE(QFile::exists(s.ConfigFileName)) << "reading must not create the file";
+}
+
+TEST_F(AppInfoSettings, BadSortDirectionKeepsTheDefaultAndTheRestLoads) {
+    writeAll(ini, shippedWith({{"StampOrderByField", "stamp_name"},
+                               {"StampOrderBySort", ""},
+                               {"QuotationBatchUpdateOrderByField", "price_ori"},
+                               {"QuotationBatchUpdateOrderBySort", "1"},
+                               {"ContactOrderBySort", "x1"},
+                               {"OrderOrderByField", "order_date"},
+                               {"PublishYearBegin", "1990"},
+                               {"PublishYearEnd", "2010"}}));
+    clsAppInfo info;
+    info.ConfigFileName = ini;
+    info.LoadData();
+    EXPECT_EQ(info.PublishYearBegin, 1990);
+    EXPECT_EQ(info.PublishYearEnd, 2010);
+    EXPECT_EQ(info.StampOrderByField, QStringLiteral("stamp_name"));
+    EXPECT_EQ(info.StampOrderBySort, 0);
+    EXPECT_EQ(info.QuotationBatchUpdateOrderByField, QStringLiteral("price_ori"));
+    EXPECT_EQ(info.QuotationBatchUpdateOrderBySort, 1);
+    EXPECT_EQ(info.ContactOrderBySort, 0);
+    EXPECT_EQ(info.OrderOrderByField, QStringLiteral("order_date"));
+    EXPECT_EQ(info.OrderOrderBySort, 1);
+    const QStringList lines = errorLines(kInfoCtx);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Settings/StampOrderBySort")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Settings/ContactOrderBySort")));
+}
+
+TEST_F(AppInfoSettings, MissingKeysKeepTheDefaultsAndEachIsLogged) {
+    writeAll(ini, shippedWith({{"PublishYearBegin", kRemove},
+                               {"StockInitOrderByField", kRemove},
+                               {"OrderOrderBySort", "40000"}}));
+    clsAppInfo info;
+    info.ConfigFileName = ini;
+    info.LoadData();
+    const clsAppInfo d;
+    EXPECT_EQ(info.PublishYearBegin, d.PublishYearBegin);
+    EXPECT_EQ(info.StockInitOrderByField, d.StockInitOrderByField);
+    EXPECT_EQ(info.OrderOrderBySort, d.OrderOrderBySort);
+    EXPECT_EQ(errorLines(kInfoCtx).size(), 3);
+}
+
+TEST_F(AppInfoSettings, NoSettingsFileLeavesTheDefaultsAndHomeAsPictureFolder) {
+    clsAppInfo info;
+    info.ConfigFileName = dir.path() + QStringLiteral("/none.ini");
+    info.LoadData();
+    EXPECT_EQ(info.RecentImagePath(), QDir::homePath());
+    EXPECT_EQ(info.PublishYearBegin, clsAppInfo::kDefaultPublishYearBegin);
+    EXPECT_EQ(info.StampOrderByField, QStringLiteral("stamp_code"));
+    // Two years and ten orderings; a missing picture folder is no failure.
+    EXPECT_EQ(errorLines(kInfoCtx).size(), 12);
+}
+
+// ---- the picture folder ---------------------------------------------------------------------
+
+TEST_F(AppInfoSettings, PictureFolderRule) {
+    const QString existingDir = dir.path();
+    const QString existingFile = dir.path() + QStringLiteral("/pic.jpg");
+    writeAll(existingFile, "x");
+    struct Case {
+        QString value;
+        QString expected;
+    };
+    const Case cases[] = {
+        {existingDir, existingDir},
+        {existingFile, existingFile},
+        {QString(), QDir::homePath()},
+        {dir.path() + QStringLiteral("/gone"), QDir::homePath()},
+        {QStringLiteral("c:\\"), QDir::homePath()},
+    };
+    for (const Case& c : cases) {
+        clsAppInfo info;
+        info.setRecentImagePath(c.value);
+        EXPECT_EQ(info.RecentImagePath(), c.expected) << c.value.toStdString();
+
+        writeAll(ini, shippedWith({{"RecentImagePath", c.value.toUtf8()}}));
+        clsAppInfo loaded;
+        loaded.ConfigFileName = ini;
+        loaded.LoadData();
+        EXPECT_EQ(loaded.RecentImagePath(), c.expected) << c.value.toStdString();
+    }
+    EXPECT_TRUE(errorLines(kInfoCtx).isEmpty());
+}
+
+TEST_F(AppInfoSettings, FilePathsAndTheTwoInstances) {
+    clsAppInfo info;
+    info.setFilePaths(QStringLiteral("/opt/q"));
+    EXPECT_EQ(info.ConfigFileName, QStringLiteral("/opt/q/Quorvel.ini"));
+    EXPECT_EQ(info.MainDataFilePath, QStringLiteral("/opt/q/data"));
+    EXPECT_EQ(info.MainDataFile, QStringLiteral("/opt/q/data/Quorvel.zid"));
+    EXPECT_EQ(info.TipsFileName, QStringLiteral("/opt/q/help/Tips.ini"));
+    EXPECT_EQ(info.HelpFileName, QStringLiteral("/opt/q/help/html/index.htm"));
+
+    EXPECT_NE(&gAppInfo(), &gAppInfoStart());
+    EXPECT_EQ(&gAppInfo(), &gAppInfo());
+    EXPECT_EQ(&gAppStyle(), &gAppStyle());
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+TEST_F(AppStyleSettings, SaveDataWritesTheLooksAndSaveDetailsTheWidths) {
+    clsAppStyle s;
+    s.ConfigFileName = ini;
+    for (int i = 0; i < clsAppStyle::keyCount(); ++i)
+        s.*clsAppStyle::keys()[i].member = 1000 * i - 5000;
+
+    s.SaveData();
+    for (int i = 0; i < clsAppStyle::keyCount(); ++i) {
+        const QString text =
+            iniGet(ini, QStringLiteral("Style"), QString::fromLatin1(clsAppStyle::keys()[i].name));
+        if (i < clsAppStyle::kLookKeyCount)
+            EXPECT_EQ(text, QString::number(1000 * i - 5000)) << clsAppStyle::keys()[i].name;
+        else
+            EXPECT_TRUE(text.isEmpty()) << "SaveData wrote " << clsAppStyle::keys()[i].name;
+    }
+    EXPECT_FALSE(readAll(ini).contains("Settings")) << "only section Style is written";
+
+    QFile::remove(ini);
+    s.SaveDetails();
+    for (int i = 0; i < clsAppStyle::keyCount(); ++i) {
+        const QString text =
+            iniGet(ini, QStringLiteral("Style"), QString::fromLatin1(clsAppStyle::keys()[i].name));
+        EXPECT_EQ(text.isEmpty(), i < clsAppStyle::kLookKeyCount) << clsAppStyle::keys()[i].name;
+    }
+
+    s.SaveData();
+    clsAppStyle back;
+    back.ConfigFileName = ini;
+    back.LoadData();
+    for (int i = 0; i < clsAppStyle::keyCount(); ++i)
+        EXPECT_EQ(back.*clsAppStyle::keys()[i].member, 1000 * i - 5000) << clsAppStyle::keys()[i].name;
+    EXPECT_TRUE(errorLines(kStyleCtx).isEmpty());
+}
+
+TEST_F(AppStyleSettings, SaveKeepsTheOtherSectionsOfTheFile) {
+    writeAll(ini, readAll(shippedFile("Quorvel.ini")));
+    clsAppStyle s;
+    s.ConfigFileName = ini;
+    s.LoadData();
+    s.TdgOddBackColor = 255;
+    s.StampNavWidth = 5000;
+    s.SaveData();
+    s.SaveDetails();
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderByField")),
+              QStringLiteral("stamp_code"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Tips"), QStringLiteral("AutoStart")), QStringLiteral("true"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Style"), QStringLiteral("TdgOddBackColor")), QStringLiteral("255"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Style"), QStringLiteral("StampNavWidth")), QStringLiteral("5000"));
+}
+
+// ---- colours and looks ----------------------------------------------------------------------
+
+TEST(AppStyleSettingsLooks, ColourNumbersAreBlueGreenRed) {
+    EXPECT_EQ(clsAppStyle::toQColor(255), QColor(255, 0, 0));
+    EXPECT_EQ(clsAppStyle::toQColor(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(clsAppStyle::toQColor(16769476), QColor(0xC4, 0xE1, 0xFF));
+    EXPECT_FALSE(clsAppStyle::toQColor(-1).isValid());
+    for (qint32 c : {0, 139, 25600, 8421504, 16777215, 16769476})
+        EXPECT_EQ(clsAppStyle::fromQColor(clsAppStyle::toQColor(c)), c);
+}
+
+TEST(AppStyleSettingsLooks, MarqueeListIndexMapsOnlySixAndSeven) {
+    const int pairs[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 6}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(modCommon::marqueeStyleToIndex(p[0]), p[1]) << p[0];
+    const int back[][2] = {{0, 0}, {5, 5}, {6, 7}, {7, 7}};
+    for (const auto& p : back)
+        EXPECT_EQ(modCommon::indexToMarqueeStyle(p[0]), p[1]) << p[0];
+}
+
+TEST(AppStyleSettingsLooks, GridAndTabLooksFollowTheSettings) {
+    const clsAppStyle saved = gAppStyle();
+    clsAppStyle& s = gAppStyle();
+    s.TdgAlternatingRowStyle = 1;
+    s.TdgEvenBackColor = 255;
+    s.TdgOddBackColor = 0xFF0000;
+    s.TdgStyleColor = 0x00FF00;
+    s.TdgMarqueeStyle = 3;
+
+    QTableView list;
+    modCommon::setGridStyle(&list);
+    EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(list.alternatingRowColors());
+    EXPECT_EQ(list.palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(list.palette().color(QPalette::AlternateBase), QColor(0, 0, 255));
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
+
+    modCommon::setGridStyle(&list, 2);
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectItems);
+
+    s.TdgAlternatingRowStyle = 0;
+    modCommon::setGridStyle(&list, 5);
+    EXPECT_FALSE(list.alternatingRowColors());
+    EXPECT_EQ(list.palette().color(QPalette::Base), QColor(0, 255, 0));
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::NoSelection);
+
+    // The edit look ignores the stored marquee style.
+    QTableView edit;
+    modCommon::setEditGridStyle(&edit);
+    EXPECT_NE(edit.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(edit.selectionBehavior(), QAbstractItemView::SelectItems);
+
+    s.TabPosition = 1;
+    s.TabBoldCurr = 1;
+    s.TabStyle = 2;
+    QTabWidget tab;
+    modCommon::setTabStyle(&tab);
+    EXPECT_EQ(tab.tabPosition(), QTabWidget::South);
+    EXPECT_EQ(tab.tabShape(), QTabWidget::Triangular);
+    EXPECT_TRUE(tab.tabBar()->styleSheet().contains(QStringLiteral("bold")));
+    s.TabPosition = 99; // out of the list: the top, rather than an invalid position
+    s.TabBoldCurr = 0;
+    modCommon::setTabStyle(&tab);
+    EXPECT_EQ(tab.tabPosition(), QTabWidget::North);
+    EXPECT_TRUE(tab.tabBar()->styleSheet().isEmpty());
+
+    gAppStyle() = saved;
+}
