@@ -1,0 +1,215 @@
+#include "apperror.h"
+#include "clslangchs.h"
+#include "errortail.h"
+#include "frmsyserror.h"
+#include "testsupport.h"
+#include "toolslib.h"
+#include "widgetmessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+// Points the program's log at a fresh folder for one test and puts it back afterwards.
+class LogInTempDir {
+public:
+    LogInTempDir() {
+        loadToolsForTests();
+        m_enabled = gLog()->Enabled();
+        m_path = gLog()->Path();
+        gLog()->setEnabled(true);
+        gLog()->setPath(m_dir.path());
+    }
+    ~LogInTempDir() {
+        gLog()->setEnabled(m_enabled);
+        gLog()->setPath(m_path);
+    }
+    // Everything written to the folder's log files.
+    QString text() const {
+        QString all;
+        const QDir dir(m_dir.path());
+        for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+        }
+        return all;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_enabled = false;
+    QString m_path;
+};
+
+} // namespace
+
+TEST(ErrorText, ExplanationRules) {
+    const QString sys = QStringLiteral("91 Object variable not set");
+    EXPECT_EQ(modCommon::formatErrorText(QString(), sys), sys);
+    EXPECT_EQ(modCommon::formatErrorText(QStringLiteral("   "), sys), sys);
+    EXPECT_EQ(modCommon::formatErrorText(QStringLiteral("x"), sys),
+              QStringLiteral("Define:x\tSys:91 Object variable not set"));
+    // The explanation goes in as given, blanks and all.
+    EXPECT_EQ(modCommon::formatErrorText(QStringLiteral(" 保存失败 "), sys),
+              QStringLiteral("Define: 保存失败 \tSys:91 Object variable not set"));
+}
+
+TEST(ErrorText, FromCaughtFailures) {
+    EXPECT_EQ(modCommon::errorText(AppError(91, QStringLiteral("Object variable not set"))),
+              QStringLiteral("91 Object variable not set"));
+    EXPECT_EQ(modCommon::errorText(AppError(-2147467259, QStringLiteral("失败"))),
+              QStringLiteral("-2147467259 失败"));
+    EXPECT_EQ(modCommon::errorText(std::runtime_error("boom")), QStringLiteral("0 boom"));
+    EXPECT_EQ(modCommon::errorText(AppError(5, QStringLiteral("bad")), QStringLiteral("a")),
+              QStringLiteral("Define:a\tSys:5 bad"));
+}
+
+TEST(ErrorTail, ReportShowsTheWindowAndWritesOneErrorLine) {
+    LogInTempDir log;
+    ScriptedMessages msgs;
+    modCommon::reportError(QStringLiteral("frmTest.cmdOk_Click()"),
+                           AppError(91, QStringLiteral("Object variable not set")));
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.shown[0].sysError);
+    EXPECT_EQ(msgs.shown[0].title, Msg::appTitle());
+    EXPECT_EQ(msgs.shown[0].text, QStringLiteral("91 Object variable not set"));
+
+    const QString text = log.text();
+    EXPECT_EQ(text.count(QStringLiteral("[Error]")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[Error] frmTest.cmdOk_Click(): 91 Object variable not set")))
+        << text.toStdString();
+}
+
+TEST(ErrorTail, SilentTailOnlyLogs) {
+    LogInTempDir log;
+    ScriptedMessages msgs;
+    modCommon::logError(QStringLiteral("modCommonDB.listTdg()"), std::runtime_error("no such table"));
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[Error] modCommonDB.listTdg(): 0 no such table")));
+}
+
+TEST(ErrorTail, WindowOnlyWritesNoLine) {
+    LogInTempDir log;
+    ScriptedMessages msgs;
+    modCommon::showErrorOnly(AppError(3, QStringLiteral("first")));
+    modCommon::showErrorOnly(AppError(4, QStringLiteral("second")));
+    ASSERT_EQ(msgs.shown.size(), 2);
+    EXPECT_EQ(msgs.shown[0].text, QStringLiteral("3 first"));
+    EXPECT_EQ(msgs.shown[1].text, QStringLiteral("4 second"));
+    EXPECT_TRUE(log.text().isEmpty());
+}
+
+TEST(ErrorTail, LogInfoWritesAnInformationLine) {
+    LogInTempDir log;
+    modCommon::logInfo(QStringLiteral("modMain.Main()"), QStringLiteral("启动"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[Info] modMain.Main(): 启动")));
+}
+
+TEST(SysErrorWindow, DetailsToggleAndLayout) {
+    frmSysError w;
+    w.setErrorInfo(QStringLiteral("91 Object variable not set"));
+    w.SetDetails();
+    w.show();
+    auto* details = w.findChild<QPushButton*>(QStringLiteral("cmdDetails"));
+    auto* ok = w.findChild<QPushButton*>(QStringLiteral("cmdOk"));
+    auto* text = w.findChild<QPlainTextEdit*>(QStringLiteral("txtDetails"));
+    auto* info = w.findChild<QLabel*>(QStringLiteral("lblInfo"));
+    ASSERT_TRUE(details && ok && text && info);
+
+    EXPECT_EQ(info->text(), gLang().ERR_REPORT);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("91 Object variable not set"));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(ok->text(), QStringLiteral("确定"));
+
+    auto expectHidden = [&] {
+        EXPECT_FALSE(w.detailsShown());
+        EXPECT_EQ(details->text(), QStringLiteral("详细信息>>>"));
+        EXPECT_EQ(w.height(), 173); // 2955 twips less the caption and border
+        EXPECT_LE(w.height(), text->geometry().top());
+        EXPECT_GE(w.height(), ok->geometry().bottom());
+    };
+    expectHidden();
+    const int width = w.width();
+
+    details->click();
+    EXPECT_TRUE(w.detailsShown());
+    EXPECT_EQ(details->text(), QStringLiteral("<<<详细信息"));
+    EXPECT_EQ(w.height(), 285); // 4635 twips less the caption and border
+    EXPECT_GE(w.height(), text->geometry().bottom());
+    EXPECT_EQ(w.width(), width);
+
+    details->click();
+    expectHidden();
+    EXPECT_EQ(w.width(), width);
+
+    ok->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(SysErrorWindow, EmptyTextGivesEmptyDetails) {
+    frmSysError w;
+    w.SetDetails();
+    EXPECT_TRUE(w.findChild<QPlainTextEdit*>(QStringLiteral("txtDetails"))->toPlainText().isEmpty());
+    EXPECT_EQ(w.property("ErrorInfo").toString(), QString());
+}
+
+TEST(WidgetMessages, SysErrorShowsAFreshModalWindow) {
+    WidgetMessages service;
+    QString seenTitle, seenDetails;
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmSysError*>(QApplication::activeModalWidget());
+        if (!w) return;
+        wasModal = w->isModal();
+        seenTitle = w->windowTitle();
+        seenDetails = w->findChild<QPlainTextEdit*>(QStringLiteral("txtDetails"))->toPlainText();
+        w->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+    });
+    service.sysError(QStringLiteral("Quorvel - 大陆目录版"), QStringLiteral("91 x"));
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(seenTitle, QStringLiteral("Quorvel - 大陆目录版"));
+    EXPECT_EQ(seenDetails, QStringLiteral("91 x"));
+}
+
+TEST(WidgetMessages, ButtonsCarryChineseCaptionsAndEscapeIsTheSafeAnswer) {
+    WidgetMessages service;
+    QStringList captions;
+    auto pressEscapeOnBox = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!mb) return;
+            captions.clear();
+            for (QAbstractButton* b : mb->buttons())
+                captions << b->text();
+            mb->escapeButton()->click();
+        });
+    };
+
+    pressEscapeOnBox();
+    EXPECT_EQ(service.box(Msg::Icon::Question, QStringLiteral("t"), QStringLiteral("q"), Msg::Buttons::YesNo),
+              Msg::Answer::No);
+    EXPECT_TRUE(captions.contains(QStringLiteral("是(&Y)")) && captions.contains(QStringLiteral("否(&N)")));
+
+    pressEscapeOnBox();
+    EXPECT_EQ(
+        service.box(Msg::Icon::Question, QStringLiteral("t"), QStringLiteral("q"), Msg::Buttons::YesNoCancel),
+        Msg::Answer::Cancel);
+    EXPECT_TRUE(captions.contains(QStringLiteral("取消")));
+
+    pressEscapeOnBox();
+    EXPECT_EQ(service.box(Msg::Icon::Warning, QStringLiteral("t"), QStringLiteral("w"), Msg::Buttons::Ok),
+              Msg::Answer::Ok);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("确定")});
+}
