@@ -1,0 +1,350 @@
+#include "connection.h"
+
+#include "dberror.h"
+#include "engine.h"
+#include "sqltext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+const QString kClosedText = QStringLiteral("Operation is not allowed when the object is closed.");
+const QString kOpenText = QStringLiteral("Operation is not allowed when the object is open.");
+const QString kNotFoundText =
+    QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                   "ordinal.");
+
+QVariant columnValue(sqlite3_stmt* stmt, int col) {
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return QVariant(QString::fromUtf8(p ? p : "", sqlite3_column_bytes(stmt, col)));
+    }
+    case SQLITE_BLOB: {
+        const int size = sqlite3_column_bytes(stmt, col);
+        return QVariant(size ? QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)), size)
+                             : QByteArray(""));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+bool Connection::isOpen() const {
+    return m_handle && m_handle->db;
+}
+
+QString Connection::path() const {
+    return m_handle ? m_handle->path : QString();
+}
+
+sqlite3* Connection::handle() const {
+    return m_handle ? m_handle->db : nullptr;
+}
+
+sqlite3* Connection::requireDb() const {
+    if (!isOpen()) throw DbError(ErrClosed, kClosedText);
+    return m_handle->db;
+}
+
+void Connection::open(const QString& path, const QString& password) {
+    openHandle(path, password, false);
+}
+
+void Connection::create(const QString& path, const QString& password) {
+    if (password.isEmpty())
+        throw DbError(ErrBadArgument, QStringLiteral("A new data file needs a password."));
+    if (QFileInfo::exists(path))
+        throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(path));
+    openHandle(path, password, true);
+}
+
+void Connection::openHandle(const QString& path, const QString& password, bool create) {
+    if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);
+    auto handle = std::make_shared<detail::Handle>();
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, nullptr);
+    if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
+
+    if (!password.isEmpty()) {
+        QByteArray key = password.toUtf8();
+        rc = sqlite3_key(handle->db, key.constData(), int(key.size()));
+        std::memset(key.data(), 0, size_t(key.size()));
+        if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
+    }
+
+    // The first read is where a wrong key, a damaged or truncated file or a file of another
+    // kind shows; do it now so that open() itself fails.
+    detail::StmtPtr probe =
+        detail::prepareSingle(handle->db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    detail::runToEnd(handle->db, probe.get());
+    probe.reset();
+
+    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=FULL"}) {
+        detail::StmtPtr stmt = detail::prepareSingle(handle->db, QString::fromLatin1(pragma));
+        detail::runToEnd(handle->db, stmt.get());
+    }
+    detail::StmtPtr journal = detail::prepareSingle(handle->db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    rc = sqlite3_step(journal.get());
+    if (rc != SQLITE_ROW) detail::throwEngine(handle->db, rc);
+    const QByteArray mode(reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0)));
+    journal.reset();
+    if (mode.toLower() != "delete")
+        throw DbError(ErrBadArgument,
+                      QStringLiteral("The data file keeps journal mode %1.").arg(QString::fromLatin1(mode)));
+
+    handle->path = path;
+    m_handle = std::move(handle);
+}
+
+void Connection::close() {
+    // Dropping the handle closes the file; an open transaction is rolled back by the engine.
+    m_handle.reset();
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params) {
+    sqlite3* db = requireDb();
+    detail::StmtPtr stmt = detail::prepareSingle(db, sql);
+    detail::bindAll(db, stmt.get(), params);
+    detail::runToEnd(db, stmt.get());
+    return sqlite3_changes(db);
+}
+
+Recordset Connection::query(const QString& sql, const QVariantList& params) {
+    sqlite3* db = requireDb();
+    detail::StmtPtr stmt = detail::prepareSingle(db, sql);
+    detail::bindAll(db, stmt.get(), params);
+    Recordset rs;
+    rs.m_handle = m_handle;
+    rs.m_sql = sql;
+    rs.m_params = params;
+    rs.fill(stmt.get());
+    return rs;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    sqlite3* db = requireDb();
+    detail::StmtPtr stmt = detail::prepareSingle(db, sql);
+    detail::bindAll(db, stmt.get(), params);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) return QVariant();
+    if (rc != SQLITE_ROW) detail::throwEngine(db, rc);
+    return sqlite3_column_count(stmt.get()) > 0 ? columnValue(stmt.get(), 0) : QVariant();
+}
+
+void Connection::executeScript(const QString& script) {
+    sqlite3* db = requireDb();
+    const QByteArray utf8 = script.toUtf8();
+    const char* p = utf8.constData();
+    while (p && *p) {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, p, -1, &raw, &tail);
+        detail::StmtPtr stmt(raw);
+        auto excerpt = [&] {
+            return QString::fromUtf8(p, int(std::min<size_t>(std::strlen(p), 80))).simplified();
+        };
+        if (rc != SQLITE_OK)
+            throw DbError(rc & 0xff,
+                          QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in: ") + excerpt());
+        if (stmt) {
+            try {
+                detail::runToEnd(db, stmt.get());
+            } catch (const DbError& e) {
+                throw DbError(e.number(), e.description() + QStringLiteral(" in: ") + excerpt());
+            }
+        }
+        if (!tail || tail == p) break;
+        p = tail;
+    }
+}
+
+qint64 Connection::lastInsertId() const {
+    return sqlite3_last_insert_rowid(requireDb());
+}
+
+void Connection::beginTransaction() {
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit() {
+    execute(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback() {
+    if (inTransaction()) execute(QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::inTransaction() const {
+    return isOpen() && sqlite3_get_autocommit(m_handle->db) == 0;
+}
+
+bool Connection::hasTable(const QString& table) {
+    return scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND "
+                                 "name=? COLLATE NOCASE"),
+                  {table})
+        .isValid();
+}
+
+QString Connection::requireTable(const QString& table) {
+    const QVariant name = scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
+                                                "('table','view') AND name=? COLLATE NOCASE"),
+                                 {table});
+    if (!name.isValid())
+        throw DbError(ErrItemNotFound, kNotFoundText + QStringLiteral(" (") + table + QLatin1Char(')'));
+    return name.toString();
+}
+
+QStringList Connection::columnNames(const QString& table) {
+    requireDb();
+    const QVariant name = scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
+                                                "('table','view') AND name=? COLLATE NOCASE"),
+                                 {table});
+    if (!name.isValid()) return {};
+    // The name comes from the schema itself and is quoted, so it cannot change the statement.
+    const Recordset info =
+        query(QStringLiteral("PRAGMA table_info(") + quoteIdentifier(name.toString()) + QLatin1Char(')'));
+    const int nameCol = info.fieldIndex(QStringLiteral("name"));
+    QStringList names;
+    for (int r = 0; r < info.rowCount(); ++r)
+        names << info.text(r, nameCol);
+    return names;
+}
+
+QString Connection::schemaColumn(const QString& table, const QString& column) {
+    for (const QString& name : columnNames(table))
+        if (name.compare(column, Qt::CaseInsensitive) == 0) return name;
+    return QString();
+}
+
+QString Connection::requireColumn(const QString& table, const QString& column) {
+    const QString name = schemaColumn(table, column);
+    if (name.isEmpty())
+        throw DbError(ErrItemNotFound, kNotFoundText + QStringLiteral(" (") + table + QLatin1Char('.') +
+                                           column + QLatin1Char(')'));
+    return name;
+}
+
+qint64 Connection::insertRow(const QString& table, const QVariantMap& values) {
+    const QString t = requireTable(table);
+    QStringList columns;
+    QStringList marks;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns << quoteIdentifier(requireColumn(t, it.key()));
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    const QString sql =
+        columns.isEmpty()
+            ? QStringLiteral("INSERT INTO ") + quoteIdentifier(t) + QStringLiteral(" DEFAULT VALUES")
+            : QStringLiteral("INSERT INTO ") + quoteIdentifier(t) + QStringLiteral(" (") +
+                  columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                  marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    execute(sql, params);
+    return lastInsertId();
+}
+
+int Connection::updateRow(const QString& table, const QString& keyColumn, const QVariant& keyValue,
+                          const QVariantMap& values) {
+    const QString t = requireTable(table);
+    const QString key = requireColumn(t, keyColumn);
+    QStringList sets;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        sets << quoteIdentifier(requireColumn(t, it.key())) + QStringLiteral("=?");
+        params << it.value();
+    }
+    if (sets.isEmpty()) return 0;
+    params << keyValue;
+    return execute(QStringLiteral("UPDATE ") + quoteIdentifier(t) + QStringLiteral(" SET ") +
+                       sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + quoteIdentifier(key) +
+                       QStringLiteral("=?"),
+                   params);
+}
+
+int Connection::deleteRow(const QString& table, const QString& keyColumn, const QVariant& keyValue) {
+    const QString t = requireTable(table);
+    const QString key = requireColumn(t, keyColumn);
+    return execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(t) + QStringLiteral(" WHERE ") +
+                       quoteIdentifier(key) + QStringLiteral("=?"),
+                   {keyValue});
+}
+
+void Connection::exportCopy(const QString& destPath, const QString& destPassword) {
+    requireDb();
+    if (destPassword.isEmpty())
+        throw DbError(ErrBadArgument, QStringLiteral("A copy of the data file needs a password."));
+    if (QFileInfo::exists(destPath))
+        throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(destPath));
+    if (inTransaction())
+        throw DbError(ErrBadArgument, QStringLiteral("The data file cannot be copied inside a transaction."));
+
+    execute(QStringLiteral("ATTACH DATABASE ? AS qv_copy KEY ?"), {destPath, destPassword});
+    try {
+        scalar(QStringLiteral("SELECT sqlcipher_export('qv_copy')"));
+    } catch (...) {
+        try {
+            execute(QStringLiteral("DETACH DATABASE qv_copy"));
+        } catch (...) {
+        }
+        QFile::remove(destPath);
+        throw;
+    }
+    execute(QStringLiteral("DETACH DATABASE qv_copy"));
+}
+
+QStringList Connection::checkIntegrity() {
+    QStringList problems;
+    const Recordset integrity = query(QStringLiteral("PRAGMA integrity_check"));
+    for (int r = 0; r < integrity.rowCount(); ++r) {
+        const QString line = integrity.text(r, 0);
+        if (line != QLatin1String("ok")) problems << line;
+    }
+    const Recordset fk = query(QStringLiteral("PRAGMA foreign_key_check"));
+    for (int r = 0; r < fk.rowCount(); ++r)
+        problems << QStringLiteral("foreign key: %1 row %2 has no parent in %3")
+                        .arg(fk.text(r, 0), fk.text(r, 1), fk.text(r, 2));
+    return problems;
+}
+
+Transaction::Transaction(Connection& conn) : m_conn(conn) {
+    m_conn.beginTransaction();
+    m_active = true;
+}
+
+Transaction::~Transaction() {
+    if (!m_active) return;
+    try {
+        m_conn.rollback();
+    } catch (...) {
+        // A destructor must not throw; the engine discards the transaction when the file closes.
+    }
+}
+
+void Transaction::commit() {
+    if (!m_active) return;
+    m_conn.commit();
+    m_active = false;
+}
+
+void Transaction::rollback() {
+    if (!m_active) return;
+    m_active = false;
+    m_conn.rollback();
+}
+
+} // namespace db

@@ -1,0 +1,127 @@
+// The program's connection to a data file: an SQLCipher database opened with its password.
+//
+// Every connection runs with foreign keys enforced, synchronous=FULL and the rollback journal,
+// so a crash or power cut inside a write leaves the file as it was before the transaction.
+// Opening probes the file with a read, because the engine only notices a wrong password, a
+// damaged file or a file of another kind at the first read (26 "file is encrypted or is not a
+// database", 11 "database disk image is malformed"); open() fails at once instead.
+//
+// Deriving the key costs tens of milliseconds, so the program opens the data file once and
+// keeps the connection.
+//
+// Statements: one statement per text, values bound to "?" placeholders in order. Failures throw
+// DbError with the engine's code and message.
+#pragma once
+
+#include "recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+
+struct sqlite3;
+
+namespace db {
+
+enum class State { Closed, Open };
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing data file. An empty password opens an unkeyed file. Throws DbError; the
+    // connection stays closed on failure.
+    void open(const QString& path, const QString& password);
+    // Creates a new, keyed data file; refuses a path that already exists and an empty password.
+    void create(const QString& path, const QString& password);
+    // Closes the file. Everything the connection held goes with it, so its next open starts
+    // afresh; recordsets filled through it keep their rows but can no longer requery.
+    void close();
+    bool isOpen() const;
+    State state() const { return isOpen() ? State::Open : State::Closed; }
+    QString path() const;
+
+    // Runs one statement; answers the number of rows it changed.
+    int execute(const QString& sql, const QVariantList& params = {});
+    // Runs one query and holds all its rows.
+    Recordset query(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs a text of several statements in order, for the schema files only: it binds nothing,
+    // so it must never see a value from outside the program.
+    void executeScript(const QString& script);
+    qint64 lastInsertId() const;
+
+    // Transactions: one at a time; prefer the Transaction guard, which rolls back when a scope
+    // is left without commit.
+    void beginTransaction();
+    void commit();
+    // Rolls back when a transaction is open (the engine ends some transactions by itself after
+    // a failure); otherwise nothing.
+    void rollback();
+    bool inTransaction() const;
+
+    // --- Schema ----------------------------------------------------------------------------------
+    // True when a table or view of that name exists (name without regard to case).
+    bool hasTable(const QString& table);
+    // The column names of a table or view as the schema spells them; empty when there is none.
+    QStringList columnNames(const QString& table);
+    // The column's name as the schema spells it; empty when the table has no such column.
+    QString schemaColumn(const QString& table, const QString& column);
+
+    // --- Keyed row edits, in place of editing through an updatable recordset ------------------
+    // Table and column names must exist in the schema (3265 otherwise); they are quoted as
+    // identifiers and the values bound. insertRow answers the new row's rowid, the others the
+    // number of rows changed.
+    qint64 insertRow(const QString& table, const QVariantMap& values);
+    int updateRow(const QString& table, const QString& keyColumn, const QVariant& keyValue,
+                  const QVariantMap& values);
+    int deleteRow(const QString& table, const QString& keyColumn, const QVariant& keyValue);
+
+    // --- Whole-file operations -------------------------------------------------------------------
+    // Writes a complete copy of the open file to destPath, keyed with destPassword. The copy goes
+    // through the cipher's own export: the engine's backup API would write an unencrypted copy
+    // into a destination without a key. Refuses an existing destination and an empty password,
+    // and cannot run inside a transaction.
+    void exportCopy(const QString& destPath, const QString& destPassword);
+    // The problems PRAGMA integrity_check and foreign_key_check report; empty when the file is
+    // sound.
+    QStringList checkIntegrity();
+
+    // The engine handle, for the few callers that measure or extend the layer itself.
+    sqlite3* handle() const;
+
+private:
+    void openHandle(const QString& path, const QString& password, bool create);
+    sqlite3* requireDb() const;
+    QString requireTable(const QString& table);
+    QString requireColumn(const QString& table, const QString& column);
+
+    std::shared_ptr<detail::Handle> m_handle;
+};
+
+// Guard for one transaction: begins it, and rolls it back when the scope is left without
+// commit() (an early return, a declined question, an exception).
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool isActive() const { return m_active; }
+
+private:
+    Connection& m_conn;
+    bool m_active = false;
+};
+
+} // namespace db

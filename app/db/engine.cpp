@@ -1,0 +1,136 @@
+#include "engine.h"
+
+#include "dberror.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <limits>
+
+namespace db::detail {
+
+Handle::~Handle() {
+    if (db) sqlite3_close_v2(db);
+}
+
+void throwEngine(sqlite3* db, int rc) {
+    const int code = rc & 0xff;
+    const QString message =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DbError(code, message);
+}
+
+bool onlySeparators(const char* text) {
+    const char* p = text;
+    while (p && *p) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ';') {
+            ++p;
+        } else if (c == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (c == '/' && p[1] == '*') {
+            p += 2;
+            while (*p && !(*p == '*' && p[1] == '/'))
+                ++p;
+            if (*p) p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+StmtPtr prepareSingle(sqlite3* db, const QString& sql) {
+    if (!db) throw DbError(ErrClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &raw, &tail);
+    StmtPtr stmt(raw);
+    if (rc != SQLITE_OK) throwEngine(db, rc);
+    if (!stmt) throw DbError(ErrRefusedSql, QStringLiteral("The SQL text holds no statement."));
+    // One text, one statement: a value that slipped into the text can never add a second one.
+    if (!onlySeparators(tail))
+        throw DbError(ErrRefusedSql, QStringLiteral("The SQL text holds more than one statement."));
+    return stmt;
+}
+
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        throw DbError(ErrBadArgument, QStringLiteral("The statement takes %1 values but %2 were given.")
+                                          .arg(expected)
+                                          .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int slot = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt, slot);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt, slot, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                rc = sqlite3_bind_int64(stmt, slot, v.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong: {
+                bool ok = false;
+                const qlonglong n = v.toLongLong(&ok);
+                rc = ok && v.toULongLong() <= quint64(std::numeric_limits<qint64>::max())
+                         ? sqlite3_bind_int64(stmt, slot, n)
+                         : sqlite3_bind_double(stmt, slot, v.toDouble());
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, slot, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, slot, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: {
+                const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+                rc = sqlite3_bind_text(stmt, slot, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+                rc = sqlite3_bind_text(stmt, slot, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, slot, t.constData(), sqlite3_uint64(t.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) throwEngine(db, rc);
+    }
+}
+
+void runToEnd(sqlite3* db, sqlite3_stmt* stmt) {
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return;
+        if (rc != SQLITE_ROW) throwEngine(db, rc);
+    }
+}
+
+} // namespace db::detail

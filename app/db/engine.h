@@ -1,0 +1,42 @@
+// Internals of the database layer shared by Connection and Recordset: the engine handle and
+// statement preparation. Nothing outside app/db includes this file.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+namespace db::detail {
+
+// One open engine connection. Connection owns it; recordsets hold a weak reference so that a
+// requery after the connection was closed fails instead of reaching a newer file.
+struct Handle {
+    sqlite3* db = nullptr;
+    QString path;
+    ~Handle();
+};
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// Throws DbError with the engine's primary code and message.
+[[noreturn]] void throwEngine(sqlite3* db, int rc);
+
+// Prepares exactly one statement; a text holding a second statement (or none) is refused.
+StmtPtr prepareSingle(sqlite3* db, const QString& sql);
+
+// Binds the values to the statement's "?" placeholders in order; the counts must agree.
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params);
+
+// Steps until the statement is done, ignoring rows.
+void runToEnd(sqlite3* db, sqlite3_stmt* stmt);
+
+// True when text holds only blanks, semicolons and comments.
+bool onlySeparators(const char* text);
+
+} // namespace db::detail

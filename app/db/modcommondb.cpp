@@ -1,0 +1,148 @@
+#include "modcommondb.h"
+
+#include "dberror.h"
+#include "errortail.h"
+#include "messageservice.h"
+#include "modcommon.h"
+#include "sqltext.h"
+
+#include <QFileInfo>
+
+namespace modCommonDB {
+
+namespace {
+
+// The engine has no reason to repeat a key in its messages, but a log line must never carry
+// one, so any occurrence is blotted out before the line is written.
+AppError scrubbed(const std::exception& e, const QString& password) {
+    const auto* app = dynamic_cast<const AppError*>(&e);
+    QString description = app ? app->description() : QString::fromUtf8(e.what());
+    if (!password.isEmpty()) description.replace(password, QStringLiteral("******"));
+    return AppError(app ? app->number() : 0, description);
+}
+
+// A number given as text, for the places where a value is not a text.
+QVariant numberValue(const QVariant& value) {
+    if (!value.isValid()) return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return value;
+    default:
+        break;
+    }
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok) return QVariant(whole);
+    const double real = text.toDouble(&ok);
+    if (ok) return QVariant(real);
+    throw db::DbError(13, QStringLiteral("Type mismatch"));
+}
+
+} // namespace
+
+db::Connection& gConn() {
+    static db::Connection conn;
+    return conn;
+}
+
+bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password) {
+    static const QString ctx = QStringLiteral("modCommonDB.ConnectionOpen()");
+    if (conn.isOpen()) return true;
+    if (!QFileInfo(path).isFile()) {
+        Msg::warning(QStringLiteral("Database not existed!"));
+        return false;
+    }
+    try {
+        // Like the old connection text: a password of blanks only is no password.
+        conn.open(path, modCommon::hasText(password) ? password : QString());
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, scrubbed(e, password));
+        return false;
+    }
+}
+
+void ConnectionClose(db::Connection& conn) {
+    static const QString ctx = QStringLiteral("modCommonDB.ConnectionClose()");
+    try {
+        if (conn.isOpen()) conn.close();
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+    }
+}
+
+void RecordSetClose(db::Recordset& rs) {
+    static const QString ctx = QStringLiteral("modCommonDB.RecordSetClose()");
+    try {
+        if (rs.isOpen()) rs.close();
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+    }
+}
+
+qint32 getRecordCount(db::Recordset& rs) {
+    static const QString ctx = QStringLiteral("modCommonDB.getRecordCount()");
+    try {
+        if (!rs.isOpen() || rs.isBOF() || rs.isEOF()) return 0;
+        rs.moveLast();
+        rs.moveFirst();
+        return rs.recordCount();
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+        return 0;
+    }
+}
+
+qint32 getCountByField(const QString& table, const QString& field, const QString& value, bool valueIsText,
+                       bool withExclusion, const QString& exclusionField, const QVariant& exclusionValue,
+                       bool exclusionIsText) {
+    static const QString ctx = QStringLiteral("modCommonDB.getCountByField()");
+    try {
+        db::Connection& conn = gConn();
+        // Names become part of the statement, so only names the schema itself holds pass.
+        auto schemaName = [&](const QString& name, const QString& tableName) {
+            const QString found =
+                db::isPlainIdentifier(name) ? conn.schemaColumn(tableName, name) : QString();
+            if (found.isEmpty())
+                throw db::DbError(db::ErrItemNotFound,
+                                  QStringLiteral("Unknown field %1 of table %2.").arg(name, tableName));
+            return found;
+        };
+        if (!db::isPlainIdentifier(table) || !conn.hasTable(table))
+            throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown table %1.").arg(table));
+
+        QString sql = QStringLiteral("SELECT count(1) FROM ") + db::quoteIdentifier(table) +
+                      QStringLiteral(" WHERE ") + db::quoteIdentifier(schemaName(field, table)) +
+                      QStringLiteral("=?");
+        QVariantList params{valueIsText ? QVariant(value) : numberValue(value)};
+        if (withExclusion) {
+            sql += QStringLiteral(" AND ") + db::quoteIdentifier(schemaName(exclusionField, table)) +
+                   QStringLiteral("<>?");
+            params << (exclusionIsText ? QVariant(exclusionValue.toString()) : numberValue(exclusionValue));
+        }
+        return qint32(conn.scalar(sql, params).toLongLong());
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+        return 0;
+    }
+}
+
+bool checkFieldValueExist(const QString& table, const QString& field, const QString& value, bool valueIsText,
+                          bool withExclusion, const QString& exclusionField, const QVariant& exclusionValue,
+                          bool exclusionIsText) {
+    return getCountByField(table, field, value, valueIsText, withExclusion, exclusionField, exclusionValue,
+                           exclusionIsText) != 0;
+}
+
+} // namespace modCommonDB

@@ -1,0 +1,47 @@
+// The shared database connection and the small query helpers every subsystem uses.
+//
+// All routines here are silent: a failure writes one log line under the routine's own context
+// and answers False, 0 or nothing; the caller decides what to show. The only box is
+// ConnectionOpen's "Database not existed!".
+#pragma once
+
+#include "connection.h"
+#include "recordset.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace modCommonDB {
+
+// The program's one connection. The same object for the whole run; closing it drops everything
+// it held, so after ConnectionClose it behaves as a new connection.
+db::Connection& gConn();
+
+// True when the connection is open afterwards. An open connection answers True at once, on
+// whatever file it is open on. A missing file shows "Database not existed!"; any other failure
+// (wrong password, damaged file, not a data file) is logged without a window. The password never
+// reaches the log. An empty password opens an unkeyed file.
+bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password);
+// Closes an open connection; a closed one is left alone.
+void ConnectionClose(db::Connection& conn);
+// Closes an open recordset and keeps the object.
+void RecordSetClose(db::Recordset& rs);
+
+// 0 when the recordset has no current row; otherwise its record count, leaving it on the first
+// row.
+qint32 getRecordCount(db::Recordset& rs);
+
+// The number of rows of table whose field equals value, optionally leaving out the rows whose
+// exclusionField equals exclusionValue; on the shared connection. Table and field names must be
+// a table (or view) and its columns in the schema; anything else is refused (logged, 0). The
+// values are bound: a text is compared as text, a non-text value must be a number. Answers 0 on
+// any failure.
+qint32 getCountByField(const QString& table, const QString& field, const QString& value, bool valueIsText,
+                       bool withExclusion = false, const QString& exclusionField = QString(),
+                       const QVariant& exclusionValue = QVariant(), bool exclusionIsText = false);
+// getCountByField(...) != 0.
+bool checkFieldValueExist(const QString& table, const QString& field, const QString& value, bool valueIsText,
+                          bool withExclusion = false, const QString& exclusionField = QString(),
+                          const QVariant& exclusionValue = QVariant(), bool exclusionIsText = false);
+
+} // namespace modCommonDB

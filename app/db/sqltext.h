@@ -1,0 +1,35 @@
+// Pieces for building SQL text safely. Values never go into the text: they are bound to "?"
+// placeholders. What remains in the text is fixed SQL, identifiers checked against the schema
+// and quoted here, and literals quoted with modCommon::sqlQuote.
+//
+// Jet habits and their SQLite forms, for code that carries old statements over:
+//   DELETE * FROM t          -> DELETE FROM t
+//   SELECT TOP 1 ...         -> SELECT ... LIMIT 1
+//   WHERE true / WHERE 1     -> WHERE 1=1
+//   IsNull(x), Not IsNull(x) -> x IS NULL, x IS NOT NULL
+//   Nz(x, 0), IIf(c, a, b)   -> ifnull(x, 0), CASE WHEN c THEN a ELSE b END
+//   LIKE '*abc*'             -> LIKE ? ESCAPE '\' bound to db::likeContains("abc")
+//   #2011-02-11#             -> '2011-02-11' (dates are text)
+// Text columns that Jet compared without regard to case are declared COLLATE NOCASE in the
+// schema, so "=" and ORDER BY behave as before without anything in the statements.
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// The escape character likeContains uses; statements say LIKE ? ESCAPE '\'.
+constexpr char16_t kLikeEscape = u'\\';
+
+// A LIKE pattern that matches any text containing keyword as it stands: "%", "_" and the escape
+// character inside the keyword match only themselves.
+QString likeContains(const QString& keyword);
+
+// An identifier between double quotes, inner double quotes doubled. Only for names the program
+// itself holds or has checked against the schema.
+QString quoteIdentifier(const QString& name);
+
+// True when name is a plain SQL identifier: a letter or "_" first, then letters, digits, "_".
+bool isPlainIdentifier(const QString& name);
+
+} // namespace db

@@ -1,0 +1,300 @@
+// Reading a stamp list of 100,000 rows: our client-side Recordset against a bare loop over the
+// engine's C API on the same query, in the same keyed file, side by side.
+//
+//   bench_recordset [--rows N] [--schema DIR] [--runs N]
+//
+// The data file is built from the schema scripts (app/db/schema, found beside the source tree
+// or given with --schema) with the real tStamp, tStampQuotation and vStamp; without them a
+// stand-in table of the same width is used. The bare loop reads every column with
+// sqlite3_column_* the natural way and turns texts into QString, as any caller needs them.
+#include "connection.h"
+#include "recordset.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QString kKey = QStringLiteral("bench-key");
+
+QString findSchemaDir(const QString& given) {
+    QStringList candidates;
+    if (!given.isEmpty()) candidates << given;
+    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/db/schema")
+               << QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../app/db/schema")
+               << QStringLiteral("app/db/schema");
+    for (const QString& dir : candidates)
+        if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty())
+            return QDir(dir).absolutePath();
+    return QString();
+}
+
+struct Workload {
+    QString sql;
+    QVariantList params;
+    QString shape;
+};
+
+// Real schema: the scripts' tables and views, then the stamps and one price row each in a set
+// of their own.
+Workload fillRealSchema(db::Connection& conn, const QString& schemaDir, int rows) {
+    const QDir dir(schemaDir);
+    QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files);
+    std::sort(names.begin(), names.end());
+    db::Transaction tx(conn);
+    for (const QString& name : names) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        conn.executeScript(QString::fromUtf8(f.readAll()));
+    }
+    auto first = [&](const char* table) {
+        const QVariant v = conn.scalar(QStringLiteral("SELECT min(class_code) FROM ") + QLatin1String(table));
+        return v.isValid() ? v.toLongLong() : 1;
+    };
+    if (!conn.scalar(QStringLiteral("SELECT count(*) FROM tStampClass")).toLongLong())
+        conn.execute(
+            QStringLiteral("INSERT INTO tStampClass (class_code, class_name) VALUES (1, '普通邮票')"));
+    const qint64 cls = first("tStampClass"), unit = first("tUnitClass"), type = first("tTypeClass"),
+                 money = first("tMoneyClass");
+    const qint64 quotation = 100123;
+    conn.execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date, active_status) "
+                                "VALUES (?, '2011-02-11', 0)"),
+                 {quotation});
+    const QString insertStamp = QStringLiteral(
+        "INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, "
+        "type_code, value_money_code, price_ori, remark, memo, has_scattered, count_new, count_cancel, "
+        "count_new_init, count_cancel_init, pic_ext, created_by, created_date_time, last_updated_by, "
+        "last_updated_date_time) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString insertPrice =
+        QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id, "
+                       "price_market_new_ori, price_market_cancel_ori) VALUES (?,?,?,?)");
+    for (int i = 0; i < rows; ++i) {
+        const qint64 id = 200001 + i;
+        conn.execute(insertStamp,
+                     {id,
+                      cls,
+                      QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
+                      QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
+                      QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
+                      unit,
+                      type,
+                      money,
+                      0.08 * (i % 50 + 1),
+                      QStringLiteral("全套%1枚").arg(i % 8 + 1),
+                      i % 3 ? QString() : QStringLiteral("备注 %1").arg(i),
+                      0,
+                      i % 7,
+                      i % 5,
+                      0,
+                      0,
+                      QString(),
+                      QStringLiteral("QORBEX"),
+                      QStringLiteral("2011-02-11 09:05:00"),
+                      QStringLiteral("QORBEX"),
+                      QStringLiteral("2011-02-11 09:05:00")});
+        conn.execute(insertPrice, {id, quotation, 1.5 * (i % 40 + 1), 0.9 * (i % 40 + 1)});
+    }
+    tx.commit();
+    return {
+        QStringLiteral("SELECT stamp_id, stamp_code, stamp_name, publish_date, stamp_class_name, unit_name, "
+                       "type_name, value_money_name, price_ori, count_new, count_cancel, price_market_new, "
+                       "price_market_cancel, price_market_sum, remark FROM vStamp WHERE quotation_id=? "
+                       "ORDER BY stamp_code"),
+        {quotation},
+        QStringLiteral("schema scripts (vStamp over tStamp and tStampQuotation)")};
+}
+
+// Stand-in when no schema scripts are found: a stamp table of twenty columns and a price table.
+Workload fillStandIn(db::Connection& conn, int rows) {
+    db::Transaction tx(conn);
+    QString cols;
+    for (int c = 0; c < 16; ++c)
+        cols += QStringLiteral(", c%1 TEXT").arg(c);
+    conn.execute(QStringLiteral("CREATE TABLE s (id INTEGER PRIMARY KEY, code TEXT, name TEXT, n INTEGER%1)")
+                     .arg(cols));
+    conn.execute(
+        QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY REFERENCES s(id), pn REAL, pc REAL)"));
+    QString marks = QStringLiteral("?,?,?,?");
+    for (int c = 0; c < 16; ++c)
+        marks += QStringLiteral(",?");
+    for (int i = 0; i < rows; ++i) {
+        QVariantList v{i + 1, QStringLiteral("J%1").arg(i), QStringLiteral("纪念邮票第%1号").arg(i), i % 9};
+        for (int c = 0; c < 16; ++c)
+            v << QStringLiteral("value %1-%2").arg(c).arg(i);
+        conn.execute(QStringLiteral("INSERT INTO s VALUES (%1)").arg(marks), v);
+        conn.execute(QStringLiteral("INSERT INTO p VALUES (?,?,?)"), {i + 1, 1.5 * i, 0.5 * i});
+    }
+    tx.commit();
+    return {QStringLiteral("SELECT s.id, code, name, n, c0, c1, c2, c3, c4, c5, c6, c7, c8, pn, pc FROM s "
+                           "JOIN p ON p.id=s.id ORDER BY code"),
+            {},
+            QStringLiteral("stand-in tables (no schema scripts found)")};
+}
+
+// What a caller does with each cell, so that nothing is optimised away.
+struct Sink {
+    qint64 ints = 0;
+    double reals = 0;
+    qint64 chars = 0;
+    int nulls = 0;
+    void take(const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            ints += v.toLongLong();
+            break;
+        case QMetaType::Double:
+            reals += v.toDouble();
+            break;
+        case QMetaType::QString:
+            chars += v.toString().size();
+            break;
+        default:
+            ++nulls;
+            break;
+        }
+    }
+    bool operator==(const Sink& o) const {
+        return ints == o.ints && qAbs(reals - o.reals) < 1e-6 && chars == o.chars && nulls == o.nulls;
+    }
+};
+
+double viaRecordset(db::Connection& conn, const Workload& w, Sink& sink, int* rowsRead) {
+    QElapsedTimer t;
+    t.start();
+    const db::Recordset rs = conn.query(w.sql, w.params);
+    const int rows = rs.rowCount(), cols = rs.columnCount();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            sink.take(rs.value(r, c));
+    *rowsRead = rows;
+    return t.nsecsElapsed() / 1e6;
+}
+
+double viaBareLoop(db::Connection& conn, const Workload& w, Sink& sink, int* rowsRead) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = conn.handle();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = w.sql.toUtf8();
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    for (int i = 0; i < w.params.size(); ++i)
+        sqlite3_bind_int64(stmt, i + 1, w.params[i].toLongLong());
+    const int cols = sqlite3_column_count(stmt);
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sink.take(QVariant(qlonglong(sqlite3_column_int64(stmt, c))));
+                break;
+            case SQLITE_FLOAT:
+                sink.take(QVariant(sqlite3_column_double(stmt, c)));
+                break;
+            case SQLITE_TEXT:
+                sink.take(
+                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                               sqlite3_column_bytes(stmt, c))));
+                break;
+            default:
+                sink.take(QVariant());
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    *rowsRead = rows;
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    int rows = 100000, runs = 7;
+    QString schemaArg;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--rows"))
+            rows = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--schema"))
+            schemaArg = args[i + 1];
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.zid"));
+    try {
+        db::Connection conn;
+        conn.create(path, kKey);
+        const QString schemaDir = findSchemaDir(schemaArg);
+        QElapsedTimer fillTime;
+        fillTime.start();
+        const Workload w =
+            schemaDir.isEmpty() ? fillStandIn(conn, rows) : fillRealSchema(conn, schemaDir, rows);
+        out << "data: " << rows << " stamps from " << w.shape << ", filled in " << fillTime.elapsed()
+            << " ms, " << QFileInfo(path).size() / 1024 << " KiB keyed file\n";
+        // Reopen so both readers start from the same cold connection state (key derived once).
+        conn.close();
+        conn.open(path, kKey);
+
+        std::vector<double> ours, bare, fillOnly;
+        Sink first, second;
+        int oursRows = 0, bareRows = 0;
+        for (int r = 0; r < runs; ++r) {
+            // Alternate the order so neither reader always finds the page cache warm.
+            Sink a, b;
+            if (r % 2 == 0) {
+                ours.push_back(viaRecordset(conn, w, a, &oursRows));
+                bare.push_back(viaBareLoop(conn, w, b, &bareRows));
+            } else {
+                bare.push_back(viaBareLoop(conn, w, b, &bareRows));
+                ours.push_back(viaRecordset(conn, w, a, &oursRows));
+            }
+            first = a;
+            second = b;
+            QElapsedTimer t;
+            t.start();
+            const db::Recordset held = conn.query(w.sql, w.params);
+            fillOnly.push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (!(first == second) || oursRows != bareRows) {
+            out << "the two readers disagree\n";
+            return 1;
+        }
+        const db::Recordset probe = conn.query(w.sql, w.params);
+        out << "query: " << probe.columnCount() << " columns, " << oursRows << " rows; median of " << runs
+            << " runs\n";
+        const double o = median(ours), b = median(bare);
+        out << QStringLiteral("%1 %2\n").arg(QStringLiteral("reader"), -28).arg(QStringLiteral("ms"), 10);
+        out << QStringLiteral("%1 %2\n").arg(QStringLiteral("bare C API loop"), -28).arg(b, 10, 'f', 1);
+        out << QStringLiteral("%1 %2\n")
+                   .arg(QStringLiteral("Recordset (fill + value())"), -28)
+                   .arg(o, 10, 'f', 1);
+        out << QStringLiteral("%1 %2\n")
+                   .arg(QStringLiteral("  of which fill (query())"), -28)
+                   .arg(median(fillOnly), 10, 'f', 1);
+        out << QStringLiteral("ratio Recordset / bare: %1 (goal: within 1.30)\n").arg(o / b, 0, 'f', 2);
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "apperror.h"
+#include "connection.h"
+#include "databuilder.h"
+#include "datafilekeys.h"
+#include "dbtestsupport.h"
+#include "passwordhash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<db::SchemaScript> tinySchema() {
+    // Given out of order: the builder runs them by name.
+    return {
+        {QStringLiteral("20_rows.sql"),
+         QStringLiteral(
+             "INSERT INTO tUser (user_id, user_pwd, is_show, owner) VALUES ('Quorvel', '', 1, 'S');\n"
+             "INSERT INTO tUser (user_id, user_pwd, is_show, owner) VALUES ('QORBEX', '', 0, 'S');\n"
+             "INSERT INTO tAppInfo (db_catalog) VALUES ('CN');")},
+        {QStringLiteral("10_tables.sql"),
+         QStringLiteral("CREATE TABLE tUser (user_id TEXT PRIMARY KEY COLLATE NOCASE, user_pwd TEXT, "
+                        "is_show INTEGER, login_time TEXT, owner TEXT);\n"
+                        "CREATE TABLE tAppInfo (db_catalog TEXT);\n"
+                        "CREATE VIEW vUser AS SELECT user_id FROM tUser WHERE is_show=1;")},
+    };
+}
+
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    ~EnvGuard() {
+        if (m_had)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_value;
+};
+
+} // namespace
+
+TEST(DataFileBuilder, MakesAKeyedFileWithHashedPasswords) {
+    TempFolder dir;
+    const QString out = dir.file(QStringLiteral("data/Quorvel.zid"));
+    const QStringList warnings = db::buildDataFile(out, tinySchema(), QStringLiteral("Adm1n'pw"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(fileHead(out).startsWith("SQLite format 3"));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral(".building")));
+
+    db::Connection conn;
+    conn.open(out, db::currentFormatPassword());
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT db_catalog FROM tAppInfo")).toString(),
+              QStringLiteral("CN"));
+    const QString userHash =
+        conn.scalar(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id='Quorvel'")).toString();
+    const QString adminHash =
+        conn.scalar(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id='QORBEX'")).toString();
+    EXPECT_NE(userHash, QStringLiteral("539"));
+    EXPECT_TRUE(db::verifyPassword(QStringLiteral("539"), userHash));
+    EXPECT_TRUE(db::verifyPassword(QStringLiteral("Adm1n'pw"), adminHash));
+    EXPECT_FALSE(db::verifyPassword(QStringLiteral("539"), adminHash));
+    EXPECT_TRUE(conn.checkIntegrity().isEmpty());
+}
+
+TEST(DataFileBuilder, NeverOverwritesAFile) {
+    TempFolder dir;
+    const QString out = dir.file(QStringLiteral("Quorvel.zid"));
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("user data");
+    }
+    EXPECT_THROW(db::buildDataFile(out, tinySchema(), QStringLiteral("pw")), AppError);
+    EXPECT_EQ(fileHead(out), QByteArray("user data"));
+}
+
+TEST(DataFileBuilder, FailingScriptLeavesNoFile) {
+    TempFolder dir;
+    const QString out = dir.file(QStringLiteral("Quorvel.zid"));
+    auto scripts = tinySchema();
+    scripts.append({QStringLiteral("30_bad.sql"), QStringLiteral("INSERT INTO tMissing VALUES (1);")});
+    try {
+        db::buildDataFile(out, scripts, QStringLiteral("pw"));
+        ADD_FAILURE() << "no failure";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("30_bad.sql")));
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral(".building")));
+}
+
+TEST(DataFileBuilder, ScriptsWithoutUsersStillMakeAFile) {
+    TempFolder dir;
+    const QString out = dir.file(QStringLiteral("Quorvel.zid"));
+    const QStringList warnings = db::buildDataFile(
+        out, {{QStringLiteral("01.sql"), QStringLiteral("CREATE TABLE t (x);")}}, QStringLiteral("pw"));
+    EXPECT_EQ(warnings.size(), 1);
+    db::Connection conn;
+    conn.open(out, db::currentFormatPassword());
+    EXPECT_TRUE(conn.hasTable(QStringLiteral("t")));
+}
+
+TEST(DataFileBuilder, ProgramRefusesAnExistingFile) {
+    const QString program =
+        QDir(QStringLiteral(QV_STAGE_DIR)).absoluteFilePath(QStringLiteral("../bin/qvdbbuild"));
+    if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "qvdbbuild not built";
+    TempFolder dir;
+    const QString out = dir.file(QStringLiteral("made.zid"));
+    QProcess first;
+    first.start(program, {out, QStringLiteral("--admin-password"), QStringLiteral("given-pw")});
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_FALSE(first.readAllStandardOutput().contains("given-pw"));
+    db::Connection conn;
+    conn.open(out, db::currentFormatPassword());
+    conn.close();
+
+    const QByteArray before = fileHead(out, 1 << 20);
+    QProcess second;
+    second.start(program, {out});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_EQ(fileHead(out, 1 << 20), before);
+}
+
+TEST(DataFileBuilder, StagedDataFileIsSound) {
+    const QString staged = QStringLiteral(QV_STAGE_DIR) + QStringLiteral("/data/Quorvel.zid");
+    if (!QFileInfo::exists(staged)) GTEST_SKIP() << "no staged data file";
+    EXPECT_FALSE(fileHead(staged).startsWith("SQLite format 3"));
+    // A copy, so that the test never holds the staged file open or changes it.
+    TempFolder dir;
+    const QString copy = dir.file(QStringLiteral("staged.zid"));
+    ASSERT_TRUE(QFile::copy(staged, copy));
+    db::Connection conn;
+    conn.open(copy, db::currentFormatPassword());
+    EXPECT_EQ(conn.checkIntegrity(), QStringList());
+}
+
+TEST(DataFileKeys, DefaultsAndEnvironment) {
+    EnvGuard g1("QUORVEL_DB_KEY"), g2("QUORVEL_DB_KEY_4X"), g3("QUORVEL_DB_KEY_35");
+    qunsetenv("QUORVEL_DB_KEY");
+    qunsetenv("QUORVEL_DB_KEY_4X");
+    qunsetenv("QUORVEL_DB_KEY_35");
+    EXPECT_EQ(db::currentFormatPassword(), QStringLiteral("Vantrix5147"));
+    EXPECT_EQ(db::legacy4xPassword(), QStringLiteral("Pellond3826"));
+    EXPECT_EQ(db::legacy35Password().size(), 20);
+    qputenv("QUORVEL_DB_KEY", "from-env");
+    qputenv("QUORVEL_DB_KEY_35", "old-env");
+    EXPECT_EQ(db::currentFormatPassword(), QStringLiteral("from-env"));
+    EXPECT_EQ(db::legacy35Password(), QStringLiteral("old-env"));
+    EXPECT_EQ(db::legacy4xPassword(), QStringLiteral("Pellond3826"));
+}
+
+TEST(PasswordHash, VerifiesOnlyTheRightPassword) {
+    const QString hash = db::hashPassword(QStringLiteral("密码'539"));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2")));
+    EXPECT_TRUE(db::verifyPassword(QStringLiteral("密码'539"), hash));
+    EXPECT_FALSE(db::verifyPassword(QStringLiteral("密码'538"), hash));
+    EXPECT_FALSE(db::verifyPassword(QString(), hash));
+    EXPECT_NE(db::hashPassword(QStringLiteral("密码'539")), hash); // salted
+    for (const QString& stored : {QString(), QStringLiteral("539"), QString(200, QLatin1Char('$'))})
+        EXPECT_FALSE(db::verifyPassword(QStringLiteral("539"), stored));
+    const QString random = db::randomPassword(12);
+    EXPECT_EQ(random.size(), 12);
+    EXPECT_NE(db::randomPassword(12), random);
+}

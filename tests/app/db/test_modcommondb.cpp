@@ -1,0 +1,163 @@
+#include "dbtestsupport.h"
+#include "modcommondb.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using modCommonDB::gConn;
+
+namespace {
+
+class SharedConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file(QStringLiteral("Quorvel.zid"));
+        makeFixtureFile(path);
+    }
+    void TearDown() override { modCommonDB::ConnectionClose(gConn()); }
+    TempFolder dir;
+    QString path;
+};
+
+} // namespace
+
+TEST_F(SharedConnection, OpensOnceAndAnswersTrueWhileOpen) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    EXPECT_TRUE(gConn().isOpen());
+    // Already open: True without looking at the path or the password.
+    EXPECT_TRUE(
+        modCommonDB::ConnectionOpen(gConn(), dir.file(QStringLiteral("other.zid")), QStringLiteral("x")));
+    EXPECT_EQ(gConn().path(), path);
+    EXPECT_TRUE(msgs.shown.isEmpty());
+}
+
+TEST_F(SharedConnection, MissingFileShowsTheOneBox) {
+    LogInTempDir log;
+    ScriptedMessages msgs;
+    EXPECT_FALSE(modCommonDB::ConnectionOpen(gConn(), dir.file(QStringLiteral("gone.zid")), kTestKey));
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(msgs.shown[0].text, QStringLiteral("Database not existed!"));
+    EXPECT_EQ(msgs.shown[0].icon, Msg::Icon::Warning);
+    EXPECT_EQ(msgs.shown[0].buttons, Msg::Buttons::Ok);
+    EXPECT_EQ(msgs.shown[0].title, Msg::appTitle());
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("gone.zid"))));
+    EXPECT_FALSE(gConn().isOpen());
+}
+
+TEST_F(SharedConnection, WrongPasswordIsLoggedWithoutWindowOrPassword) {
+    LogInTempDir log;
+    ScriptedMessages msgs;
+    const QString wrong = QStringLiteral("Wrong-Pass-4711");
+    EXPECT_FALSE(modCommonDB::ConnectionOpen(gConn(), path, wrong));
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_FALSE(gConn().isOpen());
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("modCommonDB.ConnectionOpen()")));
+    EXPECT_TRUE(text.contains(QStringLiteral("26 file is encrypted or is not a database")));
+    EXPECT_FALSE(text.contains(wrong));
+    EXPECT_FALSE(text.contains(kTestKey));
+}
+
+TEST_F(SharedConnection, DamagedFileIsLoggedWithoutWindow) {
+    LogInTempDir log;
+    ScriptedMessages msgs;
+    QFile f(path);
+    ASSERT_TRUE(f.resize(600));
+    EXPECT_FALSE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("modCommonDB.ConnectionOpen()")));
+}
+
+TEST_F(SharedConnection, CloseTwiceAndOpenAfresh) {
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    gConn().beginTransaction();
+    gConn().execute(QStringLiteral("DELETE FROM tStamp"));
+    modCommonDB::ConnectionClose(gConn());
+    EXPECT_FALSE(gConn().isOpen());
+    modCommonDB::ConnectionClose(gConn());
+    EXPECT_FALSE(gConn().isOpen());
+    // A fresh connection: the open transaction went with the old one, unsaved.
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    EXPECT_FALSE(gConn().inTransaction());
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toInt(), 1);
+}
+
+TEST_F(SharedConnection, RecordCountLeavesTheFirstRow) {
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id) VALUES (2), (3)"));
+    db::Recordset rs = gConn().query(QStringLiteral("SELECT stamp_id FROM tStamp ORDER BY stamp_id"));
+    rs.moveNext();
+    EXPECT_EQ(modCommonDB::getRecordCount(rs), 3);
+    EXPECT_EQ(rs.field(0).toInt(), 1);
+    rs.moveLast();
+    rs.moveNext();
+    EXPECT_EQ(modCommonDB::getRecordCount(rs), 0); // at EOF: no current row, no count
+    db::Recordset empty = gConn().query(QStringLiteral("SELECT stamp_id FROM tStamp WHERE 1=0"));
+    EXPECT_EQ(modCommonDB::getRecordCount(empty), 0);
+    modCommonDB::RecordSetClose(rs);
+    EXPECT_FALSE(rs.isOpen());
+    modCommonDB::RecordSetClose(rs);
+    EXPECT_EQ(modCommonDB::getRecordCount(rs), 0);
+}
+
+TEST_F(SharedConnection, CountByFieldBindsValues) {
+    LogInTempDir log;
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_name, stamp_class_code) VALUES "
+                                   "(2, ?, 1), (3, ?, 2), (4, 'x'' OR ''1''=''1', 2)"),
+                    {QStringLiteral("O'Brien"), QStringLiteral("O'Brien")});
+    const QString t = QStringLiteral("tStamp");
+    const QString name = QStringLiteral("stamp_name");
+    // The apostrophe that broke the old statement is just a character now.
+    EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("O'Brien"), true), 2);
+    EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("o'brien"), true), 2); // like Jet: no case
+    EXPECT_TRUE(modCommonDB::checkFieldValueExist(t, name, QStringLiteral("O'Brien"), true));
+    EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("x' OR '1'='1"), true), 1);
+    EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("First"), true), 1);
+    EXPECT_FALSE(modCommonDB::checkFieldValueExist(t, name, QStringLiteral("Nobody"), true));
+    // Numbers and exclusions.
+    EXPECT_EQ(modCommonDB::getCountByField(t, QStringLiteral("stamp_class_code"), QStringLiteral("2"), false),
+              2);
+    EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("O'Brien"), true, true,
+                                           QStringLiteral("stamp_id"), 2, false),
+              1);
+    EXPECT_EQ(modCommonDB::getCountByField(t, QStringLiteral("stamp_class_code"), QStringLiteral("1"), false,
+                                           true, name, QStringLiteral("O'Brien"), true),
+              1);
+    EXPECT_TRUE(log.text().isEmpty());
+}
+
+TEST_F(SharedConnection, CountByFieldRefusesNamesOutsideTheSchema) {
+    LogInTempDir log;
+    ScriptedMessages msgs;
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    struct Case {
+        const char* table;
+        const char* field;
+        const char* exclusionField;
+    };
+    const QList<Case> cases{
+        {"tNothing", "stamp_name", nullptr},
+        {"tStamp", "no_field", nullptr},
+        {"tStamp WHERE 1=1 --", "stamp_name", nullptr},
+        {"tStamp", "stamp_name=stamp_name OR stamp_name", nullptr},
+        {"tStamp", "stamp_name", "stamp_id OR 1=1 --"},
+        {"sqlite_master", "name", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const bool excl = c.exclusionField != nullptr;
+        EXPECT_EQ(modCommonDB::getCountByField(
+                      QString::fromUtf8(c.table), QString::fromUtf8(c.field), QStringLiteral("First"), true,
+                      excl, excl ? QString::fromUtf8(c.exclusionField) : QString(), 0, false),
+                  0);
+    }
+    // A non-number where a number belongs is a failure, not a text comparison.
+    EXPECT_EQ(modCommonDB::getCountByField(QStringLiteral("tStamp"), QStringLiteral("stamp_id"),
+                                           QStringLiteral("1 OR 1=1"), false),
+              0);
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(log.text().count(QStringLiteral("modCommonDB.getCountByField()")), cases.size() + 1);
+}

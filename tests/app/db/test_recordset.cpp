@@ -1,0 +1,204 @@
+#include "connection.h"
+#include "dberror.h"
+#include "dbtestsupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using db::DbError;
+
+namespace {
+
+int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class RecordsetFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conn.create(dir.file(QStringLiteral("r.zid")), kTestKey);
+        createFixtureSchema(conn);
+        const QList<QVariantList> rows{
+            {1, QStringLiteral("J1"), QStringLiteral("First"), 1, 0.5, 3},
+            {2, QStringLiteral("J2"), QStringLiteral("O'Brien"), 1, 1.5, 0},
+            {3, QStringLiteral("T3"), QStringLiteral("Third"), 2, 2.0, 8},
+            {4, QStringLiteral("T4"), QStringLiteral("Fourth"), 2, QVariant(), 12},
+            {5, QStringLiteral("J5"), QStringLiteral("Fifth"), 1, 10.0, 8},
+        };
+        for (const QVariantList& r : rows)
+            conn.execute(
+                QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_code, stamp_name, stamp_class_code, "
+                               "face_value, count_new) VALUES (?,?,?,?,?,?)"),
+                r);
+    }
+    db::Recordset all() {
+        return conn.query(QStringLiteral("SELECT stamp_id, stamp_code, stamp_name, face_value, count_new "
+                                         "FROM tStamp ORDER BY stamp_id"));
+    }
+    TempFolder dir;
+    db::Connection conn;
+};
+
+} // namespace
+
+TEST_F(RecordsetFixture, EmptyRecordsetIsAtBothEnds) {
+    db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM tStamp WHERE 1=0"));
+    EXPECT_TRUE(rs.isOpen());
+    EXPECT_TRUE(rs.isBOF());
+    EXPECT_TRUE(rs.isEOF());
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_EQ(rs.columnCount(), 8); // the columns are known without rows
+    rs.moveFirst();
+    rs.moveLast();
+    EXPECT_TRUE(rs.isBOF() && rs.isEOF());
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), db::ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.movePrevious(); }), db::ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.field(QStringLiteral("stamp_id")); }), db::ErrNoCurrentRecord);
+    EXPECT_FALSE(rs.find(QStringLiteral("stamp_id=1")));
+}
+
+TEST_F(RecordsetFixture, CursorWalksBothWays) {
+    db::Recordset rs = all();
+    EXPECT_FALSE(rs.isBOF());
+    EXPECT_EQ(rs.field(QStringLiteral("stamp_id")).toInt(), 1); // opens on the first row
+    EXPECT_EQ(rs.recordCount(), 5);
+
+    rs.moveLast();
+    EXPECT_EQ(rs.field(0).toInt(), 5);
+    rs.moveNext();
+    EXPECT_TRUE(rs.isEOF());
+    EXPECT_FALSE(rs.isBOF());
+    EXPECT_EQ(errorOf([&] { rs.field(0); }), db::ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), db::ErrNoCurrentRecord);
+    rs.movePrevious();
+    EXPECT_EQ(rs.field(0).toInt(), 5);
+
+    rs.moveFirst();
+    EXPECT_EQ(rs.field(0).toInt(), 1);
+    rs.movePrevious();
+    EXPECT_TRUE(rs.isBOF());
+    EXPECT_EQ(errorOf([&] { rs.movePrevious(); }), db::ErrNoCurrentRecord);
+    rs.moveNext();
+    EXPECT_EQ(rs.field(0).toInt(), 1);
+
+    QList<int> ids;
+    for (rs.moveFirst(); !rs.isEOF(); rs.moveNext())
+        ids << rs.field(QStringLiteral("STAMP_ID")).toInt();
+    EXPECT_EQ(ids, (QList<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(RecordsetFixture, FieldsByNameAndPosition) {
+    db::Recordset rs = all();
+    rs.moveNext();
+    EXPECT_EQ(rs.field(QStringLiteral("Stamp_Name")).toString(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(rs.field(2).toString(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(rs.fieldIndex(QStringLiteral("count_new")), 4);
+    EXPECT_EQ(rs.fieldIndex(QStringLiteral("nothing")), -1);
+    EXPECT_EQ(rs.columnName(3), QStringLiteral("face_value"));
+    EXPECT_EQ(rs.columnDeclType(3), QStringLiteral("REAL"));
+    EXPECT_EQ(errorOf([&] { rs.field(QStringLiteral("nothing")); }), db::ErrItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs.field(9); }), db::ErrItemNotFound);
+    rs.moveNext();
+    rs.moveNext();
+    EXPECT_TRUE(rs.fieldIsNull(QStringLiteral("face_value")));
+}
+
+TEST_F(RecordsetFixture, CellsForGrids) {
+    const db::Recordset rs = all();
+    ASSERT_EQ(rs.rowCount(), 5);
+    ASSERT_EQ(rs.columnCount(), 5);
+    EXPECT_EQ(rs.value(2, 2).toString(), QStringLiteral("Third"));
+    EXPECT_EQ(rs.value(2, 0).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(rs.text(0, 3), QStringLiteral("0.5"));
+    EXPECT_EQ(rs.text(3, 3), QString());
+    EXPECT_EQ(rs.text(4, 4), QStringLiteral("8"));
+    // Outside the recordset a grid gets nothing rather than a failure.
+    EXPECT_FALSE(rs.value(5, 0).isValid());
+    EXPECT_FALSE(rs.value(0, 5).isValid());
+    EXPECT_FALSE(rs.value(-1, 0).isValid());
+}
+
+TEST_F(RecordsetFixture, FindMovesToTheMatchingRow) {
+    db::Recordset rs = all();
+    struct Case {
+        const char* criteria;
+        int expectedId; // 0 = not found
+    };
+    const QList<Case> cases{
+        {"stamp_code='T3'", 3},  {"stamp_code = 't4'", 4},     {"stamp_name='O''Brien'", 2},
+        {"stamp_id=5", 5},       {"count_new>10", 4},          {"count_new >= 8", 3},
+        {"face_value<1", 1},     {"stamp_name LIKE 'fi*'", 1}, {"stamp_name LIKE '%th'", 4},
+        {"stamp_code<>'J1'", 2}, {"stamp_code='X9'", 0},       {"[stamp_code]='J5'", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        rs.moveFirst();
+        const bool found = rs.find(QString::fromUtf8(c.criteria));
+        EXPECT_EQ(found, c.expectedId != 0);
+        if (c.expectedId)
+            EXPECT_EQ(rs.field(0).toInt(), c.expectedId);
+        else
+            EXPECT_TRUE(rs.isEOF());
+    }
+}
+
+TEST_F(RecordsetFixture, FindGoesOnFromTheCurrentRowAndBackwards) {
+    db::Recordset rs = all();
+    ASSERT_TRUE(rs.find(QStringLiteral("count_new=8")));
+    EXPECT_EQ(rs.field(0).toInt(), 3);
+    ASSERT_TRUE(rs.find(QStringLiteral("count_new=8"), 1));
+    EXPECT_EQ(rs.field(0).toInt(), 5);
+    EXPECT_FALSE(rs.find(QStringLiteral("count_new=8"), 1));
+    EXPECT_TRUE(rs.isEOF());
+    rs.moveLast();
+    ASSERT_TRUE(rs.find(QStringLiteral("stamp_code LIKE 'J*'"), 1, false));
+    EXPECT_EQ(rs.field(0).toInt(), 2);
+    EXPECT_FALSE(rs.find(QStringLiteral("stamp_code='T4'"), 0, false));
+    EXPECT_TRUE(rs.isBOF());
+    EXPECT_EQ(errorOf([&] { rs.find(QStringLiteral("no_field=1")); }), db::ErrItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs.find(QStringLiteral("stamp_code=J1")); }), db::ErrBadArgument);
+    EXPECT_EQ(errorOf([&] { rs.find(QStringLiteral("garbage")); }), db::ErrBadArgument);
+    EXPECT_EQ(errorOf([&] { rs.find(QStringLiteral("stamp_name='First' OR 1=1")); }), db::ErrBadArgument);
+}
+
+TEST_F(RecordsetFixture, RequerySeesNewRowsWithTheSameValues) {
+    db::Recordset rs = conn.query(
+        QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_class_code=? ORDER BY stamp_id"), {1});
+    EXPECT_EQ(rs.recordCount(), 3);
+    rs.moveLast();
+    conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code) VALUES (6, 1), (7, 2)"));
+    conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=1"));
+    EXPECT_EQ(rs.recordCount(), 3); // rows are held until asked again
+    rs.requery();
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.field(0).toInt(), 2); // back on the first row
+    rs.moveLast();
+    EXPECT_EQ(rs.field(0).toInt(), 6);
+}
+
+TEST_F(RecordsetFixture, ClosedRecordsetRefusesWork) {
+    db::Recordset rs = all();
+    rs.close();
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_EQ(rs.rowCount(), 0);
+    EXPECT_EQ(errorOf([&] { rs.recordCount(); }), db::ErrClosed);
+    EXPECT_EQ(errorOf([&] { rs.moveFirst(); }), db::ErrClosed);
+    EXPECT_EQ(errorOf([&] { rs.requery(); }), db::ErrClosed);
+    db::Recordset never;
+    EXPECT_FALSE(never.isOpen());
+    EXPECT_TRUE(never.isBOF() && never.isEOF());
+}
+
+TEST_F(RecordsetFixture, MovedRecordsetKeepsRowsAndCursor) {
+    db::Recordset rs = all();
+    rs.moveNext();
+    db::Recordset moved = std::move(rs);
+    EXPECT_EQ(moved.field(0).toInt(), 2);
+    moved.requery();
+    EXPECT_EQ(moved.recordCount(), 5);
+}
