@@ -2,6 +2,9 @@
 
 #include "toolslib.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <stdexcept>
 
 ScriptedMessages::ScriptedMessages() { Msg::setService(this); }
@@ -23,4 +26,20 @@ void loadToolsForTests() {
     QString error;
     if (!ToolsLib::load(QStringLiteral(QV_STAGE_DIR), &error))
         throw std::runtime_error(("cannot load the tools library: " + error).toStdString());
+}
+
+QList<db::SchemaScript> schemaScripts() {
+    const QDir dir(QStringLiteral(QV_SOURCE_DIR "/app/db/schema"));
+    QList<db::SchemaScript> scripts;
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + name.toStdString());
+        scripts.append({name, QString::fromUtf8(file.readAll())});
+    }
+    if (scripts.isEmpty()) throw std::runtime_error("no schema scripts in " QV_SOURCE_DIR "/app/db/schema");
+    return scripts;
+}
+
+void buildTestDataFile(const QString& path) {
+    db::buildDataFile(path, schemaScripts(), QStringLiteral("admin-test-pw"));
 }

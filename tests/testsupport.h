@@ -2,6 +2,7 @@
 // program folders.
 #pragma once
 
+#include "databuilder.h"
 #include "messageservice.h"
 
 #include <QList>
@@ -33,3 +34,9 @@ public:
 
 // Loads the tools library from the staged program folder (once per process).
 void loadToolsForTests();
+
+// The schema scripts of the source tree, in the order the builder runs them.
+QList<db::SchemaScript> schemaScripts();
+// Builds a data file from the real schema at path (keyed with the current format's password);
+// the administrator's password is "admin-test-pw".
+void buildTestDataFile(const QString& path);
