@@ -1,21 +1,48 @@
+#include "frmmain.h"
+#include "modmain.h"
+#include "singleinstance.h"
 #include "toolslib.h"
+#include "widgetmessages.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The core library is static: its pictures are linked in only when asked for.
+    Q_INIT_RESOURCE(resources);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+
+    // Qt's own dialogs (file and colour pickers, print preview) in Chinese as well.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+    installWidgetMessages();
+
     QString error;
     if (!ToolsLib::load(QString(), &error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
-                              QStringLiteral("无法加载 TelvonTools 组件库：\n") + error);
+                              QStringLiteral("无法加载 TelvonTools 组件库，程序不能启动。\n\n") + error);
         return 1;
     }
-    QString logDir = QCoreApplication::applicationDirPath() + QStringLiteral("/log");
-    QDir().mkpath(logDir);
-    gLog()->setEnabled(true);
-    gLog()->setPath(logDir);
-    gLog()->Info(QStringLiteral("modMain.Main()"), QStringLiteral("Quorvel"));
-    return 0;
+
+    SingleInstance instance(SingleInstance::defaultKey());
+    QObject::connect(&instance, &SingleInstance::raiseRequested, [] {
+        QWidget* w = frmMain::instance();
+        if (!w) w = QApplication::activeWindow();
+        if (!w) {
+            const auto tops = QApplication::topLevelWidgets();
+            for (QWidget* t : tops)
+                if (t->isVisible()) w = t;
+        }
+        if (!w) return;
+        if (w->isMinimized()) w->showNormal();
+        w->raise();
+        w->activateWindow();
+    });
+    if (!modMain::Main(QCoreApplication::applicationDirPath(), instance)) return 0;
+    return app.exec();
 }

@@ -1,0 +1,124 @@
+#include "frmchgpwd.h"
+
+#include "clsappinfo.h"
+#include "clsappstyle.h"
+#include "errortail.h"
+#include "login.h"
+#include "modcommon.h"
+#include "modcommondb.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmChgPwd"));
+    setWindowTitle(QStringLiteral("修改密码"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+
+    auto* banner = new QWidget(this);
+    banner->setObjectName(QStringLiteral("Picture1"));
+    banner->setAutoFillBackground(true);
+    banner->setStyleSheet(QStringLiteral("#Picture1 { background: white; }"));
+    auto* picIcon = new QLabel(banner);
+    picIcon->setPixmap(QPixmap(QStringLiteral(":/images/quorvel.png")).scaled(32, 32, Qt::KeepAspectRatio,
+                                                                            Qt::SmoothTransformation));
+    auto* lblWelcome = new QLabel(QStringLiteral("不要忘了修改后的新密码！"), banner);
+    auto* bannerLayout = new QHBoxLayout(banner);
+    bannerLayout->addWidget(picIcon);
+    bannerLayout->addWidget(lblWelcome, 1);
+
+    auto* frame = new QGroupBox(this);
+    txtOldPwd = new QLineEdit(frame);
+    txtNewPwd = new QLineEdit(frame);
+    txtNewPwd1 = new QLineEdit(frame);
+    const QColor need = clsAppStyle::toQColor(gAppStyle().NeedBackColor);
+    for (QLineEdit* t : {txtOldPwd, txtNewPwd, txtNewPwd1}) {
+        t->setEchoMode(QLineEdit::Password);
+        if (need.isValid()) {
+            QPalette p = t->palette();
+            p.setColor(QPalette::Base, need);
+            t->setPalette(p);
+        }
+    }
+    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), frame);
+    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), frame);
+    cmdOK->setDefault(true);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("当前密码:"), txtOldPwd);
+    form->addRow(QStringLiteral("新密码:"), txtNewPwd);
+    form->addRow(QStringLiteral("新密码确认:"), txtNewPwd1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addLayout(form);
+    frameLayout->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(banner);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 0, 10, 0);
+    body->addWidget(frame);
+    layout->addLayout(body);
+    setFixedSize(320, 240);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmChgPwd::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    txtOldPwd->setFocus();
+}
+
+bool frmChgPwd::cmdOK_Click() {
+    const QString ctx = QStringLiteral("frmChgPwd.cmdOk_Click()");
+    try {
+        if (txtOldPwd->text().isEmpty()) {
+            modCommon::msgWarning(QStringLiteral("请输入旧密码！"));
+            txtOldPwd->setFocus();
+            return false;
+        }
+        if (txtOldPwd->text() != gAppInfo().PASSWORD) {
+            modCommon::msgWarning(QStringLiteral("旧密码错误！请重新输入。"));
+            txtOldPwd->setFocus();
+            txtOldPwd->selectAll();
+            return false;
+        }
+        // A password of blanks would be refused as missing at the next login, locking the user
+        // out, so it is refused here as well.
+        if (modCommon::isBlank(txtNewPwd->text())) {
+            modCommon::msgWarning(QStringLiteral("请输入新密码！"));
+            txtNewPwd->setFocus();
+            return false;
+        }
+        if (txtNewPwd1->text().isEmpty()) {
+            modCommon::msgWarning(QStringLiteral("请输入新密码确认！"));
+            txtNewPwd1->setFocus();
+            return false;
+        }
+        if (txtNewPwd1->text() != txtNewPwd->text()) {
+            modCommon::msgWarning(QStringLiteral("新密码不一致！"));
+            txtNewPwd->setFocus();
+            return false;
+        }
+        if (Login::changePassword(modCommonDB::gConn(), gAppInfo().UserId, txtNewPwd->text()) == 0) {
+            modCommon::msgWarning(QStringLiteral("密码修改失败：当前用户在数据文件中已不存在。"));
+            return false;
+        }
+        gAppInfo().PASSWORD = txtNewPwd->text();
+        modCommon::msgInfo(QStringLiteral("密码修改成功！"));
+        accept();
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+        return false;
+    }
+}

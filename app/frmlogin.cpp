@@ -1,0 +1,174 @@
+#include "frmlogin.h"
+
+#include "clsappinfo.h"
+#include "clslangchs.h"
+#include "datafilekeys.h"
+#include "errortail.h"
+#include "frmmain.h"
+#include "login.h"
+#include "modcommon.h"
+#include "modcommondb.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmLogin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowIcon(QIcon(QStringLiteral(":/images/quorvel.png")));
+
+    auto* banner = new QWidget(this);
+    banner->setObjectName(QStringLiteral("picBanner"));
+    banner->setAutoFillBackground(true);
+    banner->setStyleSheet(QStringLiteral("#picBanner { background: white; }"));
+    lblWelcome = new QLabel(banner);
+    lblWelcome->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    auto* picIcon = new QLabel(banner);
+    picIcon->setPixmap(QPixmap(QStringLiteral(":/images/quorvel.png")).scaled(40, 40, Qt::KeepAspectRatio,
+                                                                            Qt::SmoothTransformation));
+    auto* bannerLayout = new QHBoxLayout(banner);
+    bannerLayout->addWidget(lblWelcome);
+    bannerLayout->addStretch();
+    bannerLayout->addWidget(picIcon);
+
+    lblUserId = new QLabel(this);
+    lblPassword = new QLabel(this);
+    cboUser = new QComboBox(this);
+    cboUser->setEditable(true);
+    cboUser->setInsertPolicy(QComboBox::NoInsert);
+    cboUser->setMaxVisibleItems(5);
+    cboUser->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    cboUser->lineEdit()->installEventFilter(this);
+    txtPassword = new QLineEdit(this);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    auto* form = new QFormLayout;
+    form->addRow(lblUserId, cboUser);
+    form->addRow(lblPassword, txtPassword);
+
+    C1Elastic2 = new QLabel(QStringLiteral("默认用户：Quorvel  初始密码：539"), this);
+    C1Elastic2->setStyleSheet(QStringLiteral("color: #555;"));
+    cmdOK = new QPushButton(this);
+    cmdCancel = new QPushButton(this);
+    cmdOK->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->addWidget(banner);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 8, 16, 0);
+    body->addLayout(form);
+    body->addWidget(C1Elastic2);
+    body->addLayout(buttons);
+    layout->addLayout(body);
+    setFixedSize(340, 240);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    Form_Load();
+}
+
+void frmLogin::Form_Load() {
+    const QString ctx = QStringLiteral("frmLogin.Form_Load()");
+    try {
+        setWindowTitle(gLang().LOGIN);
+        lblWelcome->setText(gLang().WELCOME_TO_USE);
+        lblUserId->setText(modCommon::addColon(gLang().USER_ID));
+        lblPassword->setText(modCommon::addColon(gLang().PASSWORD));
+        cmdOK->setText(gLang().CMD_OK);
+        cmdCancel->setText(gLang().CMD_CANCEL);
+
+        db::Connection& conn = modCommonDB::gConn();
+        const QString file = gAppInfo().MainDataFile;
+        if (!modCommonDB::ConnectionOpen(conn, file, db::currentFormatPassword())) {
+            // A missing file has been reported by ConnectionOpen itself.
+            if (QFileInfo::exists(file))
+                refuseLogin(QStringLiteral("数据文件无法打开：它可能已损坏，或不是本程序的数据文件。\r\n") + file);
+            else
+                refuseLogin(QString());
+            return;
+        }
+        cboUser->addItems(Login::listUsers(conn));
+        if (cboUser->count() > 0) cboUser->setCurrentIndex(0);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+        refuseLogin(QString());
+    }
+}
+
+void frmLogin::refuseLogin(const QString& why) {
+    if (!why.isEmpty()) modCommon::msgWarning(why);
+    cmdOK->setEnabled(false);
+    cmdOK->setDefault(false);
+    cboUser->setEnabled(false);
+    txtPassword->setEnabled(false);
+    cmdCancel->setDefault(true);
+}
+
+void frmLogin::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (txtPassword->isEnabled()) txtPassword->setFocus();
+}
+
+bool frmLogin::eventFilter(QObject* watched, QEvent* e) {
+    // Enter in the user box moves on to the password instead of confirming the window.
+    if (watched == cboUser->lineEdit() && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            txtPassword->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+bool frmLogin::cmdOK_Click() {
+    const QString ctx = QStringLiteral("frmLogin.cmdOk_Click()");
+    try {
+        db::Connection& conn = modCommonDB::gConn();
+        if (!conn.isOpen()) return false;
+        const QString typedId = cboUser->currentText();
+        if (modCommon::isBlank(typedId)) {
+            modCommon::msgWarning(gLang().ERR_USER_ID_MUST_NOT_BLANK);
+            cboUser->setFocus();
+            return false;
+        }
+        if (modCommon::isBlank(txtPassword->text())) {
+            modCommon::msgWarning(gLang().ERR_PASSWORD_MUST_NOT_BLANK);
+            txtPassword->setFocus();
+            return false;
+        }
+        if (!Login::catalogMatches(conn)) {
+            modCommon::msgWarning(QStringLiteral("您要打开的数据库和程序版本不一致!"));
+            return false;
+        }
+        const QString userId = Login::authenticate(conn, typedId, txtPassword->text());
+        if (userId.isEmpty()) {
+            modCommon::msgWarning(gLang().ERR_USER_ID_OR_PASSWORD_IS_WRONG);
+            txtPassword->setFocus();
+            txtPassword->selectAll();
+            return false;
+        }
+        gAppInfo().UserId = userId;
+        gAppInfo().PASSWORD = txtPassword->text();
+        Login::recordLoginTime(conn, userId, QDateTime::currentDateTime());
+        showMainWindow();
+        accept();
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+        return false;
+    }
+}

@@ -1,0 +1,427 @@
+#include "frmmain.h"
+
+#include "actionbar.h"
+#include "apperror.h"
+#include "clsappinfo.h"
+#include "clsappstyle.h"
+#include "clslangchs.h"
+#include "desktop.h"
+#include "errortail.h"
+#include "frmchgpwd.h"
+#include "frmsplash.h"
+#include "globals.h"
+#include "helpwindow.h"
+#include "messageservice.h"
+#include "modcommon.h"
+#include "modcommondb.h"
+#include "toolslib.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QStandardPaths>
+
+namespace {
+
+frmMain* g_main = nullptr;
+
+// The client area with the background picture scaled to cover it.
+class BackgroundMdiArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    void setPicture(const QPixmap& p) {
+        m_picture = p;
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (m_picture.isNull()) {
+            QMdiArea::paintEvent(e);
+            return;
+        }
+        QPainter p(viewport());
+        QSize s = m_picture.size().scaled(viewport()->size(), Qt::KeepAspectRatioByExpanding);
+        QRect r(QPoint(0, 0), s);
+        r.moveCenter(viewport()->rect().center());
+        p.drawPixmap(r, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+// The layout of abMain: band, key, caption, and for a drop-down item the band it opens. A key of
+// "-" is a separator.
+struct Item {
+    const char* band;
+    const char* key;
+    const char* caption;
+    const char* opens;
+};
+
+const Item kMenuLayout[] = {
+    {"mnuMain", "miFile", "文件(&F)", "mnuFile"},
+    {"mnuMain", "miBaseInfo", "基础资料", "mnuBaseInfo"},
+    {"mnuMain", "miCg", "进货管理", "mnuCg"},
+    {"mnuMain", "miXs", "销售管理", "mnuXs"},
+    {"mnuMain", "miQuotationManagement", "行情管理", "mnuQuotation"},
+    {"mnuMain", "miStat", "统计与分析", "mnuStat"},
+    {"mnuMain", "miTool", "工具(&T)", "mnuTool"},
+    {"mnuMain", "miWindow", "窗口(&W)", "mnuWindow"},
+    {"mnuMain", "miHelp", "帮助(&H)", "mnuHelp"},
+
+    {"mnuFile", "miFileBackup", "数据备份(&B)", nullptr},
+    {"mnuFile", "miFileRestore", "数据恢复(&R)", nullptr},
+    {"mnuFile", "-", nullptr, nullptr},
+    {"mnuFile", "miFileCompact", "压缩和修复数据库", nullptr},
+    {"mnuFile", "-", nullptr, nullptr},
+    {"mnuFile", "miFileUpdate", "导入低版本数据", nullptr},
+    {"mnuFile", "miAdmin", "系统维护", nullptr},
+    {"mnuFile", "-", nullptr, nullptr},
+    {"mnuFile", "miFilePrintSetup", "打印设置(&U)", nullptr},
+    {"mnuFile", "-", nullptr, nullptr},
+    {"mnuFile", "miFileExit", "退出(&X)", nullptr},
+
+    {"mnuBaseInfo", "miStamp", "邮品管理", nullptr},
+    {"mnuBaseInfo", "miStockInit", "邮品期初库存设置", nullptr},
+    {"mnuBaseInfo", "-", nullptr, nullptr},
+    {"mnuBaseInfo", "miContact", "联系人管理", nullptr},
+    {"mnuBaseInfo", "-", nullptr, nullptr},
+    {"mnuBaseInfo", "miBaseInfoStampUnit", "数量单位", nullptr},
+    {"mnuBaseInfo", "miBaseInfoStampType", "品种", nullptr},
+    {"mnuBaseInfo", "miBaseInfoTheme", "题材/专题", nullptr},
+    {"mnuBaseInfo", "miBaseInfoMoney", "货币种类", nullptr},
+    {"mnuBaseInfo", "-", nullptr, nullptr},
+    {"mnuBaseInfo", "miToolStampUser", "用户管理", nullptr},
+
+    {"mnuCg", "miOrderDidaNew", "现款采购", nullptr},
+    {"mnuCg", "-", nullptr, nullptr},
+    {"mnuCg", "miOrderDida", "现款采购管理", nullptr},
+
+    {"mnuXs", "miOrderXsxkNew", "现款销售", nullptr},
+    {"mnuXs", "-", nullptr, nullptr},
+    {"mnuXs", "miOrderXsxk", "现款销售管理", nullptr},
+
+    {"mnuQuotation", "miQuotation", "行情维护", nullptr},
+    {"mnuQuotation", "-", nullptr, nullptr},
+    {"mnuQuotation", "miQuotationBatchUpdate", "批量修改当前行情", nullptr},
+
+    {"mnuStat", "miStatQuorvel", "我的收藏报表", nullptr},
+    {"mnuStat", "miStatMyScattered", "我的散票报表", nullptr},
+
+    {"mnuTool", "miToolCalculator", "计算器", nullptr},
+    {"mnuTool", "-", nullptr, nullptr},
+    {"mnuTool", "miToolChgPwd", "修改密码(&C)", nullptr},
+    {"mnuTool", "-", nullptr, nullptr},
+    {"mnuTool", "miToolOptionList", "自定义列表", "mnuOptionList"},
+    {"mnuTool", "-", nullptr, nullptr},
+    {"mnuTool", "miToolOption", "选项(&O)...", nullptr},
+    {"mnuTool", "-", nullptr, nullptr},
+    {"mnuTool", "miToolOptionStyle", "界面风格选项...", nullptr},
+
+    {"mnuOptionList", "miOptionListStamp", "邮品列表", nullptr},
+    {"mnuOptionList", "miOptionListHistory", "邮品交易记录列表", nullptr},
+    {"mnuOptionList", "miOptionListQuotation", "邮品行情列表", nullptr},
+    {"mnuOptionList", "-", nullptr, nullptr},
+    {"mnuOptionList", "miOptionListContact", "联系人列表", nullptr},
+
+    {"mnuWindow", "miWindowCascade", "层叠窗口(&C)", nullptr},
+    {"mnuWindow", "miWindowTitleH", "水平平铺(&H)", nullptr},
+    {"mnuWindow", "miWindowTitleV", "垂直平铺(&V)", nullptr},
+
+    {"mnuHelp", "miHelpContent", "帮助内容(&C)", nullptr},
+    {"mnuHelp", "-", nullptr, nullptr},
+    {"mnuHelp", "miHelpWebsite", "Quorvel的主页(&W)", nullptr},
+    {"mnuHelp", "miHelpForum", "用户论坛(&B)", nullptr},
+    {"mnuHelp", "miHelpMail", "给我们写电子邮件(&M)", nullptr},
+    {"mnuHelp", "-", nullptr, nullptr},
+    {"mnuHelp", "miHelpStampWeb", "网络邮社推荐", "mnuStampWeb"},
+    {"mnuHelp", "-", nullptr, nullptr},
+    {"mnuHelp", "miHelpAbout", "关于(&A)...", nullptr},
+
+    {"mnuStampWeb", "miStampWebPudong", "浦东邮社", nullptr},
+
+    {"mnuSysTray", "miSysTrayRestore", "显示主窗口(&R)", nullptr},
+    {"mnuSysTray", "-", nullptr, nullptr},
+    {"mnuSysTray", "miHelpContent", "帮助内容(&C)", nullptr},
+    {"mnuSysTray", "miHelpAbout", "关于(&A)...", nullptr},
+    {"mnuSysTray", "-", nullptr, nullptr},
+    {"mnuSysTray", "miFileExit", "退出(&X)", nullptr},
+};
+
+struct Button {
+    const char* key;
+    const char* caption;
+    const char* hint;
+};
+
+const Button kToolBar[] = {
+    {"miStamp", "邮品管理", "邮品管理"},
+    {"miQuotation", "行情管理", "行情管理"},
+    {"-", nullptr, nullptr},
+    {"miContact", "联系人", "联系人管理"},
+    {"-", nullptr, nullptr},
+    {"miHelpContent", "帮助内容(&C)", "查看帮助内容"},
+    {"-", nullptr, nullptr},
+    {"miHelpForum", "用户论坛", "用户论坛，欢迎提出宝贵意见或建议。"},
+    {"-", nullptr, nullptr},
+    {"miStampWebPudong", "浦东邮社", "质优价廉的网络邮社"},
+};
+
+// The outside stamp dealer's page offered in the help menu.
+const char* kStampDealerPage = "https://stamps.example.org/";
+
+} // namespace
+
+frmMain* frmMain::instance() { return g_main; }
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    g_main = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(QStringLiteral(":/images/quorvel.png")));
+    m_mdi = new BackgroundMdiArea(this);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    buildBars();
+    buildDispatch();
+    MDIForm_Load();
+}
+
+frmMain::~frmMain() {
+    if (g_main == this) g_main = nullptr;
+}
+
+void frmMain::buildBars() {
+    abMain = new ActionBar(this);
+    abMain->addMenuBar(QStringLiteral("mnuMain"));
+    for (const char* band : {"mnuFile", "mnuBaseInfo", "mnuCg", "mnuXs", "mnuQuotation", "mnuStat", "mnuTool",
+                             "mnuOptionList", "mnuWindow", "mnuHelp", "mnuStampWeb"})
+        abMain->addPopup(QString::fromUtf8(band));
+    abMain->addPopup(QStringLiteral("mnuSysTray"), QStringLiteral("系统菜单"));
+    for (const Item& it : kMenuLayout) {
+        const QString band = QString::fromUtf8(it.band);
+        const QString key = QString::fromUtf8(it.key);
+        if (key == QLatin1String("-"))
+            abMain->addSeparator(band);
+        else if (it.opens)
+            abMain->addSubBand(band, key, QString::fromUtf8(it.caption), QString::fromUtf8(it.opens));
+        else
+            abMain->addTool(band, key, QString::fromUtf8(it.caption));
+        if (key == QLatin1String("miWindowTitleV")) abMain->addWindowList(band);
+    }
+    abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
+    for (const Button& b : kToolBar) {
+        if (QLatin1String(b.key) == QLatin1String("-"))
+            abMain->addSeparator(QStringLiteral("barMain"));
+        else
+            abMain->addTool(QStringLiteral("barMain"), QString::fromUtf8(b.key), QString::fromUtf8(b.caption),
+                            QString::fromUtf8(b.hint));
+    }
+    abMain->addStatusBand(QStringLiteral("sbMain"));
+    abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbUserId"), QString(), 160);
+    abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbCurrQuotationDate"), QString(), 200);
+    abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbRecordCount"), QString(), 120);
+    abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbDate"), QString(), 120);
+    abMain->setMdiArea(m_mdi);
+    abMain->installInto(this);
+    connect(abMain, &ActionBar::toolClick, this, [this](const QString& key) { dispatch(key); });
+}
+
+void frmMain::buildDispatch() {
+    auto guarded = [](std::function<void()> command) {
+        return [command] {
+            if (modCommonDB::canOperateDatabase()) command();
+        };
+    };
+    auto open = [](const char* address) { return [address] { Desktop::openUrl(QUrl(QString::fromUtf8(address))); }; };
+
+    m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
+    m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
+        if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();
+        QPageSetupDialog dlg(m_pageSetup.get(), this);
+        dlg.exec();
+    });
+    m_commands.insert(QStringLiteral("miToolChgPwd"), [this] {
+        frmChgPwd dlg(this);
+        dlg.exec();
+    });
+    m_commands.insert(QStringLiteral("miToolCalculator"), [this] { startCalculator(); });
+    m_commands.insert(QStringLiteral("miWindowCascade"), [this] { m_mdi->cascadeSubWindows(); });
+    // Tiled horizontally: the windows stacked one above the other, each the full width.
+    m_commands.insert(QStringLiteral("miWindowTitleH"), [this] {
+        const auto windows = m_mdi->subWindowList();
+        if (windows.isEmpty()) return;
+        const int h = m_mdi->viewport()->height() / windows.size();
+        int y = 0;
+        for (QMdiSubWindow* w : windows) {
+            w->showNormal();
+            w->setGeometry(0, y, m_mdi->viewport()->width(), h);
+            y += h;
+        }
+    });
+    // Tiled vertically: the windows side by side, each the full height.
+    m_commands.insert(QStringLiteral("miWindowTitleV"), [this] {
+        const auto windows = m_mdi->subWindowList();
+        if (windows.isEmpty()) return;
+        const int w = m_mdi->viewport()->width() / windows.size();
+        int x = 0;
+        for (QMdiSubWindow* sub : windows) {
+            sub->showNormal();
+            sub->setGeometry(x, 0, w, m_mdi->viewport()->height());
+            x += w;
+        }
+    });
+    m_commands.insert(QStringLiteral("miHelpContent"), [this] { showHelp(); });
+    m_commands.insert(QStringLiteral("miHelpWebsite"), [] { Desktop::openUrl(QUrl(gLang().APP_WEB_HOME)); });
+    m_commands.insert(QStringLiteral("miHelpForum"), [] { Desktop::openUrl(QUrl(gLang().APP_WEB_FORUM)); });
+    m_commands.insert(QStringLiteral("miHelpMail"),
+                      [] { Desktop::openUrl(QUrl(QStringLiteral("mailto:") + gLang().APP_EMAIL_ADDRESS)); });
+    m_commands.insert(QStringLiteral("miStampWebPudong"), open(kStampDealerPage));
+    m_commands.insert(QStringLiteral("miHelpAbout"), [this] {
+        auto* about = new frmAbout(this);
+        if (isMinimized())
+            about->show();
+        else
+            about->exec();
+    });
+    m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
+    (void)guarded;
+}
+
+QStringList frmMain::dispatchKeys() const { return m_commands.keys(); }
+
+bool frmMain::dispatch(const QString& key) {
+    auto it = m_commands.constFind(key);
+    if (it == m_commands.constEnd()) return false;
+    try {
+        (*it)();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmMain.adMain_ToolClick()"), e);
+    }
+    return true;
+}
+
+void frmMain::MDIForm_Load() {
+    const QString ctx = QStringLiteral("frmMain.MDIForm_Load()");
+    try {
+        setWindowTitle(Msg::appTitle());
+        // A missing background is no reason to leave the window unusable.
+        const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/images/pallorin.jpg");
+        QPixmap background(picture);
+        if (background.isNull())
+            modCommon::logError(ctx, AppError(53, QStringLiteral("File not found: ") + picture));
+        else
+            static_cast<BackgroundMdiArea*>(m_mdi)->setPicture(background);
+        initStatusBar();
+        gMainWindowLoaded = true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+    }
+}
+
+void frmMain::initStatusBar() {
+    try {
+        abMain->setToolCaption(QStringLiteral("miSbUserId"), QStringLiteral("当前用户: ") + gAppInfo().UserId);
+        abMain->setToolCaption(QStringLiteral("miSbCurrQuotationDate"), QStringLiteral("当前行情: "));
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmMain.initStatusBar()"), e);
+    }
+}
+
+void frmMain::showMainWindow() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+    show();
+}
+
+void frmMain::startCalculator() {
+    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromUtf8(name));
+        if (!path.isEmpty() && Desktop::startProgram(path)) return;
+    }
+    modCommon::msgWarning(QStringLiteral("没有找到计算器程序。请先安装一个计算器（例如 gnome-calculator 或 galculator）。"));
+}
+
+void frmMain::showHelp() { HelpWindow::showPage(gAppInfo().HelpFileName, this); }
+
+void frmMain::saveOnExit() {
+    if (m_saved) return;
+    m_saved = true;
+    try {
+        const QString file = gAppInfo().ConfigFileName;
+        const QString settings = QStringLiteral("Settings");
+        if (iniGet(file, settings, QStringLiteral("RecentImagePath")) != gAppInfo().RecentImagePath())
+            iniSet(file, settings, QStringLiteral("RecentImagePath"), gAppInfo().RecentImagePath());
+        const clsAppInfo& now = gAppInfo();
+        const clsAppInfo& start = gAppInfoStart();
+        auto field = [&](const char* key, const QString& a, const QString& b) {
+            if (a != b) iniSet(file, settings, QString::fromUtf8(key), a);
+        };
+        auto sort = [&](const char* key, qint16 a, qint16 b) {
+            if (a != b) iniSet(file, settings, QString::fromUtf8(key), QString::number(a));
+        };
+        field("StampOrderByField", now.StampOrderByField, start.StampOrderByField);
+        sort("StampOrderBySort", now.StampOrderBySort, start.StampOrderBySort);
+        field("QuotationBatchUpdateOrderByField", now.QuotationBatchUpdateOrderByField,
+              start.QuotationBatchUpdateOrderByField);
+        sort("QuotationBatchUpdateOrderBySort", now.QuotationBatchUpdateOrderBySort,
+             start.QuotationBatchUpdateOrderBySort);
+        field("StockInitOrderByField", now.StockInitOrderByField, start.StockInitOrderByField);
+        sort("StockInitOrderBySort", now.StockInitOrderBySort, start.StockInitOrderBySort);
+        field("ContactOrderByField", now.ContactOrderByField, start.ContactOrderByField);
+        sort("ContactOrderBySort", now.ContactOrderBySort, start.ContactOrderBySort);
+        field("OrderOrderByField", now.OrderOrderByField, start.OrderOrderByField);
+        sort("OrderOrderBySort", now.OrderOrderBySort, start.OrderOrderBySort);
+        gAppStyle().SaveDetails();
+        modCommonDB::ConnectionClose(modCommonDB::gConn());
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmMain.MDIForm_Unload()"), e);
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* e) {
+    // The child windows close first, each with its own close handling.
+    m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        e->ignore();
+        return;
+    }
+    saveOnExit();
+    e->accept();
+}
+
+void showMainWindow() {
+    auto* w = new frmMain;
+    w->showMaximized();
+}
+
+namespace modCommonDB {
+bool canOperateDatabase() {
+    try {
+        frmMain* main = frmMain::instance();
+        if (!main || !main->mdiArea()->activeSubWindow()) return true;
+        const Msg::Answer a = Msg::question(QStringLiteral("当前有打开的子窗口。\r\n为了数据安全，执行此操作前将自动关闭所有子窗口。\r\n是否继续？"),
+                                            Msg::Buttons::YesNo);
+        if (a != Msg::Answer::Yes) return false;
+        // A window that refuses to close would keep this loop going for ever.
+        for (int guard = 0; main->mdiArea()->activeSubWindow() && guard < 1000; ++guard) {
+            QMdiSubWindow* w = main->mdiArea()->activeSubWindow();
+            w->close();
+            if (main->mdiArea()->subWindowList().contains(w) && !w->isHidden()) return false;
+        }
+        return main->mdiArea()->subWindowList().isEmpty() || !main->mdiArea()->activeSubWindow();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("modCommonDB.canOperateDatabase()"), e);
+        return false;
+    }
+}
+} // namespace modCommonDB

@@ -1,0 +1,62 @@
+// The main window: a multiple-document window whose menu bar, tool bar and status band belong
+// to one tool-bar control, abMain; every command arrives as one tool click with the tool's key.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class ActionBar;
+class QMdiArea;
+class QPrinter;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    ActionBar* abMain = nullptr;
+    QMdiArea* mdiArea() const { return m_mdi; }
+
+    // Runs the command of a key; a key without a command does nothing. Answers whether the key
+    // has a command.
+    bool dispatch(const QString& key);
+    // The keys that have a command (for the dispatch table's test).
+    QStringList dispatchKeys() const;
+
+    // Fills the status band: the user and the current quotation.
+    void initStatusBar();
+    // The shut-down writes: changed orderings, the picture folder, the navigator widths; then
+    // the connection is closed.
+    void saveOnExit();
+
+    // The one main window of the run, or nullptr before the login.
+    static frmMain* instance();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildBars();
+    void buildDispatch();
+    void MDIForm_Load();
+    void showMainWindow();
+    void startCalculator();
+    void showHelp();
+
+    QMdiArea* m_mdi = nullptr;
+    QHash<QString, std::function<void()>> m_commands;
+    std::unique_ptr<QPrinter> m_pageSetup; // kept for the run, so the choices carry over
+    bool m_saved = false;
+};
+
+// Creates and shows the main window maximised (the login's last step).
+void showMainWindow();
+
+namespace modCommonDB {
+// True when no child window of the main window is open any more: with windows open, asks
+// whether to close them all and closes them on Yes.
+bool canOperateDatabase();
+} // namespace modCommonDB

@@ -1,0 +1,68 @@
+#include "modmain.h"
+
+#include "apperror.h"
+#include "clsappinfo.h"
+#include "clsappstyle.h"
+#include "clslangchs.h"
+#include "errortail.h"
+#include "frmsplash.h"
+#include "globals.h"
+#include "messageservice.h"
+#include "modcommon.h"
+#include "singleinstance.h"
+#include "toolslib.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace modMain {
+
+bool Main(const QString& programFolder, SingleInstance& instance) {
+    const QString ctx = QStringLiteral("modMain.Main()");
+    try {
+        // Before anything touches the log, the settings file or the data file.
+        if (!instance.acquire()) {
+            modCommon::msgWarning(gLang().ERR_APP_ALREADY_RUNNING);
+            return false;
+        }
+
+        const QString logFolder = programFolder + QStringLiteral("/log");
+        gLog()->setEnabled(true);
+        gLog()->setPath(logFolder);
+        if (!QDir(gLog()->Path()).exists() && !QDir().mkdir(gLog()->Path()))
+            throw AppError(75, QStringLiteral("Path/File access error: ") + gLog()->Path());
+        modCommon::logInfo(ctx, gLang().APP_VERSION);
+
+        gAppInfo().setFilePaths(programFolder);
+        modCommon::logInfo(ctx, QStringLiteral("Before load AppInfo."));
+        gAppInfo().LoadData();
+        gAppInfoStart().setFilePaths(programFolder);
+        gAppInfoStart().LoadData();
+
+        modCommon::logInfo(ctx, QStringLiteral("Before load AppStyle."));
+        gAppStyle().ConfigFileName = programFolder + QStringLiteral("/Quorvel.ini");
+        gAppStyle().LoadData();
+
+        Msg::setAppTitle(gLang().APP_NAME);
+        QCoreApplication::setApplicationName(gLang().APP_NAME);
+        gMainWindowLoaded = false;
+        normalEnter();
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+        return false;
+    }
+}
+
+void normalEnter() {
+    try {
+        gAppInfo().AppVersion = gLang().APP_VERSION;
+        auto* splash = new frmSplash;
+        splash->show();
+        QCoreApplication::processEvents();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("modMain.normalEnter()"), e);
+    }
+}
+
+} // namespace modMain

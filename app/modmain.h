@@ -1,0 +1,18 @@
+// The start of the program: one instance only, the log switched on, the file paths fixed, the
+// settings loaded, then the splash window.
+#pragma once
+
+#include <QString>
+
+class SingleInstance;
+
+namespace modMain {
+
+// Runs the start-up for the program folder. False when the program is to end at once: another
+// instance runs (it has been asked to come to the front), or the start failed (reported).
+bool Main(const QString& programFolder, SingleInstance& instance);
+
+// Stores the version text and shows the splash window.
+void normalEnter();
+
+} // namespace modMain

@@ -1,0 +1,355 @@
+// Start-up, splash and tip hand-over, login and password change, driven on the offscreen
+// platform against a data file built from the real schema.
+#include "clsappinfo.h"
+#include "clslangchs.h"
+#include "datafilekeys.h"
+#include "frmchgpwd.h"
+#include "frmlogin.h"
+#include "frmmain.h"
+#include "frmsplash.h"
+#include "frmtip.h"
+#include "globals.h"
+#include "login.h"
+#include "modcommondb.h"
+#include "modmain.h"
+#include "passwordhash.h"
+#include "singleinstance.h"
+#include "testsupport.h"
+#include "toolslib.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString uniqueKey() { return QStringLiteral("QuorvelTest-") + QUuid::createUuid().toString(QUuid::Id128); }
+
+// A program folder of the test's own: settings file, tips file and (on request) a data file.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool withData = true) {
+        QDir().mkpath(path() + QStringLiteral("/help"));
+        QDir().mkpath(path() + QStringLiteral("/data"));
+        QFile::copy(QStringLiteral(QV_SOURCE_DIR "/shipped/Quorvel.ini"), path() + QStringLiteral("/Quorvel.ini"));
+        QFile::setPermissions(path() + QStringLiteral("/Quorvel.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        writeFile(QStringLiteral("/help/Tips.ini"), "[Tips]\r\n1=tip one\r\n2=tip two\r\n3=tip three\r\n");
+        if (withData) buildTestDataFile(dataFile());
+        gAppInfo().setFilePaths(path());
+    }
+    QString path() const { return m_dir.path(); }
+    QString dataFile() const { return path() + QStringLiteral("/data/Quorvel.zid"); }
+    QString ini() const { return path() + QStringLiteral("/Quorvel.ini"); }
+    void writeFile(const QString& rel, const QByteArray& bytes) const {
+        QFile f(path() + rel);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Closes every window a test left behind and the shared connection.
+void closeEverything() {
+    // Deleted rather than closed: closing the tip window would open a login window.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows.append(w);
+    for (const QPointer<QWidget>& w : windows) delete w.data();
+    modCommonDB::ConnectionClose(modCommonDB::gConn());
+    gMainWindowLoaded = false;
+}
+
+template <typename T> T* topLevel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override { loadToolsForTests(); }
+    void TearDown() override { closeEverything(); }
+    ScriptedMessages boxes;
+};
+
+} // namespace
+
+TEST_F(StartupTest, NormalStartWritesThreeInformationLinesAndShowsTheSplash) {
+    ProgramFolder folder;
+    SingleInstance instance(uniqueKey());
+    ASSERT_TRUE(modMain::Main(folder.path(), instance));
+
+    const QString logFile =
+        folder.path() + QStringLiteral("/log/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + ".log";
+    QFile f(logFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << logFile.toStdString();
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    const QRegularExpression head(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \[Info\] modMain\.Main\(\): )"));
+    const QStringList messages = {gLang().APP_VERSION, QStringLiteral("Before load AppInfo."),
+                                  QStringLiteral("Before load AppStyle.")};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(head.match(lines[2 * i]).hasMatch()) << lines[2 * i].toStdString();
+        EXPECT_TRUE(lines[2 * i].endsWith(QStringLiteral(": ") + messages[i])) << lines[2 * i].toStdString();
+        EXPECT_EQ(lines[2 * i + 1], QString(63, QLatin1Char('-')));
+    }
+    EXPECT_EQ(Msg::appTitle(), gLang().APP_NAME);
+    EXPECT_EQ(gAppInfo().AppVersion, gLang().APP_VERSION);
+    frmSplash* splash = topLevel<frmSplash>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->lblVersion->text(), gLang().APP_VERSION);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(StartupTest, SecondStartSaysSoRaisesTheFirstAndWritesNothing) {
+    const QString key = uniqueKey();
+    SingleInstance first(key);
+    ASSERT_TRUE(first.acquire());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+    ProgramFolder folder(false);
+    SingleInstance second(key);
+    EXPECT_FALSE(modMain::Main(folder.path(), second));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("程序已经在运行!"));
+    EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
+    EXPECT_TRUE(raised.wait(2000));
+    EXPECT_FALSE(QDir(folder.path() + QStringLiteral("/log")).exists());
+}
+
+TEST_F(StartupTest, StaleLockOfACrashedInstanceIsTakenOver) {
+    const QString key = uniqueKey();
+    // A lock file naming a process that no longer runs.
+    QFile lock(QDir::temp().filePath(key + QStringLiteral(".lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("999999\nQuorvel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    SingleInstance instance(key);
+    EXPECT_TRUE(instance.acquire());
+}
+
+TEST_F(StartupTest, SplashHandsOverToTipOrLoginByAutoStart) {
+    struct Case {
+        const char* value;
+        bool tip;
+    };
+    const Case cases[] = {{"true", true}, {" TRUE ", true}, {"False", false}, {"", false}};
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        iniSet(folder.ini(), QStringLiteral("Tips"), QStringLiteral("AutoStart"), QString::fromUtf8(c.value));
+        auto* splash = new frmSplash;
+        splash->show();
+        splash->myQuit();
+        EXPECT_EQ(topLevel<frmTip>() != nullptr, c.tip) << c.value;
+        EXPECT_EQ(topLevel<frmLogin>() != nullptr, !c.tip) << c.value;
+        closeEverything();
+    }
+}
+
+TEST_F(StartupTest, TipRotationShowsTheStoredTipAndStoresTheNext) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+        const char* next;
+    };
+    const Case cases[] = {{"", "", "1"}, {"1", "tip one", "2"}, {"2", "tip two", "3"}, {"3", "tip three", "1"},
+                          {"7x", "", "1"}};
+    ProgramFolder folder;
+    const QString tips = folder.path() + QStringLiteral("/help/Tips.ini");
+    for (const Case& c : cases) {
+        iniSet(folder.ini(), QStringLiteral("Tips"), QStringLiteral("CurrentTipsNo"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(frmTip::advanceTip(folder.ini(), tips), QString::fromUtf8(c.shown)) << c.stored;
+        EXPECT_EQ(iniGet(folder.ini(), QStringLiteral("Tips"), QStringLiteral("CurrentTipsNo")),
+                  QString::fromUtf8(c.next))
+            << c.stored;
+    }
+    // A missing tips file keeps the number at 1.
+    EXPECT_EQ(frmTip::advanceTip(folder.ini(), folder.path() + QStringLiteral("/none.ini")), QString());
+    EXPECT_EQ(iniGet(folder.ini(), QStringLiteral("Tips"), QStringLiteral("CurrentTipsNo")), QStringLiteral("1"));
+}
+
+TEST_F(StartupTest, ClosingTheTipWindowLeadsToTheLoginAndKeepsTheChoice) {
+    ProgramFolder folder;
+    auto* tip = new frmTip;
+    tip->show();
+    tip->chkAutoStart->setChecked(false);
+    tip->close();
+    EXPECT_NE(topLevel<frmLogin>(), nullptr);
+    EXPECT_EQ(iniGet(folder.ini(), QStringLiteral("Tips"), QStringLiteral("AutoStart")), QStringLiteral("False"));
+}
+
+class LoginTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        folder = std::make_unique<ProgramFolder>();
+    }
+    void TearDown() override {
+        StartupTest::TearDown();
+        folder.reset();
+    }
+    frmLogin* login(const QString& id, const QString& password) {
+        auto* w = new frmLogin;
+        w->show();
+        w->cboUser->setCurrentText(id);
+        w->txtPassword->setText(password);
+        return w;
+    }
+    db::Connection& conn() { return modCommonDB::gConn(); }
+    std::unique_ptr<ProgramFolder> folder;
+};
+
+TEST_F(LoginTest, DefaultUserLogsInInAnyLetterCaseAndTheLoginTimeIsWritten) {
+    for (const char* typed : {"Quorvel", "quorvel"}) {
+        frmLogin* w = login(QString::fromUtf8(typed), QStringLiteral("539"));
+        ASSERT_TRUE(w->cmdOK_Click()) << typed << boxes.lastText().toStdString();
+        EXPECT_EQ(gAppInfo().UserId, QStringLiteral("Quorvel"));
+        EXPECT_EQ(gAppInfo().PASSWORD, QStringLiteral("539"));
+        EXPECT_NE(topLevel<frmMain>(), nullptr);
+        ASSERT_TRUE(modCommonDB::ConnectionOpen(conn(), folder->dataFile(), db::currentFormatPassword()));
+        EXPECT_FALSE(conn().scalar(QStringLiteral("SELECT login_time FROM tUser WHERE user_id='Quorvel'"))
+                         .toString()
+                         .isEmpty());
+        closeEverything();
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(LoginTest, RefusalsSayWhyAndKeepTheWindow) {
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("wrong"));
+    EXPECT_FALSE(w->cmdOK_Click());
+    EXPECT_EQ(boxes.lastText(), gLang().ERR_USER_ID_OR_PASSWORD_IS_WRONG);
+    EXPECT_EQ(w->txtPassword->selectedText(), QStringLiteral("wrong"));
+    EXPECT_EQ(w->cboUser->currentText(), QStringLiteral("Quorvel"));
+
+    // The password is matched letter for letter.
+    w->txtPassword->setText(QStringLiteral("539 "));
+    EXPECT_FALSE(w->cmdOK_Click());
+
+    w->cboUser->setCurrentText(QStringLiteral("   "));
+    EXPECT_FALSE(w->cmdOK_Click());
+    EXPECT_EQ(boxes.lastText(), gLang().ERR_USER_ID_MUST_NOT_BLANK);
+    w->cboUser->setCurrentText(QStringLiteral("Quorvel"));
+    w->txtPassword->setText(QStringLiteral("  "));
+    EXPECT_FALSE(w->cmdOK_Click());
+    EXPECT_EQ(boxes.lastText(), gLang().ERR_PASSWORD_MUST_NOT_BLANK);
+    EXPECT_EQ(topLevel<frmMain>(), nullptr);
+}
+
+TEST_F(LoginTest, DataFileOfAnotherEditionIsRefusedBeforeThePassword) {
+    {
+        db::Connection c;
+        c.open(folder->dataFile(), db::currentFormatPassword());
+        c.execute(QStringLiteral("UPDATE tAppInfo SET db_catalog='HK'"));
+    }
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("whatever"));
+    EXPECT_FALSE(w->cmdOK_Click());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("您要打开的数据库和程序版本不一致!"));
+}
+
+TEST_F(LoginTest, UserListShowsListedUsersLastLoginFirstAndApostropheIdsLogIn) {
+    {
+        db::Connection c;
+        c.open(folder->dataFile(), db::currentFormatPassword());
+        const QString hash = db::hashPassword(QStringLiteral("pw'1"));
+        c.execute(QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,1,?,'U')"),
+                  {QStringLiteral("O'Brien"), hash, QStringLiteral("2011-02-01 10:00:00")});
+        c.execute(QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,0,?,'U')"),
+                  {QStringLiteral("hidden"), hash, QStringLiteral("2011-03-01 10:00:00")});
+    }
+    frmLogin* w = login(QString(), QString());
+    QStringList listed;
+    for (int i = 0; i < w->cboUser->count(); ++i) listed << w->cboUser->itemText(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("O'Brien"), QStringLiteral("Quorvel")}));
+
+    w->cboUser->setCurrentText(QStringLiteral("o'brien"));
+    w->txtPassword->setText(QStringLiteral("pw'1"));
+    EXPECT_TRUE(w->cmdOK_Click()) << boxes.lastText().toStdString();
+    EXPECT_EQ(gAppInfo().UserId, QStringLiteral("O'Brien"));
+}
+
+TEST_F(LoginTest, MissingOrForeignDataFileLeavesOnlyCancel) {
+    QFile::remove(folder->dataFile());
+    frmLogin* w = login(QString(), QString());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Database not existed!"));
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    closeEverything();
+
+    folder->writeFile(QStringLiteral("/data/Quorvel.zid"), QByteArray(4096, 'x'));
+    w = login(QString(), QString());
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    EXPECT_FALSE(w->cmdOK_Click());
+    for (const ShownBox& b : boxes.shown) EXPECT_FALSE(b.sysError) << b.text.toStdString();
+}
+
+TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    ASSERT_TRUE(w->cmdOK_Click());
+
+    frmChgPwd dlg;
+    struct Case {
+        const char* oldPwd;
+        const char* newPwd;
+        const char* confirm;
+        const char* message;
+        const char* focus;
+    };
+    const Case refusals[] = {
+        {"", "a", "a", "请输入旧密码！", "old"},
+        {"538", "a", "a", "旧密码错误！请重新输入。", "old"},
+        {"539", "", "a", "请输入新密码！", "new"},
+        {"539", "   ", "   ", "请输入新密码！", "new"},
+        {"539", "a", "", "请输入新密码确认！", "confirm"},
+        {"539", "a", "b", "新密码不一致！", "new"},
+    };
+    dlg.show();
+    for (const Case& c : refusals) {
+        dlg.txtOldPwd->setText(QString::fromUtf8(c.oldPwd));
+        dlg.txtNewPwd->setText(QString::fromUtf8(c.newPwd));
+        dlg.txtNewPwd1->setText(QString::fromUtf8(c.confirm));
+        EXPECT_FALSE(dlg.cmdOK_Click()) << c.message;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.message));
+        QLineEdit* expected = QLatin1String(c.focus) == QLatin1String("old") ? dlg.txtOldPwd
+                              : QLatin1String(c.focus) == QLatin1String("new") ? dlg.txtNewPwd
+                                                                               : dlg.txtNewPwd1;
+        EXPECT_EQ(dlg.focusWidget(), expected) << c.message;
+    }
+    dlg.txtOldPwd->setText(QStringLiteral("539"));
+    dlg.txtNewPwd->setText(QStringLiteral("new'pw"));
+    dlg.txtNewPwd1->setText(QStringLiteral("new'pw"));
+    ASSERT_TRUE(dlg.cmdOK_Click());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("密码修改成功！"));
+    EXPECT_EQ(gAppInfo().PASSWORD, QStringLiteral("new'pw"));
+
+    db::Connection& c = modCommonDB::gConn();
+    EXPECT_EQ(Login::authenticate(c, QStringLiteral("Quorvel"), QStringLiteral("new'pw")), QStringLiteral("Quorvel"));
+    EXPECT_TRUE(Login::authenticate(c, QStringLiteral("Quorvel"), QStringLiteral("539")).isEmpty());
+    db::Recordset rs = c.query(QStringLiteral("SELECT user_pwd FROM tUser"));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        EXPECT_NE(rs.text(r, 0), QStringLiteral("new'pw"));
+        EXPECT_NE(rs.text(r, 0), QStringLiteral("539"));
+        EXPECT_TRUE(rs.text(r, 0).startsWith(QStringLiteral("$argon2id$"))) << rs.text(r, 0).toStdString();
+    }
+
+    // A user whose row has gone is told the change failed.
+    c.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='Quorvel'"));
+    frmChgPwd again;
+    again.txtOldPwd->setText(QStringLiteral("new'pw"));
+    again.txtNewPwd->setText(QStringLiteral("x"));
+    again.txtNewPwd1->setText(QStringLiteral("x"));
+    EXPECT_FALSE(again.cmdOK_Click());
+    EXPECT_NE(boxes.lastText(), QStringLiteral("密码修改成功！"));
+}
