@@ -293,7 +293,20 @@ void Connection::exportCopy(const QString& destPath, const QString& destPassword
     if (inTransaction())
         throw DbError(ErrBadArgument, QStringLiteral("The data file cannot be copied inside a transaction."));
 
-    execute(QStringLiteral("ATTACH DATABASE ? AS qv_copy KEY ?"), {destPath, destPassword});
+    // ATTACH opens with the main file's flags, and a file opened with open() has no create
+    // flag: the destination is made here as an empty file, which the engine takes as an empty
+    // database.
+    {
+        QFile dest(destPath);
+        if (!dest.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(destPath));
+    }
+    try {
+        execute(QStringLiteral("ATTACH DATABASE ? AS qv_copy KEY ?"), {destPath, destPassword});
+    } catch (...) {
+        QFile::remove(destPath);
+        throw;
+    }
     try {
         scalar(QStringLiteral("SELECT sqlcipher_export('qv_copy')"));
     } catch (...) {

@@ -1,0 +1,139 @@
+#include "compaction.h"
+
+#include "apperror.h"
+#include "clsappinfo.h"
+#include "datafilekeys.h"
+#include "errortail.h"
+#include "messageservice.h"
+#include "modcommondb.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
+
+namespace modMain {
+
+namespace {
+
+// The hourglass for the whole run, put back on every way out.
+class WaitCursor {
+public:
+    WaitCursor() {
+        if (qGuiApp) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_set = true;
+        }
+    }
+    ~WaitCursor() { release(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void release() {
+        if (m_set) QGuiApplication::restoreOverrideCursor();
+        m_set = false;
+    }
+
+private:
+    bool m_set = false;
+};
+
+AppError fileError(const QString& detail) {
+    return AppError(75, QStringLiteral("Path/File access error: ") + detail);
+}
+
+void removeWithJournal(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// The scratch file beside the data file. One left by a run that was killed is ours and goes;
+// when it cannot be removed a fresh name is taken instead, so it never blocks a compaction.
+QString scratchName(const QString& dataFile) {
+    const QString fixed = dataFile + QStringLiteral(".compact");
+    removeWithJournal(fixed);
+    if (!QFileInfo::exists(fixed) && !QFileInfo::exists(fixed + QStringLiteral("-journal"))) return fixed;
+
+    QTemporaryFile reserve(dataFile + QStringLiteral(".XXXXXX.compact"));
+    if (!reserve.open()) throw fileError(QStringLiteral("no scratch file can be made beside ") + dataFile);
+    // The engine refuses to export into an existing file: only the name is wanted.
+    const QString name = reserve.fileName();
+    reserve.close();
+    reserve.remove();
+    return name;
+}
+
+// rename(2) replaces the target in one step: a reader sees the old file or the new one, never
+// a mixture or no file at all.
+void replaceFile(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+    if (ec)
+        throw fileError(to + QStringLiteral(" (") + QString::fromStdString(ec.message()) + QLatin1Char(')'));
+}
+
+} // namespace
+
+bool CompactDB(const CompactHook& afterCopy) {
+    static const QString ctx = QStringLiteral("modMain.CompactDB()");
+    if (Msg::question(QStringLiteral("确定压缩和修复数据库吗?"), Msg::Buttons::YesNo) != Msg::Answer::Yes)
+        return false;
+
+    WaitCursor wait;
+    const QString dataFile = gAppInfo().MainDataFile;
+    const QString password = db::currentFormatPassword();
+    db::Connection& conn = modCommonDB::gConn();
+    modCommonDB::ConnectionClose(conn);
+
+    bool failed = false;
+    bool replaced = false;
+    QString scratch;
+    try {
+        scratch = scratchName(dataFile);
+        {
+            db::Connection source;
+            source.open(dataFile, password);
+            source.exportCopy(scratch, password);
+        }
+        if (afterCopy) afterCopy(scratch);
+        {
+            // The copy is read back with the password before it may take the data file's place.
+            db::Connection copy;
+            copy.open(scratch, password);
+            const QStringList problems = copy.checkIntegrity();
+            if (!problems.isEmpty())
+                throw AppError(11, QStringLiteral("The compacted copy fails its checks: ") +
+                                       problems.join(QStringLiteral("; ")));
+        }
+        replaceFile(scratch, dataFile);
+        replaced = true;
+    } catch (const std::exception& e) {
+        failed = true;
+        modCommon::logError(ctx, e);
+        if (!scratch.isEmpty()) removeWithJournal(scratch);
+    }
+
+    const bool reopened = modCommonDB::ConnectionOpen(conn, dataFile, password);
+    if (!reopened)
+        modCommon::logError(ctx, AppError(3704, QStringLiteral("The data file could not be opened again.")));
+    wait.release();
+
+    if (!failed && reopened) {
+        Msg::information(QStringLiteral("压缩和修复数据库成功!"));
+        return true;
+    }
+    QString text;
+    if (replaced)
+        text = QStringLiteral("数据库已压缩，但无法重新打开数据文件，请重新启动程序。");
+    else if (reopened)
+        text = QStringLiteral("压缩和修复数据库失败，数据文件未被改动。");
+    else
+        text = QStringLiteral("压缩和修复数据库失败，数据文件未被改动，但无法重新打开，请重新启动程序。");
+    Msg::warning(text);
+    return false;
+}
+
+} // namespace modMain

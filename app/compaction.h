@@ -1,0 +1,25 @@
+// Compaction of the data file: the main window's "compact and repair" command.
+//
+// The engine writes a compacted copy of the data file under a scratch name in the data folder,
+// keyed with the same password; the copy is checked and then renamed over the data file in one
+// step. Until that rename the data file is never touched, so any failure leaves it as it was.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace modMain {
+
+// Called with the path of the finished copy before it is checked and put in place; a throw from
+// it counts as a failure of the compaction. Tests use it to make a run fail after the copy.
+using CompactHook = std::function<void(const QString& copyPath)>;
+
+// Asks "确定压缩和修复数据库吗?" (Yes/No). On Yes it closes the shared connection, compacts
+// gAppInfo().MainDataFile and opens the connection on it again, with the hourglass pointer
+// meanwhile. True only when the file was compacted and the connection is open again, which
+// "压缩和修复数据库成功!" then confirms. A failure is logged under "modMain.CompactDB()" and
+// shown as a warning; the data file keeps its content under its own name and the connection is
+// opened again. No leaves everything as it was and shows nothing more.
+bool CompactDB(const CompactHook& afterCopy = CompactHook());
+
+} // namespace modMain

@@ -1,0 +1,33 @@
+// The data reset: brings the data file on the shared connection back to its shipped state by
+// removing what users added (ids and codes from 100001 up, users not owned by the system, all
+// orders and theme links) and clearing the holdings recorded on shipped stamps.
+//
+// The steps throw on failure. Each runs in a transaction of its own when it is called outside
+// one, so a step never stops half-way; inside initData all five share one transaction. The
+// rows that hang on deleted ones (order lines, price rows, theme links of deleted stamps) go
+// through the data file's cascading relations. The program's in-memory data (class arrays,
+// current quotation) is not reloaded: the callers do that.
+#pragma once
+
+namespace modCommonDB {
+
+// The five steps below in one transaction. On failure nothing is changed, the error window
+// shows the error (no log line) and the answer is false.
+bool initData();
+
+// Deletes every order (and with them their lines). Throws; the maintenance window's order
+// reset calls it alone and reports through its own error tail.
+void initOrderData();
+// Deletes the users' contacts.
+void initContactData();
+// Deletes the users' stamps, clears the holdings of shipped stamps that have copies or a memo,
+// and deletes every theme link.
+void initStampData();
+// Deletes the users' rows of the six editable class tables; the shipped rows left behind get
+// their has_children and important right again.
+void initClassData();
+// Deletes the users' themes and quotation sets and every user not owned by the system ("S").
+// When the current set goes, the lowest remaining set becomes current.
+void initOtherData();
+
+} // namespace modCommonDB

@@ -1,0 +1,236 @@
+// Compaction of the data file: every row and the password survive, the file shrinks, the
+// question's No changes nothing, leftovers of earlier runs do not block it, and a failure after
+// the copy leaves the original file and an open connection behind without a success message.
+#include "compaction.h"
+
+#include "apperror.h"
+#include "clsappinfo.h"
+#include "databuilder.h"
+#include "datafilekeys.h"
+#include "modcommondb.h"
+#include "testsupport.h"
+#include "toolslib.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using modCommonDB::gConn;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("确定压缩和修复数据库吗?");
+const QString kSuccess = QStringLiteral("压缩和修复数据库成功!");
+
+QList<db::SchemaScript> schemaScripts() {
+    const QDir dir(QStringLiteral(QV_SOURCE_DIR "/app/db/schema"));
+    QList<db::SchemaScript> scripts;
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) scripts.append({name, QString::fromUtf8(file.readAll())});
+    }
+    return scripts;
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every table's rows, sorted, as text.
+QMap<QString, QStringList> dumpTables(db::Connection& conn) {
+    QMap<QString, QStringList> dump;
+    const db::Recordset tables =
+        conn.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+    for (int t = 0; t < tables.rowCount(); ++t) {
+        const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM ") + tables.text(t, 0));
+        QStringList rows;
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rs.columnCount(); ++c)
+                cells << (rs.isNull(r, c) ? QStringLiteral("<null>")
+                                          : QString::fromLatin1(rs.value(r, c).toString().toUtf8().toHex()));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        dump.insert(tables.text(t, 0), rows);
+    }
+    return dump;
+}
+
+class Compaction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadToolsForTests();
+        m_logEnabled = gLog()->Enabled();
+        m_logPath = gLog()->Path();
+        gLog()->setEnabled(true);
+        gLog()->setPath(m_log.path());
+
+        m_savedDataFile = gAppInfo().MainDataFile;
+        gAppInfo().MainDataFile = dataFile();
+        ASSERT_TRUE(db::buildDataFile(dataFile(), schemaScripts(), QStringLiteral("admin-pw")).isEmpty());
+        ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile(), db::currentFormatPassword()));
+    }
+    void TearDown() override {
+        modCommonDB::ConnectionClose(gConn());
+        gAppInfo().MainDataFile = m_savedDataFile;
+        gLog()->setEnabled(m_logEnabled);
+        gLog()->setPath(m_logPath);
+    }
+
+    QString dataFile() const { return m_data.filePath(QStringLiteral("Quorvel.zid")); }
+    QStringList dataFolder() const { return QDir(m_data.path()).entryList(QDir::Files, QDir::Name); }
+    QString logText() const {
+        QString all;
+        const QDir dir(m_log.path());
+        for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+        }
+        return all;
+    }
+
+    // Room left behind by a large picture that was deleted again.
+    void leaveFreePages() {
+        gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
+                                       "value_money_code,pic,pic_ext) VALUES (100001,8,1,1,1,?,'jpg')"),
+                        {QByteArray(2 * 1024 * 1024, 'p')});
+        gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=100001"));
+    }
+
+    void expectOriginalIntact(const QByteArray& hashBefore, const ScriptedMessages& messages) {
+        EXPECT_EQ(fileHash(dataFile()), hashBefore);
+        EXPECT_TRUE(gConn().isOpen());
+        EXPECT_EQ(gConn().path(), dataFile());
+        EXPECT_EQ(dataFolder(), QStringList{QStringLiteral("Quorvel.zid")});
+        for (const ShownBox& box : messages.shown)
+            EXPECT_NE(box.text, kSuccess);
+        ASSERT_FALSE(messages.shown.isEmpty());
+        EXPECT_EQ(messages.shown.last().icon, Msg::Icon::Warning);
+        EXPECT_TRUE(logText().contains(QStringLiteral("modMain.CompactDB()")));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_log;
+    QString m_savedDataFile;
+    bool m_logEnabled = false;
+    QString m_logPath;
+};
+
+TEST_F(Compaction, KeepsEveryRowAndThePasswordAndShrinksTheFile) {
+    leaveFreePages();
+    const QMap<QString, QStringList> before = dumpTables(gConn());
+    modCommonDB::ConnectionClose(gConn()); // flush everything before measuring
+    const qint64 sizeBefore = QFileInfo(dataFile()).size();
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile(), db::currentFormatPassword()));
+
+    ScriptedMessages messages;
+    EXPECT_TRUE(modMain::CompactDB());
+
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown.at(0).text, kQuestion);
+    EXPECT_EQ(messages.shown.at(0).icon, Msg::Icon::Question);
+    EXPECT_EQ(messages.shown.at(0).buttons, Msg::Buttons::YesNo);
+    EXPECT_EQ(messages.shown.at(1).text, kSuccess);
+    EXPECT_EQ(messages.shown.at(1).icon, Msg::Icon::Information);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    ASSERT_TRUE(gConn().isOpen());
+    EXPECT_EQ(dumpTables(gConn()), before);
+    EXPECT_EQ(dataFolder(), QStringList{QStringLiteral("Quorvel.zid")});
+    EXPECT_LT(QFileInfo(dataFile()).size(), sizeBefore - 1024 * 1024);
+
+    db::Connection reread;
+    reread.open(dataFile(), db::currentFormatPassword());
+    EXPECT_EQ(dumpTables(reread), before);
+    EXPECT_TRUE(reread.checkIntegrity().isEmpty());
+    reread.close();
+    db::Connection wrongKey;
+    EXPECT_THROW(wrongKey.open(dataFile(), QStringLiteral("not-the-key")), AppError);
+}
+
+TEST_F(Compaction, NoChangesNothing) {
+    leaveFreePages();
+    const QByteArray hash = fileHash(dataFile());
+    ScriptedMessages messages;
+    messages.answer(Msg::Answer::No);
+
+    EXPECT_FALSE(modMain::CompactDB());
+
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.first().text, kQuestion);
+    EXPECT_TRUE(gConn().isOpen());
+    EXPECT_EQ(fileHash(dataFile()), hash);
+    EXPECT_EQ(dataFolder(), QStringList{QStringLiteral("Quorvel.zid")});
+}
+
+TEST_F(Compaction, LeftoversOfEarlierRunsDoNotBlock) {
+    for (const char* name : {"Quorvel.zid.bak", "Quorvel.zid.compact", "Quorvel.zid.compact-journal"}) {
+        QFile f(m_data.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by an earlier run");
+    }
+    const QMap<QString, QStringList> before = dumpTables(gConn());
+    ScriptedMessages messages;
+
+    EXPECT_TRUE(modMain::CompactDB());
+
+    EXPECT_EQ(messages.lastText(), kSuccess);
+    EXPECT_EQ(dumpTables(gConn()), before);
+    // The backup name is not ours to remove; the scratch file is.
+    EXPECT_EQ(dataFolder(), (QStringList{QStringLiteral("Quorvel.zid"), QStringLiteral("Quorvel.zid.bak")}));
+}
+
+TEST_F(Compaction, FailureAfterTheCopyKeepsTheOriginal) {
+    leaveFreePages();
+    modCommonDB::ConnectionClose(gConn());
+    const QByteArray hash = fileHash(dataFile());
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile(), db::currentFormatPassword()));
+    ScriptedMessages messages;
+    bool copyMade = false;
+
+    EXPECT_FALSE(modMain::CompactDB([&](const QString& copy) {
+        copyMade = QFileInfo(copy).size() > 0;
+        throw AppError(61, QStringLiteral("Disk full"));
+    }));
+
+    EXPECT_TRUE(copyMade);
+    expectOriginalIntact(hash, messages);
+    EXPECT_TRUE(logText().contains(QStringLiteral("61 Disk full")));
+}
+
+TEST_F(Compaction, DamagedCopyNeverReplacesTheDataFile) {
+    modCommonDB::ConnectionClose(gConn());
+    const QByteArray hash = fileHash(dataFile());
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile(), db::currentFormatPassword()));
+    ScriptedMessages messages;
+    bool damaged = false;
+
+    EXPECT_FALSE(modMain::CompactDB([&](const QString& copy) {
+        damaged = true;
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write(QByteArray(8192, '\xff'));
+    }));
+
+    EXPECT_TRUE(damaged);
+    expectOriginalIntact(hash, messages);
+}
+
+TEST_F(Compaction, OpensAClosedConnectionAfterwards) {
+    modCommonDB::ConnectionClose(gConn());
+    ScriptedMessages messages;
+    EXPECT_TRUE(modMain::CompactDB());
+    EXPECT_TRUE(gConn().isOpen());
+}
+
+} // namespace
