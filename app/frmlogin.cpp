@@ -39,6 +39,7 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     bannerLayout->addWidget(lblWelcome);
     bannerLayout->addStretch();
     bannerLayout->addWidget(picIcon);
+    banner->setFixedHeight(60);
 
     lblUserId = new QLabel(this);
     lblPassword = new QLabel(this);

@@ -5,6 +5,7 @@
 #include "clsappinfo.h"
 #include "clsappstyle.h"
 #include "clslangchs.h"
+#include "compaction.h"
 #include "desktop.h"
 #include "errortail.h"
 #include "frmchgpwd.h"
@@ -14,6 +15,7 @@
 #include "messageservice.h"
 #include "modcommon.h"
 #include "modcommondb.h"
+#include "stamps/modquotation.h"
 #include "toolslib.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace {
@@ -243,6 +246,7 @@ void frmMain::buildDispatch() {
     };
     auto open = [](const char* address) { return [address] { Desktop::openUrl(QUrl(QString::fromUtf8(address))); }; };
 
+    m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
         if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();
@@ -293,7 +297,6 @@ void frmMain::buildDispatch() {
             about->exec();
     });
     m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
-    (void)guarded;
 }
 
 QStringList frmMain::dispatchKeys() const { return m_commands.keys(); }
@@ -320,6 +323,7 @@ void frmMain::MDIForm_Load() {
             modCommon::logError(ctx, AppError(53, QStringLiteral("File not found: ") + picture));
         else
             static_cast<BackgroundMdiArea*>(m_mdi)->setPicture(background);
+        modQuotation::getCurrQuotation();
         initStatusBar();
         gMainWindowLoaded = true;
     } catch (const std::exception& e) {
@@ -330,7 +334,7 @@ void frmMain::MDIForm_Load() {
 void frmMain::initStatusBar() {
     try {
         abMain->setToolCaption(QStringLiteral("miSbUserId"), QStringLiteral("当前用户: ") + gAppInfo().UserId);
-        abMain->setToolCaption(QStringLiteral("miSbCurrQuotationDate"), QStringLiteral("当前行情: "));
+        abMain->setToolCaption(QStringLiteral("miSbCurrQuotationDate"), QStringLiteral("当前行情: ") + gCurrQuotationDate);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmMain.initStatusBar()"), e);
     }
@@ -401,6 +405,8 @@ void frmMain::closeEvent(QCloseEvent* e) {
 
 void showMainWindow() {
     auto* w = new frmMain;
+    // Fill the screen even where no window manager maximises the window.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());
     w->showMaximized();
 }
 
