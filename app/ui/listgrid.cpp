@@ -1,0 +1,471 @@
+#include "listgrid.h"
+
+#include "apperror.h"
+#include "modcommon.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+namespace {
+
+bool isNumberType(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString sexText(const QString& text) {
+    if (text == QLatin1String("0")) return QStringLiteral("女");
+    if (text == QLatin1String("1")) return QStringLiteral("男");
+    return text;
+}
+
+// The named format Standard: grouped digits and two decimals; what is not a number shows as is.
+QString standardText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    if (isNumberType(v)) return modCommon::formatMoney(v.toDouble());
+    const QString text = v.toString();
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? modCommon::formatMoney(d) : text;
+}
+
+bool isChecked(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return false;
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    if (isNumberType(v)) return v.toDouble() != 0;
+    const QString text = v.toString().trimmed();
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (ok) return d != 0;
+    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+QString plainText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+} // namespace
+
+Qt::Alignment GridColumn::toQtAlignment(int alignment) {
+    switch (alignment) {
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// --- The model -------------------------------------------------------------------------------
+
+class ListGridModel : public QAbstractTableModel {
+public:
+    explicit ListGridModel(ListGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : m_grid->rowCount();
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : m_grid->gridColumnCount();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        QModelRoleData roleData(role);
+        multiData(index, roleData);
+        return roleData.data();
+    }
+
+    // The delegate asks for all roles of a cell at once; the row and cell stylers run once per
+    // cell however many roles want their answer.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan span) const override {
+        const int row = index.row(), column = index.column();
+        if (!index.isValid() || column >= m_grid->gridColumnCount()) {
+            for (QModelRoleData& d : span)
+                d.clearData();
+            return;
+        }
+        const GridColumn& col = m_grid->m_columns[size_t(column)];
+        bool styled = false;
+        CellStyle style;
+        auto ensureStyle = [&] {
+            if (styled) return;
+            styled = true;
+            if (m_grid->m_rowStyler) m_grid->m_rowStyler(row, style);
+            if (col.fetchStyle && m_grid->m_cellStyler) m_grid->m_cellStyler(row, column, style);
+        };
+        for (QModelRoleData& d : span) {
+            switch (d.role()) {
+            case Qt::DisplayRole:
+                if (col.format == GridColumn::Format::CheckBox)
+                    d.clearData();
+                else
+                    d.setData(m_grid->cellText(row, column));
+                break;
+            case Qt::EditRole:
+                d.setData(m_grid->bareValue(row, column));
+                break;
+            case Qt::CheckStateRole:
+                if (col.format == GridColumn::Format::CheckBox)
+                    d.setData(isChecked(m_grid->bareValue(row, column)) ? Qt::Checked : Qt::Unchecked);
+                else
+                    d.clearData();
+                break;
+            case Qt::TextAlignmentRole:
+                d.setData(QVariant::fromValue(GridColumn::toQtAlignment(col.alignment)));
+                break;
+            case Qt::BackgroundRole:
+                ensureStyle();
+                if (style.background.isValid())
+                    d.setData(style.background);
+                else
+                    d.clearData();
+                break;
+            case Qt::ForegroundRole:
+                ensureStyle();
+                if (style.foreground.isValid())
+                    d.setData(style.foreground);
+                else
+                    d.clearData();
+                break;
+            default:
+                d.clearData();
+                break;
+            }
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_grid->gridColumnCount())
+            return QVariant();
+        const GridColumn& col = m_grid->m_columns[size_t(section)];
+        switch (role) {
+        case Qt::DisplayRole:
+            return col.caption;
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(GridColumn::toQtAlignment(col.headerAlignment));
+        default:
+            return QVariant();
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        if (takesInput(index.column()))
+            f |= m_grid->m_columns[size_t(index.column())].format == GridColumn::Format::CheckBox
+                     ? Qt::ItemIsUserCheckable
+                     : Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || !takesInput(index.column())) return false;
+        const int row = index.row(), column = index.column();
+        const bool checkBox = m_grid->m_columns[size_t(column)].format == GridColumn::Format::CheckBox;
+        QVariant stored;
+        if (checkBox && role == Qt::CheckStateRole)
+            stored = value.toInt() == Qt::Checked ? 1 : 0;
+        else if (!checkBox && role == Qt::EditRole)
+            stored = value;
+        else
+            return false;
+        if (m_grid->m_array) {
+            if (row >= m_grid->m_array->rowCount()) return false;
+            m_grid->m_array->setValue(row, m_grid->sourceColumn(column), stored);
+            emit dataChanged(index, index);
+        }
+        emit m_grid->cellEdited(row, column, stored);
+        return true;
+    }
+
+    void startReset() { beginResetModel(); }
+    void finishReset() { endResetModel(); }
+
+private:
+    bool takesInput(int column) const {
+        return m_grid->m_editable && column < m_grid->gridColumnCount() &&
+               !m_grid->m_columns[size_t(column)].locked && m_grid->sourceColumn(column) >= 0;
+    }
+
+    ListGrid* m_grid;
+};
+
+// --- The grid --------------------------------------------------------------------------------
+
+ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
+    m_model = new ListGridModel(this);
+    setModel(m_model);
+    // The query orders the rows; sorting in the view would read every row.
+    setSortingEnabled(false);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                onCurrentChanged(current.isValid() ? current.row() : -1);
+            });
+}
+
+ListGrid::~ListGrid() = default;
+
+void ListGrid::clearColumns() {
+    rebind([this] { m_columns.clear(); }, true);
+}
+
+void ListGrid::insertGridColumn(int position, const GridColumn& column) {
+    if (position < 0 || position > gridColumnCount())
+        throw AppError(9, QStringLiteral("Subscript out of range"));
+    rebind([&] { m_columns.insert(m_columns.begin() + position, column); }, true);
+}
+
+void ListGrid::setGridColumns(std::vector<GridColumn> columns) {
+    rebind([&] { m_columns = std::move(columns); }, true);
+}
+
+const GridColumn& ListGrid::gridColumn(int column) const {
+    if (column < 0 || column >= gridColumnCount())
+        throw AppError(9, QStringLiteral("Subscript out of range"));
+    return m_columns[size_t(column)];
+}
+
+int ListGrid::columnOfField(const QString& field) const {
+    if (field.isEmpty()) return -1;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].dataField.compare(field, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+void ListGrid::setRecordset(std::shared_ptr<db::Recordset> recordset) {
+    rebind(
+        [&] {
+            m_array.reset();
+            m_recordset = std::move(recordset);
+        },
+        false);
+}
+
+void ListGrid::setArray(XArrayPtr array) {
+    rebind(
+        [&] {
+            m_recordset.reset();
+            m_array = std::move(array);
+        },
+        false);
+}
+
+void ListGrid::unbind() {
+    rebind(
+        [this] {
+            m_recordset.reset();
+            m_array.reset();
+        },
+        false);
+}
+
+void ListGrid::requery() {
+    rebind(
+        [this] {
+            if (m_recordset) m_recordset->requery();
+        },
+        false);
+}
+
+void ListGrid::refresh() {
+    rebind([] {}, true);
+}
+
+// New rows start at the first row and are always announced; new columns over the same rows keep
+// the current row and announce it only when it had to change.
+void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
+    const int before = currentRow();
+    m_model->startReset();
+    try {
+        change();
+    } catch (...) {
+        mapSources();
+        m_model->finishReset();
+        applyLayout();
+        announceCurrentRow(0, before, true);
+        throw;
+    }
+    mapSources();
+    m_model->finishReset();
+    applyLayout();
+    announceCurrentRow(keepRow ? std::max(before, 0) : 0, before, !keepRow);
+}
+
+void ListGrid::mapSources() {
+    m_sources.assign(m_columns.size(), -1);
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].dataField.isEmpty()) continue;
+        if (m_recordset)
+            m_sources[i] = m_recordset->fieldIndex(m_columns[i].dataField);
+        else if (m_array)
+            m_sources[i] = int(i) < m_array->columnCount() ? int(i) : -1;
+    }
+}
+
+// A reset gives the header fresh sections, so widths and hidden states go on again afterwards.
+void ListGrid::applyLayout() {
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        setColumnWidth(int(i), GridColumn::twipsToPixels(m_columns[i].widthTwips));
+        setColumnHidden(int(i), !m_columns[i].visible);
+    }
+}
+
+void ListGrid::announceCurrentRow(int wanted, int before, bool always) {
+    m_quiet = true;
+    if (rowCount() > 0 && gridColumnCount() > 0) {
+        int column = 0;
+        while (column < gridColumnCount() - 1 && isColumnHidden(column))
+            ++column;
+        setCurrentIndex(m_model->index(std::min(wanted, rowCount() - 1), column));
+    }
+    m_quiet = false;
+    const int row = currentRow();
+    if (row >= 0 && m_recordset && m_recordset->isOpen()) m_recordset->setPosition(row);
+    if (always || row != before) emit currentRowChanged(row);
+}
+
+void ListGrid::onCurrentChanged(int row) {
+    if (row >= 0 && row < rowCount() && m_recordset && m_recordset->isOpen()) m_recordset->setPosition(row);
+    if (!m_quiet) emit currentRowChanged(row);
+}
+
+int ListGrid::rowCount() const {
+    if (m_recordset) return m_recordset->rowCount();
+    if (m_array) return m_array->rowCount();
+    return 0;
+}
+
+int ListGrid::currentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void ListGrid::setCurrentRow(int row) {
+    if (row < 0 || row >= rowCount() || gridColumnCount() == 0) return;
+    const QModelIndex current = currentIndex();
+    setCurrentIndex(m_model->index(row, current.isValid() ? current.column() : 0));
+}
+
+QVariant ListGrid::currentValue(const QString& field) const {
+    const int row = currentRow();
+    return row < 0 ? QVariant() : cellValue(row, field);
+}
+
+QVariant ListGrid::cellValue(int row, const QString& field) const {
+    if (m_recordset) return m_recordset->value(row, m_recordset->fieldIndex(field));
+    const int column = columnOfField(field);
+    return column < 0 ? QVariant() : bareValue(row, column);
+}
+
+int ListGrid::sourceColumn(int column) const {
+    return column >= 0 && size_t(column) < m_sources.size() ? m_sources[size_t(column)] : -1;
+}
+
+QVariant ListGrid::bareValue(int row, int column) const {
+    const int source = sourceColumn(column);
+    if (source < 0) return QVariant();
+    if (m_recordset) return m_recordset->value(row, source);
+    if (m_array) return m_array->valueOr(row, source);
+    return QVariant();
+}
+
+QString ListGrid::cellText(int row, int column) const {
+    if (column < 0 || column >= gridColumnCount()) return QString();
+    const GridColumn& col = m_columns[size_t(column)];
+    const int source = sourceColumn(column);
+    if (source < 0 || col.format == GridColumn::Format::CheckBox) return QString();
+    if (m_recordset && col.format == GridColumn::Format::None) {
+        // The common cell: text straight from the recordset's compact cell.
+        const QString text = m_recordset->text(row, source);
+        return col.sex ? sexText(text) : text;
+    }
+    const QVariant value = bareValue(row, column);
+    if (col.format == GridColumn::Format::Standard) return standardText(value);
+    const QString text = plainText(value);
+    return col.sex ? sexText(text) : text;
+}
+
+void ListGrid::setEditable(bool editable) {
+    if (m_editable == editable) return;
+    m_editable = editable;
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                             : QAbstractItemView::NoEditTriggers);
+    viewport()->update();
+}
+
+void ListGrid::setRowStyler(RowStyler styler) {
+    m_rowStyler = std::move(styler);
+    viewport()->update();
+}
+
+void ListGrid::setCellStyler(CellStyler styler) {
+    m_cellStyler = std::move(styler);
+    viewport()->update();
+}
+
+// --- Columns from the column settings --------------------------------------------------------
+
+namespace modTrueDBGrid {
+
+void setColumns(ListGrid* grid, const XArray& columns) {
+    if (!grid) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    using namespace modXArrayDB;
+    std::vector<std::pair<int, GridColumn>> built;
+    built.reserve(size_t(columns.rowCount()));
+    for (int r = 0; r < columns.rowCount(); ++r) {
+        GridColumn c;
+        c.caption = columns.value(r, kColCaption).toString();
+        c.alignment = columns.value(r, kColAlignment).toInt();
+        c.dataField = columns.value(r, kColDataField).toString();
+        c.sex = c.dataField.toUpper() == QLatin1String("SEX");
+        c.headerAlignment = columns.value(r, kColHeaderAlignment).toInt();
+        const QString format = columns.value(r, kColNumberFormat).toString();
+        if (format == QLatin1String("Standard"))
+            c.format = GridColumn::Format::Standard;
+        else if (format == QLatin1String("CheckBox"))
+            c.format = GridColumn::Format::CheckBox;
+        c.visible = columns.value(r, kColVisible).toInt() != 0;
+        c.widthTwips = columns.value(r, kColWidth).toInt();
+        c.fetchStyle = columns.value(r, kColFetchStyle).toInt() != 0;
+        c.locked = columns.value(r, kColLocked).toInt() != 0;
+        built.emplace_back(columns.value(r, kColIdx).toInt(), c);
+    }
+    // All columns go in under one reset: rebuilding column by column would show the bound rows
+    // again after every one of them.
+    std::vector<GridColumn> ordered;
+    ordered.reserve(built.size());
+    for (const auto& [position, column] : built) {
+        if (position < 0 || size_t(position) > ordered.size()) {
+            grid->clearColumns();
+            throw AppError(9, QStringLiteral("Subscript out of range"));
+        }
+        ordered.insert(ordered.begin() + position, column);
+    }
+    grid->setGridColumns(std::move(ordered));
+}
+
+} // namespace modTrueDBGrid

@@ -1,0 +1,148 @@
+// The list grid: a table view whose columns come from a column-settings array and whose cells are
+// read straight from a bound recordset or row array.
+//
+// Lists run to 100,000 stamps, so nothing here is per row: no widgets in cells, no sizing to
+// contents, fixed row heights, and no sorting in the view (the list's query orders the rows).
+// The model answers every cell from the recordset's compact cells when the view asks for it.
+//
+// Binding:
+//  - setRecordset: grid columns show the recordset's fields by data-field name (without regard to
+//    case); a column whose field the recordset lacks, or whose data field is empty, stays empty.
+//    The recordset's cursor follows the grid's current row, as a bound ADO recordset did, so code
+//    that reads fields of "the current record" reads the row the user chose.
+//  - setArray: grid column i shows array column i (row arrays have no field names); a column
+//    with an empty data field stays empty.
+//
+// Editing (setEditable): columns that are not locked take input. A typed value is stored into a
+// bound array and announced with cellEdited in both modes; a recordset cannot be written through,
+// so a grid bound to one leaves the write to its owner, who saves the row and requeries.
+#pragma once
+
+#include "columnsettings.h"
+#include "recordset.h"
+
+#include <QColor>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ListGridModel;
+
+// The looks a list gives one row or cell; an invalid colour leaves the grid's own.
+struct CellStyle {
+    QColor background;
+    QColor foreground;
+};
+
+// One grid column as the column settings describe it.
+struct GridColumn {
+    enum class Format { None, Standard, CheckBox };
+
+    QString dataField; // "" gives an unbound column
+    QString caption;
+    int alignment = 0; // cells: 0 left, 1 right, 2 centre
+    int headerAlignment = 0;
+    bool sex = false; // "0" shows as 女, "1" as 男
+    Format format = Format::None;
+    bool visible = true;
+    int widthTwips = 0;
+    bool fetchStyle = false; // the cell styler is asked for this column's cells
+    bool locked = false;     // takes no input even in an editable grid
+
+    static Qt::Alignment toQtAlignment(int alignment);
+    static int twipsToPixels(int twips) { return (twips + 7) / 15; }
+};
+
+class ListGrid : public QTableView {
+    Q_OBJECT
+public:
+    // Asked for each painted row; answers false to leave the row as the grid draws it.
+    using RowStyler = std::function<bool(int row, CellStyle& style)>;
+    // Asked for each painted cell of a fetch-style column, after the row styler; the column is the
+    // grid column.
+    using CellStyler = std::function<bool(int row, int column, CellStyle& style)>;
+
+    explicit ListGrid(QWidget* parent = nullptr);
+    ~ListGrid() override;
+
+    // --- Columns ---------------------------------------------------------------------------------
+    // Removes every column; the rows stay bound.
+    void clearColumns();
+    // Inserts a column at position (0..columnCount()); any other position throws AppError 9.
+    void insertGridColumn(int position, const GridColumn& column);
+    // Replaces every column at once.
+    void setGridColumns(std::vector<GridColumn> columns);
+    int gridColumnCount() const { return int(m_columns.size()); }
+    const GridColumn& gridColumn(int column) const;
+    // The grid column showing field (without regard to case); -1 when none does.
+    int columnOfField(const QString& field) const;
+
+    // --- Rows ------------------------------------------------------------------------------------
+    void setRecordset(std::shared_ptr<db::Recordset> recordset);
+    std::shared_ptr<db::Recordset> recordset() const { return m_recordset; }
+    void setArray(XArrayPtr array);
+    XArrayPtr array() const { return m_array; }
+    void unbind();
+    // Runs the bound recordset's query again and shows its rows from the first. Throws what the
+    // recordset throws; the grid shows no rows then.
+    void requery();
+    // Shows the bound rows again after they changed in place (rows added to the array ...).
+    void refresh();
+
+    int rowCount() const;
+    // -1 when there is no current row.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // The bound value of field in the current row (for a recordset any of its fields, shown or
+    // not); an invalid QVariant when there is no current row or no such field.
+    QVariant currentValue(const QString& field) const;
+    QVariant cellValue(int row, const QString& field) const;
+    // The text a cell shows ("" for a check-box cell).
+    QString cellText(int row, int column) const;
+
+    // --- Editing and looks -----------------------------------------------------------------------
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+    void setRowStyler(RowStyler styler);
+    void setCellStyler(CellStyler styler);
+
+signals:
+    // After every bind of rows (the first row, or -1 for no rows) and whenever the user or code
+    // moves to another row. Rebuilding the columns keeps the current row.
+    void currentRowChanged(int row);
+    // A value typed or checked in an editable grid; column is the grid column.
+    void cellEdited(int row, int column, const QVariant& value);
+
+private:
+    friend class ListGridModel;
+
+    void rebind(const std::function<void()>& change, bool keepRow);
+    void mapSources();
+    void applyLayout();
+    void announceCurrentRow(int wanted, int before, bool always);
+    void onCurrentChanged(int row);
+    int sourceColumn(int column) const;
+    QVariant bareValue(int row, int column) const;
+
+    ListGridModel* m_model = nullptr;
+    std::vector<GridColumn> m_columns;
+    std::vector<int> m_sources; // per grid column: recordset or array column, -1 unbound
+    std::shared_ptr<db::Recordset> m_recordset;
+    XArrayPtr m_array;
+    bool m_editable = false;
+    bool m_quiet = false;
+    RowStyler m_rowStyler;
+    CellStyler m_cellStyler;
+};
+
+namespace modTrueDBGrid {
+
+// Rebuilds the grid's columns from a column-settings array, row by row: each row's column goes in
+// at its col_idx (a position past the columns built so far throws AppError 9), with its caption,
+// alignments, field, sex translation, number format ("Standard" and "CheckBox", letter case
+// exact), visibility, width, fetch-style switch and lock. The bound rows are shown again in the
+// new columns. An array without rows gives a grid without columns.
+void setColumns(ListGrid* grid, const XArray& columns);
+
+} // namespace modTrueDBGrid

@@ -1,0 +1,512 @@
+// Column-settings arrays, next ids, user kinds and the tool states switched from status words.
+#include "actionbar.h"
+#include "apperror.h"
+#include "clsappinfo.h"
+#include "columnsettings.h"
+#include "connection.h"
+#include "modcommondb.h"
+#include "modstamp.h"
+#include "moduser.h"
+#include "testsupport.h"
+#include "toolslib.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program's log pointed at a folder of the test's own.
+class LogCapture {
+public:
+    LogCapture() {
+        loadToolsForTests();
+        m_enabled = gLog()->Enabled();
+        m_path = gLog()->Path();
+        gLog()->setEnabled(true);
+        gLog()->setPath(m_dir.path());
+    }
+    ~LogCapture() {
+        gLog()->setEnabled(m_enabled);
+        gLog()->setPath(m_path);
+    }
+    QString text() const {
+        QString all;
+        const QDir dir(m_dir.path());
+        for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+        }
+        return all;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_enabled = false;
+    QString m_path;
+};
+
+// The shared connection on a fresh file made from the real schema scripts, closed afterwards;
+// the logged-in user is put back too.
+class ShippedData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedUser = gAppInfo().UserId;
+        db::Connection& conn = modCommonDB::gConn();
+        conn.create(m_dir.filePath(QStringLiteral("test.zid")), QStringLiteral("columns-test-key"));
+        db::Transaction tx(conn);
+        for (const db::SchemaScript& script : schemaScripts())
+            conn.executeScript(script.text);
+        tx.commit();
+    }
+    void TearDown() override {
+        if (modCommonDB::gConn().isOpen()) modCommonDB::gConn().close();
+        gAppInfo().UserId = m_savedUser;
+    }
+    db::Connection& conn() { return modCommonDB::gConn(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_savedUser;
+};
+
+QList<XArrayPtr> startupArrays() {
+    return {gxListColsStamp,          gxListColsStockInit,     gxListColsStampHistory,
+            gxListColsStampQuotation, gxListColsStampItemStat, gxListColsStampListStat,
+            gxListColsQuotation,      gxListColsContact,       gxListColsOrder,
+            gxListColsOrderWare,      gxListColsContactOrder};
+}
+
+void clearStartupArrays() {
+    for (const XArrayPtr& a : startupArrays())
+        a->clear();
+}
+
+XArray fieldArray(const QStringList& fields) {
+    XArray a(int(fields.size()), modXArrayDB::kColumnSettingsColumns);
+    for (int r = 0; r < fields.size(); ++r) {
+        a.setValue(r, modXArrayDB::kColIdx, r);
+        a.setValue(r, modXArrayDB::kColDataField, fields[r]);
+    }
+    return a;
+}
+
+} // namespace
+
+// --- Row arrays ------------------------------------------------------------------------------
+
+TEST(XArrayTest, CellsOutsideTheBoundsAreRefusedWithSubscriptOutOfRange) {
+    XArray a(2, 3);
+    EXPECT_EQ(a.upperBound(1), 1);
+    EXPECT_EQ(a.upperBound(2), 2);
+    for (auto [r, c] : {std::pair{-1, 0}, {2, 0}, {0, 3}, {0, -1}}) {
+        try {
+            a.value(r, c);
+            ADD_FAILURE() << r << "," << c;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), 9);
+        }
+        EXPECT_THROW(a.setValue(r, c, 1), AppError);
+        EXPECT_FALSE(a.valueOr(r, c).isValid());
+    }
+    EXPECT_EQ(XArray().upperBound(1), -1);
+}
+
+TEST(XArrayTest, InsertingAndDeletingRowsKeepsTheOtherRowsWhole) {
+    XArray a(3, 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            a.setValue(r, c, r * 10 + c);
+    a.insertRows(1, 2);
+    ASSERT_EQ(a.rowCount(), 5);
+    EXPECT_EQ(a.value(0, 1).toInt(), 1);
+    EXPECT_FALSE(a.value(1, 0).isValid());
+    EXPECT_FALSE(a.value(2, 1).isValid());
+    EXPECT_EQ(a.value(3, 0).toInt(), 10);
+    EXPECT_EQ(a.value(4, 1).toInt(), 21);
+    a.insertRows(5); // append
+    EXPECT_EQ(a.rowCount(), 6);
+    a.deleteRows(1, 2);
+    a.deleteRows(3);
+    ASSERT_EQ(a.rowCount(), 3);
+    EXPECT_EQ(a.value(1, 1).toInt(), 11);
+    EXPECT_EQ(a.value(2, 0).toInt(), 20);
+    EXPECT_THROW(a.deleteRows(2, 2), AppError);
+    EXPECT_THROW(a.insertRows(4), AppError);
+}
+
+TEST(ColumnSettingsArrays, FieldListJoinsTheDataFieldsInRowOrder) {
+    EXPECT_EQ(modXArrayDB::getFieldList(fieldArray({"stamp_code", "stamp_name"})), "stamp_code,stamp_name");
+    EXPECT_EQ(modXArrayDB::getFieldList(fieldArray({"stamp_id"})), "stamp_id");
+    EXPECT_EQ(modXArrayDB::getFieldList(XArray()), "");
+}
+
+TEST(ColumnSettingsArrays, FindRowAnswersTheFirstMatchingRowOrMinusOne) {
+    const XArray a = fieldArray({"stamp_code", "count_new", "stamp_name", "count_new"});
+    EXPECT_EQ(modXArrayDB::findRow(a, QStringLiteral("count_new"), modXArrayDB::kColDataField), 1);
+    EXPECT_EQ(modXArrayDB::findRow(a, QStringLiteral("stamp_code"), modXArrayDB::kColDataField), 0);
+    EXPECT_LT(modXArrayDB::findRow(a, QStringLiteral("price_ori"), modXArrayDB::kColDataField), 0);
+    // Numbers compare as numbers whatever their width: col_idx values come back as 64-bit.
+    EXPECT_EQ(modXArrayDB::findRow(a, 2, modXArrayDB::kColIdx), 2);
+    EXPECT_EQ(modXArrayDB::findRow(a, qlonglong(3), modXArrayDB::kColIdx), 3);
+    EXPECT_LT(modXArrayDB::findRow(a, QStringLiteral("2"), modXArrayDB::kColIdx), 0);
+    EXPECT_LT(modXArrayDB::findRow(XArray(), QStringLiteral("x"), 99), 0);
+}
+
+TEST(ColumnSettingsArrays, CopyGivesTheTargetTheSourceBoundsAndCellsInPlace) {
+    const XArray source = fieldArray({"a", "b", "c"});
+    auto target = std::make_shared<XArray>(7, 1);
+    const XArrayPtr holder = target; // a window holding the same array
+    modXArrayDB::copyXArray(source, *target);
+    EXPECT_EQ(holder->rowCount(), 3);
+    EXPECT_EQ(holder->columnCount(), modXArrayDB::kColumnSettingsColumns);
+    EXPECT_TRUE(*holder == source);
+    // The copy is independent of its source.
+    target->setValue(0, modXArrayDB::kColDataField, QStringLiteral("z"));
+    EXPECT_EQ(source.value(0, modXArrayDB::kColDataField).toString(), "a");
+    modXArrayDB::copyXArray(*target, *target);
+    EXPECT_EQ(target->rowCount(), 3);
+}
+
+// --- Loading from the data file ----------------------------------------------------------------
+
+TEST_F(ShippedData, LoadColumnSettingsFillsTheElevenStartupArraysInPlace) {
+    clearStartupArrays();
+    const XArrayPtr heldByAWindow = gxListColsContact;
+    modXArrayDB::loadColumnSettings();
+
+    const int groups[] = {0, 14, 1, 2, 4, 3, 8, 10, 11, 12, 13};
+    const QList<XArrayPtr> arrays = startupArrays();
+    for (int i = 0; i < arrays.size(); ++i) {
+        SCOPED_TRACE(groups[i]);
+        const XArray& a = *arrays[i];
+        ASSERT_GT(a.rowCount(), 0);
+        EXPECT_EQ(a.columnCount(), modXArrayDB::kColumnSettingsColumns);
+        for (int r = 0; r < a.rowCount(); ++r) {
+            EXPECT_EQ(a.value(r, modXArrayDB::kColGroupId).toInt(), groups[i]);
+            EXPECT_EQ(a.value(r, modXArrayDB::kColIdx).toInt(), r) << "rows come in col_idx order";
+        }
+    }
+    EXPECT_EQ(heldByAWindow.get(), gxListColsContact.get());
+    EXPECT_GT(heldByAWindow->rowCount(), 0);
+    EXPECT_TRUE(modXArrayDB::getFieldList(*gxListColsStamp).startsWith("stamp_id,stamp_code,stamp_name"));
+
+    modXArrayDB::initStampColumnIndexes();
+    const std::pair<int, const char*> cached[] = {{gColIdxPriceOri, "price_ori"},
+                                                  {gColIdxPriceMarketNew, "price_market_new"},
+                                                  {gColIdxPriceMarketCancel, "price_market_cancel"},
+                                                  {gColIdxCountNew, "count_new"},
+                                                  {gColIdxCountCancel, "count_cancel"}};
+    for (const auto& [row, field] : cached) {
+        ASSERT_GE(row, 0) << field;
+        EXPECT_EQ(gxListColsStamp->value(row, modXArrayDB::kColDataField).toString(), field);
+    }
+}
+
+TEST_F(ShippedData, AnEmptyGroupFailsTheLoadAndLeavesTheLaterGroupsUnloaded) {
+    clearStartupArrays();
+    conn().execute(QStringLiteral("DELETE FROM tColumnSettings WHERE group_id=2"));
+    try {
+        modXArrayDB::loadColumnSettings();
+        FAIL() << "an empty group must fail the load";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), 3021);
+    }
+    EXPECT_GT(gxListColsStamp->rowCount(), 0);
+    EXPECT_GT(gxListColsStampHistory->rowCount(), 0);
+    EXPECT_EQ(gxListColsStampQuotation->rowCount(), 0);
+    EXPECT_EQ(gxListColsStampItemStat->rowCount(), 0);
+    EXPECT_EQ(gxListColsContactOrder->rowCount(), 0);
+}
+
+TEST_F(ShippedData, TheWindowGroupsLoadOnTheirOwn) {
+    for (int group : {5, 6, 7}) {
+        const XArrayPtr a = modXArrayDB::loadGroup(group);
+        ASSERT_GT(a->rowCount(), 0) << group;
+        EXPECT_EQ(a->value(0, modXArrayDB::kColGroupId).toInt(), group);
+    }
+    EXPECT_THROW(modXArrayDB::loadGroup(99), AppError);
+}
+
+// --- Next ids ---------------------------------------------------------------------------------
+
+TEST_F(ShippedData, NewIdsFollowTheRangeOfTheLoggedInUsersKind) {
+    const struct Case {
+        const char* name;
+        const char* user;
+        const char* table;
+        const char* field;
+        QList<qlonglong> rows; // quotation ids present when the table is tQuotation
+        qint32 expected;
+    } cases[] = {
+        {"administrator, empty table", "QORBEX", "tQuotation", "quotation_id", {}, 1},
+        {"administrator in lower case", "qorbex", "tQuotation", "quotation_id", {}, 1},
+        {"administrator ignores user ids", "QORBEX", "tQuotation", "quotation_id", {5, 100007}, 6},
+        {"other user, shipped rows only", "Quorvel", "tQuotation", "quotation_id", {1, 2, 99999}, 100001},
+        {"other user ignores shipped ids",
+         "Quorvel",
+         "tQuotation",
+         "quotation_id",
+         {5, 100001, 100007},
+         100008},
+        {"other user, empty table", "Quorvel", "tQuotation", "quotation_id", {}, 100001},
+        {"field spelt in another case", "Quorvel", "TQUOTATION", "Quotation_ID", {100003}, 100004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute(QStringLiteral("DELETE FROM tQuotation"));
+        for (qlonglong id : c.rows)
+            conn().execute(
+                QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (?, '2011')"),
+                {id});
+        gAppInfo().UserId = QString::fromUtf8(c.user);
+        ScriptedMessages boxes;
+        EXPECT_EQ(modStamp::getNewId(QString::fromUtf8(c.table), QString::fromUtf8(c.field)), c.expected);
+        EXPECT_TRUE(boxes.shown.isEmpty());
+    }
+}
+
+TEST_F(ShippedData, TheShippedCatalogueGivesOtherUsersTheirFirstId) {
+    ASSERT_LT(conn().scalar(QStringLiteral("SELECT max(stamp_id) FROM tStamp")).toLongLong(), 100000);
+    ASSERT_GT(conn().scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong(), 0);
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    EXPECT_EQ(modStamp::getNewId(QStringLiteral("tStamp"), QStringLiteral("stamp_id")), 100001);
+    EXPECT_EQ(modStamp::getNewId(QStringLiteral("tStampClass"), QStringLiteral("class_code")), 100001);
+    gAppInfo().UserId = QStringLiteral("QORBEX");
+    const qlonglong shippedMax =
+        conn().scalar(QStringLiteral("SELECT max(stamp_id) FROM tStamp")).toLongLong();
+    EXPECT_EQ(modStamp::getNewId(QStringLiteral("tStamp"), QStringLiteral("stamp_id")), shippedMax + 1);
+}
+
+TEST_F(ShippedData, AFullAdministratorRangeWarnsAndAnswersMinusOne) {
+    conn().execute(QStringLiteral("DELETE FROM tQuotation"));
+    conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (99999, ''), "
+                                  "(100005, '')"));
+    gAppInfo().UserId = QStringLiteral("QORBEX");
+    ScriptedMessages boxes;
+    EXPECT_EQ(modStamp::getNewId(QStringLiteral("tQuotation"), QStringLiteral("quotation_id")), -1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("ID已达到上限(99999)！"));
+    EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
+    EXPECT_EQ(boxes.shown[0].buttons, Msg::Buttons::Ok);
+    EXPECT_EQ(boxes.shown[0].title, Msg::appTitle());
+    // Other users still have room.
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    EXPECT_EQ(modStamp::getNewId(QStringLiteral("tQuotation"), QStringLiteral("quotation_id")), 100006);
+}
+
+TEST_F(ShippedData, NamesOutsideTheSchemaAnswerZeroSilentlyWithALogLine) {
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    const std::pair<const char*, const char*> bad[] = {
+        {"tNothing", "id"},
+        {"tStamp", "no_such_field"},
+        {"tStamp", "stamp_id FROM tStamp; DROP TABLE tStamp; --"},
+        {"tStamp WHERE 1=1 --", "stamp_id"},
+        {"", "stamp_id"},
+    };
+    for (const auto& [table, field] : bad) {
+        SCOPED_TRACE(table);
+        LogCapture log;
+        ScriptedMessages boxes;
+        EXPECT_EQ(modStamp::getNewId(QString::fromUtf8(table), QString::fromUtf8(field)), 0);
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.getNewId()"))) << log.text().toStdString();
+    }
+    EXPECT_TRUE(conn().hasTable(QStringLiteral("tStamp")));
+}
+
+TEST_F(ShippedData, AClosedConnectionAnswersZero) {
+    conn().close();
+    LogCapture log;
+    EXPECT_EQ(modStamp::getNewId(QStringLiteral("tStamp"), QStringLiteral("stamp_id")), 0);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.getNewId()")));
+}
+
+// --- User kinds -------------------------------------------------------------------------------
+
+TEST(UserKinds, TheAdministratorIsKnownInAnyLetterCase) {
+    const QString saved = gAppInfo().UserId;
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"QORBEX", true, "S"},   {"qorbex", true, "S"}, {"QorBex", true, "S"},
+        {"Quorvel", false, "U"}, {"", false, "U"},      {"QORBEX ", false, "U"},
+    };
+    for (const auto& [id, admin, owner] : cases) {
+        gAppInfo().UserId = QString::fromUtf8(id);
+        EXPECT_EQ(modUser::isAdminUser(), admin) << id;
+        EXPECT_EQ(modUser::getUserOwner(), QString::fromUtf8(owner)) << id;
+    }
+    gAppInfo().UserId = saved;
+}
+
+TEST_F(ShippedData, UserIdsAreFoundWhateverCharactersTheyHold) {
+    conn().execute(QStringLiteral("INSERT INTO tUser (user_id, owner) VALUES (?, 'U')"),
+                   {QStringLiteral("O'Brien")});
+    EXPECT_TRUE(modUser::checkUserIdExist(QStringLiteral("O'Brien")));
+    EXPECT_TRUE(modUser::checkUserIdExist(QStringLiteral("o'brien")));
+    EXPECT_TRUE(modUser::checkUserIdExist(QStringLiteral("Quorvel")));
+    EXPECT_FALSE(modUser::checkUserIdExist(QStringLiteral("nobody")));
+    EXPECT_FALSE(modUser::checkUserIdExist(QStringLiteral("x' OR '1'='1")));
+    EXPECT_FALSE(modUser::checkUserIdExist(QString()));
+}
+
+TEST_F(ShippedData, UserCheckOnAClosedConnectionIsFalseAndLogged) {
+    conn().close();
+    LogCapture log;
+    EXPECT_FALSE(modUser::checkUserIdExist(QStringLiteral("Quorvel")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("modUser.checkUserIdExist()")));
+}
+
+// --- Tool states ------------------------------------------------------------------------------
+
+namespace {
+
+const QStringList kClassKeys{"miClassNew", "miClassModify", "miClassDelete", "miClassMove"};
+const QStringList kItemKeys{"miItemNew", "miItemNewCopy", "miItemModify", "miItemDelete", "miItemSelect"};
+const QStringList kPicKeys{"miPicImport", "miPicDelete", "miPicView"};
+
+// A browse window reduced to what the tool routines read: a real tool bar and settable panes.
+class FakeHost : public ToolHost {
+public:
+    explicit FakeHost(const QStringList& keys = kClassKeys + kItemKeys + kPicKeys) {
+        bar.addToolBar(QStringLiteral("barMain"));
+        for (const QString& key : keys)
+            bar.addTool(QStringLiteral("barMain"), key, key);
+    }
+    ActionBar* abMain() override { return withBar ? &bar : nullptr; }
+    QString navClassCode() override { return classCode; }
+    bool navIsClassNode() override { return isClassNode; }
+    bool itemHasRecord() override { return hasRecord; }
+
+    // "1" for an enabled tool, "0" for a disabled one, in the order of keys.
+    QString states(const QStringList& keys) const {
+        QString s;
+        for (const QString& key : keys)
+            s += bar.toolEnabled(key) ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+    void set(const QStringList& keys, const QString& states) {
+        for (int i = 0; i < keys.size(); ++i)
+            bar.setToolEnabled(keys[i], states[i] == QLatin1Char('1'));
+    }
+
+    ActionBar bar;
+    bool withBar = true;
+    QString classCode;
+    bool isClassNode = false;
+    bool hasRecord = false;
+};
+
+} // namespace
+
+TEST(ToolStates, ClassToolsFollowTheClassTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Disabled", "0000"},
+        {"New", "1000"},
+        {"Level1", "1111"},
+        // Words outside the table, letter case included, change nothing.
+        {"level1", "0101"},
+        {"", "0101"},
+        {"UnEdit", "0101"},
+    };
+    for (const auto& [word, expected] : cases) {
+        FakeHost host;
+        host.set(kClassKeys, QStringLiteral("0101"));
+        modStamp::setClassToolStatus(&host, QString::fromUtf8(word));
+        EXPECT_EQ(host.states(kClassKeys), QString::fromUtf8(expected)) << word;
+    }
+}
+
+TEST(ToolStates, ItemToolsFollowTheItemTable) {
+    const struct {
+        const char* word;
+        bool classNode, hasRecord;
+        const char* expected;
+    } cases[] = {
+        {"Disabled", true, true, "00000"}, {"UnEdit", true, true, "11111"},
+        {"UnEdit", true, false, "10000"},  {"UnEdit", false, true, "01111"},
+        {"UnEdit", false, false, "00000"}, {"unedit", true, true, "10101"},
+        {"New", true, true, "10101"},
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        host.isClassNode = c.classNode;
+        host.hasRecord = c.hasRecord;
+        host.set(kItemKeys, QStringLiteral("10101"));
+        modStamp::setItemToolStatus(&host, QString::fromUtf8(c.word));
+        EXPECT_EQ(host.states(kItemKeys), QString::fromUtf8(c.expected))
+            << c.word << " classNode=" << c.classNode << " hasRecord=" << c.hasRecord;
+    }
+}
+
+TEST(ToolStates, PictureToolsFollowThePictureTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"edit_has", "111"},  {"edit_no", "100"},  {"unedit_has", "001"},
+        {"unedit_no", "000"}, {"Edit_Has", "010"}, {"Disabled", "010"},
+    };
+    for (const auto& [word, expected] : cases) {
+        FakeHost host;
+        host.set(kPicKeys, QStringLiteral("010"));
+        modStamp::setPicToolStatus(&host, QString::fromUtf8(word));
+        EXPECT_EQ(host.states(kPicKeys), QString::fromUtf8(expected)) << word;
+    }
+}
+
+TEST(ToolStates, BrowseWindowToolsFollowTheSelectedClassAndTheList) {
+    const struct {
+        const char* classCode;
+        bool classNode, hasRecord;
+        const char* classStates;
+        const char* itemStates;
+    } cases[] = {
+        {"", false, true, "0000", "01111"},
+        {"", false, false, "0000", "00000"},
+        // The root disables every item tool even with records listed.
+        {"0", false, true, "1000", "00000"},
+        {"1203", true, false, "1111", "10000"},
+        {"1203", true, true, "1111", "11111"},
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        host.classCode = QString::fromUtf8(c.classCode);
+        host.isClassNode = c.classNode;
+        host.hasRecord = c.hasRecord;
+        host.set(kClassKeys, QStringLiteral("0101"));
+        host.set(kItemKeys, QStringLiteral("10101"));
+        modStamp::setToolStatus(&host);
+        EXPECT_EQ(host.states(kClassKeys), QString::fromUtf8(c.classStates)) << "class " << c.classCode;
+        EXPECT_EQ(host.states(kItemKeys), QString::fromUtf8(c.itemStates)) << "class " << c.classCode;
+    }
+    EXPECT_THROW(modStamp::setToolStatus(nullptr), AppError);
+}
+
+TEST(ToolStates, AMissingToolKeyIsReportedAndTheToolsBeforeItKeepTheirNewState) {
+    FakeHost host({"miClassNew", "miClassModify", "miClassDelete"});
+    host.set({"miClassNew", "miClassModify", "miClassDelete"}, QStringLiteral("000"));
+    ScriptedMessages boxes;
+    LogCapture log;
+    modStamp::setClassToolStatus(&host, QStringLiteral("Level1"));
+    EXPECT_EQ(host.states({"miClassNew", "miClassModify", "miClassDelete"}), "111");
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].sysError);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.setClassToolStatus()")));
+
+    // A word outside the table touches no tool, so the missing one does not matter.
+    modStamp::setClassToolStatus(&host, QStringLiteral("Other"));
+    EXPECT_EQ(boxes.shown.size(), 1);
+}
+
+TEST(ToolStates, AHostWithoutToolBarIsReportedUnderEachRoutine) {
+    FakeHost host;
+    host.withBar = false;
+    ScriptedMessages boxes;
+    LogCapture log;
+    modStamp::setItemToolStatus(&host, QStringLiteral("Disabled"));
+    modStamp::setPicToolStatus(&host, QStringLiteral("edit_has"));
+    modStamp::setClassToolStatus(nullptr, QStringLiteral("New"));
+    EXPECT_EQ(boxes.shown.size(), 3);
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("modStamp.setItemToolStatus()")));
+    EXPECT_TRUE(text.contains(QStringLiteral("modStamp.setPicToolStatus()")));
+    EXPECT_TRUE(text.contains(QStringLiteral("modStamp.setClassToolStatus()")));
+}

@@ -1,0 +1,462 @@
+// The list grid: columns from column settings, cells from a recordset or row array, and filling a
+// list from its query.
+#include "apperror.h"
+#include "columnsettings.h"
+#include "connection.h"
+#include "listgrid.h"
+#include "listtdg.h"
+#include "modcommondb.h"
+#include "testsupport.h"
+#include "toolslib.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace modXArrayDB;
+
+namespace {
+
+struct Col {
+    int idx;
+    const char* field;
+    const char* caption;
+    int align = 0;
+    int headerAlign = 0;
+    const char* format = "";
+    int visible = 1;
+    int width = 1500;
+    int fetchStyle = 0;
+    int locked = 1;
+};
+
+// A column-settings group as the data file holds it, rows in the order given.
+XArray group(const std::vector<Col>& cols) {
+    XArray a(int(cols.size()), kColumnSettingsColumns);
+    for (int r = 0; r < int(cols.size()); ++r) {
+        const Col& c = cols[size_t(r)];
+        a.setValue(r, kColGroupId, 10);
+        a.setValue(r, kColIdx, c.idx);
+        a.setValue(r, kColDataField, QString::fromUtf8(c.field));
+        a.setValue(r, kColCaption, QString::fromUtf8(c.caption));
+        a.setValue(r, kColAlignment, c.align);
+        a.setValue(r, kColHeaderAlignment, c.headerAlign);
+        a.setValue(r, kColFetchStyle, c.fetchStyle);
+        a.setValue(r, kColNumberFormat, QString::fromUtf8(c.format));
+        a.setValue(r, kColVisible, c.visible);
+        a.setValue(r, kColWidth, c.width);
+        a.setValue(r, kColDataType, QString());
+        a.setValue(r, kColOrderBy, 0);
+        a.setValue(r, kColLocked, c.locked);
+    }
+    return a;
+}
+
+QString shown(const ListGrid& grid, int row, int column) {
+    return grid.model()->index(row, column).data(Qt::DisplayRole).toString();
+}
+
+// A data file of the test's own, on the shared connection, with a small contact table.
+class GridData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db::Connection& conn = modCommonDB::gConn();
+        conn.create(m_dir.filePath(QStringLiteral("grid.zid")), QStringLiteral("grid-test-key"));
+        conn.execute(QStringLiteral("CREATE TABLE tPerson (person_id INTEGER PRIMARY KEY, person_name TEXT, "
+                                    "sex TEXT, amount REAL, is_show INTEGER, note TEXT)"));
+        const QVariantList rows[] = {
+            {1, QStringLiteral("张三"), QStringLiteral("1"), 1234.5, 1, QStringLiteral("a")},
+            {2, QStringLiteral("李四"), QStringLiteral("0"), -0.5, 0, QVariant()},
+            {3, QStringLiteral("O'Neil"), QStringLiteral("2"), QVariant(), QVariant(), QStringLiteral("c")},
+        };
+        for (const QVariantList& r : rows)
+            conn.execute(QStringLiteral("INSERT INTO tPerson VALUES (?,?,?,?,?,?)"), r);
+    }
+    void TearDown() override {
+        if (modCommonDB::gConn().isOpen()) modCommonDB::gConn().close();
+    }
+
+    std::shared_ptr<db::Recordset> people(const QString& where = QString()) {
+        return std::make_shared<db::Recordset>(modCommonDB::gConn().query(
+            QStringLiteral("SELECT * FROM tPerson ") + where + QStringLiteral(" ORDER BY person_id")));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class FakeListHost : public ListHost {
+public:
+    void setItemHasRecord(bool has) override {
+        hasRecord = has;
+        ++calls;
+    }
+    void setItemIdCurr(const QString& id) override { idCurr = id; }
+    bool hasRecord = false;
+    QString idCurr = QStringLiteral("untouched");
+    int calls = 0;
+};
+
+class LogCapture {
+public:
+    LogCapture() {
+        loadToolsForTests();
+        m_enabled = gLog()->Enabled();
+        m_path = gLog()->Path();
+        gLog()->setEnabled(true);
+        gLog()->setPath(m_dir.path());
+    }
+    ~LogCapture() {
+        gLog()->setEnabled(m_enabled);
+        gLog()->setPath(m_path);
+    }
+    QString text() const {
+        QString all;
+        const QDir dir(m_dir.path());
+        for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+        }
+        return all;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_enabled = false;
+    QString m_path;
+};
+
+} // namespace
+
+// --- Columns from column settings ------------------------------------------------------------
+
+TEST_F(GridData, ColumnsComeInColIdxOrderWithHiddenOnesHidden) {
+    ListGrid grid;
+    grid.setRecordset(people());
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号", 1, 2, "", 0, 800},
+                                            {1, "person_name", "姓名", 0, 2, "", 1, 1500},
+                                            {2, "note", "说明", 2, 0, "", 1, 3000}}));
+    ASSERT_EQ(grid.model()->columnCount(), 3);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "编号");
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "姓名");
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "说明");
+    EXPECT_TRUE(grid.isColumnHidden(0));
+    EXPECT_FALSE(grid.isColumnHidden(1));
+    EXPECT_FALSE(grid.isColumnHidden(2));
+    // Hidden columns still belong to the row: the id is there to be read.
+    EXPECT_EQ(shown(grid, 1, 0), "2");
+    EXPECT_EQ(shown(grid, 1, 1), "李四");
+    // Width in twips, 15 to a pixel.
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    EXPECT_EQ(grid.columnWidth(2), 200);
+    // Cell and heading alignment: 0 left, 1 right, 2 centre.
+    const auto align = [&](int col) {
+        return Qt::Alignment(grid.model()->index(0, col).data(Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    const auto headerAlign = [&](int col) {
+        return Qt::Alignment(grid.model()->headerData(col, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(align(0), Qt::AlignRight);
+    EXPECT_EQ(align(1), Qt::AlignLeft);
+    EXPECT_EQ(align(2), Qt::AlignHCenter);
+    EXPECT_EQ(headerAlign(0), Qt::AlignHCenter);
+    EXPECT_EQ(headerAlign(2), Qt::AlignLeft);
+}
+
+TEST_F(GridData, AColumnPositionPastTheColumnsBuiltSoFarFails) {
+    ListGrid grid;
+    try {
+        modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号"}, {2, "note", "说明"}}));
+        FAIL() << "col_idx 2 after one column must fail";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), 9);
+    }
+    // Rows in another order still find their places when each position exists.
+    modTrueDBGrid::setColumns(&grid,
+                              group({{0, "person_id", "编号"}, {0, "note", "说明"}, {2, "sex", "性别"}}));
+    EXPECT_EQ(grid.gridColumn(0).dataField, "note");
+    EXPECT_EQ(grid.gridColumn(1).dataField, "person_id");
+    EXPECT_EQ(grid.gridColumn(2).dataField, "sex");
+}
+
+TEST_F(GridData, NumberFormatStandardIsExactAndShowsGroupedDigitsWithTwoDecimals) {
+    ListGrid grid;
+    grid.setRecordset(people());
+    modTrueDBGrid::setColumns(&grid, group({{0, "amount", "金额", 1, 2, "Standard"},
+                                            {1, "amount", "金额2", 1, 2, "standard"},
+                                            {2, "person_id", "编号", 1, 2, "Standard"}}));
+    EXPECT_EQ(shown(grid, 0, 0), "1,234.50");
+    EXPECT_EQ(shown(grid, 1, 0), "-0.50");
+    EXPECT_EQ(shown(grid, 2, 0), "") << "an empty value stays empty";
+    EXPECT_EQ(shown(grid, 0, 1), "1234.5") << "lower case is no format";
+    EXPECT_EQ(shown(grid, 2, 2), "3.00");
+}
+
+TEST_F(GridData, CheckBoxColumnsShowCheckStatesAndTakeInputOnlyWhereAllowed) {
+    ListGrid grid;
+    auto rows = std::make_shared<XArray>(2, 2);
+    rows->setValue(0, 0, QStringLiteral("张三"));
+    rows->setValue(0, 1, 1);
+    rows->setValue(1, 0, QStringLiteral("李四"));
+    rows->setValue(1, 1, 0);
+    grid.setArray(rows);
+    modTrueDBGrid::setColumns(
+        &grid, group({{0, "person_name", "姓名"}, {1, "is_show", "显示", 2, 2, "CheckBox", 1, 900, 0, 0}}));
+    QAbstractItemModel* m = grid.model();
+    EXPECT_EQ(m->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(m->index(0, 1).data(Qt::DisplayRole).isValid());
+    EXPECT_FALSE(m->index(0, 0).data(Qt::CheckStateRole).isValid());
+
+    // A browse grid is read-only even where the column is not locked.
+    EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m->setData(m->index(1, 1), Qt::Checked, Qt::CheckStateRole));
+
+    grid.setEditable(true);
+    EXPECT_TRUE(m->flags(m->index(1, 1)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(m->flags(m->index(1, 0)) & Qt::ItemIsEditable) << "locked column";
+    QSignalSpy edited(&grid, &ListGrid::cellEdited);
+    EXPECT_TRUE(m->setData(m->index(1, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(rows->value(1, 1).toInt(), 1);
+    EXPECT_EQ(m->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0][0].toInt(), 1);
+    EXPECT_EQ(edited[0][1].toInt(), 1);
+    EXPECT_FALSE(m->setData(m->index(1, 0), QStringLiteral("x"), Qt::EditRole));
+    EXPECT_EQ(rows->value(1, 0).toString(), "李四");
+}
+
+TEST_F(GridData, CheckBoxFromARecordsetShowsNullAsUnchecked) {
+    ListGrid grid;
+    grid.setRecordset(people());
+    modTrueDBGrid::setColumns(
+        &grid, group({{0, "is_show", "显示", 2, 2, "CheckBox"}, {1, "is_show", "x", 2, 2, "checkbox"}}));
+    EXPECT_EQ(grid.model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(grid.model()->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(grid.model()->index(0, 1).data(Qt::CheckStateRole).isValid());
+    EXPECT_EQ(shown(grid, 0, 1), "1");
+}
+
+TEST_F(GridData, SexColumnsInAnyLetterCaseShowTheSexes) {
+    for (const char* field : {"sex", "SEX", "Sex"}) {
+        SCOPED_TRACE(field);
+        ListGrid grid;
+        grid.setRecordset(people());
+        modTrueDBGrid::setColumns(&grid, group({{0, field, "性别"}, {1, "is_show", "显示"}}));
+        EXPECT_EQ(shown(grid, 0, 0), "男");
+        EXPECT_EQ(shown(grid, 1, 0), "女");
+        EXPECT_EQ(shown(grid, 2, 0), "2") << "other values show as they are";
+        EXPECT_EQ(shown(grid, 1, 1), "0") << "only the sex column translates";
+    }
+}
+
+TEST_F(GridData, FieldsMatchWithoutRegardToCaseAndAnEmptyFieldGivesAnUnboundColumn) {
+    ListGrid grid;
+    grid.setRecordset(people());
+    modTrueDBGrid::setColumns(&grid,
+                              group({{0, "PERSON_NAME", "姓名"}, {1, "", "空"}, {2, "no_such_field", "无"}}));
+    EXPECT_EQ(shown(grid, 2, 0), "O'Neil");
+    EXPECT_EQ(shown(grid, 0, 1), "");
+    EXPECT_FALSE(grid.model()->index(0, 1).data(Qt::EditRole).isValid());
+    EXPECT_EQ(shown(grid, 0, 2), "");
+    EXPECT_EQ(grid.columnOfField(QStringLiteral("person_name")), 0);
+    EXPECT_EQ(grid.columnOfField(QString()), -1);
+}
+
+TEST_F(GridData, AnEmptyGroupGivesAGridWithoutColumnsAndRebuildingFollowsTheSharedArray) {
+    ListGrid grid;
+    grid.setRecordset(people());
+    auto shared = std::make_shared<XArray>(group({{0, "person_name", "姓名"}, {1, "note", "说明"}}));
+    modTrueDBGrid::setColumns(&grid, *shared);
+    EXPECT_EQ(grid.model()->columnCount(), 2);
+    // The column-settings editor changes the shared array in place and asks for a rebuild.
+    shared->setValue(1, kColCaption, QStringLiteral("备注"));
+    shared->setValue(1, kColVisible, 0);
+    modTrueDBGrid::setColumns(&grid, *shared);
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "备注");
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    EXPECT_EQ(grid.model()->rowCount(), 3) << "the rows stay bound";
+    modTrueDBGrid::setColumns(&grid, XArray());
+    EXPECT_EQ(grid.model()->columnCount(), 0);
+}
+
+TEST_F(GridData, TheCurrentRowIsAnnouncedAndMovesTheRecordsetCursor) {
+    ListGrid grid;
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名"}}));
+    QSignalSpy moved(&grid, &ListGrid::currentRowChanged);
+    const auto rs = people();
+    grid.setRecordset(rs);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][0].toInt(), 0);
+    EXPECT_EQ(grid.currentValue(QStringLiteral("person_id")).toInt(), 1)
+        << "any field of the row, shown or not";
+    grid.setCurrentRow(2);
+    EXPECT_EQ(moved.last()[0].toInt(), 2);
+    EXPECT_EQ(grid.currentValue(QStringLiteral("PERSON_NAME")).toString(), "O'Neil");
+    EXPECT_EQ(rs->field(QStringLiteral("person_id")).toInt(), 3);
+    EXPECT_FALSE(grid.currentValue(QStringLiteral("nothing")).isValid());
+
+    grid.setRecordset(people(QStringLiteral("WHERE person_id > 99")));
+    EXPECT_EQ(moved.last()[0].toInt(), -1);
+    EXPECT_EQ(grid.currentRow(), -1);
+    EXPECT_FALSE(grid.currentValue(QStringLiteral("person_id")).isValid());
+}
+
+TEST_F(GridData, RebuildingTheColumnsKeepsTheCurrentRowWithoutAnnouncingIt) {
+    ListGrid grid;
+    grid.setRecordset(people());
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名"}}));
+    grid.setCurrentRow(2);
+    QSignalSpy moved(&grid, &ListGrid::currentRowChanged);
+    modTrueDBGrid::setColumns(&grid, group({{0, "note", "说明"}, {1, "person_name", "姓名"}}));
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_TRUE(moved.isEmpty());
+    // New rows start again at the first one.
+    grid.setRecordset(people());
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][0].toInt(), 0);
+}
+
+TEST_F(GridData, RowAndCellStylersColourRowsAndOnlyFetchStyleCells) {
+    ListGrid grid;
+    grid.setRecordset(people());
+    modTrueDBGrid::setColumns(
+        &grid, group({{0, "person_name", "姓名"}, {1, "amount", "金额", 1, 2, "Standard", 1, 900, 1}}));
+    grid.setRowStyler([&](int row, CellStyle& s) {
+        if (row != 1) return false;
+        s.background = Qt::yellow;
+        return true;
+    });
+    QList<int> askedColumns;
+    grid.setCellStyler([&](int row, int column, CellStyle& s) {
+        askedColumns << column;
+        if (grid.cellValue(row, QStringLiteral("amount")).toDouble() >= 0) return false;
+        s.foreground = Qt::red;
+        return true;
+    });
+    QAbstractItemModel* m = grid.model();
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_FALSE(m->index(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(m->index(1, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(m->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(m->index(0, 1).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(askedColumns.isEmpty());
+    EXPECT_FALSE(askedColumns.contains(0));
+}
+
+TEST(ListGridSpeed, TheGridIsSetUpForLongLists) {
+    ListGrid grid;
+    EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_FALSE(grid.isSortingEnabled());
+    EXPECT_FALSE(grid.wordWrap());
+}
+
+// --- Filling a list ---------------------------------------------------------------------------
+
+TEST_F(GridData, AListWithRowsCountsThemAndLeavesTheCurrentIdAlone) {
+    ListGrid grid;
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名"}}));
+    FakeListHost host;
+    std::shared_ptr<db::Recordset> holder;
+    EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder,
+                                   QStringLiteral("SELECT * FROM tPerson ORDER BY person_id"), true, true),
+              3);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(grid.recordset(), holder);
+    EXPECT_TRUE(host.hasRecord);
+    EXPECT_EQ(host.idCurr, "untouched");
+    EXPECT_EQ(holder->position(), 0);
+    EXPECT_EQ(shown(grid, 2, 0), "O'Neil");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(GridData, AnEmptyListClearsTheItemPane) {
+    ListGrid grid;
+    FakeListHost host;
+    host.hasRecord = true;
+    host.idCurr = QStringLiteral("7");
+    std::shared_ptr<db::Recordset> holder;
+    EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder,
+                                   QStringLiteral("SELECT * FROM tPerson WHERE person_id > ?"), true, true,
+                                   {99}),
+              0);
+    EXPECT_FALSE(host.hasRecord);
+    EXPECT_EQ(host.idCurr, "");
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+
+    FakeListHost untouched;
+    EXPECT_EQ(
+        modCommonDB::listTdg(&untouched, &grid, holder, QStringLiteral("SELECT * FROM tPerson"), true, false),
+        3);
+    EXPECT_EQ(untouched.calls, 0);
+}
+
+TEST_F(GridData, RequeryRunsTheHeldQueryAgainAndKeepsTheGridOnIt) {
+    ListGrid grid;
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名"}}));
+    FakeListHost host;
+    std::shared_ptr<db::Recordset> holder;
+    ASSERT_EQ(modCommonDB::listTdg(&host, &grid, holder,
+                                   QStringLiteral("SELECT * FROM tPerson WHERE person_id > ?"), true, true,
+                                   {1}),
+              2);
+    const db::Recordset* held = holder.get();
+    modCommonDB::gConn().execute(
+        QStringLiteral("INSERT INTO tPerson (person_id, person_name) VALUES (9, '王五')"));
+    QSignalSpy moved(&grid, &ListGrid::currentRowChanged);
+    // The text is not run again: the held recordset's own query and values are.
+    EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("not sql at all"), false, true), 3);
+    EXPECT_EQ(holder.get(), held);
+    EXPECT_EQ(grid.recordset().get(), held);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(shown(grid, 2, 0), "王五");
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_EQ(moved.last()[0].toInt(), 0);
+
+    modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tPerson"));
+    EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QString(), false, true), 0);
+    EXPECT_FALSE(host.hasRecord);
+    EXPECT_EQ(host.idCurr, "");
+}
+
+TEST_F(GridData, AFailureIsReportedUnderListTdgAndAnswersTheCountSoFar) {
+    ListGrid grid;
+    FakeListHost host;
+    std::shared_ptr<db::Recordset> holder;
+    {
+        ScriptedMessages boxes;
+        LogCapture log;
+        EXPECT_EQ(
+            modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tNothing"), true, true),
+            0);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown[0].sysError);
+        EXPECT_TRUE(log.text().contains(QStringLiteral("modCommonDB.listTdg()")));
+        EXPECT_EQ(host.calls, 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    {
+        // Requery with nothing held.
+        ScriptedMessages boxes;
+        holder.reset();
+        EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QString(), false, true), 0);
+        EXPECT_EQ(boxes.shown.size(), 1);
+    }
+    {
+        // Requery after the connection was closed.
+        ASSERT_EQ(
+            modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tPerson"), true, true),
+            3);
+        modCommonDB::gConn().close();
+        ScriptedMessages boxes;
+        EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QString(), false, true), 0);
+        EXPECT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
