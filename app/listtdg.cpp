@@ -1,0 +1,61 @@
+#include "listtdg.h"
+
+#include "apperror.h"
+#include "errortail.h"
+#include "listgrid.h"
+#include "modcommondb.h"
+
+#include <QApplication>
+
+namespace modCommonDB {
+
+namespace {
+
+// The hourglass for the length of a scope, taken down on every way out.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& holder, const QString& sql,
+               bool reQuery, bool hostUpdate, const QVariantList& params) {
+    static const QString ctx = QStringLiteral("modCommonDB.listTdg()");
+    const WaitCursor wait;
+    qint32 count = 0;
+    try {
+        if (reQuery) {
+            holder = std::make_shared<db::Recordset>(gConn().query(sql, params));
+            if (grid) grid->setRecordset(holder);
+        } else {
+            if (!holder) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+            if (grid && grid->recordset() == holder)
+                grid->requery();
+            else
+                holder->requery();
+        }
+        db::Recordset& rs = *holder;
+        if (!rs.isEOF()) {
+            rs.moveLast();
+            count = rs.recordCount();
+            rs.moveFirst();
+        }
+        if (hostUpdate && host) {
+            if (rs.isBOF() || rs.isEOF()) {
+                host->setItemHasRecord(false);
+                host->setItemIdCurr(QString());
+            } else {
+                host->setItemHasRecord(true);
+            }
+        }
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+    }
+    return count;
+}
+
+} // namespace modCommonDB
