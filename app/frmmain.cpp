@@ -5,6 +5,7 @@
 #include "clsappinfo.h"
 #include "clsappstyle.h"
 #include "clslangchs.h"
+#include "columnsettings.h"
 #include "compaction.h"
 #include "desktop.h"
 #include "errortail.h"
@@ -15,6 +16,7 @@
 #include "messageservice.h"
 #include "modcommon.h"
 #include "modcommondb.h"
+#include "moduser.h"
 #include "stamps/modquotation.h"
 #include "toolslib.h"
 
@@ -324,6 +326,8 @@ void frmMain::MDIForm_Load() {
         else
             static_cast<BackgroundMdiArea*>(m_mdi)->setPicture(background);
         modQuotation::getCurrQuotation();
+        modXArrayDB::loadColumnSettings();
+        abMain->setToolVisible(QStringLiteral("miAdmin"), modUser::isAdminUser());
         initStatusBar();
         gMainWindowLoaded = true;
     } catch (const std::exception& e) {

@@ -1,0 +1,148 @@
+// The main window: its tools and dispatch, the status band, the guard before file operations
+// and what the shut-down writes to the settings file.
+#include "actionbar.h"
+#include "clsappinfo.h"
+#include "datafilekeys.h"
+#include "desktop.h"
+#include "frmmain.h"
+#include "globals.h"
+#include "modcommondb.h"
+#include "stamps/modquotation.h"
+#include "testsupport.h"
+#include "toolslib.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadToolsForTests();
+        gAppInfo().setFilePaths(dir.path());
+        gAppInfoStart().setFilePaths(dir.path());
+        QFile::copy(QStringLiteral(QV_SOURCE_DIR "/shipped/Quorvel.ini"), gAppInfo().ConfigFileName);
+        QFile::setPermissions(gAppInfo().ConfigFileName, QFile::ReadOwner | QFile::WriteOwner);
+        gAppInfo().LoadData();
+        gAppInfoStart().LoadData();
+        buildTestDataFile(gAppInfo().MainDataFile);
+        ASSERT_TRUE(modCommonDB::ConnectionOpen(modCommonDB::gConn(), gAppInfo().MainDataFile,
+                                                db::currentFormatPassword()));
+        gAppInfo().UserId = QStringLiteral("Quorvel");
+        Desktop::setUrlOpener([this](const QUrl& u) { opened << u.toString(); });
+        Desktop::setProgramStarter([](const QString&, const QStringList&) { return true; });
+    }
+    void TearDown() override {
+        delete main;
+        modCommonDB::ConnectionClose(modCommonDB::gConn());
+        Desktop::setUrlOpener(nullptr);
+        Desktop::setProgramStarter(nullptr);
+        gMainWindowLoaded = false;
+    }
+    frmMain* open() {
+        main = new frmMain;
+        main->show();
+        return main;
+    }
+
+    QTemporaryDir dir;
+    ScriptedMessages boxes;
+    QStringList opened;
+    frmMain* main = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, LoadsWithTitleStatusBandAndAdminToolForTheAdministratorOnly) {
+    open();
+    EXPECT_TRUE(gMainWindowLoaded);
+    EXPECT_EQ(main->windowTitle(), Msg::appTitle());
+    EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbUserId")), QStringLiteral("当前用户: Quorvel"));
+    ASSERT_FALSE(gCurrQuotationDate.isEmpty());
+    EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")),
+              QStringLiteral("当前行情: ") + gCurrQuotationDate);
+    EXPECT_FALSE(main->abMain->toolVisible(QStringLiteral("miAdmin")));
+    delete main;
+
+    gAppInfo().UserId = QStringLiteral("qorbex");
+    open();
+    EXPECT_TRUE(main->abMain->toolVisible(QStringLiteral("miAdmin")));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+}
+
+TEST_F(MainWindowTest, WithNoCurrentQuotationTheStatusBandShowsTheLabelAlone) {
+    modCommonDB::gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
+    open();
+    EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")), QStringLiteral("当前行情: "));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+}
+
+TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
+    open();
+    const QStringList keys = main->dispatchKeys();
+    for (const QString& key : keys) EXPECT_TRUE(main->abMain->hasTool(key)) << key.toStdString();
+    // Items that only open a drop-down band, and unknown keys, run nothing.
+    for (const char* key : {"miFile", "miToolOptionList", "miHelpStampWeb", "miNoSuchTool", "mifileexit"})
+        EXPECT_FALSE(main->dispatch(QString::fromUtf8(key))) << key;
+
+    // The commands that open pages go through the desktop.
+    main->dispatch(QStringLiteral("miHelpWebsite"));
+    main->dispatch(QStringLiteral("miHelpMail"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[1].startsWith(QStringLiteral("mailto:")));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+}
+
+TEST_F(MainWindowTest, FileOperationsAskToCloseChildWindowsFirst) {
+    open();
+    EXPECT_TRUE(modCommonDB::canOperateDatabase());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    auto* child = main->mdiArea()->addSubWindow(new QWidget);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->show();
+    main->mdiArea()->setActiveSubWindow(child);
+    boxes.answer(Msg::Answer::No);
+    EXPECT_FALSE(modCommonDB::canOperateDatabase());
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+
+    boxes.answer(Msg::Answer::Yes);
+    EXPECT_TRUE(modCommonDB::canOperateDatabase());
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, ShutDownWritesOnlyWhatChanged) {
+    open();
+    const QString ini = gAppInfo().ConfigFileName;
+    // Nothing changed: the file keeps its bytes but for the picture folder rule and the widths.
+    iniSet(ini, QStringLiteral("Settings"), QStringLiteral("RecentImagePath"), gAppInfo().RecentImagePath());
+    const QByteArray before = readAll(ini);
+    main->saveOnExit();
+    EXPECT_EQ(readAll(ini), before);
+    EXPECT_FALSE(modCommonDB::gConn().isOpen());
+    delete main;
+    main = nullptr;
+
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(modCommonDB::gConn(), gAppInfo().MainDataFile,
+                                            db::currentFormatPassword()));
+    open();
+    // A value edited by hand in the file is overwritten only when the working copy changed.
+    iniSet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderByField"), QStringLiteral("by_hand"));
+    gAppInfo().StampOrderByField = QStringLiteral("stamp_name");
+    main->saveOnExit();
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderByField")), QStringLiteral("stamp_name"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderByField")), QStringLiteral("by_hand"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderBySort")),
+              QString::number(gAppInfoStart().StampOrderBySort));
+}
