@@ -1,5 +1,7 @@
 #include "columnsettings.h"
 
+#include "modcommon.h"
+
 #include "apperror.h"
 #include "dberror.h"
 #include "modcommondb.h"
@@ -83,26 +85,6 @@ void XArray::deleteRows(int at, int count) {
 
 namespace modXArrayDB {
 
-namespace {
-
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void loadGroupInto(int group, XArray& target) {
     const db::Recordset rs = modCommonDB::gConn().query(
         QStringLiteral("SELECT * FROM tColumnSettings WHERE group_id=? ORDER BY col_idx"), {group});
@@ -147,12 +129,12 @@ QString getFieldList(const XArray& columns) {
 }
 
 int findRow(const XArray& array, const QVariant& value, int column) {
-    const bool number = isNumber(value);
+    const bool number = modCommon::isNumberValue(value);
     const double wanted = number ? value.toDouble() : 0;
     const QString text = number ? QString() : value.toString();
     for (int r = 0; r < array.rowCount(); ++r) {
         const QVariant& cell = array.value(r, column);
-        if (number ? isNumber(cell) && cell.toDouble() == wanted : !isNumber(cell) && cell.toString() == text)
+        if (number ? modCommon::isNumberValue(cell) && cell.toDouble() == wanted : !modCommon::isNumberValue(cell) && cell.toString() == text)
             return r;
     }
     return -1;

@@ -35,30 +35,12 @@ QString valueText(const QVariant& value) {
     return value.toString();
 }
 
-bool isNumberType(const QVariant& value) {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A number as the value holds it, or as its text spells it in the C locale with optional
 // surrounding blanks. Infinities and NaN are not numbers here.
 bool toNumber(const QVariant& value, double* out) {
     bool ok = false;
     double d = 0;
-    if (isNumberType(value)) {
+    if (isNumberValue(value)) {
         d = value.toDouble(&ok);
     } else {
         const QString text = valueText(value).trimmed();
@@ -194,6 +176,24 @@ QString formatCurrency(const QVariant& value) {
 
 bool isNonZero(qint16 value) {
     return value != 0;
+}
+
+bool isNumberValue(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isInteger(const QVariant& value) {

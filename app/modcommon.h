@@ -51,6 +51,8 @@ QString formatMoney(const QVariant& value);
 // The currency sign of the catalogue followed by formatMoney.
 QString formatCurrency(const QVariant& value);
 bool isNonZero(qint16 value);
+// True when the value holds a number (not a text that spells one).
+bool isNumberValue(const QVariant& value);
 // True when the value is a number and its text holds no ".".
 bool isInteger(const QVariant& value);
 

@@ -43,3 +43,26 @@ QList<db::SchemaScript> schemaScripts() {
 void buildTestDataFile(const QString& path) {
     db::buildDataFile(path, schemaScripts(), QStringLiteral("admin-test-pw"));
 }
+
+LogCapture::LogCapture() {
+    loadToolsForTests();
+    m_enabled = gLog()->Enabled();
+    m_path = gLog()->Path();
+    gLog()->setEnabled(true);
+    gLog()->setPath(m_dir.path());
+}
+
+LogCapture::~LogCapture() {
+    gLog()->setEnabled(m_enabled);
+    gLog()->setPath(m_path);
+}
+
+QString LogCapture::text() const {
+    QString all;
+    const QDir dir(m_dir.path());
+    for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+    }
+    return all;
+}

@@ -32,6 +32,20 @@ public:
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 };
 
+// Points the program's log at a fresh folder for the object's lifetime and puts it back after.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    // Everything written to the folder's log files.
+    QString text() const;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_enabled = false;
+    QString m_path;
+};
+
 // Loads the tools library from the staged program folder (once per process).
 void loadToolsForTests();
 

@@ -10,21 +10,6 @@
 
 namespace {
 
-bool isNumberType(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString sexText(const QString& text) {
     if (text == QLatin1String("0")) return QStringLiteral("女");
@@ -35,7 +20,7 @@ QString sexText(const QString& text) {
 // The named format Standard: grouped digits and two decimals; what is not a number shows as is.
 QString standardText(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QString();
-    if (isNumberType(v)) return modCommon::formatMoney(v.toDouble());
+    if (modCommon::isNumberValue(v)) return modCommon::formatMoney(v.toDouble());
     const QString text = v.toString();
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
@@ -45,7 +30,7 @@ QString standardText(const QVariant& v) {
 bool isChecked(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return false;
     if (v.typeId() == QMetaType::Bool) return v.toBool();
-    if (isNumberType(v)) return v.toDouble() != 0;
+    if (modCommon::isNumberValue(v)) return v.toDouble() != 0;
     const QString text = v.toString().trimmed();
     bool ok = false;
     const double d = text.toDouble(&ok);

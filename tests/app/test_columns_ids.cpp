@@ -17,36 +17,6 @@
 
 namespace {
 
-// The program's log pointed at a folder of the test's own.
-class LogCapture {
-public:
-    LogCapture() {
-        loadToolsForTests();
-        m_enabled = gLog()->Enabled();
-        m_path = gLog()->Path();
-        gLog()->setEnabled(true);
-        gLog()->setPath(m_dir.path());
-    }
-    ~LogCapture() {
-        gLog()->setEnabled(m_enabled);
-        gLog()->setPath(m_path);
-    }
-    QString text() const {
-        QString all;
-        const QDir dir(m_dir.path());
-        for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
-        }
-        return all;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_enabled = false;
-    QString m_path;
-};
-
 // The shared connection on a fresh file made from the real schema scripts, closed afterwards;
 // the logged-in user is put back too.
 class ShippedData : public ::testing::Test {

@@ -20,37 +20,6 @@
 
 namespace {
 
-// Points the program's log at a fresh folder for one test and puts it back afterwards.
-class LogInTempDir {
-public:
-    LogInTempDir() {
-        loadToolsForTests();
-        m_enabled = gLog()->Enabled();
-        m_path = gLog()->Path();
-        gLog()->setEnabled(true);
-        gLog()->setPath(m_dir.path());
-    }
-    ~LogInTempDir() {
-        gLog()->setEnabled(m_enabled);
-        gLog()->setPath(m_path);
-    }
-    // Everything written to the folder's log files.
-    QString text() const {
-        QString all;
-        const QDir dir(m_dir.path());
-        for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
-        }
-        return all;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_enabled = false;
-    QString m_path;
-};
-
 } // namespace
 
 TEST(ErrorText, ExplanationRules) {
@@ -75,7 +44,7 @@ TEST(ErrorText, FromCaughtFailures) {
 }
 
 TEST(ErrorTail, ReportShowsTheWindowAndWritesOneErrorLine) {
-    LogInTempDir log;
+    LogCapture log;
     ScriptedMessages msgs;
     modCommon::reportError(QStringLiteral("frmTest.cmdOk_Click()"),
                            AppError(91, QStringLiteral("Object variable not set")));
@@ -91,7 +60,7 @@ TEST(ErrorTail, ReportShowsTheWindowAndWritesOneErrorLine) {
 }
 
 TEST(ErrorTail, SilentTailOnlyLogs) {
-    LogInTempDir log;
+    LogCapture log;
     ScriptedMessages msgs;
     modCommon::logError(QStringLiteral("modCommonDB.listTdg()"), std::runtime_error("no such table"));
     EXPECT_TRUE(msgs.shown.isEmpty());
@@ -99,7 +68,7 @@ TEST(ErrorTail, SilentTailOnlyLogs) {
 }
 
 TEST(ErrorTail, WindowOnlyWritesNoLine) {
-    LogInTempDir log;
+    LogCapture log;
     ScriptedMessages msgs;
     modCommon::showErrorOnly(AppError(3, QStringLiteral("first")));
     modCommon::showErrorOnly(AppError(4, QStringLiteral("second")));
@@ -110,7 +79,7 @@ TEST(ErrorTail, WindowOnlyWritesNoLine) {
 }
 
 TEST(ErrorTail, LogInfoWritesAnInformationLine) {
-    LogInTempDir log;
+    LogCapture log;
     modCommon::logInfo(QStringLiteral("modMain.Main()"), QStringLiteral("启动"));
     EXPECT_TRUE(log.text().contains(QStringLiteral("[Info] modMain.Main(): 启动")));
 }

@@ -52,25 +52,3 @@ void makePlainSqliteFile(const QString& path) {
     if (rc != SQLITE_OK) throw std::runtime_error("cannot fill plain file");
 }
 
-LogInTempDir::LogInTempDir() {
-    loadToolsForTests();
-    m_enabled = gLog()->Enabled();
-    m_path = gLog()->Path();
-    gLog()->setEnabled(true);
-    gLog()->setPath(m_dir.path());
-}
-
-LogInTempDir::~LogInTempDir() {
-    gLog()->setEnabled(m_enabled);
-    gLog()->setPath(m_path);
-}
-
-QString LogInTempDir::text() const {
-    QString all;
-    const QDir dir(m_dir.path());
-    for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
-    }
-    return all;
-}

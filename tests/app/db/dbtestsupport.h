@@ -3,6 +3,7 @@
 #pragma once
 
 #include "connection.h"
+#include "testsupport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,16 +30,3 @@ QByteArray fileHead(const QString& path, int size = 16);
 // Writes a plain SQLite file (no key) with one table, through the engine directly.
 void makePlainSqliteFile(const QString& path);
 
-// Points the program's log at a fresh folder for one test and puts it back afterwards.
-class LogInTempDir {
-public:
-    LogInTempDir();
-    ~LogInTempDir();
-    // Everything written to the folder's log files.
-    QString text() const;
-
-private:
-    QTemporaryDir m_dir;
-    bool m_enabled = false;
-    QString m_path;
-};

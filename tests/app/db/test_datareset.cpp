@@ -311,7 +311,7 @@ TEST_F(DataReset, FailureHalfWayChangesNothing) {
     gConn().executeScript(QStringLiteral(
         "CREATE TRIGGER tFailUserDelete BEFORE DELETE ON tUser BEGIN SELECT RAISE(ABORT,'x'); END;"));
     const QMap<QString, QStringList> before = dumpTables(gConn());
-    LogInTempDir log;
+    LogCapture log;
     ScriptedMessages messages;
 
     EXPECT_FALSE(modCommonDB::initData());

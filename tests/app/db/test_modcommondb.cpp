@@ -34,7 +34,7 @@ TEST_F(SharedConnection, OpensOnceAndAnswersTrueWhileOpen) {
 }
 
 TEST_F(SharedConnection, MissingFileShowsTheOneBox) {
-    LogInTempDir log;
+    LogCapture log;
     ScriptedMessages msgs;
     EXPECT_FALSE(modCommonDB::ConnectionOpen(gConn(), dir.file(QStringLiteral("gone.zid")), kTestKey));
     ASSERT_EQ(msgs.shown.size(), 1);
@@ -47,7 +47,7 @@ TEST_F(SharedConnection, MissingFileShowsTheOneBox) {
 }
 
 TEST_F(SharedConnection, WrongPasswordIsLoggedWithoutWindowOrPassword) {
-    LogInTempDir log;
+    LogCapture log;
     ScriptedMessages msgs;
     const QString wrong = QStringLiteral("Wrong-Pass-4711");
     EXPECT_FALSE(modCommonDB::ConnectionOpen(gConn(), path, wrong));
@@ -61,7 +61,7 @@ TEST_F(SharedConnection, WrongPasswordIsLoggedWithoutWindowOrPassword) {
 }
 
 TEST_F(SharedConnection, DamagedFileIsLoggedWithoutWindow) {
-    LogInTempDir log;
+    LogCapture log;
     ScriptedMessages msgs;
     QFile f(path);
     ASSERT_TRUE(f.resize(600));
@@ -103,7 +103,7 @@ TEST_F(SharedConnection, RecordCountLeavesTheFirstRow) {
 }
 
 TEST_F(SharedConnection, CountByFieldBindsValues) {
-    LogInTempDir log;
+    LogCapture log;
     ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
     gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_name, stamp_class_code) VALUES "
                                    "(2, ?, 1), (3, ?, 2), (4, 'x'' OR ''1''=''1', 2)"),
@@ -130,7 +130,7 @@ TEST_F(SharedConnection, CountByFieldBindsValues) {
 }
 
 TEST_F(SharedConnection, CountByFieldRefusesNamesOutsideTheSchema) {
-    LogInTempDir log;
+    LogCapture log;
     ScriptedMessages msgs;
     ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
     struct Case {

@@ -101,35 +101,6 @@ public:
     int calls = 0;
 };
 
-class LogCapture {
-public:
-    LogCapture() {
-        loadToolsForTests();
-        m_enabled = gLog()->Enabled();
-        m_path = gLog()->Path();
-        gLog()->setEnabled(true);
-        gLog()->setPath(m_dir.path());
-    }
-    ~LogCapture() {
-        gLog()->setEnabled(m_enabled);
-        gLog()->setPath(m_path);
-    }
-    QString text() const {
-        QString all;
-        const QDir dir(m_dir.path());
-        for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
-        }
-        return all;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_enabled = false;
-    QString m_path;
-};
-
 } // namespace
 
 // --- Columns from column settings ------------------------------------------------------------
