@@ -24,22 +24,7 @@ AppError scrubbed(const std::exception& e, const QString& password) {
 // A number given as text, for the places where a value is not a text.
 QVariant numberValue(const QVariant& value) {
     if (!value.isValid()) return QVariant();
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return value;
-    default:
-        break;
-    }
+    if (modCommon::isNumberValue(value) || value.typeId() == QMetaType::Bool) return value;
     const QString text = value.toString().trimmed();
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
