@@ -1,0 +1,303 @@
+#include "frmbaseinfo.h"
+
+#include "actionbar.h"
+#include "clsappstyle.h"
+#include "clslangchs.h"
+#include "errortail.h"
+#include "frmbaseinfoitem.h"
+#include "frmbaseinfomove.h"
+#include "listgrid.h"
+#include "messageservice.h"
+#include "modbaseinfo.h"
+#include "modclass.h"
+#include "modcommon.h"
+#include "modcommondb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+// Restores the pointer on every way out of a re-read.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmBaseInfo"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowTitle(modBaseInfo::captionFor(QString()));
+    mxListCols = std::make_shared<XArray>();
+
+    abMain = new ActionBar(this);
+    abMain->addMenuBar(QStringLiteral("mnuMain"));
+    abMain->addPopup(QStringLiteral("mnuFile"));
+    abMain->addPopup(QStringLiteral("mnuEdit"));
+    abMain->addSubBand(QStringLiteral("mnuMain"), QStringLiteral("miFile"), QStringLiteral("文件(&F)"),
+                       QStringLiteral("mnuFile"));
+    abMain->addSubBand(QStringLiteral("mnuMain"), QStringLiteral("miEdit"), QStringLiteral("编辑(&E)"),
+                       QStringLiteral("mnuEdit"));
+    abMain->addTool(QStringLiteral("mnuFile"), QStringLiteral("miFileExit"), QStringLiteral("退出(Q)"));
+    abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
+    struct Tool {
+        const char* key;
+        const char* caption;
+        QStyle::StandardPixmap icon;
+    };
+    const Tool tools[] = {
+        {"miItemNew", "新建", QStyle::SP_FileIcon},
+        {"miItemInsert", "插入", QStyle::SP_FileDialogNewFolder},
+        {"miItemMove", "移动", QStyle::SP_ArrowDown},
+        {"miItemModify", "修改", QStyle::SP_FileDialogDetailedView},
+        {"miItemDelete", "删除", QStyle::SP_TrashIcon},
+        {"miSelect", "选择", QStyle::SP_DialogApplyButton},
+    };
+    for (const Tool& t : tools) {
+        const QString key = QString::fromUtf8(t.key);
+        abMain->addTool(QStringLiteral("mnuEdit"), key, QString::fromUtf8(t.caption));
+        abMain->addTool(QStringLiteral("barMain"), key, QString::fromUtf8(t.caption));
+        abMain->setToolIcon(key, style()->standardIcon(t.icon));
+    }
+    abMain->addSeparator(QStringLiteral("barMain"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
+    abMain->setToolIcon(QStringLiteral("miFileExit"), style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    auto* client = new QWidget(this);
+    tdgList = new ListGrid(client);
+    tdgList->setObjectName(QStringLiteral("tdgList"));
+    chkHoldData = new QCheckBox(QStringLiteral("新建/插入时沿用当前记录的数据"), client);
+    chkHoldData->setObjectName(QStringLiteral("chkHoldData"));
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(6, 6, 6, 6);
+    clientLayout->addWidget(tdgList, 1);
+    clientLayout->addWidget(chkHoldData);
+    abMain->installInto(this, client);
+    resize(460, 420);
+
+    connect(abMain, &ActionBar::toolClick, this, &frmBaseInfo::toolClick);
+    connect(tdgList, &ListGrid::currentRowChanged, this, &frmBaseInfo::onRowChanged);
+    connect(tdgList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { itemSelect(); });
+}
+
+frmBaseInfo::~frmBaseInfo() = default;
+
+void frmBaseInfo::setTableName(const QString& tableName, bool isSelect, QWidget* ctr) {
+    try {
+        m_tableName = tableName;
+        m_isSelect = isSelect;
+        if (!ctr) return;
+        m_target = ctr;
+        bool ok = false;
+        const qint32 code = ctr->property("tag").toString().toInt(&ok);
+        if (ok) CurrCode = code;
+    } catch (const std::exception&) {
+        // Binding never stops the dialog from opening.
+    }
+}
+
+void frmBaseInfo::showEvent(QShowEvent* e) {
+    if (!m_loaded) load();
+    QDialog::showEvent(e);
+}
+
+void frmBaseInfo::load() {
+    m_loaded = true;
+    const QString ctx = QStringLiteral("frmBaseInfo.Form_Load()");
+    try {
+        setWindowTitle(modBaseInfo::captionFor(m_tableName));
+        modCommon::setGridStyle(tdgList, -1);
+        modXArrayDB::loadGroupInto(6, *mxListCols);
+        modTrueDBGrid::setColumns(tdgList, *mxListCols);
+        // A pick list opens on the value its box holds.
+        if (m_target) ActionMode = 2;
+        RefreshList(true);
+        if (m_target) ActionMode = 0;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+    }
+}
+
+void frmBaseInfo::RefreshList(bool blnReGet) {
+    const QString ctx = QStringLiteral("frmBaseInfo.RefreshList()");
+    WaitCursor wait;
+    try {
+        // Binding moves the grid to its first row, which rewrites CurrCode.
+        const qint32 wanted = CurrCode;
+        if (blnReGet || !mrs) {
+            mrs = std::make_shared<db::Recordset>(
+                modCommonDB::gConn().query(modBaseInfo::listSql(m_tableName)));
+            tdgList->setRecordset(mrs);
+        } else {
+            tdgList->requery();
+        }
+        m_rowCount = mrs->rowCount();
+        if (m_rowCount == 0) {
+            CurrCode = -1;
+        } else {
+            int row = 0;
+            if (ActionMode == 2 || ActionMode == 3) {
+                const int codeColumn = mrs->fieldIndex(QStringLiteral("class_code"));
+                for (int r = 0; r < m_rowCount; ++r) {
+                    if (mrs->value(r, codeColumn).toLongLong() == wanted) {
+                        row = r;
+                        break;
+                    }
+                }
+            }
+            tdgList->setCurrentRow(row);
+            onRowChanged(row);
+        }
+        setToolStates();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+    }
+}
+
+void frmBaseInfo::setToolStates() {
+    abMain->setToolEnabled(QStringLiteral("miItemNew"), true);
+    abMain->setToolEnabled(QStringLiteral("miItemInsert"), m_rowCount > 0);
+    abMain->setToolEnabled(QStringLiteral("miItemMove"), m_rowCount > 1);
+    abMain->setToolEnabled(QStringLiteral("miItemModify"), m_rowCount > 0);
+    abMain->setToolEnabled(QStringLiteral("miItemDelete"), m_rowCount > 0);
+    abMain->setToolEnabled(QStringLiteral("miSelect"), m_rowCount > 0 && m_isSelect);
+    abMain->setToolEnabled(QStringLiteral("miFileExit"), true);
+}
+
+void frmBaseInfo::onRowChanged(int row) {
+    if (row < 0 || !mrs) return;
+    const int codeColumn = mrs->fieldIndex(QStringLiteral("class_code"));
+    if (codeColumn >= 0) CurrCode = qint32(mrs->value(row, codeColumn).toLongLong());
+}
+
+QString frmBaseInfo::classCode() const {
+    const QVariant v = tdgList->currentValue(QStringLiteral("class_code"));
+    return v.isValid() ? v.toString() : QStringLiteral("-1");
+}
+
+QString frmBaseInfo::ClassName() const {
+    return tdgList->currentValue(QStringLiteral("class_name")).toString();
+}
+
+qint32 frmBaseInfo::ClassImportant() const {
+    const QVariant v = tdgList->currentValue(QStringLiteral("important"));
+    return v.isValid() ? qint32(v.toLongLong()) : -1;
+}
+
+void frmBaseInfo::toolClick(const QString& key) {
+    // The tool states decide what may run; a disabled tool's key never arrives from the bars.
+    if (!abMain->toolEnabled(key)) return;
+    if (key == QLatin1String("miItemNew"))
+        itemNew();
+    else if (key == QLatin1String("miItemInsert"))
+        itemInsert();
+    else if (key == QLatin1String("miItemMove"))
+        itemMove();
+    else if (key == QLatin1String("miItemModify"))
+        itemModify();
+    else if (key == QLatin1String("miItemDelete"))
+        itemDelete();
+    else if (key == QLatin1String("miSelect"))
+        itemSelect();
+    else if (key == QLatin1String("miFileExit"))
+        close();
+}
+
+void frmBaseInfo::itemNew() {
+    frmBaseInfoItem editor(this);
+    editor.Init(this, frmBaseInfoItem::ModeNew);
+    editor.exec();
+}
+
+void frmBaseInfo::itemInsert() {
+    if (m_rowCount == 0) return;
+    frmBaseInfoItem editor(this);
+    editor.Init(this, frmBaseInfoItem::ModeInsert);
+    editor.exec();
+}
+
+void frmBaseInfo::itemMove() {
+    if (m_rowCount < 2) return;
+    frmBaseInfoMove mover(this);
+    mover.Init(this);
+    mover.exec();
+}
+
+void frmBaseInfo::itemModify() {
+    if (m_rowCount == 0) return;
+    ActionMode = 1;
+    frmBaseInfoItem editor(this);
+    editor.Init(this, frmBaseInfoItem::ModeRename);
+    editor.exec();
+}
+
+void frmBaseInfo::itemDelete() {
+    const QString ctx = QStringLiteral("frmBaseInfo.miItemDelete()");
+    try {
+        if (m_rowCount == 0 || classCode() == QLatin1String("-1")) return;
+        ActionMode = 3;
+        const qint32 code = classCode().toInt();
+        switch (modBaseInfo::checkDelete(m_tableName, code)) {
+        case modBaseInfo::DeleteCheck::Protected:
+            modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
+            return;
+        case modBaseInfo::DeleteCheck::InUse:
+            modCommon::msgWarning(modBaseInfo::rowInUseText(m_tableName));
+            return;
+        case modBaseInfo::DeleteCheck::Allowed:
+            break;
+        }
+        if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        modBaseInfo::deleteRow(m_tableName, code);
+        DataChanged = true;
+        RefreshList(false);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+    }
+}
+
+void frmBaseInfo::itemSelect() {
+    if (!m_isSelect || m_rowCount == 0) return;
+    const QString code = classCode();
+    if (code.isEmpty() || code == QLatin1String("-1")) return;
+    if (m_target) {
+        m_target->setProperty("text", ClassName());
+        m_target->setProperty("tag", code);
+    }
+    accept();
+}
+
+void frmBaseInfo::done(int result) {
+    if (!m_closed) {
+        m_closed = true;
+        if (DataChanged) {
+            try {
+                if (XArrayPtr array = modClass::classArrayOf(m_tableName)) modClass::loadClassArray(m_tableName, *array);
+            } catch (const std::exception& e) {
+                modCommon::reportError(QStringLiteral("frmBaseInfo.Form_Unload()"), e);
+            }
+        }
+        tdgList->unbind();
+        mrs.reset();
+    }
+    QDialog::done(result);
+}
+
+QString baseInfoTableForTool(const QString& toolKey) {
+    if (toolKey == QLatin1String("miBaseInfoStampUnit")) return QStringLiteral("tUnitClass");
+    if (toolKey == QLatin1String("miBaseInfoStampType")) return QStringLiteral("tTypeClass");
+    if (toolKey == QLatin1String("miBaseInfoTheme")) return QStringLiteral("tTheme");
+    if (toolKey == QLatin1String("miBaseInfoMoney")) return QStringLiteral("tMoneyClass");
+    return QString();
+}
+
+void openBaseInfo(const QString& tableName, QWidget* owner) {
+    frmBaseInfo dialog(owner);
+    dialog.setTableName(tableName, false, nullptr);
+    dialog.exec();
+}

@@ -1,0 +1,190 @@
+#include "frmbaseinfoitem.h"
+
+#include "actionbar.h"
+#include "clsappstyle.h"
+#include "clslangchs.h"
+#include "errortail.h"
+#include "frmbaseinfo.h"
+#include "messageservice.h"
+#include "modbaseinfo.h"
+#include "modcommon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmBaseInfoItem"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+
+    abMain = new ActionBar(this);
+    abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSave"), QStringLiteral("保存"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSaveNew"), QStringLiteral("保存并新建"));
+    abMain->addSeparator(QStringLiteral("barMain"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemCancel"), QStringLiteral("取消"));
+    abMain->setToolIcon(QStringLiteral("miItemSave"), style()->standardIcon(QStyle::SP_DialogSaveButton));
+    abMain->setToolIcon(QStringLiteral("miItemSaveNew"), style()->standardIcon(QStyle::SP_FileIcon));
+    abMain->setToolIcon(QStringLiteral("miItemCancel"), style()->standardIcon(QStyle::SP_DialogCancelButton));
+
+    auto* client = new QWidget(this);
+    txtClassName = new QLineEdit(client);
+    txtClassName->setObjectName(QStringLiteral("txtClassName"));
+    chkHoldData = new QCheckBox(QStringLiteral("新建时沿用当前数据"), client);
+    chkHoldData->setObjectName(QStringLiteral("chkHoldData"));
+    auto* form = new QFormLayout(client);
+    form->addRow(QStringLiteral("名称:"), txtClassName);
+    form->addRow(QString(), chkHoldData);
+    abMain->installInto(this, client);
+    resize(360, 140);
+
+    connect(abMain, &ActionBar::toolClick, this, [this](const QString& key) {
+        if (!abMain->toolEnabled(key)) return;
+        if (key == QLatin1String("miItemSave"))
+            Save();
+        else if (key == QLatin1String("miItemSaveNew"))
+            SaveNew();
+        else if (key == QLatin1String("miItemCancel"))
+            closeSelf();
+    });
+}
+
+void frmBaseInfoItem::Init(frmBaseInfo* frm, int ActionMode) {
+    const QString ctx = QStringLiteral("frmBaseInfoItem.Init()");
+    try {
+        m_frm = frm;
+        m_mode = ActionMode;
+        m_table = frm->tableName();
+        setWindowTitle(frm->windowTitle());
+        modCommon::setReadOnly(txtClassName, false, clsAppStyle::toQColor(gAppStyle().NeedBackColor));
+        chkHoldData->setChecked(frm->chkHoldData->isChecked());
+        if (m_mode == ModeRename || m_mode == ModeInsert) {
+            abMain->setToolEnabled(QStringLiteral("miItemSaveNew"), false);
+            chkHoldData->setEnabled(false);
+        }
+        if (m_mode == ModeRename) {
+            modCommon::setTagText(txtClassName, frm->ClassName());
+            return;
+        }
+        const bool hasRow = frm->rowCount() > 0 && frm->classCode() != QLatin1String("-1");
+        if (frm->rowCount() == 0) chkHoldData->setEnabled(false);
+        if (chkHoldData->isChecked() && hasRow) {
+            // An empty tag makes the held name count as changed.
+            txtClassName->setText(frm->ClassName());
+            txtClassName->setProperty("tag", QString());
+        } else {
+            modCommon::setTagText(txtClassName, QString());
+        }
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+    }
+}
+
+bool frmBaseInfoItem::nameChanged() const { return txtClassName->text() != modCommon::tagOf(txtClassName); }
+
+bool frmBaseInfoItem::validate() {
+    const QString name = txtClassName->text();
+    switch (modBaseInfo::checkName(m_table, name, m_mode != ModeRename)) {
+    case modBaseInfo::NameCheck::Empty:
+        modCommon::msgWarning(gLang().ERR_CLASS_NAME_NOT_BLANK);
+        txtClassName->setFocus();
+        return false;
+    case modBaseInfo::NameCheck::Duplicate:
+        modCommon::msgWarning(modBaseInfo::duplicateNameText());
+        txtClassName->setFocus();
+        return false;
+    case modBaseInfo::NameCheck::Ok:
+        break;
+    }
+    return true;
+}
+
+bool frmBaseInfoItem::Save() {
+    const QString ctx = QStringLiteral("frmBaseInfoItem.Save()");
+    try {
+        m_lastValidation = validate();
+        if (!m_lastValidation) return false;
+        if (!m_frm) return false;
+        const QString name = txtClassName->text();
+        qint32 code = 0;
+        switch (m_mode) {
+        case ModeNew:
+        case ModeSaveNew:
+            code = modBaseInfo::appendRow(m_table, name);
+            if (code == 0) return false;
+            break;
+        case ModeInsert:
+            code = modBaseInfo::insertRowBefore(m_table, name, m_frm->classCode().toInt());
+            if (code == 0) return false;
+            break;
+        case ModeRename:
+            code = m_frm->classCode().toInt();
+            if (nameChanged()) modBaseInfo::renameRow(m_table, code, name);
+            break;
+        default:
+            return false;
+        }
+        // The list is read again after every save, so the stored row shows and the tools follow
+        // the new row count.
+        m_frm->CurrCode = code;
+        m_frm->ActionMode = 2;
+        m_frm->DataChanged = true;
+        m_frm->RefreshList(false);
+        if (m_mode != ModeSaveNew) closeSelf();
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+        return false;
+    }
+}
+
+bool frmBaseInfoItem::SaveNew() {
+    const int before = m_mode;
+    m_mode = ModeSaveNew;
+    if (!Save()) {
+        // A failed save leaves the editor as it was, so its save button still closes it.
+        m_mode = before;
+        return false;
+    }
+    QApplication::processEvents();
+    m_mode = ModeNew;
+    if (chkHoldData->isChecked())
+        txtClassName->setProperty("tag", QString());
+    else
+        modCommon::setTagText(txtClassName, QString());
+    txtClassName->setFocus();
+    return true;
+}
+
+void frmBaseInfoItem::closeSelf() {
+    m_closing = true;
+    QDialog::reject();
+}
+
+void frmBaseInfoItem::reject() {
+    if (m_closing || !nameChanged()) {
+        m_closing = true;
+        QDialog::reject();
+        return;
+    }
+    try {
+        switch (Msg::question(QStringLiteral("您还未保存当前记录。确认保存吗？"), Msg::Buttons::YesNoCancel)) {
+        case Msg::Answer::Yes:
+            if (Save()) return; // the save has closed the editor
+            if (!m_lastValidation) return;
+            break; // stored nothing after passing validation: it closes all the same
+        case Msg::Answer::No:
+            break;
+        default:
+            return;
+        }
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmBaseInfoItem.Form_QueryUnload()"), e);
+        return;
+    }
+    m_closing = true;
+    QDialog::reject();
+}

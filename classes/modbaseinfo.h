@@ -1,0 +1,63 @@
+// The four flat reference lists (units, stamp types, themes, face-value currencies): their
+// captions, and the writes of the reference-list dialog, its row editor and its row mover.
+//
+// A flat list is one run of siblings under parent 0: `important` is the row's position in the
+// whole list and every write here leaves it 1..n without gaps. Each write runs in one transaction
+// and throws after rolling it back. Names are bound values; nothing here touches a widget.
+#pragma once
+
+#include "columnsettings.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace modBaseInfo {
+
+// "tUnitClass", "tTypeClass", "tTheme", "tMoneyClass".
+QStringList referenceTableNames();
+// The table's name as the schema spells it when it is one of the four; "" otherwise.
+QString referenceTableName(const QString& table);
+// The list dialog's caption: "基础资料维护 - 数量单位" ... and "基础信息维护" for any other table.
+QString captionFor(const QString& table);
+// The list's query: all columns in stored order. Throws for a table that is not a reference list.
+QString listSql(const QString& table);
+
+// The warning of the row editor for a new row whose name the list already holds.
+QString duplicateNameText();
+// The warning of the list dialog for a row that stamps or theme links still name.
+QString rowInUseText(const QString& table);
+
+// What the editor's save checks before it writes.
+enum class NameCheck { Ok, Empty, Duplicate };
+// The name as typed, not trimmed: only the empty name is missing. newRow: a new or inserted row,
+// whose name must not be in the list yet; a rename is not tested.
+NameCheck checkName(const QString& table, const QString& name, bool newRow);
+
+// A new row at the end of the list; the new code, or 0 when no code is left in the user's range
+// (the allocation has said so). Throws when the code cannot be read.
+qint32 appendRow(const QString& table, const QString& name);
+// A new row before the row beforeCode, which moves down one place with all rows after it.
+qint32 insertRowBefore(const QString& table, const QString& name, qint32 beforeCode);
+// A new name for the row.
+void renameRow(const QString& table, qint32 code, const QString& name);
+
+// Where the mover puts the row: before or after the chosen target row.
+enum class MovePosition { Before = 0, After = 1 };
+// Whether the mover's OK is on for a row at position s and a target at position t: not onto
+// itself, not before the row it already stands before, not after the row it already follows.
+bool moveAllowed(qint32 s, qint32 t, MovePosition position);
+// Moves the row before or after the target row (positions read from the table).
+void moveRow(const QString& table, qint32 code, qint32 targetCode, MovePosition position);
+
+// Why a row may not be deleted.
+enum class DeleteCheck { Allowed, Protected, InUse };
+// Protected: a shipped row (code below 100001) while the user is not the built-in administrator.
+// InUse: stamps name the row as type, unit or currency, or theme links name the theme; a usage
+// check that fails counts as in use (logged under "modBaseInfo.isRowInUse()").
+DeleteCheck checkDelete(const QString& table, qint32 code);
+bool isRowInUse(const QString& table, qint32 code);
+// Deletes the row and closes the gap it leaves.
+void deleteRow(const QString& table, qint32 code);
+
+} // namespace modBaseInfo

@@ -1,0 +1,52 @@
+#include "stampchecks.h"
+
+#include "apperror.h"
+#include "classes/modclass.h"
+#include "errortail.h"
+#include "modcommondb.h"
+
+namespace modStamp {
+
+bool CheckStampCode(const QString& code) {
+    static const QString ctx = QStringLiteral("modStamp.CheckStampCode()");
+    try {
+        return modCommonDB::gConn()
+            .scalar(QStringLiteral("SELECT stamp_code FROM tStamp WHERE stamp_code=? LIMIT 1"), {code})
+            .isValid();
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+        return false;
+    }
+}
+
+bool checkStampInOrder(const QString& stampId) {
+    static const QString ctx = QStringLiteral("modStamp.checkStampInOrder()");
+    try {
+        bool ok = false;
+        const qint64 id = stampId.toLongLong(&ok);
+        if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+        return modCommonDB::gConn()
+                   .scalar(QStringLiteral("SELECT count(1) FROM tOrderWare WHERE stamp_id = ?"), {id})
+                   .toLongLong() != 0;
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+        return true;
+    }
+}
+
+bool checkClassInOrder(const QString& classCodeList) {
+    static const QString ctx = QStringLiteral("modStamp.checkClassInOrder()");
+    try {
+        // Parsed and written back, so only numbers reach the statement.
+        const QString list = modClass::joinCodeList(modClass::parseCodeList(classCodeList));
+        return modCommonDB::gConn()
+                   .scalar(QStringLiteral("SELECT COUNT(1) FROM vOrderWare WHERE stamp_class_code IN (") + list +
+                           QLatin1Char(')'))
+                   .toLongLong() != 0;
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+        return true;
+    }
+}
+
+} // namespace modStamp

@@ -1,0 +1,159 @@
+// Shared pieces of the class tests: a data file built from the real schema on the shared
+// connection, the one checker of the class-tree invariants, and small readers of the tables.
+#pragma once
+
+#include "clsappinfo.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
+#include "datafilekeys.h"
+#include "modcommondb.h"
+#include "testsupport.h"
+#include "toolslib.h"
+#include "tools/printers.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+namespace classtest {
+
+inline db::Connection& conn() { return modCommonDB::gConn(); }
+
+// A fresh data file (real schema, shipped rows) open on the shared connection, an ordinary user
+// logged in, the seven class arrays loaded. Everything is put back afterwards.
+class ClassData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadToolsForTests();
+        m_savedUser = gAppInfo().UserId;
+        gAppInfo().UserId = QStringLiteral("Quorvel");
+        const QString path = m_dir.filePath(QStringLiteral("data.zid"));
+        buildTestDataFile(path);
+        conn().open(path, db::currentFormatPassword());
+        modClass::loadClassArrays();
+    }
+    void TearDown() override {
+        if (conn().isOpen()) conn().close();
+        gAppInfo().UserId = m_savedUser;
+    }
+    static void loginAsAdmin() { gAppInfo().UserId = QStringLiteral("QORBEX"); }
+    static void loginAsUser() { gAppInfo().UserId = QStringLiteral("Quorvel"); }
+
+    QTemporaryDir m_dir;
+    QString m_savedUser;
+};
+
+struct Row {
+    qint64 code = 0;
+    QString name;
+    qint64 parent = 0;
+    qint64 hasChildren = 0;
+    qint64 level = 0;
+    qint64 important = 0;
+};
+
+inline QList<Row> allRows(const QString& table) {
+    QList<Row> rows;
+    db::Recordset rs = conn().query(
+        QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") + table +
+        QStringLiteral(" ORDER BY parent_class_code,important,class_code"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        rows.append({rs.value(r, 0).toLongLong(), rs.text(r, 1), rs.value(r, 2).toLongLong(),
+                     rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong(), rs.value(r, 5).toLongLong()});
+    return rows;
+}
+
+inline Row rowOf(const QString& table, qint64 code) {
+    for (const Row& r : allRows(table))
+        if (r.code == code) return r;
+    return Row{};
+}
+
+// The invariants every writer of a class table keeps: under each parent `important` runs 1..n
+// without gaps or repeats, `has_children` is the number of rows naming the row as parent,
+// `class_level` is the parent's level + 1 (1 at the top), and every parent exists.
+inline ::testing::AssertionResult classInvariantsHold(const QString& table) {
+    const QList<Row> rows = allRows(table);
+    QHash<qint64, Row> byCode;
+    QMap<qint64, QList<qint64>> positions;
+    QHash<qint64, qint64> childCount;
+    for (const Row& r : rows) {
+        byCode.insert(r.code, r);
+        positions[r.parent].append(r.important);
+        ++childCount[r.parent];
+    }
+    for (auto it = positions.constBegin(); it != positions.constEnd(); ++it) {
+        QList<qint64> got = it.value();
+        std::sort(got.begin(), got.end());
+        for (int i = 0; i < got.size(); ++i)
+            if (got[i] != i + 1)
+                return ::testing::AssertionFailure()
+                       << table.toStdString() << ": positions under parent " << it.key() << " are not 1.."
+                       << got.size();
+    }
+    for (const Row& r : rows) {
+        if (r.parent != 0 && !byCode.contains(r.parent))
+            return ::testing::AssertionFailure() << table.toStdString() << ": row " << r.code << " names the missing parent "
+                                                 << r.parent;
+        if (r.hasChildren != childCount.value(r.code))
+            return ::testing::AssertionFailure() << table.toStdString() << ": row " << r.code << " has_children "
+                                                 << r.hasChildren << " but " << childCount.value(r.code)
+                                                 << " children";
+        const qint64 expected = r.parent == 0 ? 1 : byCode.value(r.parent).level + 1;
+        if (r.level != expected)
+            return ::testing::AssertionFailure() << table.toStdString() << ": row " << r.code << " class_level "
+                                                 << r.level << ", expected " << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The children of parent in display order.
+inline QList<qint64> childCodes(const QString& table, qint64 parent) {
+    QList<qint64> codes;
+    db::Recordset rs = conn().query(QStringLiteral("SELECT class_code FROM ") + table +
+                                        QStringLiteral(" WHERE parent_class_code=? ORDER BY important"),
+                                    {parent});
+    for (int r = 0; r < rs.rowCount(); ++r)
+        codes.append(rs.value(r, 0).toLongLong());
+    return codes;
+}
+
+inline QStringList childNames(const QString& table, qint64 parent) {
+    QStringList names;
+    db::Recordset rs = conn().query(QStringLiteral("SELECT class_name FROM ") + table +
+                                        QStringLiteral(" WHERE parent_class_code=? ORDER BY important"),
+                                    {parent});
+    for (int r = 0; r < rs.rowCount(); ++r)
+        names.append(rs.text(r, 0));
+    return names;
+}
+
+inline qint64 count(const QString& sql, const QVariantList& params = {}) {
+    return conn().scalar(sql, params).toLongLong();
+}
+
+// Every class node of a tree agrees with its row: parent, position among siblings, text, level.
+// and the tree holds no class node the table lacks.
+inline void expectTreeMatchesTable(QTreeWidget* tree, const QString& table) {
+    const QList<Row> rows = allRows(table);
+    int classNodes = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString key = navTree::key(*it);
+        if (key.startsWith(QLatin1String("G_")) && key != QLatin1String("G_0")) ++classNodes;
+    }
+    EXPECT_EQ(classNodes, rows.size()) << "class nodes in the tree";
+    for (const Row& r : rows) {
+        QTreeWidgetItem* node = navTree::find(tree, QStringLiteral("G_%1").arg(r.code));
+        ASSERT_TRUE(node) << r.code;
+        EXPECT_EQ(node->text(0), r.name);
+        EXPECT_EQ(navTree::level(node), r.level);
+        EXPECT_EQ(navTree::key(node->parent()), QStringLiteral("G_%1").arg(r.parent));
+        EXPECT_EQ(node->parent()->indexOfChild(node), r.important - 1) << r.code;
+    }
+}
+
+} // namespace classtest
