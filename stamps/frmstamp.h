@@ -1,0 +1,60 @@
+// The stamp window "邮品管理": a child window of the main window with the stamp navigator on the
+// left, the stamp list above and the read-only stamp pane below on the right, and a tool bar of
+// class, item, print, refresh and close tools. It exists at most once.
+#pragma once
+
+#include "stamplisttab.h"
+
+#include <QWidget>
+
+class ActionBar;
+class QSplitter;
+class StampItemTab;
+
+class frmStamp : public QWidget, public StampBrowseHost {
+    Q_OBJECT
+public:
+    explicit frmStamp(QWidget* parent = nullptr);
+    ~frmStamp() override;
+
+    // The open stamp window, or nullptr.
+    static frmStamp* instance();
+
+    StampNavigator* mixNav = nullptr;
+    StampListTab* mixList = nullptr;
+    StampItemTab* mixItem = nullptr;
+    QSplitter* ceMain = nullptr;
+
+    // The navigator's, the list's and the item pane's looks, in this order; also called by the
+    // appearance editor while the window is open.
+    void SetStyle();
+
+    void ItemNew();
+    void ItemNewCopy();
+    void ItemModify();
+    void ItemDelete();
+
+    // The tool bar's click, by the tool's key.
+    void abMain_ToolClick(const QString& key);
+    // Marks the main window's stamp tool while this window is the active child window.
+    void setActiveMark(bool active);
+
+    // StampBrowseHost
+    ActionBar* abMain() override { return m_abMain; }
+    StampNavigator* browseNav() override { return mixNav; }
+    StampItemTab* browseItem() override { return mixItem; }
+    ListPane* navigatorList() override { return mixList; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+
+    ActionBar* m_abMain = nullptr;
+    bool m_unloaded = false;
+};
+
+// Opens the stamp window in the main window's child area, or brings the open one to the front.
+void showStampWindow();

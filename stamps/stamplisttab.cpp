@@ -1,0 +1,284 @@
+#include "stamplisttab.h"
+
+#include "apperror.h"
+#include "clsappstyle.h"
+#include "errortail.h"
+#include "modcommon.h"
+#include "modcommondb.h"
+#include "stamps/stampitemtab.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ctx(const char* procedure) {
+    return QStringLiteral("StampListTab.") + QLatin1String(procedure);
+}
+
+AppError noObject() {
+    return AppError(91, QStringLiteral("Object variable or With block variable not set"));
+}
+
+QColor colourOf(qint32 bgr) {
+    return clsAppStyle::toQColor(bgr);
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+constexpr int kStatRows = 3;
+constexpr int kStatColumns = 7;
+
+} // namespace
+
+// --- The host's tool-state members -------------------------------------------------------------
+
+QString StampBrowseHost::navClassCode() {
+    StampNavigator* nav = browseNav();
+    if (!nav) throw noObject();
+    return nav->classCode();
+}
+
+bool StampBrowseHost::navIsClassNode() {
+    StampNavigator* nav = browseNav();
+    if (!nav) throw noObject();
+    return nav->IsClassNode();
+}
+
+bool StampBrowseHost::itemHasRecord() {
+    StampItemTab* item = browseItem();
+    if (!item) throw noObject();
+    return item->HasRecord;
+}
+
+// --- The pane ----------------------------------------------------------------------------------
+
+StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("StampListTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabMain = new QTabWidget(this);
+    layout->addWidget(tabMain);
+    tdgList = new ListGrid(tabMain);
+    tdgStat = new ListGrid(tabMain);
+    tabMain->addTab(tdgList, QStringLiteral("查询结果"));
+    tabMain->addTab(tdgStat, QStringLiteral("统计信息"));
+    m_stat = std::make_shared<XArray>();
+
+    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
+    connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
+}
+
+StampListTab::~StampListTab() = default;
+
+void StampListTab::Init(StampBrowseHost* frm) {
+    m_host = frm;
+    tabMain->setTabText(0, QStringLiteral("查询结果(0)"));
+
+    m_styleRed = CellStyle{QColor(), colourOf(255)};
+    m_styleHasYesBackColor = CellStyle{QColor(), colourOf(0)};
+    m_styleHasNoBackColor = CellStyle{QColor(), colourOf(0)};
+    m_styleHasYesText = CellStyle{};
+    m_styleHasNoText = CellStyle{};
+
+    modXArrayDB::initStampColumnIndexes();
+    modTrueDBGrid::setColumns(tdgList, *gxListColsStamp);
+    modTrueDBGrid::setColumns(tdgStat, *gxListColsStampListStat);
+    tdgList->setRowStyler([this](int row, CellStyle& style) { return rowStyle(row, style); });
+    tdgList->setCellStyler(
+        [this](int row, int column, CellStyle& style) { return cellStyle(row, column, style); });
+
+    m_stat->redim(kStatRows, kStatColumns);
+    tdgStat->setArray(m_stat);
+}
+
+int StampListTab::CurrTab() const {
+    return tabMain->currentIndex();
+}
+void StampListTab::setCurrTab(int tab) {
+    tabMain->setCurrentIndex(tab);
+}
+
+void StampListTab::setItemHasRecord(bool hasRecord) {
+    if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
+}
+
+void StampListTab::setItemIdCurr(const QString& id) {
+    if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
+}
+
+void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
+    try {
+        if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw noObject();
+        StampNavigator* nav = m_host->browseNav();
+        StampItemTab* item = m_host->browseItem();
+        tabMain->setCurrentIndex(0);
+        getStat();
+
+        // Loading the new rows already shows their first stamp in the item pane, so the stamp
+        // to stand on after a save or delete is taken before.
+        const QString wanted = item->IDCurr;
+        const SqlText query = nav->QuerySql();
+        m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
+        lookUpFields();
+        tabMain->setTabText(0, QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
+                                   QStringLiteral(" 收藏市值:") + modCommon::formatMoney(m_marketValue) +
+                                   QLatin1Char(')'));
+
+        if (!m_rows || m_rows->rowCount() == 0) {
+            item->setItem(QString());
+        } else if (ActionMode == 2 || ActionMode == 3) {
+            int found = 0;
+            if (!wanted.isEmpty() && m_fieldStampId >= 0) {
+                for (int r = 0; r < m_rows->rowCount(); ++r) {
+                    if (m_rows->text(r, m_fieldStampId) == wanted) {
+                        found = r;
+                        break;
+                    }
+                }
+            }
+            tdgList->setCurrentRow(found);
+        }
+        modStamp::setToolStatus(m_host);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("RefreshList()"), e);
+    }
+}
+
+void StampListTab::ensureFields() const {
+    if (m_fieldsOf != m_rows.get()) const_cast<StampListTab*>(this)->lookUpFields();
+}
+
+void StampListTab::lookUpFields() {
+    m_fieldStampId = m_fieldCountSum = -1;
+    m_styled.clear();
+    m_fieldsOf = m_rows.get();
+    if (!m_rows) return;
+    m_fieldStampId = m_rows->fieldIndex(QStringLiteral("stamp_id"));
+    m_fieldCountSum = m_rows->fieldIndex(QStringLiteral("count_sum"));
+    const struct {
+        int column;
+        const char* field;
+        bool price;
+    } styled[] = {{gColIdxPriceOri, "price_ori", true},
+                  {gColIdxPriceMarketNew, "price_market_new", true},
+                  {gColIdxPriceMarketCancel, "price_market_cancel", true},
+                  {gColIdxCountNew, "count_new", false},
+                  {gColIdxCountCancel, "count_cancel", false}};
+    for (const auto& s : styled) {
+        const int field = m_rows->fieldIndex(QLatin1String(s.field));
+        if (s.column >= 0 && field >= 0) m_styled.push_back({s.column, field, s.price});
+    }
+}
+
+void StampListTab::getStat() {
+    try {
+        if (!m_host || !m_host->browseNav()) throw noObject();
+        for (int r = 0; r < m_stat->rowCount(); ++r)
+            for (int c = 0; c < m_stat->columnCount(); ++c)
+                m_stat->setValue(r, c, QVariant());
+        const SqlText sum = m_host->browseNav()->QuerySqlSum();
+        db::Recordset rs = modCommonDB::gConn().query(sum.text, sum.params);
+        if (!rs.isEOF() && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {
+            static const char* const fields[] = {"count_new_stat",    "price_market_new_stat",
+                                                 "count_cancel_stat", "price_market_cancel_stat",
+                                                 "count_stat",        "price_market_stat"};
+            m_stat->setValue(0, 0, QStringLiteral("市值"));
+            for (int c = 0; c < 6; ++c)
+                m_stat->setValue(0, c + 1, rs.field(QLatin1String(fields[c])));
+            const QVariant value = rs.field(QStringLiteral("price_market_stat"));
+            m_marketValue = value.isValid() ? value.toDouble() : 0.0;
+        }
+        tdgStat->setArray(m_stat);
+    } catch (const std::exception& e) {
+        tdgStat->refresh();
+        modCommon::reportError(ctx("getStat()"), e);
+    }
+}
+
+void StampListTab::RefreshColumnHeader() {
+    try {
+        modTrueDBGrid::setColumns(tdgList, *gxListColsStamp);
+        modXArrayDB::initStampColumnIndexes();
+        lookUpFields();
+        tdgList->viewport()->update();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("RefreshColumnHeader()"), e);
+    }
+}
+
+void StampListTab::SetStyle() {
+    try {
+        const clsAppStyle& s = gAppStyle();
+        modCommon::setTabStyle(tabMain);
+        m_styleHasYesBackColor.background = colourOf(s.TdgStampHasYesBackColor);
+        m_styleHasNoBackColor.background = colourOf(s.TdgStampHasNoBackColor);
+        m_styleHasYesText.foreground = colourOf(s.TdgStampHasYesForeColor);
+        m_styleHasNoText.foreground = colourOf(s.TdgStampHasNoForeColor);
+        modCommon::setGridStyle(tdgList, s.TdgMarqueeStyle);
+        if (s.TdgStampDiffType == 0) {
+            // Rows are told apart by back colour, so alternating colours would blur them.
+            tdgList->setAlternatingRowColors(false);
+            QPalette pal = tdgList->palette();
+            const QColor base = colourOf(s.TdgStampHasNoBackColor);
+            if (base.isValid()) pal.setColor(QPalette::Base, base);
+            tdgList->setPalette(pal);
+        }
+        tdgList->viewport()->update();
+        modCommon::setGridStyle(tdgStat, s.TdgMarqueeStyle);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("SetStyle()"), e);
+    }
+}
+
+bool StampListTab::rowStyle(int row, CellStyle& style) const {
+    ensureFields();
+    if (!m_rows || m_fieldCountSum < 0 || row < 0 || row >= m_rows->rowCount()) return false;
+    const QVariant sum = m_rows->value(row, m_fieldCountSum);
+    const bool held = sum.isValid() && sum.toDouble() > 0;
+    const CellStyle& s = gAppStyle().TdgStampDiffType == 0
+                             ? (held ? m_styleHasYesBackColor : m_styleHasNoBackColor)
+                             : (held ? m_styleHasYesText : m_styleHasNoText);
+    if (s.background.isValid()) style.background = s.background;
+    if (s.foreground.isValid()) style.foreground = s.foreground;
+    return true;
+}
+
+bool StampListTab::cellStyle(int row, int column, CellStyle& style) const {
+    ensureFields();
+    if (!m_rows || row < 0 || row >= m_rows->rowCount()) return false;
+    for (const StyledField& f : m_styled) {
+        if (f.gridColumn != column) continue;
+        const QVariant v = m_rows->value(row, f.field);
+        if (!v.isValid()) return false;
+        const double d = v.toDouble();
+        if (f.price ? d <= 0 : d < 0) {
+            style.foreground = m_styleRed.foreground;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void StampListTab::tdgList_RowColChange(int row) {
+    try {
+        // The grid announces the first row of new rows while they are being bound, before the
+        // refresh has looked their fields up.
+        ensureFields();
+        if (row < 0 || !m_host || !m_rows || m_fieldStampId < 0 || row >= m_rows->rowCount()) return;
+        StampItemTab* item = m_host->browseItem();
+        if (!item) throw noObject();
+        const WaitCursor wait;
+        item->setItem(m_rows->text(row, m_fieldStampId));
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("tdgList_RowColChange()"), e);
+    }
+}

@@ -1,0 +1,95 @@
+// The stamp list pane: the stamps the navigator's current choice finds, with one line of totals
+// on a second tab. It runs the navigator's queries, writes the row count and the market value of
+// the holdings into its tab caption, colours held and not-held rows and implausible prices and
+// counts, loads the host's item pane with the current row's stamp and sets the host's tools.
+//
+// The list is read once per refresh into a client-side recordset; the grid reads its cells and the
+// stylers read their fields straight from it by row, so drawing never moves the current row and
+// nothing is kept per row.
+#pragma once
+
+#include "listgrid.h"
+#include "listtdg.h"
+#include "modstamp.h"
+#include "stampnavigator.h"
+
+#include <QWidget>
+#include <memory>
+
+class QTabWidget;
+class StampItemTab;
+
+// A window that holds the three stamp panes (the stamp window, the stamp picker). The tool states
+// are read from its navigator and item pane.
+class StampBrowseHost : public ToolHost, public StampNavigatorHost {
+public:
+    virtual StampNavigator* browseNav() = 0;
+    virtual StampItemTab* browseItem() = 0;
+
+    QString navClassCode() override;
+    bool navIsClassNode() override;
+    bool itemHasRecord() override;
+};
+
+class StampListTab : public QWidget, public ListPane, private ListHost {
+    Q_OBJECT
+public:
+    explicit StampListTab(QWidget* parent = nullptr);
+    ~StampListTab() override;
+
+    // Once, from the host's load, after the navigator's Init. Errors reach the host.
+    void Init(StampBrowseHost* frm);
+    void RefreshList(bool blnReGet, qint16 ActionMode) override;
+    void getStat();
+    void RefreshColumnHeader();
+    void SetStyle();
+
+    int CurrTab() const;
+    void setCurrTab(int tab);
+
+    // The state of the last refresh.
+    qint32 RecordCount() const { return m_count; }
+    double MarketValue() const { return m_marketValue; }
+    XArrayPtr statArray() const { return m_stat; }
+    std::shared_ptr<db::Recordset> rows() const { return m_rows; }
+
+    // What the grid's stylers give a row and a cell of the list (row of the recordset, grid
+    // column); false when they leave it as the grid draws it.
+    bool rowStyle(int row, CellStyle& style) const;
+    bool cellStyle(int row, int column, CellStyle& style) const;
+
+    QTabWidget* tabMain = nullptr;
+    ListGrid* tdgList = nullptr;
+    ListGrid* tdgStat = nullptr;
+
+signals:
+    void ListDblClick();
+
+private:
+    void setItemHasRecord(bool hasRecord) override;
+    void setItemIdCurr(const QString& id) override;
+    void tdgList_RowColChange(int row);
+    void lookUpFields();
+    void ensureFields() const;
+
+    StampBrowseHost* m_host = nullptr;
+    std::shared_ptr<db::Recordset> m_rows;
+    XArrayPtr m_stat;
+    qint32 m_count = 0;
+    double m_marketValue = 0;
+
+    // Fields of the rows, looked up once per set of rows.
+    const db::Recordset* m_fieldsOf = nullptr;
+    int m_fieldStampId = -1;
+    int m_fieldCountSum = -1;
+    struct StyledField {
+        int gridColumn;
+        int field;
+        bool price; // prices are red at <= 0, counts at < 0
+    };
+    std::vector<StyledField> m_styled;
+
+    CellStyle m_styleRed;
+    CellStyle m_styleHasYesBackColor, m_styleHasNoBackColor;
+    CellStyle m_styleHasYesText, m_styleHasNoText;
+};

@@ -1,0 +1,606 @@
+#include "stampnavigator.h"
+
+#include "apperror.h"
+#include "classes/frmclass.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
+#include "clsappstyle.h"
+#include "clslangchs.h"
+#include "errortail.h"
+#include "messageservice.h"
+#include "modcommon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kStampClassTable = QStringLiteral("tStampClass");
+
+QString ctx(const char* procedure) {
+    return QStringLiteral("StampNavigator.") + QLatin1String(procedure);
+}
+
+QTreeWidget* makeTree(QWidget* parent) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setUniformRowHeights(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    return tree;
+}
+
+QLineEdit* makeNumberBox(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    auto* validator = new QDoubleValidator(box);
+    validator->setLocale(QLocale::c());
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    box->setValidator(validator);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setMinimumWidth(40);
+    return box;
+}
+
+// One number panel of the search face: one value with an operator, or a range.
+QWidget* makeNumberPanel(QWidget* parent, QRadioButton* (&opt)[2], QComboBox*& cboOne, QLineEdit*& one,
+                         QLineEdit*& begin, QLineEdit*& end) {
+    auto* panel = new QWidget(parent);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(16, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    opt[0] = new QRadioButton(panel);
+    opt[1] = new QRadioButton(panel);
+    cboOne = new QComboBox(panel);
+    one = makeNumberBox(panel);
+    begin = makeNumberBox(panel);
+    end = makeNumberBox(panel);
+    auto* single = new QHBoxLayout;
+    single->setSpacing(4);
+    single->addWidget(cboOne);
+    single->addWidget(one, 1);
+    auto* range = new QHBoxLayout;
+    range->setSpacing(4);
+    range->addWidget(new QLabel(QStringLiteral("从"), panel));
+    range->addWidget(begin, 1);
+    range->addWidget(new QLabel(QStringLiteral("至"), panel));
+    range->addWidget(end, 1);
+    grid->addWidget(opt[0], 0, 0);
+    grid->addLayout(single, 0, 1);
+    grid->addWidget(opt[1], 1, 0);
+    grid->addLayout(range, 1, 1);
+    grid->setColumnStretch(1, 1);
+    opt[0]->setChecked(true);
+    return panel;
+}
+
+} // namespace
+
+StampNavigator::StampNavigator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("StampNavigator"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabMain = new QTabWidget(this);
+    layout->addWidget(tabMain);
+
+    treClass = makeTree(tabMain);
+    trePublishDate = makeTree(tabMain);
+    buildSearchFace();
+    tabMain->addTab(treClass, QStringLiteral("分类"));
+    tabMain->addTab(trePublishDate, QStringLiteral("年份"));
+    tabMain->addTab(searchFace, QStringLiteral("搜索"));
+
+    // A click applies its node; so does moving through the tree with the keys. A second click
+    // on the node in force is caught by the re-click rule of the handlers.
+    auto wire = [this](QTreeWidget* tree, void (StampNavigator::*handler)(QTreeWidgetItem*)) {
+        connect(tree, &QTreeWidget::currentItemChanged, this, [this, handler](QTreeWidgetItem* current) {
+            if (!m_quiet && current) (this->*handler)(current);
+        });
+        connect(tree, &QTreeWidget::itemClicked, this, [this, handler](QTreeWidgetItem* item) {
+            if (!m_quiet && item) (this->*handler)(item);
+        });
+    };
+    wire(treClass, &StampNavigator::treClass_NodeClick);
+    wire(trePublishDate, &StampNavigator::trePublishDate_NodeClick);
+}
+
+void StampNavigator::buildSearchFace() {
+    searchFace = new QScrollArea(tabMain);
+    searchFace->setWidgetResizable(true);
+    searchFace->setFrameShape(QFrame::NoFrame);
+    auto* face = new QWidget(searchFace);
+    face->setObjectName(QStringLiteral("searchFaceBody"));
+    face->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(face);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(4);
+
+    lblSearchCaption = new QLabel(QStringLiteral("搜索条件："), face);
+    QFont bold = lblSearchCaption->font();
+    bold.setBold(true);
+    lblSearchCaption->setFont(bold);
+    v->addWidget(lblSearchCaption);
+
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QStringLiteral("关键字:"), face));
+    keyRow->addStretch(1);
+    chkText = new QCheckBox(QStringLiteral("模糊查询"), face);
+    chkText->setChecked(true);
+    keyRow->addWidget(chkText);
+    v->addLayout(keyRow);
+    txtText = new QLineEdit(face);
+    txtText->installEventFilter(this);
+    v->addWidget(txtText);
+
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(new QLabel(QStringLiteral("范围:"), face));
+    rangeRow->addStretch(1);
+    chkIncludeChildren = new QCheckBox(QStringLiteral("包含子类"), face);
+    chkIncludeChildren->setChecked(true);
+    rangeRow->addWidget(chkIncludeChildren);
+    v->addLayout(rangeRow);
+    treSearchRange = makeTree(face);
+    treSearchRange->setMinimumHeight(140);
+    v->addWidget(treSearchRange, 1);
+
+    chkPublishDate = new QCheckBox(QStringLiteral("发行日期:"), face);
+    v->addWidget(chkPublishDate);
+    picSearchPublishDate = new QWidget(face);
+    {
+        auto* g = new QGridLayout(picSearchPublishDate);
+        g->setContentsMargins(16, 0, 0, 0);
+        g->setVerticalSpacing(2);
+        dtpPublishDateBegin = new QDateEdit(picSearchPublishDate);
+        dtpPublishDateEnd = new QDateEdit(picSearchPublishDate);
+        for (QDateEdit* d : {dtpPublishDateBegin, dtpPublishDateEnd}) {
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        }
+        g->addWidget(new QLabel(QStringLiteral("从"), picSearchPublishDate), 0, 0);
+        g->addWidget(dtpPublishDateBegin, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("至"), picSearchPublishDate), 1, 0);
+        g->addWidget(dtpPublishDateEnd, 1, 1);
+        g->setColumnStretch(1, 1);
+    }
+    v->addWidget(picSearchPublishDate);
+
+    auto* priceRow = new QHBoxLayout;
+    chkPrice = new QCheckBox(face);
+    cboPrice = new QComboBox(face);
+    priceRow->addWidget(chkPrice);
+    priceRow->addWidget(cboPrice, 1);
+    v->addLayout(priceRow);
+    picSearchPrice = makeNumberPanel(face, optPrice, cboPriceOne, txtPriceOne, txtPriceBegin, txtPriceEnd);
+    v->addWidget(picSearchPrice);
+
+    auto* countRow = new QHBoxLayout;
+    chkCount = new QCheckBox(face);
+    cboCount = new QComboBox(face);
+    countRow->addWidget(chkCount);
+    countRow->addWidget(cboCount, 1);
+    v->addLayout(countRow);
+    picSearchCount = makeNumberPanel(face, optCount, cboCountOne, txtCountOne, txtCountBegin, txtCountEnd);
+    v->addWidget(picSearchCount);
+
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
+    cboOrderByField = new QComboBox(face);
+    cboOrderBySort = new QComboBox(face);
+    orderRow->addWidget(cboOrderByField, 1);
+    orderRow->addWidget(cboOrderBySort);
+    v->addLayout(orderRow);
+
+    cmdSearch = new QPushButton(QStringLiteral("搜索(&R)"), face);
+    v->addWidget(cmdSearch);
+    searchFace->setWidget(face);
+
+    connect(chkPublishDate, &QCheckBox::clicked, this,
+            [this] { chkPanel_Click(chkPublishDate, picSearchPublishDate, "chkPublishDate_Click()"); });
+    connect(chkPrice, &QCheckBox::clicked, this,
+            [this] { chkPanel_Click(chkPrice, picSearchPrice, "chkPrice_Click()"); });
+    connect(chkCount, &QCheckBox::clicked, this,
+            [this] { chkPanel_Click(chkCount, picSearchCount, "chkCount_Click()"); });
+    for (int i = 0; i < 2; ++i) {
+        connect(optPrice[i], &QRadioButton::clicked, this, [this, i] { optNumber_Click(true, i); });
+        connect(optCount[i], &QRadioButton::clicked, this, [this, i] { optNumber_Click(false, i); });
+    }
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+}
+
+// --- Initialisation --------------------------------------------------------------------------
+
+void StampNavigator::Init(StampNavigatorHost* frm, const QString& functionCode) {
+    m_host = frm;
+    m_query.Init(functionCode);
+    m_quiet = true;
+    struct Loud {
+        bool& quiet;
+        ~Loud() { quiet = false; }
+    } loud{m_quiet};
+    modTrueDBGrid::initStampTrees(treClass, treSearchRange);
+    modTrueDBGrid::initPublishDateTree(trePublishDate);
+    for (QLineEdit* box : {txtPriceBegin, txtPriceEnd, txtCountBegin, txtCountEnd})
+        box->setReadOnly(true);
+    initSearchFace();
+    initCombo();
+    m_optionSource = 0;
+}
+
+void StampNavigator::initSearchFace() {
+    try {
+        picSearchPublishDate->setVisible(false);
+        picSearchPrice->setVisible(false);
+        picSearchCount->setVisible(false);
+        dtpPublishDateBegin->setDate(modCommon::getFirstDayOfYear());
+        dtpPublishDateEnd->setDate(QDate::currentDate());
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("initSearchFace()"), e);
+    }
+}
+
+void StampNavigator::initCombo() {
+    try {
+        cboPrice->clear();
+        cboCount->clear();
+        cboOrderByField->clear();
+        StampQuery::readSavedOrder(m_query.mode(), m_orderField, m_sortIndex);
+        const XArrayPtr columns = m_query.columns();
+        if (!columns) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+        m_priceChoices = StampQuery::searchChoices(*columns, QStringLiteral("price"));
+        m_countChoices = StampQuery::searchChoices(*columns, QStringLiteral("count"));
+        m_orderChoices = StampQuery::orderChoices(*columns);
+        auto fill = [](QComboBox* box, const QList<StampQuery::FieldChoice>& choices, int chosen) {
+            for (const StampQuery::FieldChoice& c : choices)
+                box->addItem(c.caption);
+            box->setCurrentIndex(chosen);
+        };
+        auto indexOf = [](const QList<StampQuery::FieldChoice>& choices, const QString& field) {
+            int found = choices.isEmpty() ? -1 : 0;
+            for (int i = 0; i < choices.size(); ++i)
+                if (choices.at(i).field == field) found = i;
+            return found;
+        };
+        fill(cboPrice, m_priceChoices, indexOf(m_priceChoices, QStringLiteral("price_ori")));
+        fill(cboCount, m_countChoices, indexOf(m_countChoices, QStringLiteral("count_new")));
+        // A saved field that is no longer an ordering column gives way to the first one.
+        fill(cboOrderByField, m_orderChoices, StampQuery::choiceIndexOf(m_orderChoices, m_orderField));
+
+        cboOrderBySort->clear();
+        cboOrderBySort->addItems({QStringLiteral("升序"), QStringLiteral("降序")});
+        cboOrderBySort->setCurrentIndex(m_sortIndex);
+
+        for (QComboBox* box : {cboPriceOne, cboCountOne}) {
+            box->clear();
+            box->addItems(StampQuery::comparisonTexts());
+            box->setCurrentIndex(4);
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("initCombo()"), e);
+    }
+}
+
+void StampNavigator::RefreshStampClass() {
+    m_quiet = true;
+    struct Loud {
+        bool& quiet;
+        ~Loud() { quiet = false; }
+    } loud{m_quiet};
+    modTrueDBGrid::initStampTrees(treClass, treSearchRange);
+}
+
+void StampNavigator::SetStyle() {
+    modCommon::setTabStyle(tabMain);
+    setStyleColor(gAppStyle().StyleColor);
+}
+
+void StampNavigator::setStyleColor(qint32 colour) {
+    try {
+        const QColor c = clsAppStyle::toQColor(colour);
+        if (!c.isValid()) return;
+        // The boxes, panels and option buttons of the face draw on the face's own background.
+        QWidget* face = searchFace->widget();
+        QPalette pal = face->palette();
+        pal.setColor(QPalette::Window, c);
+        face->setPalette(pal);
+        searchFace->viewport()->setPalette(pal);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("setStyleColor()"), e);
+    }
+}
+
+// --- Properties ------------------------------------------------------------------------------
+
+int StampNavigator::CurrTab() const {
+    return tabMain->currentIndex();
+}
+
+void StampNavigator::setCurrTab(int tab) {
+    tabMain->setCurrentIndex(tab);
+}
+
+QTreeWidgetItem* StampNavigator::selectedClassNode() const {
+    if (tabMain->currentIndex() != 0) return nullptr;
+    QTreeWidgetItem* node = treClass->currentItem();
+    if (!node || !navTree::key(node).startsWith(QLatin1Char('G'))) return nullptr;
+    return node;
+}
+
+QString StampNavigator::classCode() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? modCommon::getNodeKeyId(navTree::key(node)) : QString();
+}
+
+QString StampNavigator::ClassName() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? node->text(0) : QString();
+}
+
+QString StampNavigator::ClassLevel() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? navTree::tag(node).toString() : QString();
+}
+
+bool StampNavigator::IsClassNode(bool includeRootClass) const {
+    const QString code = classCode();
+    return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
+}
+
+int StampNavigator::CboOrderByFieldListIndex() const {
+    return std::max(cboOrderByField->currentIndex(), 0);
+}
+void StampNavigator::setCboOrderByFieldListIndex(int index) {
+    cboOrderByField->setCurrentIndex(index);
+}
+int StampNavigator::CboOrderBySortListIndex() const {
+    return std::max(cboOrderBySort->currentIndex(), 0);
+}
+void StampNavigator::setCboOrderBySortListIndex(int index) {
+    cboOrderBySort->setCurrentIndex(index);
+}
+
+// --- Query -----------------------------------------------------------------------------------
+
+SqlText StampNavigator::QuerySql() {
+    return m_query.QuerySql(GetOrderBy());
+}
+
+QString StampNavigator::GetOrderBy() {
+    try {
+        const int row = cboOrderByField->currentIndex();
+        // No ordering column at all: the list runs unordered, quietly.
+        if (row < 0 || row >= m_orderChoices.size()) return QString();
+        m_orderField = m_orderChoices.at(row).field;
+        m_sortIndex = cboOrderBySort->currentIndex();
+        const QString clause = StampQuery::orderByClause(m_orderField, m_sortIndex);
+        StampQuery::storeOrder(m_query.mode(), m_orderField, m_sortIndex);
+        return clause;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("GetOrderBy()"), e);
+        return QString();
+    }
+}
+
+void StampNavigator::refreshHostList() {
+    ListPane* list = m_host ? m_host->navigatorList() : nullptr;
+    if (!list) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    list->RefreshList(true, 4);
+}
+
+// --- Trees -----------------------------------------------------------------------------------
+
+void StampNavigator::treClass_NodeClick(QTreeWidgetItem* node) {
+    try {
+        changeNode(node);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("treClass_NodeClick()"), e);
+    }
+}
+
+void StampNavigator::changeNode(QTreeWidgetItem* node) {
+    try {
+        if (!node) return;
+        const QString key = navTree::key(node);
+        if (key == m_nodeKey && m_optionSource == 0) return;
+        m_nodeKey = key;
+        SqlText option;
+        if (StampQuery::classNodeCondition(m_query.mode(), key, navTree::tag(node).toString(), option))
+            m_query.QuerySqlWhereOption = option;
+        refreshHostList();
+        m_optionSource = 0;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("changeNode()"), e);
+    }
+}
+
+void StampNavigator::trePublishDate_NodeClick(QTreeWidgetItem* node) {
+    try {
+        if (!node) return;
+        const QString id = modCommon::getNodeKeyId(navTree::key(node));
+        if (id == m_lastDateNodeId && m_optionSource == 1) return;
+        m_lastDateNodeId = id;
+        m_query.QuerySqlWhereOption = StampQuery::dateNodeCondition(id, navTree::tag(node).toString());
+        refreshHostList();
+        m_optionSource = 1;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("trePublishDate_NodeClick()"), e);
+    }
+}
+
+// --- Search face -----------------------------------------------------------------------------
+
+bool StampNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Search(QString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StampNavigator::chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context) {
+    try {
+        panel->setVisible(box->isChecked());
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx(context), e);
+    }
+}
+
+void StampNavigator::optNumber_Click(bool price, int index) {
+    try {
+        QComboBox* one = price ? cboPriceOne : cboCountOne;
+        QLineEdit* value = price ? txtPriceOne : txtCountOne;
+        QLineEdit* begin = price ? txtPriceBegin : txtCountBegin;
+        QLineEdit* end = price ? txtPriceEnd : txtCountEnd;
+        const bool single = index == 0;
+        one->setEnabled(single);
+        value->setReadOnly(!single);
+        begin->setReadOnly(single);
+        end->setReadOnly(single);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx(price ? "optPrice_Click()" : "optCount_Click()"), e);
+    }
+}
+
+void StampNavigator::Search(const QString& searchString) {
+    if (!searchString.isEmpty()) {
+        m_nodeKey = QStringLiteral("G_0");
+        setCurrTab(2);
+        txtText->setText(searchString);
+    }
+    cmdSearch_Click();
+}
+
+void StampNavigator::cmdSearch_Click() {
+    try {
+        StampQuery::SearchConditions s;
+        s.keyword = txtText->text();
+        s.fuzzy = chkText->isChecked();
+        if (QTreeWidgetItem* range = treSearchRange->currentItem()) {
+            if (navTree::tag(range).toString() != QLatin1String("0")) {
+                bool ok = false;
+                s.rangeClass = modCommon::getNodeKeyId(navTree::key(range)).toLongLong(&ok);
+                if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+            }
+        }
+        s.includeChildren = chkIncludeChildren->isChecked();
+        s.byPublishDate = chkPublishDate->isChecked();
+        s.publishBegin = dtpPublishDateBegin->date();
+        s.publishEnd = dtpPublishDateEnd->date();
+        auto number = [](bool on, const QList<StampQuery::FieldChoice>& choices, QComboBox* field,
+                         QRadioButton* range, QComboBox* op, QLineEdit* one, QLineEdit* begin,
+                         QLineEdit* end) {
+            StampQuery::NumberCondition n;
+            n.on = on;
+            if (!on) return n;
+            const int row = field->currentIndex();
+            if (row < 0 || row >= choices.size())
+                throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+            n.field = choices.at(row).field;
+            n.range = range->isChecked();
+            n.op = op->currentIndex();
+            n.one = one->text();
+            n.begin = begin->text();
+            n.end = end->text();
+            return n;
+        };
+        s.price = number(chkPrice->isChecked(), m_priceChoices, cboPrice, optPrice[1], cboPriceOne,
+                         txtPriceOne, txtPriceBegin, txtPriceEnd);
+        s.count = number(chkCount->isChecked(), m_countChoices, cboCount, optCount[1], cboCountOne,
+                         txtCountOne, txtCountBegin, txtCountEnd);
+
+        const StampQuery::SearchResult r = StampQuery::buildSearchCondition(s, *gxStampClass);
+        if (!r.ok) {
+            Msg::warning(r.warning);
+            // Back to the box that lacks its number.
+            for (QLineEdit* box :
+                 {txtPriceOne, txtPriceBegin, txtPriceEnd, txtCountOne, txtCountBegin, txtCountEnd}) {
+                if (box->isVisibleTo(this) && !box->isReadOnly() && box->text().trimmed().isEmpty()) {
+                    box->setFocus();
+                    break;
+                }
+            }
+            return;
+        }
+        m_query.QuerySqlWhereOption = r.condition;
+        refreshHostList();
+        m_optionSource = 2;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("cmdSearch_Click()"), e);
+    }
+}
+
+// --- Class commands --------------------------------------------------------------------------
+
+void StampNavigator::openClassDialog(int mode, const char* context) {
+    try {
+        // The dialog changes the table, the class array and both trees itself; what it selects
+        // there is not applied to the list.
+        m_quiet = true;
+        struct Loud {
+            bool& quiet;
+            ~Loud() { quiet = false; }
+        } loud{m_quiet};
+        frmClass dialog(this);
+        dialog.setActionType(kStampClassTable, gxStampClass, mode, treClass, treSearchRange, nullptr);
+        dialog.exec();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx(context), e);
+    }
+}
+
+void StampNavigator::ClassNew() {
+    openClassDialog(0, "ClassNew()");
+}
+void StampNavigator::ClassModify() {
+    openClassDialog(1, "ClassModify()");
+}
+void StampNavigator::ClassMove() {
+    openClassDialog(5, "ClassMove()");
+}
+
+void StampNavigator::ClassDelete() {
+    try {
+        QTreeWidgetItem* node = treClass->currentItem();
+        if (!node || !navTree::key(node).startsWith(QLatin1Char('G'))) return;
+        if (Msg::question(gLang().Q_CLASS_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        const QString key = navTree::key(node);
+        bool ok = false;
+        const qint32 code = modCommon::getNodeKeyId(key).toInt(&ok);
+        if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+        qint32 parent = 0;
+        if (QTreeWidgetItem* up = node->parent()) {
+            parent = modCommon::getNodeKeyId(navTree::key(up)).toInt(&ok);
+            if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+        }
+        if (!modClass::deleteClass(kStampClassTable, *gxStampClass, code, parent)) return;
+        {
+            m_quiet = true;
+            struct Loud {
+                bool& quiet;
+                ~Loud() { quiet = false; }
+            } loud{m_quiet};
+            navTree::remove(treSearchRange, key);
+            navTree::remove(treClass, key);
+        }
+        if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
+        treClass->setFocus();
+        modClass::loadClassArray(kStampClassTable, *gxStampClass);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("ClassDelete()"), e);
+    }
+}

@@ -1,0 +1,169 @@
+// The stamp window inside the main window: opening once, its tools at load and after choices,
+// the main window's stamp tool, the navigator width, refresh, print warnings, the class delete,
+// and the ordering the main window writes at exit.
+#include "stampcatalogue.h"
+
+#include "actionbar.h"
+#include "classes/navtrees.h"
+#include "clsappstyle.h"
+#include "clslangchs.h"
+#include "frmmain.h"
+#include "globals.h"
+#include "stamps/frmstamp.h"
+#include "stamps/stampitemtab.h"
+#include "toolslib.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace stampTest;
+
+namespace {
+
+class StampWindowTest : public Catalogue {
+protected:
+    void SetUp() override {
+        Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        gAppStyle().StampNavWidth = 4500;
+        main = new frmMain;
+        main->resize(1200, 800);
+        main->show();
+    }
+    void TearDown() override {
+        delete main;
+        gMainWindowLoaded = false;
+        Catalogue::TearDown();
+    }
+
+    frmStamp* window() const { return frmStamp::instance(); }
+    bool tool(const char* key) const { return window()->abMain()->toolEnabled(QString::fromLatin1(key)); }
+    void click(const char* key) {
+        QTreeWidget* tree = window()->mixNav->treClass;
+        window()->mixNav->setCurrTab(0);
+        tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(key)));
+    }
+
+    ScriptedMessages boxes;
+    frmMain* main = nullptr;
+};
+
+} // namespace
+
+TEST_F(StampWindowTest, OpensOnceMaximisedWithItsToolsAndMarksTheMainTool) {
+    showStampWindow();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(gStampWindowOpen);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* sub = main->mdiArea()->subWindowList().first();
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("邮品管理"));
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_TRUE(main->abMain->toolChecked(QStringLiteral("miStamp")));
+    EXPECT_FALSE(window()->abMain()->toolVisible(QStringLiteral("miItemSelect")));
+    EXPECT_TRUE(tool("miClassNew"));
+    for (const char* key : {"miClassModify", "miClassDelete", "miClassMove", "miItemNew", "miItemNewCopy",
+                            "miItemModify", "miItemDelete"})
+        EXPECT_FALSE(tool(key)) << key;
+    EXPECT_EQ(window()->mixList->tabMain->tabText(0), QStringLiteral("查询结果(0)"));
+    EXPECT_EQ(window()->mixNav->CurrTab(), 0);
+
+    frmStamp* first = window();
+    showStampWindow();
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window(), first);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(StampWindowTest, ClosingClearsTheFlagTheMainToolAndKeepsTheNavigatorWidth) {
+    showStampWindow();
+    QSplitter* split = window()->ceMain;
+    EXPECT_EQ(split->sizes().first(), clsAppStyle::twipsToPixels(4500));
+    split->setSizes({260, split->width() - 260});
+    window()->abMain_ToolClick(QStringLiteral("miFileExit"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(gStampWindowOpen);
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(main->abMain->toolChecked(QStringLiteral("miStamp")));
+    EXPECT_EQ(gAppStyle().StampNavWidth, clsAppStyle::pixelsToTwips(260));
+
+    showStampWindow();
+    EXPECT_EQ(window()->ceMain->sizes().first(), 260);
+}
+
+TEST_F(StampWindowTest, ChoicesSetTheToolsAndRefreshRunsTheQueryAgain) {
+    showStampWindow();
+    click("G_18");
+    EXPECT_EQ(window()->mixList->RecordCount(), 2);
+    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew",
+                            "miItemModify", "miItemDelete", "miItemNewCopy"})
+        EXPECT_TRUE(tool(key)) << key;
+    modCommonDB::gConn().execute(
+        QStringLiteral("UPDATE tStamp SET stamp_class_code=18 WHERE stamp_id=100001"));
+    window()->abMain_ToolClick(QStringLiteral("miFind"));
+    EXPECT_EQ(window()->mixList->RecordCount(), 3);
+    // The item pane's change event refreshes the list with its own values.
+    modCommonDB::gConn().execute(
+        QStringLiteral("UPDATE tStamp SET stamp_class_code=17 WHERE stamp_id=100001"));
+    emit window()->mixItem->ItemChange(false, 3);
+    EXPECT_EQ(window()->mixList->RecordCount(), 2);
+}
+
+TEST_F(StampWindowTest, PrintToolsWarnWhenThereIsNothingToPrint) {
+    showStampWindow();
+    for (const char* key : {"miFilePrintPreview", "miFilePrint", "miFileMyPrint"}) {
+        boxes.shown.clear();
+        window()->abMain_ToolClick(QString::fromLatin1(key));
+        ASSERT_EQ(boxes.shown.size(), 1) << key;
+        EXPECT_EQ(boxes.shown.first().text, gLang().ERR_NO_RECORD_TO_PRINT);
+    }
+}
+
+TEST_F(StampWindowTest, DeletingAClassRemovesItFromBothTreesAndListsTheNewSelection) {
+    const modClass::ClassChange added = modClass::addClass(
+        QStringLiteral("tStampClass"), QStringLiteral("我的分类"), 16, modClass::Position::LastChild);
+    ASSERT_TRUE(added.written);
+    modClass::loadClassArrays();
+    showStampWindow();
+    StampNavigator* nav = window()->mixNav;
+    const QString key = QStringLiteral("G_") + QString::number(added.code);
+    ASSERT_NE(navTree::find(nav->treClass, key), nullptr);
+    ASSERT_NE(navTree::find(nav->treSearchRange, key), nullptr);
+    click(key.toLatin1().constData());
+    EXPECT_EQ(window()->mixList->RecordCount(), 0);
+
+    boxes.answer(Msg::Answer::Cancel);
+    window()->abMain_ToolClick(QStringLiteral("miClassDelete"));
+    EXPECT_NE(navTree::find(nav->treClass, key), nullptr);
+
+    boxes.shown.clear();
+    window()->abMain_ToolClick(QStringLiteral("miClassDelete"));
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_EQ(boxes.shown.first().text, gLang().Q_CLASS_DELETE_CONFIRM);
+    EXPECT_EQ(navTree::find(nav->treClass, key), nullptr);
+    EXPECT_EQ(navTree::find(nav->treSearchRange, key), nullptr);
+    EXPECT_EQ(modClass::findClassRow(*gxStampClass, 0, modClass::kClassCode, added.code), -1);
+    // The list follows the node the tree selects now.
+    QTreeWidgetItem* now = nav->treClass->currentItem();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(nav->NodeKey(), navTree::key(now));
+}
+
+TEST_F(StampWindowTest, TheOrderingChosenIsWrittenToTheSettingsFileAtExit) {
+    showStampWindow();
+    window()->mixNav->cboOrderBySort->setCurrentIndex(1);
+    window()->mixNav->cboOrderByField->setCurrentText(QStringLiteral("名称"));
+    click("G_17");
+    main->saveOnExit();
+    const QString ini = gAppInfo().ConfigFileName;
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderByField")),
+              QStringLiteral("stamp_name"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderBySort")).trimmed(),
+              QStringLiteral("1"));
+}

@@ -1,0 +1,355 @@
+// The stamp navigator and the stamp list pane together, in a host of their own, on a known
+// catalogue: what each tree node and search lists, the caption and totals, the tool states after
+// each refresh, the re-click rule, the ordering and the row colours.
+#include "stampcatalogue.h"
+
+#include "actionbar.h"
+#include "classes/navtrees.h"
+#include "clsappstyle.h"
+#include "stamps/stampitemtab.h"
+#include "stamps/stamplisttab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace stampTest;
+
+namespace {
+
+// A browse window reduced to its panes and tools, counting the refreshes the navigator asks for.
+class Host : public QWidget, public StampBrowseHost, public ListPane {
+public:
+    Host() {
+        bar = new ActionBar(this);
+        bar->addToolBar(QStringLiteral("barMain"));
+        for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew",
+                                "miItemNewCopy", "miItemModify", "miItemDelete", "miItemSelect"})
+            bar->addTool(QStringLiteral("barMain"), QString::fromLatin1(key), QString::fromLatin1(key));
+        nav = new StampNavigator(this);
+        list = new StampListTab(this);
+        item = new StampItemTab(this);
+        nav->Init(this, QStringLiteral("STAMP"));
+        list->Init(this);
+        item->Init(true);
+        nav->SetStyle();
+        list->SetStyle();
+    }
+    ActionBar* abMain() override { return bar; }
+    StampNavigator* browseNav() override { return nav; }
+    StampItemTab* browseItem() override { return item; }
+    ListPane* navigatorList() override { return this; }
+    void RefreshList(bool blnReGet, qint16 ActionMode) override {
+        ++refreshes;
+        list->RefreshList(blnReGet, ActionMode);
+    }
+
+    ActionBar* bar;
+    StampNavigator* nav;
+    StampListTab* list;
+    StampItemTab* item;
+    int refreshes = 0;
+};
+
+class StampListTest : public Catalogue {
+protected:
+    void SetUp() override {
+        Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        host = std::make_unique<Host>();
+    }
+    void TearDown() override {
+        host.reset();
+        Catalogue::TearDown();
+    }
+
+    void click(const char* key) {
+        QTreeWidgetItem* node = navTree::find(host->nav->treClass, QString::fromLatin1(key));
+        ASSERT_NE(node, nullptr) << key;
+        host->nav->setCurrTab(0);
+        host->nav->treClass->setCurrentItem(node); // the user's click selects and applies it
+    }
+    QList<qint64> listed() const { return idsOf(*host->list->rows()); }
+    bool tool(const char* key) const { return host->bar->toolEnabled(QString::fromLatin1(key)); }
+    QString caption() const { return host->list->tabMain->tabText(0); }
+
+    ScriptedMessages boxes;
+    std::unique_ptr<Host> host;
+};
+
+} // namespace
+
+TEST_F(StampListTest, BeforeTheFirstChoiceTheListIsEmpty) {
+    EXPECT_EQ(caption(), QStringLiteral("查询结果(0)"));
+    EXPECT_EQ(host->refreshes, 0);
+    EXPECT_EQ(host->list->tdgList->rowCount(), 0);
+    EXPECT_EQ(host->nav->QuerySqlWhereOption().text, QStringLiteral("1=0"));
+}
+
+TEST_F(StampListTest, AClassListsItsStampsWithCountValueTotalsAndTools) {
+    click("G_17");
+    EXPECT_EQ(listed(), (QList<qint64>{100001, 100002}));
+    EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:2 收藏市值:20.00)"));
+    const XArray& stat = *host->list->statArray();
+    EXPECT_EQ(stat.value(0, 0).toString(), QStringLiteral("市值"));
+    EXPECT_EQ(stat.value(0, 1).toInt(), 2);
+    EXPECT_DOUBLE_EQ(stat.value(0, 2).toDouble(), 20.0);
+    EXPECT_EQ(stat.value(0, 5).toInt(), 2);
+    EXPECT_DOUBLE_EQ(stat.value(0, 6).toDouble(), 20.0);
+    EXPECT_FALSE(stat.value(1, 0).isValid());
+    // The grid stands on the first row and the item pane shows its stamp.
+    EXPECT_TRUE(host->item->HasRecord);
+    EXPECT_EQ(host->item->IDCurr, QStringLiteral("100001"));
+    EXPECT_EQ(host->item->StampCode(), QStringLiteral("P1"));
+    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew",
+                            "miItemNewCopy", "miItemModify", "miItemDelete"})
+        EXPECT_TRUE(tool(key)) << key;
+}
+
+TEST_F(StampListTest, TheClassRootListsNothingAndOffersOnlyANewClass) {
+    click("G_17");
+    click("G_0");
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:0.00)"));
+    EXPECT_FALSE(host->item->HasRecord);
+    EXPECT_TRUE(host->item->IDCurr.isEmpty());
+    EXPECT_TRUE(tool("miClassNew"));
+    for (const char* key : {"miClassModify", "miClassDelete", "miClassMove", "miItemNew", "miItemNewCopy",
+                            "miItemModify", "miItemDelete", "miItemSelect"})
+        EXPECT_FALSE(tool(key)) << key;
+}
+
+TEST_F(StampListTest, AllStampsTypesAndThemesNeedARecordForTheItemToolsAndOfferNoClassTools) {
+    click("A_all");
+    EXPECT_EQ(listed().size(), 18);
+    EXPECT_EQ(host->nav->classCode(), QString());
+    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew"})
+        EXPECT_FALSE(tool(key)) << key;
+    EXPECT_TRUE(tool("miItemModify"));
+    EXPECT_TRUE(tool("miItemNewCopy"));
+
+    click("T_11");
+    EXPECT_EQ(setOf(listed()), (QSet<qint64>{100003, 100004}));
+    click("M_9");
+    EXPECT_EQ(listed(), (QList<qint64>{100004}));
+    click("M_0");
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_FALSE(tool("miItemModify"));
+}
+
+TEST_F(StampListTest, ASecondClickOnTheNodeInForceRunsNothingButAfterASearchItDoes) {
+    click("G_17");
+    EXPECT_EQ(host->refreshes, 1);
+    host->nav->treClass_NodeClick(navTree::find(host->nav->treClass, QStringLiteral("G_17")));
+    EXPECT_EQ(host->refreshes, 1);
+    host->nav->cmdSearch_Click();
+    EXPECT_EQ(host->refreshes, 2);
+    host->nav->setCurrTab(0);
+    host->nav->treClass_NodeClick(navTree::find(host->nav->treClass, QStringLiteral("G_17")));
+    EXPECT_EQ(host->refreshes, 3);
+    EXPECT_EQ(listed(), (QList<qint64>{100001, 100002}));
+}
+
+TEST_F(StampListTest, YearsAndMonthsOfTheIssueDateTree) {
+    host->nav->setCurrTab(1);
+    QTreeWidget* tree = host->nav->trePublishDate;
+    tree->setCurrentItem(navTree::find(tree, QStringLiteral("G_2008")));
+    EXPECT_EQ(setOf(listed()), (QSet<qint64>{100001, 100002, 100003}));
+    // Class tools follow the class tab only.
+    EXPECT_EQ(host->nav->classCode(), QString());
+    EXPECT_FALSE(host->nav->IsClassNode(true));
+    EXPECT_FALSE(tool("miClassNew"));
+    tree->setCurrentItem(navTree::find(tree, QStringLiteral("G_2008-03")));
+    EXPECT_EQ(setOf(listed()), (QSet<qint64>{100002, 100003}));
+    tree->setCurrentItem(navTree::find(tree, QStringLiteral("G_root")));
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(StampListTest, TheSearchFaceWithRangeSubclassesKeywordAndNumbers) {
+    StampNavigator* nav = host->nav;
+    nav->setCurrTab(2);
+    nav->treSearchRange->setCurrentItem(navTree::find(nav->treSearchRange, QStringLiteral("G_16")));
+    nav->chkIncludeChildren->setChecked(true);
+    nav->cmdSearch->click();
+    EXPECT_EQ(setOf(listed()), (QSet<qint64>{100001, 100002, 100003, 100004, 100006}));
+    nav->chkIncludeChildren->setChecked(false);
+    nav->cmdSearch->click();
+    EXPECT_EQ(listed(), (QList<qint64>{100006}));
+
+    nav->treSearchRange->setCurrentItem(navTree::find(nav->treSearchRange, QStringLiteral("G_0")));
+    nav->txtText->setText(QStringLiteral("'"));
+    nav->cmdSearch->click();
+    EXPECT_EQ(listed(), (QList<qint64>{100003}));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    nav->txtText->clear();
+    nav->chkCount->click();
+    EXPECT_TRUE(nav->picSearchCount->isVisibleTo(nav));
+    nav->cboCount->setCurrentText(QStringLiteral("盖销数量"));
+    nav->cboCountOne->setCurrentIndex(3); // 大于等于
+    nav->txtCountOne->setText(QStringLiteral("1"));
+    nav->cmdSearch->click();
+    EXPECT_EQ(setOf(listed()), (QSet<qint64>{100003, 100006}));
+
+    // The range from .. to, with the range boxes opened by the option.
+    nav->optCount[1]->click();
+    EXPECT_TRUE(nav->txtCountOne->isReadOnly());
+    EXPECT_FALSE(nav->txtCountBegin->isReadOnly());
+    EXPECT_FALSE(nav->cboCountOne->isEnabled());
+    nav->txtCountBegin->setText(QStringLiteral("2"));
+    nav->txtCountEnd->setText(QStringLiteral("3"));
+    nav->cmdSearch->click();
+    EXPECT_EQ(listed(), (QList<qint64>{100003}));
+    // Unticking keeps the values but leaves them out.
+    nav->chkCount->click();
+    EXPECT_FALSE(nav->picSearchCount->isVisibleTo(nav));
+    EXPECT_EQ(nav->txtCountBegin->text(), QStringLiteral("2"));
+}
+
+TEST_F(StampListTest, AMissingNumberIsRefusedAndTheListStaysAsItWas) {
+    click("G_17");
+    const int before = host->refreshes;
+    const SqlText option = host->nav->QuerySqlWhereOption();
+    StampNavigator* nav = host->nav;
+    nav->chkPrice->click();
+    nav->txtPriceOne->clear();
+    nav->cmdSearch->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text, QStringLiteral("请输入数字！"));
+    EXPECT_EQ(boxes.shown.first().icon, Msg::Icon::Warning);
+    EXPECT_EQ(host->refreshes, before);
+    EXPECT_EQ(host->nav->QuerySqlWhereOption(), option);
+    EXPECT_EQ(listed(), (QList<qint64>{100001, 100002}));
+
+    // A blank bound of a range is refused the same way.
+    nav->optPrice[1]->click();
+    nav->txtPriceBegin->setText(QStringLiteral("1"));
+    nav->cmdSearch->click();
+    EXPECT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(host->refreshes, before);
+}
+
+TEST_F(StampListTest, SearchWithATextStartsFromTheClassRootOnTheSearchTab) {
+    click("G_17");
+    host->nav->Search(QStringLiteral("E_1"));
+    EXPECT_EQ(host->nav->NodeKey(), QStringLiteral("G_0"));
+    EXPECT_EQ(host->nav->CurrTab(), 2);
+    EXPECT_EQ(host->nav->txtText->text(), QStringLiteral("E_1"));
+    EXPECT_EQ(listed(), (QList<qint64>{100003}));
+}
+
+TEST_F(StampListTest, OrderingDescendingIsAppliedAndStoredAtTheNextRefresh) {
+    click("G_17");
+    EXPECT_EQ(listed(), (QList<qint64>{100001, 100002}));
+    host->nav->cboOrderBySort->setCurrentIndex(1);
+    EXPECT_EQ(gAppInfo().StampOrderBySort, 0); // nothing happens until the list runs again
+    click("G_16");
+    click("G_17");
+    EXPECT_EQ(listed(), (QList<qint64>{100002, 100001}));
+    EXPECT_EQ(gAppInfo().StampOrderBySort, 1);
+    host->nav->cboOrderByField->setCurrentText(QStringLiteral("新票行情"));
+    EXPECT_TRUE(host->nav->QuerySql().text.endsWith(QStringLiteral(" ORDER BY price_market_new DESC")));
+    EXPECT_EQ(gAppInfo().StampOrderByField, QStringLiteral("price_market_new"));
+}
+
+TEST_F(StampListTest, ASavedFieldNoLongerOrderedFallsBackToTheFirstOrderingColumnQuietly) {
+    host.reset();
+    gAppInfo().StampOrderByField = QStringLiteral("unit_name");
+    host = std::make_unique<Host>();
+    EXPECT_EQ(host->nav->cboOrderByField->currentText(), QStringLiteral("编号"));
+    click("G_17");
+    click("G_18");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(listed(), (QList<qint64>{100003, 100004}));
+    EXPECT_EQ(gAppInfo().StampOrderByField, QStringLiteral("stamp_id"));
+}
+
+TEST_F(StampListTest, WithoutACurrentSetTheListIsEmptyAndNothingIsShown) {
+    gCurrQuotationId.clear();
+    click("A_all");
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:0.00)"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
+    click("A_all");
+    const db::Recordset& rs = *host->list->rows();
+    const int idCol = rs.fieldIndex(QStringLiteral("stamp_id"));
+    const int sumCol = rs.fieldIndex(QStringLiteral("count_sum"));
+    const QColor yes = clsAppStyle::toQColor(gAppStyle().TdgStampHasYesBackColor);
+    const QColor no = clsAppStyle::toQColor(gAppStyle().TdgStampHasNoBackColor);
+    ASSERT_NE(yes, no);
+    int held = 0;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        CellStyle s;
+        ASSERT_TRUE(host->list->rowStyle(r, s));
+        const bool isHeld = rs.value(r, sumCol).toInt() > 0;
+        held += isHeld;
+        EXPECT_EQ(s.background, isHeld ? yes : no) << rs.value(r, idCol).toLongLong();
+    }
+    EXPECT_EQ(held, 3); // 100001 (2), 100003 (-1 + 3), 100006 (1 + 1)
+
+    // Text colours instead, in the other mode.
+    gAppStyle().TdgStampDiffType = 1;
+    host->list->SetStyle();
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        CellStyle s;
+        host->list->rowStyle(r, s);
+        EXPECT_FALSE(s.background.isValid());
+        EXPECT_EQ(s.foreground, clsAppStyle::toQColor(rs.value(r, sumCol).toInt() > 0
+                                                          ? gAppStyle().TdgStampHasYesForeColor
+                                                          : gAppStyle().TdgStampHasNoForeColor));
+    }
+    gAppStyle().TdgStampDiffType = 0;
+
+    auto red = [&](qint64 id, const char* field) {
+        int row = -1;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            if (rs.value(r, idCol).toLongLong() == id) row = r;
+        const int column = host->list->tdgList->columnOfField(QString::fromLatin1(field));
+        CellStyle s;
+        return host->list->cellStyle(row, column, s) && s.foreground == QColor(Qt::red);
+    };
+    EXPECT_TRUE(red(100002, "price_market_new"));     // 0
+    EXPECT_TRUE(red(100003, "price_market_new"));     // -0.5
+    EXPECT_FALSE(red(100003, "price_market_cancel")); // 0.01
+    EXPECT_FALSE(red(100001, "price_market_new"));    // 10
+    EXPECT_TRUE(red(100002, "price_ori"));            // 0
+    EXPECT_TRUE(red(100003, "count_new"));            // -1
+    EXPECT_FALSE(red(100002, "count_new"));           // 0
+    EXPECT_FALSE(red(100003, "stamp_code"));          // not a styled column
+}
+
+TEST_F(StampListTest, AfterASaveOrDeleteTheListStandsOnTheStampOrOnItsFirstRow) {
+    click("G_17");
+    host->item->IDCurr = QStringLiteral("100002");
+    host->list->RefreshList(false, 2);
+    EXPECT_EQ(host->list->tdgList->currentRow(), 1);
+    EXPECT_EQ(host->item->IDCurr, QStringLiteral("100002"));
+    // A delete: the stamp is gone, the first row is current.
+    modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=100002"));
+    host->list->RefreshList(false, 3);
+    EXPECT_EQ(listed(), (QList<qint64>{100001}));
+    EXPECT_EQ(host->list->tdgList->currentRow(), 0);
+    EXPECT_EQ(host->item->IDCurr, QStringLiteral("100001"));
+    EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:1 收藏市值:20.00)"));
+}
+
+TEST_F(StampListTest, MovingToAnotherRowLoadsItsStamp) {
+    click("G_18");
+    host->list->tdgList->setCurrentRow(1);
+    EXPECT_EQ(host->item->IDCurr, QStringLiteral("100003"));
+    EXPECT_EQ(host->item->StampName(), QStringLiteral("O'Brien"));
+}
+
+TEST_F(StampListTest, AFailingQueryIsReportedByTheListPane) {
+    host->nav->setQuerySqlWhereOption(SqlText(QStringLiteral("no_such_column=1")));
+    host->list->RefreshList(true, 4);
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_TRUE(boxes.shown.last().sysError);
+}
