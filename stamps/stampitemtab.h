@@ -1,27 +1,229 @@
 // The stamp item pane: one stamp with its catalogue fields, pictures, themes, trades, price
 // history and statistics, shown read-only in the stamp window and the picker, and editable in
 // the stamp dialog.
+//
+// Four tabs: the details with the small picture and the theme grid, the big picture, the price
+// history with its chart, and the trades with the holdings statistics and the collector's note.
+// Every box keeps the value it was loaded with in its tag; the four lookup boxes (class, unit,
+// type, face-value currency) keep the code in the tag and show its name.
+//
+// Loading and arithmetic live in stampitemdata.h; this class only shows what they give.
 #pragma once
 
+#include "columnsettings.h"
+#include "recordset.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
+
+class ListGrid;
+class PriceChart;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TelvonPictureBox;
 
 class StampItemTab : public QWidget {
     Q_OBJECT
 public:
     explicit StampItemTab(QWidget* parent = nullptr);
+    ~StampItemTab() override;
 
-    // readOnly: the browse windows show the pane read-only; the stamp dialog edits in it.
+    // Sets the pane up once: labels, the read-only switch, the theme, trades, quotations and
+    // statistics grids and the chart. readOnly: the browse windows show the pane read-only; the
+    // stamp dialog edits in it. Loads no stamp.
     void Init(bool readOnly);
+    // Takes the appearance settings: tab and grid looks, row colours, input colours.
     void SetStyle();
-    // Loads the stamp with that id; "" clears the pane.
+    // Loads the stamp with that id and fills every tab; "" clears the pane. An id without a row
+    // in the current quotation set clears it too, and empties IDCurr. Failures are reported.
     void setItem(const QString& id);
 
     // Plain stored values: the list pane sets them after each refresh.
     bool HasRecord = false;
     QString IDCurr;
+    bool HasValidate = false;
+    // The item action mode: 0 new, 1 modify, 2 saved, 3 deleted, 4 view, 9 idle after a save.
+    qint16 ActionMode = 0;
+    // Copies held (opening stock and current), as loaded.
+    qint16 CountNewInit = 0;
+    qint16 CountCancelInit = 0;
+    qint16 CountNew = 0;
+    qint16 CountCancel = 0;
+
+    // --- The read-only switch and the input colours (0x00BBGGRR) -------------------------------
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    void setItemReadOnly(bool isReadOnly) { setReadOnly(isReadOnly); }
+    qint32 BackColorNeed() const { return m_backColorNeed; }
+    void setBackColorNeed(qint32 colour);
+    qint32 BackColorOptional() const { return m_backColorOptional; }
+    void setBackColorOptional(qint32 colour);
+    qint32 BackColorReadOnly() const { return m_backColorReadOnly; }
+    void setBackColorReadOnly(qint32 colour);
+    // Enabling the pane makes it editable, disabling it read-only.
+    void setPaneEnabled(bool enabled);
+
+    // 0 details, 1 picture, 2 price history, 3 trades.
+    int CurrTab() const;
+    void setCurrTab(int tab);
+
+    // --- The record ----------------------------------------------------------------------------
+    QString StampCode() const;
+    void setStampCode(const QString& code);
+    QString StampName() const;
+    void setStampName(const QString& name);
+    // The class box's tag.
+    QString classCode() const;
+    // The class box takes the code in its tag and the class's name as its text; with
+    // isSetOriValue the code also counts as the one loaded.
+    void setClassCode(const QString& code, bool isSetOriValue = true);
+    QString ClassName() const;
+    void setClassName(const QString& name);
+    QString TypeCode() const;
+    void setTypeCode(const QString& code);
+    QString UnitCode() const;
+    void setUnitCode(const QString& code);
+    QString UnitName() const;
+    QString ValueMoneyCode() const;
+    void setValueMoneyCode(const QString& code);
+    // "yyyy", "yyyy-mm" or "yyyy-mm-dd" of the digits the date box holds; "" for any other count.
+    QString PublishDate() const;
+    void setPublishDate(const QString& date);
+    QString Description() const;
+    void setDescription(const QString& text);
+    QString Memo() const;
+    void setMemo(const QString& text);
+    qint16 HasScattered() const;
+    void setHasScattered(int value);
+    QString PictureFileName() const;
+    void setPictureFileName(const QString& name);
+    bool HasPicture() const { return !PictureFileName().isEmpty(); }
+    // Sums of the two 16-bit counts, in 32 bits.
+    qint32 CountInitSum() const { return qint32(CountNewInit) + qint32(CountCancelInit); }
+    qint32 CountSum() const { return qint32(CountNew) + qint32(CountCancel); }
+    double PriceOri() const;
+    void setPriceOri(double value);
+    // The numbers as shown (two decimals).
+    double PriceMarketNew() const;
+    void setPriceMarketNew(double value);
+    double PriceMarketCancel() const;
+    void setPriceMarketCancel(double value);
+    double PriceMarketSum() const { return m_priceMarketSum; }
+    void setPriceMarketSum(double value);
+
+    // --- The other tabs ------------------------------------------------------------------------
+    // Rebuild the trades / quotations grid's columns after their column settings changed.
+    void RefreshHistoryColumnHeader();
+    void RefreshQuotationColumnHeader();
+    // Fill the trades tab, the price history with its chart, and the statistics; "" empties
+    // them. Each reports its own failure and leaves its tab as far as it got.
+    void GetStampHistory(const QString& stampId);
+    void GetStampQuotation(const QString& stampId);
+    void GetStampStat(const QString& stampId);
+
+    // Picture actions: "init" shows the bytes loaded with the stamp under the name given (no
+    // file is written), "new" takes the picture of a file, "delete" and "no" remove it (marked
+    // changed or not). Any other action only renews the captions.
+    void setImage(const QString& actionType, const QString& fileName);
+    QByteArray pictureData() const { return m_picData; }
+
+    // The order window opened by the trades tab's button (orders subsystem); without one the
+    // button does nothing.
+    using OrderViewer = std::function<void(QWidget* parent, qint32 orderClass, const QString& orderNo)>;
+    static void setOrderViewer(OrderViewer viewer);
+    // The class and reference-list dialogs behind the lookup boxes' side buttons (classes
+    // subsystem); table is "tStampClass", "tTypeClass", "tUnitClass" or "tMoneyClass". Without
+    // one the side buttons are not shown.
+    using LookupOpener = std::function<void(StampItemTab* pane, const QString& table)>;
+    static void setLookupOpener(LookupOpener opener);
+
+    // The theme tick array and its copy as loaded.
+    XArrayPtr themeArray() const { return m_xTheme; }
+    XArrayPtr themeArrayOri() const { return m_xThemeOri; }
 
 signals:
     // Something was saved (reGet: the list must be read again) or deleted.
     void ItemChange(bool reGet, int actionMode);
+    // "edit_has" when the pane now shows a picture, "edit_no" when not.
+    void PictureChange(const QString& status);
+    // A mouse button released over either picture, with the picture box's own arguments.
+    void MouseUp(int button, int shift, float x, float y);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildDetailsTab();
+    void buildPictureTab();
+    void buildQuotationTab();
+    void buildTradesTab();
+    void applyReadOnlyLook();
+    void clearItem();
+    void reloadTabs(const QString& stampId);
+    void getStampTheme(const QString& stampId);
+    void initThemeColumns();
+    void initThemeArray();
+    void fitStatHeight();
+    void showLookupName(QLineEdit* box, const XArray& classes, const QString& code);
+    void updatePictureCaptions();
+    void openOrder();
+    void normalizePublishDate();
+
+    bool m_readOnly = false;
+    qint32 m_backColorNeed = 16769476;
+    qint32 m_backColorOptional = 16777215;
+    qint32 m_backColorReadOnly = 0;
+    double m_priceMarketSum = 0;
+    QString m_classCodeOri;
+    QString m_typeCodeOri;
+    QString m_unitCodeOri;
+    QString m_valueMoneyCodeOri;
+    QByteArray m_picData;
+
+    XArrayPtr m_xTheme;
+    XArrayPtr m_xThemeOri;
+    std::shared_ptr<db::Recordset> m_history;
+    std::shared_ptr<db::Recordset> m_quotations;
+
+    QTabWidget* tabMain = nullptr;
+    // Details
+    QLabel* lblStampName = nullptr;
+    QLabel* lblStampCode = nullptr;
+    QLineEdit* txtStampName = nullptr;
+    QLineEdit* txtStampCode = nullptr;
+    QDoubleSpinBox* txtPriceOri = nullptr;
+    QLineEdit* txtValueMoney = nullptr;
+    QLineEdit* txtPublishDate = nullptr;
+    QDoubleSpinBox* txtPriceMarketNew = nullptr;
+    QLineEdit* txtUnit = nullptr;
+    QDoubleSpinBox* txtPriceMarketCancel = nullptr;
+    QLineEdit* txtStampType = nullptr;
+    QDoubleSpinBox* txtPriceMarketSum = nullptr;
+    QPlainTextEdit* txtDescription = nullptr;
+    QLineEdit* txtClass = nullptr;
+    TelvonPictureBox* imgSmall = nullptr;
+    ListGrid* tdgTheme = nullptr;
+    QToolButton* m_lookupButtons[4] = {};
+    // Picture
+    TelvonPictureBox* imgBig = nullptr;
+    // Price history
+    PriceChart* chart2DQuotation = nullptr;
+    QComboBox* cboChartType = nullptr;
+    ListGrid* tdgQuotation = nullptr;
+    // Trades
+    QPushButton* cmdOrderView = nullptr;
+    ListGrid* tdgHistory = nullptr;
+    ListGrid* tdgStat = nullptr;
+    QCheckBox* chkHasScattered = nullptr;
+    QPlainTextEdit* txtMemo = nullptr;
 };
