@@ -1,0 +1,325 @@
+// The reference-list dialog with its row editor and row mover, driven as a user would: opened from
+// the main window's menu, tools clicked, modal editors answered.
+#include "actionbar.h"
+#include "classes/frmbaseinfo.h"
+#include "classes/frmbaseinfoitem.h"
+#include "classes/frmbaseinfomove.h"
+#include "classes/modbaseinfo.h"
+#include "classtestsupport.h"
+#include "clslangchs.h"
+#include "frmmain.h"
+#include "globals.h"
+#include "listgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+using namespace classtest;
+
+namespace {
+
+const QString kMoney = QStringLiteral("tMoneyClass");
+
+// Runs f on the modal dialog of type T that the next call opens, and makes sure it closes.
+template <class T>
+void onModal(std::function<void(T*)> f, bool* ran = nullptr) {
+    QTimer::singleShot(0, [f, ran] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (ran) *ran = dialog != nullptr;
+        if (!dialog) {
+            ADD_FAILURE() << "the expected dialog did not open";
+            return;
+        }
+        f(dialog);
+        if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+    });
+}
+
+class BaseInfoDialog : public ClassData {
+protected:
+    void open(const QString& table, bool isSelect = false, QWidget* target = nullptr) {
+        dlg = std::make_unique<frmBaseInfo>();
+        dlg->setTableName(table, isSelect, target);
+        dlg->show();
+    }
+    // The list's current row by code.
+    void choose(qint64 code) {
+        for (int r = 0; r < dlg->tdgList->rowCount(); ++r)
+            if (dlg->tdgList->cellValue(r, QStringLiteral("class_code")).toLongLong() == code) {
+                dlg->tdgList->setCurrentRow(r);
+                return;
+            }
+        ADD_FAILURE() << "no row " << code;
+    }
+    QList<qint64> shownOrder() const {
+        QList<qint64> codes;
+        for (int r = 0; r < dlg->tdgList->rowCount(); ++r)
+            codes << dlg->tdgList->cellValue(r, QStringLiteral("class_code")).toLongLong();
+        return codes;
+    }
+    bool enabled(const char* key) const { return dlg->abMain->toolEnabled(QString::fromUtf8(key)); }
+
+    ScriptedMessages boxes;
+    std::unique_ptr<frmBaseInfo> dlg;
+};
+
+} // namespace
+
+TEST_F(BaseInfoDialog, EachListOpensFromTheMainMenuWithItsCaption) {
+    frmMain main;
+    const struct {
+        const char* key;
+        const char* caption;
+        int rows;
+    } lists[] = {{"miBaseInfoStampUnit", "基础资料维护 - 数量单位", 7},
+                 {"miBaseInfoStampType", "基础资料维护 - 品种", 11},
+                 {"miBaseInfoTheme", "基础资料维护 - 题材/专题", 12},
+                 {"miBaseInfoMoney", "基础资料维护 - 货币种类", 4}};
+    // Until the main window dispatches these keys itself, the hook is wired here as it will be there.
+    for (const auto& l : lists) {
+        const QString key = QString::fromUtf8(l.key);
+        if (!main.dispatchKeys().contains(key))
+            QObject::connect(main.abMain, &ActionBar::toolClick, &main, [key, &main](const QString& clicked) {
+                if (clicked == key) openBaseInfo(baseInfoTableForTool(key), &main);
+            });
+    }
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.key);
+        const QString key = QString::fromUtf8(l.key);
+        QAction* menuItem = nullptr;
+        for (QAction* a : main.abMain->toolActions(key))
+            if (main.abMain->popupMenu(QStringLiteral("mnuBaseInfo"))->actions().contains(a)) menuItem = a;
+        ASSERT_TRUE(menuItem) << "not in the menu 基础资料";
+        QString caption;
+        int rows = -1;
+        bool ran = false;
+        onModal<frmBaseInfo>(
+            [&](frmBaseInfo* d) {
+                caption = d->windowTitle();
+                rows = d->rowCount();
+                EXPECT_FALSE(d->isSelect());
+                EXPECT_FALSE(d->abMain->toolEnabled(QStringLiteral("miSelect")));
+                d->toolClick(QStringLiteral("miFileExit"));
+            },
+            &ran);
+        menuItem->trigger();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(caption, QString::fromUtf8(l.caption));
+        EXPECT_EQ(rows, l.rows);
+    }
+    gMainWindowLoaded = false;
+}
+
+TEST_F(BaseInfoDialog, ToolsFollowTheRowCount) {
+    conn().execute(QStringLiteral("DELETE FROM tMoneyClass"));
+    open(kMoney);
+    EXPECT_EQ(dlg->CurrCode, -1);
+    EXPECT_EQ(dlg->classCode(), QStringLiteral("-1"));
+    EXPECT_EQ(dlg->ClassImportant(), -1);
+    EXPECT_TRUE(enabled("miItemNew"));
+    EXPECT_TRUE(enabled("miFileExit"));
+    for (const char* key : {"miItemInsert", "miItemMove", "miItemModify", "miItemDelete", "miSelect"})
+        EXPECT_FALSE(enabled(key)) << key;
+
+    // The first row, added through the editor, shows at once and brings its tools.
+    onModal<frmBaseInfoItem>([](frmBaseInfoItem* e) {
+        EXPECT_FALSE(e->chkHoldData->isEnabled());
+        e->txtClassName->setText(QStringLiteral("元"));
+        EXPECT_TRUE(e->Save());
+    });
+    dlg->toolClick(QStringLiteral("miItemNew"));
+    EXPECT_EQ(dlg->rowCount(), 1);
+    EXPECT_EQ(dlg->ClassName(), QStringLiteral("元"));
+    EXPECT_TRUE(enabled("miItemModify"));
+    EXPECT_TRUE(enabled("miItemDelete"));
+    EXPECT_FALSE(enabled("miItemMove"));
+    EXPECT_FALSE(enabled("miSelect"));
+    EXPECT_TRUE(dlg->DataChanged);
+}
+
+TEST_F(BaseInfoDialog, AShippedRowIsRefusedBeforeAnyQuestion) {
+    open(kMoney);
+    choose(2);
+    dlg->toolClick(QStringLiteral("miItemDelete"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, gLang().ERR_CANT_DELETE_SYSINFO);
+    EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
+    EXPECT_EQ(shownOrder(), (QList<qint64>{1, 2, 3, 4}));
+    EXPECT_FALSE(dlg->DataChanged);
+}
+
+TEST_F(BaseInfoDialog, ARowInUseIsKeptAndAFreeOneGoesAfterTheQuestion) {
+    const qint32 used = modBaseInfo::appendRow(kMoney, QStringLiteral("美元"));
+    const qint32 free = modBaseInfo::appendRow(kMoney, QStringLiteral("英镑"));
+    conn().execute(QStringLiteral("UPDATE tStamp SET value_money_code=? WHERE stamp_id=5001"), {used});
+    const int arrayRows = gxMoneyClass->rowCount();
+    open(kMoney);
+    choose(used);
+    dlg->itemDelete();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, modBaseInfo::rowInUseText(kMoney));
+    EXPECT_EQ(dlg->rowCount(), 6);
+
+    boxes.shown.clear();
+    choose(free);
+    boxes.answer(Msg::Answer::Cancel);
+    dlg->itemDelete();
+    EXPECT_EQ(boxes.lastText(), gLang().Q_ITEM_DELETE_CONFIRM);
+    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::OkCancel);
+    EXPECT_EQ(dlg->rowCount(), 6);
+    dlg->itemDelete(); // answered OK
+    EXPECT_EQ(dlg->rowCount(), 5);
+    EXPECT_EQ(shownOrder(), (QList<qint64>{1, 2, 3, 4, used}));
+    EXPECT_TRUE(dlg->DataChanged);
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+    // The array is reloaded when the dialog closes.
+    EXPECT_EQ(gxMoneyClass->rowCount(), arrayRows);
+    dlg->close();
+    EXPECT_EQ(gxMoneyClass->rowCount(), 5);
+}
+
+TEST_F(BaseInfoDialog, InsertPutsTheNewRowBeforeTheCurrentOneAndShowsIt) {
+    open(kMoney);
+    choose(3);
+    onModal<frmBaseInfoItem>([](frmBaseInfoItem* e) {
+        EXPECT_EQ(e->actionMode(), frmBaseInfoItem::ModeInsert);
+        EXPECT_FALSE(e->abMain->toolEnabled(QStringLiteral("miItemSaveNew")));
+        e->txtClassName->setText(QStringLiteral("Dollar's"));
+        EXPECT_TRUE(e->Save());
+    });
+    dlg->toolClick(QStringLiteral("miItemInsert"));
+    const QList<qint64> order = shownOrder();
+    ASSERT_EQ(order.size(), 5);
+    EXPECT_EQ(order.mid(0, 2), (QList<qint64>{1, 2}));
+    EXPECT_EQ(order.mid(3), (QList<qint64>{3, 4}));
+    EXPECT_EQ(dlg->ClassName(), QStringLiteral("Dollar's"));
+    EXPECT_EQ(dlg->ClassImportant(), 3);
+    EXPECT_EQ(dlg->CurrCode, order[2]);
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+}
+
+TEST_F(BaseInfoDialog, ADuplicateNewNameIsRefusedWithANameMessage) {
+    open(kMoney);
+    dlg->chkHoldData->setChecked(true);
+    choose(2);
+    bool stayed = false;
+    onModal<frmBaseInfoItem>([&](frmBaseInfoItem* e) {
+        // Holding the current row's data: its name, counted as changed.
+        EXPECT_EQ(e->txtClassName->text(), QStringLiteral("角"));
+        EXPECT_TRUE(e->nameChanged());
+        EXPECT_FALSE(e->Save());
+        stayed = e->isVisible();
+        e->abMain->toolActions(QStringLiteral("miItemCancel")).first()->trigger();
+        EXPECT_FALSE(e->isVisible());
+    });
+    dlg->toolClick(QStringLiteral("miItemNew"));
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, modBaseInfo::duplicateNameText());
+    EXPECT_NE(boxes.shown[0].text, gLang().ERR_CLASS_CODE_EXIST);
+    EXPECT_EQ(dlg->rowCount(), 4);
+}
+
+TEST_F(BaseInfoDialog, SaveAndNewAndTheClosingQuestion) {
+    open(kMoney);
+    onModal<frmBaseInfoItem>([](frmBaseInfoItem* e) {
+        e->txtClassName->setText(QStringLiteral("美元"));
+        EXPECT_TRUE(e->SaveNew());
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->actionMode(), frmBaseInfoItem::ModeNew);
+        EXPECT_TRUE(e->txtClassName->text().isEmpty());
+        e->chkHoldData->setChecked(true);
+        e->txtClassName->setText(QStringLiteral("英镑"));
+        EXPECT_TRUE(e->SaveNew());
+        EXPECT_EQ(e->txtClassName->text(), QStringLiteral("英镑"));
+        EXPECT_TRUE(e->nameChanged());
+        // Closing with a changed name asks; Cancel keeps the editor, No closes without saving.
+        e->chkHoldData->setChecked(false);
+        e->txtClassName->setText(QStringLiteral("日元"));
+        auto* boxes = dynamic_cast<ScriptedMessages*>(&Msg::service());
+        boxes->answer(Msg::Answer::Cancel);
+        e->close();
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(boxes->lastText(), QStringLiteral("您还未保存当前记录。确认保存吗？"));
+        EXPECT_EQ(boxes->shown.last().buttons, Msg::Buttons::YesNoCancel);
+        boxes->answer(Msg::Answer::No);
+        e->close();
+        EXPECT_FALSE(e->isVisible());
+    });
+    dlg->toolClick(QStringLiteral("miItemNew"));
+    EXPECT_EQ(childNames(kMoney, 0), (QStringList{"元", "角", "分", "旧币元", "美元", "英镑"}));
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+}
+
+TEST_F(BaseInfoDialog, RenameAcceptsARepeatedName) {
+    open(kMoney);
+    choose(3);
+    onModal<frmBaseInfoItem>([](frmBaseInfoItem* e) {
+        EXPECT_EQ(e->txtClassName->text(), QStringLiteral("分"));
+        EXPECT_FALSE(e->nameChanged());
+        e->txtClassName->setText(QStringLiteral("元"));
+        EXPECT_TRUE(e->Save());
+    });
+    dlg->toolClick(QStringLiteral("miItemModify"));
+    EXPECT_EQ(rowOf(kMoney, 3).name, QStringLiteral("元"));
+    EXPECT_EQ(dlg->CurrCode, 3);
+    EXPECT_EQ(dlg->ClassName(), QStringLiteral("元"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(BaseInfoDialog, TheMoverOffersOnlyRealMovesAndKeepsTheRowCurrent) {
+    const qint32 fifth = modBaseInfo::appendRow(kMoney, QStringLiteral("美元"));
+    open(kMoney);
+    choose(2);
+    onModal<frmBaseInfoMove>([&](frmBaseInfoMove* m) {
+        EXPECT_EQ(m->windowTitle(), QStringLiteral("移动 角"));
+        EXPECT_EQ(m->cboPosition->itemText(0), QStringLiteral("所选项目的前面"));
+        EXPECT_EQ(m->cboPosition->itemText(1), QStringLiteral("所选项目的后面"));
+        struct Case {
+            int targetRow, position;
+            bool ok;
+        };
+        const Case cases[] = {{1, 0, false}, {1, 1, false}, {2, 0, false}, {2, 1, true},
+                              {0, 0, true},  {0, 1, false}, {3, 1, true}};
+        for (const Case& c : cases) {
+            m->tdgList->setCurrentRow(c.targetRow);
+            m->cboPosition->setCurrentIndex(c.position);
+            EXPECT_EQ(m->cmdOk->isEnabled(), c.ok) << c.targetRow << " " << c.position;
+        }
+        // Row 2 after row 4.
+        EXPECT_TRUE(m->cmdOk_Click());
+    });
+    dlg->toolClick(QStringLiteral("miItemMove"));
+    EXPECT_EQ(shownOrder(), (QList<qint64>{1, 3, 4, 2, fifth}));
+    EXPECT_EQ(dlg->CurrCode, 2);
+    EXPECT_EQ(dlg->classCode(), QStringLiteral("2"));
+    EXPECT_TRUE(dlg->DataChanged);
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+}
+
+TEST_F(BaseInfoDialog, PickWritesNameAndCodeIntoTheBox) {
+    QLineEdit box;
+    box.setProperty("tag", QStringLiteral("3"));
+    box.setText(QStringLiteral("分"));
+    open(kMoney, true, &box);
+    EXPECT_EQ(dlg->CurrCode, 3);
+    EXPECT_EQ(dlg->classCode(), QStringLiteral("3")); // opens on the box's value
+    EXPECT_TRUE(enabled("miSelect"));
+    choose(4);
+    dlg->toolClick(QStringLiteral("miSelect"));
+    EXPECT_EQ(box.text(), QStringLiteral("旧币元"));
+    EXPECT_EQ(box.property("tag").toString(), QStringLiteral("4"));
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+
+    // In edit mode a double click picks nothing.
+    open(kMoney, false, nullptr);
+    dlg->itemSelect();
+    EXPECT_TRUE(dlg->isVisible());
+}

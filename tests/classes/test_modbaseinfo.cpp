@@ -1,0 +1,190 @@
+// The reference lists' writes on a real data file: every change leaves the positions 1..n.
+#include "apperror.h"
+#include "classes/modbaseinfo.h"
+#include "classtestsupport.h"
+#include "clslangchs.h"
+
+using namespace classtest;
+using modBaseInfo::MovePosition;
+
+namespace {
+
+const QString kMoney = QStringLiteral("tMoneyClass");
+
+// The codes of a flat list in display order.
+QList<qint64> listOrder(const QString& table) { return childCodes(table, 0); }
+
+class BaseInfo : public ClassData {
+protected:
+    // tMoneyClass with five rows: the four shipped ones and one of the user's.
+    QList<qint64> fiveRows() {
+        const qint32 code = modBaseInfo::appendRow(kMoney, QStringLiteral("美元"));
+        EXPECT_GE(code, 100001);
+        return {1, 2, 3, 4, code};
+    }
+    ScriptedMessages boxes;
+};
+
+} // namespace
+
+TEST(BaseInfoCaptions, OnePerListAndOneForAnythingElse) {
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tUnitClass")), QStringLiteral("基础资料维护 - 数量单位"));
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tTypeClass")), QStringLiteral("基础资料维护 - 品种"));
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tTheme")), QStringLiteral("基础资料维护 - 题材/专题"));
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tMoneyClass")), QStringLiteral("基础资料维护 - 货币种类"));
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tStampClass")), QStringLiteral("基础信息维护"));
+    EXPECT_THROW(modBaseInfo::listSql(QStringLiteral("tUser")), AppError);
+}
+
+TEST_F(BaseInfo, NamesAreCheckedAsTyped) {
+    using modBaseInfo::NameCheck;
+    struct Case {
+        const char* name;
+        bool newRow;
+        NameCheck expected;
+    };
+    const Case cases[] = {
+        {"", true, NameCheck::Empty},      {"", false, NameCheck::Empty},
+        {"   ", true, NameCheck::Ok},      {"元", true, NameCheck::Duplicate},
+        {"元", false, NameCheck::Ok},      {"元 ", true, NameCheck::Ok},
+        {"美元", true, NameCheck::Ok},     {"it's", true, NameCheck::Ok},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(modBaseInfo::checkName(kMoney, QString::fromUtf8(c.name), c.newRow), c.expected) << c.name;
+    modBaseInfo::appendRow(QStringLiteral("tTheme"), QStringLiteral("Rock'n'Roll"));
+    EXPECT_EQ(modBaseInfo::checkName(QStringLiteral("tTheme"), QStringLiteral("rock'n'roll"), true),
+              NameCheck::Duplicate);
+    EXPECT_NE(modBaseInfo::duplicateNameText(), gLang().ERR_CLASS_CODE_EXIST);
+    EXPECT_TRUE(modBaseInfo::duplicateNameText().contains(QStringLiteral("名称")));
+}
+
+TEST_F(BaseInfo, NewRowsGoToTheEndAndAnEmptyListStartsAtOne) {
+    const QList<qint64> rows = fiveRows();
+    EXPECT_EQ(listOrder(kMoney), rows);
+    EXPECT_EQ(rowOf(kMoney, rows.last()).important, 5);
+    EXPECT_EQ(rowOf(kMoney, rows.last()).level, 1);
+    EXPECT_EQ(rowOf(kMoney, rows.last()).parent, 0);
+    conn().execute(QStringLiteral("DELETE FROM tUnitClass"));
+    const qint32 code = modBaseInfo::appendRow(QStringLiteral("tUnitClass"), QStringLiteral("枚"));
+    EXPECT_EQ(rowOf(QStringLiteral("tUnitClass"), code).important, 1);
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+    EXPECT_TRUE(classInvariantsHold(QStringLiteral("tUnitClass")));
+}
+
+TEST_F(BaseInfo, InsertGoesBeforeTheChosenRow) {
+    const QList<qint64> rows = fiveRows();
+    const qint32 code = modBaseInfo::insertRowBefore(kMoney, QStringLiteral("O'Hara"), 3);
+    EXPECT_EQ(listOrder(kMoney), (QList<qint64>{1, 2, code, 3, 4, rows[4]}));
+    EXPECT_EQ(rowOf(kMoney, code).name, QStringLiteral("O'Hara"));
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+    const qint32 front = modBaseInfo::insertRowBefore(kMoney, QStringLiteral("首"), 1);
+    EXPECT_EQ(listOrder(kMoney).first(), front);
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+    EXPECT_THROW(modBaseInfo::insertRowBefore(kMoney, QStringLiteral("x"), 4711), AppError);
+    EXPECT_EQ(listOrder(kMoney).size(), 7);
+}
+
+TEST_F(BaseInfo, TheTwoMovesOfTheExample) {
+    const QList<qint64> r = fiveRows();
+    modBaseInfo::moveRow(kMoney, r[1], r[3], MovePosition::After); // 2 after 4
+    EXPECT_EQ(listOrder(kMoney), (QList<qint64>{r[0], r[2], r[3], r[1], r[4]}));
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+    conn().execute(QStringLiteral("UPDATE tMoneyClass SET important=class_code WHERE class_code<5"));
+    conn().execute(QStringLiteral("UPDATE tMoneyClass SET important=5 WHERE class_code>5"));
+    modBaseInfo::moveRow(kMoney, r[3], r[1], MovePosition::Before); // 4 before 2
+    EXPECT_EQ(listOrder(kMoney), (QList<qint64>{r[0], r[3], r[1], r[2], r[4]}));
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+}
+
+// Every move of a five-row list the mover allows, against the list moved by hand.
+TEST_F(BaseInfo, EveryAllowedMoveKeepsTheListGapless) {
+    const QList<qint64> start = fiveRows();
+    for (int s = 1; s <= 5; ++s) {
+        for (int t = 1; t <= 5; ++t) {
+            for (MovePosition position : {MovePosition::Before, MovePosition::After}) {
+                if (!modBaseInfo::moveAllowed(s, t, position)) continue;
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(s).arg(position == MovePosition::Before ? "before" : "after").arg(t).toStdString());
+                QList<qint64> expected = start;
+                const qint64 moved = expected[s - 1], target = expected[t - 1];
+                expected.removeAt(s - 1);
+                expected.insert(int(expected.indexOf(target)) + (position == MovePosition::After ? 1 : 0), moved);
+                modBaseInfo::moveRow(kMoney, qint32(moved), qint32(target), position);
+                EXPECT_EQ(listOrder(kMoney), expected);
+                ASSERT_TRUE(classInvariantsHold(kMoney));
+                for (int i = 0; i < start.size(); ++i)
+                    conn().execute(QStringLiteral("UPDATE tMoneyClass SET important=? WHERE class_code=?"),
+                                   {i + 1, start[i]});
+            }
+        }
+    }
+}
+
+TEST(MoveAllowed, TheMoversOkState) {
+    struct Case {
+        int s, t;
+        MovePosition position;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {2, 2, MovePosition::Before, false}, {2, 2, MovePosition::After, false},
+        {2, 3, MovePosition::Before, false}, {2, 3, MovePosition::After, true},
+        {3, 2, MovePosition::After, false},  {3, 2, MovePosition::Before, true},
+        {1, 5, MovePosition::Before, true},  {5, 1, MovePosition::After, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(modBaseInfo::moveAllowed(c.s, c.t, c.position), c.allowed) << c.s << " " << c.t;
+}
+
+TEST_F(BaseInfo, DeleteClosesTheGapAndTheLastRowRenumbersNothing) {
+    QList<qint64> r = fiveRows();
+    loginAsAdmin();
+    modBaseInfo::deleteRow(kMoney, qint32(r[1]));
+    EXPECT_EQ(listOrder(kMoney), (QList<qint64>{r[0], r[2], r[3], r[4]}));
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+    modBaseInfo::deleteRow(kMoney, qint32(r[4]));
+    EXPECT_EQ(listOrder(kMoney), (QList<qint64>{r[0], r[2], r[3]}));
+    EXPECT_TRUE(classInvariantsHold(kMoney));
+}
+
+TEST_F(BaseInfo, RowsInUseAndShippedRowsAreKept) {
+    using modBaseInfo::DeleteCheck;
+    struct Case {
+        const char* table;
+        const char* use; // makes the new row used; %1 is its code
+    };
+    const Case cases[] = {
+        {"tUnitClass", "UPDATE tStamp SET unit_code=%1 WHERE stamp_id=5001"},
+        {"tTypeClass", "UPDATE tStamp SET type_code=%1 WHERE stamp_id=5001"},
+        {"tMoneyClass", "UPDATE tStamp SET value_money_code=%1 WHERE stamp_id=5001"},
+        {"tTheme", "INSERT INTO tStampTheme (stamp_id, theme_id) VALUES (5001, %1)"},
+    };
+    for (const Case& c : cases) {
+        const QString table = QString::fromUtf8(c.table);
+        SCOPED_TRACE(c.table);
+        loginAsUser();
+        EXPECT_EQ(modBaseInfo::checkDelete(table, 1), DeleteCheck::Protected);
+        const qint32 code = modBaseInfo::appendRow(table, QStringLiteral("新"));
+        EXPECT_EQ(modBaseInfo::checkDelete(table, code), DeleteCheck::Allowed);
+        conn().execute(QString::fromUtf8(c.use).arg(code));
+        EXPECT_EQ(modBaseInfo::checkDelete(table, code), DeleteCheck::InUse);
+        loginAsAdmin();
+        // The administrator may delete shipped rows, but not rows in use.
+        EXPECT_EQ(modBaseInfo::checkDelete(table, code), DeleteCheck::InUse);
+    }
+    EXPECT_EQ(modBaseInfo::checkDelete(QStringLiteral("tUnitClass"), 7), DeleteCheck::Allowed);
+    EXPECT_EQ(modBaseInfo::checkDelete(QStringLiteral("tUnitClass"), 1), DeleteCheck::InUse); // the zodiac stamps
+}
+
+TEST_F(BaseInfo, AUsageCheckThatCannotAnswerCountsAsInUse) {
+    LogCapture log;
+    conn().close();
+    EXPECT_TRUE(modBaseInfo::isRowInUse(QStringLiteral("tTheme"), 100001));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("modBaseInfo.isRowInUse()")));
+}
+
+TEST_F(BaseInfo, RenameKeepsThePlaceAndAcceptsRepeatedNames) {
+    modBaseInfo::renameRow(kMoney, 2, QStringLiteral("元"));
+    EXPECT_EQ(rowOf(kMoney, 2).name, QStringLiteral("元"));
+    EXPECT_EQ(rowOf(kMoney, 2).important, 2);
+    EXPECT_THROW(modBaseInfo::renameRow(kMoney, 4711, QStringLiteral("x")), AppError);
+}

@@ -1,0 +1,75 @@
+// The stamp catalogue's usage checks on a real data file.
+#include "classes/classtestsupport.h"
+#include "stamps/stampchecks.h"
+
+using namespace classtest;
+
+namespace {
+
+class StampChecks : public ClassData {
+protected:
+    // One order line for the stamp in an order of the given status.
+    void trade(qint64 stampId, const QString& status) {
+        const QString orderNo = QStringLiteral("DIDA-20240101-%1").arg(++m_orders, 4, 10, QLatin1Char('0'));
+        conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code, contact_id, order_no, status) "
+                                      "VALUES (1010, 1, ?, ?)"),
+                       {orderNo, status});
+        conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new) VALUES (?, ?, 1)"),
+                       {orderNo, stampId});
+    }
+    int m_orders = 0;
+};
+
+} // namespace
+
+TEST_F(StampChecks, CodeCheckComparesTheCodeAsTheFileDoes) {
+    EXPECT_TRUE(modStamp::CheckStampCode(QStringLiteral("T46")));
+    EXPECT_TRUE(modStamp::CheckStampCode(QStringLiteral("t46")));
+    EXPECT_FALSE(modStamp::CheckStampCode(QStringLiteral("T46 ")));
+    EXPECT_FALSE(modStamp::CheckStampCode(QString()));
+    // Codes with apostrophes are ordinary codes.
+    EXPECT_FALSE(modStamp::CheckStampCode(QStringLiteral("J'1")));
+    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=5001"), {QStringLiteral("J'1")});
+    EXPECT_TRUE(modStamp::CheckStampCode(QStringLiteral("J'1")));
+    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='' WHERE stamp_id=5003"));
+    EXPECT_TRUE(modStamp::CheckStampCode(QString()));
+}
+
+TEST_F(StampChecks, EveryOrderLineCountsAlsoOfCancelledOrders) {
+    EXPECT_FALSE(modStamp::checkStampInOrder(QStringLiteral("5002")));
+    EXPECT_FALSE(modStamp::checkClassInOrder(QStringLiteral("8")));
+    trade(5002, QStringLiteral("0102"));
+    EXPECT_TRUE(modStamp::checkStampInOrder(QStringLiteral("5002")));
+    EXPECT_FALSE(modStamp::checkStampInOrder(QStringLiteral("5003")));
+    EXPECT_TRUE(modStamp::checkClassInOrder(QStringLiteral("8")));
+    EXPECT_TRUE(modStamp::checkClassInOrder(QStringLiteral("3,8,16")));
+    EXPECT_FALSE(modStamp::checkClassInOrder(QStringLiteral("3,16,17")));
+    EXPECT_FALSE(modStamp::checkClassInOrder(QStringLiteral("4711")));
+}
+
+TEST_F(StampChecks, AUsageCheckThatCannotAnswerSaysInUse) {
+    LogCapture log;
+    struct Case {
+        const char* what;
+        std::function<bool()> check;
+        const char* context;
+    };
+    const Case cases[] = {
+        {"a stamp id that is no number", [] { return modStamp::checkStampInOrder(QStringLiteral("5002 OR 1=1")); },
+         "modStamp.checkStampInOrder()"},
+        {"an empty id", [] { return modStamp::checkStampInOrder(QString()); }, "modStamp.checkStampInOrder()"},
+        {"an empty class list", [] { return modStamp::checkClassInOrder(QString()); }, "modStamp.checkClassInOrder()"},
+        {"a list that is not numbers", [] { return modStamp::checkClassInOrder(QStringLiteral("8) OR (1=1")); },
+         "modStamp.checkClassInOrder()"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.check()) << c.what;
+        EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.context))) << c.what;
+    }
+    conn().close();
+    EXPECT_TRUE(modStamp::checkStampInOrder(QStringLiteral("5002")));
+    EXPECT_TRUE(modStamp::checkClassInOrder(QStringLiteral("8")));
+    // The code check has nothing to protect: a failure means "not there".
+    EXPECT_FALSE(modStamp::CheckStampCode(QStringLiteral("T46")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.CheckStampCode()")));
+}
