@@ -1,6 +1,7 @@
 #include "stampitemtab.h"
 
 #include "apperror.h"
+#include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
 #include "clsappstyle.h"
 #include "clslangchs.h"
@@ -42,11 +43,6 @@ StampItemTab::OrderViewer& orderViewer() {
     return viewer;
 }
 
-StampItemTab::LookupOpener& lookupOpener() {
-    static StampItemTab::LookupOpener opener;
-    return opener;
-}
-
 const char* const kLookupTables[4] = {"tStampClass", "tTypeClass", "tUnitClass", "tMoneyClass"};
 
 // A multi-line box with a "text" property, so the tag-and-text helpers serve it like a line box.
@@ -67,7 +63,9 @@ QDoubleSpinBox* numberBox(QWidget* parent, const char* name, int decimals) {
     box->setObjectName(QString::fromLatin1(name));
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     // A point and "," between thousands, as the lists show money, whatever the desktop's language.
-    box->setLocale(QLocale::c());
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+    box->setLocale(numbers);
     box->setGroupSeparatorShown(true);
     box->setDecimals(decimals);
     box->setRange(-1e12, 1e12);
@@ -173,11 +171,8 @@ void StampItemTab::buildDetailsTab() {
         button->setText(QStringLiteral("…"));
         button->setCursor(Qt::ArrowCursor);
         button->setObjectName(QString::fromLatin1("cmdLookup_") + QLatin1String(kLookupTables[i]));
-        button->setVisible(false);
         const QString table = QString::fromLatin1(kLookupTables[i]);
-        connect(button, &QToolButton::clicked, this, [this, table] {
-            if (lookupOpener()) lookupOpener()(this, table);
-        });
+        connect(button, &QToolButton::clicked, this, [this, table] { openLookup(table); });
         m_lookupButtons[i] = button;
         lookups[i]->setTextMargins(0, 0, 22, 0);
         lookups[i]->installEventFilter(this);
@@ -315,8 +310,26 @@ void StampItemTab::setOrderViewer(OrderViewer viewer) {
     orderViewer() = std::move(viewer);
 }
 
-void StampItemTab::setLookupOpener(LookupOpener opener) {
-    lookupOpener() = std::move(opener);
+void StampItemTab::openLookup(const QString& table) {
+    static const QString ctx = QStringLiteral("StampItemTab.openLookup()");
+    try {
+        if (table == QLatin1String("tStampClass")) {
+            frmClass dialog(window());
+            dialog.setActionType(table, gxStampClass, frmClass::ModePick, nullptr, nullptr, this);
+            dialog.exec();
+            return;
+        }
+        QLineEdit* box = table == QLatin1String("tTypeClass")   ? txtStampType
+                         : table == QLatin1String("tUnitClass") ? txtUnit
+                                                                : txtValueMoney;
+        // A pick writes the box's text and tag and leaves the code kept at load, so the record
+        // counts as changed.
+        frmBaseInfo dialog(window());
+        dialog.setTableName(table, !m_readOnly, box);
+        dialog.exec();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+    }
 }
 
 // --- Set-up ------------------------------------------------------------------------------------
@@ -326,8 +339,6 @@ void StampItemTab::Init(bool readOnly) {
     lblStampName->setText(modCommon::addColon(gLang().NAME));
     setItemReadOnly(readOnly);
     cmdOrderView->setEnabled(false);
-    for (QToolButton* button : m_lookupButtons)
-        button->setVisible(bool(lookupOpener()));
 
     initThemeColumns();
     initThemeArray();

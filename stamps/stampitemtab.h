@@ -10,6 +10,7 @@
 // Loading and arithmetic live in stampitemdata.h; this class only shows what they give.
 #pragma once
 
+#include "classes/frmclass.h"
 #include "columnsettings.h"
 #include "recordset.h"
 
@@ -32,7 +33,7 @@ class QTabWidget;
 class QToolButton;
 class TelvonPictureBox;
 
-class StampItemTab : public QWidget {
+class StampItemTab : public QWidget, public ClassPickHost {
     Q_OBJECT
 public:
     explicit StampItemTab(QWidget* parent = nullptr);
@@ -61,7 +62,7 @@ public:
     qint16 CountCancel = 0;
 
     // --- The read-only switch and the input colours (0x00BBGGRR) -------------------------------
-    bool readOnly() const { return m_readOnly; }
+    bool readOnly() const override { return m_readOnly; }
     void setReadOnly(bool readOnly);
     void setItemReadOnly(bool isReadOnly) { setReadOnly(isReadOnly); }
     qint32 BackColorNeed() const { return m_backColorNeed; }
@@ -83,11 +84,11 @@ public:
     QString StampName() const;
     void setStampName(const QString& name);
     // The class box's tag.
-    QString classCode() const;
+    QString classCode() const override;
     // The class box takes the code in its tag and the class's name as its text; with
     // isSetOriValue the code also counts as the one loaded.
-    void setClassCode(const QString& code, bool isSetOriValue = true);
-    QString ClassName() const;
+    void setClassCode(const QString& code, bool isSetOriValue = true) override;
+    QString ClassName() const override;
     void setClassName(const QString& name);
     QString TypeCode() const;
     void setTypeCode(const QString& code);
@@ -141,11 +142,10 @@ public:
     // button does nothing.
     using OrderViewer = std::function<void(QWidget* parent, qint32 orderClass, const QString& orderNo)>;
     static void setOrderViewer(OrderViewer viewer);
-    // The class and reference-list dialogs behind the lookup boxes' side buttons (classes
-    // subsystem); table is "tStampClass", "tTypeClass", "tUnitClass" or "tMoneyClass". Without
-    // one the side buttons are not shown.
-    using LookupOpener = std::function<void(StampItemTab* pane, const QString& table)>;
-    static void setLookupOpener(LookupOpener opener);
+    // The side buttons of the lookup boxes: the class dialog in pick mode for the class box, the
+    // reference list of "tTypeClass", "tUnitClass" or "tMoneyClass" for the others. A read-only
+    // pane opens the lists for editing and takes no pick.
+    void openLookup(const QString& table);
 
     // The theme tick array and its copy as loaded.
     XArrayPtr themeArray() const { return m_xTheme; }

@@ -3,6 +3,8 @@
 // caption.
 #include "stamps/stampitemtab.h"
 
+#include "classes/frmbaseinfo.h"
+#include "classes/frmclass.h"
 #include "classes/modclass.h"
 #include "clsappstyle.h"
 #include "columnsettings.h"
@@ -15,6 +17,7 @@
 #include "stamps/telvonpicturebox.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +32,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using modCommonDB::gConn;
@@ -357,6 +362,9 @@ TEST_F(StampPane, StatisticsOfTheHolding) {
     EXPECT_EQ(m_pane->CountSum(), 65534);
     EXPECT_EQ(m_pane->CountInitSum(), 65534);
     EXPECT_EQ(statRow(1).at(3), QStringLiteral("65534"));
+    // Money in the boxes reads as in the lists: "," between thousands.
+    EXPECT_EQ(number("txtPriceMarketSum"), QStringLiteral("122,876.25"));
+    EXPECT_EQ(statRow(2).at(3), QStringLiteral("122,876.25"));
 }
 
 TEST_F(StampPane, AnEmptyListClearsThePane) {
@@ -498,4 +506,57 @@ TEST_F(StampPane, DoubleClicksSwitchBetweenThePictures) {
     emit child<TelvonPictureBox>("imgSmall")->MouseUp(2, 0, 3.0f, 4.0f);
     ASSERT_EQ(mouse.size(), 1);
     EXPECT_EQ(mouse.at(0).at(0).toInt(), 2);
+}
+
+namespace {
+
+// Runs `handle` on the modal dialog of type T as soon as it is shown, then closes it.
+template <typename T> void onNextDialog(std::function<void(T*)> handle) {
+    QTimer::singleShot(0, [handle] {
+        T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        handle(dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+}
+
+} // namespace
+
+TEST_F(StampPane, LookupButtonsOpenTheClassDialogs) {
+    ScriptedMessages messages;
+    m_pane->setItem(QStringLiteral("100001"));
+
+    // Read-only: the list opens for editing and no pick reaches the box.
+    bool picking = true;
+    onNextDialog<frmBaseInfo>([&](frmBaseInfo* d) {
+        picking = d->isSelect();
+        d->itemSelect();
+    });
+    m_pane->openLookup(QStringLiteral("tTypeClass"));
+    EXPECT_FALSE(picking);
+    EXPECT_EQ(m_pane->TypeCode(), QStringLiteral("2"));
+    EXPECT_EQ(text("txtStampType"), QStringLiteral("小型张"));
+
+    int mode = -1;
+    onNextDialog<frmClass>([&](frmClass* d) { mode = d->actionMode(); });
+    m_pane->openLookup(QStringLiteral("tStampClass"));
+    EXPECT_EQ(mode, int(frmClass::ModePick));
+    EXPECT_EQ(m_pane->classCode(), QStringLiteral("8"));
+
+    // Editable: a pick writes the box's code and name.
+    StampItemTab editable;
+    editable.Init(false);
+    editable.setItem(QStringLiteral("100001"));
+    onNextDialog<frmBaseInfo>([&](frmBaseInfo* d) {
+        picking = d->isSelect();
+        for (int r = 0; r < d->tdgList->rowCount(); ++r)
+            if (d->tdgList->cellValue(r, QStringLiteral("class_code")).toInt() == 3)
+                d->tdgList->setCurrentRow(r);
+        d->itemSelect();
+    });
+    editable.openLookup(QStringLiteral("tUnitClass"));
+    EXPECT_TRUE(picking);
+    EXPECT_EQ(editable.UnitCode(), QStringLiteral("3"));
+    EXPECT_EQ(editable.UnitName(), QStringLiteral("版"));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.lastText().toStdString();
 }
