@@ -78,7 +78,7 @@ frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
     clientLayout->addWidget(tdgList, 1);
     clientLayout->addWidget(chkHoldData);
     abMain->installInto(this, client);
-    resize(460, 420);
+    resize(580, 440);
 
     connect(abMain, &ActionBar::toolClick, this, &frmBaseInfo::toolClick);
     connect(tdgList, &ListGrid::currentRowChanged, this, &frmBaseInfo::onRowChanged);
@@ -277,7 +277,8 @@ void frmBaseInfo::done(int result) {
         m_closed = true;
         if (DataChanged) {
             try {
-                if (XArrayPtr array = modClass::classArrayOf(m_tableName)) modClass::loadClassArray(m_tableName, *array);
+                if (XArrayPtr array = modClass::classArrayOf(m_tableName))
+                    modClass::loadClassArray(m_tableName, *array);
             } catch (const std::exception& e) {
                 modCommon::reportError(QStringLiteral("frmBaseInfo.Form_Unload()"), e);
             }

@@ -83,7 +83,9 @@ void frmBaseInfoItem::Init(frmBaseInfo* frm, int ActionMode) {
     }
 }
 
-bool frmBaseInfoItem::nameChanged() const { return txtClassName->text() != modCommon::tagOf(txtClassName); }
+bool frmBaseInfoItem::nameChanged() const {
+    return txtClassName->text() != modCommon::tagOf(txtClassName);
+}
 
 bool frmBaseInfoItem::validate() {
     const QString name = txtClassName->text();
@@ -171,7 +173,8 @@ void frmBaseInfoItem::reject() {
         return;
     }
     try {
-        switch (Msg::question(QStringLiteral("您还未保存当前记录。确认保存吗？"), Msg::Buttons::YesNoCancel)) {
+        switch (
+            Msg::question(QStringLiteral("您还未保存当前记录。确认保存吗？"), Msg::Buttons::YesNoCancel)) {
         case Msg::Answer::Yes:
             if (Save()) return; // the save has closed the editor
             if (!m_lastValidation) return;

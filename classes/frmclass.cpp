@@ -22,7 +22,9 @@ namespace {
 
 const QString kRootKey = QStringLiteral("G_0");
 
-QString classKey(qint32 code) { return modCommon::makeNodeKey(QString::number(code), QStringLiteral("G")); }
+QString classKey(qint32 code) {
+    return modCommon::makeNodeKey(QString::number(code), QStringLiteral("G"));
+}
 
 qint32 nodeCode(const QTreeWidgetItem* node) {
     return qint32(modCommon::getNodeKeyId(navTree::key(node)).toLongLong());
@@ -94,9 +96,9 @@ void frmClass::setActionType(const QString& tableName, XArrayPtr xClass, int Act
         m_table = tableName;
         m_array = std::move(xClass);
         treClass->clear();
-        QTreeWidgetItem* root = navTree::add(treClass, QString(), navTree::Place::Top, kRootKey, gLang().ALL,
-                                             QStringLiteral("stamp_class"), QStringLiteral("stamp_class"),
-                                             QStringLiteral("0"));
+        QTreeWidgetItem* root =
+            navTree::add(treClass, QString(), navTree::Place::Top, kRootKey, gLang().ALL,
+                         QStringLiteral("stamp_class"), QStringLiteral("stamp_class"), QStringLiteral("0"));
         navTree::select(treClass, root);
         if (m_array) modTrueDBGrid::getAllClass(*m_array, 0, treClass, nullptr, QStringLiteral("stamp"));
 
@@ -182,9 +184,13 @@ void frmClass::showEvent(QShowEvent* e) {
     });
 }
 
-QTreeWidgetItem* frmClass::chosenNode() const { return treClass->currentItem(); }
+QTreeWidgetItem* frmClass::chosenNode() const {
+    return treClass->currentItem();
+}
 
-QTreeWidgetItem* frmClass::movedNode() const { return navTree::find(treClass, m_openingKey); }
+QTreeWidgetItem* frmClass::movedNode() const {
+    return navTree::find(treClass, m_openingKey);
+}
 
 void frmClass::treClass_NodeClick(QTreeWidgetItem* node) {
     if (m_loading || !node) return;
@@ -302,7 +308,8 @@ bool frmClass::cmdOk_Click() {
             change = modClass::addClass(m_table, name, nodeCode(chosen), toPosition(index));
             break;
         case ModeRename:
-            change = modClass::renameClass(m_table, qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name);
+            change = modClass::renameClass(m_table,
+                                           qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name);
             break;
         case ModeMove:
             change = modClass::moveClass(m_table, qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()),
@@ -342,12 +349,14 @@ bool frmClass::cmdOk_Click() {
 }
 
 void frmClass::afterNew(qint32 code, qint32 level, const QString& name, const QString& chosenKey, int index) {
-    const navTree::Place place =
-        index == 1 ? navTree::Place::Before : (index == 2 ? navTree::Place::After : navTree::Place::LastChild);
+    const navTree::Place place = index == 1
+                                     ? navTree::Place::Before
+                                     : (index == 2 ? navTree::Place::After : navTree::Place::LastChild);
     for (QTreeWidget* tree : {m_objTre, m_objSearch}) {
         if (!tree) continue;
-        QTreeWidgetItem* node = navTree::add(tree, chosenKey, place, classKey(code), name, QStringLiteral("group_close"),
-                                             QStringLiteral("group_open"), level);
+        QTreeWidgetItem* node =
+            navTree::add(tree, chosenKey, place, classKey(code), name, QStringLiteral("group_close"),
+                         QStringLiteral("group_open"), level);
         navTree::makeVisible(node);
     }
 }
@@ -382,4 +391,6 @@ void frmClass::afterMove(qint32 code, qint32 newParent, qint32 newLevel, const Q
     if (m_objTre) navTree::select(m_objTre, navTree::find(m_objTre, movedKey));
 }
 
-void frmClass::cmdCancel_Click() { reject(); }
+void frmClass::cmdCancel_Click() {
+    reject();
+}

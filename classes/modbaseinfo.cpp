@@ -10,7 +10,9 @@ namespace modBaseInfo {
 
 namespace {
 
-db::Connection& conn() { return modCommonDB::gConn(); }
+db::Connection& conn() {
+    return modCommonDB::gConn();
+}
 
 QString requireReferenceTable(const QString& table) {
     const QString name = referenceTableName(table);
@@ -19,8 +21,8 @@ QString requireReferenceTable(const QString& table) {
 }
 
 qint32 importantOf(const QString& table, qint32 code) {
-    const QVariant v =
-        conn().scalar(QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
+    const QVariant v = conn().scalar(
+        QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
     if (!v.isValid()) throw AppError(3021, QStringLiteral("No row with code %1 in %2.").arg(code).arg(table));
     return qint32(v.toLongLong());
 }
@@ -29,7 +31,8 @@ qint32 importantOf(const QString& table, qint32 code) {
 qint32 newCode(const QString& table) {
     const qint32 code = modStamp::getNewId(table, QStringLiteral("class_code"));
     if (code == -1) return 0;
-    if (code <= 0) throw AppError(3021, QStringLiteral("No code could be allocated in ") + table + QLatin1Char('.'));
+    if (code <= 0)
+        throw AppError(3021, QStringLiteral("No code could be allocated in ") + table + QLatin1Char('.'));
     return code;
 }
 
@@ -56,10 +59,13 @@ QString captionFor(const QString& table) {
 }
 
 QString listSql(const QString& table) {
-    return QStringLiteral("SELECT * FROM ") + requireReferenceTable(table) + QStringLiteral(" ORDER BY important");
+    return QStringLiteral("SELECT * FROM ") + requireReferenceTable(table) +
+           QStringLiteral(" ORDER BY important");
 }
 
-QString duplicateNameText() { return QStringLiteral("此名称已存在，请重新输入!"); }
+QString duplicateNameText() {
+    return QStringLiteral("此名称已存在，请重新输入!");
+}
 
 QString rowInUseText(const QString& table) {
     if (referenceTableName(table) == QLatin1String("tTheme"))
@@ -69,7 +75,8 @@ QString rowInUseText(const QString& table) {
 
 NameCheck checkName(const QString& table, const QString& name, bool newRow) {
     if (name.isEmpty()) return NameCheck::Empty;
-    if (newRow && modClass::checkClassNameExist(requireReferenceTable(table), name)) return NameCheck::Duplicate;
+    if (newRow && modClass::checkClassNameExist(requireReferenceTable(table), name))
+        return NameCheck::Duplicate;
     return NameCheck::Ok;
 }
 
@@ -79,7 +86,8 @@ qint32 appendRow(const QString& table, const QString& name) {
     const qint32 code = newCode(t);
     if (code == 0) return 0;
     const qint32 important = modClass::getNextImportant(t, 0);
-    conn().execute(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
+    conn().execute(QStringLiteral("INSERT INTO ") + t +
+                       QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
                    {code, name, important});
     tx.commit();
     return code;
@@ -91,8 +99,10 @@ qint32 insertRowBefore(const QString& table, const QString& name, qint32 beforeC
     const qint32 code = newCode(t);
     if (code == 0) return 0;
     const qint32 n = importantOf(t, beforeCode);
-    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"), {n});
-    conn().execute(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
+    conn().execute(
+        QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"), {n});
+    conn().execute(QStringLiteral("INSERT INTO ") + t +
+                       QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
                    {code, name, n});
     tx.commit();
     return code;
@@ -123,17 +133,20 @@ void moveRow(const QString& table, qint32 code, qint32 targetCode, MovePosition 
     const qint32 target = importantOf(t, targetCode);
     if (s == target) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
     if (position == MovePosition::Before) {
-        conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"),
+        conn().execute(QStringLiteral("UPDATE ") + t +
+                           QStringLiteral(" SET important=important+1 WHERE important>=?"),
                        {target});
         conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=? WHERE class_code=?"),
                        {target, code});
     } else {
-        conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>?"),
+        conn().execute(QStringLiteral("UPDATE ") + t +
+                           QStringLiteral(" SET important=important+1 WHERE important>?"),
                        {target});
         conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=? WHERE class_code=?"),
                        {target + 1, code});
     }
-    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {s});
+    conn().execute(
+        QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {s});
     tx.commit();
 }
 
@@ -168,7 +181,8 @@ void deleteRow(const QString& table, qint32 code) {
     db::Transaction tx(conn());
     const qint32 n = importantOf(t, code);
     conn().execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code=?"), {code});
-    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {n});
+    conn().execute(
+        QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {n});
     tx.commit();
 }
 

@@ -33,7 +33,9 @@ namespace modClass {
 
 namespace {
 
-db::Connection& conn() { return modCommonDB::gConn(); }
+db::Connection& conn() {
+    return modCommonDB::gConn();
+}
 
 QString requireClassTable(const QString& table) {
     const QString name = classTableName(table);
@@ -65,8 +67,9 @@ bool isInSubtree(const QString& table, qint32 ancestor, qint32 target) {
     for (qint64 step = 0; step <= rows + 1; ++step) {
         if (code == ancestor) return true;
         if (code == 0) return false;
-        const QVariant parent = conn().scalar(
-            QStringLiteral("SELECT parent_class_code FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
+        const QVariant parent = conn().scalar(QStringLiteral("SELECT parent_class_code FROM ") + table +
+                                                  QStringLiteral(" WHERE class_code=?"),
+                                              {code});
         if (!parent.isValid()) return false;
         code = toCode(parent);
     }
@@ -76,7 +79,8 @@ bool isInSubtree(const QString& table, qint32 ancestor, qint32 target) {
 qint32 levelOf(const QString& table, qint32 code) {
     if (code == 0) return 0;
     ClassRow row;
-    if (!readClass(table, code, row)) throw AppError(3021, QStringLiteral("No class with code %1.").arg(code));
+    if (!readClass(table, code, row))
+        throw AppError(3021, QStringLiteral("No class with code %1.").arg(code));
     return row.level;
 }
 
@@ -109,8 +113,9 @@ XArrayPtr classArrayOf(const QString& table) {
 void loadClassArray(const QString& table, XArray& array) {
     const QString t = requireClassTable(table);
     db::Recordset rs = conn().query(
-        QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") + t +
-        QStringLiteral(" ORDER BY parent_class_code ASC,important ASC,class_code ASC"));
+        QStringLiteral(
+            "SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") +
+        t + QStringLiteral(" ORDER BY parent_class_code ASC,important ASC,class_code ASC"));
     XArray fresh(rs.rowCount(), kClassArrayColumns);
     for (int r = 0; r < rs.rowCount(); ++r)
         for (int c = 0; c < kClassArrayColumns; ++c)
@@ -144,7 +149,8 @@ bool checkClassNameExist(const QString& table, const QString& name) {
     try {
         const QString t = requireClassTable(table);
         return conn()
-            .scalar(QStringLiteral("SELECT class_name FROM ") + t + QStringLiteral(" WHERE class_name=? LIMIT 1"),
+            .scalar(QStringLiteral("SELECT class_name FROM ") + t +
+                        QStringLiteral(" WHERE class_name=? LIMIT 1"),
                     {name})
             .isValid();
     } catch (const std::exception& e) {
@@ -155,27 +161,28 @@ bool checkClassNameExist(const QString& table, const QString& name) {
 
 qint32 getNextImportant(const QString& table, qint32 parentCode) {
     const QString t = requireClassTable(table);
-    const QVariant top = conn().scalar(QStringLiteral("SELECT important FROM ") + t +
-                                           QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
-                                       {parentCode});
+    const QVariant top =
+        conn().scalar(QStringLiteral("SELECT important FROM ") + t +
+                          QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
+                      {parentCode});
     return top.isValid() ? toCode(top) + 1 : 1;
 }
 
 qint32 getClassImportant(const QString& table, qint32 classCode) {
     const QString t = requireClassTable(table);
-    const QVariant v =
-        conn().scalar(QStringLiteral("SELECT important FROM ") + t + QStringLiteral(" WHERE class_code=?"), {classCode});
+    const QVariant v = conn().scalar(
+        QStringLiteral("SELECT important FROM ") + t + QStringLiteral(" WHERE class_code=?"), {classCode});
     return v.isValid() ? toCode(v) : 0;
 }
 
 bool readClass(const QString& table, qint32 code, ClassRow& row) {
     const QString t = requireClassTable(table);
     if (code == 0) return false;
-    db::Recordset rs =
-        conn().query(QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important "
-                                    "FROM ") +
-                         t + QStringLiteral(" WHERE class_code=?"),
-                     {code});
+    db::Recordset rs = conn().query(
+        QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important "
+                       "FROM ") +
+            t + QStringLiteral(" WHERE class_code=?"),
+        {code});
     if (rs.rowCount() == 0) return false;
     row.code = toCode(rs.value(0, kClassCode));
     row.name = rs.text(0, kClassName);
@@ -196,7 +203,8 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
         return change;
     const qint32 code = modStamp::getNewId(t, QStringLiteral("class_code"));
     if (code == -1) return change; // the allocation has told the user
-    if (code <= 0) throw AppError(3021, QStringLiteral("No class code could be allocated in ") + t + QLatin1Char('.'));
+    if (code <= 0)
+        throw AppError(3021, QStringLiteral("No class code could be allocated in ") + t + QLatin1Char('.'));
 
     ClassRow chosen;
     const bool isRoot = chosenCode == 0;
@@ -220,11 +228,13 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
                   {change.important, change.parentCode});
         break;
     }
-    c.execute(QStringLiteral("INSERT INTO ") + t +
-                  QStringLiteral(" (class_code,class_name,parent_class_code,class_level,has_children,important) "
-                                 "VALUES (?,?,?,?,0,?)"),
-              {code, name, change.parentCode, change.level, change.important});
-    c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children+1 WHERE class_code=?"),
+    c.execute(
+        QStringLiteral("INSERT INTO ") + t +
+            QStringLiteral(" (class_code,class_name,parent_class_code,class_level,has_children,important) "
+                           "VALUES (?,?,?,?,0,?)"),
+        {code, name, change.parentCode, change.level, change.important});
+    c.execute(QStringLiteral("UPDATE ") + t +
+                  QStringLiteral(" SET has_children=has_children+1 WHERE class_code=?"),
               {change.parentCode});
     tx.commit();
     change.code = code;
@@ -238,7 +248,8 @@ ClassChange renameClass(const QString& table, qint32 code, const QString& name) 
     db::Transaction tx(c);
     ClassRow row;
     if (!readClass(t, code, row)) throw AppError(3021, QStringLiteral("No class with code %1.").arg(code));
-    c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"), {name, code});
+    c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"),
+              {name, code});
     tx.commit();
     ClassChange change;
     change.written = true;
@@ -289,15 +300,18 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     change.oldParentCode = oldParent;
     qint32 delta = 0;
     if (position == Position::LastChild) {
-        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children+1 WHERE class_code=?"),
+        c.execute(QStringLiteral("UPDATE ") + t +
+                      QStringLiteral(" SET has_children=has_children+1 WHERE class_code=?"),
                   {targetCode});
-        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
+        c.execute(QStringLiteral("UPDATE ") + t +
+                      QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
                   {oldParent});
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET important=important-1 WHERE important>? AND parent_class_code=?"),
                   {moved.important, oldParent});
         const qint32 n = getNextImportant(t, targetCode);
-        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET parent_class_code=?,important=? WHERE class_code=?"),
+        c.execute(QStringLiteral("UPDATE ") + t +
+                      QStringLiteral(" SET parent_class_code=?,important=? WHERE class_code=?"),
                   {targetCode, n, code});
         change.parentCode = targetCode;
         delta = target.level - oldParentLevel;
@@ -316,10 +330,11 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
         // and moves within one parent: open the gap, place the class, close the gap it left.
         const QString opening = position == Position::Before ? QStringLiteral(" AND important>=?")
                                                              : QStringLiteral(" AND important>?");
-        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE parent_class_code=?") +
-                      opening,
+        c.execute(QStringLiteral("UPDATE ") + t +
+                      QStringLiteral(" SET important=important+1 WHERE parent_class_code=?") + opening,
                   {newParent, targetImportant});
-        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET parent_class_code=?,important=? WHERE class_code=?"),
+        c.execute(QStringLiteral("UPDATE ") + t +
+                      QStringLiteral(" SET parent_class_code=?,important=? WHERE class_code=?"),
                   {newParent, targetImportant + (position == Position::After ? 1 : 0), code});
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET important=important-1 WHERE important>? AND parent_class_code=?"),
@@ -328,8 +343,9 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
         delta = target.level - moved.level;
     }
     if (delta != 0)
-        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_level=class_level+? WHERE class_code IN (") +
-                      subtree + QLatin1Char(')'),
+        c.execute(QStringLiteral("UPDATE ") + t +
+                      QStringLiteral(" SET class_level=class_level+? WHERE class_code IN (") + subtree +
+                      QLatin1Char(')'),
                   {delta});
     ClassRow placed;
     readClass(t, code, placed);
@@ -374,7 +390,8 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET important=important-1 WHERE important>? AND parent_class_code=?"),
                   {row.important, row.parentCode});
-        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
+        c.execute(QStringLiteral("UPDATE ") + t +
+                      QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
                   {row.parentCode});
         tx.commit();
     } catch (const std::exception& e) {

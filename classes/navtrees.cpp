@@ -34,12 +34,18 @@ QTreeWidgetItem* makeNode(const QString& key, const QString& text, const QString
 
 } // namespace
 
-QString key(const QTreeWidgetItem* node) { return node ? node->data(0, KeyRole).toString() : QString(); }
-QVariant tag(const QTreeWidgetItem* node) { return node ? node->data(0, TagRole) : QVariant(); }
+QString key(const QTreeWidgetItem* node) {
+    return node ? node->data(0, KeyRole).toString() : QString();
+}
+QVariant tag(const QTreeWidgetItem* node) {
+    return node ? node->data(0, TagRole) : QVariant();
+}
 void setTag(QTreeWidgetItem* node, const QVariant& tag) {
     if (node) node->setData(0, TagRole, tag);
 }
-int level(const QTreeWidgetItem* node) { return tag(node).toInt(); }
+int level(const QTreeWidgetItem* node) {
+    return tag(node).toInt();
+}
 
 QTreeWidgetItem* find(QTreeWidget* tree, const QString& key) {
     if (!tree) return nullptr;
@@ -49,7 +55,8 @@ QTreeWidgetItem* find(QTreeWidget* tree, const QString& key) {
 }
 
 QTreeWidgetItem* add(QTreeWidget* tree, const QString& relativeKey, Place place, const QString& key,
-                     const QString& text, const QString& image, const QString& selectedImage, const QVariant& tag) {
+                     const QString& text, const QString& image, const QString& selectedImage,
+                     const QVariant& tag) {
     if (!tree) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
     if (find(tree, key)) throw AppError(35602, QStringLiteral("Key is not unique in collection: ") + key);
     QTreeWidgetItem* node = makeNode(key, text, image, selectedImage, tag);
@@ -131,7 +138,8 @@ const QString kClassImage = QStringLiteral("group_close");
 const QString kClassSelectedImage = QStringLiteral("group_open");
 
 // A class node as last child of parent, in parent's tree.
-QTreeWidgetItem* addClassNode(QTreeWidgetItem* parent, const QString& nodeKey, const QString& text, int level) {
+QTreeWidgetItem* addClassNode(QTreeWidgetItem* parent, const QString& nodeKey, const QString& text,
+                              int level) {
     QTreeWidget* tree = parent->treeWidget();
     if (navTree::find(tree, nodeKey))
         throw AppError(35602, QStringLiteral("Key is not unique in collection: ") + nodeKey);
@@ -152,8 +160,8 @@ void addChildren(const XArray& array, qint32 parentCode, QTreeWidgetItem* parent
                  int levelToShow) {
     using namespace modClass;
     bool shown1 = false, shown2 = false;
-    const auto place = [levelToShow](QTreeWidgetItem* parent, const QString& nodeKey, const QString& text, int level,
-                                     bool& shown) -> QTreeWidgetItem* {
+    const auto place = [levelToShow](QTreeWidgetItem* parent, const QString& nodeKey, const QString& text,
+                                     int level, bool& shown) -> QTreeWidgetItem* {
         if (!parent) return nullptr;
         QTreeWidgetItem* node = addClassNode(parent, nodeKey, text, level);
         if (level == levelToShow && !shown) {
@@ -170,7 +178,8 @@ void addChildren(const XArray& array, qint32 parentCode, QTreeWidgetItem* parent
         const int level = int(array.value(r, kClassLevel).toLongLong());
         QTreeWidgetItem* node1 = place(parent1, nodeKey, text, level, shown1);
         QTreeWidgetItem* node2 = place(parent2, nodeKey, text, level, shown2);
-        if (array.value(r, kHasChildren).toLongLong() > 0) addChildren(array, code, node1, node2, levelToShow);
+        if (array.value(r, kHasChildren).toLongLong() > 0)
+            addChildren(array, code, node1, node2, levelToShow);
     }
 }
 
@@ -188,7 +197,8 @@ QTreeWidgetItem* addRoot(QTreeWidget* tree, const QString& key, const QString& t
 
 } // namespace
 
-void getAllClass(const XArray& array, qint32 parentCode, QTreeWidget* tree1, QTreeWidget* tree2, const QString& kind) {
+void getAllClass(const XArray& array, qint32 parentCode, QTreeWidget* tree1, QTreeWidget* tree2,
+                 const QString& kind) {
     const int levelToShow = kind == QLatin1String("contact") ? 1 : 2;
     const QString parentKey = modCommon::makeNodeKey(QString::number(parentCode), QStringLiteral("G"));
     QTreeWidgetItem* parent1 = requireParent(tree1, parentKey);
@@ -201,9 +211,10 @@ void initStampTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
     const clsLangChs& lang = gLang();
     classTree->clear();
     searchTree->clear();
-    addRoot(classTree, QStringLiteral("A_all"), lang.STAMP_ALL, QStringLiteral("group_view"), QStringLiteral("all"));
-    navTree::select(classTree, addRoot(classTree, QStringLiteral("G_0"), lang.STAMP_CLASS, QStringLiteral("stamp_class"),
-                                       QStringLiteral("0")));
+    addRoot(classTree, QStringLiteral("A_all"), lang.STAMP_ALL, QStringLiteral("group_view"),
+            QStringLiteral("all"));
+    navTree::select(classTree, addRoot(classTree, QStringLiteral("G_0"), lang.STAMP_CLASS,
+                                       QStringLiteral("stamp_class"), QStringLiteral("0")));
     navTree::select(searchTree, addRoot(searchTree, QStringLiteral("G_0"), lang.STAMP_ALL,
                                         QStringLiteral("group_view"), QStringLiteral("0")));
     getAllClass(*gxStampClass, 0, classTree, searchTree, QStringLiteral("stamp"));
@@ -219,7 +230,8 @@ void initContactTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
     const clsLangChs& lang = gLang();
     classTree->clear();
     searchTree->clear();
-    addRoot(classTree, QStringLiteral("A_all"), lang.CONTACT_ALL, QStringLiteral("group_view"), QStringLiteral("all"));
+    addRoot(classTree, QStringLiteral("A_all"), lang.CONTACT_ALL, QStringLiteral("group_view"),
+            QStringLiteral("all"));
     navTree::select(classTree, addRoot(classTree, QStringLiteral("G_0"), lang.CONTACT_CLASS,
                                        QStringLiteral("stamp_class"), QStringLiteral("0")));
     navTree::select(searchTree, addRoot(searchTree, QStringLiteral("G_0"), lang.CONTACT_ALL,
@@ -229,8 +241,8 @@ void initContactTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
 
 void initOrderTree(QTreeWidget* firstTree, QTreeWidget* secondTree) {
     secondTree->clear();
-    navTree::select(secondTree, addRoot(secondTree, QStringLiteral("G_0"), gLang().ALL, QStringLiteral("group_view"),
-                                        QStringLiteral("0")));
+    navTree::select(secondTree, addRoot(secondTree, QStringLiteral("G_0"), gLang().ALL,
+                                        QStringLiteral("group_view"), QStringLiteral("0")));
     getAllClass(*gxOrderClass, 0, firstTree, secondTree, QStringLiteral("stamp"));
 }
 
@@ -282,14 +294,15 @@ namespace {
 void addListNodes(const QString& ctx, const QString& table, const QString& kind, const QString& parentCode,
                   QTreeWidget* tree) {
     try {
-        db::Recordset rs = modCommonDB::gConn().query(QStringLiteral("SELECT class_code,class_name,class_level FROM ") +
-                                                      table + QStringLiteral(" ORDER BY important"));
+        db::Recordset rs =
+            modCommonDB::gConn().query(QStringLiteral("SELECT class_code,class_name,class_level FROM ") +
+                                       table + QStringLiteral(" ORDER BY important"));
         const QString parentKey = modCommon::makeNodeKey(parentCode, kind);
         for (int r = 0; r < rs.rowCount(); ++r) {
-            QTreeWidgetItem* node =
-                navTree::add(tree, parentKey, navTree::Place::LastChild, modCommon::makeNodeKey(rs.text(r, 0), kind),
-                             rs.text(r, 1), QStringLiteral("group_close"), QStringLiteral("group_open"),
-                             int(rs.value(r, 2).toLongLong()));
+            QTreeWidgetItem* node = navTree::add(tree, parentKey, navTree::Place::LastChild,
+                                                 modCommon::makeNodeKey(rs.text(r, 0), kind), rs.text(r, 1),
+                                                 QStringLiteral("group_close"), QStringLiteral("group_open"),
+                                                 int(rs.value(r, 2).toLongLong()));
             if (navTree::level(node) == 1) navTree::makeVisible(node);
         }
     } catch (const std::exception& e) {
@@ -300,8 +313,8 @@ void addListNodes(const QString& ctx, const QString& table, const QString& kind,
 } // namespace
 
 void getAllStampClass(const QString& parentCode, QTreeWidget* tree) {
-    addListNodes(QStringLiteral("modTreeView.getAllStampClass()"), QStringLiteral("tTypeClass"), QStringLiteral("T"),
-                 parentCode, tree);
+    addListNodes(QStringLiteral("modTreeView.getAllStampClass()"), QStringLiteral("tTypeClass"),
+                 QStringLiteral("T"), parentCode, tree);
 }
 
 void GetStampTheme(const QString& parentCode, QTreeWidget* tree) {

@@ -12,8 +12,8 @@ bool checkContactClassHasOrder(const QString& classCodeList) {
         // Parsed and written back, so only numbers reach the statement.
         const QString list = modClass::joinCodeList(modClass::parseCodeList(classCodeList));
         return modCommonDB::gConn()
-                   .scalar(QStringLiteral("SELECT COUNT(1) FROM vOrder WHERE contact_class_code IN (") + list +
-                           QLatin1Char(')'))
+                   .scalar(QStringLiteral("SELECT COUNT(1) FROM vOrder WHERE contact_class_code IN (") +
+                           list + QLatin1Char(')'))
                    .toLongLong() != 0;
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);

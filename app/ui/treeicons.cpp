@@ -131,10 +131,17 @@ const QHash<QString, Drawer>& drawers() {
 } // namespace
 
 QStringList treeIconKeys() {
-    return {QStringLiteral("group_view"),   QStringLiteral("group_open"),    QStringLiteral("group_close"),
-            QStringLiteral("stamp_class"),  QStringLiteral("group_close1"),  QStringLiteral("group_open11"),
-            QStringLiteral("group_close11"), QStringLiteral("group_open1"),  QStringLiteral("money_open"),
-            QStringLiteral("contact_item"), QStringLiteral("lt")};
+    return {QStringLiteral("group_view"),
+            QStringLiteral("group_open"),
+            QStringLiteral("group_close"),
+            QStringLiteral("stamp_class"),
+            QStringLiteral("group_close1"),
+            QStringLiteral("group_open11"),
+            QStringLiteral("group_close11"),
+            QStringLiteral("group_open1"),
+            QStringLiteral("money_open"),
+            QStringLiteral("contact_item"),
+            QStringLiteral("lt")};
 }
 
 QIcon treeIcon(const QString& key) {

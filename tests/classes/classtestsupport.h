@@ -2,14 +2,14 @@
 // connection, the one checker of the class-tree invariants, and small readers of the tables.
 #pragma once
 
-#include "clsappinfo.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
+#include "clsappinfo.h"
 #include "datafilekeys.h"
 #include "modcommondb.h"
 #include "testsupport.h"
-#include "toolslib.h"
 #include "tools/printers.h"
+#include "toolslib.h"
 
 #include <QHash>
 #include <QMap>
@@ -21,7 +21,9 @@
 
 namespace classtest {
 
-inline db::Connection& conn() { return modCommonDB::gConn(); }
+inline db::Connection& conn() {
+    return modCommonDB::gConn();
+}
 
 // A fresh data file (real schema, shipped rows) open on the shared connection, an ordinary user
 // logged in, the seven class arrays loaded. Everything is put back afterwards.
@@ -59,8 +61,9 @@ struct Row {
 inline QList<Row> allRows(const QString& table) {
     QList<Row> rows;
     db::Recordset rs = conn().query(
-        QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") + table +
-        QStringLiteral(" ORDER BY parent_class_code,important,class_code"));
+        QStringLiteral(
+            "SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") +
+        table + QStringLiteral(" ORDER BY parent_class_code,important,class_code"));
     for (int r = 0; r < rs.rowCount(); ++r)
         rows.append({rs.value(r, 0).toLongLong(), rs.text(r, 1), rs.value(r, 2).toLongLong(),
                      rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong(), rs.value(r, 5).toLongLong()});
@@ -91,22 +94,21 @@ inline ::testing::AssertionResult classInvariantsHold(const QString& table) {
         std::sort(got.begin(), got.end());
         for (int i = 0; i < got.size(); ++i)
             if (got[i] != i + 1)
-                return ::testing::AssertionFailure()
-                       << table.toStdString() << ": positions under parent " << it.key() << " are not 1.."
-                       << got.size();
+                return ::testing::AssertionFailure() << table.toStdString() << ": positions under parent "
+                                                     << it.key() << " are not 1.." << got.size();
     }
     for (const Row& r : rows) {
         if (r.parent != 0 && !byCode.contains(r.parent))
-            return ::testing::AssertionFailure() << table.toStdString() << ": row " << r.code << " names the missing parent "
-                                                 << r.parent;
+            return ::testing::AssertionFailure()
+                   << table.toStdString() << ": row " << r.code << " names the missing parent " << r.parent;
         if (r.hasChildren != childCount.value(r.code))
-            return ::testing::AssertionFailure() << table.toStdString() << ": row " << r.code << " has_children "
-                                                 << r.hasChildren << " but " << childCount.value(r.code)
-                                                 << " children";
+            return ::testing::AssertionFailure()
+                   << table.toStdString() << ": row " << r.code << " has_children " << r.hasChildren
+                   << " but " << childCount.value(r.code) << " children";
         const qint64 expected = r.parent == 0 ? 1 : byCode.value(r.parent).level + 1;
         if (r.level != expected)
-            return ::testing::AssertionFailure() << table.toStdString() << ": row " << r.code << " class_level "
-                                                 << r.level << ", expected " << expected;
+            return ::testing::AssertionFailure() << table.toStdString() << ": row " << r.code
+                                                 << " class_level " << r.level << ", expected " << expected;
     }
     return ::testing::AssertionSuccess();
 }

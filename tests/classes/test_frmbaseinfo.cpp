@@ -28,8 +28,7 @@ namespace {
 const QString kMoney = QStringLiteral("tMoneyClass");
 
 // Runs f on the modal dialog of type T that the next call opens, and makes sure it closes.
-template <class T>
-void onModal(std::function<void(T*)> f, bool* ran = nullptr) {
+template <class T> void onModal(std::function<void(T*)> f, bool* ran = nullptr) {
     QTimer::singleShot(0, [f, ran] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         if (ran) *ran = dialog != nullptr;

@@ -107,8 +107,7 @@ TEST_F(ClassDialog, NewBeforeAndAfterAClass) {
         ASSERT_TRUE(dlg->cmdOk_Click());
         expectTreesMatchTable();
     }
-    EXPECT_EQ(childNames(kStamp, 1).mid(2, 4),
-              (QStringList{"特种邮票", "新类别 1", "文革邮票", "新类别 2"}));
+    EXPECT_EQ(childNames(kStamp, 1).mid(2, 4), (QStringList{"特种邮票", "新类别 1", "文革邮票", "新类别 2"}));
 }
 
 TEST_F(ClassDialog, ChoosingTheRootAllowsOnlyANewTopLevelClass) {

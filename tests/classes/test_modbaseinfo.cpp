@@ -12,7 +12,9 @@ namespace {
 const QString kMoney = QStringLiteral("tMoneyClass");
 
 // The codes of a flat list in display order.
-QList<qint64> listOrder(const QString& table) { return childCodes(table, 0); }
+QList<qint64> listOrder(const QString& table) {
+    return childCodes(table, 0);
+}
 
 class BaseInfo : public ClassData {
 protected:
@@ -28,10 +30,12 @@ protected:
 } // namespace
 
 TEST(BaseInfoCaptions, OnePerListAndOneForAnythingElse) {
-    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tUnitClass")), QStringLiteral("基础资料维护 - 数量单位"));
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tUnitClass")),
+              QStringLiteral("基础资料维护 - 数量单位"));
     EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tTypeClass")), QStringLiteral("基础资料维护 - 品种"));
     EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tTheme")), QStringLiteral("基础资料维护 - 题材/专题"));
-    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tMoneyClass")), QStringLiteral("基础资料维护 - 货币种类"));
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tMoneyClass")),
+              QStringLiteral("基础资料维护 - 货币种类"));
     EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tStampClass")), QStringLiteral("基础信息维护"));
     EXPECT_THROW(modBaseInfo::listSql(QStringLiteral("tUser")), AppError);
 }
@@ -44,10 +48,9 @@ TEST_F(BaseInfo, NamesAreCheckedAsTyped) {
         NameCheck expected;
     };
     const Case cases[] = {
-        {"", true, NameCheck::Empty},      {"", false, NameCheck::Empty},
-        {"   ", true, NameCheck::Ok},      {"元", true, NameCheck::Duplicate},
-        {"元", false, NameCheck::Ok},      {"元 ", true, NameCheck::Ok},
-        {"美元", true, NameCheck::Ok},     {"it's", true, NameCheck::Ok},
+        {"", true, NameCheck::Empty},       {"", false, NameCheck::Empty}, {"   ", true, NameCheck::Ok},
+        {"元", true, NameCheck::Duplicate}, {"元", false, NameCheck::Ok},  {"元 ", true, NameCheck::Ok},
+        {"美元", true, NameCheck::Ok},      {"it's", true, NameCheck::Ok},
     };
     for (const Case& c : cases)
         EXPECT_EQ(modBaseInfo::checkName(kMoney, QString::fromUtf8(c.name), c.newRow), c.expected) << c.name;
@@ -103,11 +106,16 @@ TEST_F(BaseInfo, EveryAllowedMoveKeepsTheListGapless) {
         for (int t = 1; t <= 5; ++t) {
             for (MovePosition position : {MovePosition::Before, MovePosition::After}) {
                 if (!modBaseInfo::moveAllowed(s, t, position)) continue;
-                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(s).arg(position == MovePosition::Before ? "before" : "after").arg(t).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                                 .arg(s)
+                                 .arg(position == MovePosition::Before ? "before" : "after")
+                                 .arg(t)
+                                 .toStdString());
                 QList<qint64> expected = start;
                 const qint64 moved = expected[s - 1], target = expected[t - 1];
                 expected.removeAt(s - 1);
-                expected.insert(int(expected.indexOf(target)) + (position == MovePosition::After ? 1 : 0), moved);
+                expected.insert(int(expected.indexOf(target)) + (position == MovePosition::After ? 1 : 0),
+                                moved);
                 modBaseInfo::moveRow(kMoney, qint32(moved), qint32(target), position);
                 EXPECT_EQ(listOrder(kMoney), expected);
                 ASSERT_TRUE(classInvariantsHold(kMoney));
@@ -172,7 +180,8 @@ TEST_F(BaseInfo, RowsInUseAndShippedRowsAreKept) {
         EXPECT_EQ(modBaseInfo::checkDelete(table, code), DeleteCheck::InUse);
     }
     EXPECT_EQ(modBaseInfo::checkDelete(QStringLiteral("tUnitClass"), 7), DeleteCheck::Allowed);
-    EXPECT_EQ(modBaseInfo::checkDelete(QStringLiteral("tUnitClass"), 1), DeleteCheck::InUse); // the zodiac stamps
+    EXPECT_EQ(modBaseInfo::checkDelete(QStringLiteral("tUnitClass"), 1),
+              DeleteCheck::InUse); // the zodiac stamps
 }
 
 TEST_F(BaseInfo, AUsageCheckThatCannotAnswerCountsAsInUse) {

@@ -88,7 +88,8 @@ TEST_F(ModClass, CodeListIsDepthFirstAndFollowsHasChildren) {
     // A descendant whose has_children says 0 is not descended into.
     conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=0 WHERE class_code=?"), {t[1]});
     modClass::loadClassArray(kStamp, *gxStampClass);
-    EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[0]), QStringLiteral("%1,%2,%3").arg(t[0]).arg(t[1]).arg(t[2]));
+    EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[0]),
+              QStringLiteral("%1,%2,%3").arg(t[0]).arg(t[1]).arg(t[2]));
 }
 
 // Adding: one table of where the new class goes and what it gets.
@@ -111,8 +112,8 @@ TEST_F(ModClass, AddPlacesTheClassAndKeepsTheInvariants) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QList<qint64> before = childCodes(kStamp, c.parent);
-        const modClass::ClassChange change =
-            modClass::addClass(kStamp, QStringLiteral("新类别 ") + QString::fromUtf8(c.what), c.chosen, c.position);
+        const modClass::ClassChange change = modClass::addClass(
+            kStamp, QStringLiteral("新类别 ") + QString::fromUtf8(c.what), c.chosen, c.position);
         ASSERT_TRUE(change.written);
         EXPECT_GE(change.code, 100001);
         const Row row = rowOf(kStamp, change.code);
@@ -138,7 +139,8 @@ TEST_F(ModClass, AddBeforeOrAfterTheRootIsRefusedAndWritesNothing) {
 
 TEST_F(ModClass, ADuplicateNameNeedsTheUsersConsent) {
     boxes.answer(Msg::Answer::No);
-    const modClass::ClassChange declined = modClass::addClass(kStamp, QStringLiteral("小型张"), 0, Position::LastChild);
+    const modClass::ClassChange declined =
+        modClass::addClass(kStamp, QStringLiteral("小型张"), 0, Position::LastChild);
     EXPECT_FALSE(declined.written);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, gLang().Q_CLASS_NAME_EXIST);
@@ -202,7 +204,8 @@ TEST_F(ModClass, MoveUpAndDownWithinOneParent) {
         EXPECT_EQ(childCodes(kStamp, 1).size(), 14);
         EXPECT_TRUE(classInvariantsHold(kStamp));
         // Put the siblings back for the next case.
-        conn().execute(QStringLiteral("UPDATE tStampClass SET important=class_code-1 WHERE parent_class_code=1"));
+        conn().execute(
+            QStringLiteral("UPDATE tStampClass SET important=class_code-1 WHERE parent_class_code=1"));
         ASSERT_TRUE(classInvariantsHold(kStamp));
         Q_UNUSED(snapshot);
     }
@@ -234,7 +237,7 @@ TEST_F(ModClass, MoveToAnotherParentKeepsCountsAndLevels) {
 }
 
 TEST_F(ModClass, MovingADeepClassToTheTopLiftsItsWholeSubtree) {
-    const QList<qint32> t = userSubtree(); // A(1) > B(2) > D(3)
+    const QList<qint32> t = userSubtree();                                        // A(1) > B(2) > D(3)
     const qint32 e = add(kStamp, QStringLiteral("E"), t[3], Position::LastChild); // level 4
     modClass::moveClass(kStamp, t[3], 0, Position::LastChild);
     EXPECT_EQ(rowOf(kStamp, t[3]).level, 1);
@@ -394,7 +397,8 @@ TEST_F(ModClass, AFailedDeleteIsLoggedAndRolledBack) {
 }
 
 TEST_F(ModClass, CodeListsReachSqlOnlyAsNumbers) {
-    EXPECT_EQ(modClass::joinCodeList(modClass::parseCodeList(QStringLiteral("1,20,300"))), QStringLiteral("1,20,300"));
+    EXPECT_EQ(modClass::joinCodeList(modClass::parseCodeList(QStringLiteral("1,20,300"))),
+              QStringLiteral("1,20,300"));
     EXPECT_THROW(modClass::parseCodeList(QString()), AppError);
     EXPECT_THROW(modClass::parseCodeList(QStringLiteral("1,,2")), AppError);
     EXPECT_THROW(modClass::parseCodeList(QStringLiteral("1) OR (1=1")), AppError);
@@ -408,8 +412,8 @@ TEST(CanDeleteInfo, ShippedCodesBelongToTheAdministrator) {
         bool allowed;
     };
     const Case cases[] = {
-        {"Quorvel", 1, false},      {"Quorvel", 99999, false}, {"Quorvel", 100000, false},
-        {"Quorvel", 100001, true},  {"QORBEX", 1, true},       {"qorbex", 100000, true},
+        {"Quorvel", 1, false},     {"Quorvel", 99999, false}, {"Quorvel", 100000, false},
+        {"Quorvel", 100001, true}, {"QORBEX", 1, true},       {"qorbex", 100000, true},
         {"someone", 200000, true},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,93 @@
+// Pictures of the class dialog and the reference-list dialog as a user sees them, for a person to
+// look at. Runs only when QV_SCREENSHOT_DIR names a folder; under a real display (for example
+// "-platform xcb" on Xvfb) it also takes the whole screen with ImageMagick's import.
+#include "classes/frmbaseinfo.h"
+#include "classes/frmbaseinfomove.h"
+#include "classes/frmclass.h"
+#include "classtestsupport.h"
+#include "listgrid.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+
+using namespace classtest;
+
+namespace {
+
+class Screens : public ClassData {
+protected:
+    void SetUp() override {
+        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+        QDir().mkpath(m_folder);
+        ClassData::SetUp();
+    }
+    static void settle() {
+        const QDeadlineTimer until(600);
+        while (!until.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    void shoot(QWidget* w, const QString& name) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        settle();
+        EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               m_folder + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
+        w->hide();
+    }
+    ScriptedMessages boxes;
+    QString m_folder;
+};
+
+} // namespace
+
+TEST_F(Screens, ClassDialogAndReferenceLists) {
+    QTreeWidget classTree, searchTree;
+    modClass::addClass(QStringLiteral("tStampClass"), QStringLiteral("Tom's 外国邮票"), 16,
+                       modClass::Position::After);
+    modClass::loadClassArray(QStringLiteral("tStampClass"), *gxStampClass);
+    modTrueDBGrid::initStampTrees(&classTree, &searchTree);
+
+    navTree::select(&classTree, navTree::find(&classTree, QStringLiteral("G_8")));
+    frmClass newClass;
+    newClass.setActionType(QStringLiteral("tStampClass"), gxStampClass, frmClass::ModeNew, &classTree,
+                           &searchTree, nullptr);
+    newClass.cboPosition->setCurrentIndex(2);
+    newClass.txtClassName->setText(QStringLiteral("J字头小型张"));
+    shoot(&newClass, QStringLiteral("frmClass-new"));
+
+    navTree::select(&classTree, navTree::find(&classTree, QStringLiteral("G_18")));
+    frmClass move;
+    move.setActionType(QStringLiteral("tStampClass"), gxStampClass, frmClass::ModeMove, &classTree,
+                       &searchTree, nullptr);
+    move.treClass->setCurrentItem(navTree::find(move.treClass, QStringLiteral("G_16")));
+    shoot(&move, QStringLiteral("frmClass-move"));
+
+    frmBaseInfo themes;
+    themes.setTableName(QStringLiteral("tTheme"), false, nullptr);
+    themes.show();
+    themes.tdgList->setCurrentRow(3);
+    shoot(&themes, QStringLiteral("frmBaseInfo-theme"));
+
+    frmBaseInfo units;
+    QLineEdit box;
+    box.setProperty("tag", QStringLiteral("2"));
+    units.setTableName(QStringLiteral("tUnitClass"), true, &box);
+    shoot(&units, QStringLiteral("frmBaseInfo-unit-pick"));
+
+    units.show();
+    frmBaseInfoMove mover(&units);
+    mover.Init(&units);
+    mover.tdgList->setCurrentRow(4);
+    mover.cboPosition->setCurrentIndex(1);
+    shoot(&mover, QStringLiteral("frmBaseInfoMove"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+}
