@@ -4,6 +4,8 @@
 #include "apperror.h"
 #include "clsappinfo.h"
 #include "clsappstyle.h"
+#include "classes/frmbaseinfo.h"
+#include "classes/modclass.h"
 #include "clslangchs.h"
 #include "columnsettings.h"
 #include "compaction.h"
@@ -259,6 +261,10 @@ void frmMain::buildDispatch() {
         frmChgPwd dlg(this);
         dlg.exec();
     });
+    for (const char* key : {"miBaseInfoStampUnit", "miBaseInfoStampType", "miBaseInfoTheme", "miBaseInfoMoney"}) {
+        const QString tool = QString::fromUtf8(key);
+        m_commands.insert(tool, [this, tool] { openBaseInfo(baseInfoTableForTool(tool), this); });
+    }
     m_commands.insert(QStringLiteral("miToolCalculator"), [this] { startCalculator(); });
     m_commands.insert(QStringLiteral("miWindowCascade"), [this] { m_mdi->cascadeSubWindows(); });
     // Tiled horizontally: the windows stacked one above the other, each the full width.
@@ -326,6 +332,7 @@ void frmMain::MDIForm_Load() {
         else
             static_cast<BackgroundMdiArea*>(m_mdi)->setPicture(background);
         modQuotation::getCurrQuotation();
+        modClass::loadClassArrays();
         modXArrayDB::loadColumnSettings();
         abMain->setToolVisible(QStringLiteral("miAdmin"), modUser::isAdminUser());
         initStatusBar();

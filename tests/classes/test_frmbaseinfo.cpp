@@ -81,14 +81,6 @@ TEST_F(BaseInfoDialog, EachListOpensFromTheMainMenuWithItsCaption) {
                  {"miBaseInfoStampType", "基础资料维护 - 品种", 11},
                  {"miBaseInfoTheme", "基础资料维护 - 题材/专题", 12},
                  {"miBaseInfoMoney", "基础资料维护 - 货币种类", 4}};
-    // Until the main window dispatches these keys itself, the hook is wired here as it will be there.
-    for (const auto& l : lists) {
-        const QString key = QString::fromUtf8(l.key);
-        if (!main.dispatchKeys().contains(key))
-            QObject::connect(main.abMain, &ActionBar::toolClick, &main, [key, &main](const QString& clicked) {
-                if (clicked == key) openBaseInfo(baseInfoTableForTool(key), &main);
-            });
-    }
     for (const auto& l : lists) {
         SCOPED_TRACE(l.key);
         const QString key = QString::fromUtf8(l.key);
