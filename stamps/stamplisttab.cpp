@@ -120,14 +120,21 @@ void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
         StampNavigator* nav = m_host->browseNav();
         StampItemTab* item = m_host->browseItem();
         tabMain->setCurrentIndex(0);
-        getStat();
 
         // Loading the new rows already shows their first stamp in the item pane, so the stamp
         // to stand on after a save or delete is taken before.
         const QString wanted = item->IDCurr;
         const SqlText query = nav->QuerySql();
+        const db::Recordset* before = m_rows.get();
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
         lookUpFields();
+        // A new query that failed has left the previous rows in place; their totals are no
+        // answer for this choice.
+        const bool failed = blnReGet && m_rows.get() == before;
+        if (failed)
+            clearStat();
+        else if (!statFromRows())
+            getStat();
         tabMain->setTabText(0, QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
                                    QStringLiteral(" 收藏市值:") + modCommon::formatMoney(m_marketValue) +
                                    QLatin1Char(')'));
@@ -178,12 +185,53 @@ void StampListTab::lookUpFields() {
     }
 }
 
+void StampListTab::clearStat() {
+    for (int r = 0; r < m_stat->rowCount(); ++r)
+        for (int c = 0; c < m_stat->columnCount(); ++c)
+            m_stat->setValue(r, c, QVariant());
+    tdgStat->setArray(m_stat);
+}
+
+// The totals are those of the statistics query (sums over the listed rows, Null over none), added
+// up from the rows the list has just read: a second pass over the view for the same rows would
+// double the wait for every refresh.
+bool StampListTab::statFromRows() {
+    if (!m_rows || m_stat->rowCount() < 1 || m_stat->columnCount() < kStatColumns) return false;
+    const int countNew = m_rows->fieldIndex(QStringLiteral("count_new"));
+    const int countCancel = m_rows->fieldIndex(QStringLiteral("count_cancel"));
+    const int priceNew = m_rows->fieldIndex(QStringLiteral("price_market_new"));
+    const int priceCancel = m_rows->fieldIndex(QStringLiteral("price_market_cancel"));
+    if (countNew < 0 || countCancel < 0 || priceNew < 0 || priceCancel < 0) return false;
+
+    qint64 sumNew = 0, sumCancel = 0;
+    double valueNew = 0, valueCancel = 0;
+    const int rows = m_rows->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const QVariant cn = m_rows->value(r, countNew), cc = m_rows->value(r, countCancel);
+        sumNew += cn.toLongLong();
+        sumCancel += cc.toLongLong();
+        valueNew += cn.toDouble() * m_rows->value(r, priceNew).toDouble();
+        valueCancel += cc.toDouble() * m_rows->value(r, priceCancel).toDouble();
+    }
+    clearStat();
+    m_stat->setValue(0, 0, QStringLiteral("市值"));
+    if (rows > 0) {
+        m_stat->setValue(0, 1, sumNew);
+        m_stat->setValue(0, 2, valueNew);
+        m_stat->setValue(0, 3, sumCancel);
+        m_stat->setValue(0, 4, valueCancel);
+        m_stat->setValue(0, 5, sumNew + sumCancel);
+        m_stat->setValue(0, 6, valueNew + valueCancel);
+    }
+    m_marketValue = rows > 0 ? valueNew + valueCancel : 0.0;
+    tdgStat->setArray(m_stat);
+    return true;
+}
+
 void StampListTab::getStat() {
     try {
         if (!m_host || !m_host->browseNav()) throw noObject();
-        for (int r = 0; r < m_stat->rowCount(); ++r)
-            for (int c = 0; c < m_stat->columnCount(); ++c)
-                m_stat->setValue(r, c, QVariant());
+        clearStat();
         const SqlText sum = m_host->browseNav()->QuerySqlSum();
         db::Recordset rs = modCommonDB::gConn().query(sum.text, sum.params);
         if (!rs.isEOF() && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {

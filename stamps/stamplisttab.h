@@ -40,6 +40,8 @@ public:
     // Once, from the host's load, after the navigator's Init. Errors reach the host.
     void Init(StampBrowseHost* frm);
     void RefreshList(bool blnReGet, qint16 ActionMode) override;
+    // The statistics query run on its own; a refresh adds the same totals up from the rows it
+    // listed and runs this only when the rows lack a field the totals need.
     void getStat();
     void RefreshColumnHeader();
     void SetStyle();
@@ -70,6 +72,8 @@ private:
     void setItemIdCurr(const QString& id) override;
     void tdgList_RowColChange(int row);
     void lookUpFields();
+    void clearStat();
+    bool statFromRows();
     void ensureFields() const;
 
     StampBrowseHost* m_host = nullptr;

@@ -353,3 +353,30 @@ TEST_F(StampListTest, AFailingQueryIsReportedByTheListPane) {
     ASSERT_FALSE(boxes.shown.isEmpty());
     EXPECT_TRUE(boxes.shown.last().sysError);
 }
+
+TEST_F(StampListTest, TotalsAddedUpFromTheRowsEqualThoseOfTheStatisticsQuery) {
+    for (const char* key : {"A_all", "G_18", "G_17", "M_1", "T_0", "G_3"}) {
+        click(key);
+        const XArray fromRows = *host->list->statArray();
+        const double valueFromRows = host->list->MarketValue();
+        host->list->getStat();
+        const XArray& fromQuery = *host->list->statArray();
+        EXPECT_NEAR(host->list->MarketValue(), valueFromRows, 1e-6) << key;
+        for (int c = 0; c < 7; ++c) {
+            const QVariant a = fromRows.value(0, c), b = fromQuery.value(0, c);
+            EXPECT_EQ(a.isValid(), b.isValid()) << key << " column " << c;
+            if (c == 0)
+                EXPECT_EQ(a.toString(), b.toString());
+            else
+                EXPECT_NEAR(a.toDouble(), b.toDouble(), 1e-6) << key << " column " << c;
+        }
+    }
+}
+
+TEST_F(StampListTest, AFailedQueryLeavesNoTotalsOfTheRowsBefore) {
+    click("G_17");
+    host->nav->setQuerySqlWhereOption(SqlText(QStringLiteral("no_such_column=1")));
+    host->list->RefreshList(true, 4);
+    EXPECT_FALSE(host->list->statArray()->value(0, 1).isValid());
+    EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:20.00)"));
+}

@@ -1,0 +1,324 @@
+// The stamp window's list through its real navigator and list pane, against a bare loop over the
+// engine's C API running the same list query, side by side.
+//
+//   bench_stamplist [--rows N] [--runs N] [--schema DIR] [--cache-kib N]
+//
+// A data file is built from the schema scripts with N generated stamps (100,000 by default) in
+// 100 classes of their own, each with its price row in the current quotation set. The stamp window
+// is opened as the program opens it; each workload is started the way the user starts it (a click
+// on the all-stamps node, a click on a class of about 1,000 stamps, a keyword search from the
+// search face) and timed until the list's first rows are painted. That time includes the list
+// query, the totals, binding the grid, loading the first stamp into the item pane, the tool states
+// and the paint. The bare loop prepares, binds and steps the navigator's list query for the same
+// choice and turns every cell into a QVariant, as any caller needs its values; for reference it
+// also times the statistics query, which the pane does not run again since it adds the totals up
+// from the listed rows. --cache-kib sets the engine's page cache of the connection (the program
+// keeps the engine's default) to show what a larger cache would give. Run it with
+// QT_QPA_PLATFORM=offscreen where there is no display.
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
+#include "clsappinfo.h"
+#include "columnsettings.h"
+#include "databuilder.h"
+#include "datafilekeys.h"
+#include "messageservice.h"
+#include "modcommondb.h"
+#include "stamps/frmstamp.h"
+#include "stamps/modquotation.h"
+#include "stamps/stampitemtab.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kClasses = 100;
+constexpr qint64 kFirstClass = 100001;
+
+// Boxes would stop the run; they are printed instead.
+class PrintedMessages : public Msg::MessageService {
+public:
+    Msg::Answer box(Msg::Icon, const QString&, const QString& text, Msg::Buttons) override {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        return Msg::Answer::Ok;
+    }
+    void sysError(const QString&, const QString& errorText) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(errorText));
+    }
+};
+
+QString findSchemaDir(const QString& given) {
+    QStringList candidates;
+    if (!given.isEmpty()) candidates << given;
+    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/db/schema")
+               << QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../app/db/schema")
+               << QStringLiteral("app/db/schema");
+    for (const QString& dir : candidates)
+        if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty())
+            return QDir(dir).absolutePath();
+    return QString();
+}
+
+QList<db::SchemaScript> readScripts(const QString& dir) {
+    QList<db::SchemaScript> scripts;
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(QDir(dir).filePath(name));
+        if (f.open(QIODevice::ReadOnly)) scripts.append({name, QString::fromUtf8(f.readAll())});
+    }
+    return scripts;
+}
+
+void fillStamps(db::Connection& conn, int rows, qint64 quotation) {
+    db::Transaction tx(conn);
+    const QString insertClass =
+        QStringLiteral("INSERT INTO tStampClass (class_code, class_name, parent_class_code, "
+                       "has_children, class_level, important) VALUES (?,?,0,0,1,?)");
+    for (int k = 0; k < kClasses; ++k)
+        conn.execute(insertClass, {kFirstClass + k, QStringLiteral("测试分类%1").arg(k + 1), 3 + k});
+    const QString insertStamp = QStringLiteral(
+        "INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, "
+        "type_code, value_money_code, price_ori, remark, memo, has_scattered, count_new, count_cancel) "
+        "VALUES (?,?,?,?,?,1,?,1,?,?,?,?,?,?)");
+    const QString insertPrice =
+        QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id, "
+                       "price_market_new_ori, price_market_cancel_ori) VALUES (?,?,?,?)");
+    for (int i = 0; i < rows; ++i) {
+        const qint64 id = 200001 + i;
+        conn.execute(insertStamp,
+                     {id, kFirstClass + i % kClasses, QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
+                      QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
+                      QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
+                      1 + i % 11, 0.08 * (i % 50 + 1), QStringLiteral("全套%1枚").arg(i % 8 + 1),
+                      i % 3 ? QString() : QStringLiteral("备注 %1").arg(i), i % 2, i % 7, i % 5});
+        conn.execute(insertPrice, {id, quotation, 1.5 * (i % 40 + 1), 0.9 * (i % 40 + 1)});
+    }
+    tx.commit();
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+bool waitForPaint(const PaintCounter& counter, int before) {
+    QElapsedTimer guard;
+    guard.start();
+    while (counter.paints == before && guard.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return counter.paints > before;
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+// Every cell of the query as a QVariant, added into a checksum so nothing is left unread.
+int bareQuery(sqlite3* db, const SqlText& q, double& checksum) {
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = q.text.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
+        return -1;
+    }
+    for (int i = 0; i < q.params.size(); ++i)
+        bindValue(stmt, i + 1, q.params[i]);
+    const int cols = sqlite3_column_count(stmt);
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) {
+            QVariant v;
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                v = qlonglong(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+                v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                      sqlite3_column_bytes(stmt, c));
+                break;
+            default:
+                break;
+            }
+            checksum += v.typeId() == QMetaType::QString ? v.toString().size() : v.toDouble();
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Workload {
+    const char* name;
+    std::function<void()> reset; // untimed: puts the navigator on a choice that lists nothing
+    std::function<void()> start; // the user's action
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int rows = 100000, runs = 5, cacheKib = 0;
+    QString schemaArg;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows")) rows = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
+        if (args[i] == QLatin1String("--cache-kib")) cacheKib = std::max(0, args[i + 1].toInt());
+    }
+    PrintedMessages messages;
+    Msg::setService(&messages);
+
+    const QString schemaDir = findSchemaDir(schemaArg);
+    if (schemaDir.isEmpty()) {
+        std::fprintf(stderr, "no schema scripts found; give --schema DIR\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quorvel.zid"));
+    QElapsedTimer t;
+    t.start();
+    try {
+        db::buildDataFile(path, readScripts(schemaDir), QStringLiteral("bench-admin-pw"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot build the data file: %s\n", e.what());
+        return 2;
+    }
+    db::Connection& conn = modCommonDB::gConn();
+    if (!modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword())) {
+        std::fprintf(stderr, "cannot open the data file\n");
+        return 2;
+    }
+    modQuotation::getCurrQuotation();
+    fillStamps(conn, rows, gCurrQuotationId.toLongLong());
+    conn.execute(QStringLiteral("ANALYZE"));
+    const qint64 total = conn.scalar(QStringLiteral("SELECT count(*) FROM vStamp WHERE quotation_id=?"),
+                                     {gCurrQuotationId.toLongLong()})
+                             .toLongLong();
+    std::printf("data file: %lld stamps with prices in the current set, built in %.0f ms\n", total,
+                t.nsecsElapsed() / 1e6);
+
+    if (cacheKib > 0) conn.execute(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKib));
+    const QString cache = conn.query(QStringLiteral("PRAGMA cache_size")).text(0, 0);
+    const QString pageSize = conn.query(QStringLiteral("PRAGMA page_size")).text(0, 0);
+    std::printf("page size %s bytes, page cache %s (negative: KiB)\n", qPrintable(pageSize),
+                qPrintable(cache));
+
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    modXArrayDB::loadColumnSettings();
+    modClass::loadClassArrays();
+
+    frmStamp window;
+    window.resize(1280, 900);
+    window.show();
+    QApplication::processEvents();
+    StampNavigator* nav = window.mixNav;
+    PaintCounter counter;
+    window.mixList->tdgList->viewport()->installEventFilter(&counter);
+
+    auto clickNode = [nav](const QString& key) {
+        nav->setCurrTab(0);
+        nav->treClass->setCurrentItem(navTree::find(nav->treClass, key));
+    };
+    const QString classKey = QStringLiteral("G_%1").arg(kFirstClass + kClasses / 2);
+    const std::vector<Workload> workloads = {
+        {"all stamps", [&] { clickNode(QStringLiteral("T_0")); },
+         [&] { clickNode(QStringLiteral("A_all")); }},
+        {"one class", [&] { clickNode(QStringLiteral("T_0")); }, [&] { clickNode(classKey); }},
+        {"keyword search", [&] { clickNode(QStringLiteral("T_0")); },
+         [&] {
+             nav->setCurrTab(2);
+             nav->treSearchRange->setCurrentItem(navTree::find(nav->treSearchRange, QStringLiteral("G_0")));
+             nav->chkText->setChecked(true);
+             nav->txtText->setText(QStringLiteral("99"));
+             nav->cmdSearch->click();
+         }},
+    };
+
+    std::printf("median of %d runs, platform %s\n", runs, qPrintable(QApplication::platformName()));
+    std::printf("%-16s %8s %16s %16s %8s %16s\n", "", "rows", "list pane", "bare loop", "ratio",
+                "(totals query)");
+    bool allWithin = true;
+    double allStampsPane = 0;
+    for (const Workload& w : workloads) {
+        std::vector<double> pane, bare, bareSum;
+        int listed = 0;
+        for (int run = 0; run < runs; ++run) {
+            w.reset();
+            QApplication::processEvents();
+            const int before = counter.paints;
+            t.restart();
+            w.start();
+            waitForPaint(counter, before);
+            pane.push_back(t.nsecsElapsed() / 1e6);
+            listed = window.mixList->RecordCount();
+
+            // The navigator's queries for this choice.
+            const SqlText sum = nav->QuerySqlSum();
+            const SqlText list = nav->QuerySql();
+            double checksum = 0;
+            t.restart();
+            bareQuery(conn.handle(), sum, checksum);
+            const double sumTime = t.nsecsElapsed() / 1e6;
+            t.restart();
+            const int bareRows = bareQuery(conn.handle(), list, checksum);
+            const double listTime = t.nsecsElapsed() / 1e6;
+            bare.push_back(listTime);
+            bareSum.push_back(sumTime);
+            if (bareRows != listed)
+                std::fprintf(stderr, "row counts differ: %d against %d\n", listed, bareRows);
+        }
+        const double p = median(pane), b = median(bare);
+        const double ratio = b > 0 ? p / b : 0;
+        allWithin = allWithin && ratio <= 1.5;
+        if (QLatin1String(w.name) == QLatin1String("all stamps")) allStampsPane = p;
+        std::printf("%-16s %8d %13.1f ms %13.1f ms %8.2f %13.1f ms\n", w.name, listed, p, b, ratio,
+                    median(bareSum));
+    }
+    std::printf(
+        "goal: list pane within 1.5x of the bare loop: %s; all stamps painted under 300 ms: %s (%.1f ms)\n",
+        allWithin ? "met" : "NOT met", allStampsPane < 300 ? "met" : "NOT met", allStampsPane);
+    Msg::setService(nullptr);
+    return 0;
+}
