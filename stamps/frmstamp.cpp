@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -63,12 +64,16 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
     ceMain->setChildrenCollapsible(false);
     mixNav = new StampNavigator(ceMain);
     mixNav->setObjectName(QStringLiteral("mixNav"));
-    auto* right = new QSplitter(Qt::Vertical, ceMain);
+    auto* right = m_right = new QSplitter(Qt::Vertical, ceMain);
     right->setChildrenCollapsible(false);
     mixList = new StampListTab(right);
     mixList->setObjectName(QStringLiteral("mixList"));
     mixItem = new StampItemTab(right);
     mixItem->setObjectName(QStringLiteral("mixItem"));
+    // The item pane would claim most of the column by its own minimum; the list keeps its half.
+    mixList->setMinimumHeight(80);
+    mixItem->setMinimumHeight(80);
+    connect(right, &QSplitter::splitterMoved, this, [this] { m_userSplit = true; });
     ceMain->setStretchFactor(0, 0);
     ceMain->setStretchFactor(1, 1);
     right->setStretchFactor(0, 1);
@@ -127,6 +132,16 @@ void frmStamp::Form_Unload() {
         modCommon::reportError(QStringLiteral("frmStamp.Form_Unload()"), e);
     }
     gStampWindowOpen = false;
+}
+
+void frmStamp::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The list and the item pane share the right column in halves until the user moves the
+    // handle between them.
+    if (!m_userSplit && m_right->height() > 0) {
+        const int h = m_right->height();
+        m_right->setSizes({h / 2, h - h / 2});
+    }
 }
 
 void frmStamp::closeEvent(QCloseEvent* e) {

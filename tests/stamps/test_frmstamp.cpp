@@ -72,6 +72,9 @@ TEST_F(StampWindowTest, OpensOnceMaximisedWithItsToolsAndMarksTheMainTool) {
         EXPECT_FALSE(tool(key)) << key;
     EXPECT_EQ(window()->mixList->tabMain->tabText(0), QStringLiteral("查询结果(0)"));
     EXPECT_EQ(window()->mixNav->CurrTab(), 0);
+    // The list and the item pane share the right column in halves.
+    EXPECT_GT(window()->mixList->height(), 150);
+    EXPECT_LE(std::abs(window()->mixList->height() - window()->mixItem->height()), 12);
 
     frmStamp* first = window();
     showStampWindow();
