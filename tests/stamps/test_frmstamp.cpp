@@ -13,6 +13,7 @@
 #include "stamps/stampitemtab.h"
 #include "toolslib.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace stampTest;
@@ -169,4 +171,24 @@ TEST_F(StampWindowTest, TheOrderingChosenIsWrittenToTheSettingsFileAtExit) {
               QStringLiteral("stamp_name"));
     EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderBySort")).trimmed(),
               QStringLiteral("1"));
+}
+
+TEST_F(StampWindowTest, TheClassToolsOpenTheClassDialogInTheirModes) {
+    showStampWindow();
+    click("G_17");
+    for (const auto& [key, caption] : {std::pair<const char*, const char*>{"miClassNew", "新增类别"},
+                                       {"miClassModify", "修改类别名称"},
+                                       {"miClassMove", "移动类别"}}) {
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                seen = dialog->windowTitle();
+                dialog->close();
+            }
+        });
+        window()->abMain_ToolClick(QString::fromLatin1(key));
+        EXPECT_EQ(seen, QString::fromUtf8(caption)) << key;
+    }
+    // Nothing the dialog did was applied to the list.
+    EXPECT_EQ(window()->mixNav->NodeKey(), QStringLiteral("G_17"));
 }

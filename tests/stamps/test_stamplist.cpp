@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -379,4 +381,14 @@ TEST_F(StampListTest, AFailedQueryLeavesNoTotalsOfTheRowsBefore) {
     host->list->RefreshList(true, 4);
     EXPECT_FALSE(host->list->statArray()->value(0, 1).isValid());
     EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:20.00)"));
+}
+
+TEST_F(StampListTest, EnterInTheKeywordBoxSearchesAndIsSwallowed) {
+    host->nav->setCurrTab(2);
+    host->nav->txtText->setText(QStringLiteral("P2"));
+    host->nav->chkText->setChecked(false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(QCoreApplication::sendEvent(host->nav->txtText, &press));
+    EXPECT_TRUE(press.isAccepted());
+    EXPECT_EQ(listed(), (QList<qint64>{100002}));
 }
