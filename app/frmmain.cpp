@@ -19,6 +19,7 @@
 #include "modcommon.h"
 #include "modcommondb.h"
 #include "moduser.h"
+#include "stamps/frmstamp.h"
 #include "stamps/modquotation.h"
 #include "toolslib.h"
 
@@ -251,6 +252,7 @@ void frmMain::buildDispatch() {
     auto open = [](const char* address) { return [address] { Desktop::openUrl(QUrl(QString::fromUtf8(address))); }; };
 
     m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
+    m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
         if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();
@@ -336,6 +338,7 @@ void frmMain::MDIForm_Load() {
         modXArrayDB::loadColumnSettings();
         abMain->setToolVisible(QStringLiteral("miAdmin"), modUser::isAdminUser());
         initStatusBar();
+        showStampWindow();
         gMainWindowLoaded = true;
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);

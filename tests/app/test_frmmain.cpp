@@ -6,6 +6,7 @@
 #include "desktop.h"
 #include "frmmain.h"
 #include "globals.h"
+#include "messageservice.h"
 #include "modcommondb.h"
 #include "stamps/modquotation.h"
 #include "testsupport.h"
@@ -66,7 +67,9 @@ protected:
 TEST_F(MainWindowTest, LoadsWithTitleStatusBandAndAdminToolForTheAdministratorOnly) {
     open();
     EXPECT_TRUE(gMainWindowLoaded);
-    EXPECT_EQ(main->windowTitle(), Msg::appTitle());
+    // The stamp window opens maximised, and its caption joins the main window's.
+    EXPECT_TRUE(main->windowTitle().startsWith(Msg::appTitle())) << main->windowTitle().toStdString();
+    EXPECT_TRUE(gStampWindowOpen);
     EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbUserId")), QStringLiteral("当前用户: Quorvel"));
     ASSERT_FALSE(gCurrQuotationDate.isEmpty());
     EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")),
@@ -105,21 +108,26 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
 
 TEST_F(MainWindowTest, FileOperationsAskToCloseChildWindowsFirst) {
     open();
-    EXPECT_TRUE(modCommonDB::canOperateDatabase());
-    EXPECT_TRUE(boxes.shown.isEmpty());
-
+    // The stamp window opened with the main window; a second child beside it.
     auto* child = main->mdiArea()->addSubWindow(new QWidget);
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->show();
     main->mdiArea()->setActiveSubWindow(child);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 2);
+
     boxes.answer(Msg::Answer::No);
     EXPECT_FALSE(modCommonDB::canOperateDatabase());
     EXPECT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
 
     boxes.answer(Msg::Answer::Yes);
     EXPECT_TRUE(modCommonDB::canOperateDatabase());
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(gStampWindowOpen);
+
+    // With no child window open nothing is asked.
+    EXPECT_TRUE(modCommonDB::canOperateDatabase());
+    EXPECT_EQ(boxes.shown.size(), 2);
 }
 
 TEST_F(MainWindowTest, ShutDownWritesOnlyWhatChanged) {
