@@ -37,6 +37,8 @@ protected:
         main = new frmMain;
         main->resize(1200, 800);
         main->show();
+        // The main window opens the stamp window at its load; each test opens its own.
+        main->mdiArea()->closeAllSubWindows();
     }
     void TearDown() override {
         delete main;
