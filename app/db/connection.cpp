@@ -84,6 +84,11 @@ void Connection::openHandle(const QString& path, const QString& password, bool c
         rc = sqlite3_key(handle->db, key.constData(), int(key.size()));
         std::memset(key.data(), 0, size_t(key.size()));
         if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
+        // Part of the data-file format: every keyed file is written and read in pages of this
+        // size (the cipher's default of 1 KiB makes long lists markedly slower to read).
+        detail::StmtPtr pageSize = detail::prepareSingle(
+            handle->db, QStringLiteral("PRAGMA cipher_page_size=%1").arg(kCipherPageSize));
+        detail::runToEnd(handle->db, pageSize.get());
     }
 
     // The first read is where a wrong key, a damaged or truncated file or a file of another
@@ -93,7 +98,8 @@ void Connection::openHandle(const QString& path, const QString& password, bool c
     detail::runToEnd(handle->db, probe.get());
     probe.reset();
 
-    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=FULL"}) {
+    // A cache large enough to hold the stamp list of a large collection between two refreshes.
+    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536"}) {
         detail::StmtPtr stmt = detail::prepareSingle(handle->db, QString::fromLatin1(pragma));
         detail::runToEnd(handle->db, stmt.get());
     }
@@ -303,6 +309,7 @@ void Connection::exportCopy(const QString& destPath, const QString& destPassword
     }
     try {
         execute(QStringLiteral("ATTACH DATABASE ? AS qv_copy KEY ?"), {destPath, destPassword});
+        execute(QStringLiteral("PRAGMA qv_copy.cipher_page_size=%1").arg(kCipherPageSize));
     } catch (...) {
         QFile::remove(destPath);
         throw;

@@ -26,6 +26,9 @@ struct sqlite3;
 
 namespace db {
 
+// The page size of every keyed data file, part of the file format.
+inline constexpr int kCipherPageSize = 4096;
+
 enum class State { Closed, Open };
 
 class Connection {

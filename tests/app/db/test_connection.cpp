@@ -4,6 +4,7 @@
 #include "sqltext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <functional>
 #include <gtest/gtest.h>
@@ -65,6 +66,9 @@ TEST(DbOpen, EveryConnectionRunsSafeSettings) {
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA cipher_page_size")).toInt(), db::kCipherPageSize);
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -65536);
+    EXPECT_EQ(QFileInfo(path).size() % db::kCipherPageSize, 0);
 }
 
 TEST(DbOpen, WrongPasswordFailsAtOpenWith26) {
@@ -414,6 +418,7 @@ TEST_F(OpenFixture, ExportedCopyIsKeyedAndComplete) {
               QStringLiteral("Modern"));
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT length(picture) FROM tStamp")).toInt(), 5000);
     EXPECT_TRUE(other.checkIntegrity().isEmpty());
+    EXPECT_EQ(bytes.size() % db::kCipherPageSize, 0);
 
     // Never over a file, never without a key, never half inside a transaction.
     EXPECT_EQ(thrown([&] { conn.exportCopy(copy, QStringLiteral("k")); }).number(), db::ErrBadArgument);
