@@ -6,6 +6,7 @@
 #include "errortail.h"
 #include "messageservice.h"
 #include "modcommondb.h"
+#include "waitcursor.h"
 
 #include <QCursor>
 #include <QFile>
@@ -18,27 +19,6 @@
 namespace modMain {
 
 namespace {
-
-// The hourglass for the whole run, put back on every way out.
-class WaitCursor {
-public:
-    WaitCursor() {
-        if (qGuiApp) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_set = true;
-        }
-    }
-    ~WaitCursor() { release(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void release() {
-        if (m_set) QGuiApplication::restoreOverrideCursor();
-        m_set = false;
-    }
-
-private:
-    bool m_set = false;
-};
 
 AppError fileError(const QString& detail) {
     return AppError(75, QStringLiteral("Path/File access error: ") + detail);

@@ -4,23 +4,11 @@
 #include "errortail.h"
 #include "listgrid.h"
 #include "modcommondb.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 
 namespace modCommonDB {
-
-namespace {
-
-// The hourglass for the length of a scope, taken down on every way out.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& holder, const QString& sql,
                bool reQuery, bool hostUpdate, const QVariantList& params) {

@@ -178,6 +178,13 @@ bool isNonZero(qint16 value) {
     return value != 0;
 }
 
+qint64 toWholeNumber(const QVariant& value) {
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+    return n;
+}
+
 bool isNumberValue(const QVariant& value) {
     switch (value.metaType().id()) {
     case QMetaType::Int:

@@ -51,6 +51,9 @@ QString formatMoney(const QVariant& value);
 // The currency sign of the catalogue followed by formatMoney.
 QString formatCurrency(const QVariant& value);
 bool isNonZero(qint16 value);
+// The whole number a value holds or its text spells (blanks around it allowed); anything else
+// throws 13 "Type mismatch". Ids and codes pass through it before they are bound.
+qint64 toWholeNumber(const QVariant& value);
 // True when the value holds a number (not a text that spells one).
 bool isNumberValue(const QVariant& value);
 // True when the value is a number and its text holds no ".".

@@ -12,22 +12,12 @@
 #include "modclass.h"
 #include "modcommon.h"
 #include "modcommondb.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-// Restores the pointer on every way out of a re-read.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBaseInfo"));

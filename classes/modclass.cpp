@@ -43,12 +43,7 @@ QString requireClassTable(const QString& table) {
     return name;
 }
 
-qint32 toCode(const QVariant& value) {
-    bool ok = false;
-    const qlonglong n = value.toLongLong(&ok);
-    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
-    return qint32(n);
-}
+qint32 toCode(const QVariant& value) { return qint32(modCommon::toWholeNumber(value)); }
 
 bool sameCell(const QVariant& cell, const QVariant& value) {
     bool okA = false, okB = false;
@@ -137,10 +132,7 @@ int findClassRow(const XArray& array, int startRow, int column, const QVariant& 
 }
 
 QString getClassName(const XArray& array, const QString& code) {
-    bool ok = false;
-    const qlonglong n = code.trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
-    const int row = findClassRow(array, 0, kClassCode, n);
+    const int row = findClassRow(array, 0, kClassCode, modCommon::toWholeNumber(code));
     return row < 0 ? QString() : array.value(row, kClassName).toString();
 }
 

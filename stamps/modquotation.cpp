@@ -2,19 +2,13 @@
 
 #include "apperror.h"
 #include "errortail.h"
+#include "modcommon.h"
 #include "modcommondb.h"
 
 QString gCurrQuotationId;
 QString gCurrQuotationDate;
 
 namespace {
-
-qint64 idValue(const QString& text) {
-    bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
-    return id;
-}
 
 bool noSet(const QString& quotationId) {
     return quotationId.trimmed().isEmpty();
@@ -50,32 +44,32 @@ bool hasCurrQuotation() {
 
 void createStampQuotation(const QString& stampId, const QString& quotationId, double priceNew,
                           double priceCancel) {
-    const qint64 stamp = idValue(stampId);
+    const qint64 stamp = modCommon::toWholeNumber(stampId);
     if (noSet(quotationId)) return;
     modCommonDB::gConn().execute(
         QStringLiteral("INSERT INTO tStampQuotation(stamp_id,quotation_id,price_market_new_ori,"
                        "price_market_cancel_ori) VALUES (?,?,?,?)"),
-        {stamp, idValue(quotationId), priceNew, priceCancel});
+        {stamp, modCommon::toWholeNumber(quotationId), priceNew, priceCancel});
 }
 
 void updateStampQuotation(const QString& stampId, const QString& quotationId, double priceNew,
                           double priceCancel) {
-    const qint64 stamp = idValue(stampId);
+    const qint64 stamp = modCommon::toWholeNumber(stampId);
     if (noSet(quotationId)) return;
     modCommonDB::gConn().execute(
         QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=?,price_market_cancel_ori=? "
                        "WHERE stamp_id=? AND quotation_id=?"),
-        {priceNew, priceCancel, stamp, idValue(quotationId)});
+        {priceNew, priceCancel, stamp, modCommon::toWholeNumber(quotationId)});
 }
 
 void createStampTheme(const QString& stampId, const QString& themeId) {
     modCommonDB::gConn().execute(QStringLiteral("INSERT INTO tStampTheme(stamp_id,theme_id) VALUES (?,?)"),
-                                 {idValue(stampId), idValue(themeId)});
+                                 {modCommon::toWholeNumber(stampId), modCommon::toWholeNumber(themeId)});
 }
 
 void deleteStampTheme(const QString& stampId, const QString& themeId) {
     modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tStampTheme WHERE stamp_id=? AND theme_id=?"),
-                                 {idValue(stampId), idValue(themeId)});
+                                 {modCommon::toWholeNumber(stampId), modCommon::toWholeNumber(themeId)});
 }
 
 } // namespace modQuotation
@@ -83,11 +77,11 @@ void deleteStampTheme(const QString& stampId, const QString& themeId) {
 namespace modClass {
 
 bool checkStampQuotationExist(const QString& stampId, const QString& quotationId) {
-    const qint64 stamp = idValue(stampId);
+    const qint64 stamp = modCommon::toWholeNumber(stampId);
     if (noSet(quotationId)) return false;
     return modCommonDB::gConn()
         .scalar(QStringLiteral("SELECT stamp_id FROM tStampQuotation WHERE stamp_id=? AND quotation_id=?"),
-                {stamp, idValue(quotationId)})
+                {stamp, modCommon::toWholeNumber(quotationId)})
         .isValid();
 }
 

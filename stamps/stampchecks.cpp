@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "classes/modclass.h"
 #include "errortail.h"
+#include "modcommon.h"
 #include "modcommondb.h"
 
 namespace modStamp {
@@ -22,9 +23,7 @@ bool CheckStampCode(const QString& code) {
 bool checkStampInOrder(const QString& stampId) {
     static const QString ctx = QStringLiteral("modStamp.checkStampInOrder()");
     try {
-        bool ok = false;
-        const qint64 id = stampId.toLongLong(&ok);
-        if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+        const qint64 id = modCommon::toWholeNumber(stampId);
         return modCommonDB::gConn()
                    .scalar(QStringLiteral("SELECT count(1) FROM tOrderWare WHERE stamp_id = ?"), {id})
                    .toLongLong() != 0;

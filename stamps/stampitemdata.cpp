@@ -16,13 +16,6 @@ namespace stampItem {
 
 namespace {
 
-qint64 idValue(const QString& text) {
-    bool ok = false;
-    const qint64 id = text.trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
-    return id;
-}
-
 bool isEmptyId(const QString& id) {
     return id.trimmed().isEmpty();
 }
@@ -79,12 +72,12 @@ QString selectList(const XArray& columns) {
 } // namespace
 
 std::optional<StampRecord> loadStamp(const QString& stampId, const QString& quotationId) {
-    const qint64 stamp = idValue(stampId);
+    const qint64 stamp = modCommon::toWholeNumber(stampId);
     // Without a current set no stamp has prices to show with; that is no stamp, not a failure.
     if (isEmptyId(quotationId)) return std::nullopt;
     db::Recordset rs =
         gConn().query(QStringLiteral("SELECT * FROM vStamp WHERE quotation_id=? AND stamp_id=?"),
-                      {idValue(quotationId), stamp});
+                      {modCommon::toWholeNumber(quotationId), stamp});
     if (rs.isEOF()) return std::nullopt;
     rs.moveFirst();
 
@@ -127,7 +120,7 @@ QSet<qint64> stampThemeIds(const QString& stampId) {
     QSet<qint64> ids;
     if (isEmptyId(stampId)) return ids;
     const db::Recordset rs = gConn().query(
-        QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?"), {idValue(stampId)});
+        QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?"), {modCommon::toWholeNumber(stampId)});
     for (int r = 0; r < rs.rowCount(); ++r)
         ids.insert(rs.value(r, 0).toLongLong());
     return ids;
@@ -144,7 +137,7 @@ std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, const QString
         return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
     return std::make_shared<db::Recordset>(
         gConn().query(head + QStringLiteral(" WHERE stamp_id=? AND status<>? ORDER BY order_no DESC"),
-                      {idValue(stampId), kOrderCancelled}));
+                      {modCommon::toWholeNumber(stampId), kOrderCancelled}));
 }
 
 QString quotationDateKey(const QString& dateText) {
@@ -179,7 +172,7 @@ std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, const QStr
         QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vStampQuotation");
     if (isEmptyId(stampId))
         return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
-    const qint64 stamp = idValue(stampId);
+    const qint64 stamp = modCommon::toWholeNumber(stampId);
 
     // The dates are free text, so the order of the sets is worked out here, by the dates they
     // spell, and handed to the query as an explicit position per set.

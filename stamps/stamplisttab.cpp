@@ -6,6 +6,7 @@
 #include "modcommon.h"
 #include "modcommondb.h"
 #include "stamps/stampitemtab.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -24,14 +25,6 @@ AppError noObject() {
 QColor colourOf(qint32 bgr) {
     return clsAppStyle::toQColor(bgr);
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 constexpr int kStatRows = 3;
 constexpr int kStatColumns = 7;

@@ -21,13 +21,6 @@ namespace {
 
 using namespace modXArrayDB;
 
-qint64 wholeNumber(const QString& text) {
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
-    return n;
-}
-
 // The number a number box holds, bound as a double: "" or anything else that is not a plain
 // number is no value.
 bool numberOf(const QString& text, QVariant& value) {
@@ -102,10 +95,10 @@ bool classNodeCondition(Mode mode, const QString& nodeKey, const QString& tag, S
     if (kind == QLatin1Char('A')) {
         option = SqlText();
     } else if (kind == QLatin1Char('G')) {
-        option = SqlText(QStringLiteral("stamp_class_code=?"), {wholeNumber(id)});
+        option = SqlText(QStringLiteral("stamp_class_code=?"), {modCommon::toWholeNumber(id)});
     } else if (kind == QLatin1Char('T')) {
         option = tag == QLatin1String("0") ? SqlText(QStringLiteral("1=0"))
-                                           : SqlText(QStringLiteral("type_code=?"), {wholeNumber(id)});
+                                           : SqlText(QStringLiteral("type_code=?"), {modCommon::toWholeNumber(id)});
     } else if (kind == QLatin1Char('M')) {
         if (tag == QLatin1String("0")) {
             option = SqlText(QStringLiteral("1=0"));
@@ -115,7 +108,7 @@ bool classNodeCondition(Mode mode, const QString& nodeKey, const QString& tag, S
                                                                      : QStringLiteral("vStamp");
             option = SqlText(QStringLiteral("EXISTS (SELECT 1 FROM tStampTheme WHERE tStampTheme.stamp_id=") +
                                  outer + QStringLiteral(".stamp_id AND theme_id=?)"),
-                             {wholeNumber(id)});
+                             {modCommon::toWholeNumber(id)});
         }
     } else {
         return false;
