@@ -3,6 +3,8 @@
 #include "toolslib.h"
 
 #include <QDir>
+#include <QHash>
+#include <algorithm>
 #include <QFile>
 
 #include <stdexcept>
@@ -65,4 +67,52 @@ QString LogCapture::text() const {
         if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
     }
     return all;
+}
+
+QStringList classInvariantViolations(db::Connection& conn, const QString& table) {
+    struct Row {
+        qint64 parent, children, level, important;
+    };
+    QHash<qint64, Row> rows;
+    db::Recordset rs =
+        conn.query(QStringLiteral("SELECT class_code,parent_class_code,has_children,class_level,"
+                                  "important FROM ") +
+                   table);
+    for (int r = 0; r < rs.rowCount(); ++r)
+        rows.insert(rs.value(r, 0).toLongLong(), {rs.value(r, 1).toLongLong(), rs.value(r, 2).toLongLong(),
+                                                  rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong()});
+    QStringList problems;
+    QHash<qint64, qint64> childCount;
+    QHash<qint64, QList<qint64>> positions;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const qint64 code = it.key();
+        const Row& row = it.value();
+        const QString at = table + QStringLiteral(" class ") + QString::number(code) + QStringLiteral(": ");
+        if (code <= 0) problems << at + QStringLiteral("code must be above 0");
+        if (row.parent != 0 && !rows.contains(row.parent))
+            problems << at + QStringLiteral("parent is missing");
+        const qint64 expectedLevel = row.parent == 0 ? 1 : rows.value(row.parent).level + 1;
+        if (row.level != expectedLevel)
+            problems << at + QStringLiteral("level %1, expected %2").arg(row.level).arg(expectedLevel);
+        ++childCount[row.parent];
+        positions[row.parent].append(row.important);
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        if (it.value().children != childCount.value(it.key()))
+            problems << table + QStringLiteral(" class %1: has_children %2, counted %3")
+                                    .arg(it.key())
+                                    .arg(it.value().children)
+                                    .arg(childCount.value(it.key()));
+    for (auto it = positions.begin(); it != positions.end(); ++it) {
+        QList<qint64>& list = it.value();
+        std::sort(list.begin(), list.end());
+        for (int i = 0; i < list.size(); ++i)
+            if (list.at(i) != i + 1) {
+                problems << table + QStringLiteral(" children of %1: important is not 1..%2")
+                                        .arg(it.key())
+                                        .arg(list.size());
+                break;
+            }
+    }
+    return problems;
 }

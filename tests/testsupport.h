@@ -2,6 +2,7 @@
 // program folders.
 #pragma once
 
+#include "connection.h"
 #include "databuilder.h"
 #include "messageservice.h"
 
@@ -54,3 +55,8 @@ QList<db::SchemaScript> schemaScripts();
 // Builds a data file from the real schema at path (keyed with the current format's password);
 // the administrator's password is "admin-test-pw".
 void buildTestDataFile(const QString& path);
+
+// Every broken invariant of one class table, as readable lines: codes above 0, parents that
+// exist, class_level = parent's + 1 (1 at the top), has_children = number of direct children,
+// and important = 1..n without gaps or repeats among the children of one parent.
+QStringList classInvariantViolations(db::Connection& conn, const QString& table);

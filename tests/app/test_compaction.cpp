@@ -27,16 +27,6 @@ namespace {
 const QString kQuestion = QStringLiteral("确定压缩和修复数据库吗?");
 const QString kSuccess = QStringLiteral("压缩和修复数据库成功!");
 
-QList<db::SchemaScript> schemaScripts() {
-    const QDir dir(QStringLiteral(QV_SOURCE_DIR "/app/db/schema"));
-    QList<db::SchemaScript> scripts;
-    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) scripts.append({name, QString::fromUtf8(file.readAll())});
-    }
-    return scripts;
-}
-
 QByteArray fileHash(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray();

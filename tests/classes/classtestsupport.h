@@ -80,37 +80,9 @@ inline Row rowOf(const QString& table, qint64 code) {
 // without gaps or repeats, `has_children` is the number of rows naming the row as parent,
 // `class_level` is the parent's level + 1 (1 at the top), and every parent exists.
 inline ::testing::AssertionResult classInvariantsHold(const QString& table) {
-    const QList<Row> rows = allRows(table);
-    QHash<qint64, Row> byCode;
-    QMap<qint64, QList<qint64>> positions;
-    QHash<qint64, qint64> childCount;
-    for (const Row& r : rows) {
-        byCode.insert(r.code, r);
-        positions[r.parent].append(r.important);
-        ++childCount[r.parent];
-    }
-    for (auto it = positions.constBegin(); it != positions.constEnd(); ++it) {
-        QList<qint64> got = it.value();
-        std::sort(got.begin(), got.end());
-        for (int i = 0; i < got.size(); ++i)
-            if (got[i] != i + 1)
-                return ::testing::AssertionFailure() << table.toStdString() << ": positions under parent "
-                                                     << it.key() << " are not 1.." << got.size();
-    }
-    for (const Row& r : rows) {
-        if (r.parent != 0 && !byCode.contains(r.parent))
-            return ::testing::AssertionFailure()
-                   << table.toStdString() << ": row " << r.code << " names the missing parent " << r.parent;
-        if (r.hasChildren != childCount.value(r.code))
-            return ::testing::AssertionFailure()
-                   << table.toStdString() << ": row " << r.code << " has_children " << r.hasChildren
-                   << " but " << childCount.value(r.code) << " children";
-        const qint64 expected = r.parent == 0 ? 1 : byCode.value(r.parent).level + 1;
-        if (r.level != expected)
-            return ::testing::AssertionFailure() << table.toStdString() << ": row " << r.code
-                                                 << " class_level " << r.level << ", expected " << expected;
-    }
-    return ::testing::AssertionSuccess();
+    const QStringList problems = classInvariantViolations(conn(), table);
+    if (problems.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problems.join(QStringLiteral("; ")).toStdString();
 }
 
 // The children of parent in display order.

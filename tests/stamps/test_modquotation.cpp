@@ -17,18 +17,6 @@ using modCommonDB::gConn;
 
 namespace {
 
-QList<db::SchemaScript> schemaScripts() {
-    QString source = QStringLiteral(__FILE__);
-    if (QFileInfo(source).isRelative()) source = QStringLiteral(QV_STAGE_DIR "/../") + source;
-    const QDir dir(QFileInfo(source).absolutePath() + QStringLiteral("/../../app/db/schema"));
-    QList<db::SchemaScript> scripts;
-    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) scripts.append({name, QString::fromUtf8(file.readAll())});
-    }
-    return scripts;
-}
-
 class Quotation : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -20,18 +20,6 @@ using modCommonDB::gConn;
 
 namespace {
 
-QList<db::SchemaScript> schemaScripts() {
-    QString source = QStringLiteral(__FILE__);
-    if (QFileInfo(source).isRelative()) source = QStringLiteral(QV_STAGE_DIR "/../") + source;
-    const QDir dir(QFileInfo(source).absolutePath() + QStringLiteral("/../../../app/db/schema"));
-    QList<db::SchemaScript> scripts;
-    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) scripts.append({name, QString::fromUtf8(file.readAll())});
-    }
-    return scripts;
-}
-
 // Every user table's rows as sorted text lines, so two files compare row for row.
 QMap<QString, QStringList> dumpTables(db::Connection& conn) {
     QMap<QString, QStringList> dump;
@@ -57,49 +45,6 @@ QMap<QString, QStringList> dumpTables(db::Connection& conn) {
         dump.insert(table, rows);
     }
     return dump;
-}
-
-// Broken class-row invariants of one table: has_children = number of direct children,
-// class_level = parent's + 1 (1 at the top, parent present), important 1..n among siblings.
-QStringList classProblems(db::Connection& conn, const QString& table) {
-    struct Row {
-        qint64 parent, children, level, important;
-    };
-    QHash<qint64, Row> rows;
-    const db::Recordset rs = conn.query(
-        QStringLiteral("SELECT class_code,parent_class_code,has_children,class_level,important FROM ") +
-        table);
-    for (int r = 0; r < rs.rowCount(); ++r)
-        rows.insert(rs.value(r, 0).toLongLong(), {rs.value(r, 1).toLongLong(), rs.value(r, 2).toLongLong(),
-                                                  rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong()});
-    QStringList problems;
-    QHash<qint64, qint64> children;
-    QHash<qint64, QList<qint64>> positions;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        const Row& row = it.value();
-        if (row.parent != 0 && !rows.contains(row.parent))
-            problems << QStringLiteral("%1 %2: parent missing").arg(table).arg(it.key());
-        else if (row.level != (row.parent == 0 ? 1 : rows.value(row.parent).level + 1))
-            problems << QStringLiteral("%1 %2: level %3").arg(table).arg(it.key()).arg(row.level);
-        ++children[row.parent];
-        positions[row.parent] << row.important;
-    }
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        if (it.value().children != children.value(it.key()))
-            problems << QStringLiteral("%1 %2: has_children %3, counted %4")
-                            .arg(table)
-                            .arg(it.key())
-                            .arg(it.value().children)
-                            .arg(children.value(it.key()));
-    for (auto it = positions.begin(); it != positions.end(); ++it) {
-        std::sort(it.value().begin(), it.value().end());
-        for (int i = 0; i < it.value().size(); ++i)
-            if (it.value().at(i) != i + 1) {
-                problems << QStringLiteral("%1 parent %2: important not 1..n").arg(table).arg(it.key());
-                break;
-            }
-    }
-    return problems;
 }
 
 // Shipped stamps whose holdings the edge cases look at; each row is one case of the holdings
@@ -283,11 +228,11 @@ TEST_F(DataReset, ClassTreesStaySound) {
     const QStringList tables{"tStampClass", "tContactClass", "tUnitClass",
                              "tMoneyClass", "tTypeClass",    "tTheme"};
     for (const QString& t : tables)
-        ASSERT_TRUE(classProblems(gConn(), t).isEmpty()) << t.toStdString(); // the fixture itself is sound
+        ASSERT_TRUE(classInvariantViolations(gConn(), t).isEmpty()) << t.toStdString(); // the fixture itself is sound
     ASSERT_TRUE(modCommonDB::initData());
     for (const QString& t : tables) {
-        EXPECT_TRUE(classProblems(gConn(), t).isEmpty())
-            << classProblems(gConn(), t).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(classInvariantViolations(gConn(), t).isEmpty())
+            << classInvariantViolations(gConn(), t).join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(gConn()
                       .scalar(QStringLiteral("SELECT count(*) FROM ") + t +
                               QStringLiteral(" WHERE class_code>=100001"))

@@ -6,6 +6,7 @@
 #include "datafilekeys.h"
 #include "dberror.h"
 #include "passwordhash.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,72 +21,6 @@
 using db::Connection;
 
 namespace {
-
-QList<db::SchemaScript> schemaScripts() {
-    // The scripts live in the source tree beside the layer; this file sits three folders below
-    // the project root. The compiler names it relative to the build folder, the stage folder's
-    // parent, when the build tool passes relative paths.
-    QString source = QStringLiteral(__FILE__);
-    if (QFileInfo(source).isRelative()) source = QStringLiteral(QV_STAGE_DIR "/../") + source;
-    const QDir dir(QFileInfo(source).absolutePath() + QStringLiteral("/../../../app/db/schema"));
-    QList<db::SchemaScript> scripts;
-    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) scripts.append({name, QString::fromUtf8(file.readAll())});
-    }
-    return scripts;
-}
-
-// Every broken invariant of one class table, as readable lines: codes above 0, parents that
-// exist, class_level = parent's + 1 (1 at the top), has_children = number of direct children,
-// and important = 1..n without gaps or repeats among the children of one parent.
-QStringList classInvariantViolations(Connection& conn, const QString& table) {
-    struct Row {
-        qint64 parent, children, level, important;
-    };
-    QHash<qint64, Row> rows;
-    db::Recordset rs =
-        conn.query(QStringLiteral("SELECT class_code,parent_class_code,has_children,class_level,"
-                                  "important FROM ") +
-                   table);
-    for (int r = 0; r < rs.rowCount(); ++r)
-        rows.insert(rs.value(r, 0).toLongLong(), {rs.value(r, 1).toLongLong(), rs.value(r, 2).toLongLong(),
-                                                  rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong()});
-    QStringList problems;
-    QHash<qint64, qint64> childCount;
-    QHash<qint64, QList<qint64>> positions;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        const qint64 code = it.key();
-        const Row& row = it.value();
-        const QString at = table + QStringLiteral(" class ") + QString::number(code) + QStringLiteral(": ");
-        if (code <= 0) problems << at + QStringLiteral("code must be above 0");
-        if (row.parent != 0 && !rows.contains(row.parent))
-            problems << at + QStringLiteral("parent is missing");
-        const qint64 expectedLevel = row.parent == 0 ? 1 : rows.value(row.parent).level + 1;
-        if (row.level != expectedLevel)
-            problems << at + QStringLiteral("level %1, expected %2").arg(row.level).arg(expectedLevel);
-        ++childCount[row.parent];
-        positions[row.parent].append(row.important);
-    }
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        if (it.value().children != childCount.value(it.key()))
-            problems << table + QStringLiteral(" class %1: has_children %2, counted %3")
-                                    .arg(it.key())
-                                    .arg(it.value().children)
-                                    .arg(childCount.value(it.key()));
-    for (auto it = positions.begin(); it != positions.end(); ++it) {
-        QList<qint64>& list = it.value();
-        std::sort(list.begin(), list.end());
-        for (int i = 0; i < list.size(); ++i)
-            if (list.at(i) != i + 1) {
-                problems << table + QStringLiteral(" children of %1: important is not 1..%2")
-                                        .arg(it.key())
-                                        .arg(list.size());
-                break;
-            }
-    }
-    return problems;
-}
 
 const QStringList kClassTables{QStringLiteral("tStampClass"), QStringLiteral("tContactClass"),
                                QStringLiteral("tOrderClass"), QStringLiteral("tUnitClass"),
