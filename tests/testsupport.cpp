@@ -2,7 +2,10 @@
 
 #include "toolslib.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QHash>
 #include <algorithm>
 #include <QFile>
@@ -115,4 +118,17 @@ QStringList classInvariantViolations(db::Connection& conn, const QString& table)
             }
     }
     return problems;
+}
+
+QByteArray pngBytes(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QPainter p(&image);
+    p.fillRect(2, 2, width - 4, height - 4, Qt::darkRed);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }

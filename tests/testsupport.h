@@ -60,3 +60,6 @@ void buildTestDataFile(const QString& path);
 // exist, class_level = parent's + 1 (1 at the top), has_children = number of direct children,
 // and important = 1..n without gaps or repeats among the children of one parent.
 QStringList classInvariantViolations(db::Connection& conn, const QString& table);
+
+// A small PNG picture: a dark rectangle on a light border.
+QByteArray pngBytes(int width, int height);

@@ -21,19 +21,6 @@ using namespace pictureLayout;
 
 namespace {
 
-QByteArray pngBytes(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.fillRect(2, 2, width - 4, height - 4, Qt::darkBlue);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 Input picture(int stretch, double sw, double sh, double w, double h, double pictureSize = 0) {
     Input in;
     in.stretch = stretch;

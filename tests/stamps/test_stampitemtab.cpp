@@ -40,19 +40,6 @@ using modCommonDB::gConn;
 
 namespace {
 
-QByteArray pngBytes(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QPainter p(&image);
-    p.fillRect(10, 10, width - 20, height - 20, Qt::darkRed);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class StampPane : public ::testing::Test {
 protected:
     void SetUp() override {
