@@ -1,8 +1,11 @@
 #include "datareset.h"
 
+#include "apperror.h"
 #include "connection.h"
 #include "errortail.h"
 #include "modcommondb.h"
+
+#include <QHash>
 
 #include <optional>
 
@@ -62,6 +65,80 @@ void repairClassTable(db::Connection& conn, const QString& table) {
     }
 }
 
+// Recomputes class_level from the parents, for rows whose parent changed.
+void repairLevels(db::Connection& conn, const QString& table) {
+    const db::Recordset rows =
+        conn.query(QStringLiteral("SELECT class_code,parent_class_code,class_level FROM ") + table);
+    QHash<qint64, qint64> parentOf;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        parentOf.insert(rows.value(r, 0).toLongLong(), rows.value(r, 1).toLongLong());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        qint64 level = 1;
+        // Guarded against a cycle, which a damaged file could hold.
+        for (qint64 p = rows.value(r, 1).toLongLong();
+             p != 0 && parentOf.contains(p) && level <= parentOf.size(); p = parentOf.value(p))
+            ++level;
+        if (rows.value(r, 2).toLongLong() != level)
+            conn.execute(QStringLiteral("UPDATE ") + table +
+                             QStringLiteral(" SET class_level=? WHERE class_code=?"),
+                         {level, rows.value(r, 0)});
+    }
+}
+
+// Users may move shipped classes under their own classes and file shipped stamps or contacts
+// there. Before the user classes go, such shipped rows move to the nearest shipped class above
+// them, so that the cascade from the class to its rows cannot take shipped data along.
+void rescueShippedRows(db::Connection& conn, const QString& table, const QString& itemTable,
+                       const QString& itemClassColumn, const QString& itemIdColumn) {
+    const db::Recordset rows =
+        conn.query(QStringLiteral("SELECT class_code,parent_class_code FROM ") + table);
+    QHash<qint64, qint64> parentOf;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        parentOf.insert(rows.value(r, 0).toLongLong(), rows.value(r, 1).toLongLong());
+    auto shippedAbove = [&](qint64 code) {
+        int guard = 0;
+        while (code >= kFirstUserId && parentOf.contains(code) && guard++ <= parentOf.size())
+            code = parentOf.value(code);
+        return code >= kFirstUserId ? 0 : code;
+    };
+    bool moved = false;
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        if (it.key() >= kFirstUserId || it.value() < kFirstUserId) continue;
+        conn.execute(QStringLiteral("UPDATE ") + table +
+                         QStringLiteral(" SET parent_class_code=? WHERE class_code=?"),
+                     {shippedAbove(it.value()), it.key()});
+        moved = true;
+    }
+    if (moved) repairLevels(conn, table);
+
+    if (itemTable.isEmpty()) return;
+    const db::Recordset items =
+        conn.query(QStringLiteral("SELECT DISTINCT ") + itemClassColumn + QStringLiteral(" FROM ") +
+                       itemTable + QStringLiteral(" WHERE ") + itemIdColumn + QStringLiteral("<? AND ") +
+                       itemClassColumn + QStringLiteral(">=?"),
+                   {kFirstUserId, kFirstUserId});
+    if (items.rowCount() == 0) return;
+    // Rows of a user class at the top have no shipped class above them: they go to the first
+    // shipped class at the top.
+    const QVariant firstTop = conn.scalar(QStringLiteral("SELECT class_code FROM ") + table +
+                                              QStringLiteral(" WHERE parent_class_code=0 AND class_code<? "
+                                                             "ORDER BY important, class_code LIMIT 1"),
+                                          {kFirstUserId});
+    for (int r = 0; r < items.rowCount(); ++r) {
+        const qint64 userClass = items.value(r, 0).toLongLong();
+        qint64 target = shippedAbove(userClass);
+        if (target == 0) {
+            if (!firstTop.isValid())
+                throw AppError(3021, QStringLiteral("No shipped class to keep the shipped rows of ") + table);
+            target = firstTop.toLongLong();
+        }
+        conn.execute(QStringLiteral("UPDATE ") + itemTable + QStringLiteral(" SET ") + itemClassColumn +
+                         QStringLiteral("=? WHERE ") + itemClassColumn + QStringLiteral("=? AND ") +
+                         itemIdColumn + QStringLiteral("<?"),
+                     {target, userClass, kFirstUserId});
+    }
+}
+
 } // namespace
 
 bool initData() {
@@ -76,7 +153,7 @@ bool initData() {
         return true;
     } catch (const std::exception& e) {
         // The guard has rolled everything back by the time the handler runs.
-        modCommon::showErrorOnly(e);
+        modCommon::reportError(QStringLiteral("modCommonDB.initData()"), e);
         return false;
     }
 }
@@ -107,6 +184,10 @@ void initStampData() {
 void initClassData() {
     db::Connection& conn = gConn();
     StepTransaction tx(conn);
+    rescueShippedRows(conn, QStringLiteral("tStampClass"), QStringLiteral("tStamp"),
+                      QStringLiteral("stamp_class_code"), QStringLiteral("stamp_id"));
+    rescueShippedRows(conn, QStringLiteral("tContactClass"), QStringLiteral("tContact"),
+                      QStringLiteral("contact_class_code"), QStringLiteral("contact_id"));
     for (const char* name : kUserClassTables) {
         const QString table = QString::fromLatin1(name);
         conn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE class_code>=?"),

@@ -11,8 +11,8 @@
 
 namespace modCommonDB {
 
-// The five steps below in one transaction. On failure nothing is changed, the error window
-// shows the error (no log line) and the answer is false.
+// The five steps below in one transaction. On failure nothing is changed, the error is shown
+// in the error window and logged, and the answer is false.
 bool initData();
 
 // Deletes every order (and with them their lines). Throws; the maintenance window's order
@@ -23,8 +23,10 @@ void initContactData();
 // Deletes the users' stamps, clears the holdings of shipped stamps that have copies or a memo,
 // and deletes every theme link.
 void initStampData();
-// Deletes the users' rows of the six editable class tables; the shipped rows left behind get
-// their has_children and important right again.
+// Deletes the users' rows of the six editable class tables. Shipped classes a user moved under
+// a user class, and shipped stamps and contacts filed in one, first move to the nearest shipped
+// class above (so the cascade cannot take them along); the shipped rows left behind get their
+// class_level, has_children and important right again.
 void initClassData();
 // Deletes the users' themes and quotation sets and every user not owned by the system ("S").
 // When the current set goes, the lowest remaining set becomes current.

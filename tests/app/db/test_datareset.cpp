@@ -228,7 +228,8 @@ TEST_F(DataReset, ClassTreesStaySound) {
     const QStringList tables{"tStampClass", "tContactClass", "tUnitClass",
                              "tMoneyClass", "tTypeClass",    "tTheme"};
     for (const QString& t : tables)
-        ASSERT_TRUE(classInvariantViolations(gConn(), t).isEmpty()) << t.toStdString(); // the fixture itself is sound
+        ASSERT_TRUE(classInvariantViolations(gConn(), t).isEmpty())
+            << t.toStdString(); // the fixture itself is sound
     ASSERT_TRUE(modCommonDB::initData());
     for (const QString& t : tables) {
         EXPECT_TRUE(classInvariantViolations(gConn(), t).isEmpty())
@@ -250,6 +251,43 @@ TEST_F(DataReset, ClassTreesStaySound) {
     EXPECT_EQ(codes, sorted);
 }
 
+TEST_F(DataReset, ShippedRowsInUserClassesSurvive) {
+    gConn().executeScript(QStringLiteral(R"(
+        INSERT INTO tStampClass VALUES (100001,'我的邮票',1,0,2,99);
+        INSERT INTO tStampClass VALUES (100003,'顶层',0,0,1,99);
+        UPDATE tStampClass SET parent_class_code=100001, class_level=3 WHERE class_code=8;
+        UPDATE tStamp SET stamp_class_code=100001 WHERE stamp_id=5001;
+        UPDATE tStamp SET stamp_class_code=100003 WHERE stamp_id=5002;
+        INSERT INTO tContactClass VALUES (100001,'老朋友',1,0,2,99);
+        UPDATE tContact SET contact_class_code=100001 WHERE contact_id=1;
+    )"));
+    const qint64 stamps = gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong();
+    ASSERT_TRUE(modCommonDB::initData());
+
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong(), stamps);
+    EXPECT_EQ(gConn()
+                  .scalar(QStringLiteral("SELECT parent_class_code FROM tStampClass WHERE class_code=8"))
+                  .toLongLong(),
+              1);
+    EXPECT_EQ(gConn()
+                  .scalar(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=5001"))
+                  .toLongLong(),
+              1);
+    EXPECT_LT(gConn()
+                  .scalar(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=5002"))
+                  .toLongLong(),
+              100001);
+    EXPECT_EQ(gConn()
+                  .scalar(QStringLiteral("SELECT contact_class_code FROM tContact WHERE contact_id=1"))
+                  .toLongLong(),
+              1);
+    for (const char* table : {"tStampClass", "tContactClass"})
+        EXPECT_TRUE(classInvariantViolations(gConn(), QString::fromLatin1(table)).isEmpty())
+            << classInvariantViolations(gConn(), QString::fromLatin1(table))
+                   .join(QLatin1Char('\n'))
+                   .toStdString();
+}
+
 TEST_F(DataReset, FailureHalfWayChangesNothing) {
     addUserRows(gConn());
     // The users go last: everything before has run when this statement fails.
@@ -263,7 +301,7 @@ TEST_F(DataReset, FailureHalfWayChangesNothing) {
 
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown.first().sysError);
-    EXPECT_TRUE(log.text().isEmpty());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[Error] modCommonDB.initData(): ")));
     EXPECT_FALSE(gConn().inTransaction());
     EXPECT_EQ(dumpTables(gConn()), before);
     modCommonDB::ConnectionClose(gConn());
