@@ -48,6 +48,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     cboUser->setInsertPolicy(QComboBox::NoInsert);
     cboUser->setMaxVisibleItems(5);
     cboUser->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    // An editable combo box takes its keys itself before its line edit sees them.
+    cboUser->installEventFilter(this);
     cboUser->lineEdit()->installEventFilter(this);
     txtPassword = new QLineEdit(this);
     txtPassword->setEchoMode(QLineEdit::Password);
@@ -125,7 +127,7 @@ void frmLogin::showEvent(QShowEvent* e) {
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* e) {
     // Enter in the user box moves on to the password instead of confirming the window.
-    if (watched == cboUser->lineEdit() && e->type() == QEvent::KeyPress) {
+    if ((watched == cboUser || watched == cboUser->lineEdit()) && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             txtPassword->setFocus();

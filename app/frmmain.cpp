@@ -2,10 +2,10 @@
 
 #include "actionbar.h"
 #include "apperror.h"
-#include "clsappinfo.h"
-#include "clsappstyle.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
+#include "clsappinfo.h"
+#include "clsappstyle.h"
 #include "clslangchs.h"
 #include "columnsettings.h"
 #include "compaction.h"
@@ -187,7 +187,9 @@ const char* kStampDealerPage = "https://stamps.example.org/";
 
 } // namespace
 
-frmMain* frmMain::instance() { return g_main; }
+frmMain* frmMain::instance() {
+    return g_main;
+}
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     g_main = this;
@@ -249,7 +251,9 @@ void frmMain::buildDispatch() {
             if (modCommonDB::canOperateDatabase()) command();
         };
     };
-    auto open = [](const char* address) { return [address] { Desktop::openUrl(QUrl(QString::fromUtf8(address))); }; };
+    auto open = [](const char* address) {
+        return [address] { Desktop::openUrl(QUrl(QString::fromUtf8(address))); };
+    };
 
     m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
@@ -263,7 +267,8 @@ void frmMain::buildDispatch() {
         frmChgPwd dlg(this);
         dlg.exec();
     });
-    for (const char* key : {"miBaseInfoStampUnit", "miBaseInfoStampType", "miBaseInfoTheme", "miBaseInfoMoney"}) {
+    for (const char* key :
+         {"miBaseInfoStampUnit", "miBaseInfoStampType", "miBaseInfoTheme", "miBaseInfoMoney"}) {
         const QString tool = QString::fromUtf8(key);
         m_commands.insert(tool, [this, tool] { openBaseInfo(baseInfoTableForTool(tool), this); });
     }
@@ -309,7 +314,9 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
 }
 
-QStringList frmMain::dispatchKeys() const { return m_commands.keys(); }
+QStringList frmMain::dispatchKeys() const {
+    return m_commands.keys();
+}
 
 bool frmMain::dispatch(const QString& key) {
     auto it = m_commands.constFind(key);
@@ -327,7 +334,8 @@ void frmMain::MDIForm_Load() {
     try {
         setWindowTitle(Msg::appTitle());
         // A missing background is no reason to leave the window unusable.
-        const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/images/pallorin.jpg");
+        const QString picture =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/images/pallorin.jpg");
         QPixmap background(picture);
         if (background.isNull())
             modCommon::logError(ctx, AppError(53, QStringLiteral("File not found: ") + picture));
@@ -347,8 +355,10 @@ void frmMain::MDIForm_Load() {
 
 void frmMain::initStatusBar() {
     try {
-        abMain->setToolCaption(QStringLiteral("miSbUserId"), QStringLiteral("当前用户: ") + gAppInfo().UserId);
-        abMain->setToolCaption(QStringLiteral("miSbCurrQuotationDate"), QStringLiteral("当前行情: ") + gCurrQuotationDate);
+        abMain->setToolCaption(QStringLiteral("miSbUserId"),
+                               QStringLiteral("当前用户: ") + gAppInfo().UserId);
+        abMain->setToolCaption(QStringLiteral("miSbCurrQuotationDate"),
+                               QStringLiteral("当前行情: ") + gCurrQuotationDate);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmMain.initStatusBar()"), e);
     }
@@ -362,14 +372,18 @@ void frmMain::showMainWindow() {
 }
 
 void frmMain::startCalculator() {
-    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+    for (const char* name :
+         {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
         const QString path = QStandardPaths::findExecutable(QString::fromUtf8(name));
         if (!path.isEmpty() && Desktop::startProgram(path)) return;
     }
-    modCommon::msgWarning(QStringLiteral("没有找到计算器程序。请先安装一个计算器（例如 gnome-calculator 或 galculator）。"));
+    modCommon::msgWarning(
+        QStringLiteral("没有找到计算器程序。请先安装一个计算器（例如 gnome-calculator 或 galculator）。"));
 }
 
-void frmMain::showHelp() { HelpWindow::showPage(gAppInfo().HelpFileName, this); }
+void frmMain::showHelp() {
+    HelpWindow::showPage(gAppInfo().HelpFileName, this);
+}
 
 void frmMain::saveOnExit() {
     if (m_saved) return;
@@ -428,17 +442,17 @@ namespace modCommonDB {
 bool canOperateDatabase() {
     try {
         frmMain* main = frmMain::instance();
-        if (!main || !main->mdiArea()->activeSubWindow()) return true;
-        const Msg::Answer a = Msg::question(QStringLiteral("当前有打开的子窗口。\r\n为了数据安全，执行此操作前将自动关闭所有子窗口。\r\n是否继续？"),
-                                            Msg::Buttons::YesNo);
+        // Any open child window counts, active or not: Qt has no active child while the main
+        // window itself is not the active window.
+        if (!main || main->mdiArea()->subWindowList().isEmpty()) return true;
+        const Msg::Answer a = Msg::question(
+            QStringLiteral(
+                "当前有打开的子窗口。\r\n为了数据安全，执行此操作前将自动关闭所有子窗口。\r\n是否继续？"),
+            Msg::Buttons::YesNo);
         if (a != Msg::Answer::Yes) return false;
-        // A window that refuses to close would keep this loop going for ever.
-        for (int guard = 0; main->mdiArea()->activeSubWindow() && guard < 1000; ++guard) {
-            QMdiSubWindow* w = main->mdiArea()->activeSubWindow();
-            w->close();
-            if (main->mdiArea()->subWindowList().contains(w) && !w->isHidden()) return false;
-        }
-        return main->mdiArea()->subWindowList().isEmpty() || !main->mdiArea()->activeSubWindow();
+        main->mdiArea()->closeAllSubWindows();
+        // A window that refused to close keeps the file operation from running.
+        return main->mdiArea()->subWindowList().isEmpty();
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("modCommonDB.canOperateDatabase()"), e);
         return false;

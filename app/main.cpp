@@ -1,4 +1,5 @@
 #include "frmmain.h"
+#include "messageservice.h"
 #include "modmain.h"
 #include "singleinstance.h"
 #include "toolslib.h"
@@ -6,7 +7,6 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QTranslator>
 
 int main(int argc, char** argv) {
@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
 
     QString error;
     if (!ToolsLib::load(QString(), &error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quorvel"),
-                              QStringLiteral("无法加载 TelvonTools 组件库，程序不能启动。\n\n") + error);
+        Msg::critical(QStringLiteral("无法加载 TelvonTools 组件库，程序不能启动。\n\n") + error);
         return 1;
     }
 

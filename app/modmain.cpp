@@ -12,8 +12,10 @@
 #include "singleinstance.h"
 #include "toolslib.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace modMain {
 
@@ -23,6 +25,7 @@ bool Main(const QString& programFolder, SingleInstance& instance) {
         // Before anything touches the log, the settings file or the data file.
         if (!instance.acquire()) {
             modCommon::msgWarning(gLang().ERR_APP_ALREADY_RUNNING);
+            instance.notifyRunning();
             return false;
         }
 
@@ -62,6 +65,9 @@ void normalEnter() {
         QCoreApplication::processEvents();
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("modMain.normalEnter()"), e);
+        // No window is open, so the program ends instead of running on unseen (and holding the
+        // single-instance lock against every later start).
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
 }
 

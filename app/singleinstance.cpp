@@ -22,12 +22,13 @@ bool SingleInstance::acquire() {
     m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_key + QStringLiteral(".lock")));
     // QLockFile takes over a lock whose owner process no longer runs.
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(100)) {
+    // Only a lock held by a running process means another instance; a lock that cannot be
+    // written at all (a full or read-only temporary folder) must not keep the program from starting.
+    if (m_lock->tryLock(100) || m_lock->error() != QLockFile::LockFailedError) {
         listen();
         return true;
     }
     m_lock.reset();
-    notifyRunning();
     return false;
 }
 

@@ -20,9 +20,11 @@ public:
 
     static QString defaultKey();
 
-    // True when this process is the first instance (it then listens for later starts).
-    // False when another instance holds the lock; that instance has been asked to come to the front.
+    // True when this process is the first instance (it then listens for later starts); false
+    // when another instance holds the lock.
     bool acquire();
+    // Asks the running instance to bring its window to the front.
+    bool notifyRunning();
 
 signals:
     // A later start asked this instance to show its window.
@@ -30,7 +32,6 @@ signals:
 
 private:
     void listen();
-    bool notifyRunning();
 
     QString m_key;
     std::unique_ptr<QLockFile> m_lock;

@@ -86,14 +86,49 @@ TEST_F(MainWindowTest, LoadsWithTitleStatusBandAndAdminToolForTheAdministratorOn
 TEST_F(MainWindowTest, WithNoCurrentQuotationTheStatusBandShowsTheLabelAlone) {
     modCommonDB::gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
     open();
-    EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")), QStringLiteral("当前行情: "));
+    EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")),
+              QStringLiteral("当前行情: "));
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
 }
 
 TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
     open();
     const QStringList keys = main->dispatchKeys();
-    for (const QString& key : keys) EXPECT_TRUE(main->abMain->hasTool(key)) << key.toStdString();
+    for (const QString& key : keys)
+        EXPECT_TRUE(main->abMain->hasTool(key)) << key.toStdString();
+    // The commands that work now, and those whose windows are still to come.
+    const QStringList working = {
+        "miFileCompact",       "miFilePrintSetup", "miFileExit",       "miStamp",       "miBaseInfoStampUnit",
+        "miBaseInfoStampType", "miBaseInfoTheme",  "miBaseInfoMoney",  "miToolChgPwd",  "miToolCalculator",
+        "miWindowCascade",     "miWindowTitleH",   "miWindowTitleV",   "miHelpContent", "miHelpWebsite",
+        "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore"};
+    for (const QString& key : working)
+        EXPECT_TRUE(keys.contains(key)) << key.toStdString();
+    EXPECT_EQ(keys.size(), working.size());
+    for (const char* key : {"miFileBackup",
+                            "miFileRestore",
+                            "miFileUpdate",
+                            "miAdmin",
+                            "miStockInit",
+                            "miContact",
+                            "miToolStampUser",
+                            "miOrderDidaNew",
+                            "miOrderDida",
+                            "miOrderXsxkNew",
+                            "miOrderXsxk",
+                            "miQuotation",
+                            "miQuotationBatchUpdate",
+                            "miStatQuorvel",
+                            "miStatMyScattered",
+                            "miOptionListStamp",
+                            "miOptionListHistory",
+                            "miOptionListQuotation",
+                            "miOptionListContact",
+                            "miToolOption",
+                            "miToolOptionStyle"}) {
+        EXPECT_TRUE(main->abMain->hasTool(QString::fromUtf8(key))) << key;
+        EXPECT_FALSE(main->dispatch(QString::fromUtf8(key))) << key;
+    }
     // Items that only open a drop-down band, and unknown keys, run nothing.
     for (const char* key : {"miFile", "miToolOptionList", "miHelpStampWeb", "miNoSuchTool", "mifileexit"})
         EXPECT_FALSE(main->dispatch(QString::fromUtf8(key))) << key;
@@ -108,7 +143,14 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
 
 TEST_F(MainWindowTest, FileOperationsAskToCloseChildWindowsFirst) {
     open();
-    // The stamp window opened with the main window; a second child beside it.
+    // The stamp window opened with the main window. Not being the active window does not let it
+    // slip past the question.
+    main->mdiArea()->setActiveSubWindow(nullptr);
+    boxes.answer(Msg::Answer::No);
+    EXPECT_FALSE(modCommonDB::canOperateDatabase());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    boxes.shown.clear();
+
     auto* child = main->mdiArea()->addSubWindow(new QWidget);
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->show();
@@ -147,10 +189,19 @@ TEST_F(MainWindowTest, ShutDownWritesOnlyWhatChanged) {
     open();
     // A value edited by hand in the file is overwritten only when the working copy changed.
     iniSet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderByField"), QStringLiteral("by_hand"));
+    iniSet(ini, QStringLiteral("Settings"), QStringLiteral("RecentImagePath"),
+           QStringLiteral("/no/such/folder"));
     gAppInfo().StampOrderByField = QStringLiteral("stamp_name");
+    gAppInfo().OrderOrderBySort = qint16(1 - gAppInfoStart().OrderOrderBySort);
     main->saveOnExit();
-    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderByField")), QStringLiteral("stamp_name"));
-    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderByField")), QStringLiteral("by_hand"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("RecentImagePath")),
+              gAppInfo().RecentImagePath());
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("OrderOrderBySort")),
+              QString::number(gAppInfo().OrderOrderBySort));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderByField")),
+              QStringLiteral("stamp_name"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderByField")),
+              QStringLiteral("by_hand"));
     EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderBySort")),
               QString::number(gAppInfoStart().StampOrderBySort));
 }

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -235,9 +236,19 @@ TEST_F(LoginTest, RefusalsSayWhyAndKeepTheWindow) {
     EXPECT_EQ(w->txtPassword->selectedText(), QStringLiteral("wrong"));
     EXPECT_EQ(w->cboUser->currentText(), QStringLiteral("Quorvel"));
 
-    // The password is matched letter for letter.
-    w->txtPassword->setText(QStringLiteral("539 "));
-    EXPECT_FALSE(w->cmdOK_Click());
+    // The password is matched letter for letter (the id is not).
+    {
+        db::Connection c;
+        c.open(folder->dataFile(), db::currentFormatPassword());
+        c.execute(QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,0,'','U')"),
+                  {QStringLiteral("Mixed"), db::hashPassword(QStringLiteral("AbcD"))});
+    }
+    w->cboUser->setCurrentText(QStringLiteral("mixed"));
+    for (const char* wrong : {"abcd", "ABCD", "AbcD "}) {
+        w->txtPassword->setText(QString::fromUtf8(wrong));
+        EXPECT_FALSE(w->cmdOK_Click()) << wrong;
+    }
+    w->cboUser->setCurrentText(QStringLiteral("Quorvel"));
 
     w->cboUser->setCurrentText(QStringLiteral("   "));
     EXPECT_FALSE(w->cmdOK_Click());
@@ -247,6 +258,16 @@ TEST_F(LoginTest, RefusalsSayWhyAndKeepTheWindow) {
     EXPECT_FALSE(w->cmdOK_Click());
     EXPECT_EQ(boxes.lastText(), gLang().ERR_PASSWORD_MUST_NOT_BLANK);
     EXPECT_EQ(topLevel<frmMain>(), nullptr);
+}
+
+TEST_F(LoginTest, EnterInTheUserBoxMovesToThePasswordAndConfirmsNothing) {
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    w->activateWindow();
+    w->cboUser->setFocus();
+    QTest::keyClick(w->cboUser, Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), w->txtPassword);
+    EXPECT_EQ(topLevel<frmMain>(), nullptr);
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(LoginTest, DataFileOfAnotherEditionIsRefusedBeforeThePassword) {
