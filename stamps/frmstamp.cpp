@@ -211,11 +211,13 @@ void showStampWindow() {
         frmMain* main = frmMain::instance();
         if (!main) return;
         QMdiArea* area = main->mdiArea();
-        if (gStampWindowOpen && g_stampWindow) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(g_stampWindow->parentWidget())) {
-                area->setActiveSubWindow(sub);
-                sub->showMaximized();
-            }
+        // An open window comes to the front even when its load failed half-way and never set
+        // the flag: the stamp window exists at most once. A closed one waiting to be deleted
+        // has already left the area.
+        auto* openSub = g_stampWindow ? qobject_cast<QMdiSubWindow*>(g_stampWindow->parentWidget()) : nullptr;
+        if (openSub && area->subWindowList().contains(openSub)) {
+            area->setActiveSubWindow(openSub);
+            openSub->showMaximized();
             g_stampWindow->setFocus();
             return;
         }

@@ -85,11 +85,14 @@ void PriceChart::rebuild() {
     c->addAxis(categories, Qt::AlignBottom);
     c->addAxis(values, Qt::AlignLeft);
 
+    // The axis always shows 0, and reaches below it for a negative price.
     double top = 0;
-    for (double v : m_mint)
-        top = std::max(top, v);
-    for (double v : m_used)
-        top = std::max(top, v);
+    double bottom = 0;
+    for (const QVector<double>* prices : {&m_mint, &m_used})
+        for (double v : *prices) {
+            top = std::max(top, v);
+            bottom = std::min(bottom, v);
+        }
 
     if (m_type == kBar) {
         auto* series = new QBarSeries;
@@ -120,6 +123,6 @@ void PriceChart::rebuild() {
             s->attachAxis(values);
         }
     }
-    values->setRange(0, top > 0 ? top * 1.1 : 1);
+    values->setRange(bottom < 0 ? bottom * 1.1 : 0, top > 0 ? top * 1.1 : 1);
     values->applyNiceNumbers();
 }

@@ -19,6 +19,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -839,7 +840,12 @@ void StampItemTab::setImage(const QString& actionType, const QString& fileName) 
             }
             if (m_readOnly) m_picData.clear();
         } else if (actionType == QLatin1String("new")) {
-            QFile file(fileName);
+            // A file gone since it was chosen gets the picture box's own warning.
+            if (!QFileInfo(fileName.trimmed()).isFile()) {
+                imgSmall->setFileName(fileName);
+                return;
+            }
+            QFile file(fileName.trimmed());
             if (!file.open(QIODevice::ReadOnly))
                 throw AppError(53, QStringLiteral("File not found: ") + fileName);
             const QByteArray bytes = file.readAll();

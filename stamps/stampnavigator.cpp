@@ -237,6 +237,8 @@ void StampNavigator::Init(StampNavigatorHost* frm, const QString& functionCode) 
     initSearchFace();
     initCombo();
     m_optionSource = 0;
+    // "全部邮品" is the first row; the tree opens with it in view.
+    treClass->scrollToTop();
 }
 
 void StampNavigator::initSearchFace() {

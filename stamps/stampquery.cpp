@@ -97,8 +97,9 @@ bool classNodeCondition(Mode mode, const QString& nodeKey, const QString& tag, S
     } else if (kind == QLatin1Char('G')) {
         option = SqlText(QStringLiteral("stamp_class_code=?"), {modCommon::toWholeNumber(id)});
     } else if (kind == QLatin1Char('T')) {
-        option = tag == QLatin1String("0") ? SqlText(QStringLiteral("1=0"))
-                                           : SqlText(QStringLiteral("type_code=?"), {modCommon::toWholeNumber(id)});
+        option = tag == QLatin1String("0")
+                     ? SqlText(QStringLiteral("1=0"))
+                     : SqlText(QStringLiteral("type_code=?"), {modCommon::toWholeNumber(id)});
     } else if (kind == QLatin1Char('M')) {
         if (tag == QLatin1String("0")) {
             option = SqlText(QStringLiteral("1=0"));
@@ -153,14 +154,21 @@ SearchResult buildSearchCondition(const SearchConditions& s, const XArray& class
     }
 
     if (s.byPublishDate) {
-        // Full dates compare as text; a date kept as "yyyy" or "yyyy-mm" compares with the
-        // bounds cut to its own length, so it is found when its year or month overlaps the range.
+        // Full dates compare as text. A date kept as "yyyy" or "yyyy-mm" stands for its whole
+        // year or month and is found when all of it falls inside the range: its first day on or
+        // after the beginning, its last day on or before the end.
         const QString b = modCommon::formatDate(s.publishBegin, QStringLiteral("-"));
         const QString e = modCommon::formatDate(s.publishEnd, QStringLiteral("-"));
-        c.text += QStringLiteral(" AND ((length(publish_date)=10 AND publish_date>=? AND publish_date<=?)"
-                                 " OR (length(publish_date)=7 AND publish_date>=? AND publish_date<=?)"
-                                 " OR (length(publish_date)=4 AND publish_date>=? AND publish_date<=?))");
-        c.params << b << e << b.left(7) << e.left(7) << b.left(4) << e.left(4);
+        const QDate end = s.publishEnd;
+        const QDate lastWholeMonth =
+            end.addDays(1).day() == 1 ? end : QDate(end.year(), end.month(), 1).addDays(-1);
+        const QDate lastWholeYear = end.addDays(1).dayOfYear() == 1 ? end : QDate(end.year() - 1, 12, 31);
+        c.text +=
+            QStringLiteral(" AND ((length(publish_date)=10 AND publish_date>=? AND publish_date<=?)"
+                           " OR (length(publish_date)=7 AND publish_date||'-01'>=? AND publish_date<=?)"
+                           " OR (length(publish_date)=4 AND publish_date||'-01-01'>=? AND publish_date<=?))");
+        c.params << b << e << b << modCommon::formatDate(lastWholeMonth, QStringLiteral("-")).left(7) << b
+                 << QString::number(lastWholeYear.year());
     }
 
     if (!appendNumber(s.price, c) || !appendNumber(s.count, c)) {

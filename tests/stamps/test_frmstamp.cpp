@@ -194,3 +194,13 @@ TEST_F(StampWindowTest, TheClassToolsOpenTheClassDialogInTheirModes) {
     // Nothing the dialog did was applied to the list.
     EXPECT_EQ(window()->mixNav->NodeKey(), QStringLiteral("G_17"));
 }
+
+TEST_F(StampWindowTest, AWindowWhoseLoadFailedIsNotOpenedTwice) {
+    // A year range the issue-date tree cannot hold makes the load fail half-way.
+    const qint32 saved = gAppInfo().PublishYearEnd;
+    gAppInfo().PublishYearEnd = 99999;
+    showStampWindow();
+    showStampWindow();
+    gAppInfo().PublishYearEnd = saved;
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+}

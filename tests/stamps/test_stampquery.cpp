@@ -171,12 +171,16 @@ TEST_F(StampQueryTest, IssueDateRangeAlsoFindsYearsAndMonthsThatFallInside) {
         QSet<qint64> expected;
     };
     const Case cases[] = {
-        // "2008" and "2008-03" lie across March 2008, "2008-03-15" in it.
-        {QDate(2008, 3, 1), QDate(2008, 3, 31), {100001, 100002, 100003}},
-        {QDate(2008, 3, 16), QDate(2008, 3, 20), {100001, 100002}},
-        {QDate(2008, 4, 1), QDate(2008, 12, 31), {100001}},
+        // "2008" and "2008-03" stand for the whole year and month: found only when all of it
+        // lies inside the range.
+        {QDate(2008, 1, 1), QDate(2008, 12, 31), {100001, 100002, 100003}},
+        {QDate(2008, 3, 1), QDate(2008, 3, 31), {100002, 100003}},
+        {QDate(2008, 3, 1), QDate(2008, 3, 30), {100003}},
+        {QDate(2008, 3, 16), QDate(2008, 3, 20), {}},
+        {QDate(2008, 1, 2), QDate(2008, 12, 31), {100002, 100003}},
         {QDate(2009, 1, 1), QDate(2009, 12, 31), {100004}},
-        {QDate(2007, 6, 30), QDate(2007, 7, 1), {100006}},
+        {QDate(2007, 6, 1), QDate(2007, 7, 1), {100006}},
+        {QDate(2007, 6, 30), QDate(2007, 7, 1), {}},
         {QDate(1949, 10, 8), QDate(1949, 10, 8), {5001}},
         {QDate(2010, 1, 1), QDate(2009, 1, 1), {}},
     };
