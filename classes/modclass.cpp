@@ -43,7 +43,9 @@ QString requireClassTable(const QString& table) {
     return name;
 }
 
-qint32 toCode(const QVariant& value) { return qint32(modCommon::toWholeNumber(value)); }
+qint32 toCode(const QVariant& value) {
+    return qint32(modCommon::toWholeNumber(value));
+}
 
 bool sameCell(const QVariant& cell, const QVariant& value) {
     bool okA = false, okB = false;
@@ -367,6 +369,21 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
             }
         }
         const QString list = joinCodeList(codes);
+        // The class goes with what is filed under it; shipped stamps and contacts filed in a
+        // user's class are shipped rows all the same.
+        const QString items = t == QLatin1String("tStampClass")
+                                  ? QStringLiteral("tStamp WHERE stamp_id<? AND stamp_class_code")
+                              : t == QLatin1String("tContactClass")
+                                  ? QStringLiteral("tContact WHERE contact_id<? AND contact_class_code")
+                                  : QString();
+        if (!items.isEmpty() && !modUser::isAdminUser() &&
+            conn().scalar(QStringLiteral("SELECT count(*) FROM ") + items + QStringLiteral(" IN (") + list +
+                              QLatin1Char(')'),
+                          {100001})
+                    .toLongLong() > 0) {
+            modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
+            return false;
+        }
         if (t == QLatin1String("tStampClass") && modStamp::checkClassInOrder(list)) {
             modCommon::msgWarning(QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
             return false;

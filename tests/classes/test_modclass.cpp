@@ -328,6 +328,16 @@ TEST_F(ModClass, ShippedRowsAnywhereInTheSubtreeAreOnlyTheAdministrators) {
     EXPECT_EQ(boxes.lastText(), gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_EQ(rowOf(kStamp, 17).parent, mine);
     EXPECT_EQ(allRows(kStamp).size(), 20);
+    // So is a user class holding a shipped stamp.
+    const qint32 other = add(kStamp, QStringLiteral("other"), 0, Position::LastChild);
+    const qint64 stamp = count(QStringLiteral("SELECT min(stamp_id) FROM tStamp"));
+    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=? WHERE stamp_id=?"), {other, stamp});
+    boxes.shown.clear();
+    EXPECT_FALSE(modClass::deleteClass(kStamp, *gxStampClass, other, 0));
+    EXPECT_EQ(boxes.lastText(), gLang().ERR_CANT_DELETE_SYSINFO);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {stamp}), 1);
+    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=8 WHERE stamp_id=?"), {stamp});
+    ASSERT_TRUE(modClass::deleteClass(kStamp, *gxStampClass, other, 0));
     // The built-in administrator may, also in lower case.
     gAppInfo().UserId = QStringLiteral("qorbex");
     boxes.shown.clear();
