@@ -7,6 +7,7 @@
 // or given with --schema) with the real tStamp, tStampQuotation and vStamp; without them a
 // stand-in table of the same width is used. The bare loop reads every column with
 // sqlite3_column_* the natural way and turns texts into QString, as any caller needs them.
+#include "benchsupport.h"
 #include "connection.h"
 #include "recordset.h"
 
@@ -27,18 +28,6 @@ namespace {
 
 const QString kKey = QStringLiteral("bench-key");
 
-QString findSchemaDir(const QString& given) {
-    QStringList candidates;
-    if (!given.isEmpty()) candidates << given;
-    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/db/schema")
-               << QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../app/db/schema")
-               << QStringLiteral("app/db/schema");
-    for (const QString& dir : candidates)
-        if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty())
-            return QDir(dir).absolutePath();
-    return QString();
-}
-
 struct Workload {
     QString sql;
     QVariantList params;
@@ -48,15 +37,9 @@ struct Workload {
 // Real schema: the scripts' tables and views, then the stamps and one price row each in a set
 // of their own.
 Workload fillRealSchema(db::Connection& conn, const QString& schemaDir, int rows) {
-    const QDir dir(schemaDir);
-    QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files);
-    std::sort(names.begin(), names.end());
     db::Transaction tx(conn);
-    for (const QString& name : names) {
-        QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        conn.executeScript(QString::fromUtf8(f.readAll()));
-    }
+    for (const db::SchemaScript& script : readScripts(schemaDir))
+        conn.executeScript(script.text);
     auto first = [&](const char* table) {
         const QVariant v = conn.scalar(QStringLiteral("SELECT min(class_code) FROM ") + QLatin1String(table));
         return v.isValid() ? v.toLongLong() : 1;

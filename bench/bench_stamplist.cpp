@@ -17,6 +17,7 @@
 // from the listed rows. --cache-kib sets the engine's page cache of the connection (the program
 // uses 64 MB) to show what another size would give. Run it with
 // QT_QPA_PLATFORM=offscreen where there is no display.
+#include "benchsupport.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
 #include "clsappinfo.h"
@@ -61,27 +62,6 @@ public:
         std::fprintf(stderr, "error: %s\n", qPrintable(errorText));
     }
 };
-
-QString findSchemaDir(const QString& given) {
-    QStringList candidates;
-    if (!given.isEmpty()) candidates << given;
-    candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/db/schema")
-               << QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../app/db/schema")
-               << QStringLiteral("app/db/schema");
-    for (const QString& dir : candidates)
-        if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty())
-            return QDir(dir).absolutePath();
-    return QString();
-}
-
-QList<db::SchemaScript> readScripts(const QString& dir) {
-    QList<db::SchemaScript> scripts;
-    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile f(QDir(dir).filePath(name));
-        if (f.open(QIODevice::ReadOnly)) scripts.append({name, QString::fromUtf8(f.readAll())});
-    }
-    return scripts;
-}
 
 void fillStamps(db::Connection& conn, int rows, qint64 quotation) {
     db::Transaction tx(conn);

@@ -1,6 +1,9 @@
 #include "testsupport.h"
 
 #include "toolslib.h"
+#include "clsappinfo.h"
+#include "datafilekeys.h"
+#include "modcommondb.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -131,4 +134,18 @@ QByteArray pngBytes(int width, int height) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+void setUpLoggedIn(const QString& folder) {
+    loadToolsForTests();
+    gAppInfo().setFilePaths(folder);
+    gAppInfoStart().setFilePaths(folder);
+    QFile::copy(QStringLiteral(QV_SOURCE_DIR "/shipped/Quorvel.ini"), gAppInfo().ConfigFileName);
+    QFile::setPermissions(gAppInfo().ConfigFileName, QFile::ReadOwner | QFile::WriteOwner);
+    gAppInfo().LoadData();
+    gAppInfoStart().LoadData();
+    buildTestDataFile(gAppInfo().MainDataFile);
+    if (!modCommonDB::ConnectionOpen(modCommonDB::gConn(), gAppInfo().MainDataFile, db::currentFormatPassword()))
+        throw std::runtime_error("cannot open the test data file");
+    gAppInfo().UserId = QStringLiteral("Quorvel");
 }

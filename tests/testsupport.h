@@ -63,3 +63,8 @@ QStringList classInvariantViolations(db::Connection& conn, const QString& table)
 
 // A small PNG picture: a dark rectangle on a light border.
 QByteArray pngBytes(int width, int height);
+
+// The program's state as after a login of "Quorvel", in the program folder `folder`: the shipped
+// settings file copied there and loaded into both settings objects, a data file built from the
+// real schema, and the shared connection open on it. The caller closes the connection.
+void setUpLoggedIn(const QString& folder);

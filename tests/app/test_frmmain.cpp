@@ -29,17 +29,7 @@ QByteArray readAll(const QString& path) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadToolsForTests();
-        gAppInfo().setFilePaths(dir.path());
-        gAppInfoStart().setFilePaths(dir.path());
-        QFile::copy(QStringLiteral(QV_SOURCE_DIR "/shipped/Quorvel.ini"), gAppInfo().ConfigFileName);
-        QFile::setPermissions(gAppInfo().ConfigFileName, QFile::ReadOwner | QFile::WriteOwner);
-        gAppInfo().LoadData();
-        gAppInfoStart().LoadData();
-        buildTestDataFile(gAppInfo().MainDataFile);
-        ASSERT_TRUE(modCommonDB::ConnectionOpen(modCommonDB::gConn(), gAppInfo().MainDataFile,
-                                                db::currentFormatPassword()));
-        gAppInfo().UserId = QStringLiteral("Quorvel");
+        setUpLoggedIn(dir.path());
         Desktop::setUrlOpener([this](const QUrl& u) { opened << u.toString(); });
         Desktop::setProgramStarter([](const QString&, const QStringList&) { return true; });
     }

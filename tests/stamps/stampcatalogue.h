@@ -52,19 +52,9 @@ inline void addOurStamps(db::Connection& c) {
 class Catalogue : public ::testing::Test {
 protected:
     void SetUp() override {
-        loadToolsForTests();
-        gAppInfo().setFilePaths(dir.path());
-        gAppInfoStart().setFilePaths(dir.path());
-        QFile::copy(QStringLiteral(QV_SOURCE_DIR "/shipped/Quorvel.ini"), gAppInfo().ConfigFileName);
-        QFile::setPermissions(gAppInfo().ConfigFileName, QFile::ReadOwner | QFile::WriteOwner);
-        gAppInfo().LoadData();
-        gAppInfoStart().LoadData();
+        setUpLoggedIn(dir.path());
         gAppInfo().StampOrderByField = QStringLiteral("stamp_code");
         gAppInfo().StampOrderBySort = 0;
-        gAppInfo().UserId = QStringLiteral("Quorvel");
-        buildTestDataFile(gAppInfo().MainDataFile);
-        ASSERT_TRUE(modCommonDB::ConnectionOpen(modCommonDB::gConn(), gAppInfo().MainDataFile,
-                                                db::currentFormatPassword()));
         addOurStamps(modCommonDB::gConn());
         modXArrayDB::loadColumnSettings();
         modClass::loadClassArrays();
