@@ -251,10 +251,6 @@ void frmMain::buildDispatch() {
             if (modCommonDB::canOperateDatabase()) command();
         };
     };
-    auto open = [](const char* address) {
-        return [address] { Desktop::openUrl(QUrl(QString::fromUtf8(address))); };
-    };
-
     m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
@@ -274,36 +270,16 @@ void frmMain::buildDispatch() {
     }
     m_commands.insert(QStringLiteral("miToolCalculator"), [this] { startCalculator(); });
     m_commands.insert(QStringLiteral("miWindowCascade"), [this] { m_mdi->cascadeSubWindows(); });
-    // Tiled horizontally: the windows stacked one above the other, each the full width.
-    m_commands.insert(QStringLiteral("miWindowTitleH"), [this] {
-        const auto windows = m_mdi->subWindowList();
-        if (windows.isEmpty()) return;
-        const int h = m_mdi->viewport()->height() / windows.size();
-        int y = 0;
-        for (QMdiSubWindow* w : windows) {
-            w->showNormal();
-            w->setGeometry(0, y, m_mdi->viewport()->width(), h);
-            y += h;
-        }
-    });
-    // Tiled vertically: the windows side by side, each the full height.
-    m_commands.insert(QStringLiteral("miWindowTitleV"), [this] {
-        const auto windows = m_mdi->subWindowList();
-        if (windows.isEmpty()) return;
-        const int w = m_mdi->viewport()->width() / windows.size();
-        int x = 0;
-        for (QMdiSubWindow* sub : windows) {
-            sub->showNormal();
-            sub->setGeometry(x, 0, w, m_mdi->viewport()->height());
-            x += w;
-        }
-    });
+    // Tiled horizontally: one above the other, each the full width; vertically: side by side.
+    m_commands.insert(QStringLiteral("miWindowTitleH"), [this] { tileSubWindows(Qt::Vertical); });
+    m_commands.insert(QStringLiteral("miWindowTitleV"), [this] { tileSubWindows(Qt::Horizontal); });
     m_commands.insert(QStringLiteral("miHelpContent"), [this] { showHelp(); });
     m_commands.insert(QStringLiteral("miHelpWebsite"), [] { Desktop::openUrl(QUrl(gLang().APP_WEB_HOME)); });
     m_commands.insert(QStringLiteral("miHelpForum"), [] { Desktop::openUrl(QUrl(gLang().APP_WEB_FORUM)); });
     m_commands.insert(QStringLiteral("miHelpMail"),
                       [] { Desktop::openUrl(QUrl(QStringLiteral("mailto:") + gLang().APP_EMAIL_ADDRESS)); });
-    m_commands.insert(QStringLiteral("miStampWebPudong"), open(kStampDealerPage));
+    m_commands.insert(QStringLiteral("miStampWebPudong"),
+                      [] { Desktop::openUrl(QUrl(QString::fromUtf8(kStampDealerPage))); });
     m_commands.insert(QStringLiteral("miHelpAbout"), [this] {
         auto* about = new frmAbout(this);
         if (isMinimized())
@@ -312,6 +288,20 @@ void frmMain::buildDispatch() {
             about->exec();
     });
     m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
+}
+
+void frmMain::tileSubWindows(Qt::Orientation stacking) {
+    const auto windows = m_mdi->subWindowList();
+    if (windows.isEmpty()) return;
+    const QSize area = m_mdi->viewport()->size();
+    const int n = windows.size();
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (stacking == Qt::Vertical)
+            windows[i]->setGeometry(0, i * (area.height() / n), area.width(), area.height() / n);
+        else
+            windows[i]->setGeometry(i * (area.width() / n), 0, area.width() / n, area.height());
+    }
 }
 
 QStringList frmMain::dispatchKeys() const {

@@ -44,6 +44,8 @@ private:
     void MDIForm_Load();
     void showMainWindow();
     void startCalculator();
+    // Arranges the child windows one above the other (Qt::Vertical) or side by side.
+    void tileSubWindows(Qt::Orientation stacking);
     void showHelp();
 
     QMdiArea* m_mdi = nullptr;
