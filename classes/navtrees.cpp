@@ -207,17 +207,25 @@ void getAllClass(const XArray& array, qint32 parentCode, QTreeWidget* tree1, QTr
     addChildren(array, parentCode, parent1, parent2, levelToShow);
 }
 
-void initStampTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
-    const clsLangChs& lang = gLang();
+namespace {
+// The all-items node, the class tree under its root, and the search tree's copy of the classes.
+void initClassTrees(QTreeWidget* classTree, QTreeWidget* searchTree, const QString& allText,
+                    const QString& classText, const XArray& classes, const QString& kind) {
     classTree->clear();
     searchTree->clear();
-    addRoot(classTree, QStringLiteral("A_all"), lang.STAMP_ALL, QStringLiteral("group_view"),
-            QStringLiteral("all"));
-    navTree::select(classTree, addRoot(classTree, QStringLiteral("G_0"), lang.STAMP_CLASS,
+    addRoot(classTree, QStringLiteral("A_all"), allText, QStringLiteral("group_view"), QStringLiteral("all"));
+    navTree::select(classTree, addRoot(classTree, QStringLiteral("G_0"), classText,
                                        QStringLiteral("stamp_class"), QStringLiteral("0")));
-    navTree::select(searchTree, addRoot(searchTree, QStringLiteral("G_0"), lang.STAMP_ALL,
+    navTree::select(searchTree, addRoot(searchTree, QStringLiteral("G_0"), allText,
                                         QStringLiteral("group_view"), QStringLiteral("0")));
-    getAllClass(*gxStampClass, 0, classTree, searchTree, QStringLiteral("stamp"));
+    getAllClass(classes, 0, classTree, searchTree, kind);
+}
+} // namespace
+
+void initStampTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
+    const clsLangChs& lang = gLang();
+    initClassTrees(classTree, searchTree, lang.STAMP_ALL, lang.STAMP_CLASS, *gxStampClass,
+                   QStringLiteral("stamp"));
     addRoot(classTree, QStringLiteral("T_0"), lang.VIEW_BY_STAMP_TYPE, QStringLiteral("stamp_class"),
             QStringLiteral("0"));
     modTreeView::getAllStampClass(QStringLiteral("0"), classTree);
@@ -228,15 +236,8 @@ void initStampTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
 
 void initContactTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
     const clsLangChs& lang = gLang();
-    classTree->clear();
-    searchTree->clear();
-    addRoot(classTree, QStringLiteral("A_all"), lang.CONTACT_ALL, QStringLiteral("group_view"),
-            QStringLiteral("all"));
-    navTree::select(classTree, addRoot(classTree, QStringLiteral("G_0"), lang.CONTACT_CLASS,
-                                       QStringLiteral("stamp_class"), QStringLiteral("0")));
-    navTree::select(searchTree, addRoot(searchTree, QStringLiteral("G_0"), lang.CONTACT_ALL,
-                                        QStringLiteral("group_view"), QStringLiteral("0")));
-    getAllClass(*gxContactClass, 0, classTree, searchTree, QStringLiteral("contact"));
+    initClassTrees(classTree, searchTree, lang.CONTACT_ALL, lang.CONTACT_CLASS, *gxContactClass,
+                   QStringLiteral("contact"));
 }
 
 void initOrderTree(QTreeWidget* firstTree, QTreeWidget* secondTree) {
