@@ -141,6 +141,20 @@ Recordset Connection::query(const QString& sql, const QVariantList& params) {
     return rs;
 }
 
+std::shared_ptr<Recordset> Connection::openQuery(const QString& sql, const QVariantList& params) {
+    sqlite3* db = requireDb();
+    detail::StmtPtr stmt = detail::prepareSingle(db, sql);
+    detail::bindAll(db, stmt.get(), params);
+    auto rs = std::make_shared<Recordset>();
+    rs->m_handle = m_handle;
+    rs->m_sql = sql;
+    rs->m_params = params;
+    rs->m_progressive = true;
+    rs->start(Recordset::Stmt(stmt.release()));
+    m_handle->addPending(rs);
+    return rs;
+}
+
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     sqlite3* db = requireDb();
     detail::StmtPtr stmt = detail::prepareSingle(db, sql);
@@ -183,6 +197,8 @@ qint64 Connection::lastInsertId() const {
 }
 
 void Connection::beginTransaction() {
+    requireDb();
+    m_handle->finishPending();
     execute(QStringLiteral("BEGIN IMMEDIATE"));
 }
 

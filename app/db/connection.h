@@ -54,6 +54,10 @@ public:
     int execute(const QString& sql, const QVariantList& params = {});
     // Runs one query and holds all its rows.
     Recordset query(const QString& sql, const QVariantList& params = {});
+    // Starts one query and reads none of its rows yet: the caller reads them in steps with
+    // fetchMore() (see Recordset). A transaction begun on this connection, and a requery, read
+    // the rest first; closing the connection ends the reading with the rows read so far.
+    std::shared_ptr<Recordset> openQuery(const QString& sql, const QVariantList& params = {});
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Runs a text of several statements in order, for the schema files only: it binds nothing,

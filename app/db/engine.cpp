@@ -1,6 +1,9 @@
 #include "engine.h"
 
 #include "dberror.h"
+#include "recordset.h"
+
+#include <algorithm>
 
 #include <QByteArray>
 #include <QDate>
@@ -9,7 +12,27 @@
 
 namespace db::detail {
 
+void Handle::addPending(std::weak_ptr<Recordset> rs) {
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [](const std::weak_ptr<Recordset>& p) {
+                                     const auto live = p.lock();
+                                     return !live || live->isComplete();
+                                 }),
+                  pending.end());
+    if (!rs.expired()) pending.push_back(std::move(rs));
+}
+
+void Handle::finishPending() {
+    const auto waiting = std::move(pending);
+    pending.clear();
+    for (const std::weak_ptr<Recordset>& p : waiting)
+        if (const auto rs = p.lock()) rs->fetchAll();
+}
+
 Handle::~Handle() {
+    // A list still reading keeps the rows it has; its statement ends here, with the file.
+    for (const std::weak_ptr<Recordset>& p : pending)
+        if (const auto rs = p.lock()) rs->cancelFetch();
     if (db) sqlite3_close_v2(db);
 }
 

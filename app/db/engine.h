@@ -8,6 +8,11 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <vector>
+
+namespace db {
+class Recordset;
+}
 
 namespace db::detail {
 
@@ -16,6 +21,12 @@ namespace db::detail {
 struct Handle {
     sqlite3* db = nullptr;
     QString path;
+    // Recordsets still reading rows in steps; their statements must end before the file closes.
+    std::vector<std::weak_ptr<Recordset>> pending;
+    void addPending(std::weak_ptr<Recordset> rs);
+    // Reads the rest of every pending recordset, so that a transaction never has a read running
+    // beside it (a rollback would make that read fail half-way).
+    void finishPending();
     ~Handle();
 };
 

@@ -4,7 +4,9 @@
 #include "engine.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace db {
 
@@ -41,25 +43,45 @@ Recordset::~Recordset() = default;
 Recordset::Recordset(Recordset&& other) noexcept = default;
 Recordset& Recordset::operator=(Recordset&& other) noexcept = default;
 
+void Recordset::StmtCloser::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
+
+namespace {
+
+// Cell tags: the type byte of each cell in a row.
+enum Tag : unsigned char { TNull, TInt8, TInt16, TInt32, TInt64, TReal, TText, TBlob };
+
+// Rows go into blocks of this size; a row larger than a block gets a block of its own.
+constexpr size_t kBlockBytes = size_t(1) << 20;
+
+// Texts and blobs: the length in one byte below 255, else 255 and four bytes.
+inline size_t lengthBytes(quint32 size) {
+    return size < 255 ? 1 : 5;
+}
+
+} // namespace
+
 void Recordset::close() {
+    m_stmt.reset();
     m_open = false;
     m_columns.clear();
     m_index.clear();
-    std::vector<CellType>().swap(m_types);
-    std::vector<qint64>().swap(m_payload);
-    std::vector<char>().swap(m_bytes);
-    m_rows = 0;
+    clearRows();
     m_pos = -1;
 }
 
-void Recordset::fill(sqlite3_stmt* stmt) {
+void Recordset::clearRows() {
+    std::vector<const unsigned char*>().swap(m_rowStart);
+    m_blocks.clear();
+    m_free = nullptr;
+    m_freeLeft = 0;
+    m_rows = 0;
+}
+
+void Recordset::readColumns(sqlite3_stmt* stmt) {
     m_columns.clear();
     m_index.clear();
-    m_types.clear();
-    m_payload.clear();
-    m_bytes.clear();
-    m_rows = 0;
-
     const int cols = sqlite3_column_count(stmt);
     m_columns.reserve(size_t(cols));
     for (int c = 0; c < cols; ++c) {
@@ -70,62 +92,188 @@ void Recordset::fill(sqlite3_stmt* stmt) {
         if (!m_index.contains(key)) m_index.insert(key, c);
         m_columns.push_back(std::move(column));
     }
+}
 
+void Recordset::start(Stmt stmt) {
+    clearRows();
+    readColumns(stmt.get());
+    m_stmt = std::move(stmt);
+    m_open = true;
+    m_pos = -1;
+}
+
+void Recordset::fill(sqlite3_stmt* stmt) {
+    clearRows();
+    readColumns(stmt);
+    const int cols = columnCount();
     sqlite3* db = sqlite3_db_handle(stmt);
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) detail::throwEngine(db, rc);
-        for (int c = 0; c < cols; ++c) {
-            const int type = sqlite3_column_type(stmt, c);
-            switch (type) {
-            case SQLITE_INTEGER:
-                m_types.push_back(CellType::Integer);
-                m_payload.push_back(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(stmt, c);
-                qint64 bits;
-                std::memcpy(&bits, &d, sizeof bits);
-                m_types.push_back(CellType::Real);
-                m_payload.push_back(bits);
-                break;
-            }
-            case SQLITE_TEXT:
-            case SQLITE_BLOB: {
-                const void* data = type == SQLITE_TEXT
-                                       ? static_cast<const void*>(sqlite3_column_text(stmt, c))
-                                       : sqlite3_column_blob(stmt, c);
-                const quint32 size = quint32(sqlite3_column_bytes(stmt, c));
-                m_types.push_back(type == SQLITE_TEXT ? CellType::Text : CellType::Blob);
-                m_payload.push_back(qint64(m_bytes.size()));
-                const char* sizeBytes = reinterpret_cast<const char*>(&size);
-                m_bytes.insert(m_bytes.end(), sizeBytes, sizeBytes + sizeof size);
-                if (size) {
-                    const char* p = static_cast<const char*>(data);
-                    m_bytes.insert(m_bytes.end(), p, p + size);
-                }
-                break;
-            }
-            default:
-                m_types.push_back(CellType::Null);
-                m_payload.push_back(0);
-                break;
-            }
-        }
-        ++m_rows;
+        appendRow(stmt, cols);
     }
     m_open = true;
     m_pos = m_rows > 0 ? 0 : -1;
+}
+
+void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
+    // Sizes first, so the row goes into its block in one piece.
+    size_t need = 0;
+    for (int c = 0; c < cols; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            need += 1 + 8;
+            break;
+        case SQLITE_FLOAT:
+            need += 1 + 8;
+            break;
+        case SQLITE_TEXT: {
+            sqlite3_column_text(stmt, c);
+            const quint32 size = quint32(sqlite3_column_bytes(stmt, c));
+            need += 1 + lengthBytes(size) + size;
+            break;
+        }
+        case SQLITE_BLOB: {
+            const quint32 size = quint32(sqlite3_column_bytes(stmt, c));
+            need += 1 + lengthBytes(size) + size;
+            break;
+        }
+        default:
+            need += 1;
+            break;
+        }
+    }
+    if (need > m_freeLeft) {
+        const size_t bytes = std::max(need, kBlockBytes);
+        m_blocks.emplace_back(new unsigned char[bytes]);
+        m_free = m_blocks.back().get();
+        m_freeLeft = bytes;
+    }
+    unsigned char* p = m_free;
+    for (int c = 0; c < cols; ++c) {
+        const int type = sqlite3_column_type(stmt, c);
+        switch (type) {
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(stmt, c);
+            if (v >= -128 && v <= 127) {
+                *p++ = TInt8;
+                *p++ = static_cast<unsigned char>(qint8(v));
+            } else if (v >= -32768 && v <= 32767) {
+                *p++ = TInt16;
+                const qint16 x = qint16(v);
+                std::memcpy(p, &x, 2);
+                p += 2;
+            } else if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+                *p++ = TInt32;
+                const qint32 x = qint32(v);
+                std::memcpy(p, &x, 4);
+                p += 4;
+            } else {
+                *p++ = TInt64;
+                std::memcpy(p, &v, 8);
+                p += 8;
+            }
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(stmt, c);
+            *p++ = TReal;
+            std::memcpy(p, &d, 8);
+            p += 8;
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, c))
+                                                   : sqlite3_column_blob(stmt, c);
+            const quint32 size = quint32(sqlite3_column_bytes(stmt, c));
+            *p++ = type == SQLITE_TEXT ? TText : TBlob;
+            if (size < 255) {
+                *p++ = static_cast<unsigned char>(size);
+            } else {
+                *p++ = 255;
+                std::memcpy(p, &size, 4);
+                p += 4;
+            }
+            if (size) std::memcpy(p, data, size);
+            p += size;
+            break;
+        }
+        default:
+            *p++ = TNull;
+            break;
+        }
+    }
+    m_rowStart.push_back(m_free);
+    m_freeLeft -= size_t(p - m_free);
+    m_free = p;
+    ++m_rows;
+}
+
+int Recordset::fetchMore(int maxRows) {
+    if (!m_stmt) return 0;
+    const int cols = columnCount();
+    sqlite3_stmt* stmt = m_stmt.get();
+    int read = 0;
+    while (read < maxRows) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            m_stmt.reset();
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            sqlite3* db = sqlite3_db_handle(stmt);
+            try {
+                detail::throwEngine(db, rc);
+            } catch (...) {
+                m_stmt.reset();
+                throw;
+            }
+        }
+        appendRow(stmt, cols);
+        ++read;
+    }
+    // A cursor that stood on "no rows yet" stands on the first row once there is one, as after a
+    // fill at once.
+    if (m_pos < 0 && m_rows > 0 && read == m_rows) m_pos = 0;
+    return read;
+}
+
+void Recordset::fetchAll() {
+    while (m_stmt)
+        fetchMore(4096);
+}
+
+void Recordset::reserveRows(int rows) {
+    if (rows > 0) m_rowStart.reserve(size_t(rows));
 }
 
 void Recordset::requery() {
     requireOpen();
     const auto handle = m_handle.lock();
     if (!handle || !handle->db) throw DbError(ErrClosed, kClosedText);
+    m_stmt.reset();
     detail::StmtPtr stmt = detail::prepareSingle(handle->db, m_sql);
     detail::bindAll(handle->db, stmt.get(), m_params);
-    fill(stmt.get());
+    if (m_progressive) {
+        const int reserve = m_rows;
+        start(Stmt(stmt.release()));
+        reserveRows(reserve);
+        handle->addPending(weak_from_this());
+    } else {
+        fill(stmt.get());
+    }
+}
+
+bool Recordset::isBOF() const {
+    if (m_pos < 0 && m_rows == 0 && m_stmt) const_cast<Recordset*>(this)->fetchMore(1);
+    return m_rows == 0 || m_pos < 0;
+}
+
+bool Recordset::isEOF() const {
+    if (m_pos >= m_rows - 1 && m_stmt) const_cast<Recordset*>(this)->fetchMore(256);
+    return m_rows == 0 || m_pos >= m_rows;
 }
 
 QString Recordset::columnName(int col) const {
@@ -140,66 +288,143 @@ int Recordset::fieldIndex(const QString& name) const {
     return m_index.value(name.toLower(), -1);
 }
 
-const char* Recordset::payloadBytes(qsizetype cell, quint32* size) const {
-    const char* p = m_bytes.data() + m_payload[size_t(cell)];
-    std::memcpy(size, p, sizeof *size);
-    return p + sizeof *size;
+const unsigned char* Recordset::skipCell(const unsigned char* p) {
+    switch (*p) {
+    case TInt8:
+        return p + 2;
+    case TInt16:
+        return p + 3;
+    case TInt32:
+        return p + 5;
+    case TInt64:
+    case TReal:
+        return p + 9;
+    case TText:
+    case TBlob: {
+        quint32 size = p[1];
+        if (size < 255) return p + 2 + size;
+        std::memcpy(&size, p + 2, 4);
+        return p + 6 + size;
+    }
+    default:
+        return p + 1;
+    }
 }
 
+const unsigned char* Recordset::cellAt(int row, int col) const {
+    if (row < 0 || row >= m_rows || col < 0 || col >= columnCount()) return nullptr;
+    const unsigned char* p = m_rowStart[size_t(row)];
+    for (int c = 0; c < col; ++c)
+        p = skipCell(p);
+    return p;
+}
+
+namespace {
+
+qint64 wholeOf(const unsigned char* p) {
+    switch (*p) {
+    case TInt8:
+        return qint8(p[1]);
+    case TInt16: {
+        qint16 v;
+        std::memcpy(&v, p + 1, 2);
+        return v;
+    }
+    case TInt32: {
+        qint32 v;
+        std::memcpy(&v, p + 1, 4);
+        return v;
+    }
+    default: {
+        qint64 v;
+        std::memcpy(&v, p + 1, 8);
+        return v;
+    }
+    }
+}
+
+double realOf(const unsigned char* p) {
+    double d;
+    std::memcpy(&d, p + 1, 8);
+    return d;
+}
+
+const char* bytesOf(const unsigned char* p, quint32* size) {
+    *size = p[1];
+    if (*size < 255) return reinterpret_cast<const char*>(p + 2);
+    std::memcpy(size, p + 2, 4);
+    return reinterpret_cast<const char*>(p + 6);
+}
+
+} // namespace
+
 CellType Recordset::cellType(int row, int col) const {
-    if (row < 0 || row >= m_rows || col < 0 || col >= columnCount()) return CellType::Null;
-    return m_types[size_t(cellIndex(row, col))];
+    const unsigned char* p = cellAt(row, col);
+    if (!p) return CellType::Null;
+    switch (*p) {
+    case TInt8:
+    case TInt16:
+    case TInt32:
+    case TInt64:
+        return CellType::Integer;
+    case TReal:
+        return CellType::Real;
+    case TText:
+        return CellType::Text;
+    case TBlob:
+        return CellType::Blob;
+    default:
+        return CellType::Null;
+    }
 }
 
 QVariant Recordset::value(int row, int col) const {
-    if (row < 0 || row >= m_rows || col < 0 || col >= columnCount()) return QVariant();
-    const qsizetype cell = cellIndex(row, col);
-    switch (m_types[size_t(cell)]) {
-    case CellType::Null:
-        return QVariant();
-    case CellType::Integer:
-        return QVariant(qlonglong(m_payload[size_t(cell)]));
-    case CellType::Real: {
-        double d;
-        std::memcpy(&d, &m_payload[size_t(cell)], sizeof d);
-        return QVariant(d);
-    }
-    case CellType::Text: {
+    const unsigned char* p = cellAt(row, col);
+    if (!p) return QVariant();
+    switch (*p) {
+    case TInt8:
+    case TInt16:
+    case TInt32:
+    case TInt64:
+        return QVariant(qlonglong(wholeOf(p)));
+    case TReal:
+        return QVariant(realOf(p));
+    case TText: {
         quint32 size;
-        const char* p = payloadBytes(cell, &size);
+        const char* s = bytesOf(p, &size);
         // An empty text stays a non-null QString so that "" and NULL can be told apart.
-        return size ? QVariant(QString::fromUtf8(p, qsizetype(size))) : QVariant(QString(QLatin1String("")));
+        return size ? QVariant(QString::fromUtf8(s, qsizetype(size))) : QVariant(QString(QLatin1String("")));
     }
-    case CellType::Blob: {
+    case TBlob: {
         quint32 size;
-        const char* p = payloadBytes(cell, &size);
-        return QVariant(size ? QByteArray(p, qsizetype(size)) : QByteArray(""));
+        const char* s = bytesOf(p, &size);
+        return QVariant(size ? QByteArray(s, qsizetype(size)) : QByteArray(""));
     }
+    default:
+        return QVariant();
     }
-    return QVariant();
 }
 
 QString Recordset::text(int row, int col) const {
-    if (row < 0 || row >= m_rows || col < 0 || col >= columnCount()) return QString();
-    const qsizetype cell = cellIndex(row, col);
-    switch (m_types[size_t(cell)]) {
-    case CellType::Null:
-        return QString();
-    case CellType::Integer:
-        return QString::number(m_payload[size_t(cell)]);
-    case CellType::Real: {
-        double d;
-        std::memcpy(&d, &m_payload[size_t(cell)], sizeof d);
-        return QString::number(d, 'g', 15);
-    }
-    case CellType::Text:
-    case CellType::Blob: {
+    const unsigned char* p = cellAt(row, col);
+    if (!p) return QString();
+    switch (*p) {
+    case TInt8:
+    case TInt16:
+    case TInt32:
+    case TInt64:
+        return QString::number(wholeOf(p));
+    case TReal:
+        return QString::number(realOf(p), 'g', 15);
+    case TText:
+    case TBlob: {
         quint32 size;
-        const char* p = payloadBytes(cell, &size);
-        return QString::fromUtf8(p, qsizetype(size));
+        const char* s = bytesOf(p, &size);
+        return QString::fromUtf8(s, qsizetype(size));
     }
+    default:
+        return QString();
     }
-    return QString();
 }
 
 void Recordset::requireOpen() const {
@@ -219,11 +444,13 @@ int Recordset::requireColumn(const QString& name) const {
 
 void Recordset::moveFirst() {
     requireOpen();
+    if (m_rows == 0 && m_stmt) fetchMore(1);
     if (m_rows > 0) m_pos = 0;
 }
 
 void Recordset::moveLast() {
     requireOpen();
+    ensureRows();
     if (m_rows > 0) m_pos = m_rows - 1;
 }
 
@@ -241,11 +468,13 @@ void Recordset::movePrevious() {
 
 int Recordset::recordCount() const {
     requireOpen();
+    ensureRows();
     return m_rows;
 }
 
 void Recordset::setPosition(int row) {
     requireOpen();
+    if (row >= m_rows) ensureRows();
     if (row < -1 || row > m_rows)
         throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(row));
     m_pos = row;
@@ -307,6 +536,7 @@ bool Recordset::find(const QString& criteria, int skipRows, bool forward) {
         return cmp >= 0;
     };
 
+    ensureRows();
     const int step = forward ? 1 : -1;
     int row = m_pos + (forward ? skipRows : -skipRows);
     if (row < 0 && forward) row = 0;

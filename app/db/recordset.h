@@ -2,13 +2,21 @@
 // client cursor did, so the record count is known, the cursor moves freely both ways and a
 // grid can read any cell.
 //
-// Cells are kept compact (one type byte and eight bytes of payload each; texts and blobs as
-// UTF-8 or raw bytes in one shared buffer) and become QVariant or QString only when read, so a
-// list of 100,000 stamps costs little more than the engine's own reading of it.
+// Rows are kept compact: each row is one run of bytes (a type byte per cell, then the smallest
+// payload that holds it: small whole numbers in one to four bytes, texts as UTF-8 after a short
+// length), written into large blocks that are never moved, so filling never copies what it has
+// read and a list of 100,000 stamps costs about 0.2 KB a row. Cells become QVariant or QString
+// only when read.
 //
 // Two ways in:
 //  - the cursor (isBOF/isEOF, moveFirst/moveNext/..., field(name)) for code that walks rows;
 //  - direct cells (rowCount, columnCount, value(row, col)) for grid models.
+//
+// Reading in steps (Connection::openQuery): the statement stays open and fetchMore() reads the
+// next rows, so a list can show its first rows while the rest is read. rowCount() counts the rows
+// read so far; what needs all rows (recordCount, moveLast, find, moving past the rows read) reads
+// the rest first, so the cursor behaves as if every row had been read at once. Dropping the
+// recordset ends its statement.
 #pragma once
 
 #include <QByteArray>
@@ -30,7 +38,7 @@ struct Handle;
 
 enum class CellType : unsigned char { Null, Integer, Real, Text, Blob };
 
-class Recordset {
+class Recordset : public std::enable_shared_from_this<Recordset> {
 public:
     Recordset();
     ~Recordset();
@@ -48,7 +56,20 @@ public:
     void requery();
     const QString& sql() const { return m_sql; }
 
+    // --- Reading in steps ---------------------------------------------------------------------
+    // True when every row of the query has been read (always for Connection::query).
+    bool isComplete() const { return !m_stmt; }
+    // Reads up to maxRows more rows; answers how many came. Throws what the engine throws, and
+    // the recordset is complete then with the rows read before.
+    int fetchMore(int maxRows);
+    void fetchAll();
+    // Stops reading: the statement ends and the rows read so far are all the recordset holds.
+    void cancelFetch() { m_stmt.reset(); }
+    // Room for this many rows in the row index, when the caller knows roughly how many come.
+    void reserveRows(int rows);
+
     // --- Direct cell access (row and column from 0) -------------------------------------------
+    // The rows read so far (all of them once isComplete()).
     int rowCount() const { return m_rows; }
     int columnCount() const { return int(m_columns.size()); }
     QString columnName(int col) const;
@@ -67,8 +88,8 @@ public:
 
     // --- Cursor -------------------------------------------------------------------------------
     // Both true when there are no rows. Moving before the first row sets BOF, past the last EOF.
-    bool isBOF() const { return m_rows == 0 || m_pos < 0; }
-    bool isEOF() const { return m_rows == 0 || m_pos >= m_rows; }
+    bool isBOF() const;
+    bool isEOF() const;
     // On an empty recordset the moves to the ends do nothing.
     void moveFirst();
     void moveLast();
@@ -93,12 +114,24 @@ public:
 
 private:
     friend class Connection;
+    struct StmtCloser {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    using Stmt = std::unique_ptr<sqlite3_stmt, StmtCloser>;
+
     void fill(sqlite3_stmt* stmt);
+    // Takes the prepared statement and reads its columns, but no rows yet.
+    void start(Stmt stmt);
+    void readColumns(sqlite3_stmt* stmt);
+    void clearRows();
+    void appendRow(sqlite3_stmt* stmt, int cols);
+    void ensureRows() const { if (m_stmt) const_cast<Recordset*>(this)->fetchAll(); }
     void requireOpen() const;
     void requireCurrent() const;
     int requireColumn(const QString& name) const;
-    qsizetype cellIndex(int row, int col) const { return qsizetype(row) * m_columns.size() + col; }
-    const char* payloadBytes(qsizetype cell, quint32* size) const;
+    // The cell's type byte; its payload follows it.
+    const unsigned char* cellAt(int row, int col) const;
+    static const unsigned char* skipCell(const unsigned char* p);
 
     struct Column {
         QString name;
@@ -111,9 +144,12 @@ private:
     bool m_open = false;
     std::vector<Column> m_columns;
     QHash<QString, int> m_index;   // lower-case name -> column
-    std::vector<CellType> m_types; // one per cell, row after row
-    std::vector<qint64> m_payload; // integer, double bits, or offset of a text/blob in m_bytes
-    std::vector<char> m_bytes;     // texts and blobs, each after its 4-byte length
+    std::vector<const unsigned char*> m_rowStart;           // one per row, into m_blocks
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks; // rows, each whole in one block
+    unsigned char* m_free = nullptr;                        // next free byte of the last block
+    size_t m_freeLeft = 0;
+    Stmt m_stmt; // while rows are still to be read
+    bool m_progressive = false;
     int m_rows = 0;
     int m_pos = -1;
 };
