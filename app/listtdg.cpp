@@ -11,13 +11,14 @@
 namespace modCommonDB {
 
 qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& holder, const QString& sql,
-               bool reQuery, bool hostUpdate, const QVariantList& params) {
+               bool reQuery, bool hostUpdate, const QVariantList& params, bool inSteps) {
     static const QString ctx = QStringLiteral("modCommonDB.listTdg()");
     const WaitCursor wait;
     qint32 count = 0;
     try {
         if (reQuery) {
-            holder = std::make_shared<db::Recordset>(gConn().query(sql, params));
+            holder = inSteps ? gConn().openQuery(sql, params)
+                             : std::make_shared<db::Recordset>(gConn().query(sql, params));
             if (grid) grid->setRecordset(holder);
         } else {
             if (!holder) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
@@ -27,7 +28,9 @@ qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& h
                 holder->requery();
         }
         db::Recordset& rs = *holder;
-        if (!rs.isEOF()) {
+        if (!rs.isComplete()) {
+            count = rs.rowCount();
+        } else if (!rs.isEOF()) {
             rs.moveLast();
             count = rs.recordCount();
             rs.moveFirst();

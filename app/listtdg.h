@@ -30,7 +30,10 @@ namespace modCommonDB {
 //    -> HasRecord true, IDCurr left as it was.
 // On failure: error window and log line under "modCommonDB.listTdg()", and the count reached so
 // far (0 when the query itself failed). grid and host may be null.
+// inSteps: the rows are read in steps (the grid shows the first screen at once and reads the rest
+// on the event loop); the answer is then the number of rows read so far, and callers that need
+// the whole count take it from their statistics query.
 qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& holder, const QString& sql,
-               bool reQuery, bool hostUpdate, const QVariantList& params = {});
+               bool reQuery, bool hostUpdate, const QVariantList& params = {}, bool inSteps = false);
 
 } // namespace modCommonDB

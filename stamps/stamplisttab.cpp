@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +68,7 @@ StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
 
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
     connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
+    connect(tdgList, &ListGrid::rowsComplete, this, [this] { showCaption(); });
 }
 
 StampListTab::~StampListTab() = default;
@@ -113,24 +115,38 @@ void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
         StampNavigator* nav = m_host->browseNav();
         StampItemTab* item = m_host->browseItem();
         tabMain->setCurrentIndex(0);
+        const quint64 generation = ++m_generation;
+        m_statPending = false;
 
         // Loading the new rows already shows their first stamp in the item pane, so the stamp
         // to stand on after a save or delete is taken before.
         const QString wanted = item->IDCurr;
         const SqlText query = nav->QuerySql();
         const db::Recordset* before = m_rows.get();
-        m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
+        m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         lookUpFields();
         // A new query that failed has left the previous rows in place; their totals are no
         // answer for this choice.
         const bool failed = blnReGet && m_rows.get() == before;
-        if (failed)
+        m_listFailed = failed;
+        if (failed) {
             clearStat();
-        else if (!statFromRows())
-            getStat();
-        tabMain->setTabText(0, QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
-                                   QStringLiteral(" 收藏市值:") + modCommon::formatMoney(m_marketValue) +
-                                   QLatin1Char(')'));
+            m_statCount = -1;
+        } else if (tdgList->isLoading() && (ActionMode == 2 || ActionMode == 3)) {
+            tdgList->loadAll();
+        }
+        if (failed || !tdgList->isLoading()) {
+            if (!failed) getStat();
+            showCaption();
+        } else {
+            // The statistics query reads every row of the choice; the first screen is shown
+            // before it runs.
+            m_statPending = true;
+            showCaption();
+            QTimer::singleShot(0, this, [this, generation] {
+                if (generation == m_generation) statAfterFirstScreen();
+            });
+        }
 
         if (!m_rows || m_rows->rowCount() == 0) {
             item->setItem(QString());
@@ -150,6 +166,31 @@ void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);
     }
+}
+
+void StampListTab::statAfterFirstScreen() {
+    if (!m_statPending) return;
+    m_statPending = false;
+    getStat();
+    showCaption();
+}
+
+bool StampListTab::isLoading() const {
+    return m_statPending || tdgList->isLoading();
+}
+
+// The count is the statistics query's; without it (the query failed, or has yet to run) the rows
+// read so far.
+void StampListTab::showCaption() {
+    if (m_listFailed)
+        m_count = 0;
+    else if (m_statCount >= 0 && !m_statPending)
+        m_count = qint32(m_statCount);
+    else
+        m_count = m_rows ? m_rows->rowCount() : 0;
+    tabMain->setTabText(0, QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
+                               QStringLiteral(" 收藏市值:") + modCommon::formatMoney(m_marketValue) +
+                               QLatin1Char(')'));
 }
 
 void StampListTab::ensureFields() const {
@@ -185,46 +226,11 @@ void StampListTab::clearStat() {
     tdgStat->setArray(m_stat);
 }
 
-// The totals are those of the statistics query (sums over the listed rows, Null over none), added
-// up from the rows the list has just read: a second pass over the view for the same rows would
-// double the wait for every refresh.
-bool StampListTab::statFromRows() {
-    if (!m_rows || m_stat->rowCount() < 1 || m_stat->columnCount() < kStatColumns) return false;
-    const int countNew = m_rows->fieldIndex(QStringLiteral("count_new"));
-    const int countCancel = m_rows->fieldIndex(QStringLiteral("count_cancel"));
-    const int priceNew = m_rows->fieldIndex(QStringLiteral("price_market_new"));
-    const int priceCancel = m_rows->fieldIndex(QStringLiteral("price_market_cancel"));
-    if (countNew < 0 || countCancel < 0 || priceNew < 0 || priceCancel < 0) return false;
-
-    qint64 sumNew = 0, sumCancel = 0;
-    double valueNew = 0, valueCancel = 0;
-    const int rows = m_rows->rowCount();
-    for (int r = 0; r < rows; ++r) {
-        const QVariant cn = m_rows->value(r, countNew), cc = m_rows->value(r, countCancel);
-        sumNew += cn.toLongLong();
-        sumCancel += cc.toLongLong();
-        valueNew += cn.toDouble() * m_rows->value(r, priceNew).toDouble();
-        valueCancel += cc.toDouble() * m_rows->value(r, priceCancel).toDouble();
-    }
-    clearStat();
-    m_stat->setValue(0, 0, QStringLiteral("市值"));
-    if (rows > 0) {
-        m_stat->setValue(0, 1, sumNew);
-        m_stat->setValue(0, 2, valueNew);
-        m_stat->setValue(0, 3, sumCancel);
-        m_stat->setValue(0, 4, valueCancel);
-        m_stat->setValue(0, 5, sumNew + sumCancel);
-        m_stat->setValue(0, 6, valueNew + valueCancel);
-    }
-    m_marketValue = rows > 0 ? valueNew + valueCancel : 0.0;
-    tdgStat->setArray(m_stat);
-    return true;
-}
-
 void StampListTab::getStat() {
     try {
         if (!m_host || !m_host->browseNav()) throw noObject();
         clearStat();
+        m_statCount = -1;
         const SqlText sum = m_host->browseNav()->QuerySqlSum();
         db::Recordset rs = modCommonDB::gConn().query(sum.text, sum.params);
         if (!rs.isEOF() && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {
@@ -236,6 +242,8 @@ void StampListTab::getStat() {
                 m_stat->setValue(0, c + 1, rs.field(QLatin1String(fields[c])));
             const QVariant value = rs.field(QStringLiteral("price_market_stat"));
             m_marketValue = value.isValid() ? value.toDouble() : 0.0;
+            if (rs.fieldIndex(QStringLiteral("rs_count")) >= 0)
+                m_statCount = rs.field(QStringLiteral("rs_count")).toLongLong();
         }
         tdgStat->setArray(m_stat);
     } catch (const std::exception& e) {

@@ -5,7 +5,9 @@
 //
 // The list is read once per refresh into a client-side recordset; the grid reads its cells and the
 // stylers read their fields straight from it by row, so drawing never moves the current row and
-// nothing is kept per row.
+// nothing is kept per row. A long list shows its first screen at once and reads the rest on the
+// event loop; the count and totals of the caption come from the statistics query, which for such
+// a list runs right after the first screen is shown. A new refresh drops a list still reading.
 #pragma once
 
 #include "listgrid.h"
@@ -40,8 +42,7 @@ public:
     // Once, from the host's load, after the navigator's Init. Errors reach the host.
     void Init(StampBrowseHost* frm);
     void RefreshList(bool blnReGet, qint16 ActionMode) override;
-    // The statistics query run on its own; a refresh adds the same totals up from the rows it
-    // listed and runs this only when the rows lack a field the totals need.
+    // The statistics query: totals and the row count of the current choice.
     void getStat();
     void RefreshColumnHeader();
     void SetStyle();
@@ -49,8 +50,11 @@ public:
     int CurrTab() const;
     void setCurrTab(int tab);
 
-    // The state of the last refresh.
+    // The state of the last refresh. The count is the statistics query's (the rows read so far
+    // while it has not run or failed).
     qint32 RecordCount() const { return m_count; }
+    // True while the list is still reading rows or its totals have yet to be counted.
+    bool isLoading() const;
     double MarketValue() const { return m_marketValue; }
     XArrayPtr statArray() const { return m_stat; }
     std::shared_ptr<db::Recordset> rows() const { return m_rows; }
@@ -73,13 +77,18 @@ private:
     void tdgList_RowColChange(int row);
     void lookUpFields();
     void clearStat();
-    bool statFromRows();
+    void showCaption();
+    void statAfterFirstScreen();
     void ensureFields() const;
 
     StampBrowseHost* m_host = nullptr;
     std::shared_ptr<db::Recordset> m_rows;
     XArrayPtr m_stat;
     qint32 m_count = 0;
+    qint64 m_statCount = -1; // rs_count of the last statistics query; -1 when it failed
+    bool m_statPending = false;
+    bool m_listFailed = false; // the last new query failed; the rows shown are an older list's
+    quint64 m_generation = 0; // counts refreshes, so a late step of an old one does nothing
     double m_marketValue = 0;
 
     // Fields of the rows, looked up once per set of rows.

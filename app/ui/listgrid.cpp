@@ -1,14 +1,22 @@
 #include "listgrid.h"
 
 #include "apperror.h"
+#include "errortail.h"
 #include "modcommon.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QTimer>
 #include <QItemSelectionModel>
 #include <algorithm>
 
 namespace {
+
+// Rows read before the grid shows a new list: more than any screen holds.
+constexpr int kFirstRows = 200;
+// One slice of reading on the event loop; short enough that input and paints stay smooth.
+constexpr int kSliceMs = 12;
 
 
 QString sexText(const QString& text) {
@@ -181,6 +189,8 @@ public:
 
     void startReset() { beginResetModel(); }
     void finishReset() { endResetModel(); }
+    void startInsert(int first, int last) { beginInsertRows(QModelIndex(), first, last); }
+    void finishInsert() { endInsertRows(); }
 
 private:
     bool takesInput(int column) const {
@@ -205,6 +215,9 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    m_reader = new QTimer(this);
+    m_reader->setInterval(0);
+    connect(m_reader, &QTimer::timeout, this, [this] { readMoreRows(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 onCurrentChanged(current.isValid() ? current.row() : -1);
@@ -284,9 +297,12 @@ void ListGrid::refresh() {
 void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     const int before = currentRow();
     m_model->startReset();
+    m_reader->stop();
     try {
         change();
+        readFirstRows();
     } catch (...) {
+        m_shown = m_recordset ? m_recordset->rowCount() : 0;
         mapSources();
         m_model->finishReset();
         applyLayout();
@@ -297,6 +313,60 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     m_model->finishReset();
     applyLayout();
     announceCurrentRow(keepRow ? std::max(before, 0) : 0, before, !keepRow);
+    if (isLoading()) m_reader->start();
+}
+
+void ListGrid::readFirstRows() {
+    if (m_recordset && !m_recordset->isComplete() && m_recordset->rowCount() < kFirstRows)
+        m_recordset->fetchMore(kFirstRows - m_recordset->rowCount());
+    m_shown = m_recordset ? m_recordset->rowCount() : 0;
+}
+
+bool ListGrid::isLoading() const {
+    return m_recordset && (!m_recordset->isComplete() || m_shown < m_recordset->rowCount());
+}
+
+void ListGrid::readMoreRows() {
+    if (!isLoading()) {
+        m_reader->stop();
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    try {
+        while (!m_recordset->isComplete() && slice.elapsed() < kSliceMs)
+            m_recordset->fetchMore(500);
+    } catch (const std::exception& e) {
+        // The rows read so far stay listed; the recordset has ended its statement.
+        modCommon::logError(QStringLiteral("ListGrid.readMoreRows()"), e);
+    }
+    showReadRows();
+}
+
+void ListGrid::loadAll() {
+    if (!isLoading()) return;
+    try {
+        m_recordset->fetchAll();
+    } catch (...) {
+        showReadRows();
+        throw;
+    }
+    showReadRows();
+}
+
+void ListGrid::showReadRows() {
+    const int read = m_recordset ? m_recordset->rowCount() : 0;
+    if (read > m_shown) {
+        m_model->startInsert(m_shown, read - 1);
+        m_shown = read;
+        m_model->finishInsert();
+        // The first rows may have been none: the new ones bring the current row.
+        if (currentRow() < 0) announceCurrentRow(0, -1, true);
+    }
+    if (!isLoading()) {
+        m_reader->stop();
+        emit rowsComplete();
+    }
 }
 
 void ListGrid::mapSources() {
@@ -338,7 +408,7 @@ void ListGrid::onCurrentChanged(int row) {
 }
 
 int ListGrid::rowCount() const {
-    if (m_recordset) return m_recordset->rowCount();
+    if (m_recordset) return m_shown;
     if (m_array) return m_array->rowCount();
     return 0;
 }

@@ -6,6 +6,9 @@
 // The model answers every cell from the recordset's compact cells when the view asks for it.
 //
 // Binding:
+//  - setRecordset: a recordset still reading its rows (Connection::openQuery) shows its first
+//    screen at once; the rest is read on the event loop in slices of a few milliseconds and
+//    appended, so the window stays live. Binding other rows drops the reading ones.
 //  - setRecordset: grid columns show the recordset's fields by data-field name (without regard to
 //    case); a column whose field the recordset lacks, or whose data field is empty, stays empty.
 //    The recordset's cursor follows the grid's current row, as a bound ADO recordset did, so code
@@ -28,6 +31,7 @@
 #include <vector>
 
 class ListGridModel;
+class QTimer;
 
 // The looks a list gives one row or cell; an invalid colour leaves the grid's own.
 struct CellStyle {
@@ -90,7 +94,11 @@ public:
     // Shows the bound rows again after they changed in place (rows added to the array ...).
     void refresh();
 
+    // Rows shown so far; all rows once isLoading() is false.
     int rowCount() const;
+    bool isLoading() const;
+    // Reads and shows the rest of the rows now.
+    void loadAll();
     // -1 when there is no current row.
     int currentRow() const;
     void setCurrentRow(int row);
@@ -113,11 +121,16 @@ signals:
     void currentRowChanged(int row);
     // A value typed or checked in an editable grid; column is the grid column.
     void cellEdited(int row, int column, const QVariant& value);
+    // The bound recordset's last rows have been read and shown (also when reading failed).
+    void rowsComplete();
 
 private:
     friend class ListGridModel;
 
     void rebind(const std::function<void()>& change, bool keepRow);
+    void readFirstRows();
+    void readMoreRows();
+    void showReadRows();
     void mapSources();
     void applyLayout();
     void announceCurrentRow(int wanted, int before, bool always);
@@ -126,6 +139,8 @@ private:
     QVariant bareValue(int row, int column) const;
 
     ListGridModel* m_model = nullptr;
+    QTimer* m_reader = nullptr;
+    int m_shown = 0; // rows of the recordset the model has announced
     std::vector<GridColumn> m_columns;
     std::vector<int> m_sources; // per grid column: recordset or array column, -1 unbound
     std::shared_ptr<db::Recordset> m_recordset;

@@ -6,12 +6,14 @@
 #include "actionbar.h"
 #include "classes/navtrees.h"
 #include "clsappstyle.h"
+#include "modcommon.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -391,4 +393,78 @@ TEST_F(StampListTest, EnterInTheKeywordBoxSearchesAndIsSwallowed) {
     EXPECT_TRUE(QCoreApplication::sendEvent(host->nav->txtText, &press));
     EXPECT_TRUE(press.isAccepted());
     EXPECT_EQ(listed(), (QList<qint64>{100002}));
+}
+
+// A choice made while the list of the previous one is still being read: the old reading stops,
+// the list holds exactly the new choice's rows once read, and the caption's count and the totals
+// agree with those rows.
+TEST_F(StampListTest, AQueryReplacedWhileTheListIsLoadingLeavesExactlyTheNewList) {
+    db::Connection& c = modCommonDB::gConn();
+    {
+        db::Transaction tx(c);
+        for (int i = 0; i < 3000; ++i) {
+            c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                     "unit_code,type_code,value_money_code,count_new,count_cancel) "
+                                     "VALUES (?,?,?,?,1,10,1,?,?)"),
+                      {200000 + i, i % 2 ? 18 : 19, QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
+                       QStringLiteral("长%1").arg(i), i % 3, i % 4});
+            c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,?,?)"),
+                      {200000 + i, 0.5 * (i % 7), 0.25 * (i % 5)});
+        }
+        tx.commit();
+    }
+    const qint64 quotation = 4;
+    const struct {
+        const char* first;
+        const char* then;
+        const char* where;
+    } cases[] = {
+        {"A_all", "G_17", "stamp_class_code=17"}, // a long list replaced by a short one
+        {"A_all", "G_18", "stamp_class_code=18"}, // by another long one
+        {"G_18", "G_19", "stamp_class_code=19"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.then);
+        click("T_0");
+        click(k.first);
+        ASSERT_TRUE(host->list->isLoading()) << "the first list should still be reading";
+        click(k.then);
+        QElapsedTimer guard;
+        guard.start();
+        while (host->list->isLoading() && guard.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(host->list->isLoading());
+
+        QList<qint64> expected;
+        const db::Recordset want = c.query(QStringLiteral("SELECT stamp_id FROM vStamp WHERE quotation_id=? "
+                                                          "AND ") +
+                                               QLatin1String(k.where) + QStringLiteral(" ORDER BY stamp_code"),
+                                           {quotation});
+        for (int r = 0; r < want.rowCount(); ++r)
+            expected << want.value(r, 0).toLongLong();
+        EXPECT_EQ(listed(), expected);
+        EXPECT_EQ(host->list->tdgList->rowCount(), expected.size());
+
+        const db::Recordset& rows = *host->list->rows();
+        const int cn = rows.fieldIndex(QStringLiteral("count_new")), cc = rows.fieldIndex(QStringLiteral("count_cancel"));
+        const int pn = rows.fieldIndex(QStringLiteral("price_market_new"));
+        const int pc = rows.fieldIndex(QStringLiteral("price_market_cancel"));
+        ASSERT_TRUE(cn >= 0 && cc >= 0 && pn >= 0 && pc >= 0);
+        qint64 sumNew = 0, sumCancel = 0;
+        double value = 0;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            sumNew += rows.value(r, cn).toLongLong();
+            sumCancel += rows.value(r, cc).toLongLong();
+            value += rows.value(r, cn).toDouble() * rows.value(r, pn).toDouble() +
+                     rows.value(r, cc).toDouble() * rows.value(r, pc).toDouble();
+        }
+        EXPECT_EQ(host->list->RecordCount(), expected.size());
+        const XArray& stat = *host->list->statArray();
+        EXPECT_EQ(stat.value(0, 1).toLongLong(), sumNew);
+        EXPECT_EQ(stat.value(0, 3).toLongLong(), sumCancel);
+        EXPECT_NEAR(stat.value(0, 6).toDouble(), value, 1e-6);
+        EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:%1 收藏市值:%2)")
+                                 .arg(expected.size())
+                                 .arg(modCommon::formatMoney(value)));
+    }
 }

@@ -202,3 +202,60 @@ TEST_F(RecordsetFixture, MovedRecordsetKeepsRowsAndCursor) {
     moved.requery();
     EXPECT_EQ(moved.recordCount(), 5);
 }
+
+// A recordset read in steps answers like one read at once: cells of every kind and size, the
+// count, Find and the moves read what they need; a transaction reads the rest first, and closing
+// the connection keeps the rows read so far.
+TEST_F(RecordsetFixture, ReadingInStepsAnswersLikeReadingAtOnce) {
+    conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_code, stamp_name, stamp_class_code, "
+                                "face_value, count_new) VALUES (?,?,?,?,?,?)"),
+                 {6, QString(300, QLatin1Char('x')), QString(), 1, -70000.25, 5000000000LL});
+    const QString sql = QStringLiteral("SELECT stamp_id, stamp_code, stamp_name, stamp_class_code, "
+                                       "face_value, count_new FROM tStamp ORDER BY stamp_id");
+    const db::Recordset whole = conn.query(sql);
+    ASSERT_EQ(whole.rowCount(), 6);
+
+    const auto steps = conn.openQuery(sql);
+    EXPECT_FALSE(steps->isComplete());
+    EXPECT_EQ(steps->rowCount(), 0);
+    EXPECT_EQ(steps->fetchMore(2), 2);
+    EXPECT_EQ(steps->position(), 0);
+    EXPECT_EQ(steps->fetchMore(100), 4);
+    EXPECT_TRUE(steps->isComplete());
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < whole.columnCount(); ++c) {
+            EXPECT_EQ(steps->value(r, c), whole.value(r, c)) << r << "," << c;
+            EXPECT_EQ(steps->cellType(r, c), whole.cellType(r, c)) << r << "," << c;
+        }
+
+    const auto counted = conn.openQuery(sql);
+    EXPECT_EQ(counted->recordCount(), 6);
+    const auto found = conn.openQuery(sql);
+    EXPECT_TRUE(found->find(QStringLiteral("stamp_id=6")));
+    EXPECT_EQ(found->position(), 5);
+    const auto walked = conn.openQuery(sql);
+    int seen = 0;
+    for (walked->moveFirst(); !walked->isEOF(); walked->moveNext())
+        ++seen;
+    EXPECT_EQ(seen, 6);
+    const auto last = conn.openQuery(sql);
+    last->moveLast();
+    EXPECT_EQ(last->field(QStringLiteral("stamp_id")).toInt(), 6);
+
+    const auto pending = conn.openQuery(sql);
+    pending->fetchMore(1);
+    {
+        db::Transaction tx(conn);
+        EXPECT_TRUE(pending->isComplete());
+        EXPECT_EQ(pending->rowCount(), 6);
+        conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=6"));
+    }
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toInt(), 6);
+
+    const auto cut = conn.openQuery(sql);
+    cut->fetchMore(3);
+    conn.close();
+    EXPECT_TRUE(cut->isComplete());
+    EXPECT_EQ(cut->rowCount(), 3);
+    EXPECT_EQ(cut->value(2, 0).toInt(), 3);
+}
