@@ -6,6 +6,7 @@
 #include "errortail.h"
 #include "messageservice.h"
 #include "modcommondb.h"
+#include "querystatistics.h"
 #include "waitcursor.h"
 
 #include <QCursor>
@@ -83,6 +84,8 @@ bool CompactDB(const CompactHook& afterCopy) {
             // The copy is read back with the password before it may take the data file's place.
             db::Connection copy;
             copy.open(scratch, password);
+            // The copy carries fresh statistics, so the planner knows the data as it now is.
+            db::refreshQueryStatistics(copy);
             const QStringList problems = copy.checkIntegrity();
             if (!problems.isEmpty())
                 throw AppError(11, QStringLiteral("The compacted copy fails its checks: ") +

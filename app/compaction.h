@@ -2,7 +2,8 @@
 //
 // The engine writes a compacted copy of the data file under a scratch name in the data folder,
 // keyed with the same password; the copy is checked and then renamed over the data file in one
-// step. Until that rename the data file is never touched, so any failure leaves it as it was.
+// step. Until that rename the data file is never touched, so any failure leaves it as it was. The
+// copy gets fresh query statistics before it is checked.
 #pragma once
 
 #include <QString>

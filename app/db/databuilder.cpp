@@ -4,6 +4,7 @@
 #include "datafilekeys.h"
 #include "dberror.h"
 #include "passwordhash.h"
+#include "querystatistics.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,7 @@ QStringList buildDataFile(const QString& outPath, QList<SchemaScript> scripts, c
             }
             tx.commit();
         }
+        refreshQueryStatistics(conn);
         const QStringList problems = conn.checkIntegrity();
         if (!problems.isEmpty())
             throw DbError(ErrBadArgument, QStringLiteral("The new data file fails its checks: ") +

@@ -224,3 +224,26 @@ TEST_F(Compaction, OpensAClosedConnectionAfterwards) {
 }
 
 } // namespace
+
+// The compacted file tells the query planner how many rows its tables now hold.
+TEST_F(Compaction, RefreshesTheQueryStatistics) {
+    auto stampRows = [] {
+        const QVariant stat = gConn().scalar(
+            QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx='ixStampClass'"));
+        return stat.toString().section(QLatin1Char(' '), 0, 0).toLongLong();
+    };
+    const qint64 built = stampRows();
+    EXPECT_GT(built, 0) << "the builder writes the statistics";
+    {
+        db::Transaction tx(gConn());
+        for (int i = 0; i < 50; ++i)
+            gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
+                                           "value_money_code) VALUES (?,8,1,1,1)"),
+                            {200001 + i});
+        tx.commit();
+    }
+    EXPECT_EQ(stampRows(), built);
+    ScriptedMessages messages;
+    ASSERT_TRUE(modMain::CompactDB());
+    EXPECT_EQ(stampRows(), built + 50);
+}
