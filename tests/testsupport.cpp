@@ -6,6 +6,10 @@
 #include "modcommondb.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -48,8 +52,41 @@ QList<db::SchemaScript> schemaScripts() {
     return scripts;
 }
 
+// Building a data file hashes two passwords and derives the file's key, most of a small test's
+// time. Each test program builds the file once, beside its executable under a name that carries a
+// hash of the schema scripts (so a changed script makes a new one), and every test copies it.
+// ctest runs the tests of one program in parallel processes: a lock file lets one build it.
 void buildTestDataFile(const QString& path) {
-    db::buildDataFile(path, schemaScripts(), QStringLiteral("admin-test-pw"));
+    const QList<db::SchemaScript> scripts = schemaScripts();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const db::SchemaScript& script : scripts) {
+        hash.addData(script.name.toUtf8());
+        hash.addData(script.text.toUtf8());
+    }
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/testdata");
+    QDir().mkpath(folder);
+    const QString stem = folder + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+                         QLatin1Char('-') + QString::fromLatin1(hash.result().toHex().left(16));
+    const QString templ = stem + QStringLiteral(".zid");
+    if (!QFileInfo::exists(templ)) {
+        QLockFile lock(stem + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0);
+        if (!lock.lock()) throw std::runtime_error("cannot lock the test data file");
+        if (!QFileInfo::exists(templ)) {
+            // Built under a name of this process and renamed, so no test copies half a file.
+            const QString building = stem + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
+            QFile::remove(building);
+            db::buildDataFile(building, scripts, QStringLiteral("admin-test-pw"));
+            if (!QFile::rename(building, templ)) {
+                QFile::remove(building);
+                throw std::runtime_error("cannot put the test data file in place");
+            }
+        }
+    }
+    if (QFileInfo::exists(path)) throw std::runtime_error("test data file exists: " + path.toStdString());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!QFile::copy(templ, path)) throw std::runtime_error("cannot copy the test data file to " + path.toStdString());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 LogCapture::LogCapture() {

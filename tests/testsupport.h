@@ -52,8 +52,8 @@ void loadToolsForTests();
 
 // The schema scripts of the source tree, in the order the builder runs them.
 QList<db::SchemaScript> schemaScripts();
-// Builds a data file from the real schema at path (keyed with the current format's password);
-// the administrator's password is "admin-test-pw".
+// A data file from the real schema at path (keyed with the current format's password); the
+// administrator's password is "admin-test-pw". A copy of one built once per test program.
 void buildTestDataFile(const QString& path);
 
 // Every broken invariant of one class table, as readable lines: codes above 0, parents that

@@ -65,7 +65,7 @@ protected:
 
         m_savedDataFile = gAppInfo().MainDataFile;
         gAppInfo().MainDataFile = dataFile();
-        ASSERT_TRUE(db::buildDataFile(dataFile(), schemaScripts(), QStringLiteral("admin-pw")).isEmpty());
+        buildTestDataFile(dataFile());
         ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile(), db::currentFormatPassword()));
     }
     void TearDown() override {

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         loadToolsForTests();
         const QString path = m_dir.filePath(QStringLiteral("Quorvel.zid"));
-        ASSERT_TRUE(db::buildDataFile(path, schemaScripts(), QStringLiteral("admin-pw")).isEmpty());
+        buildTestDataFile(path);
         ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, db::currentFormatPassword()));
         // A user stamp without price rows and a user set without price rows.
         gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"

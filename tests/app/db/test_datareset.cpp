@@ -120,9 +120,7 @@ class DataReset : public ::testing::Test {
 protected:
     void SetUp() override {
         loadToolsForTests();
-        ASSERT_TRUE(db::buildDataFile(m_dir.file(QStringLiteral("shipped.zid")), schemaScripts(),
-                                      QStringLiteral("admin-pw"))
-                        .isEmpty());
+        buildTestDataFile(m_dir.file(QStringLiteral("shipped.zid")));
         ASSERT_TRUE(QFile::copy(m_dir.file(QStringLiteral("shipped.zid")), path()));
         ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path(), db::currentFormatPassword()));
     }
