@@ -1,12 +1,15 @@
-// Reading a stamp list of 100,000 rows: our client-side Recordset against a bare loop over the
-// engine's C API on the same query, in the same keyed file, side by side.
+// Reading a stamp list of 100,000 rows: our client-side Recordset against the engine alone on
+// the same query, in the same keyed file, side by side.
 //
 //   bench_recordset [--rows N] [--schema DIR] [--runs N]
 //
 // The data file is built from the schema scripts (app/db/schema, found beside the source tree
 // or given with --schema) with the real tStamp, tStampQuotation and vStamp; without them a
-// stand-in table of the same width is used. The bare loop reads every column with
-// sqlite3_column_* the natural way and turns texts into QString, as any caller needs them.
+// stand-in table of the same width is used. The engine alone is the lower bound: it steps the
+// query and reads every column with sqlite3_column_*, making no QVariant or QString. Each figure
+// is taken cold (the first query after the file was opened: the engine's page cache is empty)
+// and warm (the same connection again). The fill's memory is the peak the process gains while a
+// recordset is filled and held, per row.
 #include "benchsupport.h"
 #include "connection.h"
 #include "recordset.h"
@@ -151,6 +154,18 @@ struct Sink {
     }
 };
 
+// Filling only: what the list pane waits for before it can show rows.
+double viaFill(db::Connection& conn, const Workload& w, Sink& sink, int* rowsRead) {
+    QElapsedTimer t;
+    t.start();
+    const db::Recordset rs = conn.query(w.sql, w.params);
+    const double ms = t.nsecsElapsed() / 1e6;
+    *rowsRead = rs.rowCount();
+    sink.ints += rs.rowCount();
+    return ms;
+}
+
+// Filling and reading every cell back as a QVariant, as a caller that wants all values does.
 double viaRecordset(db::Connection& conn, const Workload& w, Sink& sink, int* rowsRead) {
     QElapsedTimer t;
     t.start();
@@ -163,7 +178,8 @@ double viaRecordset(db::Connection& conn, const Workload& w, Sink& sink, int* ro
     return t.nsecsElapsed() / 1e6;
 }
 
-double viaBareLoop(db::Connection& conn, const Workload& w, Sink& sink, int* rowsRead) {
+// The engine alone: step and read every column the cheapest way, no QVariant, no QString.
+double viaEngine(db::Connection& conn, const Workload& w, Sink& sink, int* rowsRead) {
     QElapsedTimer t;
     t.start();
     sqlite3* db = conn.handle();
@@ -178,18 +194,17 @@ double viaBareLoop(db::Connection& conn, const Workload& w, Sink& sink, int* row
         for (int c = 0; c < cols; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER:
-                sink.take(QVariant(qlonglong(sqlite3_column_int64(stmt, c))));
+                sink.ints += sqlite3_column_int64(stmt, c);
                 break;
             case SQLITE_FLOAT:
-                sink.take(QVariant(sqlite3_column_double(stmt, c)));
+                sink.reals += sqlite3_column_double(stmt, c);
                 break;
             case SQLITE_TEXT:
-                sink.take(
-                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                               sqlite3_column_bytes(stmt, c))));
+                sqlite3_column_text(stmt, c);
+                sink.chars += sqlite3_column_bytes(stmt, c);
                 break;
             default:
-                sink.take(QVariant());
+                ++sink.nulls;
                 break;
             }
         }
@@ -198,6 +213,14 @@ double viaBareLoop(db::Connection& conn, const Workload& w, Sink& sink, int* row
     sqlite3_finalize(stmt);
     *rowsRead = rows;
     return t.nsecsElapsed() / 1e6;
+}
+
+long statusKib(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 double median(std::vector<double> v) {
@@ -238,43 +261,79 @@ int main(int argc, char** argv) {
         conn.close();
         conn.open(path, kKey);
 
-        std::vector<double> ours, bare, fillOnly;
-        Sink first, second;
-        int oursRows = 0, bareRows = 0;
-        for (int r = 0; r < runs; ++r) {
-            // Alternate the order so neither reader always finds the page cache warm.
-            Sink a, b;
-            if (r % 2 == 0) {
-                ours.push_back(viaRecordset(conn, w, a, &oursRows));
-                bare.push_back(viaBareLoop(conn, w, b, &bareRows));
-            } else {
-                bare.push_back(viaBareLoop(conn, w, b, &bareRows));
-                ours.push_back(viaRecordset(conn, w, a, &oursRows));
+        using Reader = double (*)(db::Connection&, const Workload&, Sink&, int*);
+        const struct {
+            const char* name;
+            Reader read;
+        } readers[] = {{"engine alone (lower bound)", viaEngine},
+                       {"Recordset fill (query())", viaFill},
+                       {"Recordset fill + value()", viaRecordset}};
+        double figures[3][2] = {};
+        int rowsRead[3] = {};
+        for (const bool cold : {true, false}) {
+            std::vector<double> times[3];
+            for (int r = 0; r < runs; ++r) {
+                // Rotate the order so no reader always comes first.
+                for (int k = 0; k < 3; ++k) {
+                    const int i = (r + k) % 3;
+                    if (cold) {
+                        conn.close();
+                        conn.open(path, kKey);
+                    }
+                    Sink sink;
+                    times[i].push_back(readers[i].read(conn, w, sink, &rowsRead[i]));
+                }
             }
-            first = a;
-            second = b;
-            QElapsedTimer t;
-            t.start();
-            const db::Recordset held = conn.query(w.sql, w.params);
-            fillOnly.push_back(t.nsecsElapsed() / 1e6);
+            for (int i = 0; i < 3; ++i)
+                figures[i][cold ? 0 : 1] = median(times[i]);
         }
-        if (!(first == second) || oursRows != bareRows) {
-            out << "the two readers disagree\n";
+        if (rowsRead[0] != rowsRead[1] || rowsRead[0] != rowsRead[2]) {
+            out << "the readers disagree on the rows\n";
             return 1;
         }
-        const db::Recordset probe = conn.query(w.sql, w.params);
-        out << "query: " << probe.columnCount() << " columns, " << oursRows << " rows; median of " << runs
-            << " runs\n";
-        const double o = median(ours), b = median(bare);
-        out << QStringLiteral("%1 %2\n").arg(QStringLiteral("reader"), -28).arg(QStringLiteral("ms"), 10);
-        out << QStringLiteral("%1 %2\n").arg(QStringLiteral("bare C API loop"), -28).arg(b, 10, 'f', 1);
-        out << QStringLiteral("%1 %2\n")
-                   .arg(QStringLiteral("Recordset (fill + value())"), -28)
-                   .arg(o, 10, 'f', 1);
-        out << QStringLiteral("%1 %2\n")
-                   .arg(QStringLiteral("  of which fill (query())"), -28)
-                   .arg(median(fillOnly), 10, 'f', 1);
-        out << QStringLiteral("ratio Recordset / bare: %1 (goal: within 1.30)\n").arg(o / b, 0, 'f', 2);
+        // Memory of a filled recordset: the process's peak gain while it is filled and held.
+        conn.close();
+        conn.open(path, kKey);
+        {
+            Sink sink;
+            int n = 0;
+            viaEngine(conn, w, sink, &n); // the page cache holds the rows in both cases
+        }
+        {
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+        }
+        const long before = statusKib("VmHWM:");
+        long peak;
+        {
+            const db::Recordset held = conn.query(w.sql, w.params);
+            peak = statusKib("VmHWM:");
+        }
+        const double perRow = rowsRead[0] ? double(peak - before) / rowsRead[0] : 0;
+
+        out << "query: " << rowsRead[0] << " rows; median of " << runs << " runs each\n";
+        out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                   .arg(QStringLiteral("reader"), -28)
+                   .arg(QStringLiteral("cold ms"), 10)
+                   .arg(QStringLiteral("ratio"), 7)
+                   .arg(QStringLiteral("warm ms"), 10)
+                   .arg(QStringLiteral("ratio"), 7);
+        for (int i = 0; i < 3; ++i)
+            out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                       .arg(QLatin1String(readers[i].name), -28)
+                       .arg(figures[i][0], 10, 'f', 1)
+                       .arg(figures[i][0] / figures[0][0], 7, 'f', 2)
+                       .arg(figures[i][1], 10, 'f', 1)
+                       .arg(figures[i][1] / figures[0][1], 7, 'f', 2);
+        out << QStringLiteral("memory of the filled recordset: %1 KiB, %2 KiB per row\n")
+                   .arg(peak - before)
+                   .arg(perRow, 0, 'f', 3);
+        const bool met = figures[1][0] <= 1.2 * figures[0][0] && figures[1][1] <= 1.2 * figures[0][1];
+        out << QStringLiteral("goal: Recordset fill within 1.2x the engine alone, cold and warm: %1 "
+                              "(cold %2, warm %3)\n")
+                   .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"))
+                   .arg(figures[1][0] / figures[0][0], 0, 'f', 2)
+                   .arg(figures[1][1] / figures[0][1], 0, 'f', 2);
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << '\n';
         return 1;

@@ -118,24 +118,28 @@ void Recordset::fill(sqlite3_stmt* stmt) {
 }
 
 void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
+    // Each sqlite3_column_* call takes the connection's lock; the values of a row are taken once
+    // and read without it, which is most of what a fill costs beyond the engine's own stepping.
+    m_cells.resize(size_t(cols));
+    sqlite3_value** values = m_cells.data();
     // Sizes first, so the row goes into its block in one piece.
     size_t need = 0;
     for (int c = 0; c < cols; ++c) {
-        switch (sqlite3_column_type(stmt, c)) {
+        sqlite3_value* v = sqlite3_column_value(stmt, c);
+        values[c] = v;
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            need += 1 + 8;
-            break;
         case SQLITE_FLOAT:
             need += 1 + 8;
             break;
         case SQLITE_TEXT: {
-            sqlite3_column_text(stmt, c);
-            const quint32 size = quint32(sqlite3_column_bytes(stmt, c));
+            sqlite3_value_text(v);
+            const quint32 size = quint32(sqlite3_value_bytes(v));
             need += 1 + lengthBytes(size) + size;
             break;
         }
         case SQLITE_BLOB: {
-            const quint32 size = quint32(sqlite3_column_bytes(stmt, c));
+            const quint32 size = quint32(sqlite3_value_bytes(v));
             need += 1 + lengthBytes(size) + size;
             break;
         }
@@ -152,32 +156,33 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
     }
     unsigned char* p = m_free;
     for (int c = 0; c < cols; ++c) {
-        const int type = sqlite3_column_type(stmt, c);
+        sqlite3_value* v = values[c];
+        const int type = sqlite3_value_type(v);
         switch (type) {
         case SQLITE_INTEGER: {
-            const qint64 v = sqlite3_column_int64(stmt, c);
-            if (v >= -128 && v <= 127) {
+            const qint64 x64 = sqlite3_value_int64(v);
+            if (x64 >= -128 && x64 <= 127) {
                 *p++ = TInt8;
-                *p++ = static_cast<unsigned char>(qint8(v));
-            } else if (v >= -32768 && v <= 32767) {
+                *p++ = static_cast<unsigned char>(qint8(x64));
+            } else if (x64 >= -32768 && x64 <= 32767) {
                 *p++ = TInt16;
-                const qint16 x = qint16(v);
+                const qint16 x = qint16(x64);
                 std::memcpy(p, &x, 2);
                 p += 2;
-            } else if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+            } else if (x64 >= std::numeric_limits<qint32>::min() && x64 <= std::numeric_limits<qint32>::max()) {
                 *p++ = TInt32;
-                const qint32 x = qint32(v);
+                const qint32 x = qint32(x64);
                 std::memcpy(p, &x, 4);
                 p += 4;
             } else {
                 *p++ = TInt64;
-                std::memcpy(p, &v, 8);
+                std::memcpy(p, &x64, 8);
                 p += 8;
             }
             break;
         }
         case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(stmt, c);
+            const double d = sqlite3_value_double(v);
             *p++ = TReal;
             std::memcpy(p, &d, 8);
             p += 8;
@@ -185,9 +190,9 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, c))
-                                                   : sqlite3_column_blob(stmt, c);
-            const quint32 size = quint32(sqlite3_column_bytes(stmt, c));
+            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v))
+                                                   : sqlite3_value_blob(v);
+            const quint32 size = quint32(sqlite3_value_bytes(v));
             *p++ = type == SQLITE_TEXT ? TText : TBlob;
             if (size < 255) {
                 *p++ = static_cast<unsigned char>(size);

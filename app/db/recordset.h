@@ -29,6 +29,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct Mem;
 
 namespace db {
 
@@ -148,6 +149,7 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> m_blocks; // rows, each whole in one block
     unsigned char* m_free = nullptr;                        // next free byte of the last block
     size_t m_freeLeft = 0;
+    std::vector<Mem*> m_cells; // (sqlite3_value) the current row's values while it is stored
     Stmt m_stmt; // while rows are still to be read
     bool m_progressive = false;
     int m_rows = 0;

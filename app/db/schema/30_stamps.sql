@@ -45,10 +45,12 @@ CREATE TABLE tStamp (
     created_by_function      TEXT,
     last_updated_by_function TEXT
 );
-CREATE INDEX ixStampClass ON tStamp (stamp_class_code);
+-- A class or type lists its stamps in code order (the usual ordering) straight from its index,
+-- without walking every stamp in code order or sorting the class's rows.
+CREATE INDEX ixStampClass ON tStamp (stamp_class_code, stamp_code);
 CREATE INDEX ixStampCode ON tStamp (stamp_code);
 CREATE INDEX ixStampName ON tStamp (stamp_name);
-CREATE INDEX ixStampType ON tStamp (type_code);
+CREATE INDEX ixStampType ON tStamp (type_code, stamp_code);
 CREATE INDEX ixStampPublishDate ON tStamp (publish_date);
 
 -- One price row per stamp and set. The program never deletes these rows itself: they go with
