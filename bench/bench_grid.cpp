@@ -1,7 +1,7 @@
 // A list of 100,000 rows in our ListGrid, bound to a recordset of a keyed data file, against a
 // plain QTableView over a std::vector of the same rows (the simplest model there is), side by side.
-// Both views get the same size, row height and column widths, so they paint the same cells; the
-// grid also formats its money, sex and check-box columns and asks a row styler, as lists do.
+// Both views get the same size, row height, column widths, row header, word wrap and selection
+// set-up, so they paint the same cells the same way; the grid also formats its money, sex and check-box columns and asks a row styler, as lists do.
 //
 //   bench_grid [--rows N] [--runs N]
 //
@@ -231,11 +231,19 @@ int main(int argc, char** argv) {
             grid.setRecordset(rs);
         });
         VectorModel model(copy);
-        // The same row height and column widths, so both views paint the same cells.
+        // Set up exactly like the grid (row header, word wrap, fixed rows, selection, no
+        // sorting, same row height and column widths), so both views paint the same cells the same way.
         const int rowHeight = ListGrid().verticalHeader()->defaultSectionSize();
         const Figures base = measure<QTableView>([&](Timed<QTableView>& view) {
             view.setModel(&model);
+            view.setSortingEnabled(false);
+            view.setWordWrap(false);
+            view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
             view.verticalHeader()->setDefaultSectionSize(rowHeight);
+            view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+            view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+            view.setSelectionBehavior(QAbstractItemView::SelectRows);
+            view.setSelectionMode(QAbstractItemView::SingleSelection);
             for (int c = 0; c < kColumns; ++c)
                 view.setColumnWidth(c, GridColumn::twipsToPixels(kFields[c].width));
         });
@@ -256,5 +264,9 @@ int main(int argc, char** argv) {
     line("bind to first paint", median(oursFirst), median(baseFirst));
     line("scroll to end and paint", median(oursEnd), median(baseEnd));
     line("one page down and paint", median(oursPage), median(basePage));
+    const double worst = std::max({median(oursFirst) / median(baseFirst), median(oursEnd) / median(baseEnd),
+                                   median(oursPage) / median(basePage)});
+    std::printf("goal: ListGrid within 1.5x the plain QTableView set up alike: %s (worst ratio %.2f)\n",
+                worst <= 1.5 ? "met" : "NOT met", worst);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 
 namespace db {
 
@@ -43,6 +45,10 @@ Recordset::~Recordset() = default;
 Recordset::Recordset(Recordset&& other) noexcept = default;
 Recordset& Recordset::operator=(Recordset&& other) noexcept = default;
 
+void Recordset::BlockFree::operator()(unsigned char* p) const {
+    munmap(p, bytes);
+}
+
 void Recordset::StmtCloser::operator()(sqlite3_stmt* stmt) const {
     sqlite3_finalize(stmt);
 }
@@ -53,7 +59,7 @@ namespace {
 enum Tag : unsigned char { TNull, TInt8, TInt16, TInt32, TInt64, TReal, TText, TBlob };
 
 // Rows go into blocks of this size; a row larger than a block gets a block of its own.
-constexpr size_t kBlockBytes = size_t(1) << 20;
+constexpr size_t kBlockBytes = size_t(2) << 20;
 
 // Texts and blobs: the length in one byte below 255, else 255 and four bytes.
 inline size_t lengthBytes(quint32 size) {
@@ -149,8 +155,12 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
         }
     }
     if (need > m_freeLeft) {
+        // Blocks come from the system with their pages already mapped: a fill that touched each
+        // new page on its own spent a fifth of its time in page faults.
         const size_t bytes = std::max(need, kBlockBytes);
-        m_blocks.emplace_back(new unsigned char[bytes]);
+        void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (mem == MAP_FAILED) throw std::bad_alloc();
+        m_blocks.emplace_back(static_cast<unsigned char*>(mem), BlockFree{bytes});
         m_free = m_blocks.back().get();
         m_freeLeft = bytes;
     }

@@ -146,7 +146,11 @@ private:
     std::vector<Column> m_columns;
     QHash<QString, int> m_index;   // lower-case name -> column
     std::vector<const unsigned char*> m_rowStart;           // one per row, into m_blocks
-    std::vector<std::unique_ptr<unsigned char[]>> m_blocks; // rows, each whole in one block
+    struct BlockFree {
+        size_t bytes;
+        void operator()(unsigned char* p) const;
+    };
+    std::vector<std::unique_ptr<unsigned char, BlockFree>> m_blocks; // rows, each whole in one
     unsigned char* m_free = nullptr;                        // next free byte of the last block
     size_t m_freeLeft = 0;
     std::vector<Mem*> m_cells; // (sqlite3_value) the current row's values while it is stored
