@@ -45,6 +45,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -189,7 +190,7 @@ double shellTime(const QString& path, const QString& key, const SqlText& q) {
     shell.start(QStringLiteral("sqlcipher"), {path});
     if (!shell.waitForStarted(5000)) return -1;
     const QString script = QStringLiteral("PRAGMA key='%1';\nPRAGMA cipher_page_size=4096;\n"
-                                          "PRAGMA cache_size=-65536;\n.output /dev/null\n"
+                                          ".output /dev/null\n"
                                           "SELECT count(*) FROM sqlite_master;\n.timer on\n%2;\n.timer off\n.quit\n")
                                .arg(QString(key).replace(QLatin1String("'"), QLatin1String("''")), inlined(q));
     shell.write(script.toUtf8());
@@ -316,6 +317,28 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     };
 
+    // Memory, first, while the process has listed nothing yet: the peak with all stamps listed
+    // (the engine's page cache included) less the peak with an empty list.
+    clickNode(QStringLiteral("T_0"));
+    waitLoaded();
+    // As after a login: the connection freshly opened (the page cache the fill left is gone) and
+    // the memory freed meanwhile given back, so the list cannot hide in it.
+    reopen();
+    QApplication::processEvents();
+    malloc_trim(0);
+    resetPeak();
+    const long emptyPeak = statusKib("VmHWM:");
+    clickNode(QStringLiteral("A_all"));
+    waitLoaded();
+    QApplication::processEvents();
+    const long fullPeak = statusKib("VmHWM:");
+    const int listedAll = window.mixList->RecordCount();
+    const double perStamp = listedAll > 0 ? double(fullPeak - emptyPeak) / listedAll : 0;
+    std::printf("peak memory: %ld KiB with an empty list, %ld KiB with %d stamps listed: %.3f KiB per stamp\n",
+                emptyPeak, fullPeak, listedAll, perStamp);
+    clickNode(QStringLiteral("T_0"));
+    waitLoaded();
+
     // The plans of the navigator's queries.
     {
         const std::vector<std::pair<const char*, std::function<void()>>> choices = {
@@ -389,21 +412,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Memory: the peak with all stamps listed less the peak with an empty list.
-    clickNode(QStringLiteral("T_0"));
-    waitLoaded();
-    reopen();
-    QApplication::processEvents();
-    resetPeak();
-    const long emptyPeak = statusKib("VmHWM:");
-    clickNode(QStringLiteral("A_all"));
-    waitLoaded();
-    QApplication::processEvents();
-    const long fullPeak = statusKib("VmHWM:");
-    const int listedAll = window.mixList->RecordCount();
-    const double perStamp = listedAll > 0 ? double(fullPeak - emptyPeak) / listedAll : 0;
-    std::printf("peak memory: %ld KiB with an empty list, %ld KiB with %d stamps listed: %.3f KiB per stamp\n",
-                emptyPeak, fullPeak, listedAll, perStamp);
     std::printf("goal: first rows of all stamps painted under 150 ms, cold and warm: %s\n",
                 firstRowsMet ? "met" : "NOT met");
     std::printf("goal: class switch (whole list) within 2x the shell: %s\n", classMet ? "met" : "NOT met");

@@ -139,10 +139,11 @@ void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
             if (!failed) getStat();
             showCaption();
         } else {
-            // The statistics query reads every row of the choice; the first screen is shown
-            // before it runs.
+            // The statistics query reads every row of the choice; the first screen is painted
+            // before it runs (left to the event loop, the query could come first).
             m_statPending = true;
             showCaption();
+            if (tdgList->isVisible()) tdgList->viewport()->repaint();
             QTimer::singleShot(0, this, [this, generation] {
                 if (generation == m_generation) statAfterFirstScreen();
             });

@@ -98,8 +98,10 @@ void Connection::openHandle(const QString& path, const QString& password, bool c
     detail::runToEnd(handle->db, probe.get());
     probe.reset();
 
-    // A cache large enough to hold the stamp list of a large collection between two refreshes.
-    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536"}) {
+    // 8 MiB of pages: a list of all stamps reads each page once, in order, so a cache that holds
+    // the whole file only doubles the memory a long list costs; pages read again come from the
+    // system's file cache and are decrypted anew, a small share of a list's time.
+    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-8192"}) {
         detail::StmtPtr stmt = detail::prepareSingle(handle->db, QString::fromLatin1(pragma));
         detail::runToEnd(handle->db, stmt.get());
     }

@@ -16,7 +16,7 @@ namespace {
 // Rows read before the grid shows a new list: more than any screen holds.
 constexpr int kFirstRows = 200;
 // One slice of reading on the event loop; short enough that input and paints stay smooth.
-constexpr int kSliceMs = 12;
+constexpr int kSliceMs = 40;
 
 
 QString sexText(const QString& text) {

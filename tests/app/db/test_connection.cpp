@@ -67,7 +67,7 @@ TEST(DbOpen, EveryConnectionRunsSafeSettings) {
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA cipher_page_size")).toInt(), db::kCipherPageSize);
-    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -65536);
+    EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -8192);
     EXPECT_EQ(QFileInfo(path).size() % db::kCipherPageSize, 0);
 }
 
