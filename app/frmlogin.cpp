@@ -8,6 +8,7 @@
 #include "login.h"
 #include "modcommon.h"
 #include "modcommondb.h"
+#include "querystatistics.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -102,6 +103,12 @@ void frmLogin::Form_Load() {
             else
                 refuseLogin(QString());
             return;
+        }
+        try {
+            db::refreshQueryStatisticsIfStale(conn);
+        } catch (const std::exception& e) {
+            // Old figures only make some lists slower; the login goes on.
+            modCommon::logError(ctx, e);
         }
         cboUser->addItems(Login::listUsers(conn));
         if (cboUser->count() > 0) cboUser->setCurrentIndex(0);

@@ -5,7 +5,8 @@
 //
 // A data file is made as users have it: built by the builder (with the statistics it writes),
 // then N generated stamps (100,000 by default) in 100 classes of their own, each with its price
-// row in the current quotation set, added without any ANALYZE the program would not run. The
+// row in the current quotation set, then the login's check of the statistics (which finds them
+// stale and refreshes them, timed and printed); no other ANALYZE. The
 // stamp window is opened as the program opens it; each workload is started the way the user
 // starts it (a click on the all-stamps node, on a class of 1/100 of the stamps, a keyword search)
 // and timed from the click until the first rows are painted and until the whole list is read and
@@ -25,6 +26,7 @@
 #include "datafilekeys.h"
 #include "messageservice.h"
 #include "modcommondb.h"
+#include "querystatistics.h"
 #include "stamps/frmstamp.h"
 #include "stamps/modquotation.h"
 #include "stamps/stampitemtab.h"
@@ -264,6 +266,13 @@ int main(int argc, char** argv) {
     }
     modQuotation::getCurrQuotation();
     fillStamps(conn, rows, gCurrQuotationId.toLongLong());
+    // The next login finds the statistics the builder wrote describing a dozen stamps and
+    // refreshes them, as the program does; timed here because a user waits for it once.
+    QElapsedTimer statTime;
+    statTime.start();
+    const bool refreshed = db::refreshQueryStatisticsIfStale(conn);
+    std::printf("login after the stamps were added: statistics %s in %.0f ms\n",
+                refreshed ? "refreshed" : "still fresh", statTime.nsecsElapsed() / 1e6);
     const qint64 total = conn.scalar(QStringLiteral("SELECT count(*) FROM vStamp WHERE quotation_id=?"),
                                      {gCurrQuotationId.toLongLong()})
                              .toLongLong();

@@ -16,4 +16,11 @@ class Connection;
 // outside a transaction or inside the caller's; throws DbError.
 void refreshQueryStatistics(Connection& conn);
 
+// Stamps are added one by one over the years, so the figures written when the file was built (a
+// catalogue of a dozen stamps) stop describing it. Refreshes them when the stamp table holds
+// less than half or more than twice the rows they describe (and at least 500 rows differ), or
+// when there are none. Answers whether it refreshed. Counting the stamps takes a few milliseconds
+// at 100,000; the refresh itself about as long as reading the whole list once. Throws DbError.
+bool refreshQueryStatisticsIfStale(Connection& conn);
+
 } // namespace db

@@ -8,6 +8,7 @@
 #include "databuilder.h"
 #include "datafilekeys.h"
 #include "modcommondb.h"
+#include "querystatistics.h"
 #include "testsupport.h"
 #include "toolslib.h"
 
@@ -246,4 +247,25 @@ TEST_F(Compaction, RefreshesTheQueryStatistics) {
     ScriptedMessages messages;
     ASSERT_TRUE(modMain::CompactDB());
     EXPECT_EQ(stampRows(), built + 50);
+}
+
+// The login's check: figures of the built file stay while the stamps are about as many, and are
+// refreshed once the table has grown well beyond them.
+TEST_F(Compaction, StaleStatisticsAreRefreshedOnlyWhenTheStampsOutgrewThem) {
+    EXPECT_FALSE(db::refreshQueryStatisticsIfStale(gConn()));
+    auto addStamps = [](int from, int count) {
+        db::Transaction tx(gConn());
+        for (int i = 0; i < count; ++i)
+            gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
+                                           "value_money_code) VALUES (?,8,1,1,1)"),
+                            {from + i});
+        tx.commit();
+    };
+    addStamps(200001, 100);
+    EXPECT_FALSE(db::refreshQueryStatisticsIfStale(gConn())) << "fewer than 500 stamps more";
+    addStamps(300001, 600);
+    EXPECT_TRUE(db::refreshQueryStatisticsIfStale(gConn()));
+    EXPECT_FALSE(db::refreshQueryStatisticsIfStale(gConn()));
+    gConn().execute(QStringLiteral("DROP TABLE sqlite_stat1"));
+    EXPECT_TRUE(db::refreshQueryStatisticsIfStale(gConn())) << "a file without figures gets them";
 }

@@ -85,6 +85,9 @@ CREATE INDEX ixStampThemeTheme ON tStampTheme (theme_id);
 -- Names of class, unit, type and currency are left joins: a reference row deleted while stamps
 -- still name it leaves the stamps listed, with an empty name.
 -- Expressions are repeated rather than built on a select-list alias, which SQLite does not allow.
+-- CROSS JOIN keeps the engine on stamps first: every list narrows or orders by a stamp column (its
+-- class, type, code), and reading the set's price rows first and sorting afterwards would show a
+-- long list only once all of it has been read.
 CREATE VIEW vStamp AS
 SELECT s.stamp_id,
        s.stamp_class_code,
@@ -123,7 +126,7 @@ SELECT s.stamp_id,
        s.count_new * q.price_market_new_ori + s.count_cancel * q.price_market_cancel_ori
            AS price_market_sum
 FROM tStamp s
-JOIN tStampQuotation q ON q.stamp_id = s.stamp_id
+CROSS JOIN tStampQuotation q ON q.stamp_id = s.stamp_id
 LEFT JOIN tStampClass c ON c.class_code = s.stamp_class_code
 LEFT JOIN tUnitClass u ON u.class_code = s.unit_code
 LEFT JOIN tTypeClass t ON t.class_code = s.type_code
