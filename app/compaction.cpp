@@ -1,12 +1,12 @@
-#include "compaction.h"
+#include "app/compaction.h"
 
-#include "apperror.h"
-#include "clsappinfo.h"
-#include "datafilekeys.h"
-#include "errortail.h"
-#include "messageservice.h"
-#include "modcommondb.h"
-#include "waitcursor.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/db/datafilekeys.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/waitcursor.h"
 
 #include <QCursor>
 #include <QFile>

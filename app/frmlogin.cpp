@@ -1,13 +1,13 @@
-#include "frmlogin.h"
+#include "app/frmlogin.h"
 
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "datafilekeys.h"
-#include "errortail.h"
-#include "frmmain.h"
-#include "login.h"
-#include "modcommon.h"
-#include "modcommondb.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/db/datafilekeys.h"
+#include "app/core/errortail.h"
+#include "app/frmmain.h"
+#include "app/db/login.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -1,12 +1,12 @@
-#include "frmsplash.h"
+#include "app/frmsplash.h"
 
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "desktop.h"
-#include "errortail.h"
-#include "frmlogin.h"
-#include "frmtip.h"
-#include "toolslib.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/desktop.h"
+#include "app/core/errortail.h"
+#include "app/frmlogin.h"
+#include "app/frmtip.h"
+#include "app/core/toolslib.h"
 
 #include <QKeyEvent>
 #include <QLabel>

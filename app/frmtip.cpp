@@ -1,12 +1,12 @@
-#include "frmtip.h"
+#include "app/frmtip.h"
 
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "frmlogin.h"
-#include "globals.h"
-#include "messageservice.h"
-#include "toolslib.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/frmlogin.h"
+#include "app/core/globals.h"
+#include "app/core/messageservice.h"
+#include "app/core/toolslib.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,16 +1,16 @@
-#include "modmain.h"
+#include "app/modmain.h"
 
-#include "apperror.h"
-#include "clsappinfo.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "frmsplash.h"
-#include "globals.h"
-#include "messageservice.h"
-#include "modcommon.h"
-#include "singleinstance.h"
-#include "toolslib.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/frmsplash.h"
+#include "app/core/globals.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/singleinstance.h"
+#include "app/core/toolslib.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // What the benchmark programs share: finding and reading the schema scripts.
 #pragma once
 
-#include "databuilder.h"
+#include "app/db/databuilder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,15 +1,13 @@
-#include "modclass.h"
+#include "classes/modclass.h"
 
-#include "apperror.h"
-#include "clslangchs.h"
-#include "contacts/modcontact.h"
-#include "errortail.h"
-#include "messageservice.h"
-#include "modcommon.h"
-#include "modcommondb.h"
-#include "modstamp.h"
-#include "moduser.h"
-#include "stamps/stampchecks.h"
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/db/ids.h"
+#include "app/db/moduser.h"
 
 #include <QSet>
 
@@ -24,7 +22,7 @@ XArrayPtr gxTheme = std::make_shared<XArray>(0, modClass::kClassArrayColumns);
 namespace modQuotation {
 
 bool canDeleteInfo(qint64 code) {
-    return code >= 100001 || modUser::isAdminUser();
+    return code >= modStamp::kFirstUserId || modUser::isAdminUser();
 }
 
 } // namespace modQuotation
@@ -350,7 +348,35 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     return change;
 }
 
-bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode) {
+DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode,
+                               const SubtreeGuard& guard) {
+    const QString t = requireClassTable(table);
+    ClassRow row;
+    if (!readClass(t, classCode, row))
+        throw AppError(3021, QStringLiteral("No class with code %1.").arg(classCode));
+    loadClassArray(t, array);
+    const QList<qint64> codes = parseCodeList(modTreeView::getClassCodeList(array, classCode));
+    // Every row of the subtree goes, so every row of it must be one the user may delete.
+    for (qint64 code : codes)
+        if (!modQuotation::canDeleteInfo(code)) return DeleteVerdict::Protected;
+    // The class goes with what is filed under it; shipped stamps and contacts filed in a
+    // user's class are shipped rows all the same.
+    const QString items = t == QLatin1String("tStampClass")
+                              ? QStringLiteral("tStamp WHERE stamp_id<? AND stamp_class_code")
+                          : t == QLatin1String("tContactClass")
+                              ? QStringLiteral("tContact WHERE contact_id<? AND contact_class_code")
+                              : QString();
+    if (!items.isEmpty() && !modUser::isAdminUser() &&
+        conn().scalar(QStringLiteral("SELECT count(*) FROM ") + items + QStringLiteral(" IN (") +
+                          joinCodeList(codes) + QLatin1Char(')'),
+                      {modStamp::kFirstUserId})
+                .toLongLong() > 0)
+        return DeleteVerdict::Protected;
+    return guard ? guard(codes) : DeleteVerdict::Allowed;
+}
+
+bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
+                 const SubtreeGuard& guard, const QString& inUseText) {
     static const QString ctx = QStringLiteral("modClass.deleteClass()");
     // The parent is taken from the stored row, which cannot disagree with the table.
     Q_UNUSED(parentCode);
@@ -359,39 +385,18 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
         ClassRow row;
         if (!readClass(t, classCode, row))
             throw AppError(3021, QStringLiteral("No class with code %1.").arg(classCode));
-        loadClassArray(t, array);
-        const QList<qint64> codes = parseCodeList(modTreeView::getClassCodeList(array, classCode));
-        // Every row of the subtree goes, so every row of it must be one the user may delete.
-        for (qint64 code : codes) {
-            if (!modQuotation::canDeleteInfo(code)) {
-                modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
-                return false;
-            }
-        }
-        const QString list = joinCodeList(codes);
-        // The class goes with what is filed under it; shipped stamps and contacts filed in a
-        // user's class are shipped rows all the same.
-        const QString items = t == QLatin1String("tStampClass")
-                                  ? QStringLiteral("tStamp WHERE stamp_id<? AND stamp_class_code")
-                              : t == QLatin1String("tContactClass")
-                                  ? QStringLiteral("tContact WHERE contact_id<? AND contact_class_code")
-                                  : QString();
-        if (!items.isEmpty() && !modUser::isAdminUser() &&
-            conn().scalar(QStringLiteral("SELECT count(*) FROM ") + items + QStringLiteral(" IN (") + list +
-                              QLatin1Char(')'),
-                          {100001})
-                    .toLongLong() > 0) {
+        switch (checkDeleteClass(t, array, classCode, guard)) {
+        case DeleteVerdict::Protected:
             modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
             return false;
-        }
-        if (t == QLatin1String("tStampClass") && modStamp::checkClassInOrder(list)) {
-            modCommon::msgWarning(QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
+        case DeleteVerdict::InUse:
+            modCommon::msgWarning(inUseText);
             return false;
+        case DeleteVerdict::Allowed:
+            break;
         }
-        if (t == QLatin1String("tContactClass") && modContact::checkContactClassHasOrder(list)) {
-            modCommon::msgWarning(QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
-            return false;
-        }
+        const QString list = modTreeView::getClassCodeList(array, classCode);
+        parseCodeList(list); // only numbers the program wrote reach the statement
         db::Connection& c = conn();
         db::Transaction tx(c);
         c.execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code IN (") + list +

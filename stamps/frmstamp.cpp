@@ -1,26 +1,21 @@
-#include "frmstamp.h"
+#include "stamps/frmstamp.h"
 
-#include "actionbar.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "frmmain.h"
-#include "globals.h"
-#include "messageservice.h"
-#include "modstamp.h"
+#include "app/ui/actionbar.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/twips.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/ui/toolstates.h"
 #include "stamps/stampitemtab.h"
 
 #include <QCloseEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
-
-QPointer<frmStamp> g_stampWindow;
 
 struct Tool {
     const char* key; // "-" for a separator
@@ -51,14 +46,9 @@ const Tool kTools[] = {
 
 } // namespace
 
-frmStamp* frmStamp::instance() {
-    return g_stampWindow.data();
-}
-
 frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmStamp"));
     setAttribute(Qt::WA_DeleteOnClose);
-    g_stampWindow = this;
 
     ceMain = new QSplitter(Qt::Horizontal, this);
     ceMain->setChildrenCollapsible(false);
@@ -97,7 +87,6 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
 
 frmStamp::~frmStamp() {
     Form_Unload();
-    if (g_stampWindow == this) g_stampWindow = nullptr;
 }
 
 void frmStamp::Form_Load() {
@@ -112,9 +101,8 @@ void frmStamp::Form_Load() {
         mixItem->Init(true);
         SetStyle();
         // The right column takes what the navigator leaves.
-        const int nav = clsAppStyle::twipsToPixels(gAppStyle().StampNavWidth);
+        const int nav = twips::toPixels(gAppStyle().StampNavWidth);
         ceMain->setSizes({nav, std::max(width() - nav, nav)});
-        gStampWindowOpen = true;
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.Form_Load()"), e);
     }
@@ -126,12 +114,10 @@ void frmStamp::Form_Unload() {
     try {
         const QList<int> sizes = ceMain->sizes();
         if (!sizes.isEmpty() && sizes.first() > 0)
-            gAppStyle().StampNavWidth = clsAppStyle::pixelsToTwips(sizes.first());
-        setActiveMark(false);
+            gAppStyle().StampNavWidth = twips::fromPixels(sizes.first());
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.Form_Unload()"), e);
     }
-    gStampWindowOpen = false;
 }
 
 void frmStamp::resizeEvent(QResizeEvent* e) {
@@ -157,11 +143,6 @@ void frmStamp::SetStyle() {
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.SetStyle()"), e);
     }
-}
-
-void frmStamp::setActiveMark(bool active) {
-    if (frmMain* main = frmMain::instance())
-        if (main->abMain) main->abMain->setToolChecked(QStringLiteral("miStamp"), active);
 }
 
 // The stamp dialog and the stamp delete come with the record editing; until then the item tools
@@ -203,32 +184,5 @@ void frmStamp::abMain_ToolClick(const QString& key) {
         }
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmStamp.abMain_ToolClick()"), e);
-    }
-}
-
-void showStampWindow() {
-    try {
-        frmMain* main = frmMain::instance();
-        if (!main) return;
-        QMdiArea* area = main->mdiArea();
-        // An open window comes to the front even when its load failed half-way and never set
-        // the flag: the stamp window exists at most once. A closed one waiting to be deleted
-        // has already left the area.
-        auto* openSub = g_stampWindow ? qobject_cast<QMdiSubWindow*>(g_stampWindow->parentWidget()) : nullptr;
-        if (openSub && area->subWindowList().contains(openSub)) {
-            area->setActiveSubWindow(openSub);
-            openSub->showMaximized();
-            g_stampWindow->setFocus();
-            return;
-        }
-        auto* window = new frmStamp;
-        QMdiSubWindow* sub = area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(area, &QMdiArea::subWindowActivated, window,
-                         [window, sub](QMdiSubWindow* active) { window->setActiveMark(active == sub); });
-        sub->showMaximized();
-        window->setActiveMark(area->activeSubWindow() == sub);
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("frmStamp.showStampWindow()"), e);
     }
 }

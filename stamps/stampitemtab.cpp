@@ -1,17 +1,19 @@
-#include "stampitemtab.h"
+#include "stamps/stampitemtab.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "listgrid.h"
-#include "modcommon.h"
-#include "pricechart.h"
-#include "stampitemdata.h"
+#include "app/core/clsappstyle.h"
+#include "app/ui/gridlooks.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/ui/listgrid.h"
+#include "app/core/modcommon.h"
+#include "app/ui/widgethelpers.h"
+#include "stamps/pricechart.h"
+#include "stamps/stampitemdata.h"
 #include "stamps/modquotation.h"
-#include "telvonpicturebox.h"
+#include "stamps/telvonpicturebox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -107,7 +109,7 @@ GridColumn themeColumn(const char* field, const QString& caption, int alignment,
 
 StampItemTab::StampItemTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mixItem"));
-    m_backColorReadOnly = clsAppStyle::fromQColor(palette().color(QPalette::Button));
+    m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -393,8 +395,8 @@ void StampItemTab::SetStyle() {
 
         modCommon::setGridStyle(tdgTheme, 5);
         tdgTheme->setAlternatingRowColors(false);
-        const QColor hasYes = clsAppStyle::toQColor(s.TdgStampHasYesBackColor);
-        const QColor hasNo = clsAppStyle::toQColor(s.TdgStampHasNoBackColor);
+        const QColor hasYes = modCommon::toQColor(s.TdgStampHasYesBackColor);
+        const QColor hasNo = modCommon::toQColor(s.TdgStampHasNoBackColor);
         if (hasNo.isValid()) {
             QPalette pal = tdgTheme->palette();
             pal.setColor(QPalette::Base, hasNo);
@@ -408,10 +410,10 @@ void StampItemTab::SetStyle() {
 
         modCommon::setGridStyle(tdgHistory);
         const bool byBackColour = s.TdgHistoryDiffType == 0;
-        const QColor inBack = clsAppStyle::toQColor(s.TdgHistoryInBackColor);
-        const QColor outBack = clsAppStyle::toQColor(s.TdgHistoryOutBackColor);
-        const QColor inText = clsAppStyle::toQColor(s.TdgHistoryInForeColor);
-        const QColor outText = clsAppStyle::toQColor(s.TdgHistoryOutForeColor);
+        const QColor inBack = modCommon::toQColor(s.TdgHistoryInBackColor);
+        const QColor outBack = modCommon::toQColor(s.TdgHistoryOutBackColor);
+        const QColor inText = modCommon::toQColor(s.TdgHistoryInForeColor);
+        const QColor outText = modCommon::toQColor(s.TdgHistoryOutForeColor);
         if (byBackColour) {
             tdgHistory->setAlternatingRowColors(false);
             if (outBack.isValid()) {
@@ -475,9 +477,9 @@ void StampItemTab::setPaneEnabled(bool enabled) {
 
 void StampItemTab::applyReadOnlyLook() {
     if (!txtStampName) return;
-    const QColor need = clsAppStyle::toQColor(m_backColorNeed);
-    const QColor optional = clsAppStyle::toQColor(m_backColorOptional);
-    const QColor locked = clsAppStyle::toQColor(m_backColorReadOnly);
+    const QColor need = modCommon::toQColor(m_backColorNeed);
+    const QColor optional = modCommon::toQColor(m_backColorOptional);
+    const QColor locked = modCommon::toQColor(m_backColorReadOnly);
     QWidget* required[] = {txtStampName, txtStampCode, txtPriceOri, txtPriceMarketNew, txtPriceMarketCancel};
     QWidget* lookups[] = {txtClass, txtUnit, txtStampType, txtValueMoney};
     QWidget* optionals[] = {txtPublishDate, txtDescription, txtMemo};

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "classes/frmclass.h"
-#include "columnsettings.h"
-#include "recordset.h"
+#include "app/core/columnsettings.h"
+#include "app/db/recordset.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,13 @@
-#include "stamplisttab.h"
+#include "stamps/stamplisttab.h"
 
-#include "apperror.h"
-#include "clsappstyle.h"
-#include "errortail.h"
-#include "modcommon.h"
-#include "modcommondb.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/ui/gridlooks.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 #include "stamps/stampitemtab.h"
-#include "waitcursor.h"
+#include "app/ui/waitcursor.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -23,7 +24,7 @@ AppError noObject() {
 }
 
 QColor colourOf(qint32 bgr) {
-    return clsAppStyle::toQColor(bgr);
+    return modCommon::toQColor(bgr);
 }
 
 constexpr int kStatRows = 3;

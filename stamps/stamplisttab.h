@@ -8,10 +8,10 @@
 // nothing is kept per row.
 #pragma once
 
-#include "listgrid.h"
-#include "listtdg.h"
-#include "modstamp.h"
-#include "stampnavigator.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/listtdg.h"
+#include "app/ui/toolstates.h"
+#include "stamps/stampnavigator.h"
 
 #include <QWidget>
 #include <memory>

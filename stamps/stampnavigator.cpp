@@ -1,14 +1,17 @@
-#include "stampnavigator.h"
+#include "stamps/stampnavigator.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
 #include "classes/frmclass.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "messageservice.h"
-#include "modcommon.h"
+#include "stamps/stampchecks.h"
+#include "app/core/clsappstyle.h"
+#include "app/ui/gridlooks.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -310,7 +313,7 @@ void StampNavigator::SetStyle() {
 
 void StampNavigator::setStyleColor(qint32 colour) {
     try {
-        const QColor c = clsAppStyle::toQColor(colour);
+        const QColor c = modCommon::toQColor(colour);
         if (!c.isValid()) return;
         // The boxes, panels and option buttons of the face draw on the face's own background.
         QWidget* face = searchFace->widget();
@@ -589,7 +592,7 @@ void StampNavigator::ClassDelete() {
             parent = modCommon::getNodeKeyId(navTree::key(up)).toInt(&ok);
             if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
         }
-        if (!modClass::deleteClass(kStampClassTable, *gxStampClass, code, parent)) return;
+        if (!modStamp::deleteStampClass(*gxStampClass, code, parent)) return;
         {
             m_quiet = true;
             struct Loud {

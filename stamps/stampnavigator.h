@@ -4,7 +4,7 @@
 // StampListQuery) and asks the host's list pane to run it again after every choice.
 #pragma once
 
-#include "stampquery.h"
+#include "stamps/stampquery.h"
 
 #include <QWidget>
 

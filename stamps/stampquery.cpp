@@ -1,11 +1,11 @@
-#include "stampquery.h"
+#include "stamps/stampquery.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
 #include "classes/modclass.h"
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "modcommon.h"
-#include "sqltext.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/core/modcommon.h"
+#include "app/db/sqltext.h"
 #include "stamps/modquotation.h"
 
 #include <QLocale>

@@ -8,7 +8,7 @@
 // code lists the program made from its class array.
 #pragma once
 
-#include "columnsettings.h"
+#include "app/core/columnsettings.h"
 
 #include <QDate>
 #include <QString>

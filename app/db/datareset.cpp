@@ -1,9 +1,9 @@
-#include "datareset.h"
+#include "app/db/datareset.h"
 
-#include "apperror.h"
-#include "connection.h"
-#include "errortail.h"
-#include "modcommondb.h"
+#include "app/core/apperror.h"
+#include "app/db/connection.h"
+#include "app/core/errortail.h"
+#include "app/db/modcommondb.h"
 
 #include <QHash>
 

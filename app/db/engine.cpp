@@ -1,6 +1,6 @@
-#include "engine.h"
+#include "app/db/engine.h"
 
-#include "dberror.h"
+#include "app/db/dberror.h"
 
 #include <QByteArray>
 #include <QDate>

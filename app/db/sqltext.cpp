@@ -1,4 +1,4 @@
-#include "sqltext.h"
+#include "app/db/sqltext.h"
 
 namespace db {
 

@@ -1,7 +1,7 @@
-#include "listgrid.h"
+#include "app/ui/listgrid.h"
 
-#include "apperror.h"
-#include "modcommon.h"
+#include "app/core/apperror.h"
+#include "app/core/modcommon.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

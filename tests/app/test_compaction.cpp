@@ -1,15 +1,15 @@
 // Compaction of the data file: every row and the password survive, the file shrinks, the
 // question's No changes nothing, leftovers of earlier runs do not block it, and a failure after
 // the copy leaves the original file and an open connection behind without a success message.
-#include "compaction.h"
+#include "app/compaction.h"
 
-#include "apperror.h"
-#include "clsappinfo.h"
-#include "databuilder.h"
-#include "datafilekeys.h"
-#include "modcommondb.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/db/databuilder.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "tests/testsupport.h"
+#include "app/core/toolslib.h"
 
 #include <QCryptographicHash>
 #include <QDir>

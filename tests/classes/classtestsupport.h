@@ -4,12 +4,12 @@
 
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
-#include "clsappinfo.h"
-#include "datafilekeys.h"
-#include "modcommondb.h"
-#include "testsupport.h"
-#include "tools/printers.h"
-#include "toolslib.h"
+#include "app/core/clsappinfo.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "tests/testsupport.h"
+#include "tests/tools/printers.h"
+#include "app/core/toolslib.h"
 
 #include <QHash>
 #include <QMap>

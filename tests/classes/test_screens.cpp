@@ -4,8 +4,8 @@
 #include "classes/frmbaseinfo.h"
 #include "classes/frmbaseinfomove.h"
 #include "classes/frmclass.h"
-#include "classtestsupport.h"
-#include "listgrid.h"
+#include "tests/classes/classtestsupport.h"
+#include "app/ui/listgrid.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

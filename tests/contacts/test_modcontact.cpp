@@ -1,5 +1,5 @@
 // The contact class check on a real data file.
-#include "classes/classtestsupport.h"
+#include "tests/classes/classtestsupport.h"
 #include "contacts/modcontact.h"
 
 using namespace classtest;

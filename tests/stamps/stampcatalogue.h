@@ -14,12 +14,12 @@
 #pragma once
 
 #include "classes/modclass.h"
-#include "clsappinfo.h"
-#include "columnsettings.h"
-#include "datafilekeys.h"
-#include "modcommondb.h"
+#include "app/core/clsappinfo.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
 #include "stamps/modquotation.h"
-#include "testsupport.h"
+#include "tests/testsupport.h"
 
 #include <QSet>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // The stamp catalogue's usage checks on a real data file.
-#include "classes/classtestsupport.h"
+#include "tests/classes/classtestsupport.h"
 #include "stamps/stampchecks.h"
 
 using namespace classtest;

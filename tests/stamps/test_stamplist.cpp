@@ -1,11 +1,12 @@
 // The stamp navigator and the stamp list pane together, in a host of their own, on a known
 // catalogue: what each tree node and search lists, the caption and totals, the tool states after
 // each refresh, the re-click rule, the ordering and the row colours.
-#include "stampcatalogue.h"
+#include "tests/stamps/stampcatalogue.h"
 
-#include "actionbar.h"
+#include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
-#include "clsappstyle.h"
+#include "app/core/clsappstyle.h"
+#include "app/ui/gridlooks.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
 
@@ -283,8 +284,8 @@ TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
     const db::Recordset& rs = *host->list->rows();
     const int idCol = rs.fieldIndex(QStringLiteral("stamp_id"));
     const int sumCol = rs.fieldIndex(QStringLiteral("count_sum"));
-    const QColor yes = clsAppStyle::toQColor(gAppStyle().TdgStampHasYesBackColor);
-    const QColor no = clsAppStyle::toQColor(gAppStyle().TdgStampHasNoBackColor);
+    const QColor yes = modCommon::toQColor(gAppStyle().TdgStampHasYesBackColor);
+    const QColor no = modCommon::toQColor(gAppStyle().TdgStampHasNoBackColor);
     ASSERT_NE(yes, no);
     int held = 0;
     for (int r = 0; r < rs.rowCount(); ++r) {
@@ -303,7 +304,7 @@ TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
         CellStyle s;
         host->list->rowStyle(r, s);
         EXPECT_FALSE(s.background.isValid());
-        EXPECT_EQ(s.foreground, clsAppStyle::toQColor(rs.value(r, sumCol).toInt() > 0
+        EXPECT_EQ(s.foreground, modCommon::toQColor(rs.value(r, sumCol).toInt() > 0
                                                           ? gAppStyle().TdgStampHasYesForeColor
                                                           : gAppStyle().TdgStampHasNoForeColor));
     }

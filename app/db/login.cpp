@@ -1,7 +1,7 @@
-#include "login.h"
+#include "app/db/login.h"
 
-#include "modcommon.h"
-#include "passwordhash.h"
+#include "app/core/modcommon.h"
+#include "app/db/passwordhash.h"
 
 namespace Login {
 

@@ -4,12 +4,8 @@
 // 0x00BBGGRR (red in the low byte) written as decimal text.
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <QtGlobal>
-
-class QTabWidget;
-class QTableView;
 
 class clsAppStyle {
 public:
@@ -66,13 +62,7 @@ public:
     // Writes the three navigator widths.
     void SaveDetails();
 
-    // Colour number 0x00BBGGRR to QColor and back. Negative numbers (the platform's system
-    // colours) have no fixed value and give an invalid QColor.
-    static QColor toQColor(qint32 bgr);
-    static qint32 fromQColor(const QColor& colour);
-    // Twips (1/1440 inch) to pixels and back at the standard 96 dots per inch.
-    static int twipsToPixels(qint32 twips) { return static_cast<int>(twips / 15); }
-    static qint32 pixelsToTwips(int pixels) { return static_cast<qint32>(pixels) * 15; }
+    // The navigator widths are twips; app/core/twips.h converts them.
 };
 
 clsAppStyle& gAppStyle();
@@ -83,14 +73,5 @@ namespace modCommon {
 // editable grids and has no item, so item 6 stands for style 7.
 int marqueeStyleToIndex(int style);
 int indexToMarqueeStyle(int index);
-
-// Gives a tab panel the six tab looks of gAppStyle.
-void setTabStyle(QTabWidget* tab);
-// Gives a browse grid the list look: read-only, the row colours of gAppStyle and the marquee
-// style (-1 takes TdgMarqueeStyle).
-void setGridStyle(QTableView* grid, int marqueeStyle = -1);
-// Gives an editable grid the edit look: the list look, cells typed into where the columns
-// allow it, and always marquee style 6.
-void setEditGridStyle(QTableView* grid);
 
 } // namespace modCommon

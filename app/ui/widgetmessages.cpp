@@ -1,6 +1,6 @@
-#include "widgetmessages.h"
+#include "app/ui/widgetmessages.h"
 
-#include "frmsyserror.h"
+#include "app/ui/frmsyserror.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 // system-error window for sysError.
 #pragma once
 
-#include "messageservice.h"
+#include "app/core/messageservice.h"
 
 class WidgetMessages : public Msg::MessageService {
 public:

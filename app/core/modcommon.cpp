@@ -1,13 +1,11 @@
-#include "modcommon.h"
+#include "app/core/modcommon.h"
 
-#include "apperror.h"
-#include "clslangchs.h"
-#include "messageservice.h"
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "app/core/messageservice.h"
 
 #include <QLocale>
 #include <QMetaType>
-#include <QPalette>
-#include <QWidget>
 #include <cmath>
 
 namespace modCommon {
@@ -63,21 +61,6 @@ int datePartToInt(const QString& part) {
 
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-QWidget* requireControl(QWidget* control) {
-    if (!control) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
-    return control;
-}
-
-void requireProperty(QWidget* control, const char* name) {
-    if (control->metaObject()->indexOfProperty(name) < 0)
-        throw AppError(438, QStringLiteral("Object doesn't support this property or method"));
-}
-
-void writeProperty(QWidget* control, const char* name, const QVariant& value) {
-    requireProperty(control, name);
-    if (!control->setProperty(name, value)) throwTypeMismatch();
 }
 
 } // namespace
@@ -249,36 +232,6 @@ void msgWarning(const QString& text) {
 
 void msgInfo(const QString& text) {
     Msg::information(text);
-}
-
-void setReadOnly(QWidget* control, bool readOnly, const QColor& backColor) {
-    writeProperty(requireControl(control), "readOnly", readOnly);
-    if (!backColor.isValid()) return;
-    QPalette pal = control->palette();
-    pal.setColor(QPalette::Base, backColor);
-    pal.setColor(QPalette::Window, backColor);
-    control->setPalette(pal);
-}
-
-void setTagText(QWidget* control, const QVariant& value) {
-    requireControl(control);
-    requireProperty(control, "text");
-    const QString text = valueText(value);
-    control->setProperty("tag", text);
-    writeProperty(control, "text", text);
-}
-
-void setTagValue(QWidget* control, const QVariant& value) {
-    requireControl(control);
-    requireProperty(control, "value");
-    // A null would reset or zero the control silently; the old controls refused it.
-    if (!value.isValid() || value.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-    control->setProperty("tag", valueText(value));
-    writeProperty(control, "value", value);
-}
-
-QString tagOf(QWidget* control) {
-    return requireControl(control)->property("tag").toString();
 }
 
 QString getAppName() {

@@ -1,8 +1,8 @@
-#include "clsappinfo.h"
+#include "app/core/clsappinfo.h"
 
-#include "apperror.h"
-#include "errortail.h"
-#include "toolslib.h"
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/toolslib.h"
 
 #include <QDir>
 #include <QFileInfo>

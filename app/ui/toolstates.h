@@ -1,5 +1,5 @@
-// Next ids of the number-keyed tables, and the class, item and picture tools of the browse
-// windows and item dialogs switched from status words.
+// The class, item and picture tools of the browse windows and item dialogs switched from status
+// words.
 #pragma once
 
 #include <QString>
@@ -23,16 +23,6 @@ public:
 };
 
 namespace modStamp {
-
-// The next id of field in table for the logged-in user's range: 1..99999 for the built-in
-// administrator (the shipped catalogue), 100001 and up for everyone else; 100000 is never given.
-// Table and field must be a table and its column in the schema.
-//
-// Callers must go on only with an answer above 0, and insert their row at once:
-//  -1  the administrator's range is full; "ID已达到上限(99999)！" has been shown.
-//   0  the id could not be read (unknown table or field, database failure); logged under
-//      "modStamp.getNewId()", nothing shown. No row may ever be written with id 0.
-qint32 getNewId(const QString& table, const QString& field);
 
 // Class tools miClassNew, miClassModify, miClassDelete, miClassMove from "Disabled", "New" or
 // "Level1"; any other word changes nothing. Failures (no tool bar, a missing tool key) are

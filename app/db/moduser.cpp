@@ -1,8 +1,8 @@
-#include "moduser.h"
+#include "app/db/moduser.h"
 
-#include "clsappinfo.h"
-#include "errortail.h"
-#include "modcommondb.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/errortail.h"
+#include "app/db/modcommondb.h"
 
 namespace modUser {
 

@@ -1,7 +1,7 @@
 // Filling a list pane's grid from its query.
 #pragma once
 
-#include "recordset.h"
+#include "app/db/recordset.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,7 +1,7 @@
-#include "frmsyserror.h"
+#include "app/ui/frmsyserror.h"
 
-#include "clslangchs.h"
-#include "errortail.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,8 +17,8 @@ namespace {
 constexpr int kCaptionAndBorderTwips = 360;
 constexpr int kSideBordersTwips = 90;
 
-int px(int twips) {
-    return twips / frmSysError::kTwipsPerPixel;
+int px(int width) {
+    return twips::toPixels(width);
 }
 
 QRect twipsRect(int left, int top, int width, int height) {

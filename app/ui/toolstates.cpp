@@ -1,24 +1,14 @@
-#include "modstamp.h"
+#include "app/ui/toolstates.h"
 
-#include "actionbar.h"
-#include "apperror.h"
-#include "dberror.h"
-#include "errortail.h"
-#include "modcommon.h"
-#include "modcommondb.h"
-#include "moduser.h"
-#include "sqltext.h"
+#include "app/ui/actionbar.h"
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
 
-#include <QStringList>
 #include <initializer_list>
-#include <limits>
 
 namespace modStamp {
 
 namespace {
-
-constexpr qint64 kAdminLimit = 99999;
-constexpr qint64 kUserFirst = 100001;
 
 AppError noObject() {
     return AppError(91, QStringLiteral("Object variable or With block variable not set"));
@@ -44,41 +34,6 @@ void enableAll(ActionBar* bar, std::initializer_list<QString> keys, std::initial
 }
 
 } // namespace
-
-qint32 getNewId(const QString& table, const QString& field) {
-    static const QString ctx = QStringLiteral("modStamp.getNewId()");
-    try {
-        db::Connection& conn = modCommonDB::gConn();
-        // The names become part of the statement, so only names the schema itself holds pass.
-        if (!db::isPlainIdentifier(table) || !conn.hasTable(table))
-            throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown table %1.").arg(table));
-        const QString column = db::isPlainIdentifier(field) ? conn.schemaColumn(table, field) : QString();
-        if (column.isEmpty())
-            throw db::DbError(db::ErrItemNotFound,
-                              QStringLiteral("Unknown field %1 of table %2.").arg(field, table));
-        const QString t = db::quoteIdentifier(table), f = db::quoteIdentifier(column);
-        const bool admin = modUser::isAdminUser();
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 %3 ? ORDER BY %1 DESC LIMIT 1")
-                                .arg(f, t, admin ? QStringLiteral("<") : QStringLiteral(">="));
-        const QVariant top = conn.scalar(sql, {admin ? kAdminLimit + 1 : kUserFirst});
-        qint64 id = admin ? 1 : kUserFirst;
-        if (top.isValid()) {
-            bool ok = false;
-            const qint64 highest = top.toLongLong(&ok);
-            if (!ok) throw db::DbError(13, QStringLiteral("Type mismatch"));
-            id = highest + 1;
-        }
-        if (id > std::numeric_limits<qint32>::max()) throw db::DbError(6, QStringLiteral("Overflow"));
-        if (admin && id > kAdminLimit) {
-            modCommon::msgWarning(QStringLiteral("ID已达到上限(%1)！").arg(kAdminLimit));
-            return -1;
-        }
-        return qint32(id);
-    } catch (const std::exception& e) {
-        modCommon::logError(ctx, e);
-        return 0;
-    }
-}
 
 void setClassToolStatus(ToolHost* host, const QString& status) {
     static const QString ctx = QStringLiteral("modStamp.setClassToolStatus()");

@@ -1,23 +1,19 @@
 // Small routines every window and module calls: date and date-code texts, money and number texts,
-// blank tests, SQL quoting, tree-node keys, the two standard message boxes, the tag-and-value
-// setters of edit controls, and the application name and version texts. None keeps state and
-// none opens the database. The error routines live in errortail.h; the tab and grid looks live
-// with the appearance settings.
+// blank tests, SQL quoting, tree-node keys, the two standard message boxes, and the application
+// name and version texts. None keeps state and
+// none opens the database. The error routines live in errortail.h; the tag-and-value setters of
+// edit controls in app/ui/widgethelpers.h, the tab and grid looks in app/ui/gridlooks.h.
 //
 // "Value" arguments are variants holding a number, a text or nothing; the text of a null or
 // invalid variant is "". Routines whose input can be wrong throw AppError for the caller's error
 // tail: 13 "Type mismatch" for a text that should be a number, 5 "Invalid procedure call or
-// argument" for a path or key of the wrong shape, 91 for a missing control and 438 for a control
-// without the property a routine sets.
+// argument" for a path or key of the wrong shape.
 #pragma once
 
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-
-class QWidget;
 
 namespace modCommon {
 
@@ -79,21 +75,6 @@ QString getParentPath(const QString& filePath);
 void msgWarning(const QString& text);
 // Information icon, OK button, application title.
 void msgInfo(const QString& text);
-
-// --- Edit controls ---------------------------------------------------------------------------
-// The control is reached through its Qt properties, so any input widget with them serves. The
-// tag, which keeps the value as loaded, is the dynamic property "tag" (a text).
-//
-// Sets the "readOnly" property, then, when backColor is valid, the background of the control
-// (palette roles Base and Window). An invalid QColor leaves the background as it is; colours of
-// the appearance settings convert with clsAppStyle::toQColor.
-void setReadOnly(QWidget* control, bool readOnly, const QColor& backColor = QColor());
-// Sets the tag, then the "text" property, to the value's text.
-void setTagText(QWidget* control, const QVariant& value);
-// Sets the tag to the value's text, then the "value" property to the value.
-void setTagValue(QWidget* control, const QVariant& value);
-// The control's tag ("" when none was set).
-QString tagOf(QWidget* control);
 
 // --- Application texts -----------------------------------------------------------------------
 // "Quorvel - 大陆目录版" in this build.

@@ -1,6 +1,6 @@
-#include "clslangchs.h"
+#include "app/core/clslangchs.h"
 
-#include "modcommon.h"
+#include "app/core/modcommon.h"
 
 #include <QCoreApplication>
 

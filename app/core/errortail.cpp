@@ -1,9 +1,9 @@
-#include "errortail.h"
+#include "app/core/errortail.h"
 
-#include "apperror.h"
-#include "messageservice.h"
-#include "modcommon.h"
-#include "toolslib.h"
+#include "app/core/apperror.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/core/toolslib.h"
 
 namespace modCommon {
 

@@ -1,10 +1,10 @@
-#include "listtdg.h"
+#include "app/ui/listtdg.h"
 
-#include "apperror.h"
-#include "errortail.h"
-#include "listgrid.h"
-#include "modcommondb.h"
-#include "waitcursor.h"
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/ui/listgrid.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/waitcursor.h"
 
 #include <QApplication>
 

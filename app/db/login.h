@@ -4,7 +4,7 @@
 // data file compares texts, and the password letter for letter against the hash.
 #pragma once
 
-#include "connection.h"
+#include "app/db/connection.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 // global objects the program keeps, each created on first use and kept until the program ends.
 #pragma once
 
-#include "telvontools.h"
+#include "tools/telvontools.h"
 
 #include <QString>
 

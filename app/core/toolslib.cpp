@@ -1,6 +1,6 @@
-#include "toolslib.h"
+#include "app/core/toolslib.h"
 
-#include "messageservice.h"
+#include "app/core/messageservice.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
