@@ -4,7 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/db/datafilekeys.h"
 #include "app/core/errortail.h"
-#include "app/frmmain.h"
+#include "app/handover.h"
 #include "app/db/login.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
@@ -167,7 +167,7 @@ bool frmLogin::cmdOK_Click() {
         gAppInfo().UserId = userId;
         gAppInfo().PASSWORD = txtPassword->text();
         Login::recordLoginTime(conn, userId, QDateTime::currentDateTime());
-        showMainWindow();
+        HandOver::run(HandOver::Step::AfterLogin);
         accept();
         return true;
     } catch (const std::exception& e) {

@@ -3,7 +3,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "app/frmlogin.h"
+#include "app/handover.h"
 #include "app/core/globals.h"
 #include "app/core/messageservice.h"
 #include "app/core/toolslib.h"
@@ -105,7 +105,7 @@ void frmTip::cmdOK_Click() {
         iniSet(gAppInfo().ConfigFileName, kTips, QStringLiteral("AutoStart"),
                chkAutoStart->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
         m_done = true;
-        if (!gMainWindowLoaded) (new frmLogin)->show();
+        if (!gMainWindowLoaded) HandOver::run(HandOver::Step::AfterTip);
         close();
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmTip.cmdOk_Click()"), e);

@@ -81,7 +81,10 @@ template <typename T> T* topLevel() {
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override { loadToolsForTests(); }
+    void SetUp() override {
+        loadToolsForTests();
+        modMain::installHandOvers();
+    }
     void TearDown() override { closeEverything(); }
     ScriptedMessages boxes;
 };
