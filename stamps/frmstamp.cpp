@@ -80,7 +80,7 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
     }
     connect(m_abMain, &ActionBar::toolClick, this, &frmStamp::abMain_ToolClick);
     connect(mixItem, &StampItemTab::ItemChange, this,
-            [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, qint16(actionMode)); });
+            [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
 
     Form_Load();
 }
@@ -164,7 +164,7 @@ void frmStamp::abMain_ToolClick(const QString& key) {
             else
                 close();
         } else if (key == QLatin1String("miFind")) {
-            mixList->RefreshList(true, 4);
+            mixList->RefreshList(true, ActionMode::View);
         } else if (key == QLatin1String("miClassNew")) {
             mixNav->ClassNew();
         } else if (key == QLatin1String("miClassModify")) {

@@ -11,7 +11,7 @@ class ActionBar;
 class QSplitter;
 class StampItemTab;
 
-class frmStamp : public QWidget, public StampBrowseHost {
+class frmStamp : public QWidget, public BrowseHostOf<StampNavigator, StampItemTab> {
     Q_OBJECT
 public:
     explicit frmStamp(QWidget* parent = nullptr);
@@ -34,7 +34,7 @@ public:
     // The tool bar's click, by the tool's key.
     void abMain_ToolClick(const QString& key);
 
-    // StampBrowseHost
+    // BrowseHostOf
     ActionBar* abMain() override { return m_abMain; }
     StampNavigator* browseNav() override { return mixNav; }
     StampItemTab* browseItem() override { return mixItem; }

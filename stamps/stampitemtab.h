@@ -10,6 +10,7 @@
 // Loading and arithmetic live in stampitemdata.h; this class only shows what they give.
 #pragma once
 
+#include "app/browse/browsehost.h"
 #include "classes/frmclass.h"
 #include "app/core/columnsettings.h"
 #include "app/db/recordset.h"
@@ -33,7 +34,7 @@ class QTabWidget;
 class QToolButton;
 class TelvonPictureBox;
 
-class StampItemTab : public QWidget, public ClassPickHost {
+class StampItemTab : public QWidget, public ClassPickHost, public ItemPane {
     Q_OBJECT
 public:
     explicit StampItemTab(QWidget* parent = nullptr);
@@ -51,6 +52,7 @@ public:
 
     // Plain stored values: the list pane sets them after each refresh.
     bool HasRecord = false;
+    bool hasRecord() const override { return HasRecord; }
     QString IDCurr;
     bool HasValidate = false;
     // The item action mode: 0 new, 1 modify, 2 saved, 3 deleted, 4 view, 9 idle after a save.

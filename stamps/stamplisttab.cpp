@@ -32,26 +32,6 @@ constexpr int kStatColumns = 7;
 
 } // namespace
 
-// --- The host's tool-state members -------------------------------------------------------------
-
-QString StampBrowseHost::navClassCode() {
-    StampNavigator* nav = browseNav();
-    if (!nav) throw noObject();
-    return nav->classCode();
-}
-
-bool StampBrowseHost::navIsClassNode() {
-    StampNavigator* nav = browseNav();
-    if (!nav) throw noObject();
-    return nav->IsClassNode();
-}
-
-bool StampBrowseHost::itemHasRecord() {
-    StampItemTab* item = browseItem();
-    if (!item) throw noObject();
-    return item->HasRecord;
-}
-
 // --- The pane ----------------------------------------------------------------------------------
 
 StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
@@ -72,7 +52,7 @@ StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
 
 StampListTab::~StampListTab() = default;
 
-void StampListTab::Init(StampBrowseHost* frm) {
+void StampListTab::Init(BrowseHostOf<StampNavigator, StampItemTab>* frm) {
     m_host = frm;
     tabMain->setTabText(0, QStringLiteral("查询结果(0)"));
 
@@ -108,7 +88,7 @@ void StampListTab::setItemIdCurr(const QString& id) {
     if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
 }
 
-void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
+void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
     try {
         if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw noObject();
         StampNavigator* nav = m_host->browseNav();
@@ -135,7 +115,7 @@ void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
 
         if (!m_rows || m_rows->rowCount() == 0) {
             item->setItem(QString());
-        } else if (ActionMode == 2 || ActionMode == 3) {
+        } else if (mode == ActionMode::Saved || mode == ActionMode::Deleted) {
             int found = 0;
             if (!wanted.isEmpty() && m_fieldStampId >= 0) {
                 for (int r = 0; r < m_rows->rowCount(); ++r) {

@@ -19,18 +19,6 @@
 class QTabWidget;
 class StampItemTab;
 
-// A window that holds the three stamp panes (the stamp window, the stamp picker). The tool states
-// are read from its navigator and item pane.
-class StampBrowseHost : public ToolHost, public StampNavigatorHost {
-public:
-    virtual StampNavigator* browseNav() = 0;
-    virtual StampItemTab* browseItem() = 0;
-
-    QString navClassCode() override;
-    bool navIsClassNode() override;
-    bool itemHasRecord() override;
-};
-
 class StampListTab : public QWidget, public ListPane, private ListHost {
     Q_OBJECT
 public:
@@ -38,8 +26,9 @@ public:
     ~StampListTab() override;
 
     // Once, from the host's load, after the navigator's Init. Errors reach the host.
-    void Init(StampBrowseHost* frm);
-    void RefreshList(bool blnReGet, qint16 ActionMode) override;
+    // The host: a window with the stamp navigator and item pane (the stamp window, the picker).
+    void Init(BrowseHostOf<StampNavigator, StampItemTab>* frm);
+    void RefreshList(bool blnReGet, ActionMode mode) override;
     // The statistics query run on its own; a refresh adds the same totals up from the rows it
     // listed and runs this only when the rows lack a field the totals need.
     void getStat();
@@ -76,7 +65,7 @@ private:
     bool statFromRows();
     void ensureFields() const;
 
-    StampBrowseHost* m_host = nullptr;
+    BrowseHostOf<StampNavigator, StampItemTab>* m_host = nullptr;
     std::shared_ptr<db::Recordset> m_rows;
     XArrayPtr m_stat;
     qint32 m_count = 0;

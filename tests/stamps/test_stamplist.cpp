@@ -25,7 +25,7 @@ using namespace stampTest;
 namespace {
 
 // A browse window reduced to its panes and tools, counting the refreshes the navigator asks for.
-class Host : public QWidget, public StampBrowseHost, public ListPane {
+class Host : public QWidget, public BrowseHostOf<StampNavigator, StampItemTab>, public ListPane {
 public:
     Host() {
         bar = new ActionBar(this);
@@ -46,9 +46,9 @@ public:
     StampNavigator* browseNav() override { return nav; }
     StampItemTab* browseItem() override { return item; }
     ListPane* navigatorList() override { return this; }
-    void RefreshList(bool blnReGet, qint16 ActionMode) override {
+    void RefreshList(bool blnReGet, ActionMode mode) override {
         ++refreshes;
-        list->RefreshList(blnReGet, ActionMode);
+        list->RefreshList(blnReGet, mode);
     }
 
     ActionBar* bar;
@@ -331,12 +331,12 @@ TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
 TEST_F(StampListTest, AfterASaveOrDeleteTheListStandsOnTheStampOrOnItsFirstRow) {
     click("G_17");
     host->item->IDCurr = QStringLiteral("100002");
-    host->list->RefreshList(false, 2);
+    host->list->RefreshList(false, ActionMode::Saved);
     EXPECT_EQ(host->list->tdgList->currentRow(), 1);
     EXPECT_EQ(host->item->IDCurr, QStringLiteral("100002"));
     // A delete: the stamp is gone, the first row is current.
     modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=100002"));
-    host->list->RefreshList(false, 3);
+    host->list->RefreshList(false, ActionMode::Deleted);
     EXPECT_EQ(listed(), (QList<qint64>{100001}));
     EXPECT_EQ(host->list->tdgList->currentRow(), 0);
     EXPECT_EQ(host->item->IDCurr, QStringLiteral("100001"));
@@ -352,7 +352,7 @@ TEST_F(StampListTest, MovingToAnotherRowLoadsItsStamp) {
 
 TEST_F(StampListTest, AFailingQueryIsReportedByTheListPane) {
     host->nav->setQuerySqlWhereOption(SqlText(QStringLiteral("no_such_column=1")));
-    host->list->RefreshList(true, 4);
+    host->list->RefreshList(true, ActionMode::View);
     ASSERT_FALSE(boxes.shown.isEmpty());
     EXPECT_TRUE(boxes.shown.last().sysError);
 }
@@ -379,7 +379,7 @@ TEST_F(StampListTest, TotalsAddedUpFromTheRowsEqualThoseOfTheStatisticsQuery) {
 TEST_F(StampListTest, AFailedQueryLeavesNoTotalsOfTheRowsBefore) {
     click("G_17");
     host->nav->setQuerySqlWhereOption(SqlText(QStringLiteral("no_such_column=1")));
-    host->list->RefreshList(true, 4);
+    host->list->RefreshList(true, ActionMode::View);
     EXPECT_FALSE(host->list->statArray()->value(0, 1).isValid());
     EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:20.00)"));
 }
