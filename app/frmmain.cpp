@@ -1,6 +1,7 @@
 #include "app/frmmain.h"
 
 #include "app/ui/actionbar.h"
+#include "app/ui/tooltable.h"
 #include "app/core/apperror.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
@@ -163,13 +164,7 @@ const Item kMenuLayout[] = {
     {"mnuSysTray", "miFileExit", "退出(&X)", nullptr},
 };
 
-struct Button {
-    const char* key;
-    const char* caption;
-    const char* hint;
-};
-
-const Button kToolBar[] = {
+const ToolEntry kToolBar[] = {
     {"miStamp", "邮品管理", "邮品管理"},
     {"miQuotation", "行情管理", "行情管理"},
     {"-", nullptr, nullptr},
@@ -228,13 +223,7 @@ void frmMain::buildBars() {
         if (key == QLatin1String("miWindowTitleV")) abMain->addWindowList(band);
     }
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
-    for (const Button& b : kToolBar) {
-        if (QLatin1String(b.key) == QLatin1String("-"))
-            abMain->addSeparator(QStringLiteral("barMain"));
-        else
-            abMain->addTool(QStringLiteral("barMain"), QString::fromUtf8(b.key), QString::fromUtf8(b.caption),
-                            QString::fromUtf8(b.hint));
-    }
+    addToolTable(abMain, QStringLiteral("barMain"), kToolBar);
     abMain->addStatusBand(QStringLiteral("sbMain"));
     abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbUserId"), QString(), 160);
     abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbCurrQuotationDate"), QString(), 200);

@@ -8,6 +8,7 @@
 #include "app/db/modcommondb.h"
 #include "app/db/ids.h"
 #include "app/db/moduser.h"
+#include "app/db/sqltext.h"
 
 #include <QSet>
 
@@ -366,12 +367,13 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
                           : t == QLatin1String("tContactClass")
                               ? QStringLiteral("tContact WHERE contact_id<? AND contact_class_code")
                               : QString();
-    if (!items.isEmpty() && !modUser::isAdminUser() &&
-        conn().scalar(QStringLiteral("SELECT count(*) FROM ") + items + QStringLiteral(" IN (") +
-                          joinCodeList(codes) + QLatin1Char(')'),
-                      {modStamp::kFirstUserId})
+    if (!items.isEmpty() && !modUser::isAdminUser()) {
+        const SqlText in = db::inList(codes);
+        if (conn().scalar(QStringLiteral("SELECT count(*) FROM ") + items + QLatin1Char(' ') + in.text,
+                          QVariantList{modStamp::kFirstUserId} + in.params)
                 .toLongLong() > 0)
-        return DeleteVerdict::Protected;
+            return DeleteVerdict::Protected;
+    }
     return guard ? guard(codes) : DeleteVerdict::Allowed;
 }
 

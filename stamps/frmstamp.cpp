@@ -1,6 +1,7 @@
 #include "stamps/frmstamp.h"
 
 #include "app/ui/actionbar.h"
+#include "app/ui/tooltable.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/twips.h"
 #include "app/core/clslangchs.h"
@@ -17,13 +18,7 @@
 
 namespace {
 
-struct Tool {
-    const char* key; // "-" for a separator
-    const char* caption;
-    const char* hint;
-};
-
-const Tool kTools[] = {
+const ToolEntry kTools[] = {
     {"miClassNew", "新建类别", ""},
     {"miClassModify", "更改类名", ""},
     {"miClassMove", "移动类别", ""},
@@ -71,13 +66,7 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
 
     m_abMain = new ActionBar(this);
     m_abMain->addToolBar(QStringLiteral("barMain"));
-    for (const Tool& t : kTools) {
-        if (QLatin1String(t.key) == QLatin1String("-"))
-            m_abMain->addSeparator(QStringLiteral("barMain"));
-        else
-            m_abMain->addTool(QStringLiteral("barMain"), QString::fromLatin1(t.key),
-                              QString::fromUtf8(t.caption), QString::fromUtf8(t.hint));
-    }
+    addToolTable(m_abMain, QStringLiteral("barMain"), kTools);
     connect(m_abMain, &ActionBar::toolClick, this, &frmStamp::abMain_ToolClick);
     connect(mixItem, &StampItemTab::ItemChange, this,
             [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });

@@ -11,10 +11,6 @@
 #include <QLocale>
 #include <functional>
 
-bool SqlText::isBlank() const {
-    return modCommon::isBlank(text);
-}
-
 namespace StampQuery {
 
 namespace {
