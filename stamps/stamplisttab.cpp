@@ -1,5 +1,7 @@
 #include "stamps/stamplisttab.h"
 
+#include "stamps/holdingstotals.h"
+
 #include "app/core/apperror.h"
 #include "app/core/clsappstyle.h"
 #include "app/ui/gridlooks.h"
@@ -171,33 +173,11 @@ void StampListTab::clearStat() {
 // double the wait for every refresh.
 bool StampListTab::statFromRows() {
     if (!m_rows || m_stat->rowCount() < 1 || m_stat->columnCount() < kStatColumns) return false;
-    const int countNew = m_rows->fieldIndex(QStringLiteral("count_new"));
-    const int countCancel = m_rows->fieldIndex(QStringLiteral("count_cancel"));
-    const int priceNew = m_rows->fieldIndex(QStringLiteral("price_market_new"));
-    const int priceCancel = m_rows->fieldIndex(QStringLiteral("price_market_cancel"));
-    if (countNew < 0 || countCancel < 0 || priceNew < 0 || priceCancel < 0) return false;
-
-    qint64 sumNew = 0, sumCancel = 0;
-    double valueNew = 0, valueCancel = 0;
-    const int rows = m_rows->rowCount();
-    for (int r = 0; r < rows; ++r) {
-        const QVariant cn = m_rows->value(r, countNew), cc = m_rows->value(r, countCancel);
-        sumNew += cn.toLongLong();
-        sumCancel += cc.toLongLong();
-        valueNew += cn.toDouble() * m_rows->value(r, priceNew).toDouble();
-        valueCancel += cc.toDouble() * m_rows->value(r, priceCancel).toDouble();
-    }
+    stampHoldings::Totals totals;
+    if (!stampHoldings::fromRows(*m_rows, totals)) return false;
     clearStat();
-    m_stat->setValue(0, 0, QStringLiteral("市值"));
-    if (rows > 0) {
-        m_stat->setValue(0, 1, sumNew);
-        m_stat->setValue(0, 2, valueNew);
-        m_stat->setValue(0, 3, sumCancel);
-        m_stat->setValue(0, 4, valueCancel);
-        m_stat->setValue(0, 5, sumNew + sumCancel);
-        m_stat->setValue(0, 6, valueNew + valueCancel);
-    }
-    m_marketValue = rows > 0 ? valueNew + valueCancel : 0.0;
+    stampHoldings::writeStatRow(totals, *m_stat);
+    m_marketValue = totals.marketValue;
     tdgStat->setArray(m_stat);
     return true;
 }
@@ -208,15 +188,10 @@ void StampListTab::getStat() {
         clearStat();
         const SqlText sum = m_host->browseNav()->QuerySqlSum();
         db::Recordset rs = modCommonDB::gConn().query(sum.text, sum.params);
-        if (!rs.isEOF() && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {
-            static const char* const fields[] = {"count_new_stat",    "price_market_new_stat",
-                                                 "count_cancel_stat", "price_market_cancel_stat",
-                                                 "count_stat",        "price_market_stat"};
-            m_stat->setValue(0, 0, QStringLiteral("市值"));
-            for (int c = 0; c < 6; ++c)
-                m_stat->setValue(0, c + 1, rs.field(QLatin1String(fields[c])));
-            const QVariant value = rs.field(QStringLiteral("price_market_stat"));
-            m_marketValue = value.isValid() ? value.toDouble() : 0.0;
+        const stampHoldings::Totals totals = stampHoldings::fromStatRow(rs);
+        if (totals.found && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {
+            stampHoldings::writeStatRow(totals, *m_stat);
+            m_marketValue = totals.marketValue;
         }
         tdgStat->setArray(m_stat);
     } catch (const std::exception& e) {
