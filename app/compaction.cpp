@@ -2,10 +2,10 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
-#include "app/db/datafilekeys.h"
-#include "app/db/fileswap.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/fileswap.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/waitcursor.h"
 

@@ -1,28 +1,28 @@
 #include "app/frmmain.h"
 
-#include "app/ui/actionbar.h"
-#include "app/ui/tooltable.h"
+#include "app/compaction.h"
 #include "app/core/apperror.h"
-#include "classes/frmbaseinfo.h"
-#include "classes/modclass.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
-#include "app/db/columnsettingsdb.h"
-#include "app/compaction.h"
-#include "app/desktop.h"
 #include "app/core/errortail.h"
-#include "app/frmchgpwd.h"
-#include "app/frmsplash.h"
 #include "app/core/globals.h"
-#include "app/helpwindow.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/core/toolslib.h"
+#include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
+#include "app/desktop.h"
+#include "app/frmchgpwd.h"
+#include "app/frmsplash.h"
+#include "app/helpwindow.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/tooltable.h"
+#include "classes/frmbaseinfo.h"
+#include "classes/modclass.h"
 #include "stamps/frmstamp.h"
 #include "stamps/modquotation.h"
-#include "app/core/toolslib.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -451,7 +451,8 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
 void showStampWindow() {
     try {
         if (frmMain* main = frmMain::instance())
-            main->showChild(QStringLiteral("frmStamp"), [] { return new frmStamp; }, QStringLiteral("miStamp"));
+            main->showChild(
+                QStringLiteral("frmStamp"), [] { return new frmStamp; }, QStringLiteral("miStamp"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.showStampWindow()"), e);
     }

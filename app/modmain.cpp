@@ -5,16 +5,16 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/globals.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/core/toolslib.h"
 #include "app/frmlogin.h"
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
 #include "app/frmtip.h"
 #include "app/handover.h"
-#include "app/core/globals.h"
-#include "app/core/messageservice.h"
-#include "app/core/modcommon.h"
 #include "app/singleinstance.h"
-#include "app/core/toolslib.h"
 
 #include <QApplication>
 #include <QCoreApplication>

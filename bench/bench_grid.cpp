@@ -10,8 +10,8 @@
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/columnsettings.h"
 #include "app/db/connection.h"
-#include "app/ui/listgrid.h"
 #include "app/db/recordset.h"
+#include "app/ui/listgrid.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -7,9 +7,9 @@
 // or given with --schema) with the real tStamp, tStampQuotation and vStamp; without them a
 // stand-in table of the same width is used. The bare loop reads every column with
 // sqlite3_column_* the natural way and turns texts into QString, as any caller needs them.
-#include "bench/benchsupport.h"
 #include "app/db/connection.h"
 #include "app/db/recordset.h"
+#include "bench/benchsupport.h"
 
 #include <sqlite3.h>
 

@@ -17,15 +17,15 @@
 // from the listed rows. --cache-kib sets the engine's page cache of the connection (the program
 // uses 64 MB) to show what another size would give. Run it with
 // QT_QPA_PLATFORM=offscreen where there is no display.
-#include "bench/benchsupport.h"
-#include "classes/modclass.h"
-#include "classes/navtrees.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/messageservice.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
-#include "app/core/messageservice.h"
 #include "app/db/modcommondb.h"
+#include "bench/benchsupport.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
 #include "stamps/frmstamp.h"
 #include "stamps/modquotation.h"
 #include "stamps/stampitemtab.h"

@@ -1,20 +1,20 @@
 #include "classes/frmbaseinfo.h"
 
-#include "app/db/columnsettingsdb.h"
-#include "app/ui/actionbar.h"
 #include "app/core/clsappstyle.h"
-#include "app/ui/gridlooks.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/waitcursor.h"
 #include "classes/frmbaseinfoitem.h"
 #include "classes/frmbaseinfomove.h"
-#include "app/ui/listgrid.h"
-#include "app/core/messageservice.h"
 #include "classes/modbaseinfo.h"
 #include "classes/modclass.h"
-#include "app/core/modcommon.h"
-#include "app/db/modcommondb.h"
-#include "app/ui/waitcursor.h"
 
 #include <QApplication>
 #include <QCheckBox>

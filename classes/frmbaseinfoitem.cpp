@@ -1,15 +1,15 @@
 #include "classes/frmbaseinfoitem.h"
 
-#include "app/ui/actionbar.h"
 #include "app/core/clsappstyle.h"
-#include "app/ui/gridlooks.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "classes/frmbaseinfo.h"
 #include "app/core/messageservice.h"
-#include "classes/modbaseinfo.h"
 #include "app/core/modcommon.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
+#include "classes/frmbaseinfo.h"
+#include "classes/modbaseinfo.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "classes/frmbaseinfomove.h"
 
 #include "app/core/clsappstyle.h"
-#include "app/ui/gridlooks.h"
 #include "app/core/errortail.h"
-#include "classes/frmbaseinfo.h"
-#include "app/ui/listgrid.h"
-#include "classes/modbaseinfo.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
+#include "classes/frmbaseinfo.h"
+#include "classes/modbaseinfo.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "classes/frmclass.h"
 
 #include "app/core/clsappstyle.h"
-#include "app/ui/gridlooks.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "classes/modclass.h"
 #include "app/core/modcommon.h"
+#include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
+#include "classes/modclass.h"
 #include "classes/navtrees.h"
 
 #include <QComboBox>

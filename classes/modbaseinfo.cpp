@@ -2,9 +2,9 @@
 
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
-#include "classes/modclass.h"
-#include "app/db/modcommondb.h"
 #include "app/db/ids.h"
+#include "app/db/modcommondb.h"
+#include "classes/modclass.h"
 
 namespace modBaseInfo {
 

@@ -5,8 +5,8 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
-#include "app/db/modcommondb.h"
 #include "app/db/ids.h"
+#include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
 #include "app/db/sqltext.h"
 
@@ -106,9 +106,9 @@ XArrayPtr classArrayOf(const QString& table) {
     return nullptr;
 }
 
-void loadClassArray(const QString& table, XArray& array) {
+void loadClassArray(const QString& table, XArray& array, db::Connection& conn) {
     const QString t = requireClassTable(table);
-    db::Recordset rs = conn().query(
+    db::Recordset rs = conn.query(
         QStringLiteral(
             "SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") +
         t + QStringLiteral(" ORDER BY parent_class_code ASC,important ASC,class_code ASC"));
@@ -152,26 +152,26 @@ bool checkClassNameExist(const QString& table, const QString& name) {
     }
 }
 
-qint32 getNextImportant(const QString& table, qint32 parentCode) {
+qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn) {
     const QString t = requireClassTable(table);
     const QVariant top =
-        conn().scalar(QStringLiteral("SELECT important FROM ") + t +
-                          QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
-                      {parentCode});
+        conn.scalar(QStringLiteral("SELECT important FROM ") + t +
+                        QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
+                    {parentCode});
     return top.isValid() ? toCode(top) + 1 : 1;
 }
 
-qint32 getClassImportant(const QString& table, qint32 classCode) {
+qint32 getClassImportant(const QString& table, qint32 classCode, db::Connection& conn) {
     const QString t = requireClassTable(table);
-    const QVariant v = conn().scalar(
+    const QVariant v = conn.scalar(
         QStringLiteral("SELECT important FROM ") + t + QStringLiteral(" WHERE class_code=?"), {classCode});
     return v.isValid() ? toCode(v) : 0;
 }
 
-bool readClass(const QString& table, qint32 code, ClassRow& row) {
+bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection& conn) {
     const QString t = requireClassTable(table);
     if (code == 0) return false;
-    db::Recordset rs = conn().query(
+    db::Recordset rs = conn.query(
         QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important "
                        "FROM ") +
             t + QStringLiteral(" WHERE class_code=?"),
@@ -369,8 +369,9 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
                               : QString();
     if (!items.isEmpty() && !modUser::isAdminUser()) {
         const SqlText in = db::inList(codes);
-        if (conn().scalar(QStringLiteral("SELECT count(*) FROM ") + items + QLatin1Char(' ') + in.text,
-                          QVariantList{modStamp::kFirstUserId} + in.params)
+        if (conn()
+                .scalar(QStringLiteral("SELECT count(*) FROM ") + items + QLatin1Char(' ') + in.text,
+                        QVariantList{modStamp::kFirstUserId} + in.params)
                 .toLongLong() > 0)
             return DeleteVerdict::Protected;
     }

@@ -11,16 +11,18 @@
 // objects: every window that uses one holds the same array, so a reload is seen by all.
 //
 // Table names reach SQL text only after they are matched against the seven class tables; names
-// and codes are always bound values. Nothing here touches a widget.
+// and codes are always bound values. Nothing here touches a widget. The readers take the
+// connection (the shared one unless given), so a restore or an import can run them on its own.
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/db/modcommondb.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 
 namespace modClass {
 
@@ -46,7 +48,7 @@ XArrayPtr classArrayOf(const QString& table);
 // Replaces the whole content of array (in place, so every holder sees it) with the table's rows
 // ordered by parent and position. A table without rows gives an array without rows. Throws for
 // an unknown table and on any database failure.
-void loadClassArray(const QString& table, XArray& array);
+void loadClassArray(const QString& table, XArray& array, db::Connection& conn = modCommonDB::gConn());
 // The seven tables into their global arrays, in the order of classTableNames(). Throws at the
 // first failure; the arrays after it keep what they held.
 void loadClassArrays();
@@ -62,9 +64,9 @@ QString getClassName(const XArray& array, const QString& code);
 // case). On failure: logged under "modClass.checkClassNameExist()", false.
 bool checkClassNameExist(const QString& table, const QString& name);
 // The position a new last child of parent takes: the highest `important` + 1, or 1. Throws.
-qint32 getNextImportant(const QString& table, qint32 parentCode);
+qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn = modCommonDB::gConn());
 // The class's `important`; 0 when no row has the code. Throws.
-qint32 getClassImportant(const QString& table, qint32 classCode);
+qint32 getClassImportant(const QString& table, qint32 classCode, db::Connection& conn = modCommonDB::gConn());
 
 // One stored class row.
 struct ClassRow {
@@ -77,7 +79,7 @@ struct ClassRow {
 };
 // The row of a code; false when there is none. Code 0 is the root, which is no row: false.
 // Throws on a database failure.
-bool readClass(const QString& table, qint32 code, ClassRow& row);
+bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection& conn = modCommonDB::gConn());
 
 // --- Changes of the class dialog ---------------------------------------------------------------
 // Each runs in one transaction and throws on failure after rolling it back; the caller reloads

@@ -4,10 +4,10 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "classes/modclass.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/treeicons.h"
+#include "classes/modclass.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

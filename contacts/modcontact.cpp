@@ -1,8 +1,8 @@
 #include "contacts/modcontact.h"
 
-#include "classes/modclass.h"
 #include "app/core/errortail.h"
 #include "app/db/modcommondb.h"
+#include "classes/modclass.h"
 
 namespace modContact {
 

@@ -1,13 +1,13 @@
 #include "stamps/frmstamp.h"
 
-#include "app/ui/actionbar.h"
-#include "app/ui/tooltable.h"
 #include "app/core/clsappstyle.h"
-#include "app/core/twips.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
+#include "app/core/twips.h"
+#include "app/ui/actionbar.h"
 #include "app/ui/toolstates.h"
+#include "app/ui/tooltable.h"
 #include "stamps/stampitemtab.h"
 
 #include <QCloseEvent>

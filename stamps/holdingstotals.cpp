@@ -26,8 +26,8 @@ bool fromRows(const db::Recordset& rows, Totals& totals) {
     totals.found = true;
     // Sums over no rows are Null in the statistics query; the same here.
     if (n > 0) {
-        const QVariant cells[6] = {sumNew, valueNew, sumCancel, valueCancel, sumNew + sumCancel,
-                                   valueNew + valueCancel};
+        const QVariant cells[6] = {sumNew,      valueNew,           sumCancel,
+                                   valueCancel, sumNew + sumCancel, valueNew + valueCancel};
         for (int c = 0; c < 6; ++c)
             totals.cells[c] = cells[c];
         totals.marketValue = valueNew + valueCancel;

@@ -1,10 +1,10 @@
 #include "stamps/stampchecks.h"
 
 #include "app/core/apperror.h"
-#include "classes/modclass.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "classes/modclass.h"
 
 namespace modStamp {
 

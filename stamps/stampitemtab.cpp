@@ -1,18 +1,18 @@
 #include "stamps/stampitemtab.h"
 
 #include "app/core/apperror.h"
-#include "classes/frmbaseinfo.h"
-#include "classes/modclass.h"
 #include "app/core/clsappstyle.h"
-#include "app/ui/gridlooks.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "app/ui/listgrid.h"
 #include "app/core/modcommon.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
 #include "app/ui/widgethelpers.h"
+#include "classes/frmbaseinfo.h"
+#include "classes/modclass.h"
+#include "stamps/modquotation.h"
 #include "stamps/pricechart.h"
 #include "stamps/stampitemdata.h"
-#include "stamps/modquotation.h"
 #include "stamps/telvonpicturebox.h"
 
 #include <QAction>

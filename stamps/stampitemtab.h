@@ -11,9 +11,9 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
-#include "classes/frmclass.h"
 #include "app/core/columnsettings.h"
 #include "app/db/recordset.h"
+#include "classes/frmclass.h"
 
 #include <QByteArray>
 #include <QString>

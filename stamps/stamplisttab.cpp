@@ -4,12 +4,12 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clsappstyle.h"
-#include "app/ui/gridlooks.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
-#include "stamps/stampitemtab.h"
+#include "app/ui/gridlooks.h"
 #include "app/ui/waitcursor.h"
+#include "stamps/stampitemtab.h"
 
 #include <QApplication>
 #include <QTabWidget>

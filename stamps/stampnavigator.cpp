@@ -3,17 +3,17 @@
 #include "app/browse/numberfilterbox.h"
 
 #include "app/core/apperror.h"
-#include "classes/frmclass.h"
-#include "classes/modclass.h"
-#include "classes/navtrees.h"
-#include "stamps/stampchecks.h"
 #include "app/core/clsappstyle.h"
-#include "app/ui/gridlooks.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
+#include "classes/frmclass.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
+#include "stamps/stampchecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,7 +130,7 @@ void StampNavigator::buildSearchFace() {
 
     // The two number groups: prices and copies held.
     auto number = [face, v](NumberFilterBox*& box, QCheckBox*& chk, QComboBox*& cbo, QWidget*& panel,
-                            QRadioButton* (&opt)[2], QComboBox*& cboOne, QLineEdit*& one, QLineEdit*& begin,
+                            QRadioButton*(&opt)[2], QComboBox*& cboOne, QLineEdit*& one, QLineEdit*& begin,
                             QLineEdit*& end) {
         box = new NumberFilterBox(face);
         v->addWidget(box);

@@ -1,11 +1,11 @@
 #include "stamps/stampquery.h"
 
 #include "app/core/apperror.h"
-#include "classes/modclass.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
 #include "app/db/sqltext.h"
+#include "classes/modclass.h"
 #include "stamps/modquotation.h"
 
 #include <QLocale>

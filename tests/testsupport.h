@@ -2,9 +2,9 @@
 // program folders.
 #pragma once
 
+#include "app/core/messageservice.h"
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
-#include "app/core/messageservice.h"
 
 #include <QList>
 #include <QString>

@@ -15,11 +15,11 @@ class NumberFilterBox : public QWidget {
 public:
     explicit NumberFilterBox(QWidget* parent = nullptr);
 
-    QCheckBox* chk = nullptr;      // the group is part of the search
-    QComboBox* cbo = nullptr;      // the field compared
-    QWidget* panel = nullptr;      // shown while chk is ticked
+    QCheckBox* chk = nullptr;                  // the group is part of the search
+    QComboBox* cbo = nullptr;                  // the field compared
+    QWidget* panel = nullptr;                  // shown while chk is ticked
     QRadioButton* opt[2] = {nullptr, nullptr}; // 0 one value, 1 a range
-    QComboBox* cboOne = nullptr;   // the comparison of the one value
+    QComboBox* cboOne = nullptr;               // the comparison of the one value
     QLineEdit* txtOne = nullptr;
     QLineEdit* txtBegin = nullptr;
     QLineEdit* txtEnd = nullptr;

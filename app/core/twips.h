@@ -9,7 +9,11 @@ namespace twips {
 
 constexpr int kPerPixel = 15;
 
-constexpr int toPixels(qint32 twips) { return (twips + kPerPixel / 2) / kPerPixel; }
-constexpr qint32 fromPixels(int pixels) { return static_cast<qint32>(pixels) * kPerPixel; }
+constexpr int toPixels(qint32 twips) {
+    return (twips + kPerPixel / 2) / kPerPixel;
+}
+constexpr qint32 fromPixels(int pixels) {
+    return static_cast<qint32>(pixels) * kPerPixel;
+}
 
 } // namespace twips

@@ -1,9 +1,9 @@
 #include "app/db/datareset.h"
 
 #include "app/core/apperror.h"
+#include "app/core/errortail.h"
 #include "app/db/connection.h"
 #include "app/db/ids.h"
-#include "app/core/errortail.h"
 #include "app/db/modcommondb.h"
 #include "app/db/transactionguard.h"
 

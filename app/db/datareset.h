@@ -1,6 +1,6 @@
-// The data reset: brings the data file (on the shared connection unless another is given) back to its shipped state by
-// removing what users added (ids and codes from 100001 up, users not owned by the system, all
-// orders and theme links) and clearing the holdings recorded on shipped stamps.
+// The data reset: brings the data file (on the shared connection unless another is given) back to its shipped
+// state by removing what users added (ids and codes from 100001 up, users not owned by the system, all orders
+// and theme links) and clearing the holdings recorded on shipped stamps.
 //
 // The steps throw on failure. Each runs in a transaction of its own when it is called outside
 // one, so a step never stops half-way; inside initData all five share one transaction. The

@@ -1,9 +1,9 @@
 #include "app/db/modcommondb.h"
 
-#include "app/db/dberror.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/db/dberror.h"
 #include "app/db/sqltext.h"
 
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
-#include "app/ui/listgrid.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/listgrid.h"
 #include "app/ui/waitcursor.h"
 
 #include <QApplication>

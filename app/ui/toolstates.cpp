@@ -1,8 +1,8 @@
 #include "app/ui/toolstates.h"
 
-#include "app/ui/actionbar.h"
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
+#include "app/ui/actionbar.h"
 
 #include <initializer_list>
 

@@ -1,15 +1,15 @@
 // Column-settings arrays, next ids, user kinds and the tool states switched from status words.
-#include "app/ui/actionbar.h"
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/toolslib.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/connection.h"
-#include "app/db/modcommondb.h"
 #include "app/db/ids.h"
-#include "app/ui/toolstates.h"
+#include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/toolstates.h"
 #include "tests/testsupport.h"
-#include "app/core/toolslib.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/toolslib.h"
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "tests/testsupport.h"
-#include "app/core/toolslib.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,16 +1,16 @@
 // The main window: its tools and dispatch, the status band, the guard before file operations
 // and what the shut-down writes to the settings file.
-#include "app/ui/actionbar.h"
 #include "app/core/clsappinfo.h"
-#include "app/db/datafilekeys.h"
-#include "app/desktop.h"
-#include "app/frmmain.h"
 #include "app/core/globals.h"
 #include "app/core/messageservice.h"
+#include "app/core/toolslib.h"
+#include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
+#include "app/desktop.h"
+#include "app/frmmain.h"
+#include "app/ui/actionbar.h"
 #include "stamps/modquotation.h"
 #include "tests/testsupport.h"
-#include "app/core/toolslib.h"
 
 #include <QFile>
 #include <QMdiArea>

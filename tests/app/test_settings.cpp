@@ -2,9 +2,9 @@
 // and damaged keys, and what the saves write.
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
+#include "app/core/toolslib.h"
 #include "app/ui/gridlooks.h"
 #include "tests/testsupport.h"
-#include "app/core/toolslib.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // connection, the one checker of the class-tree invariants, and small readers of the tables.
 #pragma once
 
-#include "classes/modclass.h"
-#include "classes/navtrees.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/toolslib.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
 #include "tests/testsupport.h"
 #include "tests/tools/printers.h"
-#include "app/core/toolslib.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,8 +1,8 @@
 // The reference lists' writes on a real data file: every change leaves the positions 1..n.
 #include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
 #include "classes/modbaseinfo.h"
 #include "tests/classes/classtestsupport.h"
-#include "app/core/clslangchs.h"
 
 using namespace classtest;
 using modBaseInfo::MovePosition;

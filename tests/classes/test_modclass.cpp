@@ -1,10 +1,10 @@
 // Class rows and arrays on a real data file: loading, lookups, adding, renaming, moving and
 // deleting classes, each followed by the invariant check.
 #include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
 #include "contacts/modcontact.h"
 #include "stamps/stampchecks.h"
 #include "tests/classes/classtestsupport.h"
-#include "app/core/clslangchs.h"
 
 using namespace classtest;
 using modClass::Position;

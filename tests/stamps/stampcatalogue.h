@@ -13,11 +13,11 @@
 //   100006  16     F1    封片         2007-06      10    1     1, 1     1, 1
 #pragma once
 
-#include "classes/modclass.h"
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
+#include "classes/modclass.h"
 #include "stamps/modquotation.h"
 #include "tests/testsupport.h"
 

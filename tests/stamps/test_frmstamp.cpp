@@ -3,16 +3,16 @@
 // and the ordering the main window writes at exit.
 #include "tests/stamps/stampcatalogue.h"
 
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/globals.h"
+#include "app/core/toolslib.h"
+#include "app/core/twips.h"
+#include "app/frmmain.h"
 #include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
-#include "app/core/clsappstyle.h"
-#include "app/core/twips.h"
-#include "app/core/clslangchs.h"
-#include "app/frmmain.h"
-#include "app/core/globals.h"
 #include "stamps/frmstamp.h"
 #include "stamps/stampitemtab.h"
-#include "app/core/toolslib.h"
 
 #include <QApplication>
 #include <QComboBox>

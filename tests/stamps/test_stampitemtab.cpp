@@ -3,16 +3,16 @@
 // caption.
 #include "stamps/stampitemtab.h"
 
+#include "app/core/clsappstyle.h"
+#include "app/core/modcommon.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/frmclass.h"
 #include "classes/modclass.h"
-#include "app/core/clsappstyle.h"
-#include "app/ui/gridlooks.h"
-#include "app/db/columnsettingsdb.h"
-#include "app/db/datafilekeys.h"
-#include "app/ui/listgrid.h"
-#include "app/core/modcommon.h"
-#include "app/db/modcommondb.h"
 #include "stamps/modquotation.h"
 #include "stamps/pricechart.h"
 #include "stamps/telvonpicturebox.h"
@@ -447,8 +447,7 @@ TEST_F(StampPane, ReadOnlyAndEditableLooks) {
     EXPECT_TRUE(editUnit->isReadOnly());
     EXPECT_EQ(editUnit->palette().color(QPalette::Base), modCommon::toQColor(gAppStyle().NeedBackColor));
     EXPECT_FALSE(editDate->isReadOnly());
-    EXPECT_EQ(editDate->palette().color(QPalette::Base),
-              modCommon::toQColor(gAppStyle().OptionalBackColor));
+    EXPECT_EQ(editDate->palette().color(QPalette::Base), modCommon::toQColor(gAppStyle().OptionalBackColor));
     EXPECT_TRUE(editable.findChild<QCheckBox*>(QStringLiteral("chkHasScattered"))->isEnabled());
     EXPECT_TRUE(editable.findChild<QDoubleSpinBox*>(QStringLiteral("txtPriceMarketSum"))->isReadOnly());
 

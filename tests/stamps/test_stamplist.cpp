@@ -3,10 +3,10 @@
 // each refresh, the re-click rule, the ordering and the row colours.
 #include "tests/stamps/stampcatalogue.h"
 
-#include "app/ui/actionbar.h"
-#include "classes/navtrees.h"
 #include "app/core/clsappstyle.h"
+#include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
+#include "classes/navtrees.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
 
@@ -304,9 +304,9 @@ TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
         CellStyle s;
         host->list->rowStyle(r, s);
         EXPECT_FALSE(s.background.isValid());
-        EXPECT_EQ(s.foreground, modCommon::toQColor(rs.value(r, sumCol).toInt() > 0
-                                                          ? gAppStyle().TdgStampHasYesForeColor
-                                                          : gAppStyle().TdgStampHasNoForeColor));
+        EXPECT_EQ(s.foreground,
+                  modCommon::toQColor(rs.value(r, sumCol).toInt() > 0 ? gAppStyle().TdgStampHasYesForeColor
+                                                                      : gAppStyle().TdgStampHasNoForeColor));
     }
     gAppStyle().TdgStampDiffType = 0;
 

@@ -2,8 +2,8 @@
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
-#include "tests/app/db/dbtestsupport.h"
 #include "app/db/passwordhash.h"
+#include "tests/app/db/dbtestsupport.h"
 
 #include <QDir>
 #include <QFile>

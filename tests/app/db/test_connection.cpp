@@ -1,7 +1,7 @@
 #include "app/db/connection.h"
 #include "app/db/dberror.h"
-#include "tests/app/db/dbtestsupport.h"
 #include "app/db/sqltext.h"
+#include "tests/app/db/dbtestsupport.h"
 
 #include <QFile>
 #include <QFileInfo>

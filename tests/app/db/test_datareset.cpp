@@ -5,8 +5,8 @@
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/datareset.h"
-#include "tests/app/db/dbtestsupport.h"
 #include "app/db/modcommondb.h"
+#include "tests/app/db/dbtestsupport.h"
 #include "tests/testsupport.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "tests/app/db/dbtestsupport.h"
 #include "app/db/modcommondb.h"
+#include "tests/app/db/dbtestsupport.h"
 #include "tests/testsupport.h"
 
 #include <QFile>

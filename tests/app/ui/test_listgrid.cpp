@@ -2,12 +2,12 @@
 // list from its query.
 #include "app/core/apperror.h"
 #include "app/core/columnsettings.h"
+#include "app/core/toolslib.h"
 #include "app/db/connection.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/listtdg.h"
-#include "app/db/modcommondb.h"
 #include "tests/testsupport.h"
-#include "app/core/toolslib.h"
 
 #include <QApplication>
 #include <QDir>
