@@ -70,9 +70,18 @@ public:
     // colours) have no fixed value and give an invalid QColor.
     static QColor toQColor(qint32 bgr);
     static qint32 fromQColor(const QColor& colour);
-    // Twips (1/1440 inch) to pixels and back at the standard 96 dots per inch.
-    static int twipsToPixels(qint32 twips) { return static_cast<int>(twips / 15); }
-    static qint32 pixelsToTwips(int pixels) { return static_cast<qint32>(pixels) * 15; }
+    // Twips (1/1440 inch) to pixels and back at the standard 96 dots per inch: 15 to a pixel.
+    // The print-outs measure in twips too and reach points (20 to a point) and the dots of any
+    // device through the same constants.
+    static constexpr int kTwipsPerInch = 1440;
+    static constexpr int kTwipsPerPixel = kTwipsPerInch / 96;
+    static constexpr int kTwipsPerPoint = kTwipsPerInch / 72;
+    static int twipsToPixels(qint32 twips) { return static_cast<int>(twips / kTwipsPerPixel); }
+    static qint32 pixelsToTwips(int pixels) { return static_cast<qint32>(pixels) * kTwipsPerPixel; }
+    static constexpr double pointsToTwips(double points) { return points * kTwipsPerPoint; }
+    static constexpr double twipsToPoints(double twips) { return twips / kTwipsPerPoint; }
+    // Device dots (printer, PDF or screen pixels) for a length in twips at dpi dots per inch.
+    static constexpr double twipsToDots(double twips, double dpi) { return twips * dpi / kTwipsPerInch; }
 };
 
 clsAppStyle& gAppStyle();

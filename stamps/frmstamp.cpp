@@ -8,6 +8,9 @@
 #include "globals.h"
 #include "messageservice.h"
 #include "modstamp.h"
+#include "app/print/reportpreview.h"
+#include "stamps/rptstamplist.h"
+#include "stamps/rptstampmylist.h"
 #include "stamps/stampitemtab.h"
 
 #include <QCloseEvent>
@@ -175,8 +178,14 @@ void frmStamp::abMain_ToolClick(const QString& key) {
     try {
         if (key == QLatin1String("miFilePrintPreview") || key == QLatin1String("miFilePrint") ||
             key == QLatin1String("miFileMyPrint")) {
-            // The print-outs come later; an empty list has nothing to print already now.
-            if (!mixItem->HasRecord) Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
+            if (!mixItem->HasRecord)
+                Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
+            else if (key == QLatin1String("miFileMyPrint"))
+                report::showPreview(rptStampMyList::Init(QStringLiteral("邮品收藏信息"), mixNav->QuerySql(),
+                                                         mixNav->QuerySqlSum()),
+                                    this);
+            else
+                report::showPreview(rptStampList::Init(mixNav->QuerySql()), this);
         } else if (key == QLatin1String("miFileExit")) {
             if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
                 sub->close();
