@@ -31,18 +31,6 @@ void ensureFont(const QString& family) {
         std::fprintf(stderr, "report font %s not found\n", qPrintable(family));
 }
 
-Qt::Alignment qtAlign(Align a) {
-    switch (a) {
-    case Align::Center:
-        return Qt::AlignHCenter;
-    case Align::Right:
-        return Qt::AlignRight;
-    case Align::Left:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 QPageLayout pageLayoutOf(const Definition& def) {
     const bool landscape = def.paperWidth > def.paperHeight;
     const double shortSide = std::min(def.paperWidth, def.paperHeight) / double(clsAppStyle::kTwipsPerPoint);
@@ -68,6 +56,8 @@ PagePainter::PagePainter(const Document& doc) : m_doc(doc) {
     const Definition& def = doc.definition();
     m_font = reportFont(def.fontFamily, def.pointSize, false);
     m_bold = reportFont(def.fontFamily, def.pointSize, true);
+    m_metrics = QFontMetricsF(m_font);
+    m_boldMetrics = QFontMetricsF(m_bold);
 }
 
 void PagePainter::scaleToTwips(QPainter& p, double dpiX, double dpiY) {
@@ -91,15 +81,28 @@ void PagePainter::paint(QPainter& p, int page) const {
 void PagePainter::paintControl(QPainter& p, const Control& c, int bandTop, int row, int page) const {
     QString text = m_doc.text(c, row, page);
     if (text.isEmpty()) return;
-    QFont font = c.bold ? m_bold : m_font;
-    if (c.pointSize > 0) font = reportFont(m_doc.definition().fontFamily, c.pointSize, c.bold);
+    const bool ownFont = c.pointSize > 0;
+    const QFont font = ownFont ? reportFont(m_doc.definition().fontFamily, c.pointSize, c.bold)
+                               : (c.bold ? m_bold : m_font);
+    const QFontMetricsF ownMetrics(font);
+    const QFontMetricsF& metrics = ownFont ? ownMetrics : (c.bold ? m_boldMetrics : m_metrics);
     p.setFont(font);
-    const QRectF box(m_doc.definition().marginLeft + c.left + kPadding, bandTop + c.top,
-                     std::max(0.0, c.width - 2 * kPadding), c.height);
-    // A text wider than its column ends in "…" rather than running into the next one.
-    const QFontMetricsF metrics(font);
-    if (metrics.horizontalAdvance(text) > box.width()) text = metrics.elidedText(text, Qt::ElideRight, box.width());
-    p.drawText(box, int(qtAlign(c.align) | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    const double left = m_doc.definition().marginLeft + c.left + kPadding;
+    const double width = std::max(0.0, c.width - 2 * kPadding);
+    // A value wider than its column ends in "…" rather than running into the next one. A label's
+    // text is the program's own (a title, a count, a total) and is printed whole.
+    double advance = metrics.horizontalAdvance(text);
+    if (advance > width && c.isBound()) {
+        text = metrics.elidedText(text, Qt::ElideRight, width);
+        advance = metrics.horizontalAdvance(text);
+    }
+    // Placed by hand rather than through the rectangle form of drawText, which lays every text
+    // out as a paragraph: on thousands of pages that doubles the time.
+    double x = left;
+    if (c.align == Align::Right) x = left + width - advance;
+    if (c.align == Align::Center) x = left + (width - advance) / 2;
+    const double baseline = bandTop + c.top + (c.height - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    p.drawText(QPointF(x, baseline), text);
 }
 
 bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toPage) {

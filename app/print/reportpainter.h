@@ -9,6 +9,7 @@
 #include "app/print/reportdocument.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
 class QPainter;
@@ -35,6 +36,7 @@ private:
 
     const Document& m_doc;
     QFont m_font, m_bold;
+    QFontMetricsF m_metrics{QFont()}, m_boldMetrics{QFont()};
 };
 
 // Prints pages from..to (from 1; 0 and 0 for all) on the printer as it stands: a printer chosen in

@@ -216,6 +216,13 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Document> doc, QWidget* paren
 
     const QRect screen = (parent ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
     resize(screen.width() * 4 / 5, screen.height() * 9 / 10);
+}
+
+// The page fills the width once the window has its size; before, the view has none.
+void PreviewDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_fitted) return;
+    m_fitted = true;
     m_view->fitWidth();
 }
 

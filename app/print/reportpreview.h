@@ -73,6 +73,9 @@ public:
     void print();
     void exportPdf();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void syncPageBox(int page);
 
@@ -82,6 +85,7 @@ private:
     QSpinBox* m_pageBox = nullptr;
     QLabel* m_zoomLabel = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    bool m_fitted = false;
 };
 
 // Shows the preview modal over parent. While a hook is set (tests), the hook receives the

@@ -8,6 +8,8 @@
 #include "app/print/reportpreview.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -189,7 +191,8 @@ TEST_F(Rows, ThePreviewDrawsOnlyThePagesOnTheScreen) {
     dlg.resize(1000, 700);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    dlg.view()->fitWidth();
+    // Opened at the page's width: the first page and at most a part of the second are drawn.
+    EXPECT_NEAR(dlg.view()->zoom() * doc->definition().paperWidth / 15, dlg.view()->viewport()->width() - 32, 2);
     dlg.view()->viewport()->grab();
     ASSERT_FALSE(dlg.view()->lastPainted().isEmpty());
     EXPECT_LE(dlg.view()->lastPainted().size(), 2);
@@ -241,4 +244,24 @@ TEST_F(Rows, APdfThatCannotBeWrittenLeavesTheOldFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+}
+
+// Values too wide for their column end in "…"; the program's own labels (a count of a large list)
+// print whole.
+TEST_F(Rows, WideValuesAreShortenedAndLabelsPrintWhole) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils missing (scripts/setup-deps.sh installs it)";
+    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                {{"lblName", "名称", "txtName", "name", 0, 900}});
+    def.setText(QStringLiteral("lblCountTotal"), QStringLiteral("100013条记录"));
+    auto doc = report::prepare(conn, def, QStringLiteral("SELECT '中华人民共和国成立五十周年纪念' AS name"));
+    const QString path = dir.filePath(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, path));
+    QProcess toText;
+    toText.start(pdftotext, {path, QStringLiteral("-")});
+    ASSERT_TRUE(toText.waitForFinished(20000));
+    const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("100013条记录"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("中华人…"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("纪念"))) << text.toStdString();
 }
