@@ -11,16 +11,16 @@
 // into one reused screen-sized image; "PDF" draws the same pages into a PDF file. The figures
 // before this engine (Qt's own preview, which records every page before it opens) are printed
 // beside ours. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
-#include "benchsupport.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
+#include "benchsupport.h"
+#include "clsappinfo.h"
 #include "columnsettings.h"
 #include "datafilekeys.h"
 #include "modcommondb.h"
 #include "stamps/modquotation.h"
 #include "stamps/rptstamplist.h"
 #include "stamps/stampquery.h"
-#include "clsappinfo.h"
 
 #include <sys/resource.h>
 
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     std::printf("%-38s %11.0f MB %22s\n", "peak memory after the preview", peakAfterPreview, "325 MB");
     std::printf("%-38s %11.0f MB %22s\n", "peak memory of the whole run", peak, "");
     std::printf("preview painted pages:");
-    for (int p : firstPainted) std::printf(" %d", p + 1);
+    for (int p : firstPainted)
+        std::printf(" %d", p + 1);
     std::printf(" of %d\n", doc->pageCount());
     if (bareRows != doc->rows().rowCount()) std::printf("row counts differ: bare %d\n", bareRows);
     if (!pdfOk) std::printf("the PDF could not be written\n");
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
     std::printf("goal: peak memory under 200 MB: %s (%.0f MB)\n", met(peak < 200), peak);
     std::printf("goal: PDF within 1.5x of painting: %s (%.2fx)\n", met(pdfOk && pdfMs <= 1.5 * paintMs),
                 paintMs > 0 ? pdfMs / paintMs : 0);
-    std::printf("(layout %s; prepare is %.2fx the bare query)\n", layout.pageCount() == doc->pageCount() ? "agrees" : "DIFFERS",
+    std::printf("(layout %s; prepare is %.2fx the bare query)\n",
+                layout.pageCount() == doc->pageCount() ? "agrees" : "DIFFERS",
                 bareMs > 0 ? prepareMs / bareMs : 0);
     Msg::setService(nullptr);
     return 0;

@@ -21,7 +21,8 @@ inline QString findSchemaDir(const QString& given) {
                << QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../app/db/schema")
                << QStringLiteral("app/db/schema");
     for (const QString& dir : candidates)
-        if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty()) return QDir(dir).absolutePath();
+        if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty())
+            return QDir(dir).absolutePath();
     return QString();
 }
 

@@ -6,7 +6,8 @@ namespace report {
 
 namespace {
 
-Control label(const QString& name, const QString& text, int left, int width, int top, Align align = Align::Left) {
+Control label(const QString& name, const QString& text, int left, int width, int top,
+              Align align = Align::Left) {
     Control c;
     c.name = name;
     c.text = text;
@@ -19,7 +20,8 @@ Control label(const QString& name, const QString& text, int left, int width, int
 
 } // namespace
 
-Definition listReport(const QString& name, const QString& title, const QList<Column>& columns, int detailHeight) {
+Definition listReport(const QString& name, const QString& title, const QList<Column>& columns,
+                      int detailHeight) {
     Definition def;
     def.name = name;
     const int width = def.contentWidth() - 346; // 13612: the width the print-outs were drawn to
@@ -53,12 +55,14 @@ Definition listReport(const QString& name, const QString& title, const QList<Col
     def.pageFooter.height = 450;
     def.pageFooter.rules.append({30, 0, width});
     def.pageFooter.controls.append(label(QStringLiteral("lblCorpName"), QString(), 20, 9060, 90));
-    def.pageFooter.controls.append(label(QStringLiteral("lblPrintDate"), QStringLiteral("打印日期：%d"), 9071, 2836, 90));
+    def.pageFooter.controls.append(
+        label(QStringLiteral("lblPrintDate"), QStringLiteral("打印日期：%d"), 9071, 2836, 90));
     def.pageFooter.controls.append(
         label(QStringLiteral("lblPageNo"), QStringLiteral("第%p页 共%P页"), 11906, 1695, 90, Align::Right));
 
     def.reportFooter.height = 375;
-    def.reportFooter.controls.append(label(QStringLiteral("lblTotal"), QStringLiteral("合计："), 9638, 1125, 45));
+    def.reportFooter.controls.append(
+        label(QStringLiteral("lblTotal"), QStringLiteral("合计："), 9638, 1125, 45));
     def.reportFooter.controls.append(label(QStringLiteral("lblCountTotal"), QString(), 10772, 1134, 45));
     def.reportFooter.controls.append(
         label(QStringLiteral("lblPriceMarketTotal"), QString(), 11906, 1691, 45, Align::Right));

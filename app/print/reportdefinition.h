@@ -30,8 +30,8 @@ using Expression = std::function<QVariant(const db::Recordset& rows, int row)>;
 
 struct Control {
     QString name;
-    int left = 0;  // twips from the left margin
-    int top = 0;   // twips from the band's top
+    int left = 0; // twips from the left margin
+    int top = 0;  // twips from the band's top
     int width = 0;
     int height = 300;
     QString text;  // a fixed text (labels), with %d, %p, %P

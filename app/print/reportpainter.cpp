@@ -36,7 +36,8 @@ QPageLayout pageLayoutOf(const Definition& def) {
     const double shortSide = std::min(def.paperWidth, def.paperHeight) / double(clsAppStyle::kTwipsPerPoint);
     const double longSide = std::max(def.paperWidth, def.paperHeight) / double(clsAppStyle::kTwipsPerPoint);
     const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
 }
 
 } // namespace
@@ -82,8 +83,8 @@ void PagePainter::paintControl(QPainter& p, const Control& c, int bandTop, int r
     QString text = m_doc.text(c, row, page);
     if (text.isEmpty()) return;
     const bool ownFont = c.pointSize > 0;
-    const QFont font = ownFont ? reportFont(m_doc.definition().fontFamily, c.pointSize, c.bold)
-                               : (c.bold ? m_bold : m_font);
+    const QFont font =
+        ownFont ? reportFont(m_doc.definition().fontFamily, c.pointSize, c.bold) : (c.bold ? m_bold : m_font);
     const QFontMetricsF ownMetrics(font);
     const QFontMetricsF& metrics = ownFont ? ownMetrics : (c.bold ? m_boldMetrics : m_metrics);
     p.setFont(font);
@@ -101,7 +102,8 @@ void PagePainter::paintControl(QPainter& p, const Control& c, int bandTop, int r
     double x = left;
     if (c.align == Align::Right) x = left + width - advance;
     if (c.align == Align::Center) x = left + (width - advance) / 2;
-    const double baseline = bandTop + c.top + (c.height - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    const double baseline =
+        bandTop + c.top + (c.height - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
     p.drawText(QPointF(x, baseline), text);
 }
 

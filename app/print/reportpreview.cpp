@@ -163,7 +163,8 @@ void PageView::paintEvent(QPaintEvent* e) {
 // --- PreviewDialog ---------------------------------------------------------------------------------
 
 PreviewDialog::PreviewDialog(std::shared_ptr<const Document> doc, QWidget* parent)
-    : QDialog(parent), m_doc(std::move(doc)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    : QDialog(parent), m_doc(std::move(doc)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
     m_view = new PageView(m_doc, this);
@@ -184,13 +185,17 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Document> doc, QWidget* paren
     m_pageBox->setKeyboardTracking(false);
     m_bar->addWidget(m_pageBox);
     m_bar->addWidget(new QLabel(QStringLiteral(" / %1 ").arg(m_doc->pageCount()), this));
-    add(QStringLiteral("actNext"), QStringLiteral("下一页"), [this] { m_view->showPage(m_view->currentPage() + 1); });
-    add(QStringLiteral("actLast"), QStringLiteral("末页"), [this] { m_view->showPage(m_doc->pageCount() - 1); });
+    add(QStringLiteral("actNext"), QStringLiteral("下一页"),
+        [this] { m_view->showPage(m_view->currentPage() + 1); });
+    add(QStringLiteral("actLast"), QStringLiteral("末页"),
+        [this] { m_view->showPage(m_doc->pageCount() - 1); });
     m_bar->addSeparator();
-    add(QStringLiteral("actZoomOut"), QStringLiteral("缩小"), [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    add(QStringLiteral("actZoomOut"), QStringLiteral("缩小"),
+        [this] { m_view->setZoom(m_view->zoom() / 1.25); });
     m_zoomLabel = new QLabel(this);
     m_bar->addWidget(m_zoomLabel);
-    add(QStringLiteral("actZoomIn"), QStringLiteral("放大"), [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    add(QStringLiteral("actZoomIn"), QStringLiteral("放大"),
+        [this] { m_view->setZoom(m_view->zoom() * 1.25); });
     add(QStringLiteral("actFitWidth"), QStringLiteral("适合宽度"), [this] { m_view->fitWidth(); });
     add(QStringLiteral("actFitPage"), QStringLiteral("整页"), [this] { m_view->fitPage(); });
     m_bar->addSeparator();

@@ -7,12 +7,13 @@
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
 
+#include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTest>
-#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,14 +48,13 @@ struct LayoutCase {
 
 class Rows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        conn.create(dir.filePath(QStringLiteral("t.db")), QStringLiteral("pw"));
-    }
+    void SetUp() override { conn.create(dir.filePath(QStringLiteral("t.db")), QStringLiteral("pw")); }
     // n rows: id 1..n, a name and a price.
     db::Recordset rows(int n) {
-        return conn.query(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 WHERE ?>0 UNION ALL SELECT i+1 FROM s "
-                                         "WHERE i<?) SELECT i AS id, '名称' || i AS name, i*1234.5 AS price FROM s"),
-                          {n, n});
+        return conn.query(
+            QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 WHERE ?>0 UNION ALL SELECT i+1 FROM s "
+                           "WHERE i<?) SELECT i AS id, '名称' || i AS name, i*1234.5 AS price FROM s"),
+            {n, n});
     }
     QTemporaryDir dir;
     db::Connection conn;
@@ -80,7 +80,8 @@ TEST(ReportLayout, PagesAndRowsFollowFromTheBandHeights) {
             EXPECT_EQ(layout.rowsOn(p), c.rowsPerPage[p]) << c.rows << " page " << p;
             const QList<report::PlacedBand> bands = layout.page(p);
             // Report header on the first page only, page header and footer on every page.
-            EXPECT_EQ(bands.first().kind, p == 0 ? report::BandKind::ReportHeader : report::BandKind::PageHeader);
+            EXPECT_EQ(bands.first().kind,
+                      p == 0 ? report::BandKind::ReportHeader : report::BandKind::PageHeader);
             EXPECT_EQ(bands.last().kind, report::BandKind::PageFooter);
             EXPECT_EQ(bands.last().top, 8600);
             bool footer = false;
@@ -122,12 +123,18 @@ TEST(ReportFormat, NumbersTakeTheFormatsWithTheProgramsGrouping) {
         const char* text;
     };
     const QList<Case> cases = {
-        {1234.5, "#,##0.000", "1,234.500"},   {0.8, "#,##0.000", "0.800"},
-        {1234567.891, "#,##0.00", "1,234,567.89"}, {-1234.5, "#,##0.00", "-1,234.50"},
-        {-0.004, "#,##0.00", "0.00"},         {QStringLiteral("12.5"), "#,##0.00", "12.50"},
-        {QStringLiteral("abc"), "#,##0.00", "abc"}, {QVariant(), "#,##0.00", ""},
-        {qlonglong(1234567), "0", "1234567"}, {0.8, "", "0.8"},
-        {qlonglong(3), "", "3"},              {QStringLiteral("J1"), "", "J1"},
+        {1234.5, "#,##0.000", "1,234.500"},
+        {0.8, "#,##0.000", "0.800"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {-1234.5, "#,##0.00", "-1,234.50"},
+        {-0.004, "#,##0.00", "0.00"},
+        {QStringLiteral("12.5"), "#,##0.00", "12.50"},
+        {QStringLiteral("abc"), "#,##0.00", "abc"},
+        {QVariant(), "#,##0.00", ""},
+        {qlonglong(1234567), "0", "1234567"},
+        {0.8, "", "0.8"},
+        {qlonglong(3), "", "3"},
+        {QStringLiteral("J1"), "", "J1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(report::formatValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text))
@@ -144,10 +151,11 @@ TEST(ReportFormat, PlaceholdersGiveDatePageAndPageCount) {
 }
 
 TEST_F(Rows, DocumentTextsFooterAndTotalsOfAListPrintOut) {
-    report::Definition def = report::listReport(
-        QStringLiteral("rptTest"), QStringLiteral("测试"),
-        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 2000},
-         {"lblPrice", "价格", "txtPrice", "price", 2900, 1500, QStringLiteral("#,##0.00"), report::Align::Right}});
+    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                {{"lblId", "编号", "txtId", "id", 0, 900},
+                                                 {"lblName", "名称", "txtName", "name", 900, 2000},
+                                                 {"lblPrice", "价格", "txtPrice", "price", 2900, 1500,
+                                                  QStringLiteral("#,##0.00"), report::Align::Right}});
     def.setText(QStringLiteral("lblCorpName"), report::companyLine());
     def.setText(QStringLiteral("lblCountTotal"), QStringLiteral("60条记录"));
     EXPECT_THROW(def.setText(QStringLiteral("lblNoSuchLabel"), QString()), AppError);
@@ -159,8 +167,10 @@ TEST_F(Rows, DocumentTextsFooterAndTotalsOfAListPrintOut) {
     EXPECT_EQ(doc.layout().rowsOn(2), 9);
     const report::Definition& d = doc.definition();
     EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblPageNo")), -1, 1), QStringLiteral("第2页 共3页"));
-    EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblPrintDate")), -1, 0), QStringLiteral("打印日期：2026-12-14"));
-    EXPECT_TRUE(doc.text(*d.control(QStringLiteral("lblCorpName")), -1, 0).startsWith(QStringLiteral("Quorvel")));
+    EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblPrintDate")), -1, 0),
+              QStringLiteral("打印日期：2026-12-14"));
+    EXPECT_TRUE(
+        doc.text(*d.control(QStringLiteral("lblCorpName")), -1, 0).startsWith(QStringLiteral("Quorvel")));
     EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblCountTotal")), -1, 2), QStringLiteral("60条记录"));
     EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblTotal")), -1, 2), QStringLiteral("合计："));
     EXPECT_EQ(doc.text(*d.control(QStringLiteral("txtPrice")), 1, 0), QStringLiteral("2,469.00"));
@@ -182,18 +192,24 @@ TEST_F(Rows, AFieldMissingFromTheQueryIsAnErrorNotAnEmptyColumn) {
 }
 
 TEST_F(Rows, ThePreviewDrawsOnlyThePagesOnTheScreen) {
-    auto doc = report::prepare(conn, report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                                                        {{"lblId", "编号", "txtId", "id", 0, 900}}),
-                               QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE "
-                                              "i<5000) SELECT i AS id FROM s"));
+    auto doc =
+        report::prepare(conn,
+                        report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                           {{"lblId", "编号", "txtId", "id", 0, 900}}),
+                        QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE "
+                                       "i<5000) SELECT i AS id FROM s"));
     ASSERT_GT(doc->pageCount(), 180);
     report::PreviewDialog dlg(doc);
     dlg.resize(1000, 700);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     // Opened at the page's width: the first page and at most a part of the second are drawn.
-    EXPECT_NEAR(dlg.view()->zoom() * doc->definition().paperWidth / 15, dlg.view()->viewport()->width() - 32, 2);
-    dlg.view()->viewport()->grab();
+    EXPECT_NEAR(dlg.view()->zoom() * doc->definition().paperWidth / 15, dlg.view()->viewport()->width() - 32,
+                2);
+    const QPixmap shot = dlg.grab();
+    // With QV_PRINT_OUT set the window is kept as a picture to be looked at.
+    if (!qEnvironmentVariableIsEmpty("QV_PRINT_OUT"))
+        shot.save(QDir(qEnvironmentVariable("QV_PRINT_OUT")).filePath(QStringLiteral("preview.png")));
     ASSERT_FALSE(dlg.view()->lastPainted().isEmpty());
     EXPECT_LE(dlg.view()->lastPainted().size(), 2);
     EXPECT_EQ(dlg.view()->lastPainted().first(), 0);
@@ -213,8 +229,9 @@ TEST_F(Rows, ThePreviewDrawsOnlyThePagesOnTheScreen) {
 }
 
 TEST_F(Rows, PagesDrawTextInsideThePaper) {
-    auto doc = report::prepare(conn, report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                                                        {{"lblName", "名称", "txtName", "name", 0, 2000}}),
+    auto doc = report::prepare(conn,
+                               report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                  {{"lblName", "名称", "txtName", "name", 0, 2000}}),
                                QStringLiteral("SELECT '名称' AS name"));
     // A page at 96 dpi: something dark is drawn, and nothing within the margins' outer half.
     QImage page(1123, 794, QImage::Format_RGB32);
