@@ -23,6 +23,7 @@
 #include "classes/modclass.h"
 #include "stamps/frmstamp.h"
 #include "stamps/modquotation.h"
+#include "stamps/rptstampmylist.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -248,6 +249,10 @@ void frmMain::buildDispatch() {
         QPageSetupDialog dlg(m_pageSetup.get(), this);
         dlg.exec();
     });
+    m_commands.insert(QStringLiteral("miStatQuorvel"),
+                      [this] { rptStampMyList::showHoldings(rptStampMyList::Holdings::Collection, this); });
+    m_commands.insert(QStringLiteral("miStatMyScattered"),
+                      [this] { rptStampMyList::showHoldings(rptStampMyList::Holdings::Scattered, this); });
     m_commands.insert(QStringLiteral("miToolChgPwd"), [this] {
         frmChgPwd dlg(this);
         dlg.exec();

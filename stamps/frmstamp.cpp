@@ -5,9 +5,12 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/twips.h"
+#include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/toolstates.h"
 #include "app/ui/tooltable.h"
+#include "stamps/rptstamplist.h"
+#include "stamps/rptstampmylist.h"
 #include "stamps/stampitemtab.h"
 
 #include <QCloseEvent>
@@ -145,8 +148,14 @@ void frmStamp::abMain_ToolClick(const QString& key) {
     try {
         if (key == QLatin1String("miFilePrintPreview") || key == QLatin1String("miFilePrint") ||
             key == QLatin1String("miFileMyPrint")) {
-            // The print-outs come later; an empty list has nothing to print already now.
-            if (!mixItem->HasRecord) Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
+            if (!mixItem->HasRecord)
+                Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
+            else if (key == QLatin1String("miFileMyPrint"))
+                report::showPreview(rptStampMyList::Init(QStringLiteral("邮品收藏信息"), mixNav->QuerySql(),
+                                                         mixNav->QuerySqlSum()),
+                                    this);
+            else
+                report::showPreview(rptStampList::Init(mixNav->QuerySql()), this);
         } else if (key == QLatin1String("miFileExit")) {
             if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
                 sub->close();

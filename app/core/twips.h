@@ -7,13 +7,28 @@
 
 namespace twips {
 
-constexpr int kPerPixel = 15;
+constexpr int kPerInch = 1440;
+constexpr int kPerPixel = kPerInch / 96;
+// The print-outs measure in twips too and reach points (20 to a point) and the dots of any device
+// through the same constants.
+constexpr int kPerPoint = kPerInch / 72;
 
 constexpr int toPixels(qint32 twips) {
     return (twips + kPerPixel / 2) / kPerPixel;
 }
 constexpr qint32 fromPixels(int pixels) {
     return static_cast<qint32>(pixels) * kPerPixel;
+}
+
+constexpr double fromPoints(double points) {
+    return points * kPerPoint;
+}
+constexpr double toPoints(double twips) {
+    return twips / kPerPoint;
+}
+// Device dots (printer, PDF or screen pixels) for a length in twips at dpi dots per inch.
+constexpr double toDots(double twips, double dpi) {
+    return twips * dpi / kPerInch;
 }
 
 } // namespace twips

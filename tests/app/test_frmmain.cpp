@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miFileCompact",       "miFilePrintSetup", "miFileExit",       "miStamp",       "miBaseInfoStampUnit",
         "miBaseInfoStampType", "miBaseInfoTheme",  "miBaseInfoMoney",  "miToolChgPwd",  "miToolCalculator",
         "miWindowCascade",     "miWindowTitleH",   "miWindowTitleV",   "miHelpContent", "miHelpWebsite",
-        "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore"};
+        "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
+        "miStatQuorvel",       "miStatMyScattered"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
@@ -108,8 +109,6 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
                             "miOrderXsxk",
                             "miQuotation",
                             "miQuotationBatchUpdate",
-                            "miStatQuorvel",
-                            "miStatMyScattered",
                             "miOptionListStamp",
                             "miOptionListHistory",
                             "miOptionListQuotation",
