@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace fixtures;
 using oldfile::OldFileError;
@@ -145,6 +147,47 @@ TEST(OldFileReader, Jet4KeepsCharactersOutsideTheBmp) {
     const auto rows = readAll(*file, QStringLiteral("tUser"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[2][0].toString(), QStringLiteral("𠀀😀"));
+}
+
+// A Jet 3 file whose header names a western code page still holds the older versions' GBK
+// texts; they are read as GBK.
+TEST(OldFileReader, Jet3MislabelledCodePageReadsAsGbk) {
+    for (int label : {1252, 0, 936}) {
+        SCOPED_TRACE(label);
+        QTemporaryDir dir;
+        Database db = database(JetVersion::Jet3, QStringLiteral("Brenquist7Halloway42"));
+        db.headerCodePage = label;
+        auto file = oldfile::openOldFile(fixturePath(dir, db), OldFormat::V35);
+        const auto rows = readAll(*file, QStringLiteral("tUser"));
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[1][0].toString(), QStringLiteral("张三"));
+        auto stamps = file->table(QStringLiteral("tStamp"));
+        EXPECT_GE(stamps->fieldIndex(QStringLiteral("说明")), 0);
+    }
+}
+
+// Each thread opens the file on its own (libmdb keeps one page buffer and one file position
+// per handle); all read the same.
+TEST(OldFileReader, ThreadsWithTheirOwnHandlesReadTheSame) {
+    QTemporaryDir dir;
+    const QString path = fixturePath(dir, database(JetVersion::Jet4, QStringLiteral("Pellond3826"), 2000));
+    std::vector<qint64> sums(6, 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < sums.size(); ++i)
+        threads.emplace_back([&, i] {
+            auto file = oldfile::openOldFile(path, OldFormat::V4);
+            auto t = file->table(QStringLiteral("tStamp"));
+            qint64 sum = 0;
+            while (t->next())
+                sum += t->field(QStringLiteral("stamp_id")).toLongLong() + t->field(QStringLiteral("pic")).toByteArray().size() +
+                       t->field(QStringLiteral("memo")).toString().size();
+            sums[i] = sum;
+        });
+    for (auto& t : threads)
+        t.join();
+    for (qint64 s : sums)
+        EXPECT_EQ(s, sums[0]);
+    EXPECT_NE(sums[0], 0);
 }
 
 // Two tables walked in turn on one file do not disturb each other.

@@ -10,6 +10,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <condition_variable>
+#include <mutex>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 using namespace fixtures;
 using oldfile::OldFileError;
@@ -173,7 +178,25 @@ TEST(OldFileDamaged, RandomlyDamagedCopiesNeverCrash) {
             }
             writeBytes(path, b);
             const OldFormat format = v == 0 ? OldFormat::V4 : OldFormat::V35;
+            // A hang is a failure too: a copy that takes more than 30 s ends the test.
+            std::mutex m;
+            std::condition_variable cv;
+            bool done = false;
+            std::thread watchdog([&, n] {
+                std::unique_lock<std::mutex> lock(m);
+                if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+                    std::fprintf(stdout, "damaged copy %d hangs\n", n);
+                    std::fflush(stdout);
+                    std::abort();
+                }
+            });
             (readEverything(path, format) == Outcome::Refused ? refused : read)++;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                done = true;
+            }
+            cv.notify_one();
+            watchdog.join();
         }
     });
     EXPECT_TRUE(err.isEmpty()) << err.left(400).toStdString();

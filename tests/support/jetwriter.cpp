@@ -442,7 +442,7 @@ private:
         h[1] = 1;
         std::memcpy(h.data() + 4, "Standard Jet DB", 15);
         put32(h, 0x14, m_jet4 ? 1 : 0);
-        put16(h, 0x3C, m_jet4 ? 1252 : m_db.codePage);
+        put16(h, 0x3C, m_jet4 ? 1252 : quint32(m_db.headerCodePage >= 0 ? m_db.headerCodePage : m_db.codePage));
         if (m_jet4) {
             put32(h, 0x6E, 0x0409);
             std::memcpy(h.data() + 0x72, &m_db.creationDate, 8);

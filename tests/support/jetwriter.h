@@ -39,6 +39,7 @@ struct Database {
     JetVersion version = JetVersion::Jet4;
     QString password;          // empty = none; at most 20 characters
     quint16 codePage = 936;    // Jet 3: the text code page (936 GBK, 1252 western)
+    int headerCodePage = -1;   // Jet 3: the code page the header names, when it differs
     double creationDate = 45123.5;
     QList<Table> tables;
 };
