@@ -27,7 +27,6 @@ namespace {
 std::mutex gOpenMutex;
 
 constexpr int kRowOffsetMask = 0x1FFF;
-constexpr size_t kBindSize = 1 << 20;
 
 quint32 le32(const uchar* p) {
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
@@ -98,17 +97,13 @@ public:
         }
         m_fields.resize(m_tb->num_cols);
         m_values.resize(int(m_tb->num_cols));
-        mdb_set_bind_size(m_h->mdb, kBindSize);
+        // No column is bound: every value is decoded from the row's own bytes, so nothing
+        // passes through libmdb's bind buffers, which cut texts at the bind size and give
+        // NULL and the empty text alike.
         for (unsigned i = 0; i < m_tb->num_cols; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(m_tb->columns, i));
             m_columns.append(OldColumn{QString::fromUtf8(col->name), col->col_type});
             m_index.insert(m_columns.last().name.toLower(), int(i));
-            // Everything is decoded from the row's own bytes; only Numeric goes through
-            // libmdb's text, into a buffer of the full bind size it may fill.
-            if (col->col_type == MDB_NUMERIC) {
-                m_bound.emplace_back(kBindSize, '\0');
-                mdb_bind_column(m_tb, int(i) + 1, m_bound.back().data(), nullptr);
-            }
         }
         mdb_rewind_table(m_tb);
     }
@@ -236,6 +231,7 @@ private:
             return QVariant(s + QLatin1Char('}'));
         }
         case MDB_NUMERIC: {
+            need(17);
             char* s = mdb_numeric_to_string(m_h->mdb, f.start, col->col_scale, col->col_prec);
             const QString v = QString::fromUtf8(s);
             g_free(s);
@@ -311,7 +307,6 @@ private:
     QList<OldColumn> m_columns;
     QHash<QString, int> m_index;
     std::vector<MdbField> m_fields;
-    std::vector<std::vector<char>> m_bound;
     QList<QVariant> m_values;
     qint64 m_rowsRead = 0;
     bool m_end = false;
