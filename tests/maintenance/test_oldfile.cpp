@@ -135,6 +135,55 @@ TEST_P(JetRoundTrip, MdbExportReadsTheSameValues) {
     }
 }
 
+// A table of 150 columns (its definition spans several pages) whose rows run from a few bytes
+// to over 1,000 (Jet 3 rows of 256 bytes and more carry a jump table): every value comes back,
+// through our reader and through mdb-export.
+TEST_P(JetRoundTrip, WideTablesAndLongRows) {
+    Table t;
+    t.name = QStringLiteral("tWide");
+    for (int c = 0; c < 150; ++c)
+        t.columns << Column{QStringLiteral("列%1").arg(c), c % 3 == 0 ? ColumnType::Long : ColumnType::Text, 255};
+    for (int r = 0; r < 60; ++r) {
+        QVariantList row;
+        for (int c = 0; c < 150; ++c) {
+            if (c % 3 == 0)
+                row << (r * 1000 + c);
+            else if ((c + r) % 7 == 0)
+                row << QVariant();
+            else
+                row << QString(QStringLiteral("文%1-").arg(c)).repeated(c < 3 ? r * 2 : 0) + QString::number(r);
+        }
+        t.rows << row;
+    }
+    Database db;
+    db.version = GetParam();
+    db.password = QStringLiteral("Pellond3826");
+    db.tables << t;
+    QTemporaryDir dir;
+    const QString path = fixturePath(dir, db);
+    auto file = oldfile::openOldFile(path, OldFormat::V4);
+    const auto rows = readAll(*file, QStringLiteral("tWide"));
+    ASSERT_EQ(rows.size(), t.rows.size());
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 150; ++c)
+            ASSERT_EQ(rows[r][c], expected(t.columns[c].type, t.rows[r][c])) << "row " << r << " column " << c;
+
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
+    ASSERT_FALSE(tool.isEmpty());
+    QProcess p;
+    p.start(tool, {QStringLiteral("-H"), QStringLiteral("-d"), QStringLiteral("|"), QStringLiteral("-Q"), path,
+                   QStringLiteral("tWide")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), t.rows.size());
+    for (int r = 0; r < lines.size(); ++r) {
+        const QStringList f = lines[r].split(QLatin1Char('|'));
+        ASSERT_EQ(f.size(), 150);
+        for (int c = 0; c < 150; ++c)
+            EXPECT_EQ(f[c], t.rows[r][c].toString()) << "row " << r << " column " << c;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, JetRoundTrip, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),
                          [](const auto& info) { return info.param == JetVersion::Jet4 ? "Jet4" : "Jet3"; });
 
