@@ -145,11 +145,14 @@ TEST(OldFileDamaged, RandomlyDamagedCopiesNeverCrash) {
         fixtures[v] = build(database(v == 0 ? JetVersion::Jet4 : JetVersion::Jet3,
                                      v == 0 ? QStringLiteral("Pellond3826") : QStringLiteral("Brenquist7Halloway42"),
                                      300));
-    QRandomGenerator rng(20261214);
+    // The count and seed can be raised by hand for a longer run (under AddressSanitizer, say).
+    const int copies = qEnvironmentVariableIsSet("QV_DAMAGED_COPIES") ? qEnvironmentVariableIntValue("QV_DAMAGED_COPIES") : 300;
+    QRandomGenerator rng(qEnvironmentVariableIsSet("QV_DAMAGED_SEED") ? quint32(qEnvironmentVariableIntValue("QV_DAMAGED_SEED"))
+                                                                         : 20261214u);
     int refused = 0, read = 0;
     const QString path = dir.filePath(QStringLiteral("damaged.mdb"));
     const QByteArray err = stderrDuring([&] {
-        for (int n = 0; n < 300; ++n) {
+        for (int n = 0; n < copies; ++n) {
             const int v = n % 2;
             QByteArray b = fixtures[v];
             const int ps = pageSizes[v];
@@ -200,7 +203,7 @@ TEST(OldFileDamaged, RandomlyDamagedCopiesNeverCrash) {
         }
     });
     EXPECT_TRUE(err.isEmpty()) << err.left(400).toStdString();
-    EXPECT_EQ(refused + read, 300);
+    EXPECT_EQ(refused + read, copies);
     EXPECT_GT(refused, 0);
 }
 
