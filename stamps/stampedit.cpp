@@ -85,11 +85,14 @@ QString now() {
     return modCommon::formatDateTime(QDateTime::currentDateTime());
 }
 
-void writeThemes(const QString& stampId, const StampInput& in, bool newStamp) {
-    if (!in.themes) return;
+// The links the ticks ask for; none without a tick array.
+ThemeChanges linkChanges(const StampInput& in, bool newStamp) {
+    if (!in.themes) return {};
     const XArray none(0, 3);
-    const ThemeChanges changes =
-        themeChanges(*in.themes, in.themesLoaded ? *in.themesLoaded : none, newStamp);
+    return themeChanges(*in.themes, in.themesLoaded ? *in.themesLoaded : none, newStamp);
+}
+
+void writeLinks(const QString& stampId, const ThemeChanges& changes) {
     for (qint64 theme : changes.link)
         modQuotation::createStampTheme(stampId, QString::number(theme));
     for (qint64 theme : changes.unlink)
@@ -167,7 +170,7 @@ SaveResult saveStamp(const StampInput& in) {
         conn.insertRow(QStringLiteral("tStamp"), row);
         modQuotation::createStampQuotation(stampId, gCurrQuotationId, priceOf(in.priceMarketNewText),
                                            priceOf(in.priceMarketCancelText));
-        writeThemes(stampId, in, true);
+        writeLinks(stampId, linkChanges(in, true));
         tx.commit();
         result.saved = result.written = true;
         result.stampId = stampId;
@@ -181,9 +184,7 @@ SaveResult saveStamp(const StampInput& in) {
     }
     const qint64 stamp = modCommon::toWholeNumber(in.stampId);
     const bool rowChanged = in.fieldsChanged || in.picture.changed;
-    const ThemeChanges themes = in.themes ? themeChanges(*in.themes,
-                                                         in.themesLoaded ? *in.themesLoaded : XArray(0, 3), false)
-                                          : ThemeChanges{};
+    const ThemeChanges themes = linkChanges(in, false);
     const bool anything = rowChanged || in.pricesChanged || !themes.link.isEmpty() || !themes.unlink.isEmpty();
     if (anything && !conn.scalar(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_id=?"), {stamp}).isValid()) {
         modCommon::msgWarning(kStampGone);
@@ -204,7 +205,7 @@ SaveResult saveStamp(const StampInput& in) {
         else
             modQuotation::createStampQuotation(in.stampId, gCurrQuotationId, mint, used);
     }
-    writeThemes(in.stampId, in, false);
+    writeLinks(in.stampId, themes);
     tx.commit();
     result.saved = true;
     result.written = in.fieldsChanged || in.pricesChanged;
