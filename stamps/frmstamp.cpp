@@ -9,6 +9,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/toolstates.h"
 #include "app/ui/tooltable.h"
+#include "stamps/frmstampitem.h"
 #include "stamps/rptstamplist.h"
 #include "stamps/rptstampmylist.h"
 #include "stamps/stampitemtab.h"
@@ -137,12 +138,26 @@ void frmStamp::SetStyle() {
     }
 }
 
-// The stamp dialog and the stamp delete come with the record editing; until then the item tools
-// change nothing.
-void frmStamp::ItemNew() {}
-void frmStamp::ItemNewCopy() {}
-void frmStamp::ItemModify() {}
-void frmStamp::ItemDelete() {}
+void frmStamp::ItemNew() {
+    showStampDialog(this, this, frmStampItem::kModeNew, QStringLiteral("frmStamp.ItemNew()"));
+}
+
+void frmStamp::ItemNewCopy() {
+    showStampDialog(this, this, frmStampItem::kModeNewCopy, QStringLiteral("frmStamp.ItemNewCopy()"));
+}
+
+void frmStamp::ItemModify() {
+    showStampDialog(this, this, frmStampItem::kModeModify, QStringLiteral("frmStamp.ItemModify()"));
+}
+
+void frmStamp::ItemDelete() {
+    try {
+        // The pane refreshes the list through its change event once the stamp is gone.
+        mixItem->ItemDelete();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmStamp.ItemDelete()"), e);
+    }
+}
 
 void frmStamp::abMain_ToolClick(const QString& key) {
     try {

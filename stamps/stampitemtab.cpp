@@ -121,6 +121,7 @@ StampItemTab::StampItemTab(QWidget* parent) : QWidget(parent) {
     buildPictureTab();
     buildQuotationTab();
     buildTradesTab();
+    bindForm();
     tabMain->setCurrentIndex(0);
 
     m_xTheme = std::make_shared<XArray>(0, 3);
@@ -524,9 +525,10 @@ QString StampItemTab::classCode() const {
 }
 
 void StampItemTab::setClassCode(const QString& code, bool isSetOriValue) {
-    txtClass->setProperty("tag", code);
-    if (isSetOriValue) m_classCodeOri = code;
-    txtClass->setText(code.isEmpty() ? QString() : modClass::getClassName(*gxStampClass, code));
+    if (isSetOriValue)
+        m_form.load(QStringLiteral("class"), code);
+    else
+        m_form.pick(QStringLiteral("class"), code);
 }
 
 QString StampItemTab::ClassName() const {
@@ -537,18 +539,12 @@ void StampItemTab::setClassName(const QString& name) {
     txtClass->setText(name);
 }
 
-void StampItemTab::showLookupName(QLineEdit* box, const XArray& classes, const QString& code) {
-    box->setProperty("tag", code);
-    box->setText(code.isEmpty() ? QString() : modClass::getClassName(classes, code));
-}
-
 QString StampItemTab::TypeCode() const {
     return modCommon::tagOf(txtStampType);
 }
 
 void StampItemTab::setTypeCode(const QString& code) {
-    m_typeCodeOri = code;
-    showLookupName(txtStampType, *gxTypeClass, code);
+    m_form.load(QStringLiteral("type"), code);
 }
 
 QString StampItemTab::UnitCode() const {
@@ -556,8 +552,7 @@ QString StampItemTab::UnitCode() const {
 }
 
 void StampItemTab::setUnitCode(const QString& code) {
-    m_unitCodeOri = code;
-    showLookupName(txtUnit, *gxUnitClass, code);
+    m_form.load(QStringLiteral("unit"), code);
 }
 
 QString StampItemTab::UnitName() const {
@@ -569,8 +564,7 @@ QString StampItemTab::ValueMoneyCode() const {
 }
 
 void StampItemTab::setValueMoneyCode(const QString& code) {
-    m_valueMoneyCodeOri = code;
-    showLookupName(txtValueMoney, *gxMoneyClass, code);
+    m_form.load(QStringLiteral("money"), code);
 }
 
 QString StampItemTab::PublishDate() const {
@@ -840,20 +834,17 @@ void StampItemTab::setImage(const QString& actionType, const QString& fileName) 
                 imgBig->LoadData(QByteArray(), QString());
                 modCommon::logError(ctx, e);
             }
+            m_picExt = imgSmall->hasPicture() ? stampEdit::storedPictureExtension(fileName) : QString();
             if (m_readOnly) m_picData.clear();
         } else if (actionType == QLatin1String("new")) {
-            // A file gone since it was chosen gets the picture box's own warning.
-            if (!QFileInfo(fileName.trimmed()).isFile()) {
-                imgSmall->setFileName(fileName);
-                return;
-            }
-            QFile file(fileName.trimmed());
-            if (!file.open(QIODevice::ReadOnly))
-                throw AppError(53, QStringLiteral("File not found: ") + fileName);
-            const QByteArray bytes = file.readAll();
-            imgSmall->setFileName(fileName);
-            imgBig->setFileName(fileName);
-            m_picData = bytes;
+            // The bytes go from the file into the record and are shown from memory; a file that
+            // cannot be read or shown is refused with a warning and changes nothing.
+            const stampEdit::PictureFile picture = stampEdit::readPictureFile(fileName);
+            if (!picture.ok) return;
+            imgSmall->LoadData(picture.bytes, fileName);
+            imgBig->LoadData(picture.bytes, fileName);
+            m_picData = picture.bytes;
+            m_picExt = picture.ext;
             imgSmall->setChanged(true);
             emit PictureChange(QStringLiteral("edit_has"));
         } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
@@ -861,6 +852,7 @@ void StampItemTab::setImage(const QString& actionType, const QString& fileName) 
             imgSmall->LoadData(QByteArray(), QString());
             imgBig->LoadData(QByteArray(), QString());
             m_picData.clear();
+            m_picExt.clear();
             emit PictureChange(QStringLiteral("edit_no"));
         }
         updatePictureCaptions();

@@ -161,6 +161,17 @@ bool isNonZero(qint16 value) {
     return value != 0;
 }
 
+bool readTypedNumber(const QString& text, double* number) {
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(d)) return false;
+    if (number) *number = d;
+    return true;
+}
+
 qint64 toWholeNumber(const QVariant& value) {
     bool ok = false;
     const qint64 n = value.toString().trimmed().toLongLong(&ok);

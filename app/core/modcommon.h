@@ -50,6 +50,9 @@ bool isNonZero(qint16 value);
 // The whole number a value holds or its text spells (blanks around it allowed); anything else
 // throws 13 "Type mismatch". Ids and codes pass through it before they are bound.
 qint64 toWholeNumber(const QVariant& value);
+// A number as a user types it into a money or count box: blanks around it and "," between groups
+// allowed, always "." for decimals; false for an empty text, anything else, infinities and NaN.
+bool readTypedNumber(const QString& text, double* number);
 // True when the value holds a number (not a text that spells one).
 bool isNumberValue(const QVariant& value);
 // True when the value is a number and its text holds no ".".
