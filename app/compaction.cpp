@@ -1,60 +1,31 @@
-#include "compaction.h"
+#include "app/compaction.h"
 
-#include "apperror.h"
-#include "clsappinfo.h"
-#include "datafilekeys.h"
-#include "errortail.h"
-#include "messageservice.h"
-#include "modcommondb.h"
-#include "querystatistics.h"
-#include "waitcursor.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/fileswap.h"
+#include "app/db/modcommondb.h"
+#include "app/db/querystatistics.h"
+#include "app/ui/waitcursor.h"
 
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
 
 namespace modMain {
 
 namespace {
 
-AppError fileError(const QString& detail) {
-    return AppError(75, QStringLiteral("Path/File access error: ") + detail);
-}
-
-void removeWithJournal(const QString& path) {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-}
-
-// The scratch file beside the data file. One left by a run that was killed is ours and goes;
-// when it cannot be removed a fresh name is taken instead, so it never blocks a compaction.
+// The scratch file beside the data file; db::scratchNameBeside clears one a killed run left.
 QString scratchName(const QString& dataFile) {
-    const QString fixed = dataFile + QStringLiteral(".compact");
-    removeWithJournal(fixed);
-    if (!QFileInfo::exists(fixed) && !QFileInfo::exists(fixed + QStringLiteral("-journal"))) return fixed;
-
-    QTemporaryFile reserve(dataFile + QStringLiteral(".XXXXXX.compact"));
-    if (!reserve.open()) throw fileError(QStringLiteral("no scratch file can be made beside ") + dataFile);
-    // The engine refuses to export into an existing file: only the name is wanted.
-    const QString name = reserve.fileName();
-    reserve.close();
-    reserve.remove();
-    return name;
+    return db::scratchNameBeside(dataFile, QStringLiteral(".compact"));
 }
 
-// rename(2) replaces the target in one step: a reader sees the old file or the new one, never
-// a mixture or no file at all.
-void replaceFile(const QString& from, const QString& to) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
-    if (ec)
-        throw fileError(to + QStringLiteral(" (") + QString::fromStdString(ec.message()) + QLatin1Char(')'));
-}
+using db::removeWithJournal;
+using db::replaceFile;
 
 } // namespace
 

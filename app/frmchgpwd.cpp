@@ -1,11 +1,12 @@
-#include "frmchgpwd.h"
+#include "app/frmchgpwd.h"
 
-#include "clsappinfo.h"
-#include "clsappstyle.h"
-#include "errortail.h"
-#include "login.h"
-#include "modcommon.h"
-#include "modcommondb.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clsappstyle.h"
+#include "app/ui/gridlooks.h"
+#include "app/core/errortail.h"
+#include "app/db/login.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -36,7 +37,7 @@ frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent) {
     txtOldPwd = new QLineEdit(frame);
     txtNewPwd = new QLineEdit(frame);
     txtNewPwd1 = new QLineEdit(frame);
-    const QColor need = clsAppStyle::toQColor(gAppStyle().NeedBackColor);
+    const QColor need = modCommon::toQColor(gAppStyle().NeedBackColor);
     for (QLineEdit* t : {txtOldPwd, txtNewPwd, txtNewPwd1}) {
         t->setEchoMode(QLineEdit::Password);
         if (need.isValid()) {

@@ -1,14 +1,14 @@
-#include "frmlogin.h"
+#include "app/frmlogin.h"
 
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "datafilekeys.h"
-#include "errortail.h"
-#include "frmmain.h"
-#include "login.h"
-#include "modcommon.h"
-#include "modcommondb.h"
-#include "querystatistics.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/db/datafilekeys.h"
+#include "app/core/errortail.h"
+#include "app/handover.h"
+#include "app/db/login.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/db/querystatistics.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -174,7 +174,7 @@ bool frmLogin::cmdOK_Click() {
         gAppInfo().UserId = userId;
         gAppInfo().PASSWORD = txtPassword->text();
         Login::recordLoginTime(conn, userId, QDateTime::currentDateTime());
-        showMainWindow();
+        HandOver::run(HandOver::Step::AfterLogin);
         accept();
         return true;
     } catch (const std::exception& e) {

@@ -1,27 +1,29 @@
-#include "frmmain.h"
+#include "app/frmmain.h"
 
-#include "actionbar.h"
-#include "apperror.h"
+#include "app/compaction.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/globals.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/core/toolslib.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/modcommondb.h"
+#include "app/db/moduser.h"
+#include "app/desktop.h"
+#include "app/frmchgpwd.h"
+#include "app/frmsplash.h"
+#include "app/helpwindow.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/tooltable.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
-#include "clsappinfo.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "columnsettings.h"
-#include "compaction.h"
-#include "desktop.h"
-#include "errortail.h"
-#include "frmchgpwd.h"
-#include "frmsplash.h"
-#include "globals.h"
-#include "helpwindow.h"
-#include "messageservice.h"
-#include "modcommon.h"
-#include "modcommondb.h"
-#include "moduser.h"
 #include "stamps/frmstamp.h"
 #include "stamps/modquotation.h"
-#include "toolslib.h"
+#include "stamps/rptstampmylist.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -163,13 +165,7 @@ const Item kMenuLayout[] = {
     {"mnuSysTray", "miFileExit", "退出(&X)", nullptr},
 };
 
-struct Button {
-    const char* key;
-    const char* caption;
-    const char* hint;
-};
-
-const Button kToolBar[] = {
+const ToolEntry kToolBar[] = {
     {"miStamp", "邮品管理", "邮品管理"},
     {"miQuotation", "行情管理", "行情管理"},
     {"-", nullptr, nullptr},
@@ -228,13 +224,7 @@ void frmMain::buildBars() {
         if (key == QLatin1String("miWindowTitleV")) abMain->addWindowList(band);
     }
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
-    for (const Button& b : kToolBar) {
-        if (QLatin1String(b.key) == QLatin1String("-"))
-            abMain->addSeparator(QStringLiteral("barMain"));
-        else
-            abMain->addTool(QStringLiteral("barMain"), QString::fromUtf8(b.key), QString::fromUtf8(b.caption),
-                            QString::fromUtf8(b.hint));
-    }
+    addToolTable(abMain, QStringLiteral("barMain"), kToolBar);
     abMain->addStatusBand(QStringLiteral("sbMain"));
     abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbUserId"), QString(), 160);
     abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbCurrQuotationDate"), QString(), 200);
@@ -259,6 +249,10 @@ void frmMain::buildDispatch() {
         QPageSetupDialog dlg(m_pageSetup.get(), this);
         dlg.exec();
     });
+    m_commands.insert(QStringLiteral("miStatQuorvel"),
+                      [this] { rptStampMyList::showHoldings(rptStampMyList::Holdings::Collection, this); });
+    m_commands.insert(QStringLiteral("miStatMyScattered"),
+                      [this] { rptStampMyList::showHoldings(rptStampMyList::Holdings::Scattered, this); });
     m_commands.insert(QStringLiteral("miToolChgPwd"), [this] {
         frmChgPwd dlg(this);
         dlg.exec();
@@ -419,6 +413,54 @@ void frmMain::closeEvent(QCloseEvent* e) {
     }
     saveOnExit();
     e->accept();
+}
+
+QWidget* frmMain::child(const QString& key) const {
+    QWidget* window = m_children.value(key);
+    // A closed window has left the area even while its deletion is still pending.
+    auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    return sub && m_mdi->subWindowList().contains(sub) ? window : nullptr;
+}
+
+QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>& make,
+                            const QString& toolKey) {
+    // An open window comes to the front even when its load failed half-way: each kind of child
+    // window exists at most once.
+    if (QWidget* open = child(key)) {
+        auto* sub = static_cast<QMdiSubWindow*>(open->parentWidget());
+        m_mdi->setActiveSubWindow(sub);
+        sub->showMaximized();
+        open->setFocus();
+        return open;
+    }
+    QWidget* window = make();
+    if (!window) return nullptr;
+    m_children.insert(key, window);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (!toolKey.isEmpty()) {
+        auto mark = [this, toolKey](bool active) {
+            if (abMain) abMain->setToolChecked(toolKey, active);
+        };
+        connect(m_mdi, &QMdiArea::subWindowActivated, window,
+                [mark, sub](QMdiSubWindow* active) { mark(active == sub); });
+        connect(window, &QObject::destroyed, this, [mark] { mark(false); });
+        sub->showMaximized();
+        mark(m_mdi->activeSubWindow() == sub);
+    } else {
+        sub->showMaximized();
+    }
+    return window;
+}
+
+void showStampWindow() {
+    try {
+        if (frmMain* main = frmMain::instance())
+            main->showChild(
+                QStringLiteral("frmStamp"), [] { return new frmStamp; }, QStringLiteral("miStamp"));
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmStamp.showStampWindow()"), e);
+    }
 }
 
 void showMainWindow() {

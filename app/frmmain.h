@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,16 @@ public:
     // The one main window of the run, or nullptr before the login.
     static frmMain* instance();
 
+    // The child-window registry: each kind of child window (its key) is open at most once.
+    // showChild brings the open one to the front, or makes one with make() and shows it
+    // maximised in the child area; while it is the active child, the main tool toolKey (when
+    // given) is ticked. Answers the window (nullptr when make gave none).
+    QWidget* showChild(const QString& key, const std::function<QWidget*()>& make,
+                       const QString& toolKey = QString());
+    // The open child window of the key, or nullptr; a window that has closed is no longer open.
+    QWidget* child(const QString& key) const;
+    bool isChildOpen(const QString& key) const { return child(key) != nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -49,6 +60,7 @@ private:
     void showHelp();
 
     QMdiArea* m_mdi = nullptr;
+    QHash<QString, QPointer<QWidget>> m_children;
     QHash<QString, std::function<void()>> m_commands;
     std::unique_ptr<QPrinter> m_pageSetup; // kept for the run, so the choices carry over
     bool m_saved = false;
@@ -56,6 +68,8 @@ private:
 
 // Creates and shows the main window maximised (the login's last step).
 void showMainWindow();
+// Opens the stamp window "邮品管理" in the main window, or brings the open one to the front.
+void showStampWindow();
 
 namespace modCommonDB {
 // True when no child window of the main window is open any more: with windows open, asks

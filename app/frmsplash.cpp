@@ -1,12 +1,11 @@
-#include "frmsplash.h"
+#include "app/frmsplash.h"
 
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "desktop.h"
-#include "errortail.h"
-#include "frmlogin.h"
-#include "frmtip.h"
-#include "toolslib.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/desktop.h"
+#include "app/core/errortail.h"
+#include "app/handover.h"
+#include "app/core/toolslib.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,10 +108,7 @@ frmSplash::frmSplash(QWidget* parent) : SplashFace(QStringLiteral("frmSplash"), 
 void frmSplash::myQuit() {
     try {
         tmrSplash.stop();
-        const QString autoStart = iniGet(gAppInfo().ConfigFileName, QStringLiteral("Tips"), QStringLiteral("AutoStart"));
-        QWidget* next = tipsAutoStart(autoStart) ? static_cast<QWidget*>(new frmTip)
-                                                 : static_cast<QWidget*>(new frmLogin);
-        next->show();
+        HandOver::run(HandOver::Step::AfterSplash);
         close();
     } catch (const std::exception& e) {
         // The splash stays with its timer off; the next key or click tries again.

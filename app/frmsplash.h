@@ -35,7 +35,8 @@ public:
     explicit frmSplash(QWidget* parent = nullptr);
     QTimer tmrSplash;
 
-    // The hand-over: the tip window when [Tips] AutoStart says "true", else the login window.
+    // The hand-over to the next start-up step (the tip window when [Tips] AutoStart says "true",
+    // else the login window; see modMain::installHandOvers).
     void myQuit();
 
 protected:

@@ -1,12 +1,12 @@
-#include "frmtip.h"
+#include "app/frmtip.h"
 
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "frmlogin.h"
-#include "globals.h"
-#include "messageservice.h"
-#include "toolslib.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/handover.h"
+#include "app/core/globals.h"
+#include "app/core/messageservice.h"
+#include "app/core/toolslib.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -105,7 +105,7 @@ void frmTip::cmdOK_Click() {
         iniSet(gAppInfo().ConfigFileName, kTips, QStringLiteral("AutoStart"),
                chkAutoStart->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
         m_done = true;
-        if (!gMainWindowLoaded) (new frmLogin)->show();
+        if (!gMainWindowLoaded) HandOver::run(HandOver::Step::AfterTip);
         close();
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmTip.cmdOk_Click()"), e);

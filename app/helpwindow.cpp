@@ -1,7 +1,7 @@
-#include "helpwindow.h"
+#include "app/helpwindow.h"
 
-#include "messageservice.h"
-#include "modcommon.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
 
 #include <QDialog>
 #include <QFileInfo>

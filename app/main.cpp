@@ -1,9 +1,9 @@
-#include "frmmain.h"
-#include "messageservice.h"
-#include "modmain.h"
-#include "singleinstance.h"
-#include "toolslib.h"
-#include "widgetmessages.h"
+#include "app/frmmain.h"
+#include "app/core/messageservice.h"
+#include "app/modmain.h"
+#include "app/singleinstance.h"
+#include "app/core/toolslib.h"
+#include "app/ui/widgetmessages.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

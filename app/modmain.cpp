@@ -1,16 +1,20 @@
-#include "modmain.h"
+#include "app/modmain.h"
 
-#include "apperror.h"
-#include "clsappinfo.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "frmsplash.h"
-#include "globals.h"
-#include "messageservice.h"
-#include "modcommon.h"
-#include "singleinstance.h"
-#include "toolslib.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/globals.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/core/toolslib.h"
+#include "app/frmlogin.h"
+#include "app/frmmain.h"
+#include "app/frmsplash.h"
+#include "app/frmtip.h"
+#include "app/handover.h"
+#include "app/singleinstance.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -49,6 +53,7 @@ bool Main(const QString& programFolder, SingleInstance& instance) {
         Msg::setAppTitle(gLang().APP_NAME);
         QCoreApplication::setApplicationName(gLang().APP_NAME);
         gMainWindowLoaded = false;
+        installHandOvers();
         normalEnter();
         return true;
     } catch (const std::exception& e) {
@@ -69,6 +74,18 @@ void normalEnter() {
         // single-instance lock against every later start).
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
+}
+
+void installHandOvers() {
+    HandOver::set(HandOver::Step::AfterSplash, [] {
+        const QString autoStart =
+            iniGet(gAppInfo().ConfigFileName, QStringLiteral("Tips"), QStringLiteral("AutoStart"));
+        QWidget* next = tipsAutoStart(autoStart) ? static_cast<QWidget*>(new frmTip)
+                                                 : static_cast<QWidget*>(new frmLogin);
+        next->show();
+    });
+    HandOver::set(HandOver::Step::AfterTip, [] { (new frmLogin)->show(); });
+    HandOver::set(HandOver::Step::AfterLogin, [] { showMainWindow(); });
 }
 
 } // namespace modMain

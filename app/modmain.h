@@ -15,4 +15,9 @@ bool Main(const QString& programFolder, SingleInstance& instance);
 // Stores the version text and shows the splash window.
 void normalEnter();
 
+// Sets the hand-overs of the start-up windows: after the splash the tip window when [Tips]
+// AutoStart asks for it, else the login window; after the tip window the login window while the
+// main window is not loaded; after a login the main window. Main calls it.
+void installHandOvers();
+
 } // namespace modMain

@@ -8,10 +8,10 @@
 // Figures per view, the median of the runs: time from binding to the first paint, time to scroll
 // to the last row and paint it, and the mean time of one page-down with its paint over 300 pages.
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
-#include "columnsettings.h"
-#include "connection.h"
-#include "listgrid.h"
-#include "recordset.h"
+#include "app/core/columnsettings.h"
+#include "app/db/connection.h"
+#include "app/db/recordset.h"
+#include "app/ui/listgrid.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

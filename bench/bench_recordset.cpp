@@ -10,9 +10,9 @@
 // is taken cold (the first query after the file was opened: the engine's page cache is empty)
 // and warm (the same connection again). The fill's memory is the peak the process gains while a
 // recordset is filled and held, per row.
-#include "benchsupport.h"
-#include "connection.h"
-#include "recordset.h"
+#include "app/db/connection.h"
+#include "app/db/recordset.h"
+#include "bench/benchsupport.h"
 
 #include <sqlite3.h>
 

@@ -17,16 +17,16 @@
 // the query's start. Peak memory: the process's peak with all stamps listed (cold, so the
 // engine's page cache counts) less its peak with an empty list, per listed stamp.
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
-#include "benchsupport.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/messageservice.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/databuilder.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/db/querystatistics.h"
+#include "bench/benchsupport.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
-#include "clsappinfo.h"
-#include "columnsettings.h"
-#include "databuilder.h"
-#include "datafilekeys.h"
-#include "messageservice.h"
-#include "modcommondb.h"
-#include "querystatistics.h"
 #include "stamps/frmstamp.h"
 #include "stamps/modquotation.h"
 #include "stamps/stampitemtab.h"
@@ -51,48 +51,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kClasses = 100;
-constexpr qint64 kFirstClass = 100001;
-
-// Boxes would stop the run; they are printed instead.
-class PrintedMessages : public Msg::MessageService {
-public:
-    Msg::Answer box(Msg::Icon, const QString&, const QString& text, Msg::Buttons) override {
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return Msg::Answer::Ok;
-    }
-    void sysError(const QString&, const QString& errorText) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(errorText));
-    }
-};
-
-void fillStamps(db::Connection& conn, int rows, qint64 quotation) {
-    db::Transaction tx(conn);
-    const QString insertClass =
-        QStringLiteral("INSERT INTO tStampClass (class_code, class_name, parent_class_code, "
-                       "has_children, class_level, important) VALUES (?,?,0,0,1,?)");
-    for (int k = 0; k < kClasses; ++k)
-        conn.execute(insertClass, {kFirstClass + k, QStringLiteral("测试分类%1").arg(k + 1), 3 + k});
-    const QString insertStamp = QStringLiteral(
-        "INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, "
-        "type_code, value_money_code, price_ori, remark, memo, has_scattered, count_new, count_cancel) "
-        "VALUES (?,?,?,?,?,1,?,1,?,?,?,?,?,?)");
-    const QString insertPrice =
-        QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id, "
-                       "price_market_new_ori, price_market_cancel_ori) VALUES (?,?,?,?)");
-    for (int i = 0; i < rows; ++i) {
-        const qint64 id = 200001 + i;
-        conn.execute(insertStamp,
-                     {id, kFirstClass + i % kClasses, QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
-                      QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
-                      QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
-                      1 + i % 11, 0.08 * (i % 50 + 1), QStringLiteral("全套%1枚").arg(i % 8 + 1),
-                      i % 3 ? QString() : QStringLiteral("备注 %1").arg(i), i % 2, i % 7, i % 5});
-        conn.execute(insertPrice, {id, quotation, 1.5 * (i % 40 + 1), 0.9 * (i % 40 + 1)});
-    }
-    tx.commit();
-}
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject {

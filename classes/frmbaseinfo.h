@@ -5,8 +5,8 @@
 // RefreshList. When it closes after a change, the list's class array is reloaded.
 #pragma once
 
-#include "columnsettings.h"
-#include "recordset.h"
+#include "app/core/columnsettings.h"
+#include "app/db/recordset.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,13 +1,15 @@
-#include "frmbaseinfoitem.h"
+#include "classes/frmbaseinfoitem.h"
 
-#include "actionbar.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "frmbaseinfo.h"
-#include "messageservice.h"
-#include "modbaseinfo.h"
-#include "modcommon.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/widgethelpers.h"
+#include "classes/frmbaseinfo.h"
+#include "classes/modbaseinfo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,7 +61,7 @@ void frmBaseInfoItem::Init(frmBaseInfo* frm, int ActionMode) {
         m_mode = ActionMode;
         m_table = frm->tableName();
         setWindowTitle(frm->windowTitle());
-        modCommon::setReadOnly(txtClassName, false, clsAppStyle::toQColor(gAppStyle().NeedBackColor));
+        modCommon::setReadOnly(txtClassName, false, modCommon::toQColor(gAppStyle().NeedBackColor));
         chkHoldData->setChecked(frm->chkHoldData->isChecked());
         if (m_mode == ModeRename || m_mode == ModeInsert) {
             abMain->setToolEnabled(QStringLiteral("miItemSaveNew"), false);

@@ -1,12 +1,13 @@
-#include "frmbaseinfomove.h"
+#include "classes/frmbaseinfomove.h"
 
-#include "clsappstyle.h"
-#include "errortail.h"
-#include "frmbaseinfo.h"
-#include "listgrid.h"
-#include "modbaseinfo.h"
-#include "modcommon.h"
-#include "modcommondb.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
+#include "classes/frmbaseinfo.h"
+#include "classes/modbaseinfo.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

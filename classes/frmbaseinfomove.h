@@ -2,7 +2,7 @@
 // another row of the same list.
 #pragma once
 
-#include "recordset.h"
+#include "app/db/recordset.h"
 
 #include <QDialog>
 #include <QPointer>

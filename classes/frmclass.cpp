@@ -1,11 +1,13 @@
-#include "frmclass.h"
+#include "classes/frmclass.h"
 
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "modclass.h"
-#include "modcommon.h"
-#include "navtrees.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/widgethelpers.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -124,7 +126,7 @@ void frmClass::setActionType(const QString& tableName, XArrayPtr xClass, int Act
                                QStringLiteral("所选节点的后面")});
         cboPosition->setCurrentIndex(0);
 
-        const QColor need = clsAppStyle::toQColor(gAppStyle().NeedBackColor);
+        const QColor need = modCommon::toQColor(gAppStyle().NeedBackColor);
         const QColor face = palette().color(QPalette::Button);
         switch (m_mode) {
         case ModeNew:

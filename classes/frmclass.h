@@ -4,7 +4,7 @@
 // been committed, so a failed save leaves no node behind.
 #pragma once
 
-#include "columnsettings.h"
+#include "app/core/columnsettings.h"
 
 #include <QDialog>
 #include <QString>

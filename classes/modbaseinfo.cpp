@@ -1,10 +1,10 @@
-#include "modbaseinfo.h"
+#include "classes/modbaseinfo.h"
 
-#include "apperror.h"
-#include "errortail.h"
-#include "modclass.h"
-#include "modcommondb.h"
-#include "modstamp.h"
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/db/ids.h"
+#include "app/db/modcommondb.h"
+#include "classes/modclass.h"
 
 namespace modBaseInfo {
 

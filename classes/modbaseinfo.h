@@ -6,7 +6,7 @@
 // and throws after rolling it back. Names are bound values; nothing here touches a widget.
 #pragma once
 
-#include "columnsettings.h"
+#include "app/core/columnsettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,15 +1,14 @@
-#include "modclass.h"
+#include "classes/modclass.h"
 
-#include "apperror.h"
-#include "clslangchs.h"
-#include "contacts/modcontact.h"
-#include "errortail.h"
-#include "messageservice.h"
-#include "modcommon.h"
-#include "modcommondb.h"
-#include "modstamp.h"
-#include "moduser.h"
-#include "stamps/stampchecks.h"
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/ids.h"
+#include "app/db/modcommondb.h"
+#include "app/db/moduser.h"
+#include "app/db/sqltext.h"
 
 #include <QSet>
 
@@ -24,7 +23,7 @@ XArrayPtr gxTheme = std::make_shared<XArray>(0, modClass::kClassArrayColumns);
 namespace modQuotation {
 
 bool canDeleteInfo(qint64 code) {
-    return code >= 100001 || modUser::isAdminUser();
+    return code >= modStamp::kFirstUserId || modUser::isAdminUser();
 }
 
 } // namespace modQuotation
@@ -107,9 +106,9 @@ XArrayPtr classArrayOf(const QString& table) {
     return nullptr;
 }
 
-void loadClassArray(const QString& table, XArray& array) {
+void loadClassArray(const QString& table, XArray& array, db::Connection& conn) {
     const QString t = requireClassTable(table);
-    db::Recordset rs = conn().query(
+    db::Recordset rs = conn.query(
         QStringLiteral(
             "SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") +
         t + QStringLiteral(" ORDER BY parent_class_code ASC,important ASC,class_code ASC"));
@@ -153,26 +152,26 @@ bool checkClassNameExist(const QString& table, const QString& name) {
     }
 }
 
-qint32 getNextImportant(const QString& table, qint32 parentCode) {
+qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn) {
     const QString t = requireClassTable(table);
     const QVariant top =
-        conn().scalar(QStringLiteral("SELECT important FROM ") + t +
-                          QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
-                      {parentCode});
+        conn.scalar(QStringLiteral("SELECT important FROM ") + t +
+                        QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
+                    {parentCode});
     return top.isValid() ? toCode(top) + 1 : 1;
 }
 
-qint32 getClassImportant(const QString& table, qint32 classCode) {
+qint32 getClassImportant(const QString& table, qint32 classCode, db::Connection& conn) {
     const QString t = requireClassTable(table);
-    const QVariant v = conn().scalar(
+    const QVariant v = conn.scalar(
         QStringLiteral("SELECT important FROM ") + t + QStringLiteral(" WHERE class_code=?"), {classCode});
     return v.isValid() ? toCode(v) : 0;
 }
 
-bool readClass(const QString& table, qint32 code, ClassRow& row) {
+bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection& conn) {
     const QString t = requireClassTable(table);
     if (code == 0) return false;
-    db::Recordset rs = conn().query(
+    db::Recordset rs = conn.query(
         QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important "
                        "FROM ") +
             t + QStringLiteral(" WHERE class_code=?"),
@@ -350,7 +349,37 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     return change;
 }
 
-bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode) {
+DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode,
+                               const SubtreeGuard& guard) {
+    const QString t = requireClassTable(table);
+    ClassRow row;
+    if (!readClass(t, classCode, row))
+        throw AppError(3021, QStringLiteral("No class with code %1.").arg(classCode));
+    loadClassArray(t, array);
+    const QList<qint64> codes = parseCodeList(modTreeView::getClassCodeList(array, classCode));
+    // Every row of the subtree goes, so every row of it must be one the user may delete.
+    for (qint64 code : codes)
+        if (!modQuotation::canDeleteInfo(code)) return DeleteVerdict::Protected;
+    // The class goes with what is filed under it; shipped stamps and contacts filed in a
+    // user's class are shipped rows all the same.
+    const QString items = t == QLatin1String("tStampClass")
+                              ? QStringLiteral("tStamp WHERE stamp_id<? AND stamp_class_code")
+                          : t == QLatin1String("tContactClass")
+                              ? QStringLiteral("tContact WHERE contact_id<? AND contact_class_code")
+                              : QString();
+    if (!items.isEmpty() && !modUser::isAdminUser()) {
+        const SqlText in = db::inList(codes);
+        if (conn()
+                .scalar(QStringLiteral("SELECT count(*) FROM ") + items + QLatin1Char(' ') + in.text,
+                        QVariantList{modStamp::kFirstUserId} + in.params)
+                .toLongLong() > 0)
+            return DeleteVerdict::Protected;
+    }
+    return guard ? guard(codes) : DeleteVerdict::Allowed;
+}
+
+bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
+                 const SubtreeGuard& guard, const QString& inUseText) {
     static const QString ctx = QStringLiteral("modClass.deleteClass()");
     // The parent is taken from the stored row, which cannot disagree with the table.
     Q_UNUSED(parentCode);
@@ -359,39 +388,18 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
         ClassRow row;
         if (!readClass(t, classCode, row))
             throw AppError(3021, QStringLiteral("No class with code %1.").arg(classCode));
-        loadClassArray(t, array);
-        const QList<qint64> codes = parseCodeList(modTreeView::getClassCodeList(array, classCode));
-        // Every row of the subtree goes, so every row of it must be one the user may delete.
-        for (qint64 code : codes) {
-            if (!modQuotation::canDeleteInfo(code)) {
-                modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
-                return false;
-            }
-        }
-        const QString list = joinCodeList(codes);
-        // The class goes with what is filed under it; shipped stamps and contacts filed in a
-        // user's class are shipped rows all the same.
-        const QString items = t == QLatin1String("tStampClass")
-                                  ? QStringLiteral("tStamp WHERE stamp_id<? AND stamp_class_code")
-                              : t == QLatin1String("tContactClass")
-                                  ? QStringLiteral("tContact WHERE contact_id<? AND contact_class_code")
-                                  : QString();
-        if (!items.isEmpty() && !modUser::isAdminUser() &&
-            conn().scalar(QStringLiteral("SELECT count(*) FROM ") + items + QStringLiteral(" IN (") + list +
-                              QLatin1Char(')'),
-                          {100001})
-                    .toLongLong() > 0) {
+        switch (checkDeleteClass(t, array, classCode, guard)) {
+        case DeleteVerdict::Protected:
             modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
             return false;
-        }
-        if (t == QLatin1String("tStampClass") && modStamp::checkClassInOrder(list)) {
-            modCommon::msgWarning(QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
+        case DeleteVerdict::InUse:
+            modCommon::msgWarning(inUseText);
             return false;
+        case DeleteVerdict::Allowed:
+            break;
         }
-        if (t == QLatin1String("tContactClass") && modContact::checkContactClassHasOrder(list)) {
-            modCommon::msgWarning(QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
-            return false;
-        }
+        const QString list = modTreeView::getClassCodeList(array, classCode);
+        parseCodeList(list); // only numbers the program wrote reach the statement
         db::Connection& c = conn();
         db::Transaction tx(c);
         c.execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code IN (") + list +

@@ -11,15 +11,18 @@
 // objects: every window that uses one holds the same array, so a reload is seen by all.
 //
 // Table names reach SQL text only after they are matched against the seven class tables; names
-// and codes are always bound values. Nothing here touches a widget.
+// and codes are always bound values. Nothing here touches a widget. The readers take the
+// connection (the shared one unless given), so a restore or an import can run them on its own.
 #pragma once
 
-#include "columnsettings.h"
+#include "app/core/columnsettings.h"
+#include "app/db/modcommondb.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 
 namespace modClass {
 
@@ -45,7 +48,7 @@ XArrayPtr classArrayOf(const QString& table);
 // Replaces the whole content of array (in place, so every holder sees it) with the table's rows
 // ordered by parent and position. A table without rows gives an array without rows. Throws for
 // an unknown table and on any database failure.
-void loadClassArray(const QString& table, XArray& array);
+void loadClassArray(const QString& table, XArray& array, db::Connection& conn = modCommonDB::gConn());
 // The seven tables into their global arrays, in the order of classTableNames(). Throws at the
 // first failure; the arrays after it keep what they held.
 void loadClassArrays();
@@ -61,9 +64,9 @@ QString getClassName(const XArray& array, const QString& code);
 // case). On failure: logged under "modClass.checkClassNameExist()", false.
 bool checkClassNameExist(const QString& table, const QString& name);
 // The position a new last child of parent takes: the highest `important` + 1, or 1. Throws.
-qint32 getNextImportant(const QString& table, qint32 parentCode);
+qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn = modCommonDB::gConn());
 // The class's `important`; 0 when no row has the code. Throws.
-qint32 getClassImportant(const QString& table, qint32 classCode);
+qint32 getClassImportant(const QString& table, qint32 classCode, db::Connection& conn = modCommonDB::gConn());
 
 // One stored class row.
 struct ClassRow {
@@ -76,7 +79,7 @@ struct ClassRow {
 };
 // The row of a code; false when there is none. Code 0 is the root, which is no row: false.
 // Throws on a database failure.
-bool readClass(const QString& table, qint32 code, ClassRow& row);
+bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection& conn = modCommonDB::gConn());
 
 // --- Changes of the class dialog ---------------------------------------------------------------
 // Each runs in one transaction and throws on failure after rolling it back; the caller reloads
@@ -108,15 +111,29 @@ bool canMoveClass(const QString& table, qint32 code, qint32 targetCode, Position
 // (canMoveClass false) throw 5 and change nothing.
 ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Position position);
 
-// Deletes the class with its whole subtree, after the checks: a subtree that holds a shipped row
-// (code below 100001) is refused for every user but the built-in administrator
-// (ERR_CANT_DELETE_SYSINFO); a stamp class subtree with a traded stamp and a contact class
-// subtree with a contact that has orders are refused with their warnings. The caller has asked
-// Q_CLASS_DELETE_CONFIRM. The stamps and contacts of the deleted classes go with them through
+// What a class delete may do with a subtree: go ahead, refuse because it holds a shipped row
+// (code below 100001) and the user is not the built-in administrator, or refuse because the
+// feature that files things in the classes still uses them.
+enum class DeleteVerdict { Allowed, Protected, InUse };
+// The feature's own check of a subtree (the class and all its descendants, codes). It answers
+// InUse when it cannot tell, so nothing is deleted on a guess.
+using SubtreeGuard = std::function<DeleteVerdict(const QList<qint64>& subtree)>;
+
+// The verdict for deleting the class with its subtree: Protected when any row of the subtree is
+// shipped, or (stamp and contact trees) when a shipped stamp or contact is filed in it; then the
+// guard's answer (none: Allowed). Reads the array afresh from the table. Throws on a database
+// failure or an unknown class.
+DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode,
+                               const SubtreeGuard& guard);
+
+// Deletes the class with its whole subtree when checkDeleteClass allows it; a Protected verdict
+// shows ERR_CANT_DELETE_SYSINFO and an InUse verdict shows inUseText, as warnings. The caller
+// has asked Q_CLASS_DELETE_CONFIRM. What is filed in the deleted classes goes with them through
 // the data file's cascades. The array is read afresh from the table before the subtree is taken
 // from it and again after the commit, so it is current either way. Failures are logged under
 // "modClass.deleteClass()" (no window) and answer false; the table keeps its rows.
-bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode);
+bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
+                 const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString());
 
 // --- Code lists ---------------------------------------------------------------------------------
 // A class code list is codes joined by "," without blanks. Parsing refuses anything that is not a

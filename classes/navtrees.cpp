@@ -1,13 +1,13 @@
-#include "navtrees.h"
+#include "classes/navtrees.h"
 
-#include "apperror.h"
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "modclass.h"
-#include "modcommon.h"
-#include "modcommondb.h"
-#include "treeicons.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/treeicons.h"
+#include "classes/modclass.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

@@ -8,7 +8,7 @@
 // the item's data roles below, so any code holding the tree can read them back.
 #pragma once
 
-#include "columnsettings.h"
+#include "app/core/columnsettings.h"
 
 #include <QString>
 #include <QVariant>

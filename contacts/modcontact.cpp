@@ -1,8 +1,8 @@
-#include "modcontact.h"
+#include "contacts/modcontact.h"
 
+#include "app/core/errortail.h"
+#include "app/db/modcommondb.h"
 #include "classes/modclass.h"
-#include "errortail.h"
-#include "modcommondb.h"
 
 namespace modContact {
 
@@ -19,6 +19,15 @@ bool checkContactClassHasOrder(const QString& classCodeList) {
         modCommon::logError(ctx, e);
         return true;
     }
+}
+
+bool deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode) {
+    const modClass::SubtreeGuard ordered = [](const QList<qint64>& subtree) {
+        return checkContactClassHasOrder(modClass::joinCodeList(subtree)) ? modClass::DeleteVerdict::InUse
+                                                                          : modClass::DeleteVerdict::Allowed;
+    };
+    return modClass::deleteClass(QStringLiteral("tContactClass"), array, classCode, parentCode, ordered,
+                                 QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
 }
 
 } // namespace modContact

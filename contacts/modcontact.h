@@ -1,6 +1,8 @@
 // Checks that guard the deleting of contacts and contact classes.
 #pragma once
 
+#include "app/core/columnsettings.h"
+
 #include <QString>
 
 namespace modContact {
@@ -10,5 +12,9 @@ namespace modContact {
 // failure under "modContact.checkContactClassHasOrder()" and answers true, so a class whose
 // contacts may have orders is never deleted on a guess.
 bool checkContactClassHasOrder(const QString& classCodeList);
+
+// Deletes a contact class with its subtree and its contacts (modClass::deleteClass): refused
+// when a contact of the subtree has an order, with "此类别下的联系人有交易记录，不能删除!".
+bool deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode);
 
 } // namespace modContact

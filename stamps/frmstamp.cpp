@@ -1,34 +1,28 @@
-#include "frmstamp.h"
+#include "stamps/frmstamp.h"
 
-#include "actionbar.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "frmmain.h"
-#include "globals.h"
-#include "messageservice.h"
-#include "modstamp.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/twips.h"
+#include "app/print/reportpreview.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/toolstates.h"
+#include "app/ui/tooltable.h"
+#include "stamps/frmstampitem.h"
+#include "stamps/rptstamplist.h"
+#include "stamps/rptstampmylist.h"
 #include "stamps/stampitemtab.h"
 
 #include <QCloseEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
 
-QPointer<frmStamp> g_stampWindow;
-
-struct Tool {
-    const char* key; // "-" for a separator
-    const char* caption;
-    const char* hint;
-};
-
-const Tool kTools[] = {
+const ToolEntry kTools[] = {
     {"miClassNew", "新建类别", ""},
     {"miClassModify", "更改类名", ""},
     {"miClassMove", "移动类别", ""},
@@ -51,14 +45,9 @@ const Tool kTools[] = {
 
 } // namespace
 
-frmStamp* frmStamp::instance() {
-    return g_stampWindow.data();
-}
-
 frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmStamp"));
     setAttribute(Qt::WA_DeleteOnClose);
-    g_stampWindow = this;
 
     ceMain = new QSplitter(Qt::Horizontal, this);
     ceMain->setChildrenCollapsible(false);
@@ -81,23 +70,16 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
 
     m_abMain = new ActionBar(this);
     m_abMain->addToolBar(QStringLiteral("barMain"));
-    for (const Tool& t : kTools) {
-        if (QLatin1String(t.key) == QLatin1String("-"))
-            m_abMain->addSeparator(QStringLiteral("barMain"));
-        else
-            m_abMain->addTool(QStringLiteral("barMain"), QString::fromLatin1(t.key),
-                              QString::fromUtf8(t.caption), QString::fromUtf8(t.hint));
-    }
+    addToolTable(m_abMain, QStringLiteral("barMain"), kTools);
     connect(m_abMain, &ActionBar::toolClick, this, &frmStamp::abMain_ToolClick);
     connect(mixItem, &StampItemTab::ItemChange, this,
-            [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, qint16(actionMode)); });
+            [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
 
     Form_Load();
 }
 
 frmStamp::~frmStamp() {
     Form_Unload();
-    if (g_stampWindow == this) g_stampWindow = nullptr;
 }
 
 void frmStamp::Form_Load() {
@@ -112,9 +94,8 @@ void frmStamp::Form_Load() {
         mixItem->Init(true);
         SetStyle();
         // The right column takes what the navigator leaves.
-        const int nav = clsAppStyle::twipsToPixels(gAppStyle().StampNavWidth);
+        const int nav = twips::toPixels(gAppStyle().StampNavWidth);
         ceMain->setSizes({nav, std::max(width() - nav, nav)});
-        gStampWindowOpen = true;
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.Form_Load()"), e);
     }
@@ -126,12 +107,10 @@ void frmStamp::Form_Unload() {
     try {
         const QList<int> sizes = ceMain->sizes();
         if (!sizes.isEmpty() && sizes.first() > 0)
-            gAppStyle().StampNavWidth = clsAppStyle::pixelsToTwips(sizes.first());
-        setActiveMark(false);
+            gAppStyle().StampNavWidth = twips::fromPixels(sizes.first());
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.Form_Unload()"), e);
     }
-    gStampWindowOpen = false;
 }
 
 void frmStamp::resizeEvent(QResizeEvent* e) {
@@ -159,31 +138,46 @@ void frmStamp::SetStyle() {
     }
 }
 
-void frmStamp::setActiveMark(bool active) {
-    if (frmMain* main = frmMain::instance())
-        if (main->abMain) main->abMain->setToolChecked(QStringLiteral("miStamp"), active);
+void frmStamp::ItemNew() {
+    showStampDialog(this, this, frmStampItem::kModeNew, QStringLiteral("frmStamp.ItemNew()"));
 }
 
-// The stamp dialog and the stamp delete come with the record editing; until then the item tools
-// change nothing.
-void frmStamp::ItemNew() {}
-void frmStamp::ItemNewCopy() {}
-void frmStamp::ItemModify() {}
-void frmStamp::ItemDelete() {}
+void frmStamp::ItemNewCopy() {
+    showStampDialog(this, this, frmStampItem::kModeNewCopy, QStringLiteral("frmStamp.ItemNewCopy()"));
+}
+
+void frmStamp::ItemModify() {
+    showStampDialog(this, this, frmStampItem::kModeModify, QStringLiteral("frmStamp.ItemModify()"));
+}
+
+void frmStamp::ItemDelete() {
+    try {
+        // The pane refreshes the list through its change event once the stamp is gone.
+        mixItem->ItemDelete();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmStamp.ItemDelete()"), e);
+    }
+}
 
 void frmStamp::abMain_ToolClick(const QString& key) {
     try {
         if (key == QLatin1String("miFilePrintPreview") || key == QLatin1String("miFilePrint") ||
             key == QLatin1String("miFileMyPrint")) {
-            // The print-outs come later; an empty list has nothing to print already now.
-            if (!mixItem->HasRecord) Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
+            if (!mixItem->HasRecord)
+                Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
+            else if (key == QLatin1String("miFileMyPrint"))
+                report::showPreview(rptStampMyList::Init(QStringLiteral("邮品收藏信息"), mixNav->QuerySql(),
+                                                         mixNav->QuerySqlSum()),
+                                    this);
+            else
+                report::showPreview(rptStampList::Init(mixNav->QuerySql()), this);
         } else if (key == QLatin1String("miFileExit")) {
             if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
                 sub->close();
             else
                 close();
         } else if (key == QLatin1String("miFind")) {
-            mixList->RefreshList(true, 4);
+            mixList->RefreshList(true, ActionMode::View);
         } else if (key == QLatin1String("miClassNew")) {
             mixNav->ClassNew();
         } else if (key == QLatin1String("miClassModify")) {
@@ -203,32 +197,5 @@ void frmStamp::abMain_ToolClick(const QString& key) {
         }
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmStamp.abMain_ToolClick()"), e);
-    }
-}
-
-void showStampWindow() {
-    try {
-        frmMain* main = frmMain::instance();
-        if (!main) return;
-        QMdiArea* area = main->mdiArea();
-        // An open window comes to the front even when its load failed half-way and never set
-        // the flag: the stamp window exists at most once. A closed one waiting to be deleted
-        // has already left the area.
-        auto* openSub = g_stampWindow ? qobject_cast<QMdiSubWindow*>(g_stampWindow->parentWidget()) : nullptr;
-        if (openSub && area->subWindowList().contains(openSub)) {
-            area->setActiveSubWindow(openSub);
-            openSub->showMaximized();
-            g_stampWindow->setFocus();
-            return;
-        }
-        auto* window = new frmStamp;
-        QMdiSubWindow* sub = area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(area, &QMdiArea::subWindowActivated, window,
-                         [window, sub](QMdiSubWindow* active) { window->setActiveMark(active == sub); });
-        sub->showMaximized();
-        window->setActiveMark(area->activeSubWindow() == sub);
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("frmStamp.showStampWindow()"), e);
     }
 }

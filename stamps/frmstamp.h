@@ -1,9 +1,9 @@
 // The stamp window "邮品管理": a child window of the main window with the stamp navigator on the
 // left, the stamp list above and the read-only stamp pane below on the right, and a tool bar of
-// class, item, print, refresh and close tools. It exists at most once.
+// class, item, print, refresh and close tools. The main window opens it at most once.
 #pragma once
 
-#include "stamplisttab.h"
+#include "stamps/stamplisttab.h"
 
 #include <QWidget>
 
@@ -11,14 +11,11 @@ class ActionBar;
 class QSplitter;
 class StampItemTab;
 
-class frmStamp : public QWidget, public StampBrowseHost {
+class frmStamp : public QWidget, public BrowseHostOf<StampNavigator, StampItemTab> {
     Q_OBJECT
 public:
     explicit frmStamp(QWidget* parent = nullptr);
     ~frmStamp() override;
-
-    // The open stamp window, or nullptr.
-    static frmStamp* instance();
 
     StampNavigator* mixNav = nullptr;
     StampListTab* mixList = nullptr;
@@ -36,10 +33,8 @@ public:
 
     // The tool bar's click, by the tool's key.
     void abMain_ToolClick(const QString& key);
-    // Marks the main window's stamp tool while this window is the active child window.
-    void setActiveMark(bool active);
 
-    // StampBrowseHost
+    // BrowseHostOf
     ActionBar* abMain() override { return m_abMain; }
     StampNavigator* browseNav() override { return mixNav; }
     StampItemTab* browseItem() override { return mixItem; }
@@ -58,6 +53,3 @@ private:
     bool m_userSplit = false;
     bool m_unloaded = false;
 };
-
-// Opens the stamp window in the main window's child area, or brings the open one to the front.
-void showStampWindow();

@@ -1,9 +1,9 @@
-#include "modquotation.h"
+#include "stamps/modquotation.h"
 
-#include "apperror.h"
-#include "errortail.h"
-#include "modcommon.h"
-#include "modcommondb.h"
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 
 QString gCurrQuotationId;
 QString gCurrQuotationDate;

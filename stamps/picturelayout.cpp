@@ -1,4 +1,4 @@
-#include "picturelayout.h"
+#include "stamps/picturelayout.h"
 
 #include <algorithm>
 #include <cmath>

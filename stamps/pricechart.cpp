@@ -1,4 +1,4 @@
-#include "pricechart.h"
+#include "stamps/pricechart.h"
 
 #include <QPainter>
 #include <QtCharts/QBarCategoryAxis>

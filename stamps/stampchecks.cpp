@@ -1,10 +1,10 @@
-#include "stampchecks.h"
+#include "stamps/stampchecks.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 #include "classes/modclass.h"
-#include "errortail.h"
-#include "modcommon.h"
-#include "modcommondb.h"
 
 namespace modStamp {
 
@@ -46,6 +46,15 @@ bool checkClassInOrder(const QString& classCodeList) {
         modCommon::logError(ctx, e);
         return true;
     }
+}
+
+bool deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode) {
+    const modClass::SubtreeGuard traded = [](const QList<qint64>& subtree) {
+        return checkClassInOrder(modClass::joinCodeList(subtree)) ? modClass::DeleteVerdict::InUse
+                                                                  : modClass::DeleteVerdict::Allowed;
+    };
+    return modClass::deleteClass(QStringLiteral("tStampClass"), array, classCode, parentCode, traded,
+                                 QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
 }
 
 } // namespace modStamp

@@ -9,6 +9,8 @@
 // deleted.
 #pragma once
 
+#include "app/core/columnsettings.h"
+
 #include <QString>
 
 namespace modStamp {
@@ -23,5 +25,9 @@ bool checkStampInOrder(const QString& stampId);
 // failure, an empty or malformed list among them: logged under "modStamp.checkClassInOrder()",
 // true.
 bool checkClassInOrder(const QString& classCodeList);
+
+// Deletes a stamp class with its subtree and its stamps (modClass::deleteClass): refused when
+// a stamp of the subtree was ever traded, with "此类别下的邮品有交易记录，不能删除!".
+bool deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode);
 
 } // namespace modStamp

@@ -1,10 +1,10 @@
-#include "stampitemdata.h"
+#include "stamps/stampitemdata.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
 #include "classes/modclass.h"
-#include "modcommon.h"
-#include "modcommondb.h"
-#include "sqltext.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/db/sqltext.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -7,8 +7,8 @@
 // throws on failure for the pane's error tail.
 #pragma once
 
-#include "columnsettings.h"
-#include "recordset.h"
+#include "app/core/columnsettings.h"
+#include "app/db/recordset.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -1,17 +1,19 @@
-#include "stampitemtab.h"
+#include "stamps/stampitemtab.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/widgethelpers.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "listgrid.h"
-#include "modcommon.h"
-#include "pricechart.h"
-#include "stampitemdata.h"
 #include "stamps/modquotation.h"
-#include "telvonpicturebox.h"
+#include "stamps/pricechart.h"
+#include "stamps/stampitemdata.h"
+#include "stamps/telvonpicturebox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -107,7 +109,7 @@ GridColumn themeColumn(const char* field, const QString& caption, int alignment,
 
 StampItemTab::StampItemTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mixItem"));
-    m_backColorReadOnly = clsAppStyle::fromQColor(palette().color(QPalette::Button));
+    m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,6 +121,7 @@ StampItemTab::StampItemTab(QWidget* parent) : QWidget(parent) {
     buildPictureTab();
     buildQuotationTab();
     buildTradesTab();
+    bindForm();
     tabMain->setCurrentIndex(0);
 
     m_xTheme = std::make_shared<XArray>(0, 3);
@@ -393,8 +396,8 @@ void StampItemTab::SetStyle() {
 
         modCommon::setGridStyle(tdgTheme, 5);
         tdgTheme->setAlternatingRowColors(false);
-        const QColor hasYes = clsAppStyle::toQColor(s.TdgStampHasYesBackColor);
-        const QColor hasNo = clsAppStyle::toQColor(s.TdgStampHasNoBackColor);
+        const QColor hasYes = modCommon::toQColor(s.TdgStampHasYesBackColor);
+        const QColor hasNo = modCommon::toQColor(s.TdgStampHasNoBackColor);
         if (hasNo.isValid()) {
             QPalette pal = tdgTheme->palette();
             pal.setColor(QPalette::Base, hasNo);
@@ -408,10 +411,10 @@ void StampItemTab::SetStyle() {
 
         modCommon::setGridStyle(tdgHistory);
         const bool byBackColour = s.TdgHistoryDiffType == 0;
-        const QColor inBack = clsAppStyle::toQColor(s.TdgHistoryInBackColor);
-        const QColor outBack = clsAppStyle::toQColor(s.TdgHistoryOutBackColor);
-        const QColor inText = clsAppStyle::toQColor(s.TdgHistoryInForeColor);
-        const QColor outText = clsAppStyle::toQColor(s.TdgHistoryOutForeColor);
+        const QColor inBack = modCommon::toQColor(s.TdgHistoryInBackColor);
+        const QColor outBack = modCommon::toQColor(s.TdgHistoryOutBackColor);
+        const QColor inText = modCommon::toQColor(s.TdgHistoryInForeColor);
+        const QColor outText = modCommon::toQColor(s.TdgHistoryOutForeColor);
         if (byBackColour) {
             tdgHistory->setAlternatingRowColors(false);
             if (outBack.isValid()) {
@@ -475,9 +478,9 @@ void StampItemTab::setPaneEnabled(bool enabled) {
 
 void StampItemTab::applyReadOnlyLook() {
     if (!txtStampName) return;
-    const QColor need = clsAppStyle::toQColor(m_backColorNeed);
-    const QColor optional = clsAppStyle::toQColor(m_backColorOptional);
-    const QColor locked = clsAppStyle::toQColor(m_backColorReadOnly);
+    const QColor need = modCommon::toQColor(m_backColorNeed);
+    const QColor optional = modCommon::toQColor(m_backColorOptional);
+    const QColor locked = modCommon::toQColor(m_backColorReadOnly);
     QWidget* required[] = {txtStampName, txtStampCode, txtPriceOri, txtPriceMarketNew, txtPriceMarketCancel};
     QWidget* lookups[] = {txtClass, txtUnit, txtStampType, txtValueMoney};
     QWidget* optionals[] = {txtPublishDate, txtDescription, txtMemo};
@@ -522,9 +525,10 @@ QString StampItemTab::classCode() const {
 }
 
 void StampItemTab::setClassCode(const QString& code, bool isSetOriValue) {
-    txtClass->setProperty("tag", code);
-    if (isSetOriValue) m_classCodeOri = code;
-    txtClass->setText(code.isEmpty() ? QString() : modClass::getClassName(*gxStampClass, code));
+    if (isSetOriValue)
+        m_form.load(QStringLiteral("class"), code);
+    else
+        m_form.pick(QStringLiteral("class"), code);
 }
 
 QString StampItemTab::ClassName() const {
@@ -535,18 +539,12 @@ void StampItemTab::setClassName(const QString& name) {
     txtClass->setText(name);
 }
 
-void StampItemTab::showLookupName(QLineEdit* box, const XArray& classes, const QString& code) {
-    box->setProperty("tag", code);
-    box->setText(code.isEmpty() ? QString() : modClass::getClassName(classes, code));
-}
-
 QString StampItemTab::TypeCode() const {
     return modCommon::tagOf(txtStampType);
 }
 
 void StampItemTab::setTypeCode(const QString& code) {
-    m_typeCodeOri = code;
-    showLookupName(txtStampType, *gxTypeClass, code);
+    m_form.load(QStringLiteral("type"), code);
 }
 
 QString StampItemTab::UnitCode() const {
@@ -554,8 +552,7 @@ QString StampItemTab::UnitCode() const {
 }
 
 void StampItemTab::setUnitCode(const QString& code) {
-    m_unitCodeOri = code;
-    showLookupName(txtUnit, *gxUnitClass, code);
+    m_form.load(QStringLiteral("unit"), code);
 }
 
 QString StampItemTab::UnitName() const {
@@ -567,8 +564,7 @@ QString StampItemTab::ValueMoneyCode() const {
 }
 
 void StampItemTab::setValueMoneyCode(const QString& code) {
-    m_valueMoneyCodeOri = code;
-    showLookupName(txtValueMoney, *gxMoneyClass, code);
+    m_form.load(QStringLiteral("money"), code);
 }
 
 QString StampItemTab::PublishDate() const {
@@ -838,20 +834,17 @@ void StampItemTab::setImage(const QString& actionType, const QString& fileName) 
                 imgBig->LoadData(QByteArray(), QString());
                 modCommon::logError(ctx, e);
             }
+            m_picExt = imgSmall->hasPicture() ? stampEdit::storedPictureExtension(fileName) : QString();
             if (m_readOnly) m_picData.clear();
         } else if (actionType == QLatin1String("new")) {
-            // A file gone since it was chosen gets the picture box's own warning.
-            if (!QFileInfo(fileName.trimmed()).isFile()) {
-                imgSmall->setFileName(fileName);
-                return;
-            }
-            QFile file(fileName.trimmed());
-            if (!file.open(QIODevice::ReadOnly))
-                throw AppError(53, QStringLiteral("File not found: ") + fileName);
-            const QByteArray bytes = file.readAll();
-            imgSmall->setFileName(fileName);
-            imgBig->setFileName(fileName);
-            m_picData = bytes;
+            // The bytes go from the file into the record and are shown from memory; a file that
+            // cannot be read or shown is refused with a warning and changes nothing.
+            const stampEdit::PictureFile picture = stampEdit::readPictureFile(fileName);
+            if (!picture.ok) return;
+            imgSmall->LoadData(picture.bytes, fileName);
+            imgBig->LoadData(picture.bytes, fileName);
+            m_picData = picture.bytes;
+            m_picExt = picture.ext;
             imgSmall->setChanged(true);
             emit PictureChange(QStringLiteral("edit_has"));
         } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
@@ -859,6 +852,7 @@ void StampItemTab::setImage(const QString& actionType, const QString& fileName) 
             imgSmall->LoadData(QByteArray(), QString());
             imgBig->LoadData(QByteArray(), QString());
             m_picData.clear();
+            m_picExt.clear();
             emit PictureChange(QStringLiteral("edit_no"));
         }
         updatePictureCaptions();

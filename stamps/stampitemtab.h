@@ -10,9 +10,12 @@
 // Loading and arithmetic live in stampitemdata.h; this class only shows what they give.
 #pragma once
 
+#include "app/browse/browsehost.h"
+#include "app/core/columnsettings.h"
+#include "app/db/recordset.h"
+#include "app/ui/recordform.h"
 #include "classes/frmclass.h"
-#include "columnsettings.h"
-#include "recordset.h"
+#include "stamps/stampedit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +36,7 @@ class QTabWidget;
 class QToolButton;
 class TelvonPictureBox;
 
-class StampItemTab : public QWidget, public ClassPickHost {
+class StampItemTab : public QWidget, public ClassPickHost, public ItemPane {
     Q_OBJECT
 public:
     explicit StampItemTab(QWidget* parent = nullptr);
@@ -51,6 +54,7 @@ public:
 
     // Plain stored values: the list pane sets them after each refresh.
     bool HasRecord = false;
+    bool hasRecord() const override { return HasRecord; }
     QString IDCurr;
     bool HasValidate = false;
     // The item action mode: 0 new, 1 modify, 2 saved, 3 deleted, 4 view, 9 idle after a save.
@@ -147,6 +151,35 @@ public:
     // pane opens the lists for editing and takes no pick.
     void openLookup(const QString& table);
 
+    // --- Editing (the stamp dialog's pane) -----------------------------------------------------
+    // A new stamp: mode 0, the pane cleared unless isHoldData (then everything stays, picture and
+    // themes included, for another stamp with the same data), the details tab, focus on the name.
+    void ItemNew(bool isHoldData);
+    // A new stamp as a copy of itemId (loaded with its picture and themes); mode 0.
+    void ItemNewCopy(const QString& itemId);
+    // Changing stamp itemId; mode 1.
+    void ItemModify(const QString& itemId);
+    // Checks and saves the stamp with its prices in the current set and its theme links in one
+    // transaction. True when saved, also when nothing needed writing. A refusal or failure keeps
+    // every value and the mode; failures are reported.
+    bool ItemSave();
+    // Deletes the shown stamp after its refusals and the question; raises ItemChange(false, 3).
+    void ItemDelete();
+    // A field of the stamp row differs from its loaded value (prices, themes and the picture
+    // not counted). The field argument does not narrow the test.
+    bool ItemChanged(const QString& field = QStringLiteral("ALL")) const;
+    // A market price differs from its loaded value: "txtPriceMarketNew", "txtPriceMarketCancel"
+    // or "ALL".
+    bool QuotationChanged(const QString& field = QStringLiteral("ALL")) const;
+    // Writes the picture into the images folder of the program folder (the built-in
+    // administrator only; checked here).
+    void ImageExport();
+    // The bound fields of the record.
+    const RecordForm& form() const { return m_form; }
+    // What a save would store, as the pane holds it now.
+    stampEdit::StampInput editInput() const;
+    QString pictureExt() const { return m_picExt; }
+
     // The theme tick array and its copy as loaded.
     XArrayPtr themeArray() const { return m_xTheme; }
     XArrayPtr themeArrayOri() const { return m_xThemeOri; }
@@ -174,21 +207,21 @@ private:
     void initThemeColumns();
     void initThemeArray();
     void fitStatHeight();
-    void showLookupName(QLineEdit* box, const XArray& classes, const QString& code);
     void updatePictureCaptions();
     void openOrder();
     void normalizePublishDate();
+    void bindForm();
+    void focusBox(stampEdit::Focus focus);
 
     bool m_readOnly = false;
     qint32 m_backColorNeed = 16769476;
     qint32 m_backColorOptional = 16777215;
     qint32 m_backColorReadOnly = 0;
     double m_priceMarketSum = 0;
-    QString m_classCodeOri;
-    QString m_typeCodeOri;
-    QString m_unitCodeOri;
-    QString m_valueMoneyCodeOri;
+    // The record's fields; the lookup boxes' codes as loaded are kept here.
+    RecordForm m_form;
     QByteArray m_picData;
+    QString m_picExt;
 
     XArrayPtr m_xTheme;
     XArrayPtr m_xThemeOri;

@@ -1,12 +1,15 @@
-#include "stamplisttab.h"
+#include "stamps/stamplisttab.h"
 
-#include "apperror.h"
-#include "clsappstyle.h"
-#include "errortail.h"
-#include "modcommon.h"
-#include "modcommondb.h"
+#include "stamps/holdingstotals.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/waitcursor.h"
 #include "stamps/stampitemtab.h"
-#include "waitcursor.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -24,33 +27,13 @@ AppError noObject() {
 }
 
 QColor colourOf(qint32 bgr) {
-    return clsAppStyle::toQColor(bgr);
+    return modCommon::toQColor(bgr);
 }
 
 constexpr int kStatRows = 3;
 constexpr int kStatColumns = 7;
 
 } // namespace
-
-// --- The host's tool-state members -------------------------------------------------------------
-
-QString StampBrowseHost::navClassCode() {
-    StampNavigator* nav = browseNav();
-    if (!nav) throw noObject();
-    return nav->classCode();
-}
-
-bool StampBrowseHost::navIsClassNode() {
-    StampNavigator* nav = browseNav();
-    if (!nav) throw noObject();
-    return nav->IsClassNode();
-}
-
-bool StampBrowseHost::itemHasRecord() {
-    StampItemTab* item = browseItem();
-    if (!item) throw noObject();
-    return item->HasRecord;
-}
 
 // --- The pane ----------------------------------------------------------------------------------
 
@@ -73,7 +56,7 @@ StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
 
 StampListTab::~StampListTab() = default;
 
-void StampListTab::Init(StampBrowseHost* frm) {
+void StampListTab::Init(BrowseHostOf<StampNavigator, StampItemTab>* frm) {
     m_host = frm;
     tabMain->setTabText(0, QStringLiteral("查询结果(0)"));
 
@@ -109,7 +92,7 @@ void StampListTab::setItemIdCurr(const QString& id) {
     if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
 }
 
-void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
+void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
     try {
         if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw noObject();
         StampNavigator* nav = m_host->browseNav();
@@ -132,7 +115,7 @@ void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
         if (failed) {
             clearStat();
             m_statCount = -1;
-        } else if (tdgList->isLoading() && (ActionMode == 2 || ActionMode == 3)) {
+        } else if (tdgList->isLoading() && (mode == ActionMode::Saved || mode == ActionMode::Deleted)) {
             tdgList->loadAll();
         }
         if (failed || !tdgList->isLoading()) {
@@ -151,7 +134,7 @@ void StampListTab::RefreshList(bool blnReGet, qint16 ActionMode) {
 
         if (!m_rows || m_rows->rowCount() == 0) {
             item->setItem(QString());
-        } else if (ActionMode == 2 || ActionMode == 3) {
+        } else if (mode == ActionMode::Saved || mode == ActionMode::Deleted) {
             int found = 0;
             if (!wanted.isEmpty() && m_fieldStampId >= 0) {
                 for (int r = 0; r < m_rows->rowCount(); ++r) {
@@ -234,15 +217,10 @@ void StampListTab::getStat() {
         m_statCount = -1;
         const SqlText sum = m_host->browseNav()->QuerySqlSum();
         db::Recordset rs = modCommonDB::gConn().query(sum.text, sum.params);
-        if (!rs.isEOF() && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {
-            static const char* const fields[] = {"count_new_stat",    "price_market_new_stat",
-                                                 "count_cancel_stat", "price_market_cancel_stat",
-                                                 "count_stat",        "price_market_stat"};
-            m_stat->setValue(0, 0, QStringLiteral("市值"));
-            for (int c = 0; c < 6; ++c)
-                m_stat->setValue(0, c + 1, rs.field(QLatin1String(fields[c])));
-            const QVariant value = rs.field(QStringLiteral("price_market_stat"));
-            m_marketValue = value.isValid() ? value.toDouble() : 0.0;
+        const stampHoldings::Totals totals = stampHoldings::fromStatRow(rs);
+        if (totals.found && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {
+            stampHoldings::writeStatRow(totals, *m_stat);
+            m_marketValue = totals.marketValue;
             if (rs.fieldIndex(QStringLiteral("rs_count")) >= 0)
                 m_statCount = rs.field(QStringLiteral("rs_count")).toLongLong();
         }

@@ -10,28 +10,16 @@
 // a list runs right after the first screen is shown. A new refresh drops a list still reading.
 #pragma once
 
-#include "listgrid.h"
-#include "listtdg.h"
-#include "modstamp.h"
-#include "stampnavigator.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/listtdg.h"
+#include "app/ui/toolstates.h"
+#include "stamps/stampnavigator.h"
 
 #include <QWidget>
 #include <memory>
 
 class QTabWidget;
 class StampItemTab;
-
-// A window that holds the three stamp panes (the stamp window, the stamp picker). The tool states
-// are read from its navigator and item pane.
-class StampBrowseHost : public ToolHost, public StampNavigatorHost {
-public:
-    virtual StampNavigator* browseNav() = 0;
-    virtual StampItemTab* browseItem() = 0;
-
-    QString navClassCode() override;
-    bool navIsClassNode() override;
-    bool itemHasRecord() override;
-};
 
 class StampListTab : public QWidget, public ListPane, private ListHost {
     Q_OBJECT
@@ -40,8 +28,9 @@ public:
     ~StampListTab() override;
 
     // Once, from the host's load, after the navigator's Init. Errors reach the host.
-    void Init(StampBrowseHost* frm);
-    void RefreshList(bool blnReGet, qint16 ActionMode) override;
+    // The host: a window with the stamp navigator and item pane (the stamp window, the picker).
+    void Init(BrowseHostOf<StampNavigator, StampItemTab>* frm);
+    void RefreshList(bool blnReGet, ActionMode mode) override;
     // The statistics query: totals and the row count of the current choice.
     void getStat();
     void RefreshColumnHeader();
@@ -81,7 +70,7 @@ private:
     void statAfterFirstScreen();
     void ensureFields() const;
 
-    StampBrowseHost* m_host = nullptr;
+    BrowseHostOf<StampNavigator, StampItemTab>* m_host = nullptr;
     std::shared_ptr<db::Recordset> m_rows;
     XArrayPtr m_stat;
     qint32 m_count = 0;

@@ -1,14 +1,19 @@
-#include "stampnavigator.h"
+#include "stamps/stampnavigator.h"
 
-#include "apperror.h"
+#include "app/browse/numberfilterbox.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/widgethelpers.h"
 #include "classes/frmclass.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "messageservice.h"
-#include "modcommon.h"
+#include "stamps/stampchecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,69 +39,15 @@ QString ctx(const char* procedure) {
     return QStringLiteral("StampNavigator.") + QLatin1String(procedure);
 }
 
-QTreeWidget* makeTree(QWidget* parent) {
-    auto* tree = new QTreeWidget(parent);
-    tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
-    tree->setUniformRowHeights(true);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    return tree;
-}
-
-QLineEdit* makeNumberBox(QWidget* parent) {
-    auto* box = new QLineEdit(parent);
-    auto* validator = new QDoubleValidator(box);
-    validator->setLocale(QLocale::c());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    box->setValidator(validator);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setMinimumWidth(40);
-    return box;
-}
-
-// One number panel of the search face: one value with an operator, or a range.
-QWidget* makeNumberPanel(QWidget* parent, QRadioButton* (&opt)[2], QComboBox*& cboOne, QLineEdit*& one,
-                         QLineEdit*& begin, QLineEdit*& end) {
-    auto* panel = new QWidget(parent);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(16, 0, 0, 0);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
-    opt[0] = new QRadioButton(panel);
-    opt[1] = new QRadioButton(panel);
-    cboOne = new QComboBox(panel);
-    one = makeNumberBox(panel);
-    begin = makeNumberBox(panel);
-    end = makeNumberBox(panel);
-    auto* single = new QHBoxLayout;
-    single->setSpacing(4);
-    single->addWidget(cboOne);
-    single->addWidget(one, 1);
-    auto* range = new QHBoxLayout;
-    range->setSpacing(4);
-    range->addWidget(new QLabel(QStringLiteral("从"), panel));
-    range->addWidget(begin, 1);
-    range->addWidget(new QLabel(QStringLiteral("至"), panel));
-    range->addWidget(end, 1);
-    grid->addWidget(opt[0], 0, 0);
-    grid->addLayout(single, 0, 1);
-    grid->addWidget(opt[1], 1, 0);
-    grid->addLayout(range, 1, 1);
-    grid->setColumnStretch(1, 1);
-    opt[0]->setChecked(true);
-    return panel;
-}
-
 } // namespace
 
-StampNavigator::StampNavigator(QWidget* parent) : QWidget(parent) {
+StampNavigator::StampNavigator(QWidget* parent) : ClassNavigator(parent) {
     setObjectName(QStringLiteral("StampNavigator"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     tabMain = new QTabWidget(this);
     layout->addWidget(tabMain);
 
-    treClass = makeTree(tabMain);
     trePublishDate = makeTree(tabMain);
     buildSearchFace();
     tabMain->addTab(treClass, QStringLiteral("分类"));
@@ -177,63 +128,48 @@ void StampNavigator::buildSearchFace() {
     }
     v->addWidget(picSearchPublishDate);
 
-    auto* priceRow = new QHBoxLayout;
-    chkPrice = new QCheckBox(face);
-    cboPrice = new QComboBox(face);
-    priceRow->addWidget(chkPrice);
-    priceRow->addWidget(cboPrice, 1);
-    v->addLayout(priceRow);
-    picSearchPrice = makeNumberPanel(face, optPrice, cboPriceOne, txtPriceOne, txtPriceBegin, txtPriceEnd);
-    v->addWidget(picSearchPrice);
-
-    auto* countRow = new QHBoxLayout;
-    chkCount = new QCheckBox(face);
-    cboCount = new QComboBox(face);
-    countRow->addWidget(chkCount);
-    countRow->addWidget(cboCount, 1);
-    v->addLayout(countRow);
-    picSearchCount = makeNumberPanel(face, optCount, cboCountOne, txtCountOne, txtCountBegin, txtCountEnd);
-    v->addWidget(picSearchCount);
+    // The two number groups: prices and copies held.
+    auto number = [face, v](NumberFilterBox*& box, QCheckBox*& chk, QComboBox*& cbo, QWidget*& panel,
+                            QRadioButton*(&opt)[2], QComboBox*& cboOne, QLineEdit*& one, QLineEdit*& begin,
+                            QLineEdit*& end) {
+        box = new NumberFilterBox(face);
+        v->addWidget(box);
+        chk = box->chk;
+        cbo = box->cbo;
+        panel = box->panel;
+        opt[0] = box->opt[0];
+        opt[1] = box->opt[1];
+        cboOne = box->cboOne;
+        one = box->txtOne;
+        begin = box->txtBegin;
+        end = box->txtEnd;
+    };
+    number(m_price, chkPrice, cboPrice, picSearchPrice, optPrice, cboPriceOne, txtPriceOne, txtPriceBegin,
+           txtPriceEnd);
+    number(m_count, chkCount, cboCount, picSearchCount, optCount, cboCountOne, txtCountOne, txtCountBegin,
+           txtCountEnd);
 
     auto* orderRow = new QHBoxLayout;
     orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
-    cboOrderByField = new QComboBox(face);
-    cboOrderBySort = new QComboBox(face);
     orderRow->addWidget(cboOrderByField, 1);
     orderRow->addWidget(cboOrderBySort);
     v->addLayout(orderRow);
 
-    cmdSearch = new QPushButton(QStringLiteral("搜索(&R)"), face);
     v->addWidget(cmdSearch);
     searchFace->setWidget(face);
 
     connect(chkPublishDate, &QCheckBox::clicked, this,
             [this] { chkPanel_Click(chkPublishDate, picSearchPublishDate, "chkPublishDate_Click()"); });
-    connect(chkPrice, &QCheckBox::clicked, this,
-            [this] { chkPanel_Click(chkPrice, picSearchPrice, "chkPrice_Click()"); });
-    connect(chkCount, &QCheckBox::clicked, this,
-            [this] { chkPanel_Click(chkCount, picSearchCount, "chkCount_Click()"); });
-    for (int i = 0; i < 2; ++i) {
-        connect(optPrice[i], &QRadioButton::clicked, this, [this, i] { optNumber_Click(true, i); });
-        connect(optCount[i], &QRadioButton::clicked, this, [this, i] { optNumber_Click(false, i); });
-    }
-    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
 }
 
 // --- Initialisation --------------------------------------------------------------------------
 
-void StampNavigator::Init(StampNavigatorHost* frm, const QString& functionCode) {
+void StampNavigator::Init(NavigatorHost* frm, const QString& functionCode) {
     m_host = frm;
     m_query.Init(functionCode);
-    m_quiet = true;
-    struct Loud {
-        bool& quiet;
-        ~Loud() { quiet = false; }
-    } loud{m_quiet};
+    const Quiet quiet(this);
     modTrueDBGrid::initStampTrees(treClass, treSearchRange);
     modTrueDBGrid::initPublishDateTree(trePublishDate);
-    for (QLineEdit* box : {txtPriceBegin, txtPriceEnd, txtCountBegin, txtCountEnd})
-        box->setReadOnly(true);
     initSearchFace();
     initCombo();
     m_optionSource = 0;
@@ -295,11 +231,7 @@ void StampNavigator::initCombo() {
 }
 
 void StampNavigator::RefreshStampClass() {
-    m_quiet = true;
-    struct Loud {
-        bool& quiet;
-        ~Loud() { quiet = false; }
-    } loud{m_quiet};
+    const Quiet quiet(this);
     modTrueDBGrid::initStampTrees(treClass, treSearchRange);
 }
 
@@ -310,7 +242,7 @@ void StampNavigator::SetStyle() {
 
 void StampNavigator::setStyleColor(qint32 colour) {
     try {
-        const QColor c = clsAppStyle::toQColor(colour);
+        const QColor c = modCommon::toQColor(colour);
         if (!c.isValid()) return;
         // The boxes, panels and option buttons of the face draw on the face's own background.
         QWidget* face = searchFace->widget();
@@ -360,19 +292,6 @@ bool StampNavigator::IsClassNode(bool includeRootClass) const {
     return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
 }
 
-int StampNavigator::CboOrderByFieldListIndex() const {
-    return std::max(cboOrderByField->currentIndex(), 0);
-}
-void StampNavigator::setCboOrderByFieldListIndex(int index) {
-    cboOrderByField->setCurrentIndex(index);
-}
-int StampNavigator::CboOrderBySortListIndex() const {
-    return std::max(cboOrderBySort->currentIndex(), 0);
-}
-void StampNavigator::setCboOrderBySortListIndex(int index) {
-    cboOrderBySort->setCurrentIndex(index);
-}
-
 // --- Query -----------------------------------------------------------------------------------
 
 SqlText StampNavigator::QuerySql() {
@@ -393,12 +312,6 @@ QString StampNavigator::GetOrderBy() {
         modCommon::reportError(ctx("GetOrderBy()"), e);
         return QString();
     }
-}
-
-void StampNavigator::refreshHostList() {
-    ListPane* list = m_host ? m_host->navigatorList() : nullptr;
-    if (!list) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
-    list->RefreshList(true, 4);
 }
 
 // --- Trees -----------------------------------------------------------------------------------
@@ -462,22 +375,6 @@ void StampNavigator::chkPanel_Click(QCheckBox* box, QWidget* panel, const char* 
     }
 }
 
-void StampNavigator::optNumber_Click(bool price, int index) {
-    try {
-        QComboBox* one = price ? cboPriceOne : cboCountOne;
-        QLineEdit* value = price ? txtPriceOne : txtCountOne;
-        QLineEdit* begin = price ? txtPriceBegin : txtCountBegin;
-        QLineEdit* end = price ? txtPriceEnd : txtCountEnd;
-        const bool single = index == 0;
-        one->setEnabled(single);
-        value->setReadOnly(!single);
-        begin->setReadOnly(single);
-        end->setReadOnly(single);
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx(price ? "optPrice_Click()" : "optCount_Click()"), e);
-    }
-}
-
 void StampNavigator::Search(const QString& searchString) {
     if (!searchString.isEmpty()) {
         m_nodeKey = QStringLiteral("G_0");
@@ -529,13 +426,9 @@ void StampNavigator::cmdSearch_Click() {
         if (!r.ok) {
             Msg::warning(r.warning);
             // Back to the box that lacks its number.
-            for (QLineEdit* box :
-                 {txtPriceOne, txtPriceBegin, txtPriceEnd, txtCountOne, txtCountBegin, txtCountEnd}) {
-                if (box->isVisibleTo(this) && !box->isReadOnly() && box->text().trimmed().isEmpty()) {
-                    box->setFocus();
-                    break;
-                }
-            }
+            QLineEdit* empty = m_price->emptyBox();
+            if (!empty) empty = m_count->emptyBox();
+            if (empty) empty->setFocus();
             return;
         }
         m_query.QuerySqlWhereOption = r.condition;
@@ -548,31 +441,17 @@ void StampNavigator::cmdSearch_Click() {
 
 // --- Class commands --------------------------------------------------------------------------
 
-void StampNavigator::openClassDialog(int mode, const char* context) {
+void StampNavigator::openClassDialog(ActionMode mode, const char* context) {
     try {
         // The dialog changes the table, the class array and both trees itself; what it selects
         // there is not applied to the list.
-        m_quiet = true;
-        struct Loud {
-            bool& quiet;
-            ~Loud() { quiet = false; }
-        } loud{m_quiet};
+        const Quiet quiet(this);
         frmClass dialog(this);
-        dialog.setActionType(kStampClassTable, gxStampClass, mode, treClass, treSearchRange, nullptr);
+        dialog.setActionType(kStampClassTable, gxStampClass, int(mode), treClass, treSearchRange, nullptr);
         dialog.exec();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx(context), e);
     }
-}
-
-void StampNavigator::ClassNew() {
-    openClassDialog(0, "ClassNew()");
-}
-void StampNavigator::ClassModify() {
-    openClassDialog(1, "ClassModify()");
-}
-void StampNavigator::ClassMove() {
-    openClassDialog(5, "ClassMove()");
 }
 
 void StampNavigator::ClassDelete() {
@@ -589,13 +468,9 @@ void StampNavigator::ClassDelete() {
             parent = modCommon::getNodeKeyId(navTree::key(up)).toInt(&ok);
             if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
         }
-        if (!modClass::deleteClass(kStampClassTable, *gxStampClass, code, parent)) return;
+        if (!modStamp::deleteStampClass(*gxStampClass, code, parent)) return;
         {
-            m_quiet = true;
-            struct Loud {
-                bool& quiet;
-                ~Loud() { quiet = false; }
-            } loud{m_quiet};
+            const Quiet quiet(this);
             navTree::remove(treSearchRange, key);
             navTree::remove(treClass, key);
         }

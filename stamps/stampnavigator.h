@@ -4,7 +4,8 @@
 // StampListQuery) and asks the host's list pane to run it again after every choice.
 #pragma once
 
-#include "stampquery.h"
+#include "app/browse/classnavigator.h"
+#include "stamps/stampquery.h"
 
 #include <QWidget>
 
@@ -12,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class NumberFilterBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -20,31 +22,14 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// A list pane the navigator refreshes: the stamp list, the batch price list, the opening-stock
-// list.
-class ListPane {
-public:
-    virtual ~ListPane() = default;
-    // blnReGet true runs the navigator's query anew; ActionMode 4 a new query, 2 after a save,
-    // 3 after a delete.
-    virtual void RefreshList(bool blnReGet, qint16 ActionMode) = 0;
-};
-
-// The window that holds a navigator: it gives the navigator its list pane (its mixList).
-class StampNavigatorHost {
-public:
-    virtual ~StampNavigatorHost() = default;
-    virtual ListPane* navigatorList() = 0;
-};
-
-class StampNavigator : public QWidget {
+class StampNavigator : public ClassNavigator {
     Q_OBJECT
 public:
     explicit StampNavigator(QWidget* parent = nullptr);
 
     // --- Interface of the hosts, the list panes and the tool-state routines -------------------
     // Once, from the host's load; errors reach the host.
-    void Init(StampNavigatorHost* frm, const QString& functionCode);
+    void Init(NavigatorHost* frm, const QString& functionCode);
     void SetStyle();
     void RefreshStampClass();
 
@@ -53,10 +38,10 @@ public:
     QString NodeKey() const { return m_nodeKey; }
     void setNodeKey(const QString& key) { m_nodeKey = key; }
     // The class-tab node in force: only while the class tab is current and a "G" node is selected.
-    QString classCode() const;
+    QString classCode() const override;
     QString ClassName() const;
     QString ClassLevel() const;
-    bool IsClassNode(bool includeRootClass = false) const;
+    bool IsClassNode(bool includeRootClass = false) const override;
 
     QString QuerySqlBody() const { return m_query.QuerySqlBody; }
     void setQuerySqlBody(const QString& body) { m_query.QuerySqlBody = body; }
@@ -70,23 +55,14 @@ public:
     SqlText QuerySqlSum() const { return m_query.QuerySqlSum(); }
     const StampListQuery& query() const { return m_query; }
 
-    int CboOrderByFieldListIndex() const;
-    void setCboOrderByFieldListIndex(int index);
-    int CboOrderBySortListIndex() const;
-    void setCboOrderBySortListIndex(int index);
-
     // With a text: the class root, the search tab and that keyword first. Then the search runs.
     void Search(const QString& searchString);
     QString GetOrderBy();
 
-    void ClassNew();
-    void ClassModify();
-    void ClassDelete();
-    void ClassMove();
+    void ClassDelete() override;
 
     // --- Controls ------------------------------------------------------------------------------
     QTabWidget* tabMain = nullptr;
-    QTreeWidget* treClass = nullptr;
     QTreeWidget* trePublishDate = nullptr;
     QScrollArea* searchFace = nullptr;
     QLabel* lblSearchCaption = nullptr;
@@ -114,14 +90,11 @@ public:
     QLineEdit* txtCountOne = nullptr;
     QLineEdit* txtCountBegin = nullptr;
     QLineEdit* txtCountEnd = nullptr;
-    QComboBox* cboOrderByField = nullptr;
-    QComboBox* cboOrderBySort = nullptr;
-    QPushButton* cmdSearch = nullptr;
 
     // The handlers, public so that tests drive them as a click would.
     void treClass_NodeClick(QTreeWidgetItem* node);
     void trePublishDate_NodeClick(QTreeWidgetItem* node);
-    void cmdSearch_Click();
+    void cmdSearch_Click() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,13 +105,12 @@ private:
     void initCombo();
     void changeNode(QTreeWidgetItem* node);
     void chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context);
-    void optNumber_Click(bool price, int index);
     void setStyleColor(qint32 colour);
-    void refreshHostList();
-    void openClassDialog(int mode, const char* context);
+    void openClassDialog(ActionMode mode, const char* context) override;
     QTreeWidgetItem* selectedClassNode() const;
 
-    StampNavigatorHost* m_host = nullptr;
+    NumberFilterBox* m_price = nullptr;
+    NumberFilterBox* m_count = nullptr;
     StampListQuery m_query;
     QString m_nodeKey;
     int m_optionSource = 0; // 0 class tab, 1 issue-date tree, 2 search
@@ -146,6 +118,4 @@ private:
     QString m_orderField;
     int m_sortIndex = 0;
     QList<StampQuery::FieldChoice> m_orderChoices, m_priceChoices, m_countChoices;
-    // Selections the program makes (tree fills, the class dialog, a delete) apply nothing.
-    bool m_quiet = false;
 };

@@ -1,19 +1,15 @@
-#include "stampquery.h"
+#include "stamps/stampquery.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/core/modcommon.h"
+#include "app/db/sqltext.h"
 #include "classes/modclass.h"
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "modcommon.h"
-#include "sqltext.h"
 #include "stamps/modquotation.h"
 
 #include <QLocale>
 #include <functional>
-
-bool SqlText::isBlank() const {
-    return modCommon::isBlank(text);
-}
 
 namespace StampQuery {
 

@@ -8,24 +8,14 @@
 // code lists the program made from its class array.
 #pragma once
 
-#include "columnsettings.h"
+#include "app/db/sqltext.h"
+
+#include "app/core/columnsettings.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-
-// A piece of SQL and the values of its placeholders, in order.
-struct SqlText {
-    QString text;
-    QVariantList params;
-
-    SqlText() = default;
-    SqlText(QString t, QVariantList p = {}) : text(std::move(t)), params(std::move(p)) {}
-    // Blank as the rest of the program counts it: nothing but spaces.
-    bool isBlank() const;
-    bool operator==(const SqlText& other) const { return text == other.text && params == other.params; }
-};
 
 namespace StampQuery {
 

@@ -1,8 +1,8 @@
-#include "telvonpicturebox.h"
+#include "stamps/telvonpicturebox.h"
 
-#include "apperror.h"
-#include "messageservice.h"
-#include "picturelayout.h"
+#include "app/core/apperror.h"
+#include "app/core/messageservice.h"
+#include "stamps/picturelayout.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "testsupport.h"
+#include "tests/testsupport.h"
 
-#include "toolslib.h"
-#include "clsappinfo.h"
-#include "datafilekeys.h"
-#include "modcommondb.h"
+#include "app/core/toolslib.h"
+#include "app/core/clsappinfo.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // program folders.
 #pragma once
 
-#include "connection.h"
-#include "databuilder.h"
-#include "messageservice.h"
+#include "app/core/messageservice.h"
+#include "app/db/connection.h"
+#include "app/db/databuilder.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "clsfile.h"
+#include "tools/clsfile.h"
 
-#include "clssystem.h"
-#include "inifile.h"
+#include "tools/clssystem.h"
+#include "tools/inifile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Settings-file access, the folder picker and folder creation.
 #pragma once
 
-#include "telvontools.h"
+#include "tools/telvontools.h"
 
 class clsFile : public _clsFile {
 public:

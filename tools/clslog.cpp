@@ -1,4 +1,4 @@
-#include "clslog.h"
+#include "tools/clslog.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,7 +2,7 @@
 // separator line, each entry opened, appended and closed on its own.
 #pragma once
 
-#include "telvontools.h"
+#include "tools/telvontools.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "clssystem.h"
+#include "tools/clssystem.h"
 
 #include <QApplication>
 #include <QMessageBox>

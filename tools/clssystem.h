@@ -2,7 +2,7 @@
 // library shows, all passed to the program's box handler when one is installed.
 #pragma once
 
-#include "telvontools.h"
+#include "tools/telvontools.h"
 
 namespace TelvonBox {
 void setHandler(TelvonBoxHandler handler);

@@ -1,4 +1,4 @@
-#include "inifile.h"
+#include "tools/inifile.h"
 
 #include <QFile>
 #include <QFileInfo>

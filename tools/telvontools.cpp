@@ -1,8 +1,8 @@
-#include "telvontools.h"
+#include "tools/telvontools.h"
 
-#include "clsfile.h"
-#include "clslog.h"
-#include "clssystem.h"
+#include "tools/clsfile.h"
+#include "tools/clslog.h"
+#include "tools/clssystem.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "connection.h"
+#include "app/db/connection.h"
 
-#include "dberror.h"
-#include "engine.h"
-#include "sqltext.h"
+#include "app/db/dberror.h"
+#include "app/db/engine.h"
+#include "app/db/sqltext.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 // DbError with the engine's code and message.
 #pragma once
 
-#include "recordset.h"
+#include "app/db/recordset.h"
 
 #include <QString>
 #include <QStringList>

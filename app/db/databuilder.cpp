@@ -1,10 +1,10 @@
-#include "databuilder.h"
+#include "app/db/databuilder.h"
 
-#include "connection.h"
-#include "datafilekeys.h"
-#include "dberror.h"
-#include "passwordhash.h"
-#include "querystatistics.h"
+#include "app/db/connection.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/dberror.h"
+#include "app/db/passwordhash.h"
+#include "app/db/querystatistics.h"
 
 #include <QDir>
 #include <QFile>

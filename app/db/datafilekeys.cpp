@@ -1,4 +1,4 @@
-#include "datafilekeys.h"
+#include "app/db/datafilekeys.h"
 
 #include <QtGlobal>
 

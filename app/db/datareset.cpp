@@ -1,9 +1,11 @@
-#include "datareset.h"
+#include "app/db/datareset.h"
 
-#include "apperror.h"
-#include "connection.h"
-#include "errortail.h"
-#include "modcommondb.h"
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/db/connection.h"
+#include "app/db/ids.h"
+#include "app/db/modcommondb.h"
+#include "app/db/transactionguard.h"
 
 #include <QHash>
 
@@ -14,26 +16,11 @@ namespace modCommonDB {
 namespace {
 
 // Ids and codes from here up were made by users; below it they ship with the data file.
-constexpr qint64 kFirstUserId = 100001;
+using modStamp::kFirstUserId;
 
 // The class tables a user can add rows to; tOrderClass is read-only and keeps its rows.
 const char* const kUserClassTables[] = {"tContactClass", "tStampClass", "tUnitClass",
                                         "tMoneyClass",   "tTypeClass",  "tTheme"};
-
-// A step called on its own gets a transaction of its own; inside initData it joins the one
-// already open.
-class StepTransaction {
-public:
-    explicit StepTransaction(db::Connection& conn) {
-        if (!conn.inTransaction()) m_tx.emplace(conn);
-    }
-    void commit() {
-        if (m_tx) m_tx->commit();
-    }
-
-private:
-    std::optional<db::Transaction> m_tx;
-};
 
 // After user rows are gone their shipped parents still count them and their shipped siblings
 // keep the gaps they leave. Positions are renumbered 1..n per parent in the order they had.
@@ -141,14 +128,14 @@ void rescueShippedRows(db::Connection& conn, const QString& table, const QString
 
 } // namespace
 
-bool initData() {
+bool initData(db::Connection& conn) {
     try {
-        db::Transaction tx(gConn());
-        initOrderData();
-        initContactData();
-        initStampData();
-        initClassData();
-        initOtherData();
+        db::Transaction tx(conn);
+        initOrderData(conn);
+        initContactData(conn);
+        initStampData(conn);
+        initClassData(conn);
+        initOtherData(conn);
         tx.commit();
         return true;
     } catch (const std::exception& e) {
@@ -158,17 +145,16 @@ bool initData() {
     }
 }
 
-void initOrderData() {
-    gConn().execute(QStringLiteral("DELETE FROM tOrder"));
+void initOrderData(db::Connection& conn) {
+    conn.execute(QStringLiteral("DELETE FROM tOrder"));
 }
 
-void initContactData() {
-    gConn().execute(QStringLiteral("DELETE FROM tContact WHERE contact_id>=?"), {kFirstUserId});
+void initContactData(db::Connection& conn) {
+    conn.execute(QStringLiteral("DELETE FROM tContact WHERE contact_id>=?"), {kFirstUserId});
 }
 
-void initStampData() {
-    db::Connection& conn = gConn();
-    StepTransaction tx(conn);
+void initStampData(db::Connection& conn) {
+    db::TransactionGuard tx(conn);
     conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id>=?"), {kFirstUserId});
     // Only stamps with copies or a memo are cleared: opening counts and the scattered flag of a
     // stamp without them stay, as do negative counts.
@@ -181,9 +167,8 @@ void initStampData() {
     tx.commit();
 }
 
-void initClassData() {
-    db::Connection& conn = gConn();
-    StepTransaction tx(conn);
+void initClassData(db::Connection& conn) {
+    db::TransactionGuard tx(conn);
     rescueShippedRows(conn, QStringLiteral("tStampClass"), QStringLiteral("tStamp"),
                       QStringLiteral("stamp_class_code"), QStringLiteral("stamp_id"));
     rescueShippedRows(conn, QStringLiteral("tContactClass"), QStringLiteral("tContact"),
@@ -197,9 +182,8 @@ void initClassData() {
     tx.commit();
 }
 
-void initOtherData() {
-    db::Connection& conn = gConn();
-    StepTransaction tx(conn);
+void initOtherData(db::Connection& conn) {
+    db::TransactionGuard tx(conn);
     // Already done inside initData; repeated so that this step is complete when run alone.
     conn.execute(QStringLiteral("DELETE FROM tTheme WHERE class_code>=?"), {kFirstUserId});
     repairClassTable(conn, QStringLiteral("tTheme"));

@@ -1,6 +1,6 @@
-// The data reset: brings the data file on the shared connection back to its shipped state by
-// removing what users added (ids and codes from 100001 up, users not owned by the system, all
-// orders and theme links) and clearing the holdings recorded on shipped stamps.
+// The data reset: brings the data file (on the shared connection unless another is given) back to its shipped
+// state by removing what users added (ids and codes from 100001 up, users not owned by the system, all orders
+// and theme links) and clearing the holdings recorded on shipped stamps.
 //
 // The steps throw on failure. Each runs in a transaction of its own when it is called outside
 // one, so a step never stops half-way; inside initData all five share one transaction. The
@@ -9,27 +9,29 @@
 // current quotation) is not reloaded: the callers do that.
 #pragma once
 
+#include "app/db/modcommondb.h"
+
 namespace modCommonDB {
 
 // The five steps below in one transaction. On failure nothing is changed, the error is shown
 // in the error window and logged, and the answer is false.
-bool initData();
+bool initData(db::Connection& conn = gConn());
 
 // Deletes every order (and with them their lines). Throws; the maintenance window's order
 // reset calls it alone and reports through its own error tail.
-void initOrderData();
+void initOrderData(db::Connection& conn = gConn());
 // Deletes the users' contacts.
-void initContactData();
+void initContactData(db::Connection& conn = gConn());
 // Deletes the users' stamps, clears the holdings of shipped stamps that have copies or a memo,
 // and deletes every theme link.
-void initStampData();
+void initStampData(db::Connection& conn = gConn());
 // Deletes the users' rows of the six editable class tables. Shipped classes a user moved under
 // a user class, and shipped stamps and contacts filed in one, first move to the nearest shipped
 // class above (so the cascade cannot take them along); the shipped rows left behind get their
 // class_level, has_children and important right again.
-void initClassData();
+void initClassData(db::Connection& conn = gConn());
 // Deletes the users' themes and quotation sets and every user not owned by the system ("S").
 // When the current set goes, the lowest remaining set becomes current.
-void initOtherData();
+void initOtherData(db::Connection& conn = gConn());
 
 } // namespace modCommonDB

@@ -3,7 +3,7 @@
 // the numbers ADO gave the same situations, so the log reads the same as it always did.
 #pragma once
 
-#include "apperror.h"
+#include "app/core/apperror.h"
 
 namespace db {
 

@@ -1,7 +1,7 @@
-#include "engine.h"
+#include "app/db/engine.h"
 
-#include "dberror.h"
-#include "recordset.h"
+#include "app/db/dberror.h"
+#include "app/db/recordset.h"
 
 #include <algorithm>
 

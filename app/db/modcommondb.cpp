@@ -1,10 +1,10 @@
-#include "modcommondb.h"
+#include "app/db/modcommondb.h"
 
-#include "dberror.h"
-#include "errortail.h"
-#include "messageservice.h"
-#include "modcommon.h"
-#include "sqltext.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/dberror.h"
+#include "app/db/sqltext.h"
 
 #include <QFileInfo>
 

@@ -5,8 +5,8 @@
 // ConnectionOpen's "Database not existed!".
 #pragma once
 
-#include "connection.h"
-#include "recordset.h"
+#include "app/db/connection.h"
+#include "app/db/recordset.h"
 
 #include <QString>
 #include <QVariant>

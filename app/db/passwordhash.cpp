@@ -1,6 +1,6 @@
-#include "passwordhash.h"
+#include "app/db/passwordhash.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
 
 #include <sodium.h>
 

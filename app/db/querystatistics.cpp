@@ -1,6 +1,6 @@
-#include "querystatistics.h"
+#include "app/db/querystatistics.h"
 
-#include "connection.h"
+#include "app/db/connection.h"
 
 #include <QVariant>
 #include <QtGlobal>

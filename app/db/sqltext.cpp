@@ -1,4 +1,10 @@
-#include "sqltext.h"
+#include "app/db/sqltext.h"
+
+#include "app/core/modcommon.h"
+
+bool SqlText::isBlank() const {
+    return modCommon::isBlank(text);
+}
 
 namespace db {
 
@@ -30,6 +36,24 @@ bool isPlainIdentifier(const QString& name) {
         if (!ok) return false;
     }
     return true;
+}
+
+SqlText inList(const QVariantList& values) {
+    if (values.isEmpty()) return SqlText(QStringLiteral("IN (NULL)"));
+    QString text = QStringLiteral("IN (?");
+    text.reserve(4 + 2 * values.size());
+    for (qsizetype i = 1; i < values.size(); ++i)
+        text += QStringLiteral(",?");
+    text += QLatin1Char(')');
+    return SqlText(text, values);
+}
+
+SqlText inList(const QList<qint64>& values) {
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (qint64 v : values)
+        bound << v;
+    return inList(bound);
 }
 
 } // namespace db

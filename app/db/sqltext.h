@@ -14,7 +14,21 @@
 // schema, so "=" and ORDER BY behave as before without anything in the statements.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
+
+// A piece of SQL and the values of its placeholders, in order.
+struct SqlText {
+    QString text;
+    QVariantList params;
+
+    SqlText() = default;
+    SqlText(QString t, QVariantList p = {}) : text(std::move(t)), params(std::move(p)) {}
+    // Blank as the rest of the program counts it: nothing but spaces.
+    bool isBlank() const;
+    bool operator==(const SqlText& other) const { return text == other.text && params == other.params; }
+};
 
 namespace db {
 
@@ -31,5 +45,10 @@ QString quoteIdentifier(const QString& name);
 
 // True when name is a plain SQL identifier: a letter or "_" first, then letters, digits, "_".
 bool isPlainIdentifier(const QString& name);
+
+// "IN (?,?,…)" with one placeholder a value and the values bound, for lists of ids and codes
+// ("stamp_id " + inList(ids).text). An empty list gives "IN (NULL)", which matches no row.
+SqlText inList(const QVariantList& values);
+SqlText inList(const QList<qint64>& values);
 
 } // namespace db

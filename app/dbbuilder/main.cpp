@@ -4,8 +4,8 @@
 // file password. The administrator's password comes from --admin-password or the environment
 // variable QUORVEL_ADMIN_PASSWORD; without either a random one is made and printed once. An
 // existing file is never overwritten.
-#include "databuilder.h"
-#include "passwordhash.h"
+#include "app/db/databuilder.h"
+#include "app/db/passwordhash.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "listgrid.h"
+#include "app/ui/listgrid.h"
 
-#include "apperror.h"
-#include "errortail.h"
-#include "modcommon.h"
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

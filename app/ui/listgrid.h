@@ -21,8 +21,9 @@
 // so a grid bound to one leaves the write to its owner, who saves the row and requeries.
 #pragma once
 
-#include "columnsettings.h"
-#include "recordset.h"
+#include "app/core/columnsettings.h"
+#include "app/core/twips.h"
+#include "app/db/recordset.h"
 
 #include <QColor>
 #include <QTableView>
@@ -55,7 +56,7 @@ struct GridColumn {
     bool locked = false;     // takes no input even in an editable grid
 
     static Qt::Alignment toQtAlignment(int alignment);
-    static int twipsToPixels(int twips) { return (twips + 7) / 15; }
+    static int twipsToPixels(int width) { return twips::toPixels(width); }
 };
 
 class ListGrid : public QTableView {

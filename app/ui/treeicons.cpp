@@ -1,4 +1,4 @@
-#include "treeicons.h"
+#include "app/ui/treeicons.h"
 
 #include <QHash>
 #include <QPainter>

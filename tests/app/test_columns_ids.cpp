@@ -1,14 +1,15 @@
 // Column-settings arrays, next ids, user kinds and the tool states switched from status words.
-#include "actionbar.h"
-#include "apperror.h"
-#include "clsappinfo.h"
-#include "columnsettings.h"
-#include "connection.h"
-#include "modcommondb.h"
-#include "modstamp.h"
-#include "moduser.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/toolslib.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/connection.h"
+#include "app/db/ids.h"
+#include "app/db/modcommondb.h"
+#include "app/db/moduser.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/toolstates.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFile>

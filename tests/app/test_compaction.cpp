@@ -1,16 +1,16 @@
 // Compaction of the data file: every row and the password survive, the file shrinks, the
 // question's No changes nothing, leftovers of earlier runs do not block it, and a failure after
 // the copy leaves the original file and an open connection behind without a success message.
-#include "compaction.h"
+#include "app/compaction.h"
 
-#include "apperror.h"
-#include "clsappinfo.h"
-#include "databuilder.h"
-#include "datafilekeys.h"
-#include "modcommondb.h"
-#include "querystatistics.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/toolslib.h"
+#include "app/db/databuilder.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/db/querystatistics.h"
+#include "tests/testsupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>

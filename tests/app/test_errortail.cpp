@@ -1,10 +1,10 @@
-#include "apperror.h"
-#include "clslangchs.h"
-#include "errortail.h"
-#include "frmsyserror.h"
-#include "testsupport.h"
-#include "toolslib.h"
-#include "widgetmessages.h"
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/ui/frmsyserror.h"
+#include "tests/testsupport.h"
+#include "app/core/toolslib.h"
+#include "app/ui/widgetmessages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,16 +1,16 @@
 // The main window: its tools and dispatch, the status band, the guard before file operations
 // and what the shut-down writes to the settings file.
-#include "actionbar.h"
-#include "clsappinfo.h"
-#include "datafilekeys.h"
-#include "desktop.h"
-#include "frmmain.h"
-#include "globals.h"
-#include "messageservice.h"
-#include "modcommondb.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/globals.h"
+#include "app/core/messageservice.h"
+#include "app/core/toolslib.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/desktop.h"
+#include "app/frmmain.h"
+#include "app/ui/actionbar.h"
 #include "stamps/modquotation.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "tests/testsupport.h"
 
 #include <QFile>
 #include <QMdiArea>
@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, LoadsWithTitleStatusBandAndAdminToolForTheAdministratorOn
     EXPECT_TRUE(gMainWindowLoaded);
     // The stamp window opens maximised, and its caption joins the main window's.
     EXPECT_TRUE(main->windowTitle().startsWith(Msg::appTitle())) << main->windowTitle().toStdString();
-    EXPECT_TRUE(gStampWindowOpen);
+    EXPECT_TRUE(main->isChildOpen(QStringLiteral("frmStamp")));
     EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbUserId")), QStringLiteral("当前用户: Quorvel"));
     ASSERT_FALSE(gCurrQuotationDate.isEmpty());
     EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")),
@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miFileCompact",       "miFilePrintSetup", "miFileExit",       "miStamp",       "miBaseInfoStampUnit",
         "miBaseInfoStampType", "miBaseInfoTheme",  "miBaseInfoMoney",  "miToolChgPwd",  "miToolCalculator",
         "miWindowCascade",     "miWindowTitleH",   "miWindowTitleV",   "miHelpContent", "miHelpWebsite",
-        "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore"};
+        "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
+        "miStatQuorvel",       "miStatMyScattered"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
@@ -108,8 +109,6 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
                             "miOrderXsxk",
                             "miQuotation",
                             "miQuotationBatchUpdate",
-                            "miStatQuorvel",
-                            "miStatMyScattered",
                             "miOptionListStamp",
                             "miOptionListHistory",
                             "miOptionListQuotation",
@@ -155,7 +154,7 @@ TEST_F(MainWindowTest, FileOperationsAskToCloseChildWindowsFirst) {
     boxes.answer(Msg::Answer::Yes);
     EXPECT_TRUE(modCommonDB::canOperateDatabase());
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
-    EXPECT_FALSE(gStampWindowOpen);
+    EXPECT_FALSE(main->isChildOpen(QStringLiteral("frmStamp")));
 
     // With no child window open nothing is asked.
     EXPECT_TRUE(modCommonDB::canOperateDatabase());

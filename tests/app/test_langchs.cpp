@@ -1,4 +1,4 @@
-#include "clslangchs.h"
+#include "app/core/clslangchs.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

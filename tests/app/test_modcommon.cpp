@@ -1,6 +1,7 @@
-#include "apperror.h"
-#include "modcommon.h"
-#include "testsupport.h"
+#include "app/core/apperror.h"
+#include "app/core/modcommon.h"
+#include "app/ui/widgethelpers.h"
+#include "tests/testsupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>

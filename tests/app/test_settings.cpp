@@ -1,9 +1,10 @@
 // The two settings objects against real settings files: the shipped file, files with missing
 // and damaged keys, and what the saves write.
-#include "clsappinfo.h"
-#include "clsappstyle.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/toolslib.h"
+#include "app/ui/gridlooks.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -412,12 +413,12 @@ TEST_F(AppStyleSettings, SaveKeepsTheOtherSectionsOfTheFile) {
 // ---- colours and looks ----------------------------------------------------------------------
 
 TEST(AppStyleSettingsLooks, ColourNumbersAreBlueGreenRed) {
-    EXPECT_EQ(clsAppStyle::toQColor(255), QColor(255, 0, 0));
-    EXPECT_EQ(clsAppStyle::toQColor(0xFF0000), QColor(0, 0, 255));
-    EXPECT_EQ(clsAppStyle::toQColor(16769476), QColor(0xC4, 0xE1, 0xFF));
-    EXPECT_FALSE(clsAppStyle::toQColor(-1).isValid());
+    EXPECT_EQ(modCommon::toQColor(255), QColor(255, 0, 0));
+    EXPECT_EQ(modCommon::toQColor(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(modCommon::toQColor(16769476), QColor(0xC4, 0xE1, 0xFF));
+    EXPECT_FALSE(modCommon::toQColor(-1).isValid());
     for (qint32 c : {0, 139, 25600, 8421504, 16777215, 16769476})
-        EXPECT_EQ(clsAppStyle::fromQColor(clsAppStyle::toQColor(c)), c);
+        EXPECT_EQ(modCommon::fromQColor(modCommon::toQColor(c)), c);
 }
 
 TEST(AppStyleSettingsLooks, MarqueeListIndexMapsOnlySixAndSeven) {

@@ -1,21 +1,21 @@
 // Start-up, splash and tip hand-over, login and password change, driven on the offscreen
 // platform against a data file built from the real schema.
-#include "clsappinfo.h"
-#include "clslangchs.h"
-#include "datafilekeys.h"
-#include "frmchgpwd.h"
-#include "frmlogin.h"
-#include "frmmain.h"
-#include "frmsplash.h"
-#include "frmtip.h"
-#include "globals.h"
-#include "login.h"
-#include "modcommondb.h"
-#include "modmain.h"
-#include "passwordhash.h"
-#include "singleinstance.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/db/datafilekeys.h"
+#include "app/frmchgpwd.h"
+#include "app/frmlogin.h"
+#include "app/frmmain.h"
+#include "app/frmsplash.h"
+#include "app/frmtip.h"
+#include "app/core/globals.h"
+#include "app/db/login.h"
+#include "app/db/modcommondb.h"
+#include "app/modmain.h"
+#include "app/db/passwordhash.h"
+#include "app/singleinstance.h"
+#include "tests/testsupport.h"
+#include "app/core/toolslib.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,7 +81,10 @@ template <typename T> T* topLevel() {
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override { loadToolsForTests(); }
+    void SetUp() override {
+        loadToolsForTests();
+        modMain::installHandOvers();
+    }
     void TearDown() override { closeEverything(); }
     ScriptedMessages boxes;
 };

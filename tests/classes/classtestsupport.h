@@ -2,14 +2,14 @@
 // connection, the one checker of the class-tree invariants, and small readers of the tables.
 #pragma once
 
+#include "app/core/clsappinfo.h"
+#include "app/core/toolslib.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
-#include "clsappinfo.h"
-#include "datafilekeys.h"
-#include "modcommondb.h"
-#include "testsupport.h"
-#include "tools/printers.h"
-#include "toolslib.h"
+#include "tests/testsupport.h"
+#include "tests/tools/printers.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,15 +1,15 @@
 // The reference-list dialog with its row editor and row mover, driven as a user would: opened from
 // the main window's menu, tools clicked, modal editors answered.
-#include "actionbar.h"
+#include "app/core/clslangchs.h"
+#include "app/core/globals.h"
+#include "app/frmmain.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/listgrid.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/frmbaseinfoitem.h"
 #include "classes/frmbaseinfomove.h"
 #include "classes/modbaseinfo.h"
-#include "classtestsupport.h"
-#include "clslangchs.h"
-#include "frmmain.h"
-#include "globals.h"
-#include "listgrid.h"
+#include "tests/classes/classtestsupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The class dialog driven as a user would: choosing nodes and positions, typing names, OK; the
 // caller's two trees are checked against the table after every change.
+#include "app/core/clslangchs.h"
 #include "classes/frmclass.h"
-#include "classtestsupport.h"
-#include "clslangchs.h"
+#include "tests/classes/classtestsupport.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The reference lists' writes on a real data file: every change leaves the positions 1..n.
-#include "apperror.h"
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
 #include "classes/modbaseinfo.h"
-#include "classtestsupport.h"
-#include "clslangchs.h"
+#include "tests/classes/classtestsupport.h"
 
 using namespace classtest;
 using modBaseInfo::MovePosition;

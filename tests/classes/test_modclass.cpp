@@ -1,8 +1,10 @@
 // Class rows and arrays on a real data file: loading, lookups, adding, renaming, moving and
 // deleting classes, each followed by the invariant check.
-#include "apperror.h"
-#include "classtestsupport.h"
-#include "clslangchs.h"
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "contacts/modcontact.h"
+#include "stamps/stampchecks.h"
+#include "tests/classes/classtestsupport.h"
 
 using namespace classtest;
 using modClass::Position;
@@ -294,7 +296,7 @@ TEST_F(ModClass, DeleteRemovesTheSubtreeClosesTheGapAndReloadsTheArray) {
     const qint32 first = add(kStamp, QStringLiteral("first"), 0, Position::LastChild);
     const QList<qint32> t = userSubtree();
     const qint32 last = add(kStamp, QStringLiteral("last"), 0, Position::LastChild);
-    ASSERT_TRUE(modClass::deleteClass(kStamp, *gxStampClass, t[0], 0));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[0], 0));
     for (qint32 code : t)
         EXPECT_EQ(rowOf(kStamp, code).code, 0) << code;
     EXPECT_EQ(childCodes(kStamp, 0), (QList<qint64>{1, 16, first, last}));
@@ -306,9 +308,9 @@ TEST_F(ModClass, DeleteRemovesTheSubtreeClosesTheGapAndReloadsTheArray) {
 
 TEST_F(ModClass, DeletingTheLastChildLeavesTheParentWithoutChildren) {
     const QList<qint32> t = userSubtree();
-    ASSERT_TRUE(modClass::deleteClass(kStamp, *gxStampClass, t[3], t[1]));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[3], t[1]));
     EXPECT_EQ(rowOf(kStamp, t[1]).hasChildren, 0);
-    ASSERT_TRUE(modClass::deleteClass(kStamp, *gxStampClass, t[1], t[0]));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[1], t[0]));
     EXPECT_EQ(childCodes(kStamp, t[0]), (QList<qint64>{t[2]}));
     EXPECT_EQ(rowOf(kStamp, t[2]).important, 1);
     EXPECT_TRUE(classInvariantsHold(kStamp));
@@ -316,7 +318,7 @@ TEST_F(ModClass, DeletingTheLastChildLeavesTheParentWithoutChildren) {
 
 TEST_F(ModClass, ShippedRowsAnywhereInTheSubtreeAreOnlyTheAdministrators) {
     // A shipped class is refused outright.
-    EXPECT_FALSE(modClass::deleteClass(kStamp, *gxStampClass, 17, 16));
+    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, 17, 16));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
@@ -324,7 +326,7 @@ TEST_F(ModClass, ShippedRowsAnywhereInTheSubtreeAreOnlyTheAdministrators) {
     const qint32 mine = add(kStamp, QStringLiteral("mine"), 0, Position::LastChild);
     modClass::moveClass(kStamp, 17, mine, Position::LastChild);
     boxes.shown.clear();
-    EXPECT_FALSE(modClass::deleteClass(kStamp, *gxStampClass, mine, 0));
+    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, mine, 0));
     EXPECT_EQ(boxes.lastText(), gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_EQ(rowOf(kStamp, 17).parent, mine);
     EXPECT_EQ(allRows(kStamp).size(), 20);
@@ -333,15 +335,15 @@ TEST_F(ModClass, ShippedRowsAnywhereInTheSubtreeAreOnlyTheAdministrators) {
     const qint64 stamp = count(QStringLiteral("SELECT min(stamp_id) FROM tStamp"));
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=? WHERE stamp_id=?"), {other, stamp});
     boxes.shown.clear();
-    EXPECT_FALSE(modClass::deleteClass(kStamp, *gxStampClass, other, 0));
+    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, other, 0));
     EXPECT_EQ(boxes.lastText(), gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {stamp}), 1);
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=8 WHERE stamp_id=?"), {stamp});
-    ASSERT_TRUE(modClass::deleteClass(kStamp, *gxStampClass, other, 0));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, other, 0));
     // The built-in administrator may, also in lower case.
     gAppInfo().UserId = QStringLiteral("qorbex");
     boxes.shown.clear();
-    EXPECT_TRUE(modClass::deleteClass(kStamp, *gxStampClass, mine, 0));
+    EXPECT_TRUE(modStamp::deleteStampClass(*gxStampClass, mine, 0));
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(rowOf(kStamp, 17).code, 0);
     EXPECT_TRUE(classInvariantsHold(kStamp));
@@ -351,7 +353,7 @@ TEST_F(ModClass, DeletingAClassTakesItsStampsAlong) {
     loginAsAdmin();
     ASSERT_GT(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_class_code=8")), 0);
     const qint64 links = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
-    ASSERT_TRUE(modClass::deleteClass(kStamp, *gxStampClass, 1, 0));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, 1, 0));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_class_code IN (3,8)")), 0);
     EXPECT_LT(count(QStringLiteral("SELECT count(*) FROM tStampQuotation")), links);
     EXPECT_EQ(childCodes(kStamp, 0), (QList<qint64>{16}));
@@ -365,17 +367,17 @@ TEST_F(ModClass, ATradedStampOrContactKeepsItsClasses) {
                                   "VALUES (2010, 1, 'DIDA-20240101-0001', '0102')")); // a cancelled order
     conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new) "
                                   "VALUES ('DIDA-20240101-0001', 5002, 1)"));
-    EXPECT_FALSE(modClass::deleteClass(kStamp, *gxStampClass, 1, 0));
+    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, 1, 0));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
     EXPECT_EQ(allRows(kStamp).size(), 19);
     // Class 16 holds no traded stamp.
-    EXPECT_TRUE(modClass::deleteClass(kStamp, *gxStampClass, 16, 0));
+    EXPECT_TRUE(modStamp::deleteStampClass(*gxStampClass, 16, 0));
 
     // Contact 1 (class 5) is named by the order.
-    EXPECT_FALSE(modClass::deleteClass(kContact, *gxContactClass, 5, 0));
+    EXPECT_FALSE(modContact::deleteContactClass(*gxContactClass, 5, 0));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
     EXPECT_EQ(allRows(kContact).size(), 6);
-    EXPECT_TRUE(modClass::deleteClass(kContact, *gxContactClass, 1, 0));
+    EXPECT_TRUE(modContact::deleteContactClass(*gxContactClass, 1, 0));
     EXPECT_TRUE(classInvariantsHold(kContact));
     EXPECT_TRUE(classInvariantsHold(kStamp));
 }
@@ -384,7 +386,7 @@ TEST_F(ModClass, AUsageCheckThatCannotAnswerKeepsTheClass) {
     LogCapture log;
     const QList<qint32> t = userSubtree();
     conn().execute(QStringLiteral("DROP VIEW vOrderWare"));
-    EXPECT_FALSE(modClass::deleteClass(kStamp, *gxStampClass, t[0], 0));
+    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, t[0], 0));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
     EXPECT_EQ(rowOf(kStamp, t[0]).code, t[0]);
     EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.checkClassInOrder()")));
@@ -397,7 +399,7 @@ TEST_F(ModClass, AFailedDeleteIsLoggedAndRolledBack) {
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const qint32 second = add(kStamp, QStringLiteral("after A"), 0, Position::LastChild);
     Q_UNUSED(second);
-    EXPECT_FALSE(modClass::deleteClass(kStamp, *gxStampClass, t[0], 0));
+    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, t[0], 0));
     EXPECT_FALSE(conn().inTransaction());
     for (qint32 code : t)
         EXPECT_EQ(rowOf(kStamp, code).code, code);

@@ -1,10 +1,10 @@
 // The navigators' trees built from the class arrays and the reference tables, and the issue-date
 // tree.
-#include "apperror.h"
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "app/ui/treeicons.h"
 #include "classes/navtrees.h"
-#include "classtestsupport.h"
-#include "clslangchs.h"
-#include "treeicons.h"
+#include "tests/classes/classtestsupport.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

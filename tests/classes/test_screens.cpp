@@ -1,11 +1,11 @@
 // Pictures of the class dialog and the reference-list dialog as a user sees them, for a person to
 // look at. Runs only when QV_SCREENSHOT_DIR names a folder; under a real display (for example
 // "-platform xcb" on Xvfb) it also takes the whole screen with ImageMagick's import.
+#include "app/ui/listgrid.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/frmbaseinfomove.h"
 #include "classes/frmclass.h"
-#include "classtestsupport.h"
-#include "listgrid.h"
+#include "tests/classes/classtestsupport.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

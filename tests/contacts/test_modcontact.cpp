@@ -1,6 +1,6 @@
 // The contact class check on a real data file.
-#include "classes/classtestsupport.h"
 #include "contacts/modcontact.h"
+#include "tests/classes/classtestsupport.h"
 
 using namespace classtest;
 

@@ -13,13 +13,13 @@
 //   100006  16     F1    封片         2007-06      10    1     1, 1     1, 1
 #pragma once
 
+#include "app/core/clsappinfo.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
 #include "classes/modclass.h"
-#include "clsappinfo.h"
-#include "columnsettings.h"
-#include "datafilekeys.h"
-#include "modcommondb.h"
 #include "stamps/modquotation.h"
-#include "testsupport.h"
+#include "tests/testsupport.h"
 
 #include <QSet>
 #include <QTemporaryDir>

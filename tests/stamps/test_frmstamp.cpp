@@ -1,17 +1,18 @@
 // The stamp window inside the main window: opening once, its tools at load and after choices,
 // the main window's stamp tool, the navigator width, refresh, print warnings, the class delete,
 // and the ordering the main window writes at exit.
-#include "stampcatalogue.h"
+#include "tests/stamps/stampcatalogue.h"
 
-#include "actionbar.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/globals.h"
+#include "app/core/toolslib.h"
+#include "app/core/twips.h"
+#include "app/frmmain.h"
+#include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
-#include "clsappstyle.h"
-#include "clslangchs.h"
-#include "frmmain.h"
-#include "globals.h"
 #include "stamps/frmstamp.h"
 #include "stamps/stampitemtab.h"
-#include "toolslib.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,7 +47,7 @@ protected:
         Catalogue::TearDown();
     }
 
-    frmStamp* window() const { return frmStamp::instance(); }
+    frmStamp* window() const { return qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp"))); }
     bool tool(const char* key) const { return window()->abMain()->toolEnabled(QString::fromLatin1(key)); }
     void click(const char* key) {
         QTreeWidget* tree = window()->mixNav->treClass;
@@ -63,7 +64,7 @@ protected:
 TEST_F(StampWindowTest, OpensOnceMaximisedWithItsToolsAndMarksTheMainTool) {
     showStampWindow();
     ASSERT_NE(window(), nullptr);
-    EXPECT_TRUE(gStampWindowOpen);
+    EXPECT_TRUE(main->isChildOpen(QStringLiteral("frmStamp")));
     ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
     QMdiSubWindow* sub = main->mdiArea()->subWindowList().first();
     EXPECT_EQ(sub->windowTitle(), QStringLiteral("邮品管理"));
@@ -90,15 +91,15 @@ TEST_F(StampWindowTest, OpensOnceMaximisedWithItsToolsAndMarksTheMainTool) {
 TEST_F(StampWindowTest, ClosingClearsTheFlagTheMainToolAndKeepsTheNavigatorWidth) {
     showStampWindow();
     QSplitter* split = window()->ceMain;
-    EXPECT_EQ(split->sizes().first(), clsAppStyle::twipsToPixels(4500));
+    EXPECT_EQ(split->sizes().first(), twips::toPixels(4500));
     split->setSizes({260, split->width() - 260});
     window()->abMain_ToolClick(QStringLiteral("miFileExit"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(gStampWindowOpen);
+    EXPECT_FALSE(main->isChildOpen(QStringLiteral("frmStamp")));
     EXPECT_EQ(window(), nullptr);
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
     EXPECT_FALSE(main->abMain->toolChecked(QStringLiteral("miStamp")));
-    EXPECT_EQ(gAppStyle().StampNavWidth, clsAppStyle::pixelsToTwips(260));
+    EXPECT_EQ(gAppStyle().StampNavWidth, twips::fromPixels(260));
 
     showStampWindow();
     EXPECT_EQ(window()->ceMain->sizes().first(), 260);

@@ -1,11 +1,11 @@
 // Quotation rows, theme links and the current quotation set on a data file built from the schema.
 #include "stamps/modquotation.h"
 
-#include "apperror.h"
-#include "databuilder.h"
-#include "datafilekeys.h"
-#include "modcommondb.h"
-#include "testsupport.h"
+#include "app/core/apperror.h"
+#include "app/db/databuilder.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "stamps/picturelayout.h"
 #include "stamps/telvonpicturebox.h"
 
-#include "apperror.h"
-#include "testsupport.h"
+#include "app/core/apperror.h"
+#include "tests/testsupport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

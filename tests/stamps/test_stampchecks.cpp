@@ -1,6 +1,6 @@
 // The stamp catalogue's usage checks on a real data file.
-#include "classes/classtestsupport.h"
 #include "stamps/stampchecks.h"
+#include "tests/classes/classtestsupport.h"
 
 using namespace classtest;
 

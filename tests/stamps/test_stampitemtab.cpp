@@ -3,19 +3,20 @@
 // caption.
 #include "stamps/stampitemtab.h"
 
+#include "app/core/clsappstyle.h"
+#include "app/core/modcommon.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/frmclass.h"
 #include "classes/modclass.h"
-#include "clsappstyle.h"
-#include "columnsettings.h"
-#include "datafilekeys.h"
-#include "listgrid.h"
-#include "modcommon.h"
-#include "modcommondb.h"
 #include "stamps/modquotation.h"
 #include "stamps/pricechart.h"
 #include "stamps/telvonpicturebox.h"
-#include "testsupport.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -252,8 +253,8 @@ TEST_F(StampPane, ThemesOfTheStampAreTicked) {
 
     // Ticked rows and the others take their own colours.
     auto* grid = child<ListGrid>("tdgTheme");
-    const QColor yes = clsAppStyle::toQColor(gAppStyle().TdgStampHasYesBackColor);
-    const QColor no = clsAppStyle::toQColor(gAppStyle().TdgStampHasNoBackColor);
+    const QColor yes = modCommon::toQColor(gAppStyle().TdgStampHasYesBackColor);
+    const QColor no = modCommon::toQColor(gAppStyle().TdgStampHasNoBackColor);
     for (int r = 0; r < grid->rowCount(); ++r) {
         const bool tick = m_pane->themeArray()->value(r, 0).toInt() != 0;
         EXPECT_EQ(grid->model()->index(r, 2).data(Qt::BackgroundRole).value<QColor>(), tick ? yes : no) << r;
@@ -279,9 +280,9 @@ TEST_F(StampPane, TradesLeaveOutCancelledOrders) {
     ASSERT_EQ(gAppStyle().TdgHistoryDiffType, 0);
     const int visible = grid->columnOfField(QStringLiteral("order_no"));
     EXPECT_EQ(grid->model()->index(0, visible).data(Qt::BackgroundRole).value<QColor>(),
-              clsAppStyle::toQColor(gAppStyle().TdgHistoryOutBackColor));
+              modCommon::toQColor(gAppStyle().TdgHistoryOutBackColor));
     EXPECT_EQ(grid->model()->index(1, visible).data(Qt::BackgroundRole).value<QColor>(),
-              clsAppStyle::toQColor(gAppStyle().TdgHistoryInBackColor));
+              modCommon::toQColor(gAppStyle().TdgHistoryInBackColor));
 
     // The button opens the order of the current line.
     qint32 openedClass = 0;
@@ -432,7 +433,7 @@ TEST_F(StampPane, ReadOnlyAndEditableLooks) {
     EXPECT_TRUE(date->isReadOnly());
     EXPECT_TRUE(child<QPlainTextEdit>("txtMemo")->isReadOnly());
     EXPECT_FALSE(child<QCheckBox>("chkHasScattered")->isEnabled());
-    EXPECT_EQ(name->palette().color(QPalette::Base), clsAppStyle::toQColor(m_pane->BackColorReadOnly()));
+    EXPECT_EQ(name->palette().color(QPalette::Base), modCommon::toQColor(m_pane->BackColorReadOnly()));
 
     // The dialog's pane: required, optional and lookup boxes.
     StampItemTab editable;
@@ -442,12 +443,11 @@ TEST_F(StampPane, ReadOnlyAndEditableLooks) {
     auto* editUnit = editable.findChild<QLineEdit*>(QStringLiteral("txtUnit"));
     auto* editDate = editable.findChild<QLineEdit*>(QStringLiteral("txtPublishDate"));
     EXPECT_FALSE(editName->isReadOnly());
-    EXPECT_EQ(editName->palette().color(QPalette::Base), clsAppStyle::toQColor(gAppStyle().NeedBackColor));
+    EXPECT_EQ(editName->palette().color(QPalette::Base), modCommon::toQColor(gAppStyle().NeedBackColor));
     EXPECT_TRUE(editUnit->isReadOnly());
-    EXPECT_EQ(editUnit->palette().color(QPalette::Base), clsAppStyle::toQColor(gAppStyle().NeedBackColor));
+    EXPECT_EQ(editUnit->palette().color(QPalette::Base), modCommon::toQColor(gAppStyle().NeedBackColor));
     EXPECT_FALSE(editDate->isReadOnly());
-    EXPECT_EQ(editDate->palette().color(QPalette::Base),
-              clsAppStyle::toQColor(gAppStyle().OptionalBackColor));
+    EXPECT_EQ(editDate->palette().color(QPalette::Base), modCommon::toQColor(gAppStyle().OptionalBackColor));
     EXPECT_TRUE(editable.findChild<QCheckBox*>(QStringLiteral("chkHasScattered"))->isEnabled());
     EXPECT_TRUE(editable.findChild<QDoubleSpinBox*>(QStringLiteral("txtPriceMarketSum"))->isReadOnly());
 

@@ -1,12 +1,13 @@
 // The stamp navigator and the stamp list pane together, in a host of their own, on a known
 // catalogue: what each tree node and search lists, the caption and totals, the tool states after
 // each refresh, the re-click rule, the ordering and the row colours.
-#include "stampcatalogue.h"
+#include "tests/stamps/stampcatalogue.h"
 
-#include "actionbar.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/modcommon.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/gridlooks.h"
 #include "classes/navtrees.h"
-#include "clsappstyle.h"
-#include "modcommon.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
 
@@ -26,7 +27,7 @@ using namespace stampTest;
 namespace {
 
 // A browse window reduced to its panes and tools, counting the refreshes the navigator asks for.
-class Host : public QWidget, public StampBrowseHost, public ListPane {
+class Host : public QWidget, public BrowseHostOf<StampNavigator, StampItemTab>, public ListPane {
 public:
     Host() {
         bar = new ActionBar(this);
@@ -47,9 +48,9 @@ public:
     StampNavigator* browseNav() override { return nav; }
     StampItemTab* browseItem() override { return item; }
     ListPane* navigatorList() override { return this; }
-    void RefreshList(bool blnReGet, qint16 ActionMode) override {
+    void RefreshList(bool blnReGet, ActionMode mode) override {
         ++refreshes;
-        list->RefreshList(blnReGet, ActionMode);
+        list->RefreshList(blnReGet, mode);
     }
 
     ActionBar* bar;
@@ -285,8 +286,8 @@ TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
     const db::Recordset& rs = *host->list->rows();
     const int idCol = rs.fieldIndex(QStringLiteral("stamp_id"));
     const int sumCol = rs.fieldIndex(QStringLiteral("count_sum"));
-    const QColor yes = clsAppStyle::toQColor(gAppStyle().TdgStampHasYesBackColor);
-    const QColor no = clsAppStyle::toQColor(gAppStyle().TdgStampHasNoBackColor);
+    const QColor yes = modCommon::toQColor(gAppStyle().TdgStampHasYesBackColor);
+    const QColor no = modCommon::toQColor(gAppStyle().TdgStampHasNoBackColor);
     ASSERT_NE(yes, no);
     int held = 0;
     for (int r = 0; r < rs.rowCount(); ++r) {
@@ -305,9 +306,9 @@ TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
         CellStyle s;
         host->list->rowStyle(r, s);
         EXPECT_FALSE(s.background.isValid());
-        EXPECT_EQ(s.foreground, clsAppStyle::toQColor(rs.value(r, sumCol).toInt() > 0
-                                                          ? gAppStyle().TdgStampHasYesForeColor
-                                                          : gAppStyle().TdgStampHasNoForeColor));
+        EXPECT_EQ(s.foreground,
+                  modCommon::toQColor(rs.value(r, sumCol).toInt() > 0 ? gAppStyle().TdgStampHasYesForeColor
+                                                                      : gAppStyle().TdgStampHasNoForeColor));
     }
     gAppStyle().TdgStampDiffType = 0;
 
@@ -332,12 +333,12 @@ TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
 TEST_F(StampListTest, AfterASaveOrDeleteTheListStandsOnTheStampOrOnItsFirstRow) {
     click("G_17");
     host->item->IDCurr = QStringLiteral("100002");
-    host->list->RefreshList(false, 2);
+    host->list->RefreshList(false, ActionMode::Saved);
     EXPECT_EQ(host->list->tdgList->currentRow(), 1);
     EXPECT_EQ(host->item->IDCurr, QStringLiteral("100002"));
     // A delete: the stamp is gone, the first row is current.
     modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=100002"));
-    host->list->RefreshList(false, 3);
+    host->list->RefreshList(false, ActionMode::Deleted);
     EXPECT_EQ(listed(), (QList<qint64>{100001}));
     EXPECT_EQ(host->list->tdgList->currentRow(), 0);
     EXPECT_EQ(host->item->IDCurr, QStringLiteral("100001"));
@@ -353,7 +354,7 @@ TEST_F(StampListTest, MovingToAnotherRowLoadsItsStamp) {
 
 TEST_F(StampListTest, AFailingQueryIsReportedByTheListPane) {
     host->nav->setQuerySqlWhereOption(SqlText(QStringLiteral("no_such_column=1")));
-    host->list->RefreshList(true, 4);
+    host->list->RefreshList(true, ActionMode::View);
     ASSERT_FALSE(boxes.shown.isEmpty());
     EXPECT_TRUE(boxes.shown.last().sysError);
 }
@@ -380,7 +381,7 @@ TEST_F(StampListTest, TotalsAddedUpFromTheRowsEqualThoseOfTheStatisticsQuery) {
 TEST_F(StampListTest, AFailedQueryLeavesNoTotalsOfTheRowsBefore) {
     click("G_17");
     host->nav->setQuerySqlWhereOption(SqlText(QStringLiteral("no_such_column=1")));
-    host->list->RefreshList(true, 4);
+    host->list->RefreshList(true, ActionMode::View);
     EXPECT_FALSE(host->list->statArray()->value(0, 1).isValid());
     EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:20.00)"));
 }
@@ -467,4 +468,34 @@ TEST_F(StampListTest, AQueryReplacedWhileTheListIsLoadingLeavesExactlyTheNewList
                                  .arg(expected.size())
                                  .arg(modCommon::formatMoney(value)));
     }
+}
+
+// The stamp dialog saves and asks the host's list to stand on the saved stamp; in a list that is
+// still reading, that stamp may lie beyond the rows read so far, so the whole list is read first.
+TEST_F(StampListTest, ASaveInAListStillReadingStandsOnTheSavedStampBeyondTheFirstRows) {
+    db::Connection& c = modCommonDB::gConn();
+    {
+        db::Transaction tx(c);
+        for (int i = 0; i < 3000; ++i) {
+            c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                     "unit_code,type_code,value_money_code) VALUES (?,18,?,?,1,10,1)"),
+                      {200000 + i, QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
+                       QStringLiteral("长%1").arg(i)});
+            c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,1,1)"), {200000 + i});
+        }
+        tx.commit();
+    }
+    click("T_0");
+    click("G_18");
+    ASSERT_TRUE(host->list->tdgList->isLoading()) << "the list should still be reading";
+    // The last stamp in code order.
+    host->item->IDCurr = QStringLiteral("202999");
+    host->list->RefreshList(false, ActionMode::Saved);
+    EXPECT_FALSE(host->list->tdgList->isLoading());
+    const QList<qint64> ids = listed();
+    ASSERT_EQ(ids.size(), host->list->tdgList->rowCount());
+    const int row = host->list->tdgList->currentRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(ids.value(row), 202999);
+    EXPECT_EQ(host->item->IDCurr, QStringLiteral("202999"));
 }

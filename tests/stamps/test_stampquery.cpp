@@ -1,9 +1,9 @@
 // The stamp list query without its window: the composed text, what each tree node and each
 // search condition finds in a known catalogue, the ordering and its fallback, the statistics row.
-#include "stampcatalogue.h"
 #include "stamps/stampquery.h"
+#include "tests/stamps/stampcatalogue.h"
 
-#include "apperror.h"
+#include "app/core/apperror.h"
 
 using modCommonDB::gConn;
 using namespace stampTest;

@@ -1,8 +1,8 @@
 // Settings-file access through the library: the Windows profile-file rules on read, in-place
 // rewrites that keep every other byte, and the box a failed write shows.
-#include "printers.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/toolslib.h"
+#include "tests/testsupport.h"
+#include "tests/tools/printers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The daily log writer: exact bytes of an entry, the file per day and every way a write can fail.
-#include "clslog.h"
-#include "printers.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/toolslib.h"
+#include "tests/testsupport.h"
+#include "tests/tools/printers.h"
+#include "tools/clslog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Object creation by class identifier, folder creation, the folder picker and the three boxes.
-#include "printers.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/toolslib.h"
+#include "tests/testsupport.h"
+#include "tests/tools/printers.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "dbtestsupport.h"
+#include "tests/app/db/dbtestsupport.h"
 
-#include "testsupport.h"
-#include "toolslib.h"
+#include "tests/testsupport.h"
+#include "app/core/toolslib.h"
 
 #include <sqlite3.h>
 

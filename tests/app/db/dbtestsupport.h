@@ -2,8 +2,8 @@
 // log folder of the test's own.
 #pragma once
 
-#include "connection.h"
-#include "testsupport.h"
+#include "app/db/connection.h"
+#include "tests/testsupport.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "apperror.h"
-#include "connection.h"
-#include "databuilder.h"
-#include "datafilekeys.h"
-#include "dbtestsupport.h"
-#include "passwordhash.h"
+#include "app/core/apperror.h"
+#include "app/db/connection.h"
+#include "app/db/databuilder.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/passwordhash.h"
+#include "tests/app/db/dbtestsupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "connection.h"
-#include "dberror.h"
-#include "dbtestsupport.h"
-#include "sqltext.h"
+#include "app/db/connection.h"
+#include "app/db/dberror.h"
+#include "app/db/sqltext.h"
+#include "tests/app/db/dbtestsupport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 // The data reset: a data file built from the schema, filled with what a user adds, comes back to
 // exactly the shipped rows (with the holdings rules for shipped stamps), keeps its class trees
 // sound, keeps a current quotation set, and is left untouched when the reset fails half-way.
-#include "apperror.h"
-#include "databuilder.h"
-#include "datafilekeys.h"
-#include "datareset.h"
-#include "dbtestsupport.h"
-#include "modcommondb.h"
-#include "testsupport.h"
+#include "app/core/apperror.h"
+#include "app/db/databuilder.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/datareset.h"
+#include "app/db/modcommondb.h"
+#include "tests/app/db/dbtestsupport.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "dbtestsupport.h"
-#include "modcommondb.h"
-#include "testsupport.h"
+#include "app/db/modcommondb.h"
+#include "tests/app/db/dbtestsupport.h"
+#include "tests/testsupport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

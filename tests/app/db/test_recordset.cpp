@@ -1,6 +1,6 @@
-#include "connection.h"
-#include "dberror.h"
-#include "dbtestsupport.h"
+#include "app/db/connection.h"
+#include "app/db/dberror.h"
+#include "tests/app/db/dbtestsupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The shipped schema: a data file built from app/db/schema is sound, its class trees keep their
 // invariants, the relations cascade and restrict as the program relies on, and every column group
 // the lists read is there with the fields its list needs.
-#include "connection.h"
-#include "databuilder.h"
-#include "datafilekeys.h"
-#include "dberror.h"
-#include "passwordhash.h"
-#include "testsupport.h"
+#include "app/db/connection.h"
+#include "app/db/databuilder.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/dberror.h"
+#include "app/db/passwordhash.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "actionbar.h"
+#include "app/ui/actionbar.h"
 
 #include <QAction>
 #include <QCoreApplication>

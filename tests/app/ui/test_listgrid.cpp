@@ -1,13 +1,13 @@
 // The list grid: columns from column settings, cells from a recordset or row array, and filling a
 // list from its query.
-#include "apperror.h"
-#include "columnsettings.h"
-#include "connection.h"
-#include "listgrid.h"
-#include "listtdg.h"
-#include "modcommondb.h"
-#include "testsupport.h"
-#include "toolslib.h"
+#include "app/core/apperror.h"
+#include "app/core/columnsettings.h"
+#include "app/core/toolslib.h"
+#include "app/db/connection.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/listtdg.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QDir>

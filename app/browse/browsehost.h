@@ -1,0 +1,80 @@
+// The three-pane browse pattern shared by the stamp, contact and order windows, the batch price
+// and the opening-stock windows: a navigator on the left picks what the list shows, the list
+// pane shows it, the item pane shows the list's current record. The panes talk to each other only
+// through the interfaces here, so one set of names serves every window.
+#pragma once
+
+#include "app/ui/toolstates.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// What a pane has just done or is about to do; the numbers are the ones stored and passed
+// between the panes since the first version.
+enum class ActionMode : qint16 {
+    New = 0,     // a new record is being entered
+    Modify = 1,  // the record is being changed
+    Saved = 2,   // a record was saved: the list stands on it again
+    Deleted = 3, // a record was deleted: the list stands near it
+    View = 4,    // a new query: the list starts at its first row
+    Move = 5,    // the class dialog moves a class
+    SaveNew = 7, // saved, and a new record follows at once
+    NewCopy = 8, // a new record starts as a copy of the current one
+    Idle = 9,    // nothing in progress after a save
+};
+
+// A list pane the navigator refreshes: the stamp list, the batch price list, the opening-stock
+// list, the contact and order lists.
+class ListPane {
+public:
+    virtual ~ListPane() = default;
+    // reGet true runs the navigator's query anew; ActionMode::View after a new choice, Saved
+    // after a save, Deleted after a delete.
+    virtual void RefreshList(bool reGet, ActionMode mode) = 0;
+};
+
+// What the tools and the list ask of a navigator: its class choice.
+class NavigatorPane {
+public:
+    virtual ~NavigatorPane() = default;
+    // The class node in force: "" when none, "0" for the tree's root.
+    virtual QString classCode() const = 0;
+    // A class node is in force (the root counts only with includeRootClass).
+    virtual bool IsClassNode(bool includeRootClass = false) const = 0;
+};
+
+// What the tools ask of an item pane.
+class ItemPane {
+public:
+    virtual ~ItemPane() = default;
+    virtual bool hasRecord() const = 0;
+};
+
+// The window that holds a navigator: it gives the navigator its list pane.
+class NavigatorHost {
+public:
+    virtual ~NavigatorHost() = default;
+    virtual ListPane* navigatorList() = 0;
+};
+
+// A window that holds the three panes. The tool states are read from its navigator and item
+// pane; a missing pane throws AppError 91 for the calling list's error tail.
+class BrowseHost : public ToolHost, public NavigatorHost {
+public:
+    virtual NavigatorPane* navPane() = 0;
+    virtual ItemPane* itemPane() = 0;
+
+    QString navClassCode() override;
+    bool navIsClassNode() override;
+    bool itemHasRecord() override;
+};
+
+// A browse host whose panes are of known kinds, for the list pane that works with both.
+template <class Navigator, class Item> class BrowseHostOf : public BrowseHost {
+public:
+    virtual Navigator* browseNav() = 0;
+    virtual Item* browseItem() = 0;
+
+    NavigatorPane* navPane() override { return browseNav(); }
+    ItemPane* itemPane() override { return browseItem(); }
+};

@@ -1,0 +1,150 @@
+#include "app/core/clsappinfo.h"
+
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/toolslib.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+
+namespace {
+
+const char* const kContext = "clsAppInfo.LoadData()";
+const QString kSection = QStringLiteral("Settings");
+
+bool toRange(const QString& text, qint64 min, qint64 max, qint64& value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    int i = (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) ? 1 : 0;
+    if (i == t.size()) return false;
+    for (int j = i; j < t.size(); ++j)
+        if (t[j] < QLatin1Char('0') || t[j] > QLatin1Char('9')) return false;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok || v < min || v > max) return false;
+    value = v;
+    return true;
+}
+
+// Reads one key; an empty text counts as missing because the settings-file access cannot tell
+// a missing key from an empty value.
+QString readKey(const QString& file, const QString& key) {
+    return iniGet(file, kSection, key);
+}
+
+void logBadKey(const QString& key, const QString& text, bool isNumber) {
+    const QString where = kSection + QLatin1Char('/') + key;
+    if (text.trimmed().isEmpty()) {
+        modCommon::logError(kContext,
+                            isNumber ? AppError(13, QStringLiteral("Type mismatch"))
+                                     : AppError(0, QStringLiteral("Missing value")),
+                            where + QStringLiteral(" is missing or empty; the default is kept"));
+        return;
+    }
+    modCommon::logError(kContext, AppError(13, QStringLiteral("Type mismatch")),
+                        where + QStringLiteral(" is not a whole number in range: \"") + text +
+                            QStringLiteral("\"; the default is kept"));
+}
+
+} // namespace
+
+namespace SettingsText {
+
+bool toLong(const QString& text, qint32& value) {
+    qint64 v = 0;
+    if (!toRange(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v))
+        return false;
+    value = static_cast<qint32>(v);
+    return true;
+}
+
+bool toInteger(const QString& text, qint16& value) {
+    qint64 v = 0;
+    if (!toRange(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), v))
+        return false;
+    value = static_cast<qint16>(v);
+    return true;
+}
+
+} // namespace SettingsText
+
+QString clsAppInfo::pictureFolderFor(const QString& v) {
+    if (v.isEmpty() || !QFileInfo::exists(v)) return QDir::homePath();
+    return v;
+}
+
+void clsAppInfo::setRecentImagePath(const QString& value) {
+    m_recentImagePath = pictureFolderFor(value);
+}
+
+void clsAppInfo::setFilePaths(const QString& programFolder) {
+    MainDataFilePath = programFolder + QStringLiteral("/data");
+    MainDataFile = MainDataFilePath + QStringLiteral("/Quorvel.zid");
+    TipsFileName = programFolder + QStringLiteral("/help/Tips.ini");
+    HelpFileName = programFolder + QStringLiteral("/help/html/index.htm");
+    ConfigFileName = programFolder + QStringLiteral("/Quorvel.ini");
+}
+
+void clsAppInfo::LoadData() {
+    const QString file = ConfigFileName;
+
+    // Every key is read on its own: one damaged line must not cost the user the rest of the
+    // settings, and a missing key keeps the shipped default instead of an unusable 0 or "".
+    auto readText = [&](const char* key, QString& target) {
+        try {
+            const QString text = readKey(file, QString::fromLatin1(key));
+            if (text.isEmpty())
+                logBadKey(QString::fromLatin1(key), text, false);
+            else
+                target = text;
+        } catch (const std::exception& e) {
+            modCommon::logError(kContext, e);
+        }
+    };
+    auto readLong = [&](const char* key, qint32& target) {
+        try {
+            const QString text = readKey(file, QString::fromLatin1(key));
+            if (!SettingsText::toLong(text, target)) logBadKey(QString::fromLatin1(key), text, true);
+        } catch (const std::exception& e) {
+            modCommon::logError(kContext, e);
+        }
+    };
+    auto readInteger = [&](const char* key, qint16& target) {
+        try {
+            const QString text = readKey(file, QString::fromLatin1(key));
+            if (!SettingsText::toInteger(text, target)) logBadKey(QString::fromLatin1(key), text, true);
+        } catch (const std::exception& e) {
+            modCommon::logError(kContext, e);
+        }
+    };
+
+    try {
+        // A missing or vanished folder is no error: the picture import simply starts at home.
+        setRecentImagePath(readKey(file, QStringLiteral("RecentImagePath")));
+    } catch (const std::exception& e) {
+        modCommon::logError(kContext, e);
+    }
+    readLong("PublishYearBegin", PublishYearBegin);
+    readLong("PublishYearEnd", PublishYearEnd);
+    readText("StampOrderByField", StampOrderByField);
+    readInteger("StampOrderBySort", StampOrderBySort);
+    readText("QuotationBatchUpdateOrderByField", QuotationBatchUpdateOrderByField);
+    readInteger("QuotationBatchUpdateOrderBySort", QuotationBatchUpdateOrderBySort);
+    readText("StockInitOrderByField", StockInitOrderByField);
+    readInteger("StockInitOrderBySort", StockInitOrderBySort);
+    readText("ContactOrderByField", ContactOrderByField);
+    readInteger("ContactOrderBySort", ContactOrderBySort);
+    readText("OrderOrderByField", OrderOrderByField);
+    readInteger("OrderOrderBySort", OrderOrderBySort);
+}
+
+clsAppInfo& gAppInfo() {
+    static clsAppInfo instance;
+    return instance;
+}
+
+clsAppInfo& gAppInfoStart() {
+    static clsAppInfo instance;
+    return instance;
+}

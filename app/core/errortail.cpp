@@ -1,0 +1,48 @@
+#include "app/core/errortail.h"
+
+#include "app/core/apperror.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/core/toolslib.h"
+
+namespace modCommon {
+
+QString formatErrorText(const QString& explanation, const QString& systemPart) {
+    if (isBlank(explanation)) return systemPart;
+    return QStringLiteral("Define:") + explanation + QLatin1Char('\t') + QStringLiteral("Sys:") + systemPart;
+}
+
+void showSysError(const QString& errorText) {
+    Msg::service().sysError(Msg::appTitle(), errorText);
+}
+
+void logInfo(const QString& caller, const QString& message) {
+    gLog()->Info(caller, message);
+}
+
+QString errorText(const std::exception& e, const QString& explanation) {
+    QString systemPart;
+    if (const auto* app = dynamic_cast<const AppError*>(&e))
+        systemPart = app->systemPart();
+    else
+        systemPart = QStringLiteral("0 ") + QString::fromUtf8(e.what());
+    return formatErrorText(explanation, systemPart);
+}
+
+void reportError(const QString& context, const std::exception& e, const QString& explanation) {
+    const QString text = errorText(e, explanation);
+    showSysError(text);
+    // The log writer answers False on a failed write and never throws; a failure here has
+    // nowhere further to go.
+    gLog()->Error(context, text);
+}
+
+void logError(const QString& context, const std::exception& e, const QString& explanation) {
+    gLog()->Error(context, errorText(e, explanation));
+}
+
+void showErrorOnly(const std::exception& e, const QString& explanation) {
+    showSysError(errorText(e, explanation));
+}
+
+} // namespace modCommon

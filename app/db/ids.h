@@ -1,0 +1,32 @@
+// Next ids of the number-keyed tables. Ids are split in two ranges so that a user's rows never
+// collide with the shipped catalogue's when a newer catalogue is installed over a used file.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace db {
+class Connection;
+}
+
+namespace modStamp {
+
+// The highest id of the built-in administrator's range (the shipped catalogue).
+constexpr qint64 kAdminIdLimit = 99999;
+// The first id, and the first class code, given to anyone but the built-in administrator;
+// 100000 is never given.
+constexpr qint64 kFirstUserId = 100001;
+
+// The next id of field in table for the logged-in user's range: 1..99999 for the built-in
+// administrator (the shipped catalogue), 100001 and up for everyone else; 100000 is never given.
+// Table and field must be a table and its column in the schema.
+//
+// Callers must go on only with an answer above 0, and insert their row at once:
+//  -1  the administrator's range is full; "ID已达到上限(99999)！" has been shown.
+//   0  the id could not be read (unknown table or field, database failure); logged under
+//      "modStamp.getNewId()", nothing shown. No row may ever be written with id 0.
+qint32 getNewId(db::Connection& conn, const QString& table, const QString& field);
+// The same on the program's shared connection.
+qint32 getNewId(const QString& table, const QString& field);
+
+} // namespace modStamp

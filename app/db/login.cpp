@@ -1,0 +1,40 @@
+#include "app/db/login.h"
+
+#include "app/core/modcommon.h"
+#include "app/db/passwordhash.h"
+
+namespace Login {
+
+QStringList listUsers(db::Connection& conn) {
+    db::Recordset rs = conn.query(QStringLiteral("SELECT user_id FROM tUser WHERE is_show=? ORDER BY login_time DESC"),
+                                  {1});
+    QStringList ids;
+    for (int r = 0; r < rs.rowCount(); ++r) ids << rs.text(r, 0);
+    return ids;
+}
+
+bool catalogMatches(db::Connection& conn) {
+    return conn.scalar(QStringLiteral("SELECT count(1) FROM tAppInfo WHERE db_catalog=?"), {QStringLiteral("CN")})
+               .toLongLong() > 0;
+}
+
+QString authenticate(db::Connection& conn, const QString& typedId, const QString& password) {
+    db::Recordset rs = conn.query(
+        QStringLiteral("SELECT user_id, user_pwd FROM tUser WHERE user_id=? COLLATE NOCASE"), {typedId});
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        if (db::verifyPassword(password, rs.text(r, 1))) return rs.text(r, 0);
+    }
+    return QString();
+}
+
+void recordLoginTime(db::Connection& conn, const QString& userId, const QDateTime& when) {
+    conn.execute(QStringLiteral("UPDATE tUser SET login_time=? WHERE user_id=?"),
+                 {modCommon::formatDateTime(when), userId});
+}
+
+int changePassword(db::Connection& conn, const QString& userId, const QString& newPassword) {
+    return conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=? WHERE user_id=?"),
+                        {db::hashPassword(newPassword), userId});
+}
+
+} // namespace Login

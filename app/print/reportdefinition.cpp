@@ -1,0 +1,122 @@
+#include "app/print/reportdefinition.h"
+
+#include "app/core/apperror.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace report {
+
+const Band& Definition::band(BandKind kind) const {
+    switch (kind) {
+    case BandKind::ReportHeader:
+        return reportHeader;
+    case BandKind::PageHeader:
+        return pageHeader;
+    case BandKind::Detail:
+        return detail;
+    case BandKind::PageFooter:
+        return pageFooter;
+    case BandKind::ReportFooter:
+        break;
+    }
+    return reportFooter;
+}
+
+Band& Definition::band(BandKind kind) {
+    return const_cast<Band&>(static_cast<const Definition*>(this)->band(kind));
+}
+
+const Control* Definition::control(const QString& name) const {
+    for (const Band* b : {&reportHeader, &pageHeader, &detail, &pageFooter, &reportFooter})
+        for (const Control& c : b->controls)
+            if (c.name == name) return &c;
+    return nullptr;
+}
+
+Control* Definition::control(const QString& name) {
+    return const_cast<Control*>(static_cast<const Definition*>(this)->control(name));
+}
+
+void Definition::setText(const QString& name, const QString& text) {
+    Control* c = control(name);
+    if (!c) throw AppError(91, QStringLiteral("Object variable or With block variable not set: ") + name);
+    c->text = text;
+}
+
+namespace {
+
+bool toNumber(const QVariant& value, double* out) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        *out = value.toDouble();
+        return true;
+    default:
+        break;
+    }
+    bool ok = false;
+    *out = value.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+QString formatValue(const QVariant& value, const QString& format) {
+    if (!value.isValid() || value.isNull()) return QString();
+    if (format.isEmpty()) {
+        // Reals print in their shortest form, as the query gives them: 0.8, not 0.80000000000000004.
+        if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', 15);
+        return value.toString();
+    }
+    double d = 0;
+    if (!toNumber(value, &d)) return value.toString();
+    const int point = format.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+    QLocale locale = QLocale::c();
+    // QLocale::c() groups by default; OmitGroupSeparator takes the groups away.
+    locale.setNumberOptions(format.contains(QLatin1Char(',')) ? QLocale::NumberOptions()
+                                                              : QLocale::OmitGroupSeparator);
+    QString text = locale.toString(d, 'f', decimals);
+    // A value that rounds to nothing prints without a sign.
+    bool allZero = true;
+    for (QChar ch : text)
+        if (ch.isDigit() && ch != QLatin1Char('0')) allZero = false;
+    if (allZero && text.startsWith(QLatin1Char('-'))) text.remove(0, 1);
+    return text;
+}
+
+QString expandPlaceholders(const QString& text, const QString& printDate, int page, int pageCount) {
+    if (!text.contains(QLatin1Char('%'))) return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('%') && i + 1 < text.size()) {
+            const QChar code = text.at(i + 1);
+            if (code == QLatin1Char('d')) {
+                out += printDate;
+                ++i;
+                continue;
+            }
+            if (code == QLatin1Char('p')) {
+                out += QString::number(page);
+                ++i;
+                continue;
+            }
+            if (code == QLatin1Char('P')) {
+                out += QString::number(pageCount);
+                ++i;
+                continue;
+            }
+        }
+        out += ch;
+    }
+    return out;
+}
+
+} // namespace report

@@ -1,0 +1,53 @@
+// A print-out ready to show: its description with the texts its caller set, the rows of its
+// query and the print date. The rows are read once, when the document is prepared, so the
+// preview, the printer and the PDF all print the same rows and the same page count.
+#pragma once
+
+#include "app/db/recordset.h"
+#include "app/print/reportdefinition.h"
+#include "app/print/reportlayout.h"
+
+#include <QDate>
+#include <QVariantList>
+#include <memory>
+
+namespace db {
+class Connection;
+}
+
+namespace report {
+
+class Document {
+public:
+    // Throws AppError 3265 when a field a control is bound to is not among the rows' columns.
+    Document(Definition def, db::Recordset rows, const QDate& printDate = QDate::currentDate());
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    const Definition& definition() const { return m_def; }
+    const db::Recordset& rows() const { return m_rows; }
+    const Layout& layout() const { return m_layout; }
+    int pageCount() const { return m_layout.pageCount(); }
+    const QString& printDate() const { return m_printDate; }
+
+    // The text a control prints on a page: fixed texts with their place-holders replaced, bound
+    // controls with the row's value in the control's format.
+    QString text(const Control& c, int row, int page) const;
+
+private:
+    Definition m_def;
+    db::Recordset m_rows;
+    QString m_printDate;
+    Layout m_layout;
+    // The column of each bound field control, looked up once.
+    QHash<const Control*, int> m_columns;
+};
+
+// Runs a print-out's query with its bound values and makes the document. Throws the database
+// layer's errors, and AppError 3265 when a field a control is bound to is not in the select list,
+// so a print-out never prints an empty column in silence.
+std::shared_ptr<Document> prepare(db::Connection& conn, Definition def, const QString& sql,
+                                  const QVariantList& params = {},
+                                  const QDate& printDate = QDate::currentDate());
+
+} // namespace report

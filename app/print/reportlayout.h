@@ -1,0 +1,55 @@
+// Where every band of a print-out goes on which page, computed without drawing anything.
+//
+// Detail rows have the detail band's fixed height, so the page count and the rows of any page
+// follow from arithmetic: "共%P页" is known before a single page is drawn, and a preview draws
+// only the pages it shows. Page 1 opens with the report header; every page has the page header at
+// its top and the page footer at the bottom of its printable area; a row that would reach into
+// the page footer goes to the next page; the report footer follows the last row, or opens a page
+// of its own (with page header and footer) when it no longer fits above the footer.
+#pragma once
+
+#include "app/print/reportdefinition.h"
+
+#include <QList>
+
+namespace report {
+
+// One band placed on a page; top in twips from the paper's top edge.
+struct PlacedBand {
+    BandKind kind;
+    int top = 0;
+    int row = -1; // the detail row (from 0); -1 for the other bands
+
+    bool operator==(const PlacedBand& o) const { return kind == o.kind && top == o.top && row == o.row; }
+};
+
+class Layout {
+public:
+    Layout() = default;
+    // Throws AppError 5 when the bands leave no room for one detail row on a page.
+    Layout(const Definition& def, int rowCount);
+
+    int rowCount() const { return m_rows; }
+    int pageCount() const { return m_pages; }
+    // Detail rows that fit on the first page and on each later page.
+    int rowsOnFirstPage() const { return m_firstCapacity; }
+    int rowsPerPage() const { return m_capacity; }
+    // The first row of a page (from 0) and how many rows it holds; pages count from 0.
+    int firstRow(int page) const;
+    int rowsOn(int page) const;
+    // The page that holds a row.
+    int pageOfRow(int row) const;
+    // The bands of one page in drawing order; empty for a page out of range.
+    QList<PlacedBand> page(int page) const;
+
+private:
+    int m_rows = 0;
+    int m_pages = 0;
+    int m_firstCapacity = 0;
+    int m_capacity = 0;
+    bool m_footerOwnPage = false;
+    int m_top = 0, m_footerTop = 0;
+    int m_reportHeader = 0, m_pageHeader = 0, m_detail = 0, m_reportFooter = 0;
+};
+
+} // namespace report

@@ -1,0 +1,49 @@
+// Draws the laid-out pages of a print-out with QPainter, for the preview, the printer and PDF.
+// It decides nothing about pages: which band goes where comes from the layout.
+//
+// Drawing happens in twips: the painter is scaled from the device's dots to twips, and fonts are
+// sized in twips (pixel sizes of a twip each), so the text measures the same on the screen, on a
+// printer and in a PDF, and the page looks alike on all three.
+#pragma once
+
+#include "app/print/reportdocument.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace report {
+
+class PagePainter {
+public:
+    explicit PagePainter(const Document& doc);
+
+    // Draws one page (from 0) in paper coordinates of twips: the caller's painter must already
+    // map a twip to a unit (see scaleToTwips). White paper is the caller's.
+    void paint(QPainter& p, int page) const;
+
+    // Scales the painter so that one unit is one twip on a device of that many dots per inch.
+    static void scaleToTwips(QPainter& p, double dpiX, double dpiY);
+    // The font of the report at a size in points, in twips. Falls back to the font file when
+    // the family is not known to the font database.
+    static QFont reportFont(const QString& family, double points, bool bold);
+
+private:
+    void paintControl(QPainter& p, const Control& c, int bandTop, int row, int page) const;
+
+    const Document& m_doc;
+    QFont m_font, m_bold;
+    QFontMetricsF m_metrics{QFont()}, m_boldMetrics{QFont()};
+};
+
+// Prints pages from..to (from 1; 0 and 0 for all) on the printer as it stands: a printer chosen in
+// the print dialog or a PDF file. The page is set to the print-out's paper, landscape, drawn from
+// the paper's corner. Answers false when the printer cannot be opened.
+bool printDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int toPage = 0);
+// Writes all pages into a PDF file at path, fonts embedded.
+bool writePdf(const Document& doc, const QString& path);
+
+} // namespace report

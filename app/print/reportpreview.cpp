@@ -1,0 +1,296 @@
+#include "app/print/reportpreview.h"
+
+#include "app/core/twips.h"
+#include "app/core/messageservice.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace report {
+
+namespace {
+
+constexpr int kGap = 16; // pixels around and between pages
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 8.0;
+
+PreviewHook& previewHook() {
+    static PreviewHook hook;
+    return hook;
+}
+
+// The hourglass while a long print or export runs.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+// --- PageView ------------------------------------------------------------------------------------
+
+PageView::PageView(std::shared_ptr<const Document> doc, QWidget* parent)
+    : QAbstractScrollArea(parent), m_doc(std::move(doc)), m_painter(*m_doc) {
+    viewport()->setAutoFillBackground(true);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    viewport()->setPalette(pal);
+    viewport()->setBackgroundRole(QPalette::Window);
+    updateScrollBars();
+}
+
+double PageView::scale() const {
+    return m_zoom / twips::kPerPixel;
+}
+
+int PageView::pageWidthPx() const {
+    return std::max(1, int(std::lround(m_doc->definition().paperWidth * scale())));
+}
+
+int PageView::pageHeightPx() const {
+    return std::max(1, int(std::lround(m_doc->definition().paperHeight * scale())));
+}
+
+int PageView::stride() const {
+    return pageHeightPx() + kGap;
+}
+
+void PageView::setZoom(double zoom) {
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == m_zoom) return;
+    const int page = currentPage();
+    m_zoom = zoom;
+    updateScrollBars();
+    showPage(page);
+    viewport()->update();
+    emit zoomChanged(m_zoom);
+}
+
+void PageView::fitWidth() {
+    const double available = std::max(50, viewport()->width() - 2 * kGap);
+    setZoom(available / (m_doc->definition().paperWidth / double(twips::kPerPixel)));
+}
+
+void PageView::fitPage() {
+    const double byWidth = std::max(50, viewport()->width() - 2 * kGap) /
+                           (m_doc->definition().paperWidth / double(twips::kPerPixel));
+    const double byHeight = std::max(50, viewport()->height() - 2 * kGap) /
+                            (m_doc->definition().paperHeight / double(twips::kPerPixel));
+    setZoom(std::min(byWidth, byHeight));
+}
+
+int PageView::currentPage() const {
+    const int pages = m_doc->pageCount();
+    if (pages == 0) return 0;
+    // The page at the top of the view, once its upper half has not scrolled away.
+    const int y = verticalScrollBar()->value() + stride() / 2;
+    return std::clamp(y / stride(), 0, pages - 1);
+}
+
+void PageView::showPage(int page) {
+    page = std::clamp(page, 0, std::max(0, m_doc->pageCount() - 1));
+    verticalScrollBar()->setValue(page * stride());
+}
+
+void PageView::updateScrollBars() {
+    const qint64 total = qint64(m_doc->pageCount()) * stride() + kGap;
+    // A scroll bar counts in int; tens of thousands of pages still fit at any zoom offered.
+    const int height = int(std::min<qint64>(total, std::numeric_limits<int>::max() / 2));
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(std::max(20, pageHeightPx() / 20));
+    const int width = pageWidthPx() + 2 * kGap;
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(20);
+}
+
+void PageView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBars();
+}
+
+void PageView::scrollContentsBy(int, int) {
+    viewport()->update();
+    const int page = currentPage();
+    if (page != m_lastCurrent) {
+        m_lastCurrent = page;
+        emit currentPageChanged(page);
+    }
+}
+
+void PageView::paintEvent(QPaintEvent* e) {
+    m_lastPainted.clear();
+    QPainter p(viewport());
+    const int pages = m_doc->pageCount();
+    const int w = pageWidthPx(), h = pageHeightPx(), s = stride();
+    const int x = std::max(kGap, (viewport()->width() - w) / 2) - horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const QRect dirty = e->rect();
+    const int first = std::max(0, (top + dirty.top() - kGap) / s);
+    const int last = std::min(pages - 1, (top + dirty.bottom()) / s);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (int page = first; page <= last; ++page) {
+        const QRect paper(x, kGap + page * s - top, w, h);
+        if (!paper.intersects(dirty)) continue;
+        p.fillRect(paper.translated(3, 3), QColor(64, 64, 64));
+        p.fillRect(paper, Qt::white);
+        p.save();
+        p.setClipRect(paper);
+        p.translate(paper.topLeft());
+        p.scale(scale(), scale());
+        m_painter.paint(p, page);
+        p.restore();
+        m_lastPainted.append(page);
+    }
+}
+
+// --- PreviewDialog ---------------------------------------------------------------------------------
+
+PreviewDialog::PreviewDialog(std::shared_ptr<const Document> doc, QWidget* parent)
+    : QDialog(parent), m_doc(std::move(doc)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
+    m_view = new PageView(m_doc, this);
+    m_bar = new QToolBar(this);
+    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    auto add = [this](const QString& name, const QString& text, auto slot) {
+        QAction* a = m_bar->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(QStringLiteral("actFirst"), QStringLiteral("首页"), [this] { m_view->showPage(0); });
+    add(QStringLiteral("actPrevious"), QStringLiteral("上一页"),
+        [this] { m_view->showPage(m_view->currentPage() - 1); });
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setRange(1, std::max(1, m_doc->pageCount()));
+    m_pageBox->setKeyboardTracking(false);
+    m_bar->addWidget(m_pageBox);
+    m_bar->addWidget(new QLabel(QStringLiteral(" / %1 ").arg(m_doc->pageCount()), this));
+    add(QStringLiteral("actNext"), QStringLiteral("下一页"),
+        [this] { m_view->showPage(m_view->currentPage() + 1); });
+    add(QStringLiteral("actLast"), QStringLiteral("末页"),
+        [this] { m_view->showPage(m_doc->pageCount() - 1); });
+    m_bar->addSeparator();
+    add(QStringLiteral("actZoomOut"), QStringLiteral("缩小"),
+        [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    m_zoomLabel = new QLabel(this);
+    m_bar->addWidget(m_zoomLabel);
+    add(QStringLiteral("actZoomIn"), QStringLiteral("放大"),
+        [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    add(QStringLiteral("actFitWidth"), QStringLiteral("适合宽度"), [this] { m_view->fitWidth(); });
+    add(QStringLiteral("actFitPage"), QStringLiteral("整页"), [this] { m_view->fitPage(); });
+    m_bar->addSeparator();
+    add(QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), [this] { pageSetup(); });
+    add(QStringLiteral("actPrint"), QStringLiteral("打印"), [this] { print(); });
+    add(QStringLiteral("actPdf"), QStringLiteral("导出PDF"), [this] { exportPdf(); });
+    m_bar->addSeparator();
+    add(QStringLiteral("actClose"), QStringLiteral("关闭"), [this] { reject(); });
+
+    connect(m_pageBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        if (v - 1 != m_view->currentPage()) m_view->showPage(v - 1);
+    });
+    connect(m_view, &PageView::currentPageChanged, this, &PreviewDialog::syncPageBox);
+    connect(m_view, &PageView::zoomChanged, this,
+            [this](double z) { m_zoomLabel->setText(QStringLiteral(" %1% ").arg(qRound(z * 100))); });
+    m_zoomLabel->setText(QStringLiteral(" 100% "));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_view);
+
+    const QRect screen = (parent ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
+    resize(screen.width() * 4 / 5, screen.height() * 9 / 10);
+}
+
+// The page fills the width once the window has its size; before, the view has none.
+void PreviewDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_fitted) return;
+    m_fitted = true;
+    m_view->fitWidth();
+}
+
+PreviewDialog::~PreviewDialog() = default;
+
+void PreviewDialog::syncPageBox(int page) {
+    const QSignalBlocker block(m_pageBox);
+    m_pageBox->setValue(page + 1);
+}
+
+// The print-outs have fixed layouts; the set-up is shown for the printer and paper the user may
+// look at, and the pages keep their own size and orientation.
+void PreviewDialog::pageSetup() {
+    QPageSetupDialog dlg(m_printer.get(), this);
+    dlg.exec();
+}
+
+void PreviewDialog::print() {
+    QPrintDialog dlg(m_printer.get(), this);
+    dlg.setMinMax(1, m_doc->pageCount());
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (dlg.exec() != QDialog::Accepted) return;
+    int from = 0, to = 0;
+    if (m_printer->printRange() == QPrinter::PageRange) {
+        from = m_printer->fromPage();
+        to = m_printer->toPage();
+    } else if (m_printer->printRange() == QPrinter::CurrentPage) {
+        from = to = m_view->currentPage() + 1;
+    }
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = printDocument(*m_doc, *m_printer, from, to);
+    }
+    if (!ok) Msg::warning(QStringLiteral("无法打印到所选的打印机或文件!"));
+}
+
+void PreviewDialog::exportPdf() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"),
+                                                      m_doc->definition().name + QStringLiteral(".pdf"),
+                                                      QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty()) return;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = writePdf(*m_doc, path);
+    }
+    if (!ok) Msg::warning(QStringLiteral("无法写入文件：") + path);
+}
+
+void setPreviewHook(PreviewHook hook) {
+    previewHook() = std::move(hook);
+}
+
+void showPreview(std::shared_ptr<const Document> doc, QWidget* parent) {
+    if (!doc) return;
+    if (previewHook()) {
+        previewHook()(doc);
+        return;
+    }
+    PreviewDialog dlg(std::move(doc), parent);
+    dlg.exec();
+}
+
+} // namespace report

@@ -1,0 +1,27 @@
+// The looks of tab panels and grids from the appearance settings, and the settings' colour
+// numbers as colours.
+#pragma once
+
+#include <QColor>
+#include <QtGlobal>
+
+class QTabWidget;
+class QTableView;
+
+namespace modCommon {
+
+// Colour number 0x00BBGGRR (red in the low byte) to QColor and back. Negative numbers (the
+// platform's system colours) have no fixed value and give an invalid QColor.
+QColor toQColor(qint32 bgr);
+qint32 fromQColor(const QColor& colour);
+
+// Gives a tab panel the six tab looks of gAppStyle.
+void setTabStyle(QTabWidget* tab);
+// Gives a browse grid the list look: read-only, the row colours of gAppStyle and the marquee
+// style (-1 takes TdgMarqueeStyle).
+void setGridStyle(QTableView* grid, int marqueeStyle = -1);
+// Gives an editable grid the edit look: the list look, cells typed into where the columns
+// allow it, and always marquee style 6.
+void setEditGridStyle(QTableView* grid);
+
+} // namespace modCommon

@@ -1,0 +1,78 @@
+#include "app/ui/widgetmessages.h"
+
+#include "app/ui/frmsyserror.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QString& text,
+                                Msg::Buttons buttons) {
+    QMessageBox mb(QApplication::activeWindow());
+    mb.setWindowTitle(title);
+    mb.setText(text);
+    switch (icon) {
+    case Msg::Icon::Information:
+        mb.setIcon(QMessageBox::Information);
+        break;
+    case Msg::Icon::Warning:
+        mb.setIcon(QMessageBox::Warning);
+        break;
+    case Msg::Icon::Critical:
+        mb.setIcon(QMessageBox::Critical);
+        break;
+    case Msg::Icon::Question:
+        mb.setIcon(QMessageBox::Question);
+        break;
+    case Msg::Icon::None:
+        break;
+    }
+
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    switch (buttons) {
+    case Msg::Buttons::Ok:
+        ok = mb.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        break;
+    case Msg::Buttons::OkCancel:
+        ok = mb.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        cancel = mb.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        break;
+    case Msg::Buttons::YesNo:
+        yes = mb.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        no = mb.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        break;
+    case Msg::Buttons::YesNoCancel:
+        yes = mb.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        no = mb.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        cancel = mb.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        break;
+    }
+    mb.setDefaultButton(ok ? ok : yes);
+    // Escape and the close button give the safe answer: Cancel where there is one, else No.
+    QPushButton* escape = cancel ? cancel : no ? no : ok;
+    mb.setEscapeButton(escape);
+
+    mb.exec();
+    QAbstractButton* clicked = mb.clickedButton();
+    if (!clicked) clicked = escape;
+    if (clicked == ok) return Msg::Answer::Ok;
+    if (clicked == yes) return Msg::Answer::Yes;
+    if (clicked == no) return Msg::Answer::No;
+    return Msg::Answer::Cancel;
+}
+
+void WidgetMessages::sysError(const QString& title, const QString& errorText) {
+    frmSysError window(QApplication::activeWindow());
+    window.setWindowTitle(title);
+    window.setErrorInfo(errorText);
+    window.SetDetails();
+    window.exec();
+}
+
+void installWidgetMessages() {
+    static WidgetMessages service;
+    Msg::setDefaultService(&service);
+}

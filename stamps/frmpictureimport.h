@@ -1,0 +1,59 @@
+// The picture import dialog "导入图片": a drive list and a folder tree on the left, the picture
+// files of the chosen folder on the right, a preview below them. It opens in the folder the last
+// picture was taken from with that folder's first picture already previewed, so OK at once takes
+// it. OK hands the chosen file to the item pane that asked (setImage "new") and remembers its
+// folder; Esc, Cancel and the close box hand over nothing and remember nothing.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QListView;
+class QModelIndex;
+class QPushButton;
+class QTreeView;
+class TelvonPictureBox;
+
+class frmPictureImport : public QDialog {
+    Q_OBJECT
+public:
+    // The pane's picture routine: setImage(action, file).
+    using ImageTarget = std::function<void(const QString& action, const QString& file)>;
+
+    explicit frmPictureImport(QWidget* parent = nullptr);
+
+    // Keeps the target; called once before the dialog is shown.
+    void Init(ImageTarget target);
+
+    // The folder whose files are listed; setting it shows that folder in the tree.
+    QString currentFolder() const;
+    void setFolder(const QString& folder);
+
+    void cmdOk_Click();
+    void cmdCancel_Click();
+
+    QComboBox* drivePhoto = nullptr;
+    QTreeView* dirPhoto = nullptr;
+    QListView* filePhoto = nullptr;
+    QLabel* Label2 = nullptr;
+    TelvonPictureBox* imgPhoto = nullptr;
+    QPushButton* cmdOk = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    // The file patterns listed.
+    static QStringList filePatterns();
+
+private:
+    void Form_Load();
+    void filePhoto_PathChange();
+    void preview(const QModelIndex& file);
+    QString fileOf(const QModelIndex& index) const;
+
+    ImageTarget m_target;
+    QFileSystemModel* m_dirs = nullptr;
+    QFileSystemModel* m_files = nullptr;
+    QString m_folder;
+};

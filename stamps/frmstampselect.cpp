@@ -1,0 +1,158 @@
+#include "stamps/frmstampselect.h"
+
+#include "app/core/clsappstyle.h"
+#include "app/core/errortail.h"
+#include "app/core/twips.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/tooltable.h"
+#include "app/ui/toolstates.h"
+#include "stamps/frmstampitem.h"
+#include "stamps/stampitemtab.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+
+namespace {
+
+const ToolEntry kTools[] = {
+    {"miClassNew", "新建类别", ""},
+    {"miClassModify", "更改类名", ""},
+    {"miClassMove", "移动类别", ""},
+    {"miClassDelete", "删除类别", ""},
+    {"-", nullptr, nullptr},
+    {"miItemNew", "新建", ""},
+    {"miItemNewCopy", "类似新建", "类似创建"},
+    {"miItemModify", "修改", ""},
+    {"miItemDelete", "删除", ""},
+    {"miItemSelect", "选择", "选择当前邮品"},
+    {"-", nullptr, nullptr},
+    {"miFind", "刷新", ""},
+    {"-", nullptr, nullptr},
+    {"miFileExit", "关闭", ""},
+};
+
+// 10980 by 8400 twips.
+constexpr int kWidthTwips = 10980;
+constexpr int kHeightTwips = 8400;
+
+} // namespace
+
+frmStampSelect::frmStampSelect(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmStampSelect"));
+    setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
+
+    ceMain = new QSplitter(Qt::Horizontal, this);
+    ceMain->setChildrenCollapsible(false);
+    mixNav = new StampNavigator(ceMain);
+    mixNav->setObjectName(QStringLiteral("mixNav"));
+    m_right = new QSplitter(Qt::Vertical, ceMain);
+    m_right->setChildrenCollapsible(false);
+    mixList = new StampListTab(m_right);
+    mixList->setObjectName(QStringLiteral("mixList"));
+    mixItem = new StampItemTab(m_right);
+    mixItem->setObjectName(QStringLiteral("mixItem"));
+    mixList->setMinimumHeight(80);
+    mixItem->setMinimumHeight(80);
+    ceMain->setStretchFactor(0, 0);
+    ceMain->setStretchFactor(1, 1);
+    m_right->setStretchFactor(0, 1);
+    m_right->setStretchFactor(1, 1);
+
+    m_abMain = new ActionBar(this);
+    m_abMain->addToolBar(QStringLiteral("barMain"));
+    addToolTable(m_abMain, QStringLiteral("barMain"), kTools);
+    connect(m_abMain, &ActionBar::toolClick, this, &frmStampSelect::abMain_ToolClick);
+    connect(mixItem, &StampItemTab::ItemChange, this,
+            [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
+    connect(mixList, &StampListTab::ListDblClick, this, &frmStampSelect::ItemSelect);
+
+    resize(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips));
+    Form_Load();
+}
+
+frmStampSelect::~frmStampSelect() = default;
+
+void frmStampSelect::Form_Load() {
+    try {
+        m_abMain->installInto(this, ceMain);
+        setWindowTitle(QStringLiteral("邮品管理"));
+        modStamp::setClassToolStatus(this, QStringLiteral("New"));
+        modStamp::setItemToolStatus(this, QStringLiteral("Disabled"));
+        mixNav->Init(this, StampQuery::kFunctionStamp);
+        mixList->Init(this);
+        mixItem->Init(true);
+        SetStyle();
+        const int nav = twips::toPixels(gAppStyle().StampNavWidth);
+        ceMain->setSizes({nav, std::max(width() - nav, nav)});
+        const int h = height();
+        m_right->setSizes({h / 2, h - h / 2});
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmStampSelect.Form_Load()"), e);
+    }
+}
+
+void frmStampSelect::Init(bool isSelect) {
+    m_isSelect = isSelect;
+    m_abMain->setToolVisible(QStringLiteral("miItemSelect"), isSelect);
+}
+
+void frmStampSelect::SetStyle() {
+    try {
+        mixNav->SetStyle();
+        mixList->SetStyle();
+        mixItem->SetStyle();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmStampSelect.SetStyle()"), e);
+    }
+}
+
+void frmStampSelect::ItemSelect() {
+    if (!m_isSelect || mixItem->StampCode().isEmpty()) return;
+    m_pick = StampPick{mixItem->IDCurr, mixItem->StampCode(), mixItem->StampName(), mixItem->UnitName()};
+    accept();
+}
+
+void frmStampSelect::abMain_ToolClick(const QString& key) {
+    try {
+        if (key == QLatin1String("miFileExit")) {
+            reject();
+        } else if (key == QLatin1String("miFind")) {
+            mixList->RefreshList(true, ActionMode::View);
+        } else if (key == QLatin1String("miClassNew")) {
+            mixNav->ClassNew();
+        } else if (key == QLatin1String("miClassModify")) {
+            mixNav->ClassModify();
+        } else if (key == QLatin1String("miClassMove")) {
+            mixNav->ClassMove();
+        } else if (key == QLatin1String("miClassDelete")) {
+            mixNav->ClassDelete();
+        } else if (key == QLatin1String("miItemNew")) {
+            showStampDialog(this, this, frmStampItem::kModeNew, QStringLiteral("frmStampSelect.ItemNew()"));
+        } else if (key == QLatin1String("miItemNewCopy")) {
+            showStampDialog(this, this, frmStampItem::kModeNewCopy, QStringLiteral("frmStampSelect.ItemNewCopy()"));
+        } else if (key == QLatin1String("miItemModify")) {
+            showStampDialog(this, this, frmStampItem::kModeModify, QStringLiteral("frmStampSelect.ItemModify()"));
+        } else if (key == QLatin1String("miItemDelete")) {
+            mixItem->ItemDelete();
+        } else if (key == QLatin1String("miItemSelect")) {
+            ItemSelect();
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmStampSelect.abMain_ToolClick()"), e);
+    }
+}
+
+std::optional<StampPick> frmStampSelect::pickStamp(QWidget* parent) {
+    try {
+        frmStampSelect picker(parent);
+        picker.Init(true);
+        picker.exec();
+        return picker.picked();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmStampSelect.pickStamp()"), e);
+        return std::nullopt;
+    }
+}

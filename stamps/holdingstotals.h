@@ -1,0 +1,34 @@
+// The totals of the holdings over a list of stamps: copies held mint and used, their sum, and the
+// market value of each. The stamp list shows them on its statistics tab and in its caption; the
+// print-outs add the same figures under their lists.
+#pragma once
+
+#include <QVariant>
+
+class XArray;
+namespace db {
+class Recordset;
+}
+
+namespace stampHoldings {
+
+struct Totals {
+    // False when there was nothing to add up (a statistics query without its row).
+    bool found = false;
+    // Mint copies, their value, used copies, their value, all copies, their value; empty when
+    // no stamp was listed, as the statistics query gives them.
+    QVariant cells[6];
+    // The value of all copies, 0 when none.
+    double marketValue = 0;
+};
+
+// Adds the totals up from listed rows that carry count_new, count_cancel, price_market_new and
+// price_market_cancel; false when a field is missing.
+bool fromRows(const db::Recordset& rows, Totals& totals);
+// Reads the totals from the one row of the statistics query (the *_stat fields).
+Totals fromStatRow(const db::Recordset& stat);
+// Writes them into row 0 of the list's statistics array ("市值" and the six cells); a totals
+// without its row leaves the array as it is.
+void writeStatRow(const Totals& totals, XArray& stat);
+
+} // namespace stampHoldings

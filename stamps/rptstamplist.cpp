@@ -1,0 +1,50 @@
+#include "stamps/rptstamplist.h"
+
+#include "app/core/clslangchs.h"
+#include "app/db/modcommondb.h"
+#include "app/core/errortail.h"
+#include "app/print/listreport.h"
+#include "app/ui/waitcursor.h"
+
+namespace rptStampList {
+
+report::Definition definition() {
+    using report::Align;
+    const QString money = QStringLiteral("#,##0.00");
+    // The text boxes of id, issue date and the prices are a little narrower than their captions.
+    const QList<report::Column> columns = {
+        {"lblCount", "编号", "txtID", "stamp_id", 0, 900, {}, Align::Left, 800},
+        {"lblClassName", "分类", "txtClassName", "stamp_class_name", 900, 1935},
+        {"lblStampCode", "志号", "txtCode", "stamp_code", 2835, 1140},
+        {"lblStampName", "名称", "txtTitle", "stamp_name", 3969, 3401},
+        {"lblPublishDate", "发行日期", "txtPublishDate", "publish_date", 7370, 1134, {}, Align::Left, 1129},
+        {"lblPriceOri", "面值", "txtPriceOri", "price_ori", 8504, 1125, QStringLiteral("#,##0.000"),
+         Align::Right},
+        {"lblUnitName", "单位", "txtUnitName", "unit_name", 9638, 570},
+        {"lblTypeName", "品种", "txtTypeName", "type_name", 10205, 1140},
+        {"lblPriceMarketNew", "新票行情", "txtPriceMarketNew", "price_market_new", 11339, 1140, money,
+         Align::Right, 1134},
+        {"lblPriceMarketCancel", "盖销票行情", "txtPriceMarketCancel", "price_market_cancel", 12473, 1125,
+         money, Align::Right, 1134},
+    };
+    return report::listReport(QStringLiteral("rptStampList"), QStringLiteral("邮品资料"), columns);
+}
+
+std::shared_ptr<report::Document> Init(const SqlText& sql, const QDate& printDate) {
+    WaitCursor wait;
+    try {
+        report::Definition def = definition();
+        def.setText(QStringLiteral("lblCorpName"), report::companyLine());
+        db::Recordset rows = modCommonDB::gConn().query(sql.text, sql.params);
+        def.setText(QStringLiteral("lblCountTotal"), QString::number(rows.rowCount()) + gLang().RECORDS);
+        // No total of market prices on this print-out.
+        def.setText(QStringLiteral("lblPriceMarketTotal"), QString());
+        return std::make_shared<report::Document>(std::move(def), std::move(rows), printDate);
+    } catch (const std::exception& e) {
+        wait.release();
+        modCommon::reportError(QStringLiteral("rptStampList.Init()"), e);
+        return nullptr;
+    }
+}
+
+} // namespace rptStampList

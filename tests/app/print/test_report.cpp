@@ -1,0 +1,284 @@
+// The report engine without a window: pages and rows from the layout arithmetic, the texts of
+// footers and totals, number formats, and the preview drawing only the pages it shows.
+#include "app/core/apperror.h"
+#include "app/db/connection.h"
+#include "app/print/listreport.h"
+#include "app/print/reportdocument.h"
+#include "app/print/reportpainter.h"
+#include "app/print/reportpreview.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Paper 10000 twips high with margins of 1000: the page footer starts at 8600; the first page has
+// room for 22 rows of 300 (after report and page header), later pages for 24.
+report::Definition smallDefinition() {
+    report::Definition def;
+    def.name = QStringLiteral("rptTest");
+    def.paperWidth = 14000;
+    def.paperHeight = 10000;
+    def.marginLeft = def.marginTop = def.marginRight = def.marginBottom = 1000;
+    def.reportHeader.height = 500;
+    def.pageHeader.height = 400;
+    def.detail.height = 300;
+    def.pageFooter.height = 400;
+    def.reportFooter.height = 300;
+    report::Control id;
+    id.name = QStringLiteral("txtId");
+    id.field = QStringLiteral("id");
+    id.width = 1000;
+    def.detail.controls.append(id);
+    return def;
+}
+
+struct LayoutCase {
+    int rows;
+    int pages;
+    QList<int> rowsPerPage;
+    int footerPage; // the page that holds the report footer
+};
+
+class Rows : public ::testing::Test {
+protected:
+    void SetUp() override { conn.create(dir.filePath(QStringLiteral("t.db")), QStringLiteral("pw")); }
+    // n rows: id 1..n, a name and a price.
+    db::Recordset rows(int n) {
+        return conn.query(
+            QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 WHERE ?>0 UNION ALL SELECT i+1 FROM s "
+                           "WHERE i<?) SELECT i AS id, '名称' || i AS name, i*1234.5 AS price FROM s"),
+            {n, n});
+    }
+    QTemporaryDir dir;
+    db::Connection conn;
+};
+
+} // namespace
+
+TEST(ReportLayout, PagesAndRowsFollowFromTheBandHeights) {
+    const report::Definition def = smallDefinition();
+    const QList<LayoutCase> cases = {
+        {0, 1, {0}, 0},                   // an empty list: headers and the report footer alone
+        {21, 1, {21}, 0},                 // the footer still fits under the last row
+        {22, 2, {22, 0}, 1},              // a full first page: the footer opens a page of its own
+        {23, 2, {22, 1}, 1},              // one row over: it goes to the next page
+        {46, 3, {22, 24, 0}, 2},          // a full second page
+        {100, 5, {22, 24, 24, 24, 6}, 4}, //
+    };
+    for (const LayoutCase& c : cases) {
+        const report::Layout layout(def, c.rows);
+        ASSERT_EQ(layout.pageCount(), c.pages) << c.rows;
+        int expectedRow = 0;
+        for (int p = 0; p < c.pages; ++p) {
+            EXPECT_EQ(layout.rowsOn(p), c.rowsPerPage[p]) << c.rows << " page " << p;
+            const QList<report::PlacedBand> bands = layout.page(p);
+            // Report header on the first page only, page header and footer on every page.
+            EXPECT_EQ(bands.first().kind,
+                      p == 0 ? report::BandKind::ReportHeader : report::BandKind::PageHeader);
+            EXPECT_EQ(bands.last().kind, report::BandKind::PageFooter);
+            EXPECT_EQ(bands.last().top, 8600);
+            bool footer = false;
+            for (const report::PlacedBand& b : bands) {
+                if (b.kind == report::BandKind::Detail) {
+                    // Every row once, in order, and never into the page footer.
+                    EXPECT_EQ(b.row, expectedRow++);
+                    EXPECT_LE(b.top + def.detail.height, 8600) << "row " << b.row;
+                }
+                if (b.kind == report::BandKind::ReportFooter) {
+                    footer = true;
+                    EXPECT_LE(b.top + def.reportFooter.height, 8600);
+                }
+            }
+            EXPECT_EQ(footer, p == c.footerPage) << c.rows << " page " << p;
+        }
+        EXPECT_EQ(expectedRow, c.rows);
+    }
+    // The row that would cross the page edge: the 23rd would end at 8800, past the footer.
+    const report::Layout layout(def, 30);
+    EXPECT_EQ(layout.pageOfRow(21), 0);
+    EXPECT_EQ(layout.pageOfRow(22), 1);
+    EXPECT_EQ(layout.page(1)[1], (report::PlacedBand{report::BandKind::Detail, 1400, 22}));
+}
+
+TEST(ReportLayout, BandsWithoutRoomForARowAreRefused) {
+    report::Definition def = smallDefinition();
+    def.pageHeader.height = 7000;
+    EXPECT_THROW(report::Layout(def, 1), AppError);
+    def = smallDefinition();
+    def.detail.height = 0;
+    EXPECT_THROW(report::Layout(def, 1), AppError);
+}
+
+TEST(ReportFormat, NumbersTakeTheFormatsWithTheProgramsGrouping) {
+    struct Case {
+        QVariant value;
+        const char* format;
+        const char* text;
+    };
+    const QList<Case> cases = {
+        {1234.5, "#,##0.000", "1,234.500"},
+        {0.8, "#,##0.000", "0.800"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {-1234.5, "#,##0.00", "-1,234.50"},
+        {-0.004, "#,##0.00", "0.00"},
+        {QStringLiteral("12.5"), "#,##0.00", "12.50"},
+        {QStringLiteral("abc"), "#,##0.00", "abc"},
+        {QVariant(), "#,##0.00", ""},
+        {qlonglong(1234567), "0", "1234567"},
+        {0.8, "", "0.8"},
+        {qlonglong(3), "", "3"},
+        {QStringLiteral("J1"), "", "J1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(report::formatValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.text))
+            << c.value.toString().toStdString() << " " << c.format;
+}
+
+TEST(ReportFormat, PlaceholdersGiveDatePageAndPageCount) {
+    EXPECT_EQ(report::expandPlaceholders(QStringLiteral("第%p页 共%P页"), QStringLiteral("2026-12-14"), 2, 3),
+              QStringLiteral("第2页 共3页"));
+    EXPECT_EQ(report::expandPlaceholders(QStringLiteral("打印日期：%d"), QStringLiteral("2026-12-14"), 1, 1),
+              QStringLiteral("打印日期：2026-12-14"));
+    EXPECT_EQ(report::expandPlaceholders(QStringLiteral("50%折扣 %x %"), QString(), 1, 1),
+              QStringLiteral("50%折扣 %x %"));
+}
+
+TEST_F(Rows, DocumentTextsFooterAndTotalsOfAListPrintOut) {
+    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                {{"lblId", "编号", "txtId", "id", 0, 900},
+                                                 {"lblName", "名称", "txtName", "name", 900, 2000},
+                                                 {"lblPrice", "价格", "txtPrice", "price", 2900, 1500,
+                                                  QStringLiteral("#,##0.00"), report::Align::Right}});
+    def.setText(QStringLiteral("lblCorpName"), report::companyLine());
+    def.setText(QStringLiteral("lblCountTotal"), QStringLiteral("60条记录"));
+    EXPECT_THROW(def.setText(QStringLiteral("lblNoSuchLabel"), QString()), AppError);
+    const report::Document doc(std::move(def), rows(60), QDate(2026, 12, 14));
+    // 300-twip rows on landscape A4: 24 on the first page, 27 on the others.
+    EXPECT_EQ(doc.layout().rowsOnFirstPage(), 24);
+    EXPECT_EQ(doc.layout().rowsPerPage(), 27);
+    ASSERT_EQ(doc.pageCount(), 3);
+    EXPECT_EQ(doc.layout().rowsOn(2), 9);
+    const report::Definition& d = doc.definition();
+    EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblPageNo")), -1, 1), QStringLiteral("第2页 共3页"));
+    EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblPrintDate")), -1, 0),
+              QStringLiteral("打印日期：2026-12-14"));
+    EXPECT_TRUE(
+        doc.text(*d.control(QStringLiteral("lblCorpName")), -1, 0).startsWith(QStringLiteral("Quorvel")));
+    EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblCountTotal")), -1, 2), QStringLiteral("60条记录"));
+    EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblTotal")), -1, 2), QStringLiteral("合计："));
+    EXPECT_EQ(doc.text(*d.control(QStringLiteral("txtPrice")), 1, 0), QStringLiteral("2,469.00"));
+    EXPECT_EQ(doc.text(*d.control(QStringLiteral("txtName")), 59, 2), QStringLiteral("名称60"));
+    // The report footer follows the last row of the last page.
+    const QList<report::PlacedBand> last = doc.layout().page(2);
+    EXPECT_EQ(last[last.size() - 2].kind, report::BandKind::ReportFooter);
+}
+
+TEST_F(Rows, AFieldMissingFromTheQueryIsAnErrorNotAnEmptyColumn) {
+    report::Definition def = smallDefinition();
+    def.detail.controls[0].field = QStringLiteral("no_such_field");
+    try {
+        report::prepare(conn, def, QStringLiteral("SELECT 1 AS id"));
+        FAIL() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), 3265);
+    }
+}
+
+TEST_F(Rows, ThePreviewDrawsOnlyThePagesOnTheScreen) {
+    auto doc =
+        report::prepare(conn,
+                        report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                           {{"lblId", "编号", "txtId", "id", 0, 900}}),
+                        QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE "
+                                       "i<5000) SELECT i AS id FROM s"));
+    ASSERT_GT(doc->pageCount(), 180);
+    report::PreviewDialog dlg(doc);
+    dlg.resize(1000, 700);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // Opened at the page's width: the first page and at most a part of the second are drawn.
+    EXPECT_NEAR(dlg.view()->zoom() * doc->definition().paperWidth / 15, dlg.view()->viewport()->width() - 32,
+                2);
+    const QPixmap shot = dlg.grab();
+    // With QV_PRINT_OUT set the window is kept as a picture to be looked at.
+    if (!qEnvironmentVariableIsEmpty("QV_PRINT_OUT"))
+        shot.save(QDir(qEnvironmentVariable("QV_PRINT_OUT")).filePath(QStringLiteral("preview.png")));
+    ASSERT_FALSE(dlg.view()->lastPainted().isEmpty());
+    EXPECT_LE(dlg.view()->lastPainted().size(), 2);
+    EXPECT_EQ(dlg.view()->lastPainted().first(), 0);
+
+    dlg.view()->showPage(150);
+    EXPECT_EQ(dlg.view()->currentPage(), 150);
+    dlg.view()->viewport()->grab();
+    EXPECT_TRUE(dlg.view()->lastPainted().contains(150));
+    EXPECT_FALSE(dlg.view()->lastPainted().contains(0));
+
+    // Zooming keeps the page in view.
+    dlg.view()->setZoom(2.0);
+    EXPECT_EQ(dlg.view()->currentPage(), 150);
+    dlg.view()->fitPage();
+    dlg.view()->viewport()->grab();
+    EXPECT_EQ(dlg.view()->lastPainted(), QList<int>{150});
+}
+
+TEST_F(Rows, PagesDrawTextInsideThePaper) {
+    auto doc = report::prepare(conn,
+                               report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                  {{"lblName", "名称", "txtName", "name", 0, 2000}}),
+                               QStringLiteral("SELECT '名称' AS name"));
+    // A page at 96 dpi: something dark is drawn, and nothing within the margins' outer half.
+    QImage page(1123, 794, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        report::PagePainter::scaleToTwips(p, 96, 96);
+        report::PagePainter(*doc).paint(p, 0);
+    }
+    int dark = 0, outside = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                ++dark;
+                if (x < 48 || y < 48 || x >= page.width() - 48 || y >= page.height() - 48) ++outside;
+            }
+    EXPECT_GT(dark, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Rows, APdfThatCannotBeWrittenLeavesTheOldFile) {
+    auto doc = report::prepare(conn, smallDefinition(), QStringLiteral("SELECT 1 AS id"));
+    EXPECT_FALSE(report::writePdf(*doc, dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
+    const QString path = dir.filePath(QStringLiteral("x.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+}
+
+// Values too wide for their column end in "…"; the program's own labels (a count of a large list)
+// print whole.
+TEST_F(Rows, WideValuesAreShortenedAndLabelsPrintWhole) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils missing (scripts/setup-deps.sh installs it)";
+    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                {{"lblName", "名称", "txtName", "name", 0, 900}});
+    def.setText(QStringLiteral("lblCountTotal"), QStringLiteral("100013条记录"));
+    auto doc = report::prepare(conn, def, QStringLiteral("SELECT '中华人民共和国成立五十周年纪念' AS name"));
+    const QString path = dir.filePath(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, path));
+    QProcess toText;
+    toText.start(pdftotext, {path, QStringLiteral("-")});
+    ASSERT_TRUE(toText.waitForFinished(20000));
+    const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("100013条记录"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("中华人…"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("纪念"))) << text.toStdString();
+}

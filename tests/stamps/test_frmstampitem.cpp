@@ -1,0 +1,451 @@
+// The stamp dialog over a stamp window as its host, on a real data file: new, copy and change with
+// the host's list following, a failed save that keeps the dialog and the input, the close
+// question, save-and-new, pictures, and the picture import dialog.
+#include "tests/stamps/stampcatalogue.h"
+
+#include "app/ui/actionbar.h"
+#include "classes/navtrees.h"
+#include "app/core/clslangchs.h"
+#include "app/ui/listgrid.h"
+#include "stamps/frmpictureimport.h"
+#include "stamps/frmstamp.h"
+#include "stamps/frmstampitem.h"
+#include "stamps/stampitemdata.h"
+#include "stamps/stampitemtab.h"
+#include "stamps/telvonpicturebox.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace stampTest;
+using modCommonDB::gConn;
+
+namespace {
+
+void settle(int ms = 50) {
+    const QDeadlineTimer until(ms);
+    while (!until.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class StampDialog : public Catalogue {
+protected:
+    void SetUp() override {
+        Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        host = std::make_unique<frmStamp>();
+        host->resize(1000, 700);
+    }
+    void TearDown() override {
+        dialog.reset();
+        host.reset();
+        Catalogue::TearDown();
+    }
+    void choose(const char* key) {
+        QTreeWidget* tree = host->mixNav->treClass;
+        host->mixNav->setCurrTab(0);
+        tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(key)));
+    }
+    void standOn(qint64 stampId) {
+        ListGrid* grid = host->mixList->tdgList;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->cellValue(r, QStringLiteral("stamp_id")).toLongLong() == stampId) grid->setCurrentRow(r);
+        ASSERT_EQ(host->mixItem->IDCurr, QString::number(stampId));
+    }
+    void open(ActionMode mode) {
+        dialog = std::make_unique<frmStampItem>();
+        dialog->Init(host.get(), mode);
+        dialog->show();
+    }
+    template <typename T> T* box(const char* name) {
+        T* w = dialog->mixItem->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void type(const char* name, const QString& text) { box<QLineEdit>(name)->setText(text); }
+    void typeNumber(const char* name, const QString& text) { box<QDoubleSpinBox>(name)->findChild<QLineEdit*>()->setText(text); }
+    void click(const char* key) { dialog->abMain_ToolClick(QString::fromLatin1(key)); }
+    qint64 count(const QString& sql) { return gConn().scalar(sql).toLongLong(); }
+    QString currentHostStamp() {
+        ListGrid* grid = host->mixList->tdgList;
+        return grid->cellValue(grid->currentRow(), QStringLiteral("stamp_id")).toString();
+    }
+
+    ScriptedMessages boxes;
+    std::unique_ptr<frmStamp> host;
+    std::unique_ptr<frmStampItem> dialog;
+};
+
+} // namespace
+
+TEST_F(StampDialog, ANewStampStartsInTheNavigatorsClassAndTheListStandsOnItAfterTheSave) {
+    choose("G_17");
+    open(frmStampItem::kModeNew);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("邮品 - 新建"));
+    EXPECT_FALSE(dialog->chkHoldData->isChecked());
+    EXPECT_EQ(dialog->mixItem->classCode(), QStringLiteral("17"));
+    EXPECT_EQ(dialog->mixItem->ClassName(), modClass::getClassName(*gxStampClass, QStringLiteral("17")));
+    EXPECT_FALSE(dialog->mixItem->TypeCode().isEmpty());
+    EXPECT_FALSE(dialog->abMain()->toolVisible(QStringLiteral("miPicExport")));
+    EXPECT_TRUE(dialog->abMain()->toolEnabled(QStringLiteral("miPicImport")));
+    EXPECT_FALSE(dialog->abMain()->toolEnabled(QStringLiteral("miPicDelete")));
+
+    type("txtStampCode", QStringLiteral("P9"));
+    type("txtStampName", QStringLiteral("新明信片"));
+    typeNumber("txtPriceMarketNew", QStringLiteral("6.5"));
+    click("miItemSave");
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    const QString id = dialog->mixItem->IDCurr;
+    EXPECT_EQ(id, QStringLiteral("100007"));
+    EXPECT_EQ(host->mixItem->IDCurr, id);
+    EXPECT_EQ(host->mixList->RecordCount(), 3);
+    EXPECT_EQ(currentHostStamp(), id);
+    EXPECT_EQ(host->mixItem->StampName(), QStringLiteral("新明信片"));
+    EXPECT_DOUBLE_EQ(host->mixItem->PriceMarketNew(), 6.5);
+}
+
+TEST_F(StampDialog, AFailedSaveKeepsTheDialogOpenWithTheInput) {
+    gConn().execute(QStringLiteral(
+        "CREATE TEMP TRIGGER forcedFailure BEFORE INSERT ON tStampQuotation BEGIN SELECT RAISE(ABORT, 'forced'); END"));
+    choose("G_17");
+    open(frmStampItem::kModeNew);
+    type("txtStampCode", QStringLiteral("P9"));
+    type("txtStampName", QStringLiteral("新明信片"));
+    dialog->mixItem->themeArray()->setValue(0, 0, 1);
+    const qint64 stamps = count(QStringLiteral("SELECT count(*) FROM tStamp"));
+    click("miItemSave");
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.first().sysError);
+    EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("forced")));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->mixItem->StampCode(), QStringLiteral("P9"));
+    EXPECT_EQ(dialog->mixItem->ActionMode, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp")), stamps);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id>100006")), 0);
+
+    // Mended, the same input saves.
+    gConn().execute(QStringLiteral("DROP TRIGGER forcedFailure"));
+    click("miItemSave");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp")), stamps + 1);
+}
+
+TEST_F(StampDialog, AChangeOfThePricesAloneIsSavedAndTheListShowsIt) {
+    choose("G_18");
+    standOn(100004);
+    open(frmStampItem::kModeModify);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("邮品 - 修改"));
+    EXPECT_FALSE(dialog->abMain()->toolEnabled(QStringLiteral("miItemSaveNew")));
+    EXPECT_FALSE(dialog->chkHoldData->isEnabled());
+    EXPECT_FALSE(dialog->mixItem->ItemChanged());
+    EXPECT_FALSE(dialog->mixItem->QuotationChanged());
+    typeNumber("txtPriceMarketCancel", QStringLiteral("40"));
+    EXPECT_FALSE(dialog->mixItem->ItemChanged());
+    EXPECT_TRUE(dialog->mixItem->QuotationChanged(QStringLiteral("txtPriceMarketCancel")));
+    EXPECT_FALSE(dialog->mixItem->QuotationChanged(QStringLiteral("txtPriceMarketNew")));
+    click("miItemSave");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT price_market_cancel_ori FROM tStampQuotation WHERE stamp_id=100004 AND quotation_id=4")),
+              40);
+    EXPECT_EQ(currentHostStamp(), QStringLiteral("100004"));
+    EXPECT_DOUBLE_EQ(host->mixItem->PriceMarketCancel(), 40.0);
+}
+
+TEST_F(StampDialog, ClosingAsksAndAnswersAsTheUserSays) {
+    choose("G_18");
+    standOn(100004);
+    open(frmStampItem::kModeModify);
+    type("txtStampName", QStringLiteral("信封丁"));
+
+    boxes.answer(Msg::Answer::Cancel);
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("您还未保存当前记录。确认保存吗？"));
+    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNoCancel);
+
+    // Esc asks too; No closes without saving.
+    boxes.answer(Msg::Answer::No);
+    dialog->reject();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
+              QStringLiteral("信封乙"));
+
+    // Yes saves and closes.
+    open(frmStampItem::kModeModify);
+    type("txtStampName", QStringLiteral("信封丁"));
+    boxes.answer(Msg::Answer::Yes);
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
+              QStringLiteral("信封丁"));
+    EXPECT_EQ(host->mixItem->StampName(), QStringLiteral("信封丁"));
+
+    // Cancel tool: no question, nothing saved.
+    open(frmStampItem::kModeModify);
+    type("txtStampName", QStringLiteral("信封戊"));
+    const int shown = boxes.shown.size();
+    click("miItemCancel");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(boxes.shown.size(), shown);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
+              QStringLiteral("信封丁"));
+}
+
+TEST_F(StampDialog, SaveAndNewWithTheDataKeptMakesTwoStampsAndAsksForTheSecondCode) {
+    choose("G_18");
+    standOn(100004);
+    open(frmStampItem::kModeNewCopy);
+    EXPECT_TRUE(dialog->chkHoldData->isChecked());
+    EXPECT_EQ(dialog->mixItem->StampCode(), QStringLiteral("E21"));
+    type("txtStampCode", QStringLiteral("E22"));
+    click("miItemSaveNew");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->actionMode(), frmStampItem::kModeNew);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    boxes.answer(Msg::Answer::Yes);
+    click("miItemSaveNew");
+    EXPECT_EQ(boxes.lastText(), gLang().Q_STAMP_CODE_EXIST);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_code='E22'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE theme_id=9")), 3);
+    EXPECT_EQ(host->mixList->RecordCount(), 4);
+    // Unticked, the next stamp starts empty in the same class.
+    dialog->chkHoldData->setChecked(false);
+    type("txtStampCode", QStringLiteral("E23"));
+    click("miItemSaveNew");
+    EXPECT_TRUE(dialog->mixItem->StampCode().isEmpty());
+    EXPECT_EQ(dialog->mixItem->classCode(), QStringLiteral("18"));
+}
+
+TEST_F(StampDialog, APictureImportedIsStoredAndShownAgainFromTheDataFile) {
+    QTemporaryDir pics;
+    const QString path = pics.filePath(QStringLiteral("a.gif"));
+    {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(path, "GIF") || image.save(path, "BMP"));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    choose("G_18");
+    standOn(100004);
+    open(frmStampItem::kModeModify);
+    dialog->mixItem->setImage(QStringLiteral("new"), path);
+    EXPECT_TRUE(dialog->abMain()->toolEnabled(QStringLiteral("miPicDelete")));
+    EXPECT_TRUE(dialog->abMain()->toolEnabled(QStringLiteral("miPicView")));
+    click("miPicView");
+    EXPECT_EQ(dialog->mixItem->CurrTab(), 1);
+    click("miItemSave");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const auto s = stampItem::loadStamp(QStringLiteral("100004"), gCurrQuotationId);
+    EXPECT_EQ(s->pic, bytes);
+    EXPECT_EQ(s->picExt, QStringLiteral("gif"));
+    EXPECT_TRUE(host->mixItem->HasPicture());
+
+    // A file that is no picture is refused and the stored one stays.
+    open(frmStampItem::kModeModify);
+    const QString fake = pics.filePath(QStringLiteral("b.jpg"));
+    QFile b(fake);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("text");
+    b.close();
+    dialog->mixItem->setImage(QStringLiteral("new"), fake);
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().icon, Msg::Icon::Warning);
+    EXPECT_EQ(dialog->mixItem->pictureData(), bytes);
+    // Removed, it is gone after the save.
+    click("miPicDelete");
+    EXPECT_FALSE(dialog->abMain()->toolEnabled(QStringLiteral("miPicDelete")));
+    click("miItemSave");
+    EXPECT_FALSE(gConn().scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100004")).isValid());
+}
+
+// The import tool opens the picture import dialog; its OK puts the picture into the pane.
+TEST_F(StampDialog, TheImportToolTakesThePictureChosenInTheImportDialog) {
+    QTemporaryDir pics;
+    QImage image(50, 40, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString path = pics.filePath(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(image.save(path, "JPEG"));
+    gAppInfo().setRecentImagePath(pics.path());
+    choose("G_18");
+    standOn(100004);
+    open(frmStampItem::kModeModify);
+    bool sawDialog = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<frmPictureImport*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        sawDialog = true;
+        const QDeadlineTimer until(5000);
+        while (!until.hasExpired() && !d->imgPhoto->hasPicture())
+            settle(20);
+        d->cmdOk_Click();
+        if (d->isVisible()) d->reject();
+    });
+    click("miPicImport");
+    EXPECT_TRUE(sawDialog);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dialog->mixItem->pictureData(), f.readAll());
+    EXPECT_EQ(dialog->mixItem->pictureExt(), QStringLiteral("jpg"));
+    EXPECT_TRUE(dialog->abMain()->toolEnabled(QStringLiteral("miPicDelete")));
+}
+
+TEST_F(StampDialog, TheExportToolIsTheAdministratorsOnly) {
+    gAppInfo().UserId = QStringLiteral("QORBEX");
+    choose("G_18");
+    standOn(100004);
+    open(frmStampItem::kModeModify);
+    EXPECT_TRUE(dialog->abMain()->toolVisible(QStringLiteral("miPicExport")));
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    // The hidden tool, run anyway, refuses.
+    click("miPicExport");
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("只有系统管理员才能导出图片！"));
+}
+
+// The stamp window's item tools open the dialog modal over it; the delete refreshes the list.
+TEST_F(StampDialog, TheStampWindowsItemToolsNewCopyModifyAndDelete) {
+    choose("G_18");
+    // The dialog runs modal: it is driven from inside its own event loop.
+    auto drive = [this](std::function<void(frmStampItem*)> step) {
+        QTimer::singleShot(0, [step] {
+            auto* d = qobject_cast<frmStampItem*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            step(d);
+            if (d->isVisible()) d->abMain_ToolClick(QStringLiteral("miItemCancel"));
+        });
+    };
+    ActionMode mode = ActionMode::Idle;
+    drive([&](frmStampItem* d) {
+        mode = d->actionMode();
+        d->mixItem->findChild<QLineEdit*>(QStringLiteral("txtStampCode"))->setText(QStringLiteral("E30"));
+        d->mixItem->findChild<QLineEdit*>(QStringLiteral("txtStampName"))->setText(QStringLiteral("新封"));
+        d->abMain_ToolClick(QStringLiteral("miItemSave"));
+    });
+    host->abMain_ToolClick(QStringLiteral("miItemNew"));
+    EXPECT_EQ(mode, frmStampItem::kModeNew);
+    EXPECT_EQ(host->mixList->RecordCount(), 3);
+    EXPECT_EQ(currentHostStamp(), QStringLiteral("100007"));
+    EXPECT_EQ(host->mixItem->StampName(), QStringLiteral("新封"));
+
+    drive([&](frmStampItem* d) {
+        mode = d->actionMode();
+        EXPECT_EQ(d->mixItem->StampCode(), QStringLiteral("E30"));
+    });
+    host->abMain_ToolClick(QStringLiteral("miItemNewCopy"));
+    EXPECT_EQ(mode, frmStampItem::kModeNewCopy);
+    drive([&](frmStampItem* d) { mode = d->actionMode(); });
+    host->abMain_ToolClick(QStringLiteral("miItemModify"));
+    EXPECT_EQ(mode, frmStampItem::kModeModify);
+    EXPECT_EQ(host->mixList->RecordCount(), 3);
+
+    // Delete: the list stands on its first row afterwards.
+    boxes.answer(Msg::Answer::Ok);
+    host->abMain_ToolClick(QStringLiteral("miItemDelete"));
+    EXPECT_EQ(boxes.lastText(), gLang().Q_ITEM_DELETE_CONFIRM);
+    EXPECT_EQ(host->mixList->RecordCount(), 2);
+    EXPECT_EQ(host->mixList->tdgList->currentRow(), 0);
+    EXPECT_EQ(host->mixItem->IDCurr, host->mixList->tdgList->cellValue(0, QStringLiteral("stamp_id")).toString());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100007")), 0);
+
+    // A refused delete changes nothing.
+    choose("G_8");
+    standOn(5003);
+    boxes.shown.clear();
+    host->abMain_ToolClick(QStringLiteral("miItemDelete"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), gLang().ERR_CANT_DELETE_SYSINFO);
+    EXPECT_EQ(host->mixItem->IDCurr, QStringLiteral("5003"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=5003")), 1);
+}
+
+// --- Picture import dialog ---------------------------------------------------------------------
+
+class PictureImport : public Catalogue {
+protected:
+    void SetUp() override {
+        Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(pics.filePath(QStringLiteral("a.jpg")), "JPEG"));
+        ASSERT_TRUE(image.save(pics.filePath(QStringLiteral("c.BMP")), "BMP"));
+        QFile fake(pics.filePath(QStringLiteral("b.gif")));
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.write("no picture");
+        fake.close();
+        QFile text(pics.filePath(QStringLiteral("0.txt")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.close();
+        QDir(pics.path()).mkdir(QStringLiteral("empty"));
+        gAppInfo().setRecentImagePath(pics.path());
+    }
+    static void waitForFiles(frmPictureImport& d, int rows) {
+        const QDeadlineTimer until(5000);
+        while (!until.hasExpired() && d.filePhoto->model()->rowCount(d.filePhoto->rootIndex()) < rows)
+            settle(20);
+        settle(50);
+    }
+    ScriptedMessages boxes;
+    QTemporaryDir pics;
+    QStringList handed;
+};
+
+TEST_F(PictureImport, OpensInTheRememberedFolderWithItsFirstPictureAndOkHandsItOver) {
+    frmPictureImport d;
+    d.Init([this](const QString& action, const QString& file) { handed << action << file; });
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("导入图片"));
+    EXPECT_EQ(d.currentFolder(), QDir(pics.path()).absolutePath());
+    waitForFiles(d, 3);
+    EXPECT_EQ(d.filePhoto->model()->rowCount(d.filePhoto->rootIndex()), 3); // not the .txt
+    EXPECT_EQ(d.imgPhoto->FileName(), pics.filePath(QStringLiteral("a.jpg")));
+    EXPECT_TRUE(d.imgPhoto->hasPicture());
+    d.cmdOk_Click();
+    EXPECT_EQ(handed, (QStringList{QStringLiteral("new"), pics.filePath(QStringLiteral("a.jpg"))}));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(gAppInfo().RecentImagePath(), QDir(pics.path()).absolutePath());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(PictureImport, NothingShownIsNothingTakenAndCancelRemembersNothing) {
+    const QString remembered = gAppInfo().RecentImagePath();
+    frmPictureImport d;
+    d.Init([this](const QString& action, const QString& file) { handed << action << file; });
+    waitForFiles(d, 3);
+    // A file that is no picture: the preview stays empty and OK asks for a picture.
+    const QModelIndex fake = d.filePhoto->model()->index(1, 0, d.filePhoto->rootIndex());
+    ASSERT_EQ(fake.data().toString(), QStringLiteral("b.gif"));
+    emit d.filePhoto->clicked(fake);
+    EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
+    EXPECT_EQ(d.imgPhoto->Caption(), QStringLiteral("缩略图"));
+    d.cmdOk_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请选择照片!"));
+    // An empty folder shows no picture either.
+    d.setFolder(pics.filePath(QStringLiteral("empty")));
+    settle(200);
+    EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
+    d.cmdOk_Click();
+    EXPECT_EQ(boxes.shown.size(), 2);
+    EXPECT_TRUE(handed.isEmpty());
+    // Esc cancels and the folder last taken from stays remembered.
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(gAppInfo().RecentImagePath(), remembered);
+}

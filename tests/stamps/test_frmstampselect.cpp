@@ -1,0 +1,146 @@
+// The stamp picker on a real data file: a pick hands back the current stamp as a result object,
+// a pick without a stamp or outside pick mode does nothing, a delete leaves the list on its first
+// row, and the navigator width is never stored.
+#include "tests/stamps/stampcatalogue.h"
+
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/listgrid.h"
+#include "classes/navtrees.h"
+#include "stamps/frmstampselect.h"
+#include "stamps/stampitemtab.h"
+
+#include <QApplication>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace stampTest;
+
+namespace {
+
+class StampPicker : public Catalogue {
+protected:
+    void SetUp() override {
+        Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        gAppStyle().StampNavWidth = 3000;
+    }
+    void choose(frmStampSelect& p, const char* key) {
+        QTreeWidget* tree = p.mixNav->treClass;
+        p.mixNav->setCurrTab(0);
+        tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(key)));
+    }
+    static void standOn(frmStampSelect& p, qint64 stampId) {
+        ListGrid* grid = p.mixList->tdgList;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->cellValue(r, QStringLiteral("stamp_id")).toLongLong() == stampId) grid->setCurrentRow(r);
+        ASSERT_EQ(p.mixItem->IDCurr, QString::number(stampId));
+    }
+    ScriptedMessages boxes;
+};
+
+} // namespace
+
+TEST_F(StampPicker, APickHandsBackTheCurrentStamp) {
+    frmStampSelect p;
+    p.Init(true);
+    p.show();
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("邮品管理"));
+    EXPECT_TRUE(p.abMain()->toolVisible(QStringLiteral("miItemSelect")));
+    EXPECT_FALSE(p.abMain()->toolEnabled(QStringLiteral("miItemSelect")));
+    EXPECT_TRUE(p.abMain()->toolEnabled(QStringLiteral("miClassNew")));
+
+    // An empty list: nothing to pick, the picker stays.
+    p.abMain_ToolClick(QStringLiteral("miItemSelect"));
+    emit p.mixList->ListDblClick();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_FALSE(p.picked().has_value());
+
+    choose(p, "G_18");
+    EXPECT_TRUE(p.abMain()->toolEnabled(QStringLiteral("miItemSelect")));
+    standOn(p, 100003);
+    p.abMain_ToolClick(QStringLiteral("miItemSelect"));
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(p.result(), QDialog::Accepted);
+    ASSERT_TRUE(p.picked().has_value());
+    EXPECT_EQ(p.picked()->stampId, QStringLiteral("100003"));
+    EXPECT_EQ(p.picked()->stampCode, QStringLiteral("E_1"));
+    EXPECT_EQ(p.picked()->stampName, QStringLiteral("O'Brien"));
+    EXPECT_EQ(p.picked()->unitName, modClass::getClassName(*gxUnitClass, QStringLiteral("1")));
+    EXPECT_FALSE(p.picked()->unitName.isEmpty());
+}
+
+TEST_F(StampPicker, ADoubleClickPicksOnlyInPickMode) {
+    {
+        frmStampSelect p;
+        p.Init(true);
+        p.show();
+        choose(p, "G_17");
+        standOn(p, 100002);
+        emit p.mixList->ListDblClick();
+        ASSERT_TRUE(p.picked().has_value());
+        EXPECT_EQ(p.picked()->stampCode, QStringLiteral("P2"));
+    }
+    frmStampSelect browser;
+    browser.Init(false);
+    browser.show();
+    EXPECT_FALSE(browser.abMain()->toolVisible(QStringLiteral("miItemSelect")));
+    choose(browser, "G_17");
+    emit browser.mixList->ListDblClick();
+    browser.abMain_ToolClick(QStringLiteral("miItemSelect"));
+    EXPECT_TRUE(browser.isVisible());
+    EXPECT_FALSE(browser.picked().has_value());
+}
+
+TEST_F(StampPicker, AfterADeleteTheListStandsOnItsFirstRowAndThePickTakesIt) {
+    frmStampSelect p;
+    p.Init(true);
+    p.show();
+    choose(p, "G_18");
+    standOn(p, 100003);
+    boxes.answer(Msg::Answer::Ok);
+    p.abMain_ToolClick(QStringLiteral("miItemDelete"));
+    EXPECT_EQ(boxes.lastText(), gLang().Q_ITEM_DELETE_CONFIRM);
+    EXPECT_EQ(p.mixList->RecordCount(), 1);
+    EXPECT_EQ(p.mixList->tdgList->currentRow(), 0);
+    p.abMain_ToolClick(QStringLiteral("miItemSelect"));
+    ASSERT_TRUE(p.picked().has_value());
+    EXPECT_EQ(p.picked()->stampId, QStringLiteral("100004"));
+}
+
+TEST_F(StampPicker, ClosingWithoutAPickGivesNothingAndKeepsTheNavigatorWidth) {
+    {
+        frmStampSelect p;
+        p.Init(true);
+        p.show();
+        choose(p, "G_18");
+        p.ceMain->setSizes({320, 400});
+        p.abMain_ToolClick(QStringLiteral("miFileExit"));
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_EQ(p.result(), QDialog::Rejected);
+        EXPECT_FALSE(p.picked().has_value());
+    }
+    EXPECT_EQ(gAppStyle().StampNavWidth, 3000);
+}
+
+// The way a caller uses it: modal, and the pick comes back as the answer.
+TEST_F(StampPicker, PickStampRunsModalAndAnswersThePick) {
+    QTimer::singleShot(0, [this] {
+        auto* p = qobject_cast<frmStampSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(p, nullptr);
+        choose(*p, "G_17");
+        standOn(*p, 100001);
+        p->abMain_ToolClick(QStringLiteral("miItemSelect"));
+    });
+    const std::optional<StampPick> pick = frmStampSelect::pickStamp(nullptr);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->stampId, QStringLiteral("100001"));
+    EXPECT_EQ(pick->stampName, QStringLiteral("明信片甲"));
+
+    QTimer::singleShot(0, [] {
+        if (auto* p = qobject_cast<frmStampSelect*>(QApplication::activeModalWidget())) p->close();
+    });
+    EXPECT_FALSE(frmStampSelect::pickStamp(nullptr).has_value());
+}

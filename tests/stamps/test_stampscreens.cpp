@@ -1,0 +1,117 @@
+// Pictures of the stamp dialog (new and modify), the picture import dialog and the stamp picker as
+// a user sees them, for a person to look at. Runs only when QV_SCREENSHOT_DIR names a folder;
+// under a real display ("-platform xcb" on Xvfb) it also takes the whole screen.
+#include "tests/stamps/stampcatalogue.h"
+
+#include "classes/navtrees.h"
+#include "stamps/frmpictureimport.h"
+#include "stamps/frmstamp.h"
+#include "stamps/frmstampitem.h"
+#include "stamps/frmstampselect.h"
+#include "stamps/stampitemtab.h"
+#include "app/ui/listgrid.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTreeWidget>
+
+using namespace stampTest;
+
+namespace {
+
+class StampScreens : public Catalogue {
+protected:
+    void SetUp() override {
+        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+        QDir().mkpath(m_folder);
+        Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        // A stamp with a picture and two themes.
+        QImage image(240, 160, QImage::Format_RGB32);
+        image.fill(QColor(230, 210, 160));
+        QPainter p(&image);
+        p.fillRect(12, 12, 216, 136, QColor(150, 30, 30));
+        p.setPen(Qt::white);
+        p.drawText(QRect(12, 12, 216, 136), Qt::AlignCenter, QStringLiteral("信封乙"));
+        p.end();
+        image.save(m_pics.filePath(QStringLiteral("信封乙.jpg")), "JPEG");
+        image.save(m_pics.filePath(QStringLiteral("纪念封.bmp")), "BMP");
+        QFile f(m_pics.filePath(QStringLiteral("信封乙.jpg")));
+        f.open(QIODevice::ReadOnly);
+        modCommonDB::gConn().execute(QStringLiteral("UPDATE tStamp SET pic=?, pic_ext='jpg', remark='首日实寄' "
+                                                    "WHERE stamp_id=100004"),
+                                     {f.readAll()});
+        modCommonDB::gConn().execute(QStringLiteral("INSERT INTO tStampTheme VALUES (100004, 3)"));
+    }
+    static void settle(int ms = 600) {
+        const QDeadlineTimer until(ms);
+        while (!until.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    void shoot(QWidget* w, const QString& name) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        settle();
+        EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               m_folder + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
+    }
+    void choose(frmStamp& host, const char* key) {
+        QTreeWidget* tree = host.mixNav->treClass;
+        host.mixNav->setCurrTab(0);
+        tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(key)));
+    }
+
+    ScriptedMessages boxes;
+    QString m_folder;
+    QTemporaryDir m_pics;
+};
+
+} // namespace
+
+TEST_F(StampScreens, StampDialogNewAndModify) {
+    frmStamp host;
+    host.resize(1000, 700);
+    choose(host, "G_18");
+    {
+        frmStampItem dialog;
+        dialog.Init(&host, frmStampItem::kModeNew);
+        shoot(&dialog, QStringLiteral("stampdialog-new"));
+        dialog.hide();
+    }
+    for (int r = 0; r < host.mixList->tdgList->rowCount(); ++r)
+        if (host.mixList->tdgList->cellValue(r, QStringLiteral("stamp_id")).toLongLong() == 100004)
+            host.mixList->tdgList->setCurrentRow(r);
+    frmStampItem dialog;
+    dialog.Init(&host, frmStampItem::kModeModify);
+    shoot(&dialog, QStringLiteral("stampdialog-modify"));
+    dialog.hide();
+}
+
+TEST_F(StampScreens, PictureImportDialog) {
+    gAppInfo().setRecentImagePath(m_pics.path());
+    frmPictureImport dialog;
+    settle(1500);
+    shoot(&dialog, QStringLiteral("pictureimport"));
+    dialog.hide();
+}
+
+TEST_F(StampScreens, StampPicker) {
+    frmStampSelect picker;
+    picker.Init(true);
+    picker.show();
+    QTreeWidget* tree = picker.mixNav->treClass;
+    picker.mixNav->setCurrTab(0);
+    tree->setCurrentItem(navTree::find(tree, QStringLiteral("G_18")));
+    picker.mixList->tdgList->setCurrentRow(0);
+    shoot(&picker, QStringLiteral("stamppicker"));
+    picker.hide();
+}
