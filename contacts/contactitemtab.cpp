@@ -360,8 +360,14 @@ void ContactItemTab::applyReadOnlyLook() {
     modCommon::setReadOnly(txtClass, true, m_readOnly ? locked : need);
     for (QCheckBox* box : chkPostAddressIndex)
         box->setEnabled(!m_readOnly);
-    modCommon::setReadOnly(cboSex, m_readOnly, m_readOnly ? locked : need);
-    // A locked list shows its choice but takes none.
+    // A list has no read-only switch: a locked one shows its choice but takes none.
+    QPalette pal = cboSex->palette();
+    const QColor sexColour = m_readOnly ? locked : need;
+    if (sexColour.isValid()) {
+        pal.setColor(QPalette::Base, sexColour);
+        pal.setColor(QPalette::Button, sexColour);
+        cboSex->setPalette(pal);
+    }
     cboSex->setEnabled(!m_readOnly);
 }
 
