@@ -21,6 +21,7 @@
 #include "app/ui/tooltable.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
+#include "contacts/frmcontact.h"
 #include "stamps/frmstamp.h"
 #include "stamps/modquotation.h"
 #include "stamps/rptstampmylist.h"
@@ -243,6 +244,7 @@ void frmMain::buildDispatch() {
     };
     m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
+    m_commands.insert(QStringLiteral("miContact"), [] { showContactWindow(); });
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
         if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();
@@ -460,6 +462,15 @@ void showStampWindow() {
                 QStringLiteral("frmStamp"), [] { return new frmStamp; }, QStringLiteral("miStamp"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.showStampWindow()"), e);
+    }
+}
+
+void showContactWindow() {
+    try {
+        if (frmMain* main = frmMain::instance())
+            main->showChild(QStringLiteral("frmContact"), [] { return new frmContact; }, QStringLiteral("miContact"));
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmContact.showContactWindow()"), e);
     }
 }
 

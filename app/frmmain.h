@@ -70,6 +70,8 @@ private:
 void showMainWindow();
 // Opens the stamp window "邮品管理" in the main window, or brings the open one to the front.
 void showStampWindow();
+// Opens the contact window "联系人" in the main window, or brings the open one to the front.
+void showContactWindow();
 
 namespace modCommonDB {
 // True when no child window of the main window is open any more: with windows open, asks

@@ -3,7 +3,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
-#include "stamps/telvonpicturebox.h"
+#include "app/ui/telvonpicturebox.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
+#include "app/browse/navwidth.h"
 #include "app/core/twips.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
@@ -93,9 +94,7 @@ void frmStamp::Form_Load() {
         mixList->Init(this);
         mixItem->Init(true);
         SetStyle();
-        // The right column takes what the navigator leaves.
-        const int nav = twips::toPixels(gAppStyle().StampNavWidth);
-        ceMain->setSizes({nav, std::max(width() - nav, nav)});
+        navWidth::apply(ceMain, gAppStyle().StampNavWidth);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.Form_Load()"), e);
     }
@@ -105,9 +104,7 @@ void frmStamp::Form_Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
     try {
-        const QList<int> sizes = ceMain->sizes();
-        if (!sizes.isEmpty() && sizes.first() > 0)
-            gAppStyle().StampNavWidth = twips::fromPixels(sizes.first());
+        gAppStyle().StampNavWidth = navWidth::taken(ceMain, gAppStyle().StampNavWidth);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.Form_Unload()"), e);
     }

@@ -8,7 +8,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/modclass.h"
-#include "stamps/telvonpicturebox.h"
+#include "app/ui/telvonpicturebox.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>

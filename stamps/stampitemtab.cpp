@@ -7,13 +7,13 @@
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
 #include "stamps/modquotation.h"
 #include "stamps/pricechart.h"
 #include "stamps/stampitemdata.h"
-#include "stamps/telvonpicturebox.h"
 
 #include <QAction>
 #include <QCheckBox>

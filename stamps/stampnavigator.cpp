@@ -193,13 +193,11 @@ void StampNavigator::initCombo() {
     try {
         cboPrice->clear();
         cboCount->clear();
-        cboOrderByField->clear();
         StampQuery::readSavedOrder(m_query.mode(), m_orderField, m_sortIndex);
         const XArrayPtr columns = m_query.columns();
         if (!columns) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
         m_priceChoices = StampQuery::searchChoices(*columns, QStringLiteral("price"));
         m_countChoices = StampQuery::searchChoices(*columns, QStringLiteral("count"));
-        m_orderChoices = StampQuery::orderChoices(*columns);
         auto fill = [](QComboBox* box, const QList<StampQuery::FieldChoice>& choices, int chosen) {
             for (const StampQuery::FieldChoice& c : choices)
                 box->addItem(c.caption);
@@ -214,11 +212,7 @@ void StampNavigator::initCombo() {
         fill(cboPrice, m_priceChoices, indexOf(m_priceChoices, QStringLiteral("price_ori")));
         fill(cboCount, m_countChoices, indexOf(m_countChoices, QStringLiteral("count_new")));
         // A saved field that is no longer an ordering column gives way to the first one.
-        fill(cboOrderByField, m_orderChoices, StampQuery::choiceIndexOf(m_orderChoices, m_orderField));
-
-        cboOrderBySort->clear();
-        cboOrderBySort->addItems({QStringLiteral("升序"), QStringLiteral("降序")});
-        cboOrderBySort->setCurrentIndex(m_sortIndex);
+        fillOrderLists(StampQuery::orderChoices(*columns), m_orderField, m_sortIndex, true);
 
         for (QComboBox* box : {cboPriceOne, cboCountOne}) {
             box->clear();
@@ -300,11 +294,10 @@ SqlText StampNavigator::QuerySql() {
 
 QString StampNavigator::GetOrderBy() {
     try {
-        const int row = cboOrderByField->currentIndex();
         // No ordering column at all: the list runs unordered, quietly.
-        if (row < 0 || row >= m_orderChoices.size()) return QString();
-        m_orderField = m_orderChoices.at(row).field;
-        m_sortIndex = cboOrderBySort->currentIndex();
+        if (chosenOrderField().isEmpty()) return QString();
+        m_orderField = chosenOrderField();
+        m_sortIndex = chosenOrderSort();
         const QString clause = StampQuery::orderByClause(m_orderField, m_sortIndex);
         StampQuery::storeOrder(m_query.mode(), m_orderField, m_sortIndex);
         return clause;

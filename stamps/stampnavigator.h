@@ -117,5 +117,5 @@ private:
     QString m_lastDateNodeId;
     QString m_orderField;
     int m_sortIndex = 0;
-    QList<StampQuery::FieldChoice> m_orderChoices, m_priceChoices, m_countChoices;
+    QList<StampQuery::FieldChoice> m_priceChoices, m_countChoices;
 };

@@ -9,6 +9,7 @@
 #include "stamps/modquotation.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <functional>
 
 namespace StampQuery {
@@ -150,21 +151,10 @@ SearchResult buildSearchCondition(const SearchConditions& s, const XArray& class
     }
 
     if (s.byPublishDate) {
-        // Full dates compare as text. A date kept as "yyyy" or "yyyy-mm" stands for its whole
-        // year or month and is found when all of it falls inside the range: its first day on or
-        // after the beginning, its last day on or before the end.
-        const QString b = modCommon::formatDate(s.publishBegin, QStringLiteral("-"));
-        const QString e = modCommon::formatDate(s.publishEnd, QStringLiteral("-"));
-        const QDate end = s.publishEnd;
-        const QDate lastWholeMonth =
-            end.addDays(1).day() == 1 ? end : QDate(end.year(), end.month(), 1).addDays(-1);
-        const QDate lastWholeYear = end.addDays(1).dayOfYear() == 1 ? end : QDate(end.year() - 1, 12, 31);
-        c.text +=
-            QStringLiteral(" AND ((length(publish_date)=10 AND publish_date>=? AND publish_date<=?)"
-                           " OR (length(publish_date)=7 AND publish_date||'-01'>=? AND publish_date<=?)"
-                           " OR (length(publish_date)=4 AND publish_date||'-01-01'>=? AND publish_date<=?))");
-        c.params << b << e << b << modCommon::formatDate(lastWholeMonth, QStringLiteral("-")).left(7) << b
-                 << QString::number(lastWholeYear.year());
+        const SqlText range =
+            listOrdering::partialDateInRange(QStringLiteral("publish_date"), s.publishBegin, s.publishEnd);
+        c.text += range.text;
+        c.params += range.params;
     }
 
     if (!appendNumber(s.price, c) || !appendNumber(s.count, c)) {
@@ -176,10 +166,6 @@ SearchResult buildSearchCondition(const SearchConditions& s, const XArray& class
     return result;
 }
 
-QList<FieldChoice> orderChoices(const XArray& columns) {
-    return choicesWhere(columns, [&](int r) { return columns.value(r, kColOrderBy).toInt() == 1; });
-}
-
 QList<FieldChoice> searchChoices(const XArray& columns, const QString& dataType) {
     return choicesWhere(columns,
                         [&](int r) { return columns.value(r, kColDataType).toString() == dataType; });
@@ -187,19 +173,7 @@ QList<FieldChoice> searchChoices(const XArray& columns, const QString& dataType)
 
 int choiceIndexOf(const QList<FieldChoice>& choices, const QString& field) {
     if (choices.isEmpty()) return -1;
-    for (int i = 0; i < choices.size(); ++i)
-        if (choices.at(i).field == field) return i;
-    return 0;
-}
-
-QString orderByClause(const QString& field, int sortIndex) {
-    if (field.isEmpty()) return QString();
-    QString clause = QStringLiteral(" ORDER BY ") + field;
-    if (sortIndex == 0)
-        clause += QStringLiteral(" ASC");
-    else if (sortIndex == 1)
-        clause += QStringLiteral(" DESC");
-    return clause;
+    return std::max(listOrdering::indexOfField(choices, field), 0);
 }
 
 void readSavedOrder(Mode mode, QString& field, int& sortIndex) {

@@ -8,6 +8,7 @@
 // code lists the program made from its class array.
 #pragma once
 
+#include "app/db/listordering.h"
 #include "app/db/sqltext.h"
 
 #include "app/core/columnsettings.h"
@@ -81,22 +82,19 @@ SearchResult buildSearchCondition(const SearchConditions& search, const XArray& 
 
 // --- Ordering ---------------------------------------------------------------------------------
 
-// A row of the column array offered in a field list of the search face.
-struct FieldChoice {
-    QString field;
-    QString caption;
-};
-// Rows whose col_order_by is 1, in array order. Only plain identifiers qualify, since the field
-// goes into the text of the query.
-QList<FieldChoice> orderChoices(const XArray& columns);
+// The ordering pieces every navigator shares.
+using FieldChoice = listOrdering::FieldChoice;
+inline QList<FieldChoice> orderChoices(const XArray& columns) {
+    return listOrdering::orderChoices(columns);
+}
 // Rows whose col_data_type is "price" (or "count").
 QList<FieldChoice> searchChoices(const XArray& columns, const QString& dataType);
 // The entry to choose for a saved field: its index in choices, or 0 (the first ordering column)
 // when the field is no longer one of them; -1 when there are no choices.
 int choiceIndexOf(const QList<FieldChoice>& choices, const QString& field);
-// " ORDER BY " + field + " ASC" (sortIndex 0) or " DESC" (1); no direction for any other index;
-// "" for an empty field.
-QString orderByClause(const QString& field, int sortIndex);
+inline QString orderByClause(const QString& field, int sortIndex) {
+    return listOrdering::orderByClause(field, sortIndex);
+}
 
 // The saved ordering of a mode in gAppInfo().
 void readSavedOrder(Mode mode, QString& field, int& sortIndex);

@@ -57,3 +57,26 @@ void ClassNavigator::refreshHostList() {
     if (!list) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
     list->RefreshList(true, ActionMode::View);
 }
+
+void ClassNavigator::fillOrderLists(const QList<listOrdering::FieldChoice>& choices, const QString& field,
+                                    int sortIndex, bool firstWhenMissing) {
+    m_orderChoices = choices;
+    cboOrderByField->clear();
+    for (const listOrdering::FieldChoice& c : choices)
+        cboOrderByField->addItem(c.caption);
+    int chosen = listOrdering::indexOfField(choices, field);
+    if (chosen < 0 && firstWhenMissing && !choices.isEmpty()) chosen = 0;
+    cboOrderByField->setCurrentIndex(chosen);
+    cboOrderBySort->clear();
+    cboOrderBySort->addItems({QStringLiteral("升序"), QStringLiteral("降序")});
+    cboOrderBySort->setCurrentIndex(sortIndex == 0 || sortIndex == 1 ? sortIndex : -1);
+}
+
+QString ClassNavigator::chosenOrderField() const {
+    const int row = cboOrderByField->currentIndex();
+    return row >= 0 && row < m_orderChoices.size() ? m_orderChoices.at(row).field : QString();
+}
+
+int ClassNavigator::chosenOrderSort() const {
+    return cboOrderBySort->currentIndex();
+}

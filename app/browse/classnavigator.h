@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/db/listordering.h"
 
 #include <QWidget>
 
@@ -36,7 +37,20 @@ public:
 
     virtual void cmdSearch_Click() = 0;
 
+    // The sort lists of the search face: the columns offered, and the direction "升序" / "降序".
+    const QList<listOrdering::FieldChoice>& orderChoices() const { return m_orderChoices; }
+    // The field chosen, "" when none is.
+    QString chosenOrderField() const;
+    // 0 ascending, 1 descending, -1 when no direction is chosen.
+    int chosenOrderSort() const;
+
 protected:
+    // Fills both sort lists: the choices with the saved field chosen (when it is none of them, the
+    // first one with firstWhenMissing, else none), the direction at sortIndex (none for a value
+    // that is neither 0 nor 1).
+    void fillOrderLists(const QList<listOrdering::FieldChoice>& choices, const QString& field, int sortIndex,
+                        bool firstWhenMissing);
+
     // The class dialog in mode New, Modify or Move on the navigator's class tree.
     virtual void openClassDialog(ActionMode mode, const char* context) = 0;
     // Asks the host's list pane for a new query.
@@ -58,4 +72,5 @@ protected:
 
     NavigatorHost* m_host = nullptr;
     bool m_quiet = false;
+    QList<listOrdering::FieldChoice> m_orderChoices;
 };

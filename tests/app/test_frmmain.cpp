@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miBaseInfoStampType", "miBaseInfoTheme",  "miBaseInfoMoney",  "miToolChgPwd",  "miToolCalculator",
         "miWindowCascade",     "miWindowTitleH",   "miWindowTitleV",   "miHelpContent", "miHelpWebsite",
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
-        "miStatQuorvel",       "miStatMyScattered"};
+        "miStatQuorvel",       "miStatMyScattered", "miContact"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
@@ -101,7 +101,6 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
                             "miFileUpdate",
                             "miAdmin",
                             "miStockInit",
-                            "miContact",
                             "miToolStampUser",
                             "miOrderDidaNew",
                             "miOrderDida",

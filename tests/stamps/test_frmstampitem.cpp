@@ -12,7 +12,7 @@
 #include "stamps/frmstampitem.h"
 #include "stamps/stampitemdata.h"
 #include "stamps/stampitemtab.h"
-#include "stamps/telvonpicturebox.h"
+#include "app/ui/telvonpicturebox.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>

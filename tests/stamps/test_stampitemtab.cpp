@@ -15,7 +15,7 @@
 #include "classes/modclass.h"
 #include "stamps/modquotation.h"
 #include "stamps/pricechart.h"
-#include "stamps/telvonpicturebox.h"
+#include "app/ui/telvonpicturebox.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>

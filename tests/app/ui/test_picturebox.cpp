@@ -1,7 +1,7 @@
 // The picture box: its layout arithmetic in all three modes, the file and byte loading, and the
 // missing-file warning.
-#include "stamps/picturelayout.h"
-#include "stamps/telvonpicturebox.h"
+#include "app/ui/picturelayout.h"
+#include "app/ui/telvonpicturebox.h"
 
 #include "app/core/apperror.h"
 #include "tests/testsupport.h"

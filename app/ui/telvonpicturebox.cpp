@@ -1,8 +1,8 @@
-#include "stamps/telvonpicturebox.h"
+#include "app/ui/telvonpicturebox.h"
 
 #include "app/core/apperror.h"
 #include "app/core/messageservice.h"
-#include "stamps/picturelayout.h"
+#include "app/ui/picturelayout.h"
 
 #include <QEvent>
 #include <QFileInfo>

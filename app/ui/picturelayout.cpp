@@ -1,4 +1,4 @@
-#include "stamps/picturelayout.h"
+#include "app/ui/picturelayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,368 @@
+#include "contacts/contactnavigator.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/ui/gridlooks.h"
+#include "classes/frmclass.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
+#include "contacts/modcontact.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kContactClassTable = QStringLiteral("tContactClass");
+
+QString ctx(const char* procedure) {
+    return QStringLiteral("ContactNavigator.") + QLatin1String(procedure);
+}
+
+} // namespace
+
+ContactNavigator::ContactNavigator(QWidget* parent) : ClassNavigator(parent) {
+    setObjectName(QStringLiteral("ContactNavigator"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabMain = new QTabWidget(this);
+    layout->addWidget(tabMain);
+    buildSearchFace();
+    tabMain->addTab(treClass, QStringLiteral("分类"));
+    tabMain->addTab(ceSearch, QStringLiteral("搜索"));
+
+    // A click applies its node; so does moving through the tree with the keys. A second click on
+    // the node in force is caught by the re-click rule of changeNode.
+    connect(treClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (!m_quiet && current) treClass_NodeClick(current);
+    });
+    connect(treClass, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!m_quiet && item) treClass_NodeClick(item);
+    });
+}
+
+void ContactNavigator::buildSearchFace() {
+    ceSearch = new QScrollArea(tabMain);
+    ceSearch->setObjectName(QStringLiteral("ceSearch"));
+    ceSearch->setWidgetResizable(true);
+    ceSearch->setFrameShape(QFrame::NoFrame);
+    auto* face = new QWidget(ceSearch);
+    face->setObjectName(QStringLiteral("searchFaceBody"));
+    face->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(face);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(4);
+
+    lblSearchCaption = new QLabel(QStringLiteral("搜索条件："), face);
+    QFont bold = lblSearchCaption->font();
+    bold.setBold(true);
+    lblSearchCaption->setFont(bold);
+    v->addWidget(lblSearchCaption);
+
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QStringLiteral("关键字:"), face));
+    keyRow->addStretch(1);
+    chkText = new QCheckBox(QStringLiteral("模糊查询"), face);
+    chkText->setChecked(true);
+    keyRow->addWidget(chkText);
+    v->addLayout(keyRow);
+    txtText = new QLineEdit(face);
+    txtText->setObjectName(QStringLiteral("txtText"));
+    txtText->installEventFilter(this);
+    v->addWidget(txtText);
+
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(new QLabel(QStringLiteral("范围:"), face));
+    rangeRow->addStretch(1);
+    chkIncludeChildren = new QCheckBox(QStringLiteral("包含子类"), face);
+    chkIncludeChildren->setChecked(true);
+    rangeRow->addWidget(chkIncludeChildren);
+    v->addLayout(rangeRow);
+    treSearchRange = makeTree(face);
+    treSearchRange->setMinimumHeight(140);
+    v->addWidget(treSearchRange, 1);
+
+    chkBirthday = new QCheckBox(QStringLiteral("生日:"), face);
+    v->addWidget(chkBirthday);
+    picSearchBirthday = new QWidget(face);
+    {
+        auto* g = new QGridLayout(picSearchBirthday);
+        g->setContentsMargins(16, 0, 0, 0);
+        g->setVerticalSpacing(2);
+        dtpBirthdayBegin = new QDateEdit(picSearchBirthday);
+        dtpBirthdayEnd = new QDateEdit(picSearchBirthday);
+        for (QDateEdit* d : {dtpBirthdayBegin, dtpBirthdayEnd}) {
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        }
+        g->addWidget(new QLabel(QStringLiteral("从"), picSearchBirthday), 0, 0);
+        g->addWidget(dtpBirthdayBegin, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("至"), picSearchBirthday), 1, 0);
+        g->addWidget(dtpBirthdayEnd, 1, 1);
+        g->setColumnStretch(1, 1);
+    }
+    v->addWidget(picSearchBirthday);
+
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
+    orderRow->addWidget(cboOrderByField, 1);
+    orderRow->addWidget(cboOrderBySort);
+    v->addLayout(orderRow);
+    v->addWidget(cmdSearch);
+    ceSearch->setWidget(face);
+
+    connect(chkBirthday, &QCheckBox::clicked, this, [this] { chkBirthday_Click(); });
+}
+
+// --- Initialisation --------------------------------------------------------------------------
+
+void ContactNavigator::Init(NavigatorHost* frm) {
+    m_host = frm;
+    {
+        const Quiet quiet(this);
+        modTrueDBGrid::initContactTrees(treClass, treSearchRange);
+    }
+    initSearchFace();
+    initCombo();
+    m_query.Init(*gxListColsContact);
+    m_searchApplied = false;
+    treClass->scrollToTop();
+}
+
+void ContactNavigator::initSearchFace() {
+    try {
+        picSearchBirthday->setVisible(false);
+        dtpBirthdayBegin->setDate(modCommon::getFirstDayOfMonth());
+        dtpBirthdayEnd->setDate(modCommon::getLastDayOfMonth());
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("initSearchFace()"), e);
+    }
+}
+
+void ContactNavigator::initCombo() {
+    try {
+        QString field;
+        int sortIndex = 0;
+        ContactQuery::readSavedOrder(field, sortIndex);
+        // A stored field that no sort column bears leaves the field list without a choice.
+        fillOrderLists(listOrdering::orderChoices(*gxListColsContact), field, sortIndex, false);
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("initCombo()"), e);
+    }
+}
+
+void ContactNavigator::RefreshContactClass() {
+    const Quiet quiet(this);
+    modTrueDBGrid::initContactTrees(treClass, treSearchRange);
+}
+
+void ContactNavigator::SetStyle() {
+    modCommon::setTabStyle(tabMain);
+    setStyleColor(gAppStyle().StyleColor);
+}
+
+void ContactNavigator::setStyleColor(qint32 colour) {
+    try {
+        const QColor c = modCommon::toQColor(colour);
+        if (!c.isValid()) return;
+        // The boxes and the birthday panel draw on the face's own background.
+        QWidget* face = ceSearch->widget();
+        QPalette pal = face->palette();
+        pal.setColor(QPalette::Window, c);
+        face->setPalette(pal);
+        ceSearch->viewport()->setPalette(pal);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("setStyleColor()"), e);
+    }
+}
+
+// --- Properties ------------------------------------------------------------------------------
+
+int ContactNavigator::CurrTab() const {
+    return tabMain->currentIndex();
+}
+
+void ContactNavigator::setCurrTab(int tab) {
+    tabMain->setCurrentIndex(tab);
+}
+
+QTreeWidgetItem* ContactNavigator::selectedClassNode() const {
+    if (tabMain->currentIndex() != 0) return nullptr;
+    QTreeWidgetItem* node = treClass->currentItem();
+    if (!node || !navTree::key(node).startsWith(QLatin1Char('G'))) return nullptr;
+    return node;
+}
+
+QString ContactNavigator::classCode() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? modCommon::getNodeKeyId(navTree::key(node)) : QString();
+}
+
+QString ContactNavigator::ClassName() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? node->text(0) : QString();
+}
+
+QString ContactNavigator::ClassLevel() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? navTree::tag(node).toString() : QString();
+}
+
+bool ContactNavigator::IsClassNode(bool includeRootClass) const {
+    const QString code = classCode();
+    return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
+}
+
+// --- Query -----------------------------------------------------------------------------------
+
+SqlText ContactNavigator::QuerySql() {
+    return m_query.QuerySql(GetOrderBy());
+}
+
+QString ContactNavigator::GetOrderBy() {
+    try {
+        const QString field = chosenOrderField();
+        const int sort = chosenOrderSort();
+        // Without a sort column (the stored field is offered no more) the list keeps a stable
+        // order by its key, and the stored field stays for when its column comes back.
+        QString stored;
+        int storedSort = 0;
+        ContactQuery::readSavedOrder(stored, storedSort);
+        ContactQuery::storeOrder(field.isEmpty() ? stored : field, sort);
+        return ContactQuery::orderByClause(field, sort);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("GetOrderBy()"), e);
+        return QString();
+    }
+}
+
+// --- Class tree ------------------------------------------------------------------------------
+
+void ContactNavigator::treClass_NodeClick(QTreeWidgetItem* node) {
+    try {
+        changeNode(node);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("treClass_NodeClick()"), e);
+    }
+}
+
+void ContactNavigator::changeNode(QTreeWidgetItem* node) {
+    try {
+        if (!node) return;
+        const QString key = navTree::key(node);
+        if (key == m_nodeKey && !m_searchApplied) return;
+        m_nodeKey = key;
+        SqlText option;
+        if (ContactQuery::classNodeCondition(key, option)) m_query.QuerySqlWhereOption = option;
+        refreshHostList();
+        m_searchApplied = false;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("changeNode()"), e);
+    }
+}
+
+// --- Search face -----------------------------------------------------------------------------
+
+bool ContactNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Search(QString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContactNavigator::chkBirthday_Click() {
+    try {
+        picSearchBirthday->setVisible(chkBirthday->isChecked());
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("chkBirthday_Click()"), e);
+    }
+}
+
+void ContactNavigator::Search(const QString& searchString) {
+    if (!searchString.isEmpty()) {
+        m_nodeKey = QStringLiteral("G_0");
+        setCurrTab(1);
+        txtText->setText(searchString);
+    }
+    cmdSearch_Click();
+}
+
+void ContactNavigator::cmdSearch_Click() {
+    try {
+        ContactQuery::SearchConditions s;
+        s.keyword = txtText->text();
+        s.fuzzy = chkText->isChecked();
+        if (QTreeWidgetItem* range = treSearchRange->currentItem()) {
+            if (navTree::tag(range).toString() != QLatin1String("0"))
+                s.rangeClass = modCommon::toWholeNumber(modCommon::getNodeKeyId(navTree::key(range)));
+        }
+        s.includeChildren = chkIncludeChildren->isChecked();
+        s.byBirthday = chkBirthday->isChecked();
+        s.birthdayBegin = dtpBirthdayBegin->date();
+        s.birthdayEnd = dtpBirthdayEnd->date();
+        m_query.QuerySqlWhereOption = ContactQuery::buildSearchCondition(s, *gxContactClass);
+        refreshHostList();
+        m_searchApplied = true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("cmdSearch_Click()"), e);
+    }
+}
+
+// --- Class commands --------------------------------------------------------------------------
+
+void ContactNavigator::openClassDialog(ActionMode mode, const char* context) {
+    try {
+        // The dialog changes the table, the class array and both trees itself; what it selects
+        // there is not applied to the list.
+        const Quiet quiet(this);
+        frmClass dialog(this);
+        dialog.setActionType(kContactClassTable, gxContactClass, int(mode), treClass, treSearchRange, nullptr);
+        dialog.exec();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx(context), e);
+    }
+}
+
+void ContactNavigator::ClassDelete() {
+    try {
+        QTreeWidgetItem* node = treClass->currentItem();
+        if (!node || !navTree::key(node).startsWith(QLatin1Char('G'))) return;
+        if (Msg::question(gLang().Q_CLASS_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        const QString key = navTree::key(node);
+        const qint32 code = qint32(modCommon::toWholeNumber(modCommon::getNodeKeyId(key)));
+        qint32 parent = 0;
+        if (QTreeWidgetItem* up = node->parent())
+            parent = qint32(modCommon::toWholeNumber(modCommon::getNodeKeyId(navTree::key(up))));
+        // Refused (a shipped class, contacts with orders) or failed: both trees stay as they are.
+        if (!modContact::deleteContactClass(*gxContactClass, code, parent)) return;
+        {
+            const Quiet quiet(this);
+            navTree::remove(treSearchRange, key);
+            navTree::remove(treClass, key);
+        }
+        if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
+        treClass->setFocus();
+        modClass::loadClassArray(kContactClassTable, *gxContactClass);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("ClassDelete()"), e);
+    }
+}
