@@ -9,8 +9,8 @@
 // about 1,000 contacts, a keyword search from the search face) and timed twice: until the list
 // pane's work is done (list query, binding the grid, loading the first contact with its orders into
 // the item pane, tool states) and until the list's first rows are painted. The 1.5x goal compares
-// the list pane's work with the bare loop; the 300 ms goal is for the painted list of all
-// contacts. The bare loop prepares, binds and steps the navigator's list query for the same choice
+// the whole list (every row read into the grid, which a long list does on the event loop after
+// its first screen) with the bare loop; the 300 ms goal is for the first rows of all contacts painted. The bare loop prepares, binds and steps the navigator's list query for the same choice
 // and turns every cell into a QVariant, as any caller needs its values. Run it with
 // QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/clsappinfo.h"
@@ -232,11 +232,12 @@ int main(int argc, char** argv) {
     };
 
     std::printf("median of %d runs, platform %s\n", runs, qPrintable(QApplication::platformName()));
-    std::printf("%-16s %8s %16s %16s %16s %8s\n", "", "rows", "list pane", "painted", "bare loop", "ratio");
+    std::printf("%-16s %8s %16s %16s %16s %16s %8s\n", "", "rows", "list pane", "first painted", "whole list",
+                "bare loop", "ratio");
     bool allWithin = true;
     double allPainted = 0;
     for (const Workload& w : workloads) {
-        std::vector<double> pane, painted, bare;
+        std::vector<double> pane, painted, whole, bare;
         int listed = 0;
         for (int run = 0; run < runs; ++run) {
             w.reset();
@@ -247,6 +248,14 @@ int main(int argc, char** argv) {
             pane.push_back(t.nsecsElapsed() / 1e6);
             waitForPaint(counter, before);
             painted.push_back(t.nsecsElapsed() / 1e6);
+
+            // Once more, reading every row at once instead of waiting for the paint.
+            w.reset();
+            QApplication::processEvents();
+            t.restart();
+            w.start();
+            window.mixList->tdgList->loadAll();
+            whole.push_back(t.nsecsElapsed() / 1e6);
             listed = window.mixList->RecordCount();
 
             // The navigator's query for this choice.
@@ -258,15 +267,15 @@ int main(int argc, char** argv) {
             if (bareRows != listed)
                 std::fprintf(stderr, "row counts differ: %d against %d\n", listed, bareRows);
         }
-        const double p = median(pane), b = median(bare);
+        const double p = median(whole), b = median(bare);
         const double ratio = b > 0 ? p / b : 0;
         allWithin = allWithin && ratio <= 1.5;
         if (QLatin1String(w.name) == QLatin1String("all contacts")) allPainted = median(painted);
-        std::printf("%-16s %8d %13.1f ms %13.1f ms %13.1f ms %8.2f\n", w.name, listed, p, median(painted), b,
-                    ratio);
+        std::printf("%-16s %8d %13.1f ms %13.1f ms %13.1f ms %13.1f ms %8.2f\n", w.name, listed, median(pane),
+                    median(painted), p, b, ratio);
     }
     std::printf(
-        "goal: list pane within 1.5x of the bare loop: %s; all contacts painted under 300 ms: %s (%.1f ms)\n",
+        "goal: whole list within 1.5x of the bare loop: %s; first rows of all contacts painted under 300 ms: %s (%.1f ms)\n",
         allWithin ? "met" : "NOT met", allPainted < 300 ? "met" : "NOT met", allPainted);
     Msg::setService(nullptr);
     return 0;
