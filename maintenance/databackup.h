@@ -1,0 +1,38 @@
+// Backup of the data file, apart from its window: the default backup name, and the copy itself.
+//
+// The copy is written by the engine, keyed with the current format's password, under a scratch
+// name beside the target; it is read back with that password and checked before it is renamed
+// to the backup's name. A backup that fails therefore never leaves a broken file under that
+// name, and an older backup of the same name stays as it was.
+#pragma once
+
+#include "app/db/connection.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace maintenance {
+
+// "<data folder>/QuorvelBak(yyyy-mm-dd).zid" for the day.
+QString defaultBackupFileName(const QString& dataFolder, const QDate& day = QDate::currentDate());
+
+// The picker's filter of backup and restore: "Quorvel Database (*.zid)".
+QString backupFileFilter();
+
+// True when the two paths name the same file: the same path after cleaning, a link to it, or
+// another name of the same file on the disk.
+bool isSameFile(const QString& a, const QString& b);
+
+// Called with the scratch copy's path before it is checked; a throw counts as a failure of the
+// backup (tests make a run fail there).
+using BackupHook = std::function<void(const QString& scratchPath)>;
+
+// Writes a checked copy of the open data file (conn, open on dataFile) to target, replacing a
+// file of that name. Refuses (AppError 75) a target that is the data file itself or a folder.
+// Throws on any failure; then no file of the target's name has changed and no scratch file is
+// left. The connection stays open throughout.
+void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target,
+                    const QString& password, const BackupHook& beforeCheck = BackupHook());
+
+} // namespace maintenance

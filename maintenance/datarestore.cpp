@@ -1,0 +1,177 @@
+#include "maintenance/datarestore.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "app/db/fileswap.h"
+#include "app/db/login.h"
+#include "app/db/modcommondb.h"
+#include "maintenance/databackup.h"
+#include "maintenance/privatefile.h"
+
+#include <QFileInfo>
+
+namespace maintenance {
+
+namespace {
+
+// The tables every data file of the current format holds.
+const char* const kSchemaTables[] = {"tAppInfo",   "tColumnSettings", "tStampClass",     "tContactClass",
+                                     "tOrderClass", "tUnitClass",      "tTypeClass",      "tTheme",
+                                     "tMoneyClass", "tQuotation",      "tStamp",          "tStampQuotation",
+                                     "tStampTheme", "tContact",        "tOrder",          "tOrderWare",
+                                     "tUser"};
+
+RestoreOutcome refused(RestoreRefusal why, const QString& detail) {
+    RestoreOutcome o;
+    o.result = RestoreResult::Refused;
+    o.refusal = why;
+    o.detail = detail;
+    return o;
+}
+
+// What the restored file's query planner knows about it is the backup's; the statistics are
+// refreshed here after a restore, once the routine that gathers them is part of the data layer.
+void refreshQueryStatistics(db::Connection& /*conn*/) {}
+
+// The opened file is sound and of this program: integrity, catalogue row, schema.
+RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
+    const QStringList problems = file.checkIntegrity();
+    if (!problems.isEmpty())
+        return refused(RestoreRefusal::Damaged, problems.join(QStringLiteral("; ")));
+    for (const char* name : kSchemaTables) {
+        const QString table = QString::fromLatin1(name);
+        if (!file.hasTable(table)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no table ") + table);
+        if (!current || !current->isOpen()) continue;
+        const QStringList have = file.columnNames(table);
+        for (const QString& column : current->columnNames(table))
+            if (!have.contains(column, Qt::CaseInsensitive))
+                return refused(RestoreRefusal::NotOurs,
+                               QStringLiteral("no column %1 in table %2").arg(column, table));
+    }
+    if (!Login::catalogMatches(file)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no catalogue row CN"));
+    return RestoreOutcome{RestoreResult::Restored, RestoreRefusal::None, QString(), QString()};
+}
+
+RestoreOutcome failed(RestoreResult result, const QString& detail) {
+    RestoreOutcome o;
+    o.result = result;
+    o.detail = detail;
+    return o;
+}
+
+bool reopenAndCheck(const ReopenFn& reopen, db::Connection& conn, const QString& dataFile,
+                    const QString& password) {
+    try {
+        if (!reopen(conn, dataFile, password)) return false;
+        if (Login::catalogMatches(conn)) return true;
+    } catch (const std::exception&) {
+    }
+    modCommonDB::ConnectionClose(conn);
+    return false;
+}
+
+} // namespace
+
+RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile, const QString& password,
+                               db::Connection* current) {
+    if (candidate.isEmpty() || !QFileInfo(candidate).isFile())
+        return refused(RestoreRefusal::NotFound, candidate);
+    if (isSameFile(candidate, dataFile)) return refused(RestoreRefusal::SameAsDataFile, candidate);
+    try {
+        db::Connection file;
+        file.open(candidate, password);
+        RestoreOutcome o = inspect(file, current);
+        if (o.refusal != RestoreRefusal::None) o.detail = candidate + QStringLiteral(": ") + o.detail;
+        return o;
+    } catch (const std::exception& e) {
+        return refused(RestoreRefusal::NotOpenable, candidate + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
+                               const QString& password, const ReopenFn& reopenFn) {
+    const ReopenFn reopen = reopenFn ? reopenFn : ReopenFn(modCommonDB::ConnectionOpen);
+    RestoreOutcome checked = checkBackupFile(candidate, dataFile, password, &conn);
+    if (checked.refusal != RestoreRefusal::None) return checked;
+
+    modCommonDB::ConnectionClose(conn);
+    QString safety;
+    QString staged;
+    try {
+        // A journal left beside the data file would be played into whatever file bears its
+        // name next; with one there, the file is not ours to replace.
+        if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
+            throw AppError(75, QStringLiteral("The data file has an unfinished transaction: ") + dataFile);
+        safety = db::scratchNameBeside(dataFile, QStringLiteral(".safety"));
+        copyOwnerOnly(dataFile, safety);
+        staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
+        copyOwnerOnly(candidate, staged);
+        {
+            // The copy, not only its source, must be sound before it takes the data file's place.
+            db::Connection copy;
+            copy.open(staged, password);
+            const RestoreOutcome again = inspect(copy, nullptr);
+            if (again.refusal != RestoreRefusal::None)
+                throw AppError(11, QStringLiteral("The copied backup fails its checks: ") + again.detail);
+        }
+        db::replaceFile(staged, dataFile);
+    } catch (const std::exception& e) {
+        if (!staged.isEmpty()) db::removeWithJournal(staged);
+        if (!safety.isEmpty()) db::removeWithJournal(safety);
+        const bool open = reopenAndCheck(reopen, conn, dataFile, password);
+        return failed(open ? RestoreResult::FailedUnchanged : RestoreResult::FailedNoConnection,
+                      QString::fromUtf8(e.what()));
+    }
+
+    if (reopenAndCheck(reopen, conn, dataFile, password)) {
+        db::removeWithJournal(safety);
+        refreshQueryStatistics(conn);
+        return failed(RestoreResult::Restored, QString());
+    }
+
+    // The restored file cannot be used: the data file as it was before goes back.
+    const QString why = QStringLiteral("The restored data file could not be opened again.");
+    try {
+        db::replaceFile(safety, dataFile);
+    } catch (const std::exception& e) {
+        RestoreOutcome o = failed(RestoreResult::FailedNoConnection, why + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+        o.safetyCopyLeft = safety;
+        return o;
+    }
+    const bool open = reopenAndCheck(reopen, conn, dataFile, password);
+    return failed(open ? RestoreResult::FailedSafetyBack : RestoreResult::FailedNoConnection, why);
+}
+
+QString restoreOutcomeText(const RestoreOutcome& o) {
+    switch (o.result) {
+    case RestoreResult::Restored:
+        return gLang().RESTORE_OK;
+    case RestoreResult::Refused:
+        switch (o.refusal) {
+        case RestoreRefusal::NotFound:
+            return gLang().ERR_BACKUP_DATA_NOT_FOUND;
+        case RestoreRefusal::SameAsDataFile:
+            return QStringLiteral("所选文件就是当前的数据文件，不能用它恢复。");
+        case RestoreRefusal::Damaged:
+            return QStringLiteral("所选备份文件已损坏，无法恢复。数据文件未被改动。");
+        case RestoreRefusal::NotOurs:
+            return QStringLiteral("所选文件不是本版本程序的备份数据，无法恢复。数据文件未被改动。");
+        case RestoreRefusal::NotOpenable:
+        case RestoreRefusal::None:
+            break;
+        }
+        return QStringLiteral("所选文件不是本程序的备份数据文件，或密码不符，无法恢复。数据文件未被改动。");
+    case RestoreResult::FailedUnchanged:
+        return QStringLiteral("恢复失败，数据文件未被改动。");
+    case RestoreResult::FailedSafetyBack:
+        return QStringLiteral("恢复后的数据文件无法打开，已换回恢复前的数据文件。");
+    case RestoreResult::FailedNoConnection:
+        if (!o.safetyCopyLeft.isEmpty())
+            return QStringLiteral("恢复失败，无法重新打开数据文件。恢复前的数据保存在：\r\n") + o.safetyCopyLeft +
+                   QStringLiteral("\r\n请重新启动程序。");
+        return QStringLiteral("恢复失败，无法重新打开数据文件，请重新启动程序。");
+    }
+    return QString();
+}
+
+} // namespace maintenance

@@ -1,0 +1,62 @@
+// Restore of the data file from a backup, apart from its window.
+//
+// Nothing is touched before the chosen file has proved to be a sound data file of this
+// program: it must open with the current format's password, pass the engine's integrity check,
+// hold the catalogue row the login requires and the tables of the current schema, and be
+// another file than the data file itself. Then the current data file is copied aside (the
+// safety copy), the backup is copied under a scratch name beside the data file and renamed over
+// it in one step, and the connection is opened again. When that fails, the safety copy goes
+// back, so the program is never left on a file it cannot open.
+#pragma once
+
+#include "app/db/connection.h"
+
+#include <QString>
+#include <functional>
+
+namespace maintenance {
+
+enum class RestoreRefusal {
+    None,
+    NotFound,       // no ordinary file at the path
+    SameAsDataFile, // the data file itself, under this or another name
+    NotOpenable,    // not a data file, another password, or garbage
+    Damaged,        // opens, but fails the integrity check
+    NotOurs,        // opens, but lacks the catalogue row or a table or column of the current schema
+};
+
+enum class RestoreResult {
+    Restored,           // the data file holds the backup; the connection is open on it
+    Refused,            // the chosen file was refused; nothing was touched
+    FailedUnchanged,    // failed before the data file was replaced; it is as it was, and open
+    FailedSafetyBack,   // the restored file could not be opened; the safety copy is back, and open
+    FailedNoConnection, // no file could be opened again; the program must start anew
+};
+
+struct RestoreOutcome {
+    RestoreResult result = RestoreResult::Refused;
+    RestoreRefusal refusal = RestoreRefusal::None;
+    // What went wrong, for the log (never holds the password).
+    QString detail;
+    // Set when the safety copy could not be put back: the file that holds the data as before.
+    QString safetyCopyLeft;
+};
+
+// Checks the chosen file without changing the data file. current, when open, is the connection
+// on the data file: the chosen file must have every table and column it has.
+RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile, const QString& password,
+                               db::Connection* current);
+
+// Opens the connection on the data file again; true when it is open afterwards. Tests give one
+// that fails.
+using ReopenFn = std::function<bool(db::Connection& conn, const QString& dataFile, const QString& password)>;
+
+// Replaces the data file (on which conn is open) with candidate as described above. The default
+// reopen is modCommonDB::ConnectionOpen.
+RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
+                               const QString& password, const ReopenFn& reopen = ReopenFn());
+
+// The warning or confirmation the window shows for an outcome.
+QString restoreOutcomeText(const RestoreOutcome& outcome);
+
+} // namespace maintenance

@@ -1,0 +1,229 @@
+// Backup and restore of the data file on real data files: a backup restores to exactly its data;
+// a failed backup leaves no file under the backup's name; a restore refuses junk, a plain SQLite
+// file, a file with another key, a file of another program and the data file itself without
+// touching the data file; and a restore whose reopening fails puts the data file back as it was.
+#include "app/core/apperror.h"
+#include "app/db/login.h"
+#include "app/db/modcommondb.h"
+#include "maintenance/databackup.h"
+#include "maintenance/datarestore.h"
+#include "tests/admin/admintestdata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace maintenance;
+
+namespace {
+
+class BackupRestore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadToolsForTests();
+        QDir().mkpath(dataFolder());
+        admintest::copyBase(dataFile());
+        ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
+    }
+    void TearDown() override { conn.close(); }
+
+    static QString key() { return db::currentFormatPassword(); }
+    QString dataFolder() const { return dir.filePath(QStringLiteral("data")); }
+    QString dataFile() const { return dataFolder() + QStringLiteral("/Quorvel.zid"); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList strayFiles() const {
+        QStringList stray;
+        for (const QString& folder : {dataFolder(), dir.path()})
+            for (const QString& name : QDir(folder).entryList(QDir::Files))
+                if (name.contains(QLatin1String(".part")) || name.contains(QLatin1String(".safety")) ||
+                    name.contains(QLatin1String(".restore")) || name.endsWith(QLatin1String("-journal")))
+                    stray << name;
+        return stray;
+    }
+    void writeFile(const QString& p, const QByteArray& bytes) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    db::Connection conn;
+    LogCapture log;
+};
+
+} // namespace
+
+TEST_F(BackupRestore, DefaultNameAndFilter) {
+    EXPECT_EQ(defaultBackupFileName(QStringLiteral("/p/data"), QDate(2026, 3, 7)),
+              QStringLiteral("/p/data/QuorvelBak(2026-03-07).zid"));
+    EXPECT_EQ(backupFileFilter(), QStringLiteral("Quorvel Database (*.zid)"));
+}
+
+TEST_F(BackupRestore, RoundTripRestoresTheBackupsData) {
+    const QString backup = defaultBackupFileName(dataFolder(), QDate(2026, 3, 7));
+    backupDataFile(conn, dataFile(), backup, key());
+    EXPECT_TRUE(conn.isOpen());
+    EXPECT_EQ(QFileInfo(backup).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0)
+        << "a backup is readable by its owner only";
+    db::Connection copy;
+    copy.open(backup, key());
+    const auto backedUp = admintest::dumpTables(copy);
+    copy.close();
+
+    // Changes after the backup, which the restore must take away again.
+    conn.execute(QStringLiteral("DELETE FROM tStampTheme"));
+    conn.execute(QStringLiteral("UPDATE tStamp SET count_new=9 WHERE stamp_id=5001"));
+    conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='u2'"));
+    ASSERT_NE(admintest::dumpTables(conn), backedUp);
+
+    const RestoreOutcome o = restoreDataFile(conn, dataFile(), backup, key());
+    ASSERT_EQ(o.result, RestoreResult::Restored) << o.detail.toStdString();
+    ASSERT_TRUE(conn.isOpen());
+    EXPECT_EQ(admintest::dumpTables(conn), backedUp);
+    EXPECT_EQ(Login::authenticate(conn, QStringLiteral("u2"), QStringLiteral("u2-pw")), QStringLiteral("u2"));
+    EXPECT_TRUE(QFileInfo::exists(backup)) << "the backup itself stays";
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(restoreOutcomeText(o), QStringLiteral("恢复成功！"));
+}
+
+TEST_F(BackupRestore, BackupReplacesAnOlderOneAndRefusesTheDataFileItself) {
+    const QString backup = path(QStringLiteral("old.zid"));
+    writeFile(backup, "an older backup");
+    backupDataFile(conn, dataFile(), backup, key());
+    db::Connection copy;
+    EXPECT_NO_THROW(copy.open(backup, key()));
+    copy.close();
+
+    const QByteArray before = admintest::fileHash(dataFile());
+    for (const QString& target : {dataFile(), dataFolder() + QStringLiteral("/../data/Quorvel.zid")})
+        EXPECT_THROW(backupDataFile(conn, dataFile(), target, key()), AppError);
+    ::symlink(QFile::encodeName(dataFile()).constData(), QFile::encodeName(path(QStringLiteral("link.zid"))).constData());
+    EXPECT_THROW(backupDataFile(conn, dataFile(), path(QStringLiteral("link.zid")), key()), AppError);
+    EXPECT_EQ(admintest::fileHash(dataFile()), before);
+    EXPECT_TRUE(conn.isOpen());
+}
+
+TEST_F(BackupRestore, FailedBackupLeavesNoFileUnderItsName) {
+    // An older backup of the same name keeps its bytes; a new name gets no file at all.
+    const QString older = path(QStringLiteral("kept.zid"));
+    writeFile(older, "an older backup");
+    const QString fresh = path(QStringLiteral("fresh.zid"));
+    auto breakCopy = [](const QString& scratch) {
+        QFile f(scratch);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(8192);
+        f.write(QByteArray(4096, '\x5a'));
+    };
+    for (const QString& target : {older, fresh}) {
+        EXPECT_ANY_THROW(backupDataFile(conn, dataFile(), target, key(), breakCopy));
+    }
+    QFile kept(older);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("an older backup"));
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    // Into a folder that does not exist.
+    EXPECT_ANY_THROW(backupDataFile(conn, dataFile(), path(QStringLiteral("nowhere/b.zid")), key()));
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(conn.isOpen());
+}
+
+TEST_F(BackupRestore, RefusesEveryUnfitFileAndLeavesTheDataFileAsItWas) {
+    const QString junk = path(QStringLiteral("junk.zid"));
+    writeFile(junk, QByteArray(20000, 'j'));
+    const QString empty = path(QStringLiteral("empty.zid"));
+    writeFile(empty, QByteArray());
+    const QString plain = path(QStringLiteral("plain.zid"));
+    {
+        // An empty file opened without a password becomes a plain, unkeyed database.
+        db::Connection unkeyed;
+        writeFile(plain, QByteArray());
+        unkeyed.open(plain, QString());
+        unkeyed.execute(QStringLiteral("CREATE TABLE tAppInfo (db_catalog TEXT)"));
+        unkeyed.execute(QStringLiteral("INSERT INTO tAppInfo VALUES ('CN')"));
+        unkeyed.close();
+    }
+    const QString otherKey = path(QStringLiteral("otherkey.zid"));
+    {
+        db::Connection source;
+        source.open(dataFile(), key());
+        source.exportCopy(otherKey, QStringLiteral("not-the-key"));
+    }
+    const QString foreign = path(QStringLiteral("foreign.zid"));
+    {
+        db::Connection f;
+        f.create(foreign, key());
+        f.execute(QStringLiteral("CREATE TABLE tAppInfo (db_catalog TEXT)"));
+        f.execute(QStringLiteral("INSERT INTO tAppInfo VALUES ('CN')"));
+    }
+    const QString noCatalog = path(QStringLiteral("nocatalog.zid"));
+    conn.exportCopy(noCatalog, key());
+    {
+        db::Connection f;
+        f.open(noCatalog, key());
+        f.execute(QStringLiteral("DELETE FROM tAppInfo"));
+    }
+    ::symlink(QFile::encodeName(dataFile()).constData(), QFile::encodeName(path(QStringLiteral("link.zid"))).constData());
+
+    struct Refusal {
+        QString file;
+        RestoreRefusal why;
+    };
+    const Refusal cases[] = {
+        {junk, RestoreRefusal::NotOpenable},
+        {empty, RestoreRefusal::NotOurs}, // opens as an empty database without a table
+        {plain, RestoreRefusal::NotOpenable},
+        {otherKey, RestoreRefusal::NotOpenable},
+        {foreign, RestoreRefusal::NotOurs},
+        {noCatalog, RestoreRefusal::NotOurs},
+        {dataFile(), RestoreRefusal::SameAsDataFile},
+        {path(QStringLiteral("link.zid")), RestoreRefusal::SameAsDataFile},
+        {path(QStringLiteral("missing.zid")), RestoreRefusal::NotFound},
+        {QString(), RestoreRefusal::NotFound},
+    };
+    const QByteArray before = admintest::fileHash(dataFile());
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const RestoreOutcome o = restoreDataFile(conn, dataFile(), c.file, key());
+        EXPECT_EQ(o.result, RestoreResult::Refused);
+        EXPECT_EQ(o.refusal, c.why);
+        EXPECT_FALSE(restoreOutcomeText(o).isEmpty());
+        EXPECT_EQ(admintest::fileHash(dataFile()), before);
+        EXPECT_TRUE(conn.isOpen());
+    }
+    EXPECT_FALSE(log.text().contains(key())) << "the password never reaches the log";
+}
+
+TEST_F(BackupRestore, ReopenFailurePutsTheSafetyCopyBack) {
+    const QString backup = path(QStringLiteral("b.zid"));
+    backupDataFile(conn, dataFile(), backup, key());
+    conn.execute(QStringLiteral("UPDATE tStamp SET memo='after the backup' WHERE stamp_id=5002"));
+    conn.close();
+    const QByteArray before = admintest::fileHash(dataFile());
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
+
+    int opens = 0;
+    const ReopenFn failFirst = [&](db::Connection& c, const QString& file, const QString& password) {
+        if (++opens == 1) return false;
+        return modCommonDB::ConnectionOpen(c, file, password);
+    };
+    const RestoreOutcome o = restoreDataFile(conn, dataFile(), backup, key(), failFirst);
+    EXPECT_EQ(o.result, RestoreResult::FailedSafetyBack);
+    EXPECT_EQ(opens, 2);
+    ASSERT_TRUE(conn.isOpen());
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5002")).toString(),
+              QStringLiteral("after the backup"));
+    conn.close();
+    EXPECT_EQ(admintest::fileHash(dataFile()), before) << "the data file is back byte for byte";
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+
+    // When nothing opens any more, the outcome says so and the safety copy is back all the same.
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
+    const RestoreOutcome none = restoreDataFile(conn, dataFile(), backup, key(),
+                                                [](db::Connection&, const QString&, const QString&) { return false; });
+    EXPECT_EQ(none.result, RestoreResult::FailedNoConnection);
+    EXPECT_FALSE(conn.isOpen());
+    EXPECT_EQ(admintest::fileHash(dataFile()), before);
+}
