@@ -15,6 +15,12 @@
 #include "app/db/moduser.h"
 #include "app/desktop.h"
 #include "app/frmchgpwd.h"
+#include "app/frmlogin.h"
+#include "admin/frmoption.h"
+#include "admin/frmuser.h"
+#include "maintenance/frmadmin.h"
+#include "maintenance/frmdatabackup.h"
+#include "maintenance/frmdatarestore.h"
 #include "app/frmsplash.h"
 #include "app/helpwindow.h"
 #include "app/ui/actionbar.h"
@@ -264,6 +270,35 @@ void frmMain::buildDispatch() {
         const QString tool = QString::fromUtf8(key);
         m_commands.insert(tool, [this, tool] { openBaseInfo(baseInfoTableForTool(tool), this); });
     }
+    m_commands.insert(QStringLiteral("miToolStampUser"), [this] {
+        frmUser dlg(this);
+        dlg.exec();
+    });
+    m_commands.insert(QStringLiteral("miToolOption"), [this] {
+        frmOption dlg(this);
+        dlg.exec();
+    });
+    m_commands.insert(QStringLiteral("miFileBackup"), guarded([this] {
+        frmDataBackup dlg(this);
+        dlg.exec();
+    }));
+    m_commands.insert(QStringLiteral("miFileRestore"), guarded([this] {
+        frmDataRestore dlg(this);
+        dlg.exec();
+        // The data file was replaced, or a failure left the program without it.
+        if (dlg.restored()) reloadDataState();
+        keepSessionOrReturnToLogin();
+    }));
+    m_commands.insert(QStringLiteral("miAdmin"), [this] {
+        // Hiding the tool is not enough: the command itself is the administrator's only.
+        if (!modUser::isAdminUser()) {
+            modCommon::msgWarning(QStringLiteral("只有系统管理员才能进行系统维护!"));
+            return;
+        }
+        frmAdmin dlg({[] { return modCommonDB::canOperateDatabase(); }, [this] { reloadDataState(); }}, this);
+        dlg.exec();
+        keepSessionOrReturnToLogin();
+    });
     m_commands.insert(QStringLiteral("miToolCalculator"), [this] { startCalculator(); });
     m_commands.insert(QStringLiteral("miWindowCascade"), [this] { m_mdi->cascadeSubWindows(); });
     // Tiled horizontally: one above the other, each the full width; vertically: side by side.
@@ -348,6 +383,37 @@ void frmMain::initStatusBar() {
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmMain.initStatusBar()"), e);
     }
+}
+
+void frmMain::reloadDataState() {
+    try {
+        modQuotation::getCurrQuotation();
+        modClass::loadClassArrays();
+        modXArrayDB::loadColumnSettings();
+        abMain->setToolVisible(QStringLiteral("miAdmin"), modUser::isAdminUser());
+        initStatusBar();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmMain.reloadDataState()"), e);
+    }
+}
+
+bool frmMain::keepSessionOrReturnToLogin() {
+    if (modCommonDB::gConn().isOpen() && modUser::checkUserIdExist(gAppInfo().UserId)) return true;
+    modCommon::msgWarning(modCommonDB::gConn().isOpen()
+                              ? QStringLiteral("当前用户在数据文件中已不存在，请重新登录。")
+                              : QStringLiteral("数据文件未能打开，请重新登录。"));
+    // The login window opens the connection again and leads to a new main window; meanwhile no
+    // window is left, which must not end the program.
+    const bool quitOnLast = qApp->quitOnLastWindowClosed();
+    qApp->setQuitOnLastWindowClosed(false);
+    m_mdi->closeAllSubWindows();
+    saveOnExit();
+    gMainWindowLoaded = false;
+    hide();
+    (new frmLogin)->show();
+    qApp->setQuitOnLastWindowClosed(quitOnLast);
+    deleteLater();
+    return false;
 }
 
 void frmMain::showMainWindow() {

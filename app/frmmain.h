@@ -29,6 +29,13 @@ public:
 
     // Fills the status band: the user and the current quotation.
     void initStatusBar();
+    // Loads again what the window holds from the data file, after a restore or a reset replaced
+    // it: the current quotation, the class arrays, the column settings, the administrator's
+    // tool and the status band.
+    void reloadDataState();
+    // After a file operation: when the connection is closed or the logged-in user is gone, says
+    // why and returns to the login window. Answers whether the session goes on.
+    bool keepSessionOrReturnToLogin();
     // The shut-down writes: changed orderings, the picture folder, the navigator widths; then
     // the connection is closed.
     void saveOnExit();

@@ -92,16 +92,13 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miBaseInfoStampType", "miBaseInfoTheme",  "miBaseInfoMoney",  "miToolChgPwd",  "miToolCalculator",
         "miWindowCascade",     "miWindowTitleH",   "miWindowTitleV",   "miHelpContent", "miHelpWebsite",
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
-        "miStatQuorvel",       "miStatMyScattered", "miContact"};
+        "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
+        "miFileBackup",        "miFileRestore",    "miAdmin"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
-    for (const char* key : {"miFileBackup",
-                            "miFileRestore",
-                            "miFileUpdate",
-                            "miAdmin",
+    for (const char* key : {"miFileUpdate",
                             "miStockInit",
-                            "miToolStampUser",
                             "miOrderDidaNew",
                             "miOrderDida",
                             "miOrderXsxkNew",
@@ -112,7 +109,6 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
                             "miOptionListHistory",
                             "miOptionListQuotation",
                             "miOptionListContact",
-                            "miToolOption",
                             "miToolOptionStyle"}) {
         EXPECT_TRUE(main->abMain->hasTool(QString::fromUtf8(key))) << key;
         EXPECT_FALSE(main->dispatch(QString::fromUtf8(key))) << key;

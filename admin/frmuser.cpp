@@ -1,0 +1,339 @@
+#include "admin/frmuser.h"
+
+#include "admin/useradmin.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/waitcursor.h"
+#include "app/ui/widgethelpers.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kUnsaved = QStringLiteral("您还未保存当前记录。确认保存吗？");
+
+} // namespace
+
+frmUser::frmUser(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmUser"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowTitle(QStringLiteral("用户管理"));
+    m_listCols = std::make_shared<XArray>();
+
+    abMain = new ActionBar(this);
+    abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
+    struct Tool {
+        const char* key;
+        const char* caption;
+        QStyle::StandardPixmap icon;
+    };
+    const Tool tools[] = {
+        {"miItemNew", "新建", QStyle::SP_FileIcon},
+        {"miItemModify", "修改", QStyle::SP_FileDialogDetailedView},
+        {"miItemSave", "保存", QStyle::SP_DialogSaveButton},
+        {"miItemSaveNew", "保存并新建", QStyle::SP_FileDialogNewFolder},
+        {"miItemCancel", "取消", QStyle::SP_DialogCancelButton},
+        {"miItemDelete", "删除", QStyle::SP_TrashIcon},
+    };
+    for (const Tool& t : tools) {
+        const QString key = QString::fromUtf8(t.key);
+        abMain->addTool(QStringLiteral("barMain"), key, QString::fromUtf8(t.caption));
+        abMain->setToolIcon(key, style()->standardIcon(t.icon));
+    }
+    abMain->addSeparator(QStringLiteral("barMain"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
+    abMain->setToolIcon(QStringLiteral("miFileExit"), style()->standardIcon(QStyle::SP_DialogCloseButton));
+    if (QToolBar* bar = abMain->toolBar(QStringLiteral("barMain")))
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    auto* ceMain = new QWidget(this);
+    ceMain->setObjectName(QStringLiteral("ceMain"));
+    txtUserId = new QLineEdit(ceMain);
+    txtUserId->setObjectName(QStringLiteral("txtUserId"));
+    txtUserPwd = new QLineEdit(ceMain);
+    txtUserPwd->setObjectName(QStringLiteral("txtUserPwd"));
+    txtUserPwd->setEchoMode(QLineEdit::Password);
+    chkShow = new QCheckBox(QStringLiteral("登录时显示"), ceMain);
+    chkShow->setObjectName(QStringLiteral("chkShow"));
+    tdgList = new ListGrid(ceMain);
+    tdgList->setObjectName(QStringLiteral("tdgList"));
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(new QLabel(QStringLiteral("用户名:"), ceMain));
+    fields->addWidget(txtUserId, 1);
+    fields->addWidget(new QLabel(QStringLiteral("  密码:"), ceMain));
+    fields->addWidget(txtUserPwd, 1);
+    fields->addWidget(chkShow);
+    auto* clientLayout = new QVBoxLayout(ceMain);
+    clientLayout->setContentsMargins(8, 8, 8, 8);
+    clientLayout->addLayout(fields);
+    clientLayout->addWidget(tdgList, 1);
+    abMain->installInto(this, ceMain);
+    setFixedSize(620, 420);
+
+    connect(abMain, &ActionBar::toolClick, this, &frmUser::toolClick);
+    connect(tdgList, &ListGrid::currentRowChanged, this, &frmUser::onRowChanged);
+    Form_Load();
+}
+
+frmUser::~frmUser() = default;
+
+void frmUser::Form_Load() {
+    try {
+        setItemReadOnly(true);
+        modCommon::setGridStyle(tdgList, -1);
+        modXArrayDB::loadGroupInto(7, *m_listCols);
+        modTrueDBGrid::setColumns(tdgList, *m_listCols);
+        RefreshList(4);
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmUser.Form_Load()"), e);
+    }
+}
+
+void frmUser::toolClick(const QString& key) {
+    try {
+        if (key == QLatin1String("miItemNew"))
+            ItemNew();
+        else if (key == QLatin1String("miItemModify"))
+            ItemModify();
+        else if (key == QLatin1String("miItemSave"))
+            ItemSave();
+        else if (key == QLatin1String("miItemSaveNew"))
+            ItemSaveNew();
+        else if (key == QLatin1String("miItemCancel"))
+            ItemCancel();
+        else if (key == QLatin1String("miItemDelete"))
+            ItemDelete();
+        else if (key == QLatin1String("miFileExit"))
+            close();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmUser.adMain_ToolClick()"), e);
+    }
+}
+
+void frmUser::RefreshList(int actionMode) {
+    WaitCursor wait;
+    try {
+        m_list = std::make_shared<db::Recordset>(UserAdmin::listUsers(modCommonDB::gConn()));
+        // Binding moves the grid to its first row, which loads that user.
+        const QString wanted = m_currId;
+        tdgList->setRecordset(m_list);
+        if (m_list->rowCount() == 0) {
+            m_currId.clear();
+            if (actionMode == 3 || actionMode == 4) setItem(QString());
+        } else if (actionMode == 2) {
+            for (int r = 0; r < m_list->rowCount(); ++r)
+                if (m_list->text(r, 0) == wanted) {
+                    tdgList->setCurrentRow(r);
+                    break;
+                }
+            setItem(wanted);
+        }
+        setItemToolStatus(QStringLiteral("UnEdit"));
+    } catch (const std::exception& e) {
+        wait.release();
+        modCommon::reportError(QStringLiteral("frmUser.RefreshList()"), e);
+    }
+}
+
+void frmUser::onRowChanged(int row) {
+    if (row < 0 || m_editing || !m_list) return;
+    WaitCursor wait;
+    setItem(m_list->text(row, 0));
+}
+
+void frmUser::setItemToolStatus(const QString& status) {
+    const bool editing = status == QLatin1String("Editing");
+    const bool rows = m_list && m_list->rowCount() > 0;
+    abMain->setToolEnabled(QStringLiteral("miItemNew"), !editing);
+    abMain->setToolEnabled(QStringLiteral("miItemModify"), !editing && rows);
+    abMain->setToolEnabled(QStringLiteral("miItemDelete"), !editing && rows);
+    abMain->setToolEnabled(QStringLiteral("miItemCancel"), editing);
+    abMain->setToolEnabled(QStringLiteral("miItemSave"), editing);
+    abMain->setToolEnabled(QStringLiteral("miItemSaveNew"), editing);
+}
+
+void frmUser::setItemReadOnly(bool readOnly) {
+    m_editing = !readOnly;
+    tdgList->setEnabled(readOnly);
+    const QColor back = readOnly ? palette().color(QPalette::Button) : modCommon::toQColor(gAppStyle().NeedBackColor);
+    modCommon::setReadOnly(txtUserId, readOnly, back);
+    modCommon::setReadOnly(txtUserPwd, readOnly, back);
+    chkShow->setEnabled(!readOnly);
+    // An empty box keeps the password on a change; the hint says so.
+    txtUserPwd->setPlaceholderText(!readOnly && m_actionMode == 1 ? QStringLiteral("不修改请留空") : QString());
+}
+
+void frmUser::setItem(const QString& userId) {
+    try {
+        // The password box never shows a stored password: it only takes a new one.
+        if (userId.isEmpty()) {
+            modCommon::setTagText(txtUserId, QString());
+            txtUserPwd->clear();
+            chkShow->setChecked(true);
+            chkShow->setProperty("tag", QStringLiteral("1"));
+            return;
+        }
+        const auto row = UserAdmin::loadUser(modCommonDB::gConn(), userId);
+        if (!row) return;
+        modCommon::setTagText(txtUserId, row->id);
+        m_currId = row->id;
+        txtUserPwd->clear();
+        chkShow->setChecked(row->isShow);
+        chkShow->setProperty("tag", row->isShow ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmUser.setItem()"), e);
+    }
+}
+
+bool frmUser::ItemChanged(const QString& fieldName) const {
+    const bool all = fieldName == QLatin1String("ALL");
+    if ((all || fieldName == QLatin1String("txtUserId")) && txtUserId->text() != modCommon::tagOf(txtUserId))
+        return true;
+    if ((all || fieldName == QLatin1String("txtUserPwd")) && !txtUserPwd->text().isEmpty()) return true;
+    if ((all || fieldName == QLatin1String("chkShow")) &&
+        (chkShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) != chkShow->property("tag").toString())
+        return true;
+    return false;
+}
+
+void frmUser::ItemNew() {
+    try {
+        m_actionMode = 0;
+        setItemToolStatus(QStringLiteral("Editing"));
+        setItemReadOnly(false);
+        setItem(QString());
+        txtUserId->setFocus();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmUser.ItemNew()"), e);
+    }
+}
+
+void frmUser::ItemModify() {
+    try {
+        if (m_currId.isEmpty()) return;
+        m_actionMode = 1;
+        setItemToolStatus(QStringLiteral("Editing"));
+        setItemReadOnly(false);
+        txtUserId->setFocus();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmUser.ItemModify()"), e);
+    }
+}
+
+bool frmUser::ItemSave() {
+    try {
+        if (!m_editing) return true;
+        db::Connection& conn = modCommonDB::gConn();
+        const UserAdmin::Actor actor = UserAdmin::currentActor();
+        const UserAdmin::UserInput input{txtUserId->text(), txtUserPwd->text(), chkShow->isChecked()};
+        UserAdmin::Verdict verdict = UserAdmin::Verdict::Unchanged;
+        if (m_actionMode == 0)
+            verdict = UserAdmin::addUser(conn, actor, input);
+        else if (ItemChanged(QStringLiteral("ALL")))
+            verdict = UserAdmin::modifyUser(conn, actor, m_currId, input);
+
+        if (verdict != UserAdmin::Verdict::Done && verdict != UserAdmin::Verdict::Unchanged) {
+            modCommon::msgWarning(UserAdmin::verdictText(verdict));
+            if (UserAdmin::concernsPassword(verdict))
+                txtUserPwd->setFocus();
+            else
+                txtUserId->setFocus();
+            return false;
+        }
+        // The logged-in user's own new password is the one the password change asks for next.
+        if (verdict == UserAdmin::Verdict::Done && !input.password.isEmpty() &&
+            input.id.compare(actor.userId, Qt::CaseInsensitive) == 0)
+            gAppInfo().PASSWORD = input.password;
+
+        m_actionMode = 2;
+        setItemReadOnly(true);
+        if (verdict == UserAdmin::Verdict::Done) {
+            m_currId = input.id;
+            RefreshList(2);
+        } else {
+            setItemToolStatus(QStringLiteral("UnEdit"));
+            setItem(m_currId);
+        }
+        m_actionMode = 9;
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmUser.ItemSave()"), e);
+        return false;
+    }
+}
+
+void frmUser::ItemSaveNew() {
+    if (ItemSave()) {
+        QCoreApplication::processEvents();
+        ItemNew();
+    }
+}
+
+void frmUser::ItemCancel() {
+    try {
+        setItemReadOnly(true);
+        m_actionMode = 9;
+        setItem(m_list && m_list->rowCount() > 0 ? m_currId : QString());
+        setItemToolStatus(QStringLiteral("UnEdit"));
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmUser.ItemCancel()"), e);
+    }
+}
+
+void frmUser::ItemDelete() {
+    try {
+        if (m_editing || m_currId.isEmpty()) return;
+        db::Connection& conn = modCommonDB::gConn();
+        const UserAdmin::Actor actor = UserAdmin::currentActor();
+        UserAdmin::Verdict verdict = UserAdmin::checkDelete(conn, actor, m_currId);
+        if (verdict == UserAdmin::Verdict::Done) {
+            if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+            verdict = UserAdmin::deleteUser(conn, actor, m_currId);
+        }
+        if (verdict != UserAdmin::Verdict::Done) {
+            modCommon::msgWarning(UserAdmin::verdictText(verdict));
+            return;
+        }
+        RefreshList(3);
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmUser.ItemDelete()"), e);
+    }
+}
+
+void frmUser::reject() {
+    close();
+}
+
+void frmUser::closeEvent(QCloseEvent* e) {
+    try {
+        if (m_editing) {
+            const Msg::Answer a = Msg::question(kUnsaved, Msg::Buttons::YesNoCancel);
+            // A save that fails keeps the window open with what was typed.
+            if (a == Msg::Answer::Cancel || (a == Msg::Answer::Yes && !ItemSave())) {
+                e->ignore();
+                return;
+            }
+            m_editing = false;
+        }
+    } catch (const std::exception& ex) {
+        modCommon::reportError(QStringLiteral("frmUser.Form_QueryUnload()"), ex);
+    }
+    e->accept();
+    QDialog::reject();
+}

@@ -1,0 +1,64 @@
+// The user window "用户管理": the users who may log in, listed without the built-in
+// administrator and without any password; new, modify, save, save and new, cancel and delete,
+// under the rules of admin/useradmin.h. The password box is masked and empty whenever a user is
+// shown: typed into while modifying, it replaces the password; left empty, it keeps it.
+#pragma once
+
+#include "app/core/columnsettings.h"
+#include "app/db/recordset.h"
+
+#include <QDialog>
+#include <memory>
+
+class ActionBar;
+class ListGrid;
+class QCheckBox;
+class QLineEdit;
+
+class frmUser : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmUser(QWidget* parent = nullptr);
+    ~frmUser() override;
+
+    ActionBar* abMain = nullptr;
+    QLineEdit* txtUserId = nullptr;
+    QLineEdit* txtUserPwd = nullptr;
+    QCheckBox* chkShow = nullptr;
+    ListGrid* tdgList = nullptr;
+
+    // 0 new, 1 modify, 2 while a save finishes, 9 idle after a save.
+    qint16 actionMode() const { return m_actionMode; }
+    // The id of the user last loaded into the fields; "" when the list is empty.
+    QString currentId() const { return m_currId; }
+    bool isEditing() const { return m_editing; }
+
+    void toolClick(const QString& key);
+    void ItemNew();
+    void ItemModify();
+    // True when the record was valid and saved (or had nothing to save).
+    bool ItemSave();
+    void ItemSaveNew();
+    void ItemCancel();
+    void ItemDelete();
+    // "txtUserId", "txtUserPwd", "chkShow" or "ALL".
+    bool ItemChanged(const QString& fieldName) const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void Form_Load();
+    void RefreshList(int actionMode);
+    void setItemReadOnly(bool readOnly);
+    void setItemToolStatus(const QString& status);
+    void setItem(const QString& userId);
+    void onRowChanged(int row);
+
+    std::shared_ptr<db::Recordset> m_list;
+    XArrayPtr m_listCols;
+    qint16 m_actionMode = 9;
+    QString m_currId;
+    bool m_editing = false;
+};

@@ -1,0 +1,44 @@
+// The frame the backup and the restore window share: a header band with a one-line description,
+// a label over the path box (whose drop button opens a file picker), and OK and Cancel.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class DataFileWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The file picker: title, preset file name, filter; answers the chosen path, "" when
+    // cancelled. saving: the user names a file to write rather than one that exists.
+    using FilePicker =
+        std::function<QString(QWidget* parent, const QString& title, const QString& preset, const QString& filter,
+                              bool saving)>;
+    // Replaces the picker (tests); nullptr puts the system's file dialog back.
+    static void setFilePicker(FilePicker picker);
+
+    QLineEdit* txtPath = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QLabel* lblHeader = nullptr;
+    QLabel* lblPath = nullptr;
+
+    // Opens the picker, as the path box's drop button does.
+    void DropOpen();
+
+protected:
+    DataFileWindow(const QString& objectName, const QString& caption, const QString& header,
+                   const QString& pathLabel, const QString& okCaption, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+
+    // The picker's title and preset name, and whether it names a file to write.
+    virtual QString pickerTitle() const = 0;
+    virtual QString pickerPreset() const = 0;
+    virtual bool pickerSaves() const = 0;
+    virtual void cmdOK_Click() = 0;
+
+    void setPath(const QString& path);
+};

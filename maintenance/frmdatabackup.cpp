@@ -1,0 +1,63 @@
+#include "maintenance/frmdatabackup.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/waitcursor.h"
+#include "maintenance/databackup.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+frmDataBackup::frmDataBackup(QWidget* parent)
+    : DataFileWindow(QStringLiteral("frmDataBackup"), QStringLiteral("数据备份"), QStringLiteral("备份当前的数据"),
+                     QStringLiteral("请输入备份文件名："), QStringLiteral("备份(&S)"), parent) {
+    setPath(maintenance::defaultBackupFileName(gAppInfo().MainDataFilePath));
+}
+
+QString frmDataBackup::pickerTitle() const {
+    return QStringLiteral("请选择备份的目标文件");
+}
+
+QString frmDataBackup::pickerPreset() const {
+    // Built anew each time, so a window left open past midnight proposes the new day.
+    return maintenance::defaultBackupFileName(gAppInfo().MainDataFilePath);
+}
+
+void frmDataBackup::cmdOK_Click() {
+    const QString ctx = QStringLiteral("frmDataBackup.cmdOk_Click()");
+    const QString target = txtPath->text();
+    try {
+        const QString dataFile = gAppInfo().MainDataFile;
+        if (target.trimmed().isEmpty()) {
+            modCommon::msgWarning(QStringLiteral("请输入备份文件名！"));
+            txtPath->setFocus();
+            return;
+        }
+        if (maintenance::isSameFile(target, dataFile)) {
+            modCommon::msgWarning(QStringLiteral("备份文件不能是当前的数据文件本身，请另选文件名。"));
+            txtPath->setFocus();
+            return;
+        }
+        if (QFileInfo(target).isFile() &&
+            Msg::question(target + gLang().Q_REPLACE_FILE, Msg::Buttons::YesNo) != Msg::Answer::Yes)
+            return;
+        db::Connection& conn = modCommonDB::gConn();
+        if (!conn.isOpen()) throw AppError(3704, QStringLiteral("The data file is not open."));
+        {
+            WaitCursor wait;
+            maintenance::backupDataFile(conn, dataFile, target, db::currentFormatPassword());
+        }
+        modCommon::msgInfo(gLang().BACKUP_OK);
+        accept();
+    } catch (const std::exception& e) {
+        // Nothing under the backup's name has changed; the user may pick another and try again.
+        modCommon::reportError(ctx, e);
+        txtPath->setFocus();
+    }
+}

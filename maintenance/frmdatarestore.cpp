@@ -1,0 +1,67 @@
+#include "maintenance/frmdatarestore.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/waitcursor.h"
+
+#include <QLineEdit>
+
+namespace {
+
+maintenance::ReopenFn& reopenStep() {
+    static maintenance::ReopenFn fn;
+    return fn;
+}
+
+} // namespace
+
+void frmDataRestore::setReopen(maintenance::ReopenFn reopen) {
+    reopenStep() = std::move(reopen);
+}
+
+frmDataRestore::frmDataRestore(QWidget* parent)
+    : DataFileWindow(QStringLiteral("frmDataRestore"), QStringLiteral("数据恢复"),
+                     QStringLiteral("用备份数据进行恢复"), QStringLiteral("请选择备份数据文件："),
+                     QStringLiteral("恢复(&R)"), parent) {
+    setPath(QString());
+}
+
+void frmDataRestore::cmdOK_Click() {
+    using maintenance::RestoreResult;
+    const QString ctx = QStringLiteral("frmDataRestore.cmdOk_Click()");
+    try {
+        if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
+        {
+            WaitCursor wait;
+            m_outcome = maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, txtPath->text(),
+                                                     db::currentFormatPassword(), reopenStep());
+        }
+        const QString text = maintenance::restoreOutcomeText(m_outcome);
+        switch (m_outcome.result) {
+        case RestoreResult::Restored:
+            modCommon::msgInfo(text);
+            accept();
+            return;
+        case RestoreResult::Refused:
+            modCommon::msgWarning(text);
+            txtPath->setFocus();
+            return;
+        case RestoreResult::FailedUnchanged:
+        case RestoreResult::FailedSafetyBack:
+        case RestoreResult::FailedNoConnection:
+            modCommon::logError(ctx, AppError(3704, m_outcome.detail));
+            modCommon::msgWarning(text);
+            reject();
+            return;
+        }
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx, e);
+        reject();
+    }
+}

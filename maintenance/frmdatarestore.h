@@ -1,0 +1,32 @@
+// The restore window "数据恢复": replaces the data file with a backup the user chooses, after
+// checking that the backup is a sound data file of this program (maintenance/datarestore.h).
+#pragma once
+
+#include "maintenance/datafilewindow.h"
+#include "maintenance/datarestore.h"
+
+class frmDataRestore : public DataFileWindow {
+    Q_OBJECT
+public:
+    explicit frmDataRestore(QWidget* parent = nullptr);
+
+    // Asks, checks, restores and reports. The window closes after every run that got past the
+    // question and the checks; a refused file keeps it open.
+    void cmdOK_Click() override;
+
+    // The outcome of the last restore run (Refused before any).
+    const maintenance::RestoreOutcome& outcome() const { return m_outcome; }
+    // True when the data file was replaced: what the program holds in memory is stale.
+    bool restored() const { return m_outcome.result == maintenance::RestoreResult::Restored; }
+
+    // Replaces the reopening step (tests).
+    static void setReopen(maintenance::ReopenFn reopen);
+
+protected:
+    QString pickerTitle() const override { return QStringLiteral("请选择备份文件"); }
+    QString pickerPreset() const override { return QString(); }
+    bool pickerSaves() const override { return false; }
+
+private:
+    maintenance::RestoreOutcome m_outcome;
+};

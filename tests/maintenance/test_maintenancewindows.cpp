@@ -1,0 +1,195 @@
+// The backup, restore and administration windows driven as a user drives them, and what the
+// main window does around them: the administrator-only check at the dispatch, the reload after
+// a restore, and the way back to the login when the logged-in user is gone.
+#include "app/core/clsappinfo.h"
+#include "app/core/globals.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/frmmain.h"
+#include "maintenance/databackup.h"
+#include "maintenance/frmadmin.h"
+#include "maintenance/frmdatabackup.h"
+#include "maintenance/frmdatarestore.h"
+#include "stamps/modquotation.h"
+#include "tests/admin/admintestdata.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using modCommonDB::gConn;
+
+namespace {
+
+class MaintenanceWindows : public ::testing::Test {
+protected:
+    void SetUp() override { setUpLoggedIn(dir.path()); }
+    void TearDown() override {
+        DataFileWindow::setFilePicker(nullptr);
+        frmDataRestore::setReopen(nullptr);
+        modCommonDB::ConnectionClose(gConn());
+        gMainWindowLoaded = false;
+    }
+    QString dataFile() const { return gAppInfo().MainDataFile; }
+
+    QTemporaryDir dir;
+    ScriptedMessages boxes;
+};
+
+} // namespace
+
+TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacing) {
+    frmDataBackup w;
+    const QString expected = maintenance::defaultBackupFileName(gAppInfo().MainDataFilePath);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("数据备份"));
+    EXPECT_EQ(w.txtPath->text(), expected);
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_TRUE(QFileInfo::exists(expected));
+    EXPECT_TRUE(gConn().isOpen());
+
+    // The second time the file exists: the question; No leaves everything as it was.
+    const QByteArray first = admintest::fileHash(expected);
+    boxes.shown.clear();
+    boxes.answer(Msg::Answer::No);
+    gConn().execute(QStringLiteral("UPDATE tStamp SET memo='later' WHERE stamp_id=5001"));
+    w.cmdOK_Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), expected + QStringLiteral("已存在备份文件，是否替换？"));
+    EXPECT_EQ(admintest::fileHash(expected), first);
+
+    // The picker fills the box; a cancelled picker leaves it.
+    DataFileWindow::setFilePicker([&](QWidget*, const QString& title, const QString& preset, const QString& filter,
+                                      bool saving) {
+        EXPECT_EQ(title, QStringLiteral("请选择备份的目标文件"));
+        EXPECT_EQ(preset, expected);
+        EXPECT_EQ(filter, QStringLiteral("Quorvel Database (*.zid)"));
+        EXPECT_TRUE(saving);
+        return dir.filePath(QStringLiteral("chosen.zid"));
+    });
+    w.DropOpen();
+    EXPECT_EQ(w.txtPath->text(), dir.filePath(QStringLiteral("chosen.zid")));
+    DataFileWindow::setFilePicker([](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
+    w.DropOpen();
+    EXPECT_EQ(w.txtPath->text(), dir.filePath(QStringLiteral("chosen.zid")));
+
+    // The data file itself is refused before anything happens.
+    boxes.shown.clear();
+    w.txtPath->setText(dataFile());
+    const QByteArray data = admintest::fileHash(dataFile());
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("备份文件不能是当前的数据文件本身，请另选文件名。"));
+    EXPECT_EQ(admintest::fileHash(dataFile()), data);
+}
+
+TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
+    const QString backup = dir.filePath(QStringLiteral("b.zid"));
+    maintenance::backupDataFile(gConn(), dataFile(), backup, db::currentFormatPassword());
+    gConn().execute(QStringLiteral("UPDATE tStamp SET memo='after' WHERE stamp_id=5001"));
+
+    frmDataRestore w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("数据恢复"));
+    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    // No at the question: nothing, even with an empty path.
+    boxes.answer(Msg::Answer::No);
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("确定恢复吗？恢复后将替换掉全部数据。"));
+
+    const QString junk = dir.filePath(QStringLiteral("junk.zid"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(9000, 'x'));
+    }
+    boxes.shown.clear();
+    w.txtPath->setText(junk);
+    w.cmdOK_Click();
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("数据文件未被改动")));
+    EXPECT_FALSE(w.restored());
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(),
+              QStringLiteral("after"));
+
+    boxes.shown.clear();
+    w.txtPath->setText(backup);
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("恢复成功！"));
+    EXPECT_TRUE(w.restored());
+    ASSERT_TRUE(gConn().isOpen());
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(), QString());
+}
+
+TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
+    int closed = 0, reloaded = 0;
+    frmAdmin w({[&] {
+                    ++closed;
+                    return true;
+                },
+                [&] { ++reloaded; }});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("系统管理"));
+
+    boxes.answer(Msg::Answer::No);
+    w.cmdInitData_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("确认初始化全部数据吗？"));
+    EXPECT_EQ(closed, 0);
+
+    gConn().execute(QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) "
+                                   "SELECT 100001,min(class_code),'甲' FROM tContactClass"));
+    boxes.shown.clear();
+    w.cmdInitData_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("初始化成功!"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(reloaded, 1);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(), 0);
+
+    boxes.shown.clear();
+    w.cmdInitOrder_Click();
+    EXPECT_EQ(boxes.shown.first().text, QStringLiteral("确认初始化(删除)单据吗？"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("单据初始化成功!"));
+
+    boxes.shown.clear();
+    w.cmdUpdateQuotation_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("操作成功!\r\n共复制了 0 条行情。"));
+
+    boxes.shown.clear();
+    w.cmdExportPic_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("导出成功!"));
+    EXPECT_EQ(frmAdmin::programFolder(), QFileInfo(dir.path()).absoluteFilePath());
+}
+
+TEST_F(MaintenanceWindows, MainWindowRefusesAdministrationToOthersAndLeavesWhenTheUserIsGone) {
+    auto* main = new frmMain;
+    main->show();
+    boxes.shown.clear();
+    ASSERT_TRUE(main->dispatch(QStringLiteral("miAdmin")));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("只有系统管理员才能进行系统维护!"));
+
+    // A restore that replaced the data file: what the window holds is loaded again.
+    gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
+    gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=2"));
+    main->reloadDataState();
+    EXPECT_EQ(gCurrQuotationId, QStringLiteral("2"));
+    EXPECT_TRUE(main->keepSessionOrReturnToLogin());
+
+    // The logged-in user is no longer in the data file: back to the login window.
+    gConn().execute(QStringLiteral("DELETE FROM tUser WHERE user_id='Quorvel'"));
+    boxes.shown.clear();
+    EXPECT_FALSE(main->keepSessionOrReturnToLogin());
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_EQ(boxes.shown.first().text, QStringLiteral("当前用户在数据文件中已不存在，请重新登录。"));
+    QWidget* login = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmLogin") && w->isVisible()) login = w;
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(gConn().isOpen()) << "the login window has the connection open again";
+    delete login;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmMain::instance(), nullptr);
+}
