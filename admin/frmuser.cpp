@@ -86,6 +86,9 @@ frmUser::frmUser(QWidget* parent) : QDialog(parent) {
     abMain->installInto(this, ceMain);
     setFixedSize(620, 420);
 
+    m_form.addField(QStringLiteral("user_id"), RecordForm::Kind::Text, txtUserId);
+    m_form.addField(QStringLiteral("is_show"), RecordForm::Kind::Check, chkShow);
+
     connect(abMain, &ActionBar::toolClick, this, &frmUser::toolClick);
     connect(tdgList, &ListGrid::currentRowChanged, this, &frmUser::onRowChanged);
     Form_Load();
@@ -183,19 +186,17 @@ void frmUser::setItem(const QString& userId) {
     try {
         // The password box never shows a stored password: it only takes a new one.
         if (userId.isEmpty()) {
-            modCommon::setTagText(txtUserId, QString());
+            m_form.load(QStringLiteral("user_id"), QString());
+            m_form.load(QStringLiteral("is_show"), 1);
             txtUserPwd->clear();
-            chkShow->setChecked(true);
-            chkShow->setProperty("tag", QStringLiteral("1"));
             return;
         }
         const auto row = UserAdmin::loadUser(modCommonDB::gConn(), userId);
         if (!row) return;
-        modCommon::setTagText(txtUserId, row->id);
+        m_form.load(QStringLiteral("user_id"), row->id);
+        m_form.load(QStringLiteral("is_show"), row->isShow ? 1 : 0);
         m_currId = row->id;
         txtUserPwd->clear();
-        chkShow->setChecked(row->isShow);
-        chkShow->setProperty("tag", row->isShow ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmUser.setItem()"), e);
     }
@@ -203,13 +204,9 @@ void frmUser::setItem(const QString& userId) {
 
 bool frmUser::ItemChanged(const QString& fieldName) const {
     const bool all = fieldName == QLatin1String("ALL");
-    if ((all || fieldName == QLatin1String("txtUserId")) && txtUserId->text() != modCommon::tagOf(txtUserId))
-        return true;
+    if ((all || fieldName == QLatin1String("txtUserId")) && m_form.isChanged(QStringLiteral("user_id"))) return true;
     if ((all || fieldName == QLatin1String("txtUserPwd")) && !txtUserPwd->text().isEmpty()) return true;
-    if ((all || fieldName == QLatin1String("chkShow")) &&
-        (chkShow->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) != chkShow->property("tag").toString())
-        return true;
-    return false;
+    return (all || fieldName == QLatin1String("chkShow")) && m_form.isChanged(QStringLiteral("is_show"));
 }
 
 void frmUser::ItemNew() {

@@ -6,6 +6,7 @@
 
 #include "app/core/columnsettings.h"
 #include "app/db/recordset.h"
+#include "app/ui/recordform.h"
 
 #include <QDialog>
 #include <memory>
@@ -56,6 +57,9 @@ private:
     void setItem(const QString& userId);
     void onRowChanged(int row);
 
+    // The id box and the login-list flag; the password box is outside it: it is never loaded, so
+    // anything typed into it is a change.
+    RecordForm m_form;
     std::shared_ptr<db::Recordset> m_list;
     XArrayPtr m_listCols;
     qint16 m_actionMode = 9;
