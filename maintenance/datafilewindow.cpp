@@ -45,7 +45,8 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
 
     auto* banner = new QWidget(this);
     banner->setObjectName(QStringLiteral("picHeader"));
-    banner->setAutoFillBackground(true);
+    // A plain widget paints a style sheet's background only when asked to.
+    banner->setAttribute(Qt::WA_StyledBackground, true);
     banner->setStyleSheet(QStringLiteral("#picHeader { background: white; }"));
     lblHeader = new QLabel(header, banner);
     lblHeader->setStyleSheet(QStringLiteral("font-weight: bold;"));
