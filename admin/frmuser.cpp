@@ -174,12 +174,14 @@ void frmUser::setItemToolStatus(const QString& status) {
 void frmUser::setItemReadOnly(bool readOnly) {
     m_editing = !readOnly;
     tdgList->setEnabled(readOnly);
-    const QColor back = readOnly ? palette().color(QPalette::Button) : modCommon::toQColor(gAppStyle().NeedBackColor);
+    const QColor back =
+        readOnly ? palette().color(QPalette::Button) : modCommon::toQColor(gAppStyle().NeedBackColor);
     modCommon::setReadOnly(txtUserId, readOnly, back);
     modCommon::setReadOnly(txtUserPwd, readOnly, back);
     chkShow->setEnabled(!readOnly);
     // An empty box keeps the password on a change; the hint says so.
-    txtUserPwd->setPlaceholderText(!readOnly && m_actionMode == 1 ? QStringLiteral("不修改请留空") : QString());
+    txtUserPwd->setPlaceholderText(!readOnly && m_actionMode == 1 ? QStringLiteral("不修改请留空")
+                                                                  : QString());
 }
 
 void frmUser::setItem(const QString& userId) {
@@ -204,7 +206,8 @@ void frmUser::setItem(const QString& userId) {
 
 bool frmUser::ItemChanged(const QString& fieldName) const {
     const bool all = fieldName == QLatin1String("ALL");
-    if ((all || fieldName == QLatin1String("txtUserId")) && m_form.isChanged(QStringLiteral("user_id"))) return true;
+    if ((all || fieldName == QLatin1String("txtUserId")) && m_form.isChanged(QStringLiteral("user_id")))
+        return true;
     if ((all || fieldName == QLatin1String("txtUserPwd")) && !txtUserPwd->text().isEmpty()) return true;
     return (all || fieldName == QLatin1String("chkShow")) && m_form.isChanged(QStringLiteral("is_show"));
 }
@@ -300,7 +303,8 @@ void frmUser::ItemDelete() {
         const UserAdmin::Actor actor = UserAdmin::currentActor();
         UserAdmin::Verdict verdict = UserAdmin::checkDelete(conn, actor, m_currId);
         if (verdict == UserAdmin::Verdict::Done) {
-            if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+            if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok)
+                return;
             verdict = UserAdmin::deleteUser(conn, actor, m_currId);
         }
         if (verdict != UserAdmin::Verdict::Done) {

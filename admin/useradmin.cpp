@@ -79,13 +79,15 @@ Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input
     if (idTaken(conn, input.id)) return Verdict::IdExists;
     // Blanks only would be refused at the login, so such a user could never log in.
     if (modCommon::isBlank(input.password)) return Verdict::PasswordBlank;
-    conn.execute(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
-                 {input.id, db::hashPassword(input.password), input.isShow ? 1 : 0, QString(""),
-                  actor.isAdmin ? QStringLiteral("S") : QStringLiteral("U")});
+    conn.execute(
+        QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
+        {input.id, db::hashPassword(input.password), input.isShow ? 1 : 0, QString(""),
+         actor.isAdmin ? QStringLiteral("S") : QStringLiteral("U")});
     return Verdict::Done;
 }
 
-Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input) {
+Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId,
+                   const UserInput& input) {
     if (input.id.isEmpty()) return Verdict::IdBlank;
     // Exact comparison: a change of letter case only is a new id, and the existence test then
     // finds the user's own row.
@@ -126,7 +128,7 @@ Verdict deleteUser(db::Connection& conn, const Actor& actor, const QString& id) 
     const Verdict verdict = checkDelete(conn, actor, id);
     if (verdict != Verdict::Done) return verdict;
     return conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id=?"), {id}) > 0 ? Verdict::Done
-                                                                                      : Verdict::NotFound;
+                                                                                       : Verdict::NotFound;
 }
 
 } // namespace UserAdmin

@@ -56,7 +56,8 @@ QString safeFileName(const QString& name) {
         safe.chop(1);
     if (!name.isEmpty() && safe.isEmpty()) safe = QStringLiteral("_");
     if (safe.startsWith(QLatin1Char('.'))) safe.replace(0, 1, QLatin1Char('_'));
-    while (safe.toUtf8().size() > kMaxNameBytes) safe.chop(1);
+    while (safe.toUtf8().size() > kMaxNameBytes)
+        safe.chop(1);
     return safe;
 }
 

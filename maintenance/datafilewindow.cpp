@@ -61,7 +61,8 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     lblPath = new QLabel(pathLabel, frame);
     txtPath = new QLineEdit(frame);
     txtPath->setObjectName(QStringLiteral("txtPath"));
-    QAction* drop = txtPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    QAction* drop =
+        txtPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("浏览..."));
     connect(drop, &QAction::triggered, this, &DataFileWindow::DropOpen);
     modCommon::setReadOnly(txtPath, false, modCommon::toQColor(gAppStyle().NeedBackColor));
@@ -105,8 +106,8 @@ void DataFileWindow::setPath(const QString& path) {
 void DataFileWindow::DropOpen() {
     try {
         const FilePicker& p = picker();
-        const QString chosen = (p ? p : FilePicker(systemPicker))(this, pickerTitle(), pickerPreset(),
-                                                                 maintenance::backupFileFilter(), pickerSaves());
+        const QString chosen = (p ? p : FilePicker(systemPicker))(
+            this, pickerTitle(), pickerPreset(), maintenance::backupFileFilter(), pickerSaves());
         // A cancelled picker leaves the box as it was.
         if (!chosen.isEmpty()) setPath(chosen);
     } catch (const std::exception&) {

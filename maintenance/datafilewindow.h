@@ -14,9 +14,8 @@ class DataFileWindow : public QDialog {
 public:
     // The file picker: title, preset file name, filter; answers the chosen path, "" when
     // cancelled. saving: the user names a file to write rather than one that exists.
-    using FilePicker =
-        std::function<QString(QWidget* parent, const QString& title, const QString& preset, const QString& filter,
-                              bool saving)>;
+    using FilePicker = std::function<QString(QWidget* parent, const QString& title, const QString& preset,
+                                             const QString& filter, bool saving)>;
     // Replaces the picker (tests); nullptr puts the system's file dialog back.
     static void setFilePicker(FilePicker picker);
 

@@ -15,11 +15,10 @@ namespace maintenance {
 namespace {
 
 // The tables every data file of the current format holds.
-const char* const kSchemaTables[] = {"tAppInfo",   "tColumnSettings", "tStampClass",     "tContactClass",
-                                     "tOrderClass", "tUnitClass",      "tTypeClass",      "tTheme",
-                                     "tMoneyClass", "tQuotation",      "tStamp",          "tStampQuotation",
-                                     "tStampTheme", "tContact",        "tOrder",          "tOrderWare",
-                                     "tUser"};
+const char* const kSchemaTables[] = {
+    "tAppInfo",    "tColumnSettings", "tStampClass", "tContactClass", "tOrderClass", "tUnitClass",
+    "tTypeClass",  "tTheme",          "tMoneyClass", "tQuotation",    "tStamp",      "tStampQuotation",
+    "tStampTheme", "tContact",        "tOrder",      "tOrderWare",    "tUser"};
 
 RestoreOutcome refused(RestoreRefusal why, const QString& detail) {
     RestoreOutcome o;
@@ -36,11 +35,11 @@ void refreshQueryStatistics(db::Connection& /*conn*/) {}
 // The opened file is sound and of this program: integrity, catalogue row, schema.
 RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
     const QStringList problems = file.checkIntegrity();
-    if (!problems.isEmpty())
-        return refused(RestoreRefusal::Damaged, problems.join(QStringLiteral("; ")));
+    if (!problems.isEmpty()) return refused(RestoreRefusal::Damaged, problems.join(QStringLiteral("; ")));
     for (const char* name : kSchemaTables) {
         const QString table = QString::fromLatin1(name);
-        if (!file.hasTable(table)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no table ") + table);
+        if (!file.hasTable(table))
+            return refused(RestoreRefusal::NotOurs, QStringLiteral("no table ") + table);
         if (!current || !current->isOpen()) continue;
         const QStringList have = file.columnNames(table);
         for (const QString& column : current->columnNames(table))
@@ -48,7 +47,8 @@ RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
                 return refused(RestoreRefusal::NotOurs,
                                QStringLiteral("no column %1 in table %2").arg(column, table));
     }
-    if (!Login::catalogMatches(file)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no catalogue row CN"));
+    if (!Login::catalogMatches(file))
+        return refused(RestoreRefusal::NotOurs, QStringLiteral("no catalogue row CN"));
     return RestoreOutcome{RestoreResult::Restored, RestoreRefusal::None, QString(), QString()};
 }
 
@@ -84,7 +84,8 @@ RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile
         if (o.refusal != RestoreRefusal::None) o.detail = candidate + QStringLiteral(": ") + o.detail;
         return o;
     } catch (const std::exception& e) {
-        return refused(RestoreRefusal::NotOpenable, candidate + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return refused(RestoreRefusal::NotOpenable,
+                       candidate + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -134,7 +135,8 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
     try {
         db::replaceFile(safety, dataFile);
     } catch (const std::exception& e) {
-        RestoreOutcome o = failed(RestoreResult::FailedNoConnection, why + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+        RestoreOutcome o =
+            failed(RestoreResult::FailedNoConnection, why + QLatin1Char(' ') + QString::fromUtf8(e.what()));
         o.safetyCopyLeft = safety;
         return o;
     }
@@ -167,8 +169,8 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
         return QStringLiteral("恢复后的数据文件无法打开，已换回恢复前的数据文件。");
     case RestoreResult::FailedNoConnection:
         if (!o.safetyCopyLeft.isEmpty())
-            return QStringLiteral("恢复失败，无法重新打开数据文件。恢复前的数据保存在：\r\n") + o.safetyCopyLeft +
-                   QStringLiteral("\r\n请重新启动程序。");
+            return QStringLiteral("恢复失败，无法重新打开数据文件。恢复前的数据保存在：\r\n") +
+                   o.safetyCopyLeft + QStringLiteral("\r\n请重新启动程序。");
         return QStringLiteral("恢复失败，无法重新打开数据文件，请重新启动程序。");
     }
     return QString();

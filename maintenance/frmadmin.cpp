@@ -49,7 +49,8 @@ QString frmAdmin::programFolder() {
 
 void frmAdmin::cmdInitData_Click() {
     try {
-        if (Msg::question(QStringLiteral("确认初始化全部数据吗？"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
+        if (Msg::question(QStringLiteral("确认初始化全部数据吗？"), Msg::Buttons::YesNo) != Msg::Answer::Yes)
+            return;
         // The open windows show data that is about to go.
         if (m_host.closeChildWindows && !m_host.closeChildWindows()) return;
         bool done = false;
@@ -70,7 +71,9 @@ void frmAdmin::cmdInitData_Click() {
 
 void frmAdmin::cmdInitOrder_Click() {
     try {
-        if (Msg::question(QStringLiteral("确认初始化(删除)单据吗？"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
+        if (Msg::question(QStringLiteral("确认初始化(删除)单据吗？"), Msg::Buttons::YesNo) !=
+            Msg::Answer::Yes)
+            return;
         maintenance::clearAllOrders(modCommonDB::gConn());
         modCommon::msgInfo(QStringLiteral("单据初始化成功!"));
     } catch (const std::exception& e) {
@@ -109,8 +112,7 @@ void frmAdmin::cmdExportPic_Click() {
                            .arg(result.written)
                            .arg(result.failures.size()) +
                        shown.join(QStringLiteral("\r\n"));
-        if (result.failures.size() > shown.size())
-            text += QStringLiteral("\r\n……");
+        if (result.failures.size() > shown.size()) text += QStringLiteral("\r\n……");
         modCommon::msgWarning(text);
     } catch (const std::exception& e) {
         modCommon::showErrorOnly(e);

@@ -39,8 +39,9 @@ void frmDataRestore::cmdOK_Click() {
         if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
         {
             WaitCursor wait;
-            m_outcome = maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, txtPath->text(),
-                                                     db::currentFormatPassword(), reopenStep());
+            m_outcome =
+                maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, txtPath->text(),
+                                             db::currentFormatPassword(), reopenStep());
         }
         const QString text = maintenance::restoreOutcomeText(m_outcome);
         switch (m_outcome.result) {

@@ -41,7 +41,8 @@ void copyOwnerOnly(const QString& from, const QString& to) {
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError) throw fail(source.errorString());
         if (target.write(chunk) != chunk.size()) throw fail(target.errorString());
     }
-    if (!target.flush() || ::fsync(target.handle()) != 0) throw fail(QStringLiteral("the copy cannot be flushed"));
+    if (!target.flush() || ::fsync(target.handle()) != 0)
+        throw fail(QStringLiteral("the copy cannot be flushed"));
     target.close();
     makeOwnerOnly(to);
 }

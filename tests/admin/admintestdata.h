@@ -24,8 +24,12 @@ struct KnownUser {
     const char* owner;
 };
 inline const KnownUser kUsers[] = {
-    {"QORBEX", "admin-test-pw", "S"}, {"Quorvel", "539", "S"},   {"sysB", "sys-b-pw", "S"},
-    {"u1", "u1-pw", "U"},             {"u2", "u2-pw", "U"},       {"O'Brien", "ob-pw", "U"},
+    {"QORBEX", "admin-test-pw", "S"},
+    {"Quorvel", "539", "S"},
+    {"sysB", "sys-b-pw", "S"},
+    {"u1", "u1-pw", "U"},
+    {"u2", "u2-pw", "U"},
+    {"O'Brien", "ob-pw", "U"},
 };
 
 // The base file, built on first use; lives until the program ends.
@@ -40,11 +44,14 @@ inline const QString& baseFile() {
         conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=? WHERE user_id=?"),
                      {db::hashPassword(QStringLiteral("539")), QStringLiteral("Quorvel")});
         for (const KnownUser& u : kUsers) {
-            if (QString::fromUtf8(u.id) == QLatin1String("QORBEX") || QString::fromUtf8(u.id) == QLatin1String("Quorvel"))
+            if (QString::fromUtf8(u.id) == QLatin1String("QORBEX") ||
+                QString::fromUtf8(u.id) == QLatin1String("Quorvel"))
                 continue;
-            conn.execute(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
-                         {QString::fromUtf8(u.id), db::hashPassword(QString::fromUtf8(u.password)), 1,
-                          QStringLiteral("2026-01-02 03:04:05"), QString::fromUtf8(u.owner)});
+            conn.execute(
+                QStringLiteral(
+                    "INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
+                {QString::fromUtf8(u.id), db::hashPassword(QString::fromUtf8(u.password)), 1,
+                 QStringLiteral("2026-01-02 03:04:05"), QString::fromUtf8(u.owner)});
         }
         conn.close();
         path = file;

@@ -33,7 +33,8 @@ protected:
     void TearDown() override { modCommonDB::ConnectionClose(modCommonDB::gConn()); }
     static void settle() {
         const QDeadlineTimer until(600);
-        while (!until.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (!until.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     void shoot(QWidget* w, const QString& name) {
         w->show();
@@ -42,8 +43,9 @@ protected:
         settle();
         EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                         m_folder + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               m_folder + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
         w->hide();
     }
     QTemporaryDir dir;
@@ -56,7 +58,8 @@ protected:
 TEST_F(AdminScreens, UserOptionsBackupRestoreAndAdministration) {
     const UserAdmin::Actor admin{QStringLiteral("QORBEX"), true};
     UserAdmin::addUser(modCommonDB::gConn(), admin, {QStringLiteral("王小明"), QStringLiteral("pw-1"), true});
-    UserAdmin::addUser(modCommonDB::gConn(), {QStringLiteral("x"), false}, {QStringLiteral("Tom's"), QStringLiteral("pw-2"), false});
+    UserAdmin::addUser(modCommonDB::gConn(), {QStringLiteral("x"), false},
+                       {QStringLiteral("Tom's"), QStringLiteral("pw-2"), false});
     {
         frmUser w;
         shoot(&w, QStringLiteral("user-browse"));

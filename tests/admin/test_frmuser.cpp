@@ -27,8 +27,9 @@ protected:
         setUpLoggedIn(dir.path());
         const UserAdmin::Actor admin{QStringLiteral("QORBEX"), true};
         const UserAdmin::Actor user{QStringLiteral("someone"), false};
-        ASSERT_EQ(UserAdmin::addUser(gConn(), admin, {QStringLiteral("sysB"), QStringLiteral("sys-b-pw"), true}),
-                  UserAdmin::Verdict::Done);
+        ASSERT_EQ(
+            UserAdmin::addUser(gConn(), admin, {QStringLiteral("sysB"), QStringLiteral("sys-b-pw"), true}),
+            UserAdmin::Verdict::Done);
         ASSERT_EQ(UserAdmin::addUser(gConn(), user, {QStringLiteral("u1"), QStringLiteral("u1-pw"), true}),
                   UserAdmin::Verdict::Done);
         gAppInfo().UserId = QStringLiteral("Quorvel");
@@ -38,7 +39,8 @@ protected:
 
     QStringList listed(frmUser& w) {
         QStringList ids;
-        for (int r = 0; r < w.tdgList->rowCount(); ++r) ids << w.tdgList->cellValue(r, QStringLiteral("user_id")).toString();
+        for (int r = 0; r < w.tdgList->rowCount(); ++r)
+            ids << w.tdgList->cellValue(r, QStringLiteral("user_id")).toString();
         return ids;
     }
     void select(frmUser& w, const QString& id) {

@@ -19,7 +19,7 @@ struct OptionCase {
 };
 
 const OptionCase kOptionCases[] = {
-    {"TRUE", true, true, true, "True"},    {"True", true, true, false, "True"},
+    {"TRUE", true, true, true, "True"},     {"True", true, true, false, "True"},
     {nullptr, false, false, true, "False"}, {"False", false, false, false, "False"},
     {"yes", false, true, true, "True"},     {"1", false, false, true, "False"},
     {"", false, true, true, "True"},        {" true ", true, false, true, "False"},
@@ -46,7 +46,8 @@ TEST(TipOption, ShowsAndWritesOnlyOnChange) {
         before.close();
 
         EXPECT_EQ(TipOption::save(ini, c.chosen), c.written);
-        EXPECT_EQ(iniGet(ini, QStringLiteral("Tips"), QStringLiteral("AutoStart")), QString::fromUtf8(c.after));
+        EXPECT_EQ(iniGet(ini, QStringLiteral("Tips"), QStringLiteral("AutoStart")),
+                  QString::fromUtf8(c.after));
         if (!c.written) {
             QFile after(ini);
             ASSERT_TRUE(after.open(QIODevice::ReadOnly));

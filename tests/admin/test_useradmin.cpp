@@ -72,7 +72,9 @@ const UserCase kCases[] = {
 };
 
 // Names the case in test output instead of its bytes.
-void PrintTo(const UserCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UserCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UserRules : public ::testing::TestWithParam<UserCase> {
 protected:
@@ -91,7 +93,8 @@ protected:
         const db::Recordset rs =
             conn.query(QStringLiteral("SELECT user_id,is_show,login_time,owner FROM tUser ORDER BY user_id"));
         for (int r = 0; r < rs.rowCount(); ++r)
-            out << QStringList{rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3)}.join(QLatin1Char('|'));
+            out << QStringList{rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3)}.join(
+                QLatin1Char('|'));
         return out;
     }
 
@@ -141,8 +144,9 @@ TEST_P(UserRules, VerdictAndEffect) {
         break;
     }
     case Op::Modify: {
-        const auto old = std::find_if(std::begin(admintest::kUsers), std::end(admintest::kUsers),
-                                      [&](const admintest::KnownUser& u) { return target == QString::fromUtf8(u.id); });
+        const auto old =
+            std::find_if(std::begin(admintest::kUsers), std::end(admintest::kUsers),
+                         [&](const admintest::KnownUser& u) { return target == QString::fromUtf8(u.id); });
         ASSERT_NE(old, std::end(admintest::kUsers));
         const auto row = UserAdmin::loadUser(conn, input.id);
         ASSERT_TRUE(row.has_value());
@@ -154,7 +158,8 @@ TEST_P(UserRules, VerdictAndEffect) {
             EXPECT_FALSE(UserAdmin::loadUser(conn, target).has_value());
         }
         if (input.password.isEmpty()) {
-            EXPECT_TRUE(canLogIn(input.id, QString::fromUtf8(old->password))) << "an empty box keeps the password";
+            EXPECT_TRUE(canLogIn(input.id, QString::fromUtf8(old->password)))
+                << "an empty box keeps the password";
         } else {
             EXPECT_TRUE(canLogIn(input.id, input.password));
             EXPECT_FALSE(canLogIn(input.id, QString::fromUtf8(old->password)));
@@ -169,7 +174,9 @@ TEST_P(UserRules, VerdictAndEffect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UserRules, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<UserCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<UserCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(UserList, LeavesOutTheAdministratorAndNeverCarriesPasswords) {
     loadToolsForTests();
@@ -180,9 +187,11 @@ TEST(UserList, LeavesOutTheAdministratorAndNeverCarriesPasswords) {
     conn.open(file, db::currentFormatPassword());
     const db::Recordset rs = UserAdmin::listUsers(conn);
     QStringList ids;
-    for (int r = 0; r < rs.rowCount(); ++r) ids << rs.text(r, 0);
+    for (int r = 0; r < rs.rowCount(); ++r)
+        ids << rs.text(r, 0);
     EXPECT_EQ(ids, (QStringList{"O'Brien", "Quorvel", "sysB", "u1", "u2"}));
-    for (int c = 0; c < rs.columnCount(); ++c) EXPECT_NE(rs.columnName(c).toLower(), QStringLiteral("user_pwd"));
+    for (int c = 0; c < rs.columnCount(); ++c)
+        EXPECT_NE(rs.columnName(c).toLower(), QStringLiteral("user_pwd"));
     EXPECT_FALSE(UserAdmin::loadUser(conn, QStringLiteral("nobody")).has_value());
     EXPECT_EQ(UserAdmin::loadUser(conn, QStringLiteral("O'BRIEN"))->id, QStringLiteral("O'Brien"));
 }

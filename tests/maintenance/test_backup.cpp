@@ -100,7 +100,8 @@ TEST_F(BackupRestore, BackupReplacesAnOlderOneAndRefusesTheDataFileItself) {
     const QByteArray before = admintest::fileHash(dataFile());
     for (const QString& target : {dataFile(), dataFolder() + QStringLiteral("/../data/Quorvel.zid")})
         EXPECT_THROW(backupDataFile(conn, dataFile(), target, key()), AppError);
-    ::symlink(QFile::encodeName(dataFile()).constData(), QFile::encodeName(path(QStringLiteral("link.zid"))).constData());
+    ::symlink(QFile::encodeName(dataFile()).constData(),
+              QFile::encodeName(path(QStringLiteral("link.zid"))).constData());
     EXPECT_THROW(backupDataFile(conn, dataFile(), path(QStringLiteral("link.zid")), key()), AppError);
     EXPECT_EQ(admintest::fileHash(dataFile()), before);
     EXPECT_TRUE(conn.isOpen());
@@ -165,7 +166,8 @@ TEST_F(BackupRestore, RefusesEveryUnfitFileAndLeavesTheDataFileAsItWas) {
         f.open(noCatalog, key());
         f.execute(QStringLiteral("DELETE FROM tAppInfo"));
     }
-    ::symlink(QFile::encodeName(dataFile()).constData(), QFile::encodeName(path(QStringLiteral("link.zid"))).constData());
+    ::symlink(QFile::encodeName(dataFile()).constData(),
+              QFile::encodeName(path(QStringLiteral("link.zid"))).constData());
 
     struct Refusal {
         QString file;
@@ -221,8 +223,9 @@ TEST_F(BackupRestore, ReopenFailurePutsTheSafetyCopyBack) {
 
     // When nothing opens any more, the outcome says so and the safety copy is back all the same.
     ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
-    const RestoreOutcome none = restoreDataFile(conn, dataFile(), backup, key(),
-                                                [](db::Connection&, const QString&, const QString&) { return false; });
+    const RestoreOutcome none =
+        restoreDataFile(conn, dataFile(), backup, key(),
+                        [](db::Connection&, const QString&, const QString&) { return false; });
     EXPECT_EQ(none.result, RestoreResult::FailedNoConnection);
     EXPECT_FALSE(conn.isOpen());
     EXPECT_EQ(admintest::fileHash(dataFile()), before);

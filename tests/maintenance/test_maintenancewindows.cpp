@@ -63,17 +63,18 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     EXPECT_EQ(admintest::fileHash(expected), first);
 
     // The picker fills the box; a cancelled picker leaves it.
-    DataFileWindow::setFilePicker([&](QWidget*, const QString& title, const QString& preset, const QString& filter,
-                                      bool saving) {
-        EXPECT_EQ(title, QStringLiteral("请选择备份的目标文件"));
-        EXPECT_EQ(preset, expected);
-        EXPECT_EQ(filter, QStringLiteral("Quorvel Database (*.zid)"));
-        EXPECT_TRUE(saving);
-        return dir.filePath(QStringLiteral("chosen.zid"));
-    });
+    DataFileWindow::setFilePicker(
+        [&](QWidget*, const QString& title, const QString& preset, const QString& filter, bool saving) {
+            EXPECT_EQ(title, QStringLiteral("请选择备份的目标文件"));
+            EXPECT_EQ(preset, expected);
+            EXPECT_EQ(filter, QStringLiteral("Quorvel Database (*.zid)"));
+            EXPECT_TRUE(saving);
+            return dir.filePath(QStringLiteral("chosen.zid"));
+        });
     w.DropOpen();
     EXPECT_EQ(w.txtPath->text(), dir.filePath(QStringLiteral("chosen.zid")));
-    DataFileWindow::setFilePicker([](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
+    DataFileWindow::setFilePicker(
+        [](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
     w.DropOpen();
     EXPECT_EQ(w.txtPath->text(), dir.filePath(QStringLiteral("chosen.zid")));
 
@@ -121,7 +122,8 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
     EXPECT_EQ(boxes.lastText(), QStringLiteral("恢复成功！"));
     EXPECT_TRUE(w.restored());
     ASSERT_TRUE(gConn().isOpen());
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(), QString());
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(),
+              QString());
 }
 
 TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
@@ -145,7 +147,9 @@ TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
     EXPECT_EQ(boxes.lastText(), QStringLiteral("初始化成功!"));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(reloaded, 1);
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(), 0);
+    EXPECT_EQ(
+        gConn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(),
+        0);
 
     boxes.shown.clear();
     w.cmdInitOrder_Click();
