@@ -2,9 +2,11 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
 #include "app/db/fileswap.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
+#include "app/db/querystatistics.h"
 #include "maintenance/databackup.h"
 #include "maintenance/privatefile.h"
 
@@ -28,9 +30,16 @@ RestoreOutcome refused(RestoreRefusal why, const QString& detail) {
     return o;
 }
 
-// What the restored file's query planner knows about it is the backup's; the statistics are
-// refreshed here after a restore, once the routine that gathers them is part of the data layer.
-void refreshQueryStatistics(db::Connection& /*conn*/) {}
+// The restored file brings the planner's figures of the day it was backed up; they are written
+// anew for what it holds now. Stale figures only slow lists down, so a failure here is logged and
+// the restore stands.
+void refreshStatisticsAfterRestore(db::Connection& conn) {
+    try {
+        db::refreshQueryStatistics(conn);
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("maintenance.restoreDataFile()"), e);
+    }
+}
 
 // The opened file is sound and of this program: integrity, catalogue row, schema.
 RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
@@ -126,7 +135,7 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
 
     if (reopenAndCheck(reopen, conn, dataFile, password)) {
         db::removeWithJournal(safety);
-        refreshQueryStatistics(conn);
+        refreshStatisticsAfterRestore(conn);
         return failed(RestoreResult::Restored, QString());
     }
 

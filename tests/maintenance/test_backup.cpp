@@ -71,6 +71,8 @@ TEST_F(BackupRestore, RoundTripRestoresTheBackupsData) {
     db::Connection copy;
     copy.open(backup, key());
     const auto backedUp = admintest::dumpTables(copy);
+    // The planner's figures are written anew for the restored file.
+    copy.execute(QStringLiteral("DELETE FROM sqlite_stat1"));
     copy.close();
 
     // Changes after the backup, which the restore must take away again.
@@ -83,6 +85,7 @@ TEST_F(BackupRestore, RoundTripRestoresTheBackupsData) {
     ASSERT_EQ(o.result, RestoreResult::Restored) << o.detail.toStdString();
     ASSERT_TRUE(conn.isOpen());
     EXPECT_EQ(admintest::dumpTables(conn), backedUp);
+    EXPECT_GT(conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE tbl='tStamp'")).toLongLong(), 0);
     EXPECT_EQ(Login::authenticate(conn, QStringLiteral("u2"), QStringLiteral("u2-pw")), QStringLiteral("u2"));
     EXPECT_TRUE(QFileInfo::exists(backup)) << "the backup itself stays";
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
