@@ -20,8 +20,10 @@ namespace modMain {
 namespace {
 
 // The scratch file beside the data file; db::scratchNameBeside clears one a killed run left.
+const QString kScratchSuffix = QStringLiteral(".compact");
+
 QString scratchName(const QString& dataFile) {
-    return db::scratchNameBeside(dataFile, QStringLiteral(".compact"));
+    return db::scratchNameBeside(dataFile, kScratchSuffix);
 }
 
 using db::removeWithJournal;
@@ -88,6 +90,10 @@ bool CompactDB(const CompactHook& afterCopy) {
         text = QStringLiteral("压缩和修复数据库失败，数据文件未被改动，但无法重新打开，请重新启动程序。");
     Msg::warning(text);
     return false;
+}
+
+int removeCompactionLeftovers(const QString& dataFile) {
+    return db::removeScratchLeftovers(dataFile, kScratchSuffix);
 }
 
 } // namespace modMain

@@ -23,4 +23,8 @@ using CompactHook = std::function<void(const QString& copyPath)>;
 // opened again. No leaves everything as it was and shows nothing more.
 bool CompactDB(const CompactHook& afterCopy = CompactHook());
 
+// Removes the full-size scratch copies that a compaction killed half-way left beside dataFile.
+// Start-up runs it before the data file is opened; answers how many files went.
+int removeCompactionLeftovers(const QString& dataFile);
+
 } // namespace modMain

@@ -87,7 +87,7 @@ bool frmChgPwd::cmdOK_Click() {
             txtOldPwd->setFocus();
             return false;
         }
-        if (txtOldPwd->text() != gAppInfo().PASSWORD) {
+        if (!Login::checkPassword(modCommonDB::gConn(), gAppInfo().UserId, txtOldPwd->text())) {
             modCommon::msgWarning(QStringLiteral("旧密码错误！请重新输入。"));
             txtOldPwd->setFocus();
             txtOldPwd->selectAll();
@@ -114,7 +114,6 @@ bool frmChgPwd::cmdOK_Click() {
             modCommon::msgWarning(QStringLiteral("密码修改失败：当前用户在数据文件中已不存在。"));
             return false;
         }
-        gAppInfo().PASSWORD = txtNewPwd->text();
         modCommon::msgInfo(QStringLiteral("密码修改成功！"));
         accept();
         return true;

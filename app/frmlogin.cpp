@@ -172,7 +172,8 @@ bool frmLogin::cmdOK_Click() {
             return false;
         }
         gAppInfo().UserId = userId;
-        gAppInfo().PASSWORD = txtPassword->text();
+        // No clear copy outlives the login; the password change checks against the stored hash.
+        txtPassword->clear();
         Login::recordLoginTime(conn, userId, QDateTime::currentDateTime());
         HandOver::run(HandOver::Step::AfterLogin);
         accept();

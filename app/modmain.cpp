@@ -1,5 +1,6 @@
 #include "app/modmain.h"
 
+#include "app/compaction.h"
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
@@ -41,6 +42,10 @@ bool Main(const QString& programFolder, SingleInstance& instance) {
         modCommon::logInfo(ctx, gLang().APP_VERSION);
 
         gAppInfo().setFilePaths(programFolder);
+        // This is the only instance, so no compaction is running: a scratch copy is a killed
+        // run's leftover, as large as the data file.
+        if (const int n = removeCompactionLeftovers(gAppInfo().MainDataFile))
+            modCommon::logInfo(ctx, QStringLiteral("Removed %1 file(s) left by an interrupted compaction.").arg(n));
         modCommon::logInfo(ctx, QStringLiteral("Before load AppInfo."));
         gAppInfo().LoadData();
         gAppInfoStart().setFilePaths(programFolder);

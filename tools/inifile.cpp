@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
+#include <memory>
+#include <sys/stat.h>
 
 namespace IniFile {
 
@@ -190,11 +194,112 @@ bool setValue(QByteArray& content, const QString& section, const QString& key, c
     return true;
 }
 
-QString readValue(const QString& fileName, const QString& section, const QString& key) {
-    QByteArray content;
+namespace {
+
+// Every value of a file, by section and key (case-folded), under the rules of findValue: only
+// the first section of a name and the first key of a name in it count.
+class Index {
+public:
+    explicit Index(const QByteArray& content) {
+        Lines lines(content);
+        Line line;
+        QHash<QString, QByteArray>* current = nullptr;
+        while (lines.next(line)) {
+            const Parsed p = parse(content, line);
+            if (p.kind == Kind::Section) {
+                const QString name = QString::fromUtf8(p.name).toCaseFolded();
+                current = m_sections.contains(name) ? nullptr : &m_sections[name];
+            } else if (current && p.kind == Kind::Key) {
+                const QString name = QString::fromUtf8(p.name).toCaseFolded();
+                if (!current->contains(name)) current->insert(name, p.value);
+            }
+        }
+    }
+    QString value(const QString& section, const QString& key) const {
+        const auto s = m_sections.constFind(section.trimmed().toCaseFolded());
+        if (s == m_sections.constEnd()) return QString();
+        const auto k = s->constFind(key.trimmed().toCaseFolded());
+        if (k == s->constEnd()) return QString();
+        QByteArray value = *k;
+        if (value.size() > 1 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+            value = value.mid(1, value.size() - 2);
+        return QString::fromUtf8(cutValue(value));
+    }
+
+private:
+    QHash<QString, QHash<QString, QByteArray>> m_sections;
+};
+
+// The settings are read key by key, dozens at a start; parsing the whole file for each would
+// make a large file cost its size times the number of keys. The index of the last file read is
+// kept while the file's size and time stay the same; every write through here drops it.
+// What tells one state of a file from the next: its identity, size and times to the nanosecond
+// (a millisecond is long enough for two rewrites of the same size).
+struct Stamp {
     bool exists = false;
-    if (fileName.isEmpty() || !readFile(fileName, content, exists)) return QString();
-    return findValue(content, section, key);
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const Stamp& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+Stamp stampOf(const QString& fileName) {
+    Stamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+    return s;
+}
+
+struct IndexCache {
+    QMutex mutex;
+    QString fileName;
+    Stamp stamp;
+    std::unique_ptr<Index> index;
+    void drop() {
+        QMutexLocker lock(&mutex);
+        index.reset();
+        fileName.clear();
+    }
+};
+
+IndexCache& indexCache() {
+    static IndexCache cache;
+    return cache;
+}
+
+} // namespace
+
+QString readValue(const QString& fileName, const QString& section, const QString& key) {
+    if (fileName.isEmpty() || section.trimmed().isEmpty() || key.trimmed().isEmpty()) return QString();
+    const Stamp stamp = stampOf(fileName);
+    if (!stamp.exists) return QString();
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    IndexCache& cache = indexCache();
+    QMutexLocker lock(&cache.mutex);
+    if (!cache.index || cache.fileName != absolute || !(cache.stamp == stamp)) {
+        QByteArray content;
+        bool exists = false;
+        cache.index.reset();
+        if (!readFile(fileName, content, exists)) return QString();
+        // Changed while it was read: use what was read, but do not keep it.
+        if (!(stampOf(fileName) == stamp)) return Index(content).value(section, key);
+        cache.index = std::make_unique<Index>(content);
+        cache.fileName = absolute;
+        cache.stamp = stamp;
+    }
+    return cache.index->value(section, key);
 }
 
 bool writeValue(const QString& fileName, const QString& section, const QString& key, const QString& value) {
@@ -205,10 +310,14 @@ bool writeValue(const QString& fileName, const QString& section, const QString& 
     if (!readFile(fileName, content, exists)) return false;
     if (!setValue(content, section, key, value)) return false;
 
+    indexCache().drop();
     // Written beside the old file and renamed over it, so a failure half-way leaves the old file.
+    // write() only fills a buffer; a full disk shows when the buffer goes out, and commit() has
+    // been seen to rename a short file over the old one regardless. So the buffer is flushed and
+    // checked first.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(content) != content.size()) {
+    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

@@ -25,7 +25,6 @@ public:
     // Facts of the current run.
     QString AppVersion;
     QString UserId;
-    QString PASSWORD;
 
     // Paths of the program's files.
     QString ConfigFileName;

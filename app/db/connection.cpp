@@ -1,4 +1,5 @@
 #include "app/db/connection.h"
+#include "app/db/privatefile.h"
 
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
@@ -69,11 +70,27 @@ void Connection::create(const QString& path, const QString& password) {
         throw DbError(ErrBadArgument, QStringLiteral("A new data file needs a password."));
     if (QFileInfo::exists(path))
         throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(path));
-    openHandle(path, password, true);
+    // Made private before the engine writes into it; the engine takes an empty file as a new
+    // database.
+    try {
+        createPrivateFile(path);
+    } catch (const AppError&) {
+        throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(path));
+    }
+    try {
+        openHandle(path, password, true);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
 }
 
 void Connection::openHandle(const QString& path, const QString& password, bool create) {
     if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);
+    // The engine takes an empty file for a new, empty database and would "open" it; a data file
+    // cut to nothing is a file that cannot be opened.
+    if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
+        throw DbError(26, QStringLiteral("file is not a database"));
     auto handle = std::make_shared<detail::Handle>();
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, nullptr);
@@ -320,10 +337,12 @@ void Connection::exportCopy(const QString& destPath, const QString& destPassword
     // ATTACH opens with the main file's flags, and a file opened with open() has no create
     // flag: the destination is made here as an empty file, which the engine takes as an empty
     // database.
-    {
-        QFile dest(destPath);
-        if (!dest.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(destPath));
+    // The copy gets the data file's mode from its first byte on (private for a new one).
+    try {
+        const char* mainFile = sqlite3_db_filename(requireDb(), "main");
+        createPrivateFile(destPath, fileModeOf(mainFile ? QFile::decodeName(mainFile) : QString()));
+    } catch (const AppError&) {
+        throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(destPath));
     }
     try {
         execute(QStringLiteral("ATTACH DATABASE ? AS qv_copy KEY ?"), {destPath, destPassword});

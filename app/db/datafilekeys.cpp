@@ -6,9 +6,11 @@ namespace db {
 
 namespace {
 
+// A variable that is set but blank counts as unset: an empty key would make the engine create
+// and write an unencrypted data file.
 QString setting(const char* variable, const char* fallback) {
-    return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariable(variable)
-                                               : QString::fromLatin1(fallback);
+    const QString value = qEnvironmentVariable(variable);
+    return value.trimmed().isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/core/apperror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -20,6 +21,20 @@ AppError fileError(const QString& detail) {
 void removeWithJournal(const QString& path) {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
+}
+
+int removeScratchLeftovers(const QString& target, const QString& suffix) {
+    const QFileInfo info(target);
+    const QDir folder = info.absoluteDir();
+    // The fixed name and the fresh names scratchNameBeside hands out: "<name>.XXXXXX<suffix>".
+    const QStringList patterns{info.fileName() + suffix, info.fileName() + suffix + QStringLiteral("-journal"),
+                               info.fileName() + QStringLiteral(".??????") + suffix,
+                               info.fileName() + QStringLiteral(".??????") + suffix + QStringLiteral("-journal")};
+    int removed = 0;
+    const QStringList names = folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (QFile::remove(folder.filePath(name))) ++removed;
+    return removed;
 }
 
 QString scratchNameBeside(const QString& target, const QString& suffix) {

@@ -17,6 +17,10 @@ QString scratchNameBeside(const QString& target, const QString& suffix);
 // a mixture or no file at all. Throws AppError 75 on failure; then both files are as they were.
 void replaceFile(const QString& from, const QString& to);
 
+// Removes the scratch files (name ending in suffix) that a killed run left beside target, with
+// their journals; answers how many files went. Run at start, when no copy can be in progress.
+int removeScratchLeftovers(const QString& target, const QString& suffix);
+
 // Removes a data file and its rollback journal, where they exist.
 void removeWithJournal(const QString& path);
 

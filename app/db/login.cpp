@@ -27,6 +27,11 @@ QString authenticate(db::Connection& conn, const QString& typedId, const QString
     return QString();
 }
 
+bool checkPassword(db::Connection& conn, const QString& userId, const QString& password) {
+    db::Recordset rs = conn.query(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id=?"), {userId});
+    return rs.rowCount() == 1 && db::verifyPassword(password, rs.text(0, 0));
+}
+
 void recordLoginTime(db::Connection& conn, const QString& userId, const QDateTime& when) {
     conn.execute(QStringLiteral("UPDATE tUser SET login_time=? WHERE user_id=?"),
                  {modCommon::formatDateTime(when), userId});

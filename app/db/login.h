@@ -22,6 +22,10 @@ bool catalogMatches(db::Connection& conn);
 // The user id as stored when the typed id and password match a user; empty otherwise.
 QString authenticate(db::Connection& conn, const QString& typedId, const QString& password);
 
+// True when password matches the hash stored for the user (the id as stored). The program keeps
+// no clear copy of a password after the login, so the password change asks the data file.
+bool checkPassword(db::Connection& conn, const QString& userId, const QString& password);
+
 // Writes the login time of the user.
 void recordLoginTime(db::Connection& conn, const QString& userId, const QDateTime& when);
 

@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -33,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -134,15 +137,44 @@ TEST_F(StartupTest, SecondStartSaysSoRaisesTheFirstAndWritesNothing) {
     EXPECT_FALSE(QDir(folder.path() + QStringLiteral("/log")).exists());
 }
 
-TEST_F(StartupTest, StaleLockOfACrashedInstanceIsTakenOver) {
-    const QString key = uniqueKey();
-    // A lock file naming a process that no longer runs.
-    QFile lock(QDir::temp().filePath(key + QStringLiteral(".lock")));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("999999\nQuorvel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    lock.close();
-    SingleInstance instance(key);
-    EXPECT_TRUE(instance.acquire());
+TEST_F(StartupTest, LockAndSocketLiveInTheUsersPrivateRuntimeFolder) {
+    SingleInstance instance(uniqueKey());
+    const QFileInfo folder(SingleInstance::runtimeFolder());
+    EXPECT_EQ(QFileInfo(instance.lockPath()).absolutePath(), folder.absoluteFilePath());
+    EXPECT_EQ(QFileInfo(instance.socketPath()).absolutePath(), folder.absoluteFilePath());
+    EXPECT_NE(folder.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(folder.ownerId(), uint(getuid()));
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    ASSERT_TRUE(instance.acquire());
+    EXPECT_TRUE(QFileInfo::exists(instance.lockPath()));
+    EXPECT_TRUE(QFileInfo::exists(instance.socketPath()));
+}
+
+TEST_F(StartupTest, LockThatNoInstanceAnswersForIsTakenOver) {
+    // Left by a crash (a process that is gone), cut short while being written, damaged, or
+    // written on another host: none may keep the program from starting.
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"crashed", "999999\nQuorvel\n" + host + "\n"},
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\x01\xff\xfe not a lock \n\n\n\x00", 22)},
+        {"foreign host", QByteArray::number(getpid()) + "\nQuorvel\nsome-other-host.example\n"},
+    };
+    for (const auto& [name, content] : cases) {
+        QTemporaryDir folder;
+        const QString key = uniqueKey();
+        SingleInstance instance(key, nullptr, folder.path());
+        QFile lock(instance.lockPath());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        EXPECT_TRUE(instance.acquire()) << name;
+        // and it is a working lock again: a second start is refused.
+        SingleInstance second(key, nullptr, folder.path());
+        EXPECT_FALSE(second.acquire()) << name;
+    }
 }
 
 TEST_F(StartupTest, SplashHandsOverToTipOrLoginByAutoStart) {
@@ -221,7 +253,7 @@ TEST_F(LoginTest, DefaultUserLogsInInAnyLetterCaseAndTheLoginTimeIsWritten) {
         frmLogin* w = login(QString::fromUtf8(typed), QStringLiteral("539"));
         ASSERT_TRUE(w->cmdOK_Click()) << typed << boxes.lastText().toStdString();
         EXPECT_EQ(gAppInfo().UserId, QStringLiteral("Quorvel"));
-        EXPECT_EQ(gAppInfo().PASSWORD, QStringLiteral("539"));
+        EXPECT_TRUE(w->txtPassword->text().isEmpty()) << "no clear password outlives the login";
         EXPECT_NE(topLevel<frmMain>(), nullptr);
         ASSERT_TRUE(modCommonDB::ConnectionOpen(conn(), folder->dataFile(), db::currentFormatPassword()));
         EXPECT_FALSE(conn().scalar(QStringLiteral("SELECT login_time FROM tUser WHERE user_id='Quorvel'"))
@@ -356,9 +388,22 @@ TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
     dlg.txtNewPwd1->setText(QStringLiteral("new'pw"));
     ASSERT_TRUE(dlg.cmdOK_Click());
     EXPECT_EQ(boxes.lastText(), QStringLiteral("密码修改成功！"));
-    EXPECT_EQ(gAppInfo().PASSWORD, QStringLiteral("new'pw"));
 
     db::Connection& c = modCommonDB::gConn();
+    // The current password is checked against the stored hash: a change made elsewhere since the
+    // login (the user administration) counts, the password typed at login no longer does.
+    ASSERT_EQ(Login::changePassword(c, QStringLiteral("Quorvel"), QStringLiteral("by-admin")), 1);
+    for (const auto& [oldPwd, accepted] : {std::pair{"new'pw", false}, std::pair{"by-admin", true}}) {
+        frmChgPwd next;
+        next.txtOldPwd->setText(QString::fromUtf8(oldPwd));
+        next.txtNewPwd->setText(QStringLiteral("new'pw"));
+        next.txtNewPwd1->setText(QStringLiteral("new'pw"));
+        EXPECT_EQ(next.cmdOK_Click(), accepted) << oldPwd;
+        if (!accepted) {
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("旧密码错误！请重新输入。"));
+        }
+    }
+
     EXPECT_EQ(Login::authenticate(c, QStringLiteral("Quorvel"), QStringLiteral("new'pw")), QStringLiteral("Quorvel"));
     EXPECT_TRUE(Login::authenticate(c, QStringLiteral("Quorvel"), QStringLiteral("539")).isEmpty());
     db::Recordset rs = c.query(QStringLiteral("SELECT user_pwd FROM tUser"));

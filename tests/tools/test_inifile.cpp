@@ -9,7 +9,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -244,4 +246,44 @@ TEST_F(IniTest, FailedWriteShowsTheUnknownItemBox) {
     EXPECT_EQ(bytes("plain"), "a file, not a folder");
     EXPECT_EQ(bytes("safe.ini"), "[Style]\r\nTabStyle=1\r\n");
     EXPECT_EQ(entries(), (QStringList{"folder.ini", "plain", "safe.ini"}));
+}
+
+TEST_F(IniTest, WriteThatRunsOutOfSpaceKeepsTheOldFile) {
+    // The disk fills while the new file is written: the process may not grow a file past a
+    // limit set below the file's size, so the buffered write fails only when it goes out.
+    QByteArray old = "[Settings]\r\nStampOrderByField=stamp_code\r\n[Style]\r\n";
+    for (int i = 0; i < 3000; ++i) old += "Key" + QByteArray::number(i) + "=" + QByteArray(20, 'v') + "\r\n";
+    put("Quorvel.ini", old);
+    ASSERT_GT(old.size(), 64 * 1024);
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    set(path("Quorvel.ini"), "Settings", "StampOrderByField", "issue_date");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, "Unknown item:Settings/StampOrderByField");
+    EXPECT_EQ(bytes("Quorvel.ini"), old);
+    EXPECT_EQ(entries(), QStringList{"Quorvel.ini"});
+    EXPECT_EQ(get(path("Quorvel.ini"), "Settings", "StampOrderByField"), "stamp_code");
+}
+
+TEST_F(IniTest, ReadsSeeEveryRewriteOfTheFile) {
+    // Values are read from an index of the file; a rewrite of the same size right after a read
+    // must still be seen, by hand or through the library.
+    for (const char* value : {"1", "2", "3"}) {
+        put("a.ini", QByteArray("[Style]\r\nTabStyle=") + value + "\r\n");
+        EXPECT_EQ(get(path("a.ini"), "Style", "TabStyle"), value);
+    }
+    set(path("a.ini"), "Style", "TabStyle", "4");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(get(path("a.ini"), "Style", "TabStyle"), "4");
+    EXPECT_EQ(get(path("a.ini"), "style", " TABSTYLE "), "4");
+    QFile::remove(path("a.ini"));
+    EXPECT_EQ(get(path("a.ini"), "Style", "TabStyle"), QString());
 }

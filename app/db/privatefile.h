@@ -1,0 +1,28 @@
+// Files that hold the data file's content (the data file itself, its backups, compacted copies
+// and restored files) are readable by their owner only: the data file carries every user's
+// records and password hashes under a key that may well be the shipped default.
+//
+// A copy is created with its final mode from the first byte on. Creating it with the default
+// mode and tightening it later would let another account open it in between and keep reading.
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// Owner read and write only.
+constexpr unsigned kPrivateFileMode = 0600;
+
+// The permission bits of an existing file, so that a copy keeps what the user chose for the
+// data file; kPrivateFileMode when the file is missing.
+unsigned fileModeOf(const QString& path);
+
+// Creates path as a new empty file with the given permission bits, whatever the umask says.
+// Throws AppError 75 when the file exists already or cannot be made.
+void createPrivateFile(const QString& path, unsigned mode = kPrivateFileMode);
+
+// Copies from into the new file to with from's permission bits (flushed to the disk before it
+// returns); a failure removes the half-written copy and throws AppError 75.
+void copyPrivately(const QString& from, const QString& to);
+
+} // namespace db
