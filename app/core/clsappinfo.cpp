@@ -102,10 +102,16 @@ void clsAppInfo::LoadData() {
             modCommon::logError(kContext, e);
         }
     };
-    auto readLong = [&](const char* key, qint32& target) {
+    // Years go into 16-bit places (the publish-date tree), so a year beyond them is refused here
+    // rather than breaking a window half-built.
+    auto readYear = [&](const char* key, qint32& target) {
         try {
             const QString text = readKey(file, QString::fromLatin1(key));
-            if (!SettingsText::toLong(text, target)) logBadKey(QString::fromLatin1(key), text, true);
+            qint16 year = 0;
+            if (SettingsText::toInteger(text, year))
+                target = year;
+            else
+                logBadKey(QString::fromLatin1(key), text, true);
         } catch (const std::exception& e) {
             modCommon::logError(kContext, e);
         }
@@ -125,8 +131,8 @@ void clsAppInfo::LoadData() {
     } catch (const std::exception& e) {
         modCommon::logError(kContext, e);
     }
-    readLong("PublishYearBegin", PublishYearBegin);
-    readLong("PublishYearEnd", PublishYearEnd);
+    readYear("PublishYearBegin", PublishYearBegin);
+    readYear("PublishYearEnd", PublishYearEnd);
     readText("StampOrderByField", StampOrderByField);
     readInteger("StampOrderBySort", StampOrderBySort);
     readText("QuotationBatchUpdateOrderByField", QuotationBatchUpdateOrderByField);

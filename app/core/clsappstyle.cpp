@@ -5,47 +5,61 @@
 #include "app/core/errortail.h"
 #include "app/core/toolslib.h"
 
+#include <limits>
+
 namespace {
 
 const char* const kContext = "clsAppStyle.LoadData()";
 const QString kSection = QStringLiteral("Style");
 
+constexpr qint32 kLongMin = std::numeric_limits<qint32>::min();
+constexpr qint32 kLongMax = std::numeric_limits<qint32>::max();
+// Colours are &HBBGGRR; -1 stands for "none" (the theme's own colour).
+constexpr qint32 kColourMin = -1;
+constexpr qint32 kColourMax = 0xFFFFFF;
+// Navigator widths in twips: up to a pane some 20 000 pixels wide.
+constexpr qint32 kWidthMax = 300000;
+
 // clang-format off
-#define QV_KEY(name) {#name, &clsAppStyle::name}
-// clang-format on
+#define QV_KEY(name, min, max) {#name, &clsAppStyle::name, min, max}
+#define QV_COLOUR(name) QV_KEY(name, kColourMin, kColourMax)
+#define QV_FLAG(name) QV_KEY(name, kLongMin, kLongMax)
 const clsAppStyle::Key kKeys[] = {
-    QV_KEY(StyleColor),
-    QV_KEY(NeedBackColor),
-    QV_KEY(OptionalBackColor),
-    QV_KEY(TabAppearance),
-    QV_KEY(TabBoldCurr),
-    QV_KEY(TabCaptionStyle),
-    QV_KEY(TabPosition),
-    QV_KEY(TabShowFocusRect),
-    QV_KEY(TabStyle),
-    QV_KEY(TdgAlternatingRowStyle),
-    QV_KEY(TdgEmptyRows),
-    QV_KEY(TdgEvenBackColor),
-    QV_KEY(TdgMarqueeStyle),
-    QV_KEY(TdgOddBackColor),
-    QV_KEY(TdgStyleColor),
-    QV_KEY(TdgStampDiffType),
-    QV_KEY(TdgStampHasYesBackColor),
-    QV_KEY(TdgStampHasNoBackColor),
-    QV_KEY(TdgStampHasYesForeColor),
-    QV_KEY(TdgStampHasNoForeColor),
-    QV_KEY(TdgHistoryDiffType),
-    QV_KEY(TdgHistoryInBackColor),
-    QV_KEY(TdgHistoryOutBackColor),
-    QV_KEY(TdgHistoryDelBackColor),
-    QV_KEY(TdgHistoryInForeColor),
-    QV_KEY(TdgHistoryOutForeColor),
-    QV_KEY(TdgHistoryDelForeColor),
-    QV_KEY(StampNavWidth),
-    QV_KEY(OrderNavWidth),
-    QV_KEY(ContactNavWidth),
+    QV_COLOUR(StyleColor),
+    QV_COLOUR(NeedBackColor),
+    QV_COLOUR(OptionalBackColor),
+    QV_KEY(TabAppearance, 0, 3),
+    QV_FLAG(TabBoldCurr),
+    QV_KEY(TabCaptionStyle, 0, 4),
+    QV_KEY(TabPosition, 0, 6),
+    QV_FLAG(TabShowFocusRect),
+    QV_KEY(TabStyle, 0, 6),
+    QV_FLAG(TdgAlternatingRowStyle),
+    QV_FLAG(TdgEmptyRows),
+    QV_COLOUR(TdgEvenBackColor),
+    QV_KEY(TdgMarqueeStyle, 0, 7),
+    QV_COLOUR(TdgOddBackColor),
+    QV_COLOUR(TdgStyleColor),
+    QV_FLAG(TdgStampDiffType),
+    QV_COLOUR(TdgStampHasYesBackColor),
+    QV_COLOUR(TdgStampHasNoBackColor),
+    QV_COLOUR(TdgStampHasYesForeColor),
+    QV_COLOUR(TdgStampHasNoForeColor),
+    QV_FLAG(TdgHistoryDiffType),
+    QV_COLOUR(TdgHistoryInBackColor),
+    QV_COLOUR(TdgHistoryOutBackColor),
+    QV_COLOUR(TdgHistoryDelBackColor),
+    QV_COLOUR(TdgHistoryInForeColor),
+    QV_COLOUR(TdgHistoryOutForeColor),
+    QV_COLOUR(TdgHistoryDelForeColor),
+    QV_KEY(StampNavWidth, 0, kWidthMax),
+    QV_KEY(OrderNavWidth, 0, kWidthMax),
+    QV_KEY(ContactNavWidth, 0, kWidthMax),
 };
+#undef QV_FLAG
+#undef QV_COLOUR
 #undef QV_KEY
+// clang-format on
 static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == clsAppStyle::keyCount(), "one entry per Style key");
 
 void writeKeys(clsAppStyle& style, int first, int last) {
@@ -68,7 +82,11 @@ void clsAppStyle::LoadData() {
         const QString key = QString::fromLatin1(kKeys[i].name);
         try {
             const QString text = iniGet(ConfigFileName, kSection, key);
-            if (SettingsText::toLong(text, this->*kKeys[i].member)) continue;
+            qint32 value = 0;
+            if (SettingsText::toLong(text, value) && value >= kKeys[i].min && value <= kKeys[i].max) {
+                this->*kKeys[i].member = value;
+                continue;
+            }
             const QString where = kSection + QLatin1Char('/') + key;
             const QString why = text.trimmed().isEmpty()
                                     ? where + QStringLiteral(" is missing or empty; the default is kept")

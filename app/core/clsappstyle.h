@@ -46,9 +46,12 @@ public:
 
     // One key of section Style and the property that holds it; keys() lists the 30 keys in the
     // order they are read: the 27 looks first, then the three navigator widths.
+    // A key with the range of values its users can hold; a value outside keeps the default.
     struct Key {
         const char* name;
         qint32 clsAppStyle::*member;
+        qint32 min;
+        qint32 max;
     };
     static constexpr int kLookKeyCount = 27;
     static const Key* keys();

@@ -9,6 +9,7 @@
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
+#include "app/db/privatefile.h"
 #include "app/db/querystatistics.h"
 #include "tests/testsupport.h"
 
@@ -20,6 +21,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using modCommonDB::gConn;
 
@@ -178,6 +180,62 @@ TEST_F(Compaction, LeftoversOfEarlierRunsDoNotBlock) {
     EXPECT_EQ(dumpTables(gConn()), before);
     // The backup name is not ours to remove; the scratch file is.
     EXPECT_EQ(dataFolder(), (QStringList{QStringLiteral("Quorvel.zid"), QStringLiteral("Quorvel.zid.bak")}));
+}
+
+TEST_F(Compaction, ScratchCopiesOfAKilledRunGoAtTheNextStart) {
+    const QStringList leftovers{QStringLiteral("Quorvel.zid.compact"), QStringLiteral("Quorvel.zid.compact-journal"),
+                                QStringLiteral("Quorvel.zid.aB3xYz.compact")};
+    for (const QString& name : leftovers) {
+        QFile f(m_data.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64 * 1024, 'c'));
+    }
+    QFile other(m_data.filePath(QStringLiteral("Quorvel.zid.bak")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_EQ(modMain::removeCompactionLeftovers(dataFile()), 3);
+    EXPECT_EQ(dataFolder(), (QStringList{QStringLiteral("Quorvel.zid"), QStringLiteral("Quorvel.zid.bak")}));
+}
+
+TEST_F(Compaction, DataFileBackupsAndCompactedCopiesAreNotReadableByOthers) {
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0777u;
+    };
+    // Whatever the umask, a new data file is the owner's alone.
+    const mode_t oldMask = ::umask(0022);
+    EXPECT_EQ(mode(dataFile()), 0600u) << "built before the test";
+    const QString fresh = m_data.filePath(QStringLiteral("fresh.zid"));
+    ASSERT_TRUE(db::buildDataFile(fresh, schemaScripts(), QStringLiteral("admin-pw")).isEmpty());
+    EXPECT_EQ(mode(fresh), 0600u);
+
+    // A copy keeps the mode the user gave the data file: the backup (a copy of the open file or
+    // of its bytes) and the compacted file that replaces it.
+    for (const unsigned chosen : {0600u, 0640u}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dataFile()).constData(), chosen), 0);
+        const QString exported = m_data.filePath(QStringLiteral("backup-export-%1.zid").arg(chosen, 0, 8));
+        gConn().exportCopy(exported, db::currentFormatPassword());
+        EXPECT_EQ(mode(exported), chosen);
+        const QString copied = m_data.filePath(QStringLiteral("backup-copy-%1.zid").arg(chosen, 0, 8));
+        modCommonDB::ConnectionClose(gConn());
+        db::copyPrivately(dataFile(), copied);
+        EXPECT_EQ(mode(copied), chosen);
+        EXPECT_EQ(fileHash(copied), fileHash(dataFile()));
+        ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile(), db::currentFormatPassword()));
+
+        ScriptedMessages messages;
+        ASSERT_TRUE(modMain::CompactDB());
+        EXPECT_EQ(mode(dataFile()), chosen) << "compaction keeps the data file's mode";
+    }
+    // A copy never overwrites a file of that name.
+    const QString taken = m_data.filePath(QStringLiteral("taken.zid"));
+    QFile t(taken);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("mine");
+    t.close();
+    EXPECT_THROW(db::copyPrivately(dataFile(), taken), AppError);
+    EXPECT_EQ(fileHash(taken), QCryptographicHash::hash("mine", QCryptographicHash::Sha256));
+    ::umask(oldMask);
 }
 
 TEST_F(Compaction, FailureAfterTheCopyKeepsTheOriginal) {

@@ -288,6 +288,44 @@ TEST_F(AppInfoSettings, BadSortDirectionKeepsTheDefaultAndTheRestLoads) {
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Settings/ContactOrderBySort")));
 }
 
+TEST_F(AppInfoSettings, NumbersBeyondWhatTheirUsersHoldKeepTheDefaults) {
+    // The years fill a 16-bit tree; a look value picks from a short list; a colour is 24 bits.
+    const struct {
+        const char* section;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"Settings", "PublishYearBegin", "70000"}, {"Settings", "PublishYearEnd", "-70000"},
+        {"Settings", "PublishYearBegin", "32768"}, {"Settings", "StampOrderBySort", "70000"},
+        {"Style", "TabPosition", "7"},            {"Style", "TdgMarqueeStyle", "-1"},
+        {"Style", "StyleColor", "16777216"},      {"Style", "StampNavWidth", "-3600"},
+        {"Style", "ContactNavWidth", "2000000000"},
+    };
+    for (const auto& c : cases) {
+        writeAll(ini, shippedWith({{c.key, c.text}}));
+        const QString context = QLatin1String(c.section) == QLatin1String("Style") ? kStyleCtx : kInfoCtx;
+        const int before = errorLines(context).size();
+
+        clsAppInfo info;
+        info.ConfigFileName = ini;
+        info.LoadData();
+        clsAppStyle style;
+        style.ConfigFileName = ini;
+        style.LoadData();
+        const clsAppInfo dInfo;
+        const clsAppStyle dStyle;
+        EXPECT_EQ(info.PublishYearBegin, dInfo.PublishYearBegin) << c.key << c.text;
+        EXPECT_EQ(info.PublishYearEnd, dInfo.PublishYearEnd) << c.key << c.text;
+        EXPECT_EQ(info.StampOrderBySort, dInfo.StampOrderBySort) << c.key << c.text;
+        for (int i = 0; i < clsAppStyle::keyCount(); ++i)
+            EXPECT_EQ(style.*clsAppStyle::keys()[i].member, dStyle.*clsAppStyle::keys()[i].member)
+                << clsAppStyle::keys()[i].name << " after " << c.key << "=" << c.text;
+        const QStringList lines = errorLines(context).mid(before);
+        ASSERT_EQ(lines.size(), 1) << c.key << c.text;
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.section) + QLatin1Char('/') + QLatin1String(c.key)));
+    }
+}
+
 TEST_F(AppInfoSettings, MissingKeysKeepTheDefaultsAndEachIsLogged) {
     writeAll(ini, shippedWith({{"PublishYearBegin", kRemove},
                                {"StockInitOrderByField", kRemove},
@@ -361,17 +399,22 @@ TEST_F(AppInfoSettings, FilePathsAndTheTwoInstances) {
 // ---- saving ---------------------------------------------------------------------------------
 
 TEST_F(AppStyleSettings, SaveDataWritesTheLooksAndSaveDetailsTheWidths) {
+    // A different value for every key, each within what the key may hold.
+    const auto valueOf = [](int i) {
+        const clsAppStyle::Key& k = clsAppStyle::keys()[i];
+        return qint32(k.min + (qint64(1000) * i + 7) % (qint64(k.max) - k.min + 1));
+    };
     clsAppStyle s;
     s.ConfigFileName = ini;
     for (int i = 0; i < clsAppStyle::keyCount(); ++i)
-        s.*clsAppStyle::keys()[i].member = 1000 * i - 5000;
+        s.*clsAppStyle::keys()[i].member = valueOf(i);
 
     s.SaveData();
     for (int i = 0; i < clsAppStyle::keyCount(); ++i) {
         const QString text =
             iniGet(ini, QStringLiteral("Style"), QString::fromLatin1(clsAppStyle::keys()[i].name));
         if (i < clsAppStyle::kLookKeyCount)
-            EXPECT_EQ(text, QString::number(1000 * i - 5000)) << clsAppStyle::keys()[i].name;
+            EXPECT_EQ(text, QString::number(valueOf(i))) << clsAppStyle::keys()[i].name;
         else
             EXPECT_TRUE(text.isEmpty()) << "SaveData wrote " << clsAppStyle::keys()[i].name;
     }
@@ -390,7 +433,7 @@ TEST_F(AppStyleSettings, SaveDataWritesTheLooksAndSaveDetailsTheWidths) {
     back.ConfigFileName = ini;
     back.LoadData();
     for (int i = 0; i < clsAppStyle::keyCount(); ++i)
-        EXPECT_EQ(back.*clsAppStyle::keys()[i].member, 1000 * i - 5000) << clsAppStyle::keys()[i].name;
+        EXPECT_EQ(back.*clsAppStyle::keys()[i].member, valueOf(i)) << clsAppStyle::keys()[i].name;
     EXPECT_TRUE(errorLines(kStyleCtx).isEmpty());
 }
 

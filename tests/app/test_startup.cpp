@@ -344,11 +344,19 @@ TEST_F(LoginTest, MissingOrForeignDataFileLeavesOnlyCancel) {
     EXPECT_FALSE(w->cmdOK->isEnabled());
     closeEverything();
 
-    folder->writeFile(QStringLiteral("/data/Quorvel.zid"), QByteArray(4096, 'x'));
-    w = login(QString(), QString());
-    EXPECT_FALSE(w->cmdOK->isEnabled());
-    EXPECT_FALSE(w->cmdOK_Click());
-    for (const ShownBox& b : boxes.shown) EXPECT_FALSE(b.sysError) << b.text.toStdString();
+    // A foreign file and one cut to nothing both get the "cannot open" message, never the error window.
+    for (const QByteArray& content : {QByteArray(4096, 'x'), QByteArray()}) {
+        boxes.shown.clear();
+        QFile::remove(folder->dataFile());
+        folder->writeFile(QStringLiteral("/data/Quorvel.zid"), content);
+        w = login(QString(), QString());
+        EXPECT_FALSE(w->cmdOK->isEnabled());
+        EXPECT_FALSE(w->cmdOK_Click());
+        ASSERT_FALSE(boxes.shown.isEmpty()) << content.size();
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件无法打开"))) << content.size();
+        for (const ShownBox& b : boxes.shown) EXPECT_FALSE(b.sysError) << b.text.toStdString();
+        closeEverything();
+    }
 }
 
 TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {

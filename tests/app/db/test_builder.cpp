@@ -1,6 +1,7 @@
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
+#include "app/db/dberror.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/passwordhash.h"
 #include "tests/app/db/dbtestsupport.h"
@@ -69,6 +70,31 @@ TEST(DataFileBuilder, MakesAKeyedFileWithHashedPasswords) {
     EXPECT_TRUE(db::verifyPassword(QStringLiteral("Adm1n'pw"), adminHash));
     EXPECT_FALSE(db::verifyPassword(QStringLiteral("539"), adminHash));
     EXPECT_TRUE(conn.checkIntegrity().isEmpty());
+}
+
+TEST(DataFileKeys, BlankKeySettingCountsAsUnset) {
+    // A blank key must never mean "no encryption": the shipped default holds instead.
+    const QByteArray saved = qgetenv("QUORVEL_DB_KEY");
+    const bool wasSet = qEnvironmentVariableIsSet("QUORVEL_DB_KEY");
+    qunsetenv("QUORVEL_DB_KEY");
+    const QString unset = db::currentFormatPassword();
+    for (const char* blank : {"", " ", " \t  "}) {
+        qputenv("QUORVEL_DB_KEY", blank);
+        EXPECT_EQ(db::currentFormatPassword(), unset) << '"' << blank << '"';
+        TempFolder dir;
+        const QString out = dir.file(QStringLiteral("k.zid"));
+        ASSERT_TRUE(db::buildDataFile(out, {{QStringLiteral("a.sql"), QStringLiteral("CREATE TABLE t(x);")}},
+                                      QStringLiteral("pw"))
+                        .size() == 1);
+        db::Connection plain;
+        EXPECT_THROW(plain.open(out, QString()), db::DbError) << "the file is keyed";
+    }
+    qputenv("QUORVEL_DB_KEY", "my own key");
+    EXPECT_EQ(db::currentFormatPassword(), QStringLiteral("my own key"));
+    if (wasSet)
+        qputenv("QUORVEL_DB_KEY", saved);
+    else
+        qunsetenv("QUORVEL_DB_KEY");
 }
 
 TEST(DataFileBuilder, NeverOverwritesAFile) {
