@@ -8,12 +8,14 @@
 #include <functional>
 
 namespace Desktop {
-// Opens the address with the desktop's default program; the result is not looked at.
-void openUrl(const QUrl& url);
+// Opens the address with the desktop's default program; when none can be started a warning
+// says so (no browser, no mail program) and the answer is false.
+bool openUrl(const QUrl& url);
 // Starts a program by name, detached; false when it could not be started.
 bool startProgram(const QString& program, const QStringList& args = {});
 
 // For tests: every openUrl/startProgram goes to these instead while they are set.
-void setUrlOpener(std::function<void(const QUrl&)> opener);
+// The opener answers whether the address could be handed to a program.
+void setUrlOpener(std::function<bool(const QUrl&)> opener);
 void setProgramStarter(std::function<bool(const QString&, const QStringList&)> starter);
 } // namespace Desktop

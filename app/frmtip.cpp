@@ -63,6 +63,9 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
     buttons->addStretch();
     buttons->addWidget(cmdNextTip);
     buttons->addWidget(cmdOK);
+    // Tab follows the row of controls from left to right.
+    setTabOrder(chkAutoStart, cmdNextTip);
+    setTabOrder(cmdNextTip, cmdOK);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel, 1);
     layout->addLayout(buttons);

@@ -458,7 +458,9 @@ void getClassChildren(const XArray& array, qint32 classCode, QStringList& list, 
         if (seen.contains(code)) continue;
         seen.insert(code);
         list.append(QString::number(code));
-        if (array.value(r, kHasChildren).toLongLong() > 0) getClassChildren(array, qint32(code), list, seen);
+        // Every row naming the class as parent is followed, whatever its has_children says: a
+        // counter that went wrong must not leave orphan rows behind a delete.
+        getClassChildren(array, qint32(code), list, seen);
     }
 }
 

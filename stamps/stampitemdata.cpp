@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "classes/modclass.h"
 #include "app/core/modcommon.h"
+#include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
 #include "app/db/sqltext.h"
 
@@ -58,15 +59,8 @@ qint16 countOf(const db::Recordset& rs, const char* field) {
     return static_cast<qint16>(d);
 }
 
-// The select list of a grid's columns. Field names come from the column settings in the data
-// file; only plain names reach the statement.
 QString selectList(const XArray& columns) {
-    for (int r = 0; r < columns.rowCount(); ++r) {
-        const QString field = columns.value(r, modXArrayDB::kColDataField).toString();
-        if (!db::isPlainIdentifier(field))
-            throw AppError(3265, QStringLiteral("Column setting with an invalid data field: ") + field);
-    }
-    return modXArrayDB::getFieldList(columns);
+    return modXArrayDB::checkedFieldList(columns);
 }
 
 } // namespace

@@ -54,15 +54,10 @@ StampNavigator::StampNavigator(QWidget* parent) : ClassNavigator(parent) {
     tabMain->addTab(trePublishDate, QStringLiteral("年份"));
     tabMain->addTab(searchFace, QStringLiteral("搜索"));
 
-    // A click applies its node; so does moving through the tree with the keys. A second click
-    // on the node in force is caught by the re-click rule of the handlers.
+    // A click applies its node; so does moving through the tree with the keys, once they rest.
+    // A second click on the node in force is caught by the re-click rule of the handlers.
     auto wire = [this](QTreeWidget* tree, void (StampNavigator::*handler)(QTreeWidgetItem*)) {
-        connect(tree, &QTreeWidget::currentItemChanged, this, [this, handler](QTreeWidgetItem* current) {
-            if (!m_quiet && current) (this->*handler)(current);
-        });
-        connect(tree, &QTreeWidget::itemClicked, this, [this, handler](QTreeWidgetItem* item) {
-            if (!m_quiet && item) (this->*handler)(item);
-        });
+        wireTree(tree, [this, handler](QTreeWidgetItem* item) { (this->*handler)(item); });
     };
     wire(treClass, &StampNavigator::treClass_NodeClick);
     wire(trePublishDate, &StampNavigator::trePublishDate_NodeClick);
@@ -357,7 +352,7 @@ bool StampNavigator::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ClassNavigator::eventFilter(watched, event);
 }
 
 void StampNavigator::chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context) {

@@ -4,6 +4,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
+#include "app/db/columnsettingsdb.h"
 #include "app/db/sqltext.h"
 #include "classes/modclass.h"
 #include "stamps/modquotation.h"
@@ -231,7 +232,7 @@ void StampListQuery::Init(const QString& functionCode) {
     switch (m_mode) {
     case Mode::Stamp:
         m_columns = gxListColsStamp;
-        QuerySqlBody = QStringLiteral("SELECT ") + modXArrayDB::getFieldList(*m_columns) +
+        QuerySqlBody = QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(*m_columns) +
                        QStringLiteral(" FROM vStamp");
         // SQLite cannot use a select-list alias inside the same select list, so the totals
         // repeat their sums.

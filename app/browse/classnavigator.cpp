@@ -3,7 +3,9 @@
 #include "app/core/apperror.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -50,6 +52,46 @@ int ClassNavigator::CboOrderBySortListIndex() const {
 
 void ClassNavigator::setCboOrderBySortListIndex(int index) {
     cboOrderBySort->setCurrentIndex(index);
+}
+
+void ClassNavigator::wireTree(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>& apply) {
+    auto* settle = new QTimer(tree);
+    settle->setSingleShot(true);
+    settle->setInterval(kKeyboardSettleMs);
+    const auto applyNow = [this, apply](QTreeWidgetItem* item) {
+        apply(item);
+        emit treeNodeApplied();
+    };
+    connect(settle, &QTimer::timeout, this, [this, tree, applyNow] {
+        if (!m_quiet && tree->currentItem()) applyNow(tree->currentItem());
+    });
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this, settle, applyNow](QTreeWidgetItem* current) {
+        if (m_quiet || !current) return;
+        if (m_keyStep) {
+            settle->start();
+            return;
+        }
+        settle->stop();
+        applyNow(current);
+    });
+    connect(tree, &QTreeWidget::itemClicked, this, [this, settle, applyNow](QTreeWidgetItem* item) {
+        if (m_quiet || !item) return;
+        settle->stop();
+        applyNow(item);
+    });
+    tree->installEventFilter(this);
+}
+
+bool ClassNavigator::eventFilter(QObject* watched, QEvent* e) {
+    // A key press is handed to the tree here, so that the node changes it causes are known to
+    // come from the keys.
+    if (e->type() == QEvent::KeyPress && qobject_cast<QTreeWidget*>(watched) && !m_keyStep) {
+        m_keyStep = true;
+        const bool handled = static_cast<QObject*>(watched)->event(e);
+        m_keyStep = false;
+        return handled;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void ClassNavigator::refreshHostList() {

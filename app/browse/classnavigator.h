@@ -8,10 +8,12 @@
 #include "app/db/listordering.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class ClassNavigator : public QWidget, public NavigatorPane {
     Q_OBJECT
@@ -51,6 +53,21 @@ protected:
     void fillOrderLists(const QList<listOrdering::FieldChoice>& choices, const QString& field, int sortIndex,
                         bool firstWhenMissing);
 
+public:
+    // How long the keys must rest on a node before its list is queried. Each query of a large
+    // catalogue costs a noticeable moment, and a run of arrow presses must not queue one per step.
+    static constexpr int kKeyboardSettleMs = 300;
+
+signals:
+    // A tree node was applied to the list (after the keys settled, or at once for the mouse).
+    void treeNodeApplied();
+
+protected:
+    // Applies the nodes chosen in tree through apply: a mouse choice or one the program makes at
+    // once, a step with the keys once the keys have rested kKeyboardSettleMs.
+    void wireTree(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>& apply);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
     // The class dialog in mode New, Modify or Move on the navigator's class tree.
     virtual void openClassDialog(ActionMode mode, const char* context) = 0;
     // Asks the host's list pane for a new query.
@@ -73,4 +90,7 @@ protected:
     NavigatorHost* m_host = nullptr;
     bool m_quiet = false;
     QList<listOrdering::FieldChoice> m_orderChoices;
+
+private:
+    bool m_keyStep = false;
 };

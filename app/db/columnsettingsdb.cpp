@@ -1,4 +1,6 @@
 #include "app/db/columnsettingsdb.h"
+#include "app/core/apperror.h"
+#include "app/db/sqltext.h"
 
 #include "app/db/dberror.h"
 #include "app/db/modcommondb.h"
@@ -38,6 +40,15 @@ void loadColumnSettings() {
         if (!*g.array) *g.array = std::make_shared<XArray>();
         loadGroupInto(g.group, **g.array);
     }
+}
+
+QString checkedFieldList(const XArray& columns) {
+    for (int r = 0; r < columns.rowCount(); ++r) {
+        const QString field = columns.value(r, kColDataField).toString();
+        if (!db::isPlainIdentifier(field))
+            throw AppError(3265, QStringLiteral("Column setting with an invalid data field: ") + field);
+    }
+    return getFieldList(columns);
 }
 
 } // namespace modXArrayDB

@@ -17,4 +17,8 @@ void loadColumnSettings();
 void loadGroupInto(int group, XArray& target);
 XArrayPtr loadGroup(int group);
 
+// The select list of a grid's columns. Field names come from the column settings in the data
+// file; only plain names reach a statement, anything else throws AppError 3265.
+QString checkedFieldList(const XArray& columns);
+
 } // namespace modXArrayDB

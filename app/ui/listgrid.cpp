@@ -218,6 +218,9 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
     m_reader = new QTimer(this);
     m_reader->setInterval(0);
     connect(m_reader, &QTimer::timeout, this, [this] { readMoreRows(); });
+    // Tab moves on to the next control, as everywhere else in a window; the arrow keys move
+    // within the grid.
+    setTabKeyNavigation(false);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 onCurrentChanged(current.isValid() ? current.row() : -1);

@@ -30,7 +30,10 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setUpLoggedIn(dir.path());
-        Desktop::setUrlOpener([this](const QUrl& u) { opened << u.toString(); });
+        Desktop::setUrlOpener([this](const QUrl& u) {
+            opened << u.toString();
+            return !noBrowser;
+        });
         Desktop::setProgramStarter([](const QString&, const QStringList&) { return true; });
     }
     void TearDown() override {
@@ -49,6 +52,7 @@ protected:
     QTemporaryDir dir;
     ScriptedMessages boxes;
     QStringList opened;
+    bool noBrowser = false;
     frmMain* main = nullptr;
 };
 
@@ -123,6 +127,16 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened[1].startsWith(QStringLiteral("mailto:")));
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+
+    // With no browser or mail program to hand the link to, a warning says so.
+    noBrowser = true;
+    main->dispatch(QStringLiteral("miHelpForum"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("浏览器")));
+    main->dispatch(QStringLiteral("miHelpMail"));
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("电子邮件程序")));
 }
 
 TEST_F(MainWindowTest, FileOperationsAskToCloseChildWindowsFirst) {

@@ -81,17 +81,30 @@ TEST_F(ModClass, LookupsAnswerForKnownAndUnknownCodes) {
     EXPECT_FALSE(modClass::checkClassNameExist(kStamp, QStringLiteral("小型张 ")));
 }
 
-TEST_F(ModClass, CodeListIsDepthFirstAndFollowsHasChildren) {
+TEST_F(ModClass, CodeListIsDepthFirstAndFollowsEveryChild) {
     const QList<qint32> t = userSubtree();
     const QString expected = QStringLiteral("%1,%2,%3,%4").arg(t[0]).arg(t[1]).arg(t[3]).arg(t[2]);
     EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[0]), expected);
     EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[2]), QString::number(t[2]));
     EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, 16), QStringLiteral("16,17,18,19"));
-    // A descendant whose has_children says 0 is not descended into.
+    // A descendant whose has_children went wrong (0) is still descended into.
     conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=0 WHERE class_code=?"), {t[1]});
     modClass::loadClassArray(kStamp, *gxStampClass);
-    EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[0]),
-              QStringLiteral("%1,%2,%3").arg(t[0]).arg(t[1]).arg(t[2]));
+    EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[0]), expected);
+}
+
+TEST_F(ModClass, DeleteWithAWrongChildCounterLeavesNoOrphans) {
+    const QList<qint32> t = userSubtree();
+    conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=0 WHERE class_code IN (?,?)"), {t[0], t[1]});
+    modClass::loadClassArray(kStamp, *gxStampClass);
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[0], 0));
+    for (qint32 code : t)
+        EXPECT_EQ(rowOf(kStamp, code).code, 0) << code;
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT count(*) FROM tStampClass c WHERE parent_class_code<>0 AND NOT "
+                                         "EXISTS (SELECT 1 FROM tStampClass p WHERE p.class_code=c.parent_class_code)"))
+                  .toLongLong(),
+              0);
 }
 
 // Adding: one table of where the new class goes and what it gets.

@@ -20,8 +20,10 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -204,4 +206,28 @@ TEST_F(StampWindowTest, AWindowWhoseLoadFailedIsNotOpenedTwice) {
     showStampWindow();
     gAppInfo().PublishYearEnd = saved;
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(StampWindowTest, KeyStepsThroughTheTreeQueryOnceTheKeysRest) {
+    showStampWindow();
+    click("G_16");
+    QTreeWidget* tree = window()->mixNav->treClass;
+    tree->expandAll();
+    tree->setFocus();
+    QSignalSpy applied(window()->mixNav, &ClassNavigator::treeNodeApplied);
+    QTreeWidgetItem* start = tree->currentItem();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(tree, Qt::Key_Down);
+    ASSERT_NE(tree->currentItem(), start) << "the keys moved through the tree";
+    EXPECT_EQ(applied.count(), 0) << "no query while the keys are still moving";
+    EXPECT_TRUE(applied.wait(ClassNavigator::kKeyboardSettleMs * 5));
+    QTest::qWait(ClassNavigator::kKeyboardSettleMs * 2);
+    EXPECT_EQ(applied.count(), 1) << "one query for the node the keys rested on";
+
+    // The mouse applies its node at once.
+    QTreeWidgetItem* other = tree->itemAbove(tree->currentItem());
+    ASSERT_NE(other, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(other).center());
+    EXPECT_GE(applied.count(), 2);
+    EXPECT_EQ(tree->currentItem(), other);
 }
