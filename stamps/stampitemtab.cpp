@@ -441,6 +441,7 @@ void StampItemTab::SetStyle() {
 
         modCommon::setGridStyle(tdgQuotation);
         modCommon::setGridStyle(tdgStat);
+        modCommon::setSummaryGridLook(tdgStat);
         fitStatHeight();
         setBackColorNeed(s.NeedBackColor);
         setBackColorOptional(s.OptionalBackColor);

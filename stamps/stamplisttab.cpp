@@ -261,6 +261,7 @@ void StampListTab::SetStyle() {
         }
         tdgList->viewport()->update();
         modCommon::setGridStyle(tdgStat, s.TdgMarqueeStyle);
+        modCommon::setSummaryGridLook(tdgStat);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("SetStyle()"), e);
     }

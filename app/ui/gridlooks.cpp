@@ -3,10 +3,17 @@
 #include "app/core/clsappstyle.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QApplication>
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 
 namespace modCommon {
 
@@ -20,10 +27,52 @@ qint32 fromQColor(const QColor& colour) {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
 }
 
+namespace {
+
+// Tab captions drawn flat, raised or inset, in full or light relief (TabCaptionStyle 0 to 4):
+// the text is drawn once offset in a highlight or shadow colour, then in its own.
+class TabCaptionStyle : public QProxyStyle {
+public:
+    explicit TabCaptionStyle(int captionStyle) : m_captionStyle(captionStyle) {}
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole) const override {
+        if (m_captionStyle > 0 && enabled) {
+            const bool raised = m_captionStyle == 1 || m_captionStyle == 3;
+            const bool light = m_captionStyle >= 3;
+            QColor relief = raised ? pal.color(QPalette::Light) : pal.color(QPalette::Dark);
+            if (light) relief = raised ? relief.lighter(110) : pal.color(QPalette::Mid);
+            QPalette reliefPal = pal;
+            reliefPal.setColor(textRole, relief);
+            QProxyStyle::drawItemText(painter, rect.translated(raised ? -1 : 1, raised ? -1 : 1), flags,
+                                      reliefPal, enabled, text, textRole);
+        }
+        QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+    }
+
+private:
+    int m_captionStyle;
+};
+
+// One style object per caption style, living as long as the program; tab bars do not own it.
+QStyle* tabCaptionStyle(int captionStyle) {
+    static QStyle* styles[5] = {};
+    if (captionStyle < 1 || captionStyle > 4) return nullptr;
+    if (!styles[captionStyle]) {
+        styles[captionStyle] = new TabCaptionStyle(captionStyle);
+        styles[captionStyle]->setParent(qApp);
+    }
+    return styles[captionStyle];
+}
+
+} // namespace
+
 void setTabStyle(QTabWidget* tab) {
     if (!tab) return;
     const clsAppStyle& s = gAppStyle();
-    // Caption styles (raised or inset text) have no counterpart here and are left to the theme.
+    if (QStyle* caption = tabCaptionStyle(s.TabCaptionStyle))
+        tab->tabBar()->setStyle(caption);
+    else if (tab->tabBar()->style() != tab->style())
+        tab->tabBar()->setStyle(nullptr);
     static const QTabWidget::TabPosition positions[] = {
         QTabWidget::North, QTabWidget::South, QTabWidget::West, QTabWidget::East,
         QTabWidget::East,  QTabWidget::West,  QTabWidget::East};
@@ -41,8 +90,87 @@ void setTabStyle(QTabWidget* tab) {
 
 namespace {
 
+// Paints the part of a grid's viewport below the last row. With TdgEmptyRows on it shows empty
+// rows in the row colours with their grid lines; off, it is plain window background, not a
+// block of the row colour. The table paints first; this paints over what lies past its rows.
+class GridAreaPainter : public QObject {
+public:
+    GridAreaPainter(QTableView* grid) : QObject(grid), m_grid(grid) {
+        setObjectName(QStringLiteral("qvGridAreaPainter"));
+        grid->viewport()->installEventFilter(this);
+    }
+    bool emptyRows = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (m_busy || watched != m_grid->viewport() || e->type() != QEvent::Paint) return false;
+        m_busy = true;
+        QCoreApplication::sendEvent(watched, e);
+        m_busy = false;
+        paintBeyondRows(static_cast<QPaintEvent*>(e)->rect());
+        return true;
+    }
+
+private:
+    void paintBeyondRows(const QRect& dirty) {
+        QWidget* vp = m_grid->viewport();
+        const int rows = m_grid->model() ? m_grid->model()->rowCount() : 0;
+        int top = 0;
+        if (rows > 0) {
+            const int last = rows - 1;
+            top = m_grid->rowViewportPosition(last) + m_grid->rowHeight(last);
+            if (m_grid->rowViewportPosition(last) < 0 && top <= 0) return; // scrolled past
+        }
+        if (top >= vp->height()) return;
+        const QRect area(0, top, vp->width(), vp->height() - top);
+        if (!area.intersects(dirty)) return;
+        QPainter p(vp);
+        p.setClipRect(dirty);
+        const QPalette pal = m_grid->palette();
+        if (!emptyRows) {
+            p.fillRect(area, pal.color(QPalette::Window));
+            return;
+        }
+        const int h = m_grid->verticalHeader()->defaultSectionSize();
+        const int cols = m_grid->model() ? m_grid->model()->columnCount() : 0;
+        int right = 0;
+        for (int c = 0; c < cols; ++c)
+            if (!m_grid->isColumnHidden(c))
+                right = std::max(right, m_grid->columnViewportPosition(c) + m_grid->columnWidth(c));
+        const QColor line = pal.color(QPalette::Mid);
+        for (int i = 0, y = top; y < vp->height(); ++i, y += h) {
+            const bool odd = (rows + i) % 2 == 1;
+            const QColor fill = odd && m_grid->alternatingRowColors() ? pal.color(QPalette::AlternateBase)
+                                                                     : pal.color(QPalette::Base);
+            p.fillRect(QRect(0, y, right, h), fill);
+            if (m_grid->showGrid()) {
+                p.setPen(line);
+                p.drawLine(0, y + h - 1, right - 1, y + h - 1);
+                for (int c = 0; c < cols; ++c)
+                    if (!m_grid->isColumnHidden(c)) {
+                        const int x = m_grid->columnViewportPosition(c) + m_grid->columnWidth(c) - 1;
+                        p.drawLine(x, y, x, y + h - 1);
+                    }
+            }
+        }
+        if (right < vp->width()) p.fillRect(QRect(right, top, vp->width() - right, area.height()), pal.color(QPalette::Window));
+    }
+
+    QTableView* m_grid;
+    bool m_busy = false;
+};
+
+GridAreaPainter* areaPainter(QTableView* grid) {
+    if (auto* p = grid->findChild<GridAreaPainter*>(QStringLiteral("qvGridAreaPainter"), Qt::FindDirectChildrenOnly))
+        return p;
+    return new GridAreaPainter(grid);
+}
+
 void applyGridLook(QTableView* grid, int marqueeStyle) {
     const clsAppStyle& s = gAppStyle();
+    areaPainter(grid)->emptyRows = s.TdgEmptyRows != 0;
+    // The columns fill the grid's width: the last one takes what the others leave.
+    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setShowGrid(true);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setSelectionMode(marqueeStyle == 5 ? QAbstractItemView::NoSelection
@@ -76,6 +204,14 @@ void setEditGridStyle(QTableView* grid) {
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     applyGridLook(grid, 6);
+}
+
+void setSummaryGridLook(QTableView* grid) {
+    if (!grid) return;
+    // One row of totals: nothing to choose, so nothing looks chosen.
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    if (grid->selectionModel()) grid->selectionModel()->clear();
 }
 
 } // namespace modCommon

@@ -23,5 +23,8 @@ void setGridStyle(QTableView* grid, int marqueeStyle = -1);
 // Gives an editable grid the edit look: the list look, cells typed into where the columns
 // allow it, and always marquee style 6.
 void setEditGridStyle(QTableView* grid);
+// A grid of one summary row (totals, statistics): no row looks selected and it takes no focus.
+// Call after setGridStyle.
+void setSummaryGridLook(QTableView* grid);
 
 } // namespace modCommon
