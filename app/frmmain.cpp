@@ -199,6 +199,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/images/quorvel.png")));
+    // The smallest size at which the browse windows still show every pane whole; below it their
+    // panes would be cut off.
+    setMinimumSize(800, 500);
     m_mdi = new BackgroundMdiArea(this);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

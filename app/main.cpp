@@ -16,9 +16,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
 
-    // Every Qt widget (calendar pop-ups, date and number formats) speaks Chinese, whatever the
-    // session's locale.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    modMain::setChineseLocale();
     // Qt's own dialogs (file and colour pickers, print preview) in Chinese as well.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -20,9 +20,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QTimer>
 
 namespace modMain {
+
+void setChineseLocale() {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
 
 bool Main(const QString& programFolder, SingleInstance& instance) {
     const QString ctx = QStringLiteral("modMain.Main()");

@@ -8,6 +8,10 @@ class SingleInstance;
 
 namespace modMain {
 
+// Every Qt widget (calendar pop-ups, date and number formats) speaks Chinese, whatever the
+// session's locale. Called before the first widget is made.
+void setChineseLocale();
+
 // Runs the start-up for the program folder. False when the program is to end at once: another
 // instance runs (it has been asked to come to the front), or the start failed (reported).
 bool Main(const QString& programFolder, SingleInstance& instance);

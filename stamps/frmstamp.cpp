@@ -54,6 +54,8 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
     ceMain->setChildrenCollapsible(false);
     mixNav = new StampNavigator(ceMain);
     mixNav->setObjectName(QStringLiteral("mixNav"));
+    // Narrower, the class names in the tree all end in "…".
+    mixNav->setMinimumWidth(170);
     auto* right = m_right = new QSplitter(Qt::Vertical, ceMain);
     right->setChildrenCollapsible(false);
     mixList = new StampListTab(right);

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,7 +133,14 @@ StampItemTab::StampItemTab(QWidget* parent) : QWidget(parent) {
 StampItemTab::~StampItemTab() = default;
 
 void StampItemTab::buildDetailsTab() {
-    auto* page = new QWidget(tabMain);
+    // The fields keep a readable size and scroll when the pane is small, instead of shrinking to
+    // slivers and drawing over one another.
+    auto* scroll = new QScrollArea(tabMain);
+    scroll->setObjectName(QStringLiteral("detailsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(scroll);
+    page->setMinimumWidth(560);
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(6);
@@ -230,9 +238,14 @@ void StampItemTab::buildDetailsTab() {
     right->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(rightBox, 0, 4, row + 1, 1);
 
+    // The picture, the class and at least a few theme rows always fit beside the fields.
+    tdgTheme->setMinimumHeight(tdgTheme->verticalHeader()->defaultSectionSize() * 4);
+    page->setMinimumHeight(imgSmall->height() + txtClass->sizeHint().height() + tdgTheme->minimumHeight() + 24);
+    scroll->setWidget(page);
+
     connect(imgSmall, &TelvonPictureBox::DblClick, this, [this] { setCurrTab(1); });
     connect(imgSmall, &TelvonPictureBox::MouseUp, this, &StampItemTab::MouseUp);
-    tabMain->addTab(page, QStringLiteral("详细信息"));
+    tabMain->addTab(scroll, QStringLiteral("详细信息"));
 }
 
 void StampItemTab::buildPictureTab() {

@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <algorithm>
 #include <QScreen>
 #include <QStyle>
 
@@ -58,6 +60,15 @@ frmSysError::frmSysError(QWidget* parent)
     cmdDetails = new QPushButton(kShowCaption, this);
     cmdDetails->setObjectName(QStringLiteral("cmdDetails"));
     cmdDetails->setGeometry(twipsRect(4410, 2160, 1140, 330));
+    {
+        // Wide enough for either caption in the program's font; it grows to the left so its
+        // right edge stays in line with the details box.
+        const QFontMetrics fm(cmdDetails->font());
+        const int needed = std::max(fm.horizontalAdvance(kShowCaption), fm.horizontalAdvance(kHideCaption)) + 20;
+        QRect r = cmdDetails->geometry();
+        if (needed > r.width()) r.setLeft(r.right() - needed + 1);
+        cmdDetails->setGeometry(r);
+    }
     cmdDetails->setAutoDefault(false);
     connect(cmdDetails, &QPushButton::clicked, this, &frmSysError::cmdDetails_Click);
 

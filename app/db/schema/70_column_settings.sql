@@ -16,20 +16,20 @@ INSERT INTO tColumnSettings VALUES
     (0,  0, 'stamp_id',            '编号',     1, 2, 0, '',         0,  800, '',      1, 1),
     (0,  1, 'stamp_code',          '志号',     0, 2, 0, '',         1, 1000, '',      1, 1),
     (0,  2, 'stamp_name',          '名称',     0, 2, 0, '',         1, 2600, '',      1, 1),
-    (0,  3, 'publish_date',        '发行日期', 2, 2, 0, '',         1, 1100, '',      1, 1),
+    (0,  3, 'publish_date',        '发行日期', 2, 2, 0, '',         1, 1500, '',      1, 1),
     (0,  4, 'price_ori',           '面值',     1, 2, 1, '',         1,  800, 'price', 1, 1),
     (0,  5, 'value_money_name',    '币种',     2, 2, 0, '',         1,  700, '',      0, 1),
     (0,  6, 'unit_name',           '单位',     2, 2, 0, '',         1,  600, '',      0, 1),
     (0,  7, 'type_name',           '品种',     0, 2, 0, '',         1, 1000, '',      1, 1),
     (0,  8, 'stamp_class_name',    '分类',     0, 2, 0, '',         1, 1200, '',      1, 1),
-    (0,  9, 'price_market_new',    '新票行情', 1, 2, 1, 'Standard', 1, 1000, 'price', 1, 1),
-    (0, 10, 'price_market_cancel', '盖销行情', 1, 2, 1, 'Standard', 1, 1000, 'price', 1, 1),
+    (0,  9, 'price_market_new',    '新票行情', 1, 2, 1, 'Standard', 1, 1400, 'price', 1, 1),
+    (0, 10, 'price_market_cancel', '盖销行情', 1, 2, 1, 'Standard', 1, 1400, 'price', 1, 1),
     (0, 11, 'count_new_init',      '新票期初', 1, 2, 0, '',         0,  900, 'count', 0, 1),
     (0, 12, 'count_cancel_init',   '盖销期初', 1, 2, 0, '',         0,  900, 'count', 0, 1),
     (0, 13, 'count_new',           '新票数量', 1, 2, 1, '',         1,  900, 'count', 1, 1),
     (0, 14, 'count_cancel',        '盖销数量', 1, 2, 1, '',         1,  900, 'count', 1, 1),
     (0, 15, 'count_sum',           '收藏总数', 1, 2, 0, '',         1,  900, 'count', 1, 1),
-    (0, 16, 'price_market_sum',    '收藏市值', 1, 2, 0, 'Standard', 1, 1100, 'price', 1, 1),
+    (0, 16, 'price_market_sum',    '收藏市值', 1, 2, 0, 'Standard', 1, 1400, 'price', 1, 1),
     (0, 17, 'has_scattered',       '散票',     2, 2, 0, 'CheckBox', 1,  600, '',      0, 1),
     (0, 18, 'remark',              '介绍',     0, 2, 0, '',         0, 2000, '',      0, 1);
 
@@ -37,24 +37,24 @@ INSERT INTO tColumnSettings VALUES
 -- order button order_no.
 INSERT INTO tColumnSettings VALUES
     (1,  0, 'order_class_code', '类型编码', 1, 2, 0, '',         0,  800, '', 0, 1),
-    (1,  1, 'order_no',         '凭证号',   0, 2, 0, '',         1, 2000, '', 0, 1),
-    (1,  2, 'order_date',       '日期',     2, 2, 0, '',         1, 1100, '', 0, 1),
+    (1,  1, 'order_no',         '凭证号',   0, 2, 0, '',         1, 2600, '', 0, 1),
+    (1,  2, 'order_date',       '日期',     2, 2, 0, '',         1, 1500, '', 0, 1),
     (1,  3, 'order_class_name', '类型',     0, 2, 0, '',         1, 1000, '', 0, 1),
     (1,  4, 'contact_name',     '联系人',   0, 2, 0, '',         1, 1200, '', 0, 1),
     (1,  5, 'count_new',        '新票数量', 1, 2, 0, '',         1,  900, '', 0, 1),
-    (1,  6, 'price_new',        '新票单价', 1, 2, 0, 'Standard', 1,  900, '', 0, 1),
+    (1,  6, 'price_new',        '新票单价', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (1,  7, 'count_cancel',     '盖销数量', 1, 2, 0, '',         1,  900, '', 0, 1),
-    (1,  8, 'price_cancel',     '盖销单价', 1, 2, 0, 'Standard', 1,  900, '', 0, 1),
-    (1,  9, 'price_total',      '金额小计', 1, 2, 0, 'Standard', 1, 1000, '', 0, 1),
+    (1,  8, 'price_cancel',     '盖销单价', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
+    (1,  9, 'price_total',      '金额小计', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (1, 10, 'remark',           '备注',     0, 2, 0, '',         1, 1500, '', 0, 1);
 
 -- Group 2: a stamp's prices in every set (vStampQuotation); the chart reads the date and both
 -- prices.
 INSERT INTO tColumnSettings VALUES
     (2, 0, 'quotation_id',            '行情编号', 1, 2, 0, '',         0,  800, '', 0, 1),
-    (2, 1, 'quotation_date',          '行情日期', 2, 2, 0, '',         1, 1200, '', 0, 1),
-    (2, 2, 'price_market_new_ori',    '新票行情', 1, 2, 0, 'Standard', 1, 1000, '', 0, 1),
-    (2, 3, 'price_market_cancel_ori', '盖销行情', 1, 2, 0, 'Standard', 1, 1000, '', 0, 1),
+    (2, 1, 'quotation_date',          '行情日期', 2, 2, 0, '',         1, 1500, '', 0, 1),
+    (2, 2, 'price_market_new_ori',    '新票行情', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
+    (2, 3, 'price_market_cancel_ori', '盖销行情', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (2, 4, 'quotation_remark',        '说明',     0, 2, 0, '',         1, 1800, '', 0, 1);
 
 -- Group 3: the stamp list's statistics line (an array of seven columns: label, mint count,
@@ -62,23 +62,23 @@ INSERT INTO tColumnSettings VALUES
 INSERT INTO tColumnSettings VALUES
     (3, 0, 'stat_name',                '统计',     2, 2, 0, '',         1,  800, '', 0, 1),
     (3, 1, 'count_new_stat',           '新票数量', 1, 2, 0, '',         1, 1000, '', 0, 1),
-    (3, 2, 'price_market_new_stat',    '新票市值', 1, 2, 0, 'Standard', 1, 1200, '', 0, 1),
+    (3, 2, 'price_market_new_stat',    '新票市值', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (3, 3, 'count_cancel_stat',        '盖销数量', 1, 2, 0, '',         1, 1000, '', 0, 1),
-    (3, 4, 'price_market_cancel_stat', '盖销市值', 1, 2, 0, 'Standard', 1, 1200, '', 0, 1),
+    (3, 4, 'price_market_cancel_stat', '盖销市值', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (3, 5, 'count_stat',               '总数量',   1, 2, 0, '',         1, 1000, '', 0, 1),
-    (3, 6, 'price_market_stat',        '总市值',   1, 2, 0, 'Standard', 1, 1200, '', 0, 1);
+    (3, 6, 'price_market_stat',        '总市值',   1, 2, 0, 'Standard', 1, 1400, '', 0, 1);
 
 -- Group 4: the stamp pane's statistics (an array of four columns: row label, mint, used, total).
 INSERT INTO tColumnSettings VALUES
     (4, 0, 'stat_item',   '项目',   0, 2, 0, '', 1, 1000, '', 0, 1),
-    (4, 1, 'stat_new',    '新票',   1, 2, 0, '', 1, 1000, '', 0, 1),
-    (4, 2, 'stat_cancel', '盖销票', 1, 2, 0, '', 1, 1000, '', 0, 1),
-    (4, 3, 'stat_sum',    '合计',   1, 2, 0, '', 1, 1000, '', 0, 1);
+    (4, 1, 'stat_new',    '新票',   1, 2, 0, '', 1, 1400, '', 0, 1),
+    (4, 2, 'stat_cancel', '盖销票', 1, 2, 0, '', 1, 1400, '', 0, 1),
+    (4, 3, 'stat_sum',    '合计',   1, 2, 0, '', 1, 1400, '', 0, 1);
 
 -- Group 5: the quotation sets (tQuotation).
 INSERT INTO tColumnSettings VALUES
     (5, 0, 'quotation_id',   '编号',     1, 2, 0, '',         1,  800, '', 0, 1),
-    (5, 1, 'quotation_date', '行情日期', 2, 2, 0, '',         1, 1400, '', 0, 1),
+    (5, 1, 'quotation_date', '行情日期', 2, 2, 0, '',         1, 1500, '', 0, 1),
     (5, 2, 'active_status',  '当前行情', 2, 2, 0, 'CheckBox', 1, 1000, '', 0, 1),
     (5, 3, 'remark',         '说明',     0, 2, 0, '',         1, 3000, '', 0, 1);
 
@@ -104,13 +104,13 @@ INSERT INTO tColumnSettings VALUES
     (8,  2, 'stamp_class_code',        '分类编码', 1, 2, 0, '',         0,  800, '',      0, 1),
     (8,  3, 'stamp_code',              '志号',     0, 2, 0, '',         1, 1000, '',      1, 1),
     (8,  4, 'stamp_name',              '名称',     0, 2, 0, '',         1, 2600, '',      1, 1),
-    (8,  5, 'publish_date',            '发行日期', 2, 2, 0, '',         1, 1100, '',      1, 1),
+    (8,  5, 'publish_date',            '发行日期', 2, 2, 0, '',         1, 1500, '',      1, 1),
     (8,  6, 'price_ori',               '面值',     1, 2, 1, '',         1,  800, 'price', 1, 1),
     (8,  7, 'type_code',               '品种编码', 1, 2, 0, '',         0,  800, '',      0, 1),
     (8,  8, 'count_new',               '新票数量', 1, 2, 0, '',         1,  900, 'count', 1, 1),
     (8,  9, 'count_cancel',            '盖销数量', 1, 2, 0, '',         1,  900, 'count', 1, 1),
-    (8, 10, 'price_market_new_ori',    '新票行情', 1, 2, 1, 'Standard', 1, 1100, 'price', 1, 0),
-    (8, 11, 'price_market_cancel_ori', '盖销行情', 1, 2, 1, 'Standard', 1, 1100, 'price', 1, 0);
+    (8, 10, 'price_market_new_ori',    '新票行情', 1, 2, 1, 'Standard', 1, 1400, 'price', 1, 0),
+    (8, 11, 'price_market_cancel_ori', '盖销行情', 1, 2, 1, 'Standard', 1, 1400, 'price', 1, 0);
 
 -- Group 10: the contact list (vContact). Also the select list of the contact print-out, which
 -- reads id, class, name, phones, e-mail and the business zip, address and phone.
@@ -121,7 +121,7 @@ INSERT INTO tColumnSettings VALUES
     (10,  3, 'contact_name',       '名称',     0, 2, 0, '', 1, 1500, '', 1, 1),
     (10,  4, 'nick_name',          '昵称',     0, 2, 0, '', 1, 1000, '', 1, 1),
     (10,  5, 'sex',                '性别',     2, 2, 0, '', 1,  600, '', 0, 1),
-    (10,  6, 'birthday',           '生日',     2, 2, 0, '', 1, 1100, '', 1, 1),
+    (10,  6, 'birthday',           '生日',     2, 2, 0, '', 1, 1500, '', 1, 1),
     (10,  7, 'tel',                '常用电话', 0, 2, 0, '', 1, 1400, '', 0, 1),
     (10,  8, 'mobile',             '移动电话', 0, 2, 0, '', 1, 1400, '', 0, 1),
     (10,  9, 'email',              '电邮',     0, 2, 0, '', 1, 2000, '', 0, 1),
@@ -135,14 +135,14 @@ INSERT INTO tColumnSettings VALUES
 -- Group 11: the order list (vOrder). Also the select list of the order print-out, which reads
 -- class name, number, date, contact, both amounts, status name and remark.
 INSERT INTO tColumnSettings VALUES
-    (11,  0, 'order_no',         '单号',     0, 2, 0, '',         1, 2000, '', 1, 1),
+    (11,  0, 'order_no',         '单号',     0, 2, 0, '',         1, 2600, '', 1, 1),
     (11,  1, 'order_class_code', '类型编码', 1, 2, 0, '',         0,  800, '', 0, 1),
     (11,  2, 'order_class_name', '类型',     0, 2, 0, '',         1, 1000, '', 0, 1),
-    (11,  3, 'order_date',       '日期',     2, 2, 0, '',         1, 1100, '', 1, 1),
+    (11,  3, 'order_date',       '日期',     2, 2, 0, '',         1, 1500, '', 1, 1),
     (11,  4, 'contact_id',       '联系人编号', 1, 2, 0, '',       0,  900, '', 0, 1),
     (11,  5, 'contact_name',     '联系人',   0, 2, 0, '',         1, 1400, '', 1, 1),
-    (11,  6, 'price_total',      '金额',     1, 2, 0, 'Standard', 1, 1100, '', 1, 1),
-    (11,  7, 'price_act',        '实际金额', 1, 2, 0, 'Standard', 1, 1100, '', 1, 1),
+    (11,  6, 'price_total',      '金额',     1, 2, 0, 'Standard', 1, 1400, '', 1, 1),
+    (11,  7, 'price_act',        '实际金额', 1, 2, 0, 'Standard', 1, 1400, '', 1, 1),
     (11,  8, 'status',           '状态编码', 2, 2, 0, '',         0,  700, '', 0, 1),
     (11,  9, 'status_name',      '状态',     2, 2, 0, '',         1,  800, '', 0, 1),
     (11, 10, 'remark',           '备注',     0, 2, 0, '',         1, 2000, '', 0, 1);
@@ -150,27 +150,27 @@ INSERT INTO tColumnSettings VALUES
 -- Group 12: the lines of the order shown in the order window's view pane (vOrderWare).
 INSERT INTO tColumnSettings VALUES
     (12,  0, 'id',           '序号',     1, 2, 0, '',         0,  600, '', 0, 1),
-    (12,  1, 'order_no',     '凭证号',   0, 2, 0, '',         0, 2000, '', 0, 1),
+    (12,  1, 'order_no',     '凭证号',   0, 2, 0, '',         0, 2600, '', 0, 1),
     (12,  2, 'stamp_id',     '邮品编码', 1, 2, 0, '',         1,  900, '', 0, 1),
     (12,  3, 'stamp_code',   '志号',     0, 2, 0, '',         1, 1000, '', 0, 1),
     (12,  4, 'stamp_name',   '邮品',     0, 2, 0, '',         1, 2400, '', 0, 1),
     (12,  5, 'unit_name',    '单位',     2, 2, 0, '',         1,  600, '', 0, 1),
-    (12,  6, 'price_new',    '新票单价', 1, 2, 0, 'Standard', 1,  900, '', 0, 1),
+    (12,  6, 'price_new',    '新票单价', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (12,  7, 'count_new',    '新票数量', 1, 2, 0, '',         1,  900, '', 0, 1),
-    (12,  8, 'price_cancel', '盖销单价', 1, 2, 0, 'Standard', 1,  900, '', 0, 1),
+    (12,  8, 'price_cancel', '盖销单价', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (12,  9, 'count_cancel', '盖销数量', 1, 2, 0, '',         1,  900, '', 0, 1),
-    (12, 10, 'price_total',  '金额小计', 1, 2, 0, 'Standard', 1, 1000, '', 0, 1),
+    (12, 10, 'price_total',  '金额小计', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (12, 11, 'remark',       '备注',     0, 2, 0, '',         1, 1500, '', 0, 1);
 
 -- Group 13: a contact's orders (vOrder); the row colouring reads order_class_code and the order
 -- button order_no.
 INSERT INTO tColumnSettings VALUES
     (13, 0, 'order_class_code', '类型编码', 1, 2, 0, '',         0,  800, '', 0, 1),
-    (13, 1, 'order_no',         '单号',     0, 2, 0, '',         1, 2000, '', 0, 1),
+    (13, 1, 'order_no',         '单号',     0, 2, 0, '',         1, 2600, '', 0, 1),
     (13, 2, 'order_class_name', '类型',     0, 2, 0, '',         1, 1000, '', 0, 1),
-    (13, 3, 'order_date',       '日期',     2, 2, 0, '',         1, 1100, '', 0, 1),
-    (13, 4, 'price_total',      '金额',     1, 2, 0, 'Standard', 1, 1100, '', 0, 1),
-    (13, 5, 'price_act',        '实际金额', 1, 2, 0, 'Standard', 1, 1100, '', 0, 1),
+    (13, 3, 'order_date',       '日期',     2, 2, 0, '',         1, 1500, '', 0, 1),
+    (13, 4, 'price_total',      '金额',     1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
+    (13, 5, 'price_act',        '实际金额', 1, 2, 0, 'Standard', 1, 1400, '', 0, 1),
     (13, 6, 'status_name',      '状态',     2, 2, 0, '',         1,  800, '', 0, 1),
     (13, 7, 'remark',           '备注',     0, 2, 0, '',         1, 2000, '', 0, 1);
 
@@ -182,7 +182,7 @@ INSERT INTO tColumnSettings VALUES
     (14,  1, 'stamp_class_code',  '分类编码', 1, 2, 0, '', 0,  800, '',      0, 1),
     (14,  2, 'stamp_code',        '志号',     0, 2, 0, '', 1, 1000, '',      1, 1),
     (14,  3, 'stamp_name',        '名称',     0, 2, 0, '', 1, 2600, '',      1, 1),
-    (14,  4, 'publish_date',      '发行日期', 2, 2, 0, '', 1, 1100, '',      1, 1),
+    (14,  4, 'publish_date',      '发行日期', 2, 2, 0, '', 1, 1500, '',      1, 1),
     (14,  5, 'price_ori',         '面值',     1, 2, 1, '', 1,  800, 'price', 1, 1),
     (14,  6, 'type_code',         '品种编码', 1, 2, 0, '', 0,  800, '',      0, 1),
     (14,  7, 'count_new_init',    '新票期初', 1, 2, 1, '', 1, 1000, 'count', 1, 0),
