@@ -1,5 +1,7 @@
 #include "classes/frmbaseinfo.h"
 
+#include "app/ui/themeicons.h"
+
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -40,25 +42,25 @@ frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
     struct Tool {
         const char* key;
         const char* caption;
-        QStyle::StandardPixmap icon;
+        const char* icon; // name in the icon theme
     };
     const Tool tools[] = {
-        {"miItemNew", "新建", QStyle::SP_FileIcon},
-        {"miItemInsert", "插入", QStyle::SP_FileDialogNewFolder},
-        {"miItemMove", "移动", QStyle::SP_ArrowDown},
-        {"miItemModify", "修改", QStyle::SP_FileDialogDetailedView},
-        {"miItemDelete", "删除", QStyle::SP_TrashIcon},
-        {"miSelect", "选择", QStyle::SP_DialogApplyButton},
+        {"miItemNew", "新建", "document-new"},
+        {"miItemInsert", "插入", "list-add"},
+        {"miItemMove", "移动", "go-jump"},
+        {"miItemModify", "修改", "document-properties"},
+        {"miItemDelete", "删除", "edit-delete"},
+        {"miSelect", "选择", "emblem-default"},
     };
     for (const Tool& t : tools) {
         const QString key = QString::fromUtf8(t.key);
         abMain->addTool(QStringLiteral("mnuEdit"), key, QString::fromUtf8(t.caption));
         abMain->addTool(QStringLiteral("barMain"), key, QString::fromUtf8(t.caption));
-        abMain->setToolIcon(key, style()->standardIcon(t.icon));
+        abMain->setToolIcon(key, themeIcons::icon(t.icon));
     }
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
-    abMain->setToolIcon(QStringLiteral("miFileExit"), style()->standardIcon(QStyle::SP_DialogCloseButton));
+    abMain->setToolIcon(QStringLiteral("miFileExit"), themeIcons::icon("application-exit"));
 
     auto* client = new QWidget(this);
     tdgList = new ListGrid(client);

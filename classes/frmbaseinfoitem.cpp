@@ -1,5 +1,7 @@
 #include "classes/frmbaseinfoitem.h"
 
+#include "app/ui/themeicons.h"
+
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -28,9 +30,9 @@ frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSaveNew"), QStringLiteral("保存并新建"));
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemCancel"), QStringLiteral("取消"));
-    abMain->setToolIcon(QStringLiteral("miItemSave"), style()->standardIcon(QStyle::SP_DialogSaveButton));
-    abMain->setToolIcon(QStringLiteral("miItemSaveNew"), style()->standardIcon(QStyle::SP_FileIcon));
-    abMain->setToolIcon(QStringLiteral("miItemCancel"), style()->standardIcon(QStyle::SP_DialogCancelButton));
+    abMain->setToolIcon(QStringLiteral("miItemSave"), themeIcons::icon("document-save"));
+    abMain->setToolIcon(QStringLiteral("miItemSaveNew"), themeIcons::icon("document-save-as"));
+    abMain->setToolIcon(QStringLiteral("miItemCancel"), themeIcons::icon("edit-undo"));
 
     auto* client = new QWidget(this);
     txtClassName = new QLineEdit(client);

@@ -1,4 +1,5 @@
 #include "app/ui/frmsyserror.h"
+#include "app/ui/themeicons.h"
 
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -42,7 +43,7 @@ frmSysError::frmSysError(QWidget* parent)
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setGeometry(twipsRect(90, 90, 510, 480));
     imgIcon->setScaledContents(true);
-    imgIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+    imgIcon->setPixmap(themeIcons::icon("dialog-error").pixmap(48, 48));
 
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));

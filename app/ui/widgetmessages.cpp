@@ -1,6 +1,7 @@
 #include "app/ui/widgetmessages.h"
 
 #include "app/ui/frmsyserror.h"
+#include "app/ui/themeicons.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,15 +15,19 @@ Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QStr
     switch (icon) {
     case Msg::Icon::Information:
         mb.setIcon(QMessageBox::Information);
+        mb.setIconPixmap(themeIcons::icon("dialog-information").pixmap(48, 48));
         break;
     case Msg::Icon::Warning:
         mb.setIcon(QMessageBox::Warning);
+        mb.setIconPixmap(themeIcons::icon("dialog-warning").pixmap(48, 48));
         break;
     case Msg::Icon::Critical:
         mb.setIcon(QMessageBox::Critical);
+        mb.setIconPixmap(themeIcons::icon("dialog-error").pixmap(48, 48));
         break;
     case Msg::Icon::Question:
         mb.setIcon(QMessageBox::Question);
+        mb.setIconPixmap(themeIcons::icon("dialog-question").pixmap(48, 48));
         break;
     case Msg::Icon::None:
         break;
