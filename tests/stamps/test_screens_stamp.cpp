@@ -26,7 +26,7 @@ using namespace stampTest;
 
 namespace {
 
-class StampScreens : public Catalogue {
+class StampWindowScreens : public Catalogue {
 protected:
     void SetUp() override {
         m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
@@ -55,7 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(StampScreens, StampWindowAtSeveralSizesCalendarReferenceListAndHelp) {
+TEST_F(StampWindowScreens, StampWindowAtSeveralSizesCalendarReferenceListAndHelp) {
     modMain::setChineseLocale();
     // Whole dates and money with grouping, the widest texts the shipped columns must hold.
     modCommonDB::gConn().execute(QStringLiteral("UPDATE tStamp SET publish_date='1985-01-15'"));
