@@ -7,6 +7,9 @@
 #include "tests/testsupport.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QStandardItemModel>
 #include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
@@ -519,5 +522,43 @@ TEST(AppStyleSettingsLooks, GridAndTabLooksFollowTheSettings) {
     EXPECT_EQ(tab.tabPosition(), QTabWidget::North);
     EXPECT_TRUE(tab.tabBar()->styleSheet().isEmpty());
 
+    gAppStyle() = saved;
+}
+
+TEST(AppStyleSettingsLooks, EmptyRowsAndTabCaptionStyleAreApplied) {
+    const clsAppStyle saved = gAppStyle();
+    clsAppStyle& s = gAppStyle();
+    s.TdgAlternatingRowStyle = 1;
+    s.TdgEvenBackColor = 0x0000FF; // red
+    s.TdgOddBackColor = 0x00FF00;  // green
+    QStandardItemModel model(2, 2);
+    QTableView grid;
+    grid.setModel(&model);
+    grid.resize(300, 300);
+    grid.verticalHeader()->hide();
+    QPalette pal = grid.palette();
+    pal.setColor(QPalette::Window, QColor(1, 2, 3));
+    grid.setPalette(pal);
+    for (const int emptyRows : {0, 1}) {
+        s.TdgEmptyRows = emptyRows;
+        modCommon::setGridStyle(&grid);
+        const int below = grid.rowViewportPosition(1) + grid.rowHeight(1) + grid.rowHeight(1) / 2;
+        const QImage image = grid.viewport()->grab().toImage();
+        const QColor pixel = image.pixelColor(10, below);
+        // Off: plain background below the rows, no block of the row colour. On: an empty row
+        // in the even colour (rows 0 and 1 hold data, the first empty row is row 2).
+        EXPECT_EQ(pixel, emptyRows ? QColor(255, 0, 0) : QColor(1, 2, 3)) << emptyRows;
+        EXPECT_TRUE(grid.horizontalHeader()->stretchLastSection());
+    }
+    QTabWidget tab;
+    tab.addTab(new QWidget, QStringLiteral("详细信息"));
+    s.TabBoldCurr = 0;
+    s.TabCaptionStyle = 2;
+    modCommon::setTabStyle(&tab);
+    const QStyle* inset = tab.tabBar()->style();
+    EXPECT_NE(inset, tab.style());
+    s.TabCaptionStyle = 0;
+    modCommon::setTabStyle(&tab);
+    EXPECT_EQ(tab.tabBar()->style(), tab.style());
     gAppStyle() = saved;
 }
