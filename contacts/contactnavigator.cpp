@@ -46,14 +46,9 @@ ContactNavigator::ContactNavigator(QWidget* parent) : ClassNavigator(parent) {
     tabMain->addTab(treClass, QStringLiteral("分类"));
     tabMain->addTab(ceSearch, QStringLiteral("搜索"));
 
-    // A click applies its node; so does moving through the tree with the keys. A second click on
-    // the node in force is caught by the re-click rule of changeNode.
-    connect(treClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-        if (!m_quiet && current) treClass_NodeClick(current);
-    });
-    connect(treClass, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (!m_quiet && item) treClass_NodeClick(item);
-    });
+    // A click applies its node; so does moving through the tree with the keys, once they rest. A
+    // second click on the node in force is caught by the re-click rule of changeNode.
+    wireTree(treClass, [this](QTreeWidgetItem* item) { treClass_NodeClick(item); });
 }
 
 void ContactNavigator::buildSearchFace() {
@@ -286,7 +281,7 @@ bool ContactNavigator::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ClassNavigator::eventFilter(watched, event);
 }
 
 void ContactNavigator::chkBirthday_Click() {
