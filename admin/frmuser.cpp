@@ -256,11 +256,6 @@ bool frmUser::ItemSave() {
                 txtUserId->setFocus();
             return false;
         }
-        // The logged-in user's own new password is the one the password change asks for next.
-        if (verdict == UserAdmin::Verdict::Done && !input.password.isEmpty() &&
-            input.id.compare(actor.userId, Qt::CaseInsensitive) == 0)
-            gAppInfo().PASSWORD = input.password;
-
         m_actionMode = 2;
         setItemReadOnly(true);
         if (verdict == UserAdmin::Verdict::Done) {

@@ -33,7 +33,6 @@ protected:
         ASSERT_EQ(UserAdmin::addUser(gConn(), user, {QStringLiteral("u1"), QStringLiteral("u1-pw"), true}),
                   UserAdmin::Verdict::Done);
         gAppInfo().UserId = QStringLiteral("Quorvel");
-        gAppInfo().PASSWORD = QStringLiteral("539");
     }
     void TearDown() override { modCommonDB::ConnectionClose(gConn()); }
 
@@ -109,7 +108,8 @@ TEST_F(UserWindow, AddsAUserAndChangesPasswordsOnlyWhenTyped) {
     w.ItemModify();
     w.txtUserPwd->setText(QStringLiteral("my-own"));
     ASSERT_TRUE(w.ItemSave());
-    EXPECT_EQ(gAppInfo().PASSWORD, QStringLiteral("my-own"));
+    // (the password change checks against the stored hash)
+    EXPECT_TRUE(Login::checkPassword(gConn(), QStringLiteral("Quorvel"), QStringLiteral("my-own")));
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
 }
 
