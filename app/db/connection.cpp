@@ -87,9 +87,9 @@ void Connection::create(const QString& path, const QString& password) {
 
 void Connection::openHandle(const QString& path, const QString& password, bool create) {
     if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);
-    // The engine takes an empty file for a new, empty database and would "open" it; a data file
-    // cut to nothing is a file that cannot be opened.
-    if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
+    // The engine takes an empty file for a new, empty database and would "open" it; a keyed data
+    // file cut to nothing is a file that cannot be opened.
+    if (!create && !password.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw DbError(26, QStringLiteral("file is not a database"));
     auto handle = std::make_shared<detail::Handle>();
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);

@@ -178,7 +178,7 @@ TEST_F(BackupRestore, RefusesEveryUnfitFileAndLeavesTheDataFileAsItWas) {
     };
     const Refusal cases[] = {
         {junk, RestoreRefusal::NotOpenable},
-        {empty, RestoreRefusal::NotOurs}, // opens as an empty database without a table
+        {empty, RestoreRefusal::NotOpenable}, // a keyed file cut to nothing does not open
         {plain, RestoreRefusal::NotOpenable},
         {otherKey, RestoreRefusal::NotOpenable},
         {foreign, RestoreRefusal::NotOurs},
