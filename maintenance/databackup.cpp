@@ -3,7 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/modcommon.h"
 #include "app/db/fileswap.h"
-#include "maintenance/privatefile.h"
+#include "app/db/privatefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +43,8 @@ void backupDataFile(db::Connection& conn, const QString& dataFile, const QString
 
     const QString scratch = db::scratchNameBeside(target, QStringLiteral(".part"));
     try {
+        // The copy is created with the data file's own mode (private unless the user chose otherwise).
         conn.exportCopy(scratch, password);
-        makeOwnerOnly(scratch);
         if (beforeCheck) beforeCheck(scratch);
         {
             db::Connection copy;

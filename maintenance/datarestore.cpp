@@ -8,7 +8,7 @@
 #include "app/db/modcommondb.h"
 #include "app/db/querystatistics.h"
 #include "maintenance/databackup.h"
-#include "maintenance/privatefile.h"
+#include "app/db/privatefile.h"
 
 #include <QFileInfo>
 
@@ -113,9 +113,9 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
             throw AppError(75, QStringLiteral("The data file has an unfinished transaction: ") + dataFile);
         safety = db::scratchNameBeside(dataFile, QStringLiteral(".safety"));
-        copyOwnerOnly(dataFile, safety);
+        db::copyPrivately(dataFile, safety);
         staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
-        copyOwnerOnly(candidate, staged);
+        db::copyPrivately(candidate, staged, int(db::fileModeOf(dataFile)));
         {
             // The copy, not only its source, must be sound before it takes the data file's place.
             db::Connection copy;

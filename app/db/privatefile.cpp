@@ -43,14 +43,14 @@ void createPrivateFile(const QString& path, unsigned mode) {
     ::close(openNew(path, mode));
 }
 
-void copyPrivately(const QString& from, const QString& to) {
+void copyPrivately(const QString& from, const QString& to, int mode) {
     const QByteArray fromName = QFile::encodeName(from);
     const int in = ::open(fromName.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw fileError(from, errno);
     int out = -1;
     bool created = false;
     try {
-        out = openNew(to, fileModeOf(from));
+        out = openNew(to, mode >= 0 ? unsigned(mode) : fileModeOf(from));
         created = true;
         char buf[1 << 16];
         for (;;) {

@@ -21,8 +21,9 @@ unsigned fileModeOf(const QString& path);
 // Throws AppError 75 when the file exists already or cannot be made.
 void createPrivateFile(const QString& path, unsigned mode = kPrivateFileMode);
 
-// Copies from into the new file to with from's permission bits (flushed to the disk before it
-// returns); a failure removes the half-written copy and throws AppError 75.
-void copyPrivately(const QString& from, const QString& to);
+// Copies from into the new file to, with from's permission bits or, when mode is given, with
+// those (a restored backup takes the data file's mode); flushed to the disk before it returns. A
+// failure removes the half-written copy and throws AppError 75.
+void copyPrivately(const QString& from, const QString& to, int mode = -1);
 
 } // namespace db

@@ -80,11 +80,15 @@ TEST_F(BackupRestore, RoundTripRestoresTheBackupsData) {
     conn.execute(QStringLiteral("UPDATE tStamp SET count_new=9 WHERE stamp_id=5001"));
     conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='u2'"));
     ASSERT_NE(admintest::dumpTables(conn), backedUp);
+    // The user let his group read the data file; the restored file keeps that, not the backup's mode.
+    ASSERT_TRUE(QFile::setPermissions(dataFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 
     const RestoreOutcome o = restoreDataFile(conn, dataFile(), backup, key());
     ASSERT_EQ(o.result, RestoreResult::Restored) << o.detail.toStdString();
     ASSERT_TRUE(conn.isOpen());
     EXPECT_EQ(admintest::dumpTables(conn), backedUp);
+    EXPECT_EQ(QFileInfo(dataFile()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::ReadGroup);
     EXPECT_GT(conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE tbl='tStamp'")).toLongLong(), 0);
     EXPECT_EQ(Login::authenticate(conn, QStringLiteral("u2"), QStringLiteral("u2-pw")), QStringLiteral("u2"));
     EXPECT_TRUE(QFileInfo::exists(backup)) << "the backup itself stays";
