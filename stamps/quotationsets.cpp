@@ -6,9 +6,9 @@
 #include "app/db/transactionguard.h"
 #include "classes/modclass.h"
 #include "stamps/modquotation.h"
+#include "stamps/stampitemdata.h"
 
 #include <algorithm>
-#include <array>
 
 QuotationNotifier& quotationNotifier() {
     static QuotationNotifier notifier;
@@ -19,28 +19,6 @@ namespace QuotationSets {
 
 namespace {
 
-// Year, month, day and how many of them the text holds.
-struct DateParts {
-    std::array<qint64, 3> part{0, 0, 0};
-    int found = 0;
-};
-
-DateParts partsOf(const QString& text) {
-    DateParts d;
-    qint64 run = -1;
-    for (int i = 0; i <= text.size() && d.found < 3; ++i) {
-        const QChar c = i < text.size() ? text.at(i) : QChar();
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            // Runs longer than a date part are capped rather than overflowing.
-            run = std::min<qint64>((run < 0 ? 0 : run) * 10 + (c.unicode() - '0'), 999999999);
-        } else if (run >= 0) {
-            d.part[size_t(d.found++)] = run;
-            run = -1;
-        }
-    }
-    return d;
-}
-
 AppError missingSet(qint64 id) {
     return AppError(3021, QStringLiteral("The quotation set %1 no longer exists.").arg(id));
 }
@@ -48,11 +26,9 @@ AppError missingSet(qint64 id) {
 } // namespace
 
 int compareDates(const QString& a, const QString& b) {
-    const DateParts pa = partsOf(a), pb = partsOf(b);
-    if ((pa.found > 0) != (pb.found > 0)) return pa.found > 0 ? 1 : -1;
-    for (size_t i = 0; i < 3; ++i)
-        if (pa.part[i] != pb.part[i]) return pa.part[i] < pb.part[i] ? -1 : 1;
-    return a.compare(b);
+    // One reading of set dates for the whole program: the price history orders them the same way.
+    if (stampItem::quotationDateLess(a, b)) return -1;
+    return stampItem::quotationDateLess(b, a) ? 1 : 0;
 }
 
 QList<QuotationSet> listSets(db::Connection& conn) {

@@ -34,10 +34,9 @@ struct QuotationSet {
     QString remark;
 };
 
-// Compares two set dates as dates: year, month and day are the first three runs of digits in the
-// text ("2009-9" is below "2009-10", "2009.10.1" equals "2009-10-01"); a missing part counts as 0,
-// so "2009" is below "2009-1". A text without digits is older than any dated one. Texts that read
-// as the same date compare as text, so the order is total. Negative: a is older.
+// Compares two set dates as the dates they spell (stampItem::quotationDateKey): "2009-9" is older
+// than "2009-10", "2009" older than "2009-1", a text that spells no date older than any date;
+// two spellings of one date compare as text, so the order is total. Negative: a is older.
 int compareDates(const QString& a, const QString& b);
 
 // Every set, newest date first (ties: the higher id first).
