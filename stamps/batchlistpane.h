@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/db/sqltext.h"
 #include "app/ui/listgrid.h"
 #include "stamps/batchedits.h"
 
@@ -39,6 +40,8 @@ public:
     int CurrTab() const;
     void setCurrTab(int tab);
     qint32 RecordCount() const { return m_count; }
+    // True while a long list shows its first screen and the rest is still to be read.
+    bool isReading() const;
 
     // A text typed into a cell (row of the list, grid column), as the grid's editor delivers it:
     // kept when its column's check accepts it, else refused with the warning posted. Moving to
@@ -62,6 +65,12 @@ private:
     QString ctx(const char* procedure) const;
     void rowChanged(int row);
     void bound();
+    void readRest(int generation, const SqlText& query);
+    void showCount(bool complete);
+
+    // Rows shown before the rest of a long list is read, and the pause that lets them be painted.
+    static constexpr int kFirstRows = 200;
+    static constexpr int kRestDelayMs = 30;
 
     BatchEdits m_edits;
     XArrayPtr m_columns;
@@ -72,6 +81,8 @@ private:
     int m_currentRow = -1;
     QStringList m_redFields;
     QColor m_red;
+    int m_generation = 0;
+    bool m_rebinding = false;
     QPointer<QWidget> m_editor;
     int m_editorRow = -1, m_editorColumn = -1;
 };

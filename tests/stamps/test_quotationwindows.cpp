@@ -270,6 +270,40 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
               7.0);
 }
 
+TEST_F(Windows, ALongListShowsItsFirstScreenAndKeepsWhatWasTypedWhenTheRestArrives) {
+    {
+        db::Transaction tx(gConn());
+        for (int i = 0; i < 300; ++i) {
+            gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,unit_code,"
+                                           "type_code,value_money_code) VALUES (?,17,?,1,1,1)"),
+                            {200001 + i, QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0'))});
+            gConn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,1,1)"), {200001 + i});
+        }
+        tx.commit();
+    }
+    main->dispatch(QStringLiteral("miQuotationBatchUpdate"));
+    auto* w = child<frmQuotationBatchUpdate>("frmQuotationBatchUpdate");
+    ASSERT_NE(w, nullptr);
+    BatchListPane* pane = w->mixList;
+    click(w->mixNav, "G_17");
+    ASSERT_TRUE(pane->isReading());
+    EXPECT_EQ(pane->tabMain->tabText(0), QStringLiteral("查询结果(200+)"));
+    const int mint = pane->tdgList->columnOfField(QStringLiteral("price_market_new_ori"));
+    pane->tdgList->setCurrentRow(5);
+    const qint64 stamp = pane->tdgList->cellValue(5, QStringLiteral("stamp_id")).toLongLong();
+    EXPECT_TRUE(pane->cellTyped(5, mint, QStringLiteral("42")));
+    const QDeadlineTimer until(5000);
+    while (pane->isReading() && !until.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(pane->tabMain->tabText(0), QStringLiteral("查询结果(302)"));
+    EXPECT_EQ(pane->tdgList->currentRow(), 5);
+    EXPECT_EQ(pane->cellText(5, mint), QStringLiteral("42.00"));
+    pane->tdgList->setCurrentRow(250);
+    EXPECT_EQ(cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", stamp)
+                  .toDouble(),
+              42.0);
+}
+
 TEST_F(Windows, OpeningStockCarriesIntoTheHoldingAndRefusesWhatItCannotHold) {
     main->dispatch(QStringLiteral("miStockInit"));
     auto* w = child<frmStockInit>("frmStockInit");
