@@ -5,8 +5,6 @@
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
 
-#include <QLocale>
-#include <cmath>
 
 namespace {
 
@@ -15,18 +13,6 @@ constexpr qint64 kCountMax = 32767;
 
 QString lower(const QString& field) {
     return field.trimmed().toLower();
-}
-
-// A number as the stamp dialog reads one: blanks around it and group separators allowed.
-bool parsePrice(const QString& text, double* out) {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    if (t.isEmpty()) return false;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d)) return false;
-    *out = d;
-    return true;
 }
 
 } // namespace
@@ -89,8 +75,9 @@ BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QStri
     }
     const QString f = lower(field);
     if (kind == Kind::Price) {
+        // Read and bounded as the stamp dialog reads its price boxes.
         double d = 0;
-        if (!parsePrice(text, &d)) {
+        if (!modCommon::readTypedNumber(text, &d)) {
             v.message = gLang().ERR_INVALID_NUMERIC;
             return v;
         }

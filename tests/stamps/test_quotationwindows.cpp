@@ -254,6 +254,22 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
               12.5);
     EXPECT_EQ(pane->cellText(row, mint), QStringLiteral("12.50"));
 
+    // A value the data file refuses is shown and logged; the cell shows the stored value again.
+    gConn().execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tStampQuotation "
+                                   "BEGIN SELECT RAISE(ABORT,'refused by the data file'); END"));
+    pane->tdgList->setCurrentRow(row);
+    EXPECT_TRUE(pane->cellTyped(row, mint, QStringLiteral("13")));
+    {
+        LogCapture log;
+        pane->tdgList->setCurrentRow(other);
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_TRUE(boxes.shown.last().sysError);
+        EXPECT_TRUE(boxes.shown.last().text.contains(QStringLiteral("refused by the data file")));
+        EXPECT_TRUE(log.text().contains(QStringLiteral("QuotationList.save()")));
+    }
+    EXPECT_EQ(pane->cellText(row, mint), QStringLiteral("12.50"));
+    gConn().execute(QStringLiteral("DROP TRIGGER refuse"));
+
     // Through the grid's own editor, and written when the window closes with the editor open.
     const QModelIndex index = pane->tdgList->model()->index(other, mint);
     pane->tdgList->setCurrentIndex(index);
