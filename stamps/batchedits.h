@@ -41,9 +41,6 @@ public:
 
     // New rows: every pending and written value is dropped (write the pending row first).
     void setRows(std::shared_ptr<const db::Recordset> rows);
-    // More rows of the same query whose first rows are the rows held so far: pending and written
-    // values stay with their rows.
-    void extendRows(std::shared_ptr<const db::Recordset> rows) { m_rows = std::move(rows); }
     const std::shared_ptr<const db::Recordset>& rows() const { return m_rows; }
 
     // The value a cell shows: pending, else written, else as read.

@@ -75,6 +75,7 @@ BatchListPane::BatchListPane(BatchEdits::Target target, XArrayPtr columns, const
     tabMain->addTab(tdgList, QStringLiteral("查询结果(0)"));
     tdgList->setItemDelegate(new BatchCellDelegate(this));
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { rowChanged(row); });
+    connect(tdgList, &ListGrid::rowsComplete, this, [this] { rowsComplete(); });
     if (target == BatchEdits::Target::Quotation)
         m_redFields = {QStringLiteral("price_ori"), QStringLiteral("price_market_new_ori"),
                        QStringLiteral("price_market_cancel_ori")};
@@ -112,53 +113,21 @@ void BatchListPane::RefreshList(bool blnReGet, ActionMode) {
         tabMain->setCurrentIndex(0);
         // A row the data file refuses is reported by save(); the new choice is listed all the same.
         save();
-        ++m_generation;
         const SqlText query = m_nav->QuerySql();
         m_currentRow = -1;
-        if (!blnReGet) {
-            m_count = modCommonDB::listTdg(nullptr, tdgList, m_rows, query.text, false, false, query.params);
-            bound();
-            showCount(true);
-            return;
-        }
-        // The first screen is read and shown at once; a long list follows a moment later, once
-        // that screen has been painted.
-        const QString first = query.text + QStringLiteral(" LIMIT ") + QString::number(kFirstRows);
-        m_count = modCommonDB::listTdg(nullptr, tdgList, m_rows, first, true, false, query.params);
+        // A long list shows its first screen at once and reads the rest on the event loop; the
+        // rows only grow, so what is typed meanwhile stays with its row.
+        m_count = modCommonDB::listTdg(nullptr, tdgList, m_rows, query.text, blnReGet, false, query.params, true);
         bound();
-        const bool complete = m_count < kFirstRows;
-        showCount(complete);
-        if (!complete) {
-            const int generation = m_generation;
-            QTimer::singleShot(kRestDelayMs, this, [this, generation, query] { readRest(generation, query); });
-        }
+        showCount(!tdgList->isLoading());
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);
     }
 }
 
-void BatchListPane::readRest(int generation, const SqlText& query) {
-    // A newer choice, or a re-read, has replaced the rows meanwhile.
-    if (generation != m_generation) return;
-    try {
-        auto rows = std::make_shared<db::Recordset>(modCommonDB::gConn().query(query.text, query.params));
-        const int row = tdgList->currentRow();
-        // The rows read first are the first rows of the whole list, so what was typed into them
-        // stays where it is.
-        m_rebinding = true;
-        tdgList->setRecordset(rows);
-        m_rows = rows;
-        m_edits.extendRows(m_rows);
-        if (row >= 0) tdgList->setCurrentRow(row);
-        m_rebinding = false;
-        m_currentRow = tdgList->currentRow();
-        m_count = m_rows->rowCount();
-        showCount(true);
-        tdgList->viewport()->update();
-    } catch (const std::exception& e) {
-        m_rebinding = false;
-        modCommon::reportError(ctx("RefreshList()"), e);
-    }
+void BatchListPane::rowsComplete() {
+    m_count = m_rows ? m_rows->rowCount() : 0;
+    showCount(true);
 }
 
 void BatchListPane::showCount(bool complete) {
@@ -167,7 +136,7 @@ void BatchListPane::showCount(bool complete) {
 }
 
 bool BatchListPane::isReading() const {
-    return tabMain->tabText(0).endsWith(QStringLiteral("+)"));
+    return tdgList->isLoading();
 }
 
 // New rows (or the old ones read again) replace what the buffer held.
@@ -191,7 +160,6 @@ bool BatchListPane::save() {
 }
 
 void BatchListPane::rowChanged(int row) {
-    if (m_rebinding) return;
     // The grid commits an open editor before it moves, so the row left is complete here.
     if (row != m_currentRow && m_edits.hasPending() && m_edits.pendingRow() != row) save();
     m_currentRow = row;

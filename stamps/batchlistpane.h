@@ -10,7 +10,6 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
-#include "app/db/sqltext.h"
 #include "app/ui/listgrid.h"
 #include "stamps/batchedits.h"
 
@@ -65,12 +64,8 @@ private:
     QString ctx(const char* procedure) const;
     void rowChanged(int row);
     void bound();
-    void readRest(int generation, const SqlText& query);
+    void rowsComplete();
     void showCount(bool complete);
-
-    // Rows shown before the rest of a long list is read, and the pause that lets them be painted.
-    static constexpr int kFirstRows = 200;
-    static constexpr int kRestDelayMs = 30;
 
     BatchEdits m_edits;
     XArrayPtr m_columns;
@@ -81,8 +76,6 @@ private:
     int m_currentRow = -1;
     QStringList m_redFields;
     QColor m_red;
-    int m_generation = 0;
-    bool m_rebinding = false;
     QPointer<QWidget> m_editor;
     int m_editorRow = -1, m_editorColumn = -1;
 };
