@@ -28,8 +28,12 @@
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
 #include "contacts/frmcontact.h"
+#include "stamps/frmquotation.h"
+#include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
+#include "stamps/frmstockinit.h"
 #include "stamps/modquotation.h"
+#include "stamps/quotationsets.h"
 #include "stamps/rptstampmylist.h"
 
 #include <QApplication>
@@ -254,6 +258,23 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
     m_commands.insert(QStringLiteral("miContact"), [] { showContactWindow(); });
+    m_commands.insert(QStringLiteral("miQuotation"), [this] {
+        frmQuotation dlg(this);
+        dlg.exec();
+    });
+    m_commands.insert(QStringLiteral("miQuotationBatchUpdate"), [this] {
+        showChild(QStringLiteral("frmQuotationBatchUpdate"), [] { return new frmQuotationBatchUpdate; },
+                  QStringLiteral("miQuotationBatchUpdate"));
+    });
+    m_commands.insert(QStringLiteral("miStockInit"), [this] {
+        showChild(QStringLiteral("frmStockInit"), [] { return new frmStockInit; }, QStringLiteral("miStockInit"));
+    });
+    // Another current set: the status band names it and the open stamp list shows its prices.
+    connect(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged, this, [this] {
+        initStatusBar();
+        if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp"))))
+            stamps->mixList->RefreshList(true, ActionMode::View);
+    });
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
         if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();

@@ -97,18 +97,16 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miWindowCascade",     "miWindowTitleH",   "miWindowTitleV",   "miHelpContent", "miHelpWebsite",
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
         "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
-        "miFileBackup",        "miFileRestore",    "miAdmin"};
+        "miFileBackup",        "miFileRestore",    "miAdmin",          "miQuotation",   "miQuotationBatchUpdate",
+        "miStockInit"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
     for (const char* key : {"miFileUpdate",
-                            "miStockInit",
                             "miOrderDidaNew",
                             "miOrderDida",
                             "miOrderXsxkNew",
                             "miOrderXsxk",
-                            "miQuotation",
-                            "miQuotationBatchUpdate",
                             "miOptionListStamp",
                             "miOptionListHistory",
                             "miOptionListQuotation",

@@ -1,0 +1,238 @@
+// Quotation sets on a large catalogue, side by side with the engine alone:
+//  - a new set through the program's own code (QuotationSets::createSet, hold box ticked: a copy
+//    of the current set's price rows; unticked: zero prices for every stamp), against the same
+//    inserts as a bare loop over the engine's C API (prepare once, bind, step, reset) in one
+//    transaction; goal: within 1.5 times the bare loop;
+//  - the batch price window listing every stamp of the current set: the pane's work and the first
+//    rows painted; goal: painted under 300 ms.
+//
+//   bench_quotation [--rows N] [--runs N] [--schema DIR]
+//
+// Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+#include "bench/benchsupport.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/messageservice.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
+#include "stamps/frmquotationbatchupdate.h"
+#include "stamps/modquotation.h"
+#include "stamps/quotationsets.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+bool ok(sqlite3* db, int rc, const char* what) {
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    std::fprintf(stderr, "%s failed: %s\n", what, sqlite3_errmsg(db));
+    return false;
+}
+
+// The same rows as createSet writes, one INSERT per price row, in one transaction.
+bool bareCreate(sqlite3* db, qint64 id, qint64 copyFrom) {
+    bool good = ok(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    good = good && ok(db, sqlite3_prepare_v2(db, "INSERT INTO tQuotation (quotation_id,quotation_date,remark) "
+                                                 "VALUES (?,'2099-1','')", -1, &set, nullptr), "prepare");
+    good = good && ok(db, sqlite3_bind_int64(set, 1, id), "bind") && ok(db, sqlite3_step(set), "insert set");
+    good = good && ok(db, sqlite3_prepare_v2(db, copyFrom > 0 ? "SELECT stamp_id,price_market_new_ori,"
+                                                                "price_market_cancel_ori FROM tStampQuotation "
+                                                                "WHERE quotation_id=?"
+                                                              : "SELECT stamp_id,0,0 FROM tStamp",
+                                             -1, &read, nullptr), "prepare");
+    if (good && copyFrom > 0) sqlite3_bind_int64(read, 1, copyFrom);
+    good = good && ok(db, sqlite3_prepare_v2(db, "INSERT INTO tStampQuotation (stamp_id,quotation_id,"
+                                                 "price_market_new_ori,price_market_cancel_ori) VALUES (?,?,?,?)",
+                                             -1, &insert, nullptr), "prepare");
+    while (good && sqlite3_step(read) == SQLITE_ROW) {
+        sqlite3_bind_int64(insert, 1, sqlite3_column_int64(read, 0));
+        sqlite3_bind_int64(insert, 2, id);
+        sqlite3_bind_double(insert, 3, sqlite3_column_double(read, 1));
+        sqlite3_bind_double(insert, 4, sqlite3_column_double(read, 2));
+        good = ok(db, sqlite3_step(insert), "insert price");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(set);
+    sqlite3_finalize(read);
+    sqlite3_finalize(insert);
+    return ok(db, sqlite3_exec(db, good ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr), "end") && good;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int rows = 100000, runs = 5;
+    QString schemaArg;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows")) rows = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
+    }
+    PrintedMessages messages;
+    Msg::setService(&messages);
+    const QString schemaDir = findSchemaDir(schemaArg);
+    if (schemaDir.isEmpty()) {
+        std::fprintf(stderr, "no schema scripts found; give --schema DIR\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quorvel.zid"));
+    try {
+        db::buildDataFile(path, readScripts(schemaDir), QStringLiteral("bench-admin-pw"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot build the data file: %s\n", e.what());
+        return 2;
+    }
+    db::Connection& conn = modCommonDB::gConn();
+    if (!modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword())) {
+        std::fprintf(stderr, "cannot open the data file\n");
+        return 2;
+    }
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    gAppInfo().QuotationBatchUpdateOrderByField = QStringLiteral("stamp_code");
+    modQuotation::getCurrQuotation();
+    const qint64 current = gCurrQuotationId.toLongLong();
+    QElapsedTimer t;
+    t.start();
+    fillStamps(conn, rows, current);
+    const qint64 priced =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {current}).toLongLong();
+    std::printf("data file: %d generated stamps, %lld price rows in the current set, built in %.0f ms\n", rows, priced,
+                t.nsecsElapsed() / 1e6);
+
+    // --- A new set ---------------------------------------------------------------------------------
+    std::printf("\nnew quotation set, median of %d runs\n", runs);
+    std::printf("%-22s %10s %14s %14s %8s\n", "", "price rows", "createSet", "bare C loop", "ratio");
+    bool setsWithin = true;
+    for (const bool hold : {true, false}) {
+        std::vector<double> ours, bare;
+        qint64 written = 0;
+        for (int run = 0; run < runs; ++run) {
+            t.restart();
+            const qint32 id = QuotationSets::createSet(conn, QStringLiteral("2099-1"), QString(), hold ? current : 0);
+            ours.push_back(t.nsecsElapsed() / 1e6);
+            if (id <= 0) {
+                std::fprintf(stderr, "createSet gave no set\n");
+                return 1;
+            }
+            written = conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {id})
+                          .toLongLong();
+            QuotationSets::deleteSet(conn, id);
+
+            t.restart();
+            if (!bareCreate(conn.handle(), id, hold ? current : 0)) return 1;
+            bare.push_back(t.nsecsElapsed() / 1e6);
+            const qint64 bareRows =
+                conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {id})
+                    .toLongLong();
+            if (bareRows != written) std::fprintf(stderr, "row counts differ: %lld against %lld\n", written, bareRows);
+            QuotationSets::deleteSet(conn, id);
+        }
+        const double o = median(ours), b = median(bare), ratio = b > 0 ? o / b : 0;
+        setsWithin = setsWithin && ratio <= 1.5;
+        std::printf("%-22s %10lld %11.1f ms %11.1f ms %8.2f\n", hold ? "hold box ticked" : "hold box unticked",
+                    written, o, b, ratio);
+    }
+    std::printf("goal: createSet within 1.5x of the bare loop: %s\n", setsWithin ? "met" : "NOT met");
+
+    // --- The batch price window over every row ------------------------------------------------------
+    modXArrayDB::loadColumnSettings();
+    modClass::loadClassArrays();
+    frmQuotationBatchUpdate window;
+    window.resize(1280, 900);
+    window.show();
+    QApplication::processEvents();
+    PaintCounter counter;
+    window.mixList->tdgList->viewport()->installEventFilter(&counter);
+    StampNavigator* nav = window.mixNav;
+    auto clickNode = [nav](const QString& key) {
+        nav->setCurrTab(0);
+        nav->treClass->setCurrentItem(navTree::find(nav->treClass, key));
+    };
+    std::vector<double> pane, painted, all;
+    for (int run = 0; run < runs; ++run) {
+        clickNode(QStringLiteral("T_0")); // lists nothing
+        QApplication::processEvents();
+        const int before = counter.paints;
+        t.restart();
+        clickNode(QStringLiteral("A_all"));
+        pane.push_back(t.nsecsElapsed() / 1e6);
+        QElapsedTimer guard;
+        guard.start();
+        while (counter.paints == before && guard.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        painted.push_back(t.nsecsElapsed() / 1e6);
+        while (window.mixList->isReading() && guard.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        all.push_back(t.nsecsElapsed() / 1e6);
+    }
+    // The same query stepped through by the engine alone, every cell read.
+    std::vector<double> bareList;
+    const SqlText query = nav->QuerySql();
+    for (int run = 0; run < runs; ++run) {
+        sqlite3* db = conn.handle();
+        sqlite3_stmt* stmt = nullptr;
+        t.restart();
+        const QByteArray sql = query.text.toUtf8();
+        if (!ok(db, sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), "prepare")) return 1;
+        for (int i = 0; i < query.params.size(); ++i)
+            sqlite3_bind_int64(stmt, i + 1, query.params[i].toLongLong());
+        double checksum = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                checksum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
+                                                                        : sqlite3_column_double(stmt, c);
+        sqlite3_finalize(stmt);
+        bareList.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::vector<double> recordsetOnly;
+    for (int run = 0; run < runs; ++run) {
+        t.restart();
+        db::Recordset rs = conn.query(query.text, query.params);
+        recordsetOnly.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double p = median(painted);
+    std::printf("\nbatch price window, all stamps (%d rows listed), median of %d runs\n",
+                window.mixList->RecordCount(), runs);
+    std::printf("%-34s %10.1f ms\n", "list pane (first screen bound)", median(pane));
+    std::printf("%-34s %10.1f ms\n", "first rows painted", p);
+    std::printf("%-34s %10.1f ms\n", "every row listed", median(all));
+    std::printf("%-34s %10.1f ms\n", "the bare query, every cell read", median(bareList));
+    std::printf("%-34s %10.1f ms\n", "the same query into a recordset", median(recordsetOnly));
+    std::printf("goal: first rows painted under 300 ms: %s\n", p < 300 ? "met" : "NOT met");
+    window.close();
+    Msg::setService(nullptr);
+    return 0;
+}

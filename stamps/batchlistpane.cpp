@@ -1,0 +1,248 @@
+#include "stamps/batchlistpane.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listtdg.h"
+#include "stamps/stampnavigator.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString plainText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+// Draws and edits the cells through the pane, so typed values show before their row is written
+// and every typed text passes the pane's check before it is kept.
+class BatchCellDelegate : public QStyledItemDelegate {
+public:
+    explicit BatchCellDelegate(BatchListPane* pane) : QStyledItemDelegate(pane), m_pane(pane) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const GridColumn& col = m_pane->tdgList->gridColumn(index.column());
+        if (col.locked || !m_pane->edits().isEditable(col.dataField)) return nullptr;
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        m_pane->editorOpened(editor, index.row(), index.column());
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = static_cast<QLineEdit*>(editor);
+        const GridColumn& col = m_pane->tdgList->gridColumn(index.column());
+        line->setText(plainText(m_pane->edits().value(index.row(), col.dataField)));
+        line->selectAll();
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        m_pane->cellTyped(index.row(), index.column(), static_cast<QLineEdit*>(editor)->text());
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const GridColumn& col = m_pane->tdgList->gridColumn(index.column());
+        if (m_pane->edits().isChanged(index.row(), col.dataField))
+            option->text = m_pane->cellText(index.row(), index.column());
+    }
+
+private:
+    BatchListPane* m_pane;
+};
+
+} // namespace
+
+BatchListPane::BatchListPane(BatchEdits::Target target, XArrayPtr columns, const QString& name, QWidget* parent)
+    : QWidget(parent), m_edits(target), m_columns(std::move(columns)), m_name(name) {
+    setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabMain = new QTabWidget(this);
+    layout->addWidget(tabMain);
+    tdgList = new ListGrid(tabMain);
+    tdgList->setObjectName(QStringLiteral("tdgList"));
+    tabMain->addTab(tdgList, QStringLiteral("查询结果(0)"));
+    tdgList->setItemDelegate(new BatchCellDelegate(this));
+    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { rowChanged(row); });
+    connect(tdgList, &ListGrid::rowsComplete, this, [this] { rowsComplete(); });
+    if (target == BatchEdits::Target::Quotation)
+        m_redFields = {QStringLiteral("price_ori"), QStringLiteral("price_market_new_ori"),
+                       QStringLiteral("price_market_cancel_ori")};
+    else
+        m_redFields = {QStringLiteral("price_ori"), QStringLiteral("count_new_init"),
+                       QStringLiteral("count_cancel_init")};
+}
+
+BatchListPane::~BatchListPane() = default;
+
+QString BatchListPane::ctx(const char* procedure) const {
+    return m_name + QLatin1Char('.') + QLatin1String(procedure);
+}
+
+void BatchListPane::Init(StampNavigator* nav) {
+    m_nav = nav;
+    tabMain->setTabText(0, QStringLiteral("查询结果(0)"));
+    m_red = modCommon::toQColor(255);
+    if (!m_columns) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    modTrueDBGrid::setColumns(tdgList, *m_columns);
+    tdgList->setEditable(true);
+    tdgList->setCellStyler([this](int row, int column, CellStyle& style) { return cellStyle(row, column, style); });
+}
+
+int BatchListPane::CurrTab() const {
+    return tabMain->currentIndex();
+}
+void BatchListPane::setCurrTab(int tab) {
+    tabMain->setCurrentIndex(tab);
+}
+
+void BatchListPane::RefreshList(bool blnReGet, ActionMode) {
+    try {
+        if (!m_nav) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+        tabMain->setCurrentIndex(0);
+        // A row the data file refuses is reported by save(); the new choice is listed all the same.
+        save();
+        const SqlText query = m_nav->QuerySql();
+        m_currentRow = -1;
+        // A long list shows its first screen at once and reads the rest on the event loop; the
+        // rows only grow, so what is typed meanwhile stays with its row.
+        m_count = modCommonDB::listTdg(nullptr, tdgList, m_rows, query.text, blnReGet, false, query.params, true);
+        bound();
+        showCount(!tdgList->isLoading());
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("RefreshList()"), e);
+    }
+}
+
+void BatchListPane::rowsComplete() {
+    m_count = m_rows ? m_rows->rowCount() : 0;
+    showCount(true);
+}
+
+void BatchListPane::showCount(bool complete) {
+    tabMain->setTabText(0, QStringLiteral("查询结果(") + QString::number(m_count) +
+                               (complete ? QString() : QStringLiteral("+")) + QLatin1Char(')'));
+}
+
+bool BatchListPane::isReading() const {
+    return tdgList->isLoading();
+}
+
+// New rows (or the old ones read again) replace what the buffer held.
+void BatchListPane::bound() {
+    m_edits.setRows(m_rows);
+    m_currentRow = tdgList->currentRow();
+    tdgList->viewport()->update();
+}
+
+bool BatchListPane::save() {
+    if (!m_edits.hasPending()) return true;
+    try {
+        m_edits.writePending(modCommonDB::gConn());
+        tdgList->viewport()->update();
+        return true;
+    } catch (const std::exception& e) {
+        tdgList->viewport()->update();
+        modCommon::reportError(ctx("save()"), e);
+        return false;
+    }
+}
+
+void BatchListPane::rowChanged(int row) {
+    // The grid commits an open editor before it moves, so the row left is complete here.
+    if (row != m_currentRow && m_edits.hasPending() && m_edits.pendingRow() != row) save();
+    m_currentRow = row;
+}
+
+bool BatchListPane::cellTyped(int row, int column, const QString& text) {
+    try {
+        const GridColumn& col = tdgList->gridColumn(column);
+        if (m_edits.hasPending() && m_edits.pendingRow() != row && !save()) return false;
+        const BatchEdits::Verdict v = m_edits.edit(row, col.dataField, text);
+        if (!v.accepted) {
+            // The warning comes once the grid has finished the cancelled edit, not inside it.
+            const QString message = v.message;
+            QTimer::singleShot(0, this, [message] { Msg::warning(message); });
+            return false;
+        }
+        tdgList->viewport()->update();
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("cellTyped()"), e);
+        return false;
+    }
+}
+
+void BatchListPane::editorOpened(QWidget* editor, int row, int column) {
+    m_editor = editor;
+    m_editorRow = row;
+    m_editorColumn = column;
+}
+
+void BatchListPane::commitOpenEditor() {
+    if (auto* line = qobject_cast<QLineEdit*>(m_editor.data()); line && line->isVisible())
+        cellTyped(m_editorRow, m_editorColumn, line->text());
+}
+
+QString BatchListPane::cellText(int row, int column) const {
+    if (column < 0 || column >= tdgList->gridColumnCount()) return QString();
+    const GridColumn& col = tdgList->gridColumn(column);
+    if (!m_edits.isChanged(row, col.dataField)) return tdgList->cellText(row, column);
+    const QVariant v = m_edits.value(row, col.dataField);
+    if (col.format == GridColumn::Format::Standard && v.isValid()) return modCommon::formatMoney(v);
+    return plainText(v);
+}
+
+bool BatchListPane::cellStyle(int row, int column, CellStyle& style) const {
+    if (column < 0 || column >= tdgList->gridColumnCount()) return false;
+    const QString field = tdgList->gridColumn(column).dataField;
+    if (!m_redFields.contains(field, Qt::CaseInsensitive)) return false;
+    const QVariant v = m_edits.storedValue(row, field);
+    if (!v.isValid() || !modCommon::isNumberValue(v) || v.toDouble() != 0) return false;
+    style.foreground = m_red;
+    return true;
+}
+
+void BatchListPane::SetStyle() {
+    try {
+        const clsAppStyle& s = gAppStyle();
+        modCommon::setTabStyle(tabMain);
+        modCommon::setEditGridStyle(tdgList);
+        if (s.TdgStampDiffType == 0) {
+            tdgList->setAlternatingRowColors(false);
+            QPalette pal = tdgList->palette();
+            const QColor base = modCommon::toQColor(s.TdgStampHasNoBackColor);
+            if (base.isValid()) pal.setColor(QPalette::Base, base);
+            tdgList->setPalette(pal);
+        }
+        tdgList->viewport()->update();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("SetStyle()"), e);
+    }
+}
+
+void BatchListPane::RefreshColumnHeader() {
+    try {
+        if (m_columns) modTrueDBGrid::setColumns(tdgList, *m_columns);
+        tdgList->viewport()->update();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("RefreshColumnHeader()"), e);
+    }
+}
+
+QuotationList::QuotationList(QWidget* parent)
+    : BatchListPane(BatchEdits::Target::Quotation, gxListColsQuotation, QStringLiteral("QuotationList"), parent) {}
+
+StockInitList::StockInitList(QWidget* parent)
+    : BatchListPane(BatchEdits::Target::StockInit, gxListColsStockInit, QStringLiteral("StockInitList"), parent) {}

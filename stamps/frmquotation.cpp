@@ -1,0 +1,228 @@
+#include "stamps/frmquotation.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/waitcursor.h"
+#include "stamps/frmquotationitem.h"
+#include "stamps/modquotation.h"
+
+#include <QCheckBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+frmQuotation::frmQuotation(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmQuotation"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowTitle(QStringLiteral("行情管理"));
+    m_columns = std::make_shared<XArray>();
+    m_rows = std::make_shared<XArray>();
+
+    abMain = new ActionBar(this);
+    abMain->addMenuBar(QStringLiteral("mnuMain"));
+    abMain->addPopup(QStringLiteral("mnuFile"));
+    abMain->addPopup(QStringLiteral("mnuEdit"));
+    abMain->addSubBand(QStringLiteral("mnuMain"), QStringLiteral("miFile"), QStringLiteral("文件(&F)"),
+                       QStringLiteral("mnuFile"));
+    abMain->addSubBand(QStringLiteral("mnuMain"), QStringLiteral("miEdit"), QStringLiteral("编辑(&E)"),
+                       QStringLiteral("mnuEdit"));
+    abMain->addTool(QStringLiteral("mnuFile"), QStringLiteral("miFileExit"), QStringLiteral("退出(Q)"));
+    abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
+    struct Tool {
+        const char* key;
+        const char* menuCaption;
+        const char* caption;
+        QStyle::StandardPixmap icon;
+    };
+    const Tool tools[] = {
+        {"miItemNew", "新建", "新建", QStyle::SP_FileIcon},
+        {"miItemModify", "修改", "修改", QStyle::SP_FileDialogDetailedView},
+        {"miItemDelete", "删除", "删除", QStyle::SP_TrashIcon},
+        {"miSelect", "选择", "设为当前行情", QStyle::SP_DialogApplyButton},
+    };
+    for (const Tool& t : tools) {
+        const QString key = QString::fromUtf8(t.key);
+        abMain->addTool(QStringLiteral("mnuEdit"), key, QString::fromUtf8(t.menuCaption));
+        abMain->addTool(QStringLiteral("barMain"), key, QString::fromUtf8(t.caption));
+        abMain->setToolIcon(key, style()->standardIcon(t.icon));
+    }
+    abMain->addSeparator(QStringLiteral("barMain"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
+    abMain->setToolIcon(QStringLiteral("miFileExit"), style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    auto* client = new QWidget(this);
+    tdgList = new ListGrid(client);
+    tdgList->setObjectName(QStringLiteral("tdgList"));
+    chkHoldData = new QCheckBox(QStringLiteral("新建时沿用当前记录的数据(含邮品行情)"), client);
+    chkHoldData->setObjectName(QStringLiteral("chkHoldData"));
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(6, 6, 6, 6);
+    clientLayout->addWidget(tdgList, 1);
+    clientLayout->addWidget(chkHoldData);
+    abMain->installInto(this, client);
+    resize(640, 440);
+
+    connect(abMain, &ActionBar::toolClick, this, &frmQuotation::toolClick);
+    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int) { setSelect(); });
+}
+
+frmQuotation::~frmQuotation() = default;
+
+void frmQuotation::showEvent(QShowEvent* e) {
+    if (!m_loaded) load();
+    QDialog::showEvent(e);
+}
+
+void frmQuotation::load() {
+    m_loaded = true;
+    try {
+        modCommon::setGridStyle(tdgList, -1);
+        modXArrayDB::loadGroupInto(5, *m_columns);
+        modTrueDBGrid::setColumns(tdgList, *m_columns);
+        RefreshList(true);
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmQuotation.Form_Load()"), e);
+    }
+}
+
+void frmQuotation::RefreshList(bool) {
+    WaitCursor wait;
+    try {
+        const qint64 wanted = CurrCode;
+        m_sets = QuotationSets::listSets(modCommonDB::gConn());
+        // The grid shows array column i in grid column i, so the array follows the column settings'
+        // fields, hidden ones included.
+        const int columns = tdgList->gridColumnCount();
+        m_rows->redim(m_sets.size(), columns);
+        for (int r = 0; r < m_sets.size(); ++r) {
+            const QuotationSets::QuotationSet& s = m_sets[r];
+            for (int c = 0; c < columns; ++c) {
+                const QString field = tdgList->gridColumn(c).dataField.toLower();
+                QVariant v;
+                if (field == QLatin1String("quotation_id"))
+                    v = s.id;
+                else if (field == QLatin1String("quotation_date"))
+                    v = s.date;
+                else if (field == QLatin1String("active_status"))
+                    v = s.activeStatus;
+                else if (field == QLatin1String("remark"))
+                    v = s.remark;
+                m_rows->setValue(r, c, v);
+            }
+        }
+        tdgList->setArray(m_rows);
+        if (m_sets.isEmpty()) {
+            CurrCode = -1;
+        } else {
+            int row = 0;
+            for (int r = 0; r < m_sets.size(); ++r)
+                if (m_sets[r].id == wanted) row = r;
+            tdgList->setCurrentRow(row);
+            CurrCode = m_sets[row].id;
+        }
+        const bool rows = !m_sets.isEmpty();
+        abMain->setToolEnabled(QStringLiteral("miItemNew"), true);
+        abMain->setToolEnabled(QStringLiteral("miItemModify"), rows);
+        abMain->setToolEnabled(QStringLiteral("miItemDelete"), rows);
+        abMain->setToolEnabled(QStringLiteral("miFileExit"), true);
+        setSelect();
+    } catch (const std::exception& e) {
+        wait.release();
+        modCommon::reportError(QStringLiteral("frmQuotation.RefreshList()"), e);
+    }
+}
+
+const QuotationSets::QuotationSet* frmQuotation::currentSet() const {
+    const int row = tdgList->currentRow();
+    return row >= 0 && row < m_sets.size() ? &m_sets[row] : nullptr;
+}
+
+void frmQuotation::setSelect() {
+    const QuotationSets::QuotationSet* s = currentSet();
+    if (s) CurrCode = s->id;
+    abMain->setToolEnabled(QStringLiteral("miSelect"), s && QString::number(s->id) != gCurrQuotationId.trimmed());
+}
+
+void frmQuotation::toolClick(const QString& key) {
+    try {
+        if (key == QLatin1String("miItemNew"))
+            itemNew();
+        else if (key == QLatin1String("miItemModify"))
+            itemModify();
+        else if (key == QLatin1String("miItemDelete"))
+            itemDelete();
+        else if (key == QLatin1String("miSelect"))
+            itemSelect();
+        else if (key == QLatin1String("miFileExit"))
+            close();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmQuotation.abMain_ToolClick()"), e);
+    }
+}
+
+void frmQuotation::openEditor(qint16 mode) {
+    frmQuotationItem editor(this);
+    editor.Init(this, mode);
+    editor.exec();
+}
+
+void frmQuotation::itemNew() {
+    openEditor(0);
+}
+
+void frmQuotation::itemModify() {
+    if (!currentSet()) return;
+    openEditor(1);
+}
+
+void frmQuotation::itemDelete() {
+    try {
+        const QuotationSets::QuotationSet* s = currentSet();
+        if (!s) return;
+        const qint64 id = s->id;
+        switch (QuotationSets::checkDelete(id, gCurrQuotationId)) {
+        case QuotationSets::DeleteVerdict::Protected:
+            Msg::warning(gLang().ERR_CANT_DELETE_SYSINFO);
+            return;
+        case QuotationSets::DeleteVerdict::Current:
+            Msg::warning(QStringLiteral("不能删除当前行情!" "\r\n\r\n" "请先将另一个行情设为当前行情，再删除此行情。"));
+            return;
+        case QuotationSets::DeleteVerdict::Allowed:
+            break;
+        }
+        if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        {
+            WaitCursor wait;
+            QuotationSets::deleteSet(modCommonDB::gConn(), id);
+        }
+        // The list stands on the set that followed the deleted one.
+        const int row = tdgList->currentRow();
+        CurrCode = row + 1 < m_sets.size() ? m_sets[row + 1].id : (row > 0 ? m_sets[row - 1].id : -1);
+        RefreshList(true);
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmQuotation.itemDelete()"), e);
+        RefreshList(true);
+    }
+}
+
+void frmQuotation::itemSelect() {
+    try {
+        const QuotationSets::QuotationSet* s = currentSet();
+        if (!s) return;
+        if (Msg::question(gLang().Q_QUOTATION_CHANGE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        {
+            WaitCursor wait;
+            // Tells the status band, the stamp lists and the batch price window on success.
+            QuotationSets::makeCurrent(modCommonDB::gConn(), s->id);
+        }
+        accept();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmQuotation.itemSelect()"), e);
+    }
+}

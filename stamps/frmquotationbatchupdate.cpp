@@ -1,0 +1,43 @@
+#include "stamps/frmquotationbatchupdate.h"
+
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "stamps/modquotation.h"
+#include "stamps/quotationsets.h"
+#include "stamps/stampquery.h"
+
+#include <QMdiSubWindow>
+
+frmQuotationBatchUpdate::frmQuotationBatchUpdate(QWidget* parent)
+    : BatchGridWindow(QStringLiteral("frmQuotationBatchUpdate"), StampQuery::kFunctionQuotationBatchUpdate,
+                      parent) {
+    setPane(new QuotationList(this));
+    mixList->setObjectName(QStringLiteral("mixList"));
+    Form_Load(captionFor(gCurrQuotationDate));
+    connect(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged, this,
+            &frmQuotationBatchUpdate::currentQuotationChanged);
+}
+
+QString frmQuotationBatchUpdate::captionFor(const QString& date) {
+    return QStringLiteral("批量修改当前行情 - ") + date;
+}
+
+void frmQuotationBatchUpdate::currentQuotationChanged() {
+    try {
+        if (!modQuotation::hasCurrQuotation()) {
+            mixList->save();
+            Msg::warning(QStringLiteral("当前没有行情，批量修改当前行情窗口将关闭。"));
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+                sub->close();
+            else
+                close();
+            return;
+        }
+        setWindowTitle(captionFor(gCurrQuotationDate));
+        // The navigator reads the current set afresh; the pending row goes to the set it was
+        // typed in before the list changes.
+        mixList->RefreshList(true, ActionMode::View);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("currentQuotationChanged()"), e);
+    }
+}

@@ -1,0 +1,236 @@
+#include "stamps/frmquotationitem.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/waitcursor.h"
+#include "stamps/frmquotation.h"
+#include "stamps/quotationsets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ctx(const char* procedure) {
+    return QStringLiteral("frmQuotationItem.") + QLatin1String(procedure);
+}
+
+QString textOf(const QWidget* box) {
+    if (auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(box)) return plain->toPlainText();
+    return QString();
+}
+
+void paint(QWidget* box, qint32 colour) {
+    const QColor c = modCommon::toQColor(colour);
+    if (!c.isValid()) return;
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, c);
+    box->setPalette(pal);
+}
+
+} // namespace
+
+frmQuotationItem::frmQuotationItem(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmQuotationItem"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    abMain = new ActionBar(this);
+    abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSave"), QStringLiteral("保存"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSaveNew"), QStringLiteral("保存并新建"));
+    abMain->addSeparator(QStringLiteral("barMain"));
+    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemCancel"), QStringLiteral("取消"));
+    abMain->setToolIcon(QStringLiteral("miItemSave"), style()->standardIcon(QStyle::SP_DialogSaveButton));
+    abMain->setToolIcon(QStringLiteral("miItemSaveNew"), style()->standardIcon(QStyle::SP_FileIcon));
+    abMain->setToolIcon(QStringLiteral("miItemCancel"), style()->standardIcon(QStyle::SP_DialogCancelButton));
+
+    auto* ceMain = new QWidget(this);
+    auto* form = new QFormLayout;
+    txtQuotationDate = new QLineEdit(ceMain);
+    txtQuotationDate->setObjectName(QStringLiteral("txtQuotationDate"));
+    txtRemark = new QPlainTextEdit(ceMain);
+    txtRemark->setObjectName(QStringLiteral("txtRemark"));
+    txtRemark->setTabChangesFocus(true);
+    txtRemark->setFixedHeight(90);
+    form->addRow(QStringLiteral("行情日期:"), txtQuotationDate);
+    form->addRow(QStringLiteral("说明:"), txtRemark);
+    chkHoldData = new QCheckBox(QStringLiteral("新建时沿用当前数据(含邮品行情)"), ceMain);
+    chkHoldData->setObjectName(QStringLiteral("chkHoldData"));
+    auto* v = new QVBoxLayout(ceMain);
+    v->setContentsMargins(10, 10, 10, 10);
+    v->addLayout(form);
+    v->addWidget(chkHoldData);
+    v->addStretch(1);
+    abMain->installInto(this, ceMain);
+    resize(420, 230);
+
+    paint(txtQuotationDate, gAppStyle().NeedBackColor);
+    paint(txtRemark, gAppStyle().OptionalBackColor);
+    connect(abMain, &ActionBar::toolClick, this, &frmQuotationItem::toolClick);
+}
+
+frmQuotationItem::~frmQuotationItem() = default;
+
+void frmQuotationItem::setBox(QWidget* box, const QString& text, const QString& tag) {
+    box->setProperty("tag", tag);
+    if (auto* line = qobject_cast<QLineEdit*>(box)) line->setText(text);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) plain->setPlainText(text);
+}
+
+void frmQuotationItem::Init(frmQuotation* frm, qint16 mode) {
+    m_caller = frm;
+    m_mode = mode;
+    setWindowTitle(frm ? frm->windowTitle() : QStringLiteral("行情管理"));
+    const QuotationSets::QuotationSet* highlighted = frm ? frm->currentSet() : nullptr;
+    if (mode == 1) {
+        abMain->setToolVisible(QStringLiteral("miItemSaveNew"), false);
+        chkHoldData->setEnabled(false);
+        if (highlighted) {
+            setBox(txtQuotationDate, highlighted->date, highlighted->date);
+            setBox(txtRemark, highlighted->remark, highlighted->remark);
+        }
+        return;
+    }
+    chkHoldData->setChecked(frm && frm->chkHoldData->isChecked());
+    if (!highlighted) chkHoldData->setEnabled(false);
+    if (chkHoldData->isChecked() && highlighted) {
+        // Taken over, not typed: the tags stay empty so that the close question counts them.
+        setBox(txtQuotationDate, highlighted->date, QString());
+        setBox(txtRemark, highlighted->remark, QString());
+    } else {
+        setItem(QString());
+    }
+}
+
+void frmQuotationItem::setItem(const QString& text) {
+    if (!text.isEmpty()) return;
+    setBox(txtQuotationDate, QString(), QString());
+    setBox(txtRemark, QString(), QString());
+}
+
+void frmQuotationItem::ItemNew() {
+    try {
+        m_mode = 0;
+        if (chkHoldData->isChecked()) {
+            txtQuotationDate->setProperty("tag", QString());
+            txtRemark->setProperty("tag", QString());
+        } else {
+            setItem(QString());
+        }
+        txtQuotationDate->setFocus();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("ItemNew()"), e);
+    }
+}
+
+bool frmQuotationItem::checkItem() {
+    // One blank is a date as typed; only an empty box is refused.
+    if (txtQuotationDate->text().isEmpty()) {
+        Msg::warning(gLang().ERR_QUOTATION_DATE_NOT_BLANK);
+        txtQuotationDate->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool frmQuotationItem::ItemChanged() const {
+    for (const QWidget* box : {static_cast<const QWidget*>(txtQuotationDate), static_cast<const QWidget*>(txtRemark)})
+        if (box->isEnabled() && textOf(box) != box->property("tag").toString()) return true;
+    return false;
+}
+
+bool frmQuotationItem::ItemSave() {
+    m_checked = checkItem();
+    if (!m_checked) return false;
+    if (!m_caller) return false;
+    try {
+        WaitCursor wait;
+        const QString date = txtQuotationDate->text();
+        const QString remark = txtRemark->toPlainText();
+        if (m_mode == 0 || m_mode == 7) {
+            const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
+            const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;
+            const qint32 id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom);
+            // -1: the id range is used up and the warning has been shown.
+            if (id == -1) return false;
+            if (id <= 0) throw AppError(3021, QStringLiteral("No new quotation set id could be read."));
+            m_caller->CurrCode = id;
+        } else if (m_mode == 1 && ItemChanged()) {
+            const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
+            if (!highlighted) throw AppError(3021, QStringLiteral("No quotation set is highlighted."));
+            const qint64 id = highlighted->id;
+            QuotationSets::changeSet(modCommonDB::gConn(), id, date, remark);
+            m_caller->CurrCode = id;
+        }
+        m_caller->RefreshList(false);
+        if (m_mode == 7) {
+            chkHoldData->setEnabled(true);
+        } else {
+            closeQuietly();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        // The input stays in the boxes for another try.
+        modCommon::reportError(ctx("ItemSave()"), e);
+        return false;
+    }
+}
+
+void frmQuotationItem::ItemSaveNew() {
+    m_mode = 7;
+    if (ItemSave()) {
+        QApplication::processEvents();
+        ItemNew();
+    }
+}
+
+void frmQuotationItem::closeQuietly() {
+    m_closing = true;
+    accept();
+}
+
+void frmQuotationItem::toolClick(const QString& key) {
+    try {
+        if (key == QLatin1String("miItemSave")) {
+            ItemSave();
+        } else if (key == QLatin1String("miItemSaveNew")) {
+            ItemSaveNew();
+        } else if (key == QLatin1String("miItemCancel")) {
+            m_closing = true;
+            reject();
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("abMain_ToolClick()"), e);
+    }
+}
+
+void frmQuotationItem::done(int result) {
+    if (m_closing || !ItemChanged()) {
+        QDialog::done(result);
+        return;
+    }
+    switch (Msg::question(QStringLiteral("您还未保存当前记录。确认保存吗？"), Msg::Buttons::YesNoCancel)) {
+    case Msg::Answer::Yes:
+        // A stored set has closed the editor already; a refused or failed one keeps it open.
+        ItemSave();
+        return;
+    case Msg::Answer::No:
+        m_closing = true;
+        QDialog::done(result);
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,69 @@
+// Quotation sets without a window: the list of sets, newest first; a new set with its price rows;
+// a change of date and remark; the delete; and making a set current, which every stamp query
+// follows. The quotation-set window and its editor stay thin on top of these.
+//
+// Every routine takes the connection it works on and throws AppError/DbError on failure; the
+// writes that touch more than one row run in one transaction (joining the caller's when one is
+// open), so a failure leaves the data file as it was.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+namespace db {
+class Connection;
+}
+
+// Tells whoever shows prices of the current set that another set became current: the main
+// window's status band, the stamp window's list and the batch price window follow it.
+class QuotationNotifier : public QObject {
+    Q_OBJECT
+signals:
+    void currentQuotationChanged();
+};
+QuotationNotifier& quotationNotifier();
+
+namespace QuotationSets {
+
+struct QuotationSet {
+    qint64 id = 0;
+    QString date;
+    int activeStatus = 0;
+    QString remark;
+};
+
+// Compares two set dates as the dates they spell (stampItem::quotationDateKey): "2009-9" is older
+// than "2009-10", "2009" older than "2009-1", a text that spells no date older than any date;
+// two spellings of one date compare as text, so the order is total. Negative: a is older.
+int compareDates(const QString& a, const QString& b);
+
+// Every set, newest date first (ties: the higher id first).
+QList<QuotationSet> listSets(db::Connection& conn);
+
+// A new set with the date and remark exactly as typed and one price row per stamp: a copy of
+// every price row of copyFrom (> 0), or 0 and 0 for every stamp of tStamp (copyFrom 0). All or
+// nothing. Answers the new id; -1 when the user's id range is used up (the warning has been
+// shown) and 0 when no id could be read (logged); nothing is written then. The date must not be
+// empty (AppError 5).
+qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, qint64 copyFrom);
+
+// Changes date and remark of a set; AppError 3021 when the set no longer exists. A new date of the
+// current set goes into gCurrQuotationDate and is told to quotationNotifier().
+void changeSet(db::Connection& conn, qint64 id, const QString& date, const QString& remark);
+
+enum class DeleteVerdict { Allowed, Protected, Current };
+// Shipped sets are protected from everyone but the built-in administrator; the current set
+// cannot be deleted, since every stamp query reads its prices.
+DeleteVerdict checkDelete(qint64 id, const QString& currentId);
+// Deletes the set (its price rows go with it); refuses what checkDelete refuses (AppError 5).
+void deleteSet(db::Connection& conn, qint64 id);
+
+// Makes the set current in one transaction (every other set loses the flag), then sets
+// gCurrQuotationId and gCurrQuotationDate and tells quotationNotifier(). A set that is current
+// already changes nothing and tells nobody. AppError 3021 when the set no longer exists; the
+// flags and the values stay as they were on any failure.
+void makeCurrent(db::Connection& conn, qint64 id);
+
+} // namespace QuotationSets

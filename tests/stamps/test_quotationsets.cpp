@@ -1,0 +1,348 @@
+// Quotation sets and the two grid edit buffers on a real data file: a new set with and without
+// the hold box, a forced failure inside it, make current, the delete guard, dates ordered as
+// dates; batch prices and opening stock typed, refused, carried and written.
+#include "tests/stamps/stampcatalogue.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "stamps/batchedits.h"
+#include "stamps/quotationsets.h"
+
+#include <QSignalSpy>
+
+using namespace stampTest;
+using modCommonDB::gConn;
+
+namespace {
+
+class Sets : public Catalogue {
+protected:
+    int count(const QString& sql, const QVariantList& params = {}) { return gConn().scalar(sql, params).toInt(); }
+    int priceRows(qint64 set) {
+        return count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {set});
+    }
+    // (stamp, mint, used) of a set, ordered by stamp.
+    QList<QVariantList> prices(qint64 set) {
+        const db::Recordset rs = gConn().query(
+            QStringLiteral("SELECT stamp_id,price_market_new_ori,price_market_cancel_ori FROM tStampQuotation "
+                           "WHERE quotation_id=? ORDER BY stamp_id"),
+            {set});
+        QList<QVariantList> out;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            out.append({rs.value(r, 0), rs.value(r, 1), rs.value(r, 2)});
+        return out;
+    }
+    // The engine refuses the price row of one stamp, as a full disk or a broken row would.
+    void failPriceRowOf(qint64 stamp) {
+        gConn().execute(QStringLiteral("CREATE TEMP TRIGGER forcedFailure BEFORE INSERT ON tStampQuotation "
+                                       "WHEN NEW.stamp_id=%1 BEGIN SELECT RAISE(ABORT,'forced failure'); END")
+                            .arg(stamp));
+    }
+    ScriptedMessages boxes;
+};
+
+TEST_F(Sets, ANewSetCopiesTheSourceSetOrGivesEveryStampZero) {
+    const int stamps = count(QStringLiteral("SELECT count(*) FROM tStamp"));
+    for (const bool hold : {true, false}) {
+        SCOPED_TRACE(hold ? "hold box ticked" : "hold box not ticked");
+        const int sets = count(QStringLiteral("SELECT count(*) FROM tQuotation"));
+        const qint32 id =
+            QuotationSets::createSet(gConn(), QStringLiteral(" 2010-9 "), QStringLiteral("Tom's 行情"), hold ? 4 : 0);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation")), sets + 1);
+        const db::Recordset row = gConn().query(
+            QStringLiteral("SELECT quotation_date,remark,active_status FROM tQuotation WHERE quotation_id=?"), {id});
+        ASSERT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.text(0, 0), QStringLiteral(" 2010-9 ")); // as typed
+        EXPECT_EQ(row.text(0, 1), QStringLiteral("Tom's 行情"));
+        EXPECT_EQ(row.value(0, 2).toInt(), 0); // a new set is never current
+        if (hold) {
+            ASSERT_EQ(priceRows(id), priceRows(4));
+            QList<QVariantList> copied = prices(id), source = prices(4);
+            EXPECT_EQ(copied, source);
+        } else {
+            EXPECT_EQ(priceRows(id), stamps);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=? AND "
+                                           "price_market_new_ori=0 AND price_market_cancel_ori=0"),
+                            {id}),
+                      stamps);
+        }
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_THROW(QuotationSets::createSet(gConn(), QString(), QString(), 0), AppError);
+}
+
+TEST_F(Sets, AFailedPriceRowLeavesNoSetAndNoPriceRows) {
+    failPriceRowOf(100003);
+    const int sets = count(QStringLiteral("SELECT count(*) FROM tQuotation"));
+    const int rows = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
+    for (const qint64 copyFrom : {qint64(4), qint64(0)}) {
+        EXPECT_THROW(QuotationSets::createSet(gConn(), QStringLiteral("2011-01"), QString(), copyFrom), AppError);
+        EXPECT_FALSE(gConn().inTransaction());
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation")), sets);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation")), rows);
+    }
+    // The id freed by the failure is the next set's id, and that set starts clean.
+    gConn().execute(QStringLiteral("DROP TRIGGER forcedFailure"));
+    const qint32 id = QuotationSets::createSet(gConn(), QStringLiteral("2011-01"), QString(), 0);
+    EXPECT_EQ(priceRows(id), count(QStringLiteral("SELECT count(*) FROM tStamp")));
+}
+
+TEST_F(Sets, NoIdMeansNothingIsWritten) {
+    gAppInfo().UserId = QStringLiteral("someone");
+    gConn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (2147483647,'x')"));
+    const int rows = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
+    EXPECT_EQ(QuotationSets::createSet(gConn(), QStringLiteral("2012"), QString(), 0), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation")), rows);
+}
+
+TEST_F(Sets, MakeCurrentMovesTheFlagAndTheValuesAndTellsOnce) {
+    QSignalSpy told(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged);
+    QuotationSets::makeCurrent(gConn(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")), 1);
+    EXPECT_EQ(gCurrQuotationId, QStringLiteral("2"));
+    EXPECT_EQ(gCurrQuotationDate, QStringLiteral("2005-07"));
+    EXPECT_EQ(told.count(), 1);
+
+    // The set current already: nothing written, nobody told.
+    QuotationSets::makeCurrent(gConn(), 2);
+    EXPECT_EQ(told.count(), 1);
+
+    // A set that is gone: the flags and the values stay.
+    EXPECT_THROW(QuotationSets::makeCurrent(gConn(), 77), AppError);
+    EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 2);
+    EXPECT_EQ(gCurrQuotationId, QStringLiteral("2"));
+    EXPECT_EQ(told.count(), 1);
+
+    // No current set at all: only the new flag is set.
+    gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
+    gCurrQuotationId.clear();
+    gCurrQuotationDate.clear();
+    QuotationSets::makeCurrent(gConn(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 3);
+    EXPECT_EQ(gCurrQuotationDate, QStringLiteral("2006-01"));
+
+    // A new date of the current set reaches the value.
+    QuotationSets::changeSet(gConn(), 3, QStringLiteral("2006-1-15"), QStringLiteral("改"));
+    EXPECT_EQ(gCurrQuotationDate, QStringLiteral("2006-1-15"));
+    EXPECT_EQ(told.count(), 3);
+}
+
+TEST_F(Sets, TheCurrentSetAndShippedSetsAreNotDeleted) {
+    const qint32 mine = QuotationSets::createSet(gConn(), QStringLiteral("2012"), QString(), 4);
+    const qint32 other = QuotationSets::createSet(gConn(), QStringLiteral("2013"), QString(), 0);
+    QuotationSets::makeCurrent(gConn(), mine);
+    const int rows = priceRows(mine);
+    EXPECT_EQ(QuotationSets::checkDelete(mine, gCurrQuotationId), QuotationSets::DeleteVerdict::Current);
+    EXPECT_THROW(QuotationSets::deleteSet(gConn(), mine), AppError);
+    EXPECT_EQ(priceRows(mine), rows);
+
+    // The flag in the file counts even when the values lag behind it.
+    gCurrQuotationId = QStringLiteral("1");
+    EXPECT_THROW(QuotationSets::deleteSet(gConn(), mine), AppError);
+    EXPECT_EQ(priceRows(mine), rows);
+    gCurrQuotationId = QString::number(mine);
+
+    // Shipped sets belong to the built-in administrator.
+    EXPECT_EQ(QuotationSets::checkDelete(1, gCurrQuotationId), QuotationSets::DeleteVerdict::Protected);
+    EXPECT_THROW(QuotationSets::deleteSet(gConn(), 1), AppError);
+    gAppInfo().UserId = QStringLiteral("QORBEX");
+    EXPECT_EQ(QuotationSets::checkDelete(1, gCurrQuotationId), QuotationSets::DeleteVerdict::Allowed);
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+
+    EXPECT_EQ(QuotationSets::checkDelete(other, gCurrQuotationId), QuotationSets::DeleteVerdict::Allowed);
+    QuotationSets::deleteSet(gConn(), other);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE quotation_id=?"), {other}), 0);
+    EXPECT_EQ(priceRows(other), 0); // the price rows went with their set
+}
+
+TEST(QuotationSetDates, AreComparedAsDates) {
+    struct Case {
+        const char* older;
+        const char* newer;
+    };
+    const Case cases[] = {
+        {"2009-9", "2009-10"},        {"2010-9-1", "2010-10-01"},  {"2009-12-31", "2010-1-1"},
+        {"2009", "2009-1"},           {"2009-01", "2009-01-02"},   {"1999-12", "2000"},
+        {"无日期", "1949"},           {"", "2005-01"},             {"2009.9.30", "2009年10月1日"},
+        {"2009-10-01", "2009-10-1a"}, // the same date: the texts decide
+    };
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf8(c.older), b = QString::fromUtf8(c.newer);
+        EXPECT_LT(QuotationSets::compareDates(a, b), 0) << c.older << " / " << c.newer;
+        EXPECT_GT(QuotationSets::compareDates(b, a), 0) << c.newer << " / " << c.older;
+        EXPECT_EQ(QuotationSets::compareDates(a, a), 0) << c.older;
+    }
+}
+
+TEST_F(Sets, TheListIsNewestFirst) {
+    for (const char* date : {"2009-9", "2009-10", "2006-7-1", "2010"})
+        QuotationSets::createSet(gConn(), QString::fromUtf8(date), QString(), 0);
+    QStringList dates;
+    for (const QuotationSets::QuotationSet& s : QuotationSets::listSets(gConn()))
+        dates << s.date;
+    EXPECT_EQ(dates, QStringList({"2010", "2009-10", "2009-9", "2006-7-1", "2006-07", "2006-01", "2005-07",
+                                  "2005-01"}));
+}
+
+// --- Batch prices -----------------------------------------------------------------------------
+
+class Edits : public Sets {
+protected:
+    std::shared_ptr<db::Recordset> batchRows() {
+        return std::make_shared<db::Recordset>(gConn().query(
+            QStringLiteral("SELECT Q.quotation_id,Q.stamp_id,S.stamp_class_code,S.stamp_code,S.stamp_name,"
+                           "S.publish_date,S.price_ori,S.type_code,S.count_new,S.count_cancel,"
+                           "Q.price_market_new_ori,Q.price_market_cancel_ori FROM tStampQuotation Q,tStamp S "
+                           "WHERE Q.stamp_id=S.stamp_id AND Q.quotation_id=4 AND S.stamp_class_code IN (17,18) "
+                           "ORDER BY S.stamp_code")));
+    }
+    std::shared_ptr<db::Recordset> stockRows() {
+        return std::make_shared<db::Recordset>(gConn().query(
+            QStringLiteral("SELECT stamp_id,stamp_class_code,stamp_code,stamp_name,publish_date,price_ori,type_code,"
+                           "count_new_init,count_cancel_init,count_new,count_cancel FROM tStamp "
+                           "WHERE stamp_id>=100001 ORDER BY stamp_id")));
+    }
+    QVariantList stampCounts(qint64 stamp) {
+        const db::Recordset rs = gConn().query(
+            QStringLiteral("SELECT count_new_init,count_cancel_init,count_new,count_cancel FROM tStamp WHERE stamp_id=?"),
+            {stamp});
+        return {rs.value(0, 0), rs.value(0, 1), rs.value(0, 2), rs.value(0, 3)};
+    }
+    QVariantList storedPrices(qint64 stamp, qint64 set) {
+        const db::Recordset rs = gConn().query(
+            QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori FROM tStampQuotation "
+                           "WHERE stamp_id=? AND quotation_id=?"),
+            {stamp, set});
+        return {rs.value(0, 0), rs.value(0, 1)};
+    }
+};
+
+TEST_F(Edits, ABatchPriceIsCheckedKeptAndWrittenWithItsRow) {
+    BatchEdits edits(BatchEdits::Target::Quotation);
+    edits.setRows(batchRows()); // rows: E21 100004, E_1 100003, P1 100001, P2 100002
+    const QString mint = QStringLiteral("price_market_new_ori"), used = QStringLiteral("price_market_cancel_ori");
+
+    struct Refused {
+        const char* text;
+        QString message;
+    };
+    const Refused refused[] = {{"abc", gLang().ERR_INVALID_NUMERIC}, {"", gLang().ERR_INVALID_NUMERIC},
+                               {"1e999", gLang().ERR_INVALID_NUMERIC}, {"-5", gLang().ERR_PRICE_MARKET_INVALID},
+                               {"-0.01", gLang().ERR_PRICE_MARKET_INVALID}};
+    for (const Refused& r : refused) {
+        const BatchEdits::Verdict v = edits.edit(2, mint, QString::fromUtf8(r.text));
+        EXPECT_FALSE(v.accepted) << r.text;
+        EXPECT_EQ(v.message, r.message) << r.text;
+        EXPECT_EQ(edits.value(2, mint).toDouble(), 10.0) << "the cell keeps its value: " << r.text;
+        EXPECT_FALSE(edits.hasPending());
+    }
+    EXPECT_EQ(gLang().ERR_INVALID_NUMERIC, QStringLiteral("请输入数字!"));
+    // Text, keys and the stamp's own columns take no input here.
+    for (const char* field : {"stamp_name", "stamp_code", "stamp_id", "quotation_id", "price_ori", "count_new"})
+        EXPECT_FALSE(edits.edit(2, QString::fromLatin1(field), QStringLiteral("1")).accepted) << field;
+
+    ASSERT_TRUE(edits.edit(2, mint, QStringLiteral(" 1,234.5 ")).accepted);
+    ASSERT_TRUE(edits.edit(2, used, QStringLiteral("0")).accepted);
+    EXPECT_EQ(edits.value(2, mint).toDouble(), 1234.5);
+    EXPECT_EQ(edits.storedValue(2, mint).toDouble(), 10.0);
+    EXPECT_EQ(storedPrices(100001, 4), QVariantList({10.0, 5.0})); // nothing written before the row is left
+    EXPECT_THROW(edits.edit(3, mint, QStringLiteral("1")), AppError);
+
+    edits.writePending(gConn());
+    EXPECT_FALSE(edits.hasPending());
+    EXPECT_EQ(storedPrices(100001, 4), QVariantList({1234.5, 0.0}));
+    EXPECT_EQ(edits.storedValue(2, used).toDouble(), 0.0);
+    EXPECT_EQ(storedPrices(100001, 3), QVariantList({QVariant(), QVariant()})); // other sets untouched
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Edits, ARowTheDataFileRefusesIsDroppedAndThrown) {
+    BatchEdits edits(BatchEdits::Target::Quotation);
+    edits.setRows(batchRows());
+    gConn().execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tStampQuotation "
+                                   "BEGIN SELECT RAISE(ABORT,'refused'); END"));
+    ASSERT_TRUE(edits.edit(0, QStringLiteral("price_market_new_ori"), QStringLiteral("9")).accepted);
+    EXPECT_THROW(edits.writePending(gConn()), AppError);
+    EXPECT_FALSE(edits.hasPending());
+    EXPECT_EQ(edits.value(0, QStringLiteral("price_market_new_ori")).toDouble(), 3.0);
+    EXPECT_EQ(storedPrices(100004, 4), QVariantList({3.0, 4.0}));
+
+    // A row deleted meanwhile is a failure too, not a silent success.
+    gConn().execute(QStringLiteral("DROP TRIGGER refuse"));
+    gConn().execute(QStringLiteral("DELETE FROM tStampQuotation WHERE stamp_id=100004 AND quotation_id=4"));
+    ASSERT_TRUE(edits.edit(0, QStringLiteral("price_market_new_ori"), QStringLiteral("9")).accepted);
+    EXPECT_THROW(edits.writePending(gConn()), AppError);
+}
+
+// --- Opening stock ----------------------------------------------------------------------------
+
+TEST_F(Edits, AnOpeningCountCarriesItsChangeIntoTheHoldingInOneRowWrite) {
+    BatchEdits edits(BatchEdits::Target::StockInit);
+    edits.setRows(stockRows()); // row 0: 100001 counts 2, 0; row 2: 100003 counts -1, 3
+    const QString newInit = QStringLiteral("count_new_init"), cancelInit = QStringLiteral("count_cancel_init");
+
+    ASSERT_TRUE(edits.edit(0, newInit, QStringLiteral("4")).accepted);
+    EXPECT_EQ(edits.value(0, QStringLiteral("count_new")).toLongLong(), 6);
+    ASSERT_TRUE(edits.edit(0, newInit, QStringLiteral("1")).accepted); // the change counts from the cell
+    EXPECT_EQ(edits.value(0, QStringLiteral("count_new")).toLongLong(), 3);
+    ASSERT_TRUE(edits.edit(0, newInit, QStringLiteral("1")).accepted); // the same value again: nothing moves
+    EXPECT_EQ(edits.value(0, QStringLiteral("count_new")).toLongLong(), 3);
+    EXPECT_EQ(stampCounts(100001), QVariantList({0, 0, 2, 0}));
+    edits.writePending(gConn());
+    EXPECT_EQ(stampCounts(100001), QVariantList({1, 0, 3, 0}));
+
+    ASSERT_TRUE(edits.edit(2, cancelInit, QStringLiteral("2")).accepted);
+    edits.writePending(gConn());
+    EXPECT_EQ(stampCounts(100003), QVariantList({0, 2, -1, 5})); // the mint holding is left alone
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Edits, OpeningCountsOutsideTheirRangeAreRefusedBeforeAnythingIsWritten) {
+    gConn().execute(QStringLiteral("UPDATE tStamp SET count_new=32760,count_cancel_init=5,count_cancel=2 "
+                                   "WHERE stamp_id=100004"));
+    gConn().execute(QStringLiteral("UPDATE tStamp SET count_new=-32760 WHERE stamp_id=100005"));
+    BatchEdits edits(BatchEdits::Target::StockInit);
+    edits.setRows(stockRows()); // row 3: 100004, row 4: 100005
+    const QString newInit = QStringLiteral("count_new_init"), cancelInit = QStringLiteral("count_cancel_init");
+    struct Case {
+        int row;
+        QString field;
+        const char* text;
+        bool accepted;
+        const char* why;
+    };
+    const Case cases[] = {
+        {3, newInit, "abc", false, "not a number"},
+        {3, newInit, "", false, "empty"},
+        {3, newInit, "2.0", false, "a point is no whole number"},
+        {3, newInit, "1.5", false, "not whole"},
+        {3, newInit, "-2", false, "an opening count below 0"},
+        {3, newInit, "32768", false, "above 16 bits"},
+        {3, newInit, "99999999999999999999", false, "far above"},
+        {3, newInit, "8", false, "the holding 32760 would pass 32767"},
+        {3, newInit, "7", true, "the holding reaches 32767 exactly"},
+        {3, cancelInit, "2", false, "the holding 2 would fall to -1"},
+        {3, cancelInit, "3", true, "the holding falls to 0 exactly"},
+        {4, newInit, "0", true, "a negative holding may stay negative"},
+        {4, newInit, "32767", true, "and may rise"},
+    };
+    for (const Case& c : cases) {
+        BatchEdits::Verdict v = edits.check(c.row, c.field, QString::fromUtf8(c.text));
+        EXPECT_EQ(v.accepted, c.accepted) << c.why;
+        EXPECT_EQ(v.message.isEmpty(), c.accepted) << c.why;
+    }
+    EXPECT_EQ(edits.check(3, newInit, QStringLiteral("2.0")).message, QStringLiteral("请输入整数!"));
+    for (const char* field : {"count_new", "count_cancel", "price_ori", "stamp_name"})
+        EXPECT_FALSE(edits.check(3, QString::fromLatin1(field), QStringLiteral("1")).accepted) << field;
+
+    // A refused value changes nothing in the buffer or the file.
+    EXPECT_FALSE(edits.edit(3, newInit, QStringLiteral("8")).accepted);
+    EXPECT_FALSE(edits.hasPending());
+    edits.writePending(gConn());
+    EXPECT_EQ(stampCounts(100004), QVariantList({0, 5, 32760, 2}));
+}
+
+} // namespace
