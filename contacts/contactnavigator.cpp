@@ -53,6 +53,7 @@ ContactNavigator::ContactNavigator(QWidget* parent) : ClassNavigator(parent) {
 
 void ContactNavigator::buildSearchFace() {
     ceSearch = new QScrollArea(tabMain);
+    m_searchArea = ceSearch;
     ceSearch->setObjectName(QStringLiteral("ceSearch"));
     ceSearch->setWidgetResizable(true);
     ceSearch->setFrameShape(QFrame::NoFrame);
@@ -166,61 +167,12 @@ void ContactNavigator::RefreshContactClass() {
     modTrueDBGrid::initContactTrees(treClass, treSearchRange);
 }
 
-void ContactNavigator::SetStyle() {
-    modCommon::setTabStyle(tabMain);
-    setStyleColor(gAppStyle().StyleColor);
+QString ContactNavigator::nodeKey(const QTreeWidgetItem* node) const {
+    return navTree::key(node);
 }
 
-void ContactNavigator::setStyleColor(qint32 colour) {
-    try {
-        const QColor c = modCommon::toQColor(colour);
-        if (!c.isValid()) return;
-        // The boxes and the birthday panel draw on the face's own background.
-        QWidget* face = ceSearch->widget();
-        QPalette pal = face->palette();
-        pal.setColor(QPalette::Window, c);
-        face->setPalette(pal);
-        ceSearch->viewport()->setPalette(pal);
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("setStyleColor()"), e);
-    }
-}
-
-// --- Properties ------------------------------------------------------------------------------
-
-int ContactNavigator::CurrTab() const {
-    return tabMain->currentIndex();
-}
-
-void ContactNavigator::setCurrTab(int tab) {
-    tabMain->setCurrentIndex(tab);
-}
-
-QTreeWidgetItem* ContactNavigator::selectedClassNode() const {
-    if (tabMain->currentIndex() != 0) return nullptr;
-    QTreeWidgetItem* node = treClass->currentItem();
-    if (!node || !navTree::key(node).startsWith(QLatin1Char('G'))) return nullptr;
-    return node;
-}
-
-QString ContactNavigator::classCode() const {
-    QTreeWidgetItem* node = selectedClassNode();
-    return node ? modCommon::getNodeKeyId(navTree::key(node)) : QString();
-}
-
-QString ContactNavigator::ClassName() const {
-    QTreeWidgetItem* node = selectedClassNode();
-    return node ? node->text(0) : QString();
-}
-
-QString ContactNavigator::ClassLevel() const {
-    QTreeWidgetItem* node = selectedClassNode();
-    return node ? navTree::tag(node).toString() : QString();
-}
-
-bool ContactNavigator::IsClassNode(bool includeRootClass) const {
-    const QString code = classCode();
-    return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
+QVariant ContactNavigator::nodeTag(const QTreeWidgetItem* node) const {
+    return navTree::tag(node);
 }
 
 // --- Query -----------------------------------------------------------------------------------

@@ -22,20 +22,9 @@ public:
 
     // Once, from the host's load; errors reach the host.
     void Init(NavigatorHost* frm);
-    void SetStyle();
     // Refills both trees from the contact class array.
     void RefreshContactClass();
 
-    // 0 the class tree, 1 the search face.
-    int CurrTab() const;
-    void setCurrTab(int tab);
-    QString NodeKey() const { return m_nodeKey; }
-    void setNodeKey(const QString& key) { m_nodeKey = key; }
-    // The class-tab node in force: only while the class tab is current and a "G" node is selected.
-    QString classCode() const override;
-    QString ClassName() const;
-    QString ClassLevel() const;
-    bool IsClassNode(bool includeRootClass = false) const override;
 
     QString QuerySqlBody() const { return m_query.QuerySqlBody; }
     QString QuerySqlWhereFix() const { return ContactListQuery::QuerySqlWhereFix(); }
@@ -56,7 +45,6 @@ public:
     void ClassDelete() override;
 
     // --- Controls ------------------------------------------------------------------------------
-    QTabWidget* tabMain = nullptr;
     QScrollArea* ceSearch = nullptr;
     QLabel* lblSearchCaption = nullptr;
     QCheckBox* chkText = nullptr;
@@ -81,11 +69,10 @@ private:
     void initSearchFace();
     void initCombo();
     void changeNode(QTreeWidgetItem* node);
-    void setStyleColor(qint32 colour);
     void openClassDialog(ActionMode mode, const char* context) override;
-    QTreeWidgetItem* selectedClassNode() const;
+    QString nodeKey(const QTreeWidgetItem* node) const override;
+    QVariant nodeTag(const QTreeWidgetItem* node) const override;
 
     ContactListQuery m_query;
-    QString m_nodeKey;
     bool m_searchApplied = false;
 };

@@ -65,6 +65,7 @@ StampNavigator::StampNavigator(QWidget* parent) : ClassNavigator(parent) {
 
 void StampNavigator::buildSearchFace() {
     searchFace = new QScrollArea(tabMain);
+    m_searchArea = searchFace;
     searchFace->setWidgetResizable(true);
     searchFace->setFrameShape(QFrame::NoFrame);
     auto* face = new QWidget(searchFace);
@@ -224,61 +225,12 @@ void StampNavigator::RefreshStampClass() {
     modTrueDBGrid::initStampTrees(treClass, treSearchRange);
 }
 
-void StampNavigator::SetStyle() {
-    modCommon::setTabStyle(tabMain);
-    setStyleColor(gAppStyle().StyleColor);
+QString StampNavigator::nodeKey(const QTreeWidgetItem* node) const {
+    return navTree::key(node);
 }
 
-void StampNavigator::setStyleColor(qint32 colour) {
-    try {
-        const QColor c = modCommon::toQColor(colour);
-        if (!c.isValid()) return;
-        // The boxes, panels and option buttons of the face draw on the face's own background.
-        QWidget* face = searchFace->widget();
-        QPalette pal = face->palette();
-        pal.setColor(QPalette::Window, c);
-        face->setPalette(pal);
-        searchFace->viewport()->setPalette(pal);
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("setStyleColor()"), e);
-    }
-}
-
-// --- Properties ------------------------------------------------------------------------------
-
-int StampNavigator::CurrTab() const {
-    return tabMain->currentIndex();
-}
-
-void StampNavigator::setCurrTab(int tab) {
-    tabMain->setCurrentIndex(tab);
-}
-
-QTreeWidgetItem* StampNavigator::selectedClassNode() const {
-    if (tabMain->currentIndex() != 0) return nullptr;
-    QTreeWidgetItem* node = treClass->currentItem();
-    if (!node || !navTree::key(node).startsWith(QLatin1Char('G'))) return nullptr;
-    return node;
-}
-
-QString StampNavigator::classCode() const {
-    QTreeWidgetItem* node = selectedClassNode();
-    return node ? modCommon::getNodeKeyId(navTree::key(node)) : QString();
-}
-
-QString StampNavigator::ClassName() const {
-    QTreeWidgetItem* node = selectedClassNode();
-    return node ? node->text(0) : QString();
-}
-
-QString StampNavigator::ClassLevel() const {
-    QTreeWidgetItem* node = selectedClassNode();
-    return node ? navTree::tag(node).toString() : QString();
-}
-
-bool StampNavigator::IsClassNode(bool includeRootClass) const {
-    const QString code = classCode();
-    return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
+QVariant StampNavigator::nodeTag(const QTreeWidgetItem* node) const {
+    return navTree::tag(node);
 }
 
 // --- Query -----------------------------------------------------------------------------------

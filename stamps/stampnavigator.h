@@ -30,18 +30,8 @@ public:
     // --- Interface of the hosts, the list panes and the tool-state routines -------------------
     // Once, from the host's load; errors reach the host.
     void Init(NavigatorHost* frm, const QString& functionCode);
-    void SetStyle();
     void RefreshStampClass();
 
-    int CurrTab() const;
-    void setCurrTab(int tab);
-    QString NodeKey() const { return m_nodeKey; }
-    void setNodeKey(const QString& key) { m_nodeKey = key; }
-    // The class-tab node in force: only while the class tab is current and a "G" node is selected.
-    QString classCode() const override;
-    QString ClassName() const;
-    QString ClassLevel() const;
-    bool IsClassNode(bool includeRootClass = false) const override;
 
     QString QuerySqlBody() const { return m_query.QuerySqlBody; }
     void setQuerySqlBody(const QString& body) { m_query.QuerySqlBody = body; }
@@ -62,7 +52,6 @@ public:
     void ClassDelete() override;
 
     // --- Controls ------------------------------------------------------------------------------
-    QTabWidget* tabMain = nullptr;
     QTreeWidget* trePublishDate = nullptr;
     QScrollArea* searchFace = nullptr;
     QLabel* lblSearchCaption = nullptr;
@@ -105,14 +94,13 @@ private:
     void initCombo();
     void changeNode(QTreeWidgetItem* node);
     void chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context);
-    void setStyleColor(qint32 colour);
     void openClassDialog(ActionMode mode, const char* context) override;
-    QTreeWidgetItem* selectedClassNode() const;
+    QString nodeKey(const QTreeWidgetItem* node) const override;
+    QVariant nodeTag(const QTreeWidgetItem* node) const override;
 
     NumberFilterBox* m_price = nullptr;
     NumberFilterBox* m_count = nullptr;
     StampListQuery m_query;
-    QString m_nodeKey;
     int m_optionSource = 0; // 0 class tab, 1 issue-date tree, 2 search
     QString m_lastDateNodeId;
     QString m_orderField;

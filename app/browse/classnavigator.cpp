@@ -1,10 +1,16 @@
 #include "app/browse/classnavigator.h"
 
 #include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/ui/gridlooks.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -24,6 +30,65 @@ QTreeWidget* ClassNavigator::makeTree(QWidget* parent) {
     tree->setUniformRowHeights(true);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     return tree;
+}
+
+QString ClassNavigator::errorContext(const char* procedure) const {
+    return objectName() + QLatin1Char('.') + QLatin1String(procedure);
+}
+
+void ClassNavigator::SetStyle() {
+    modCommon::setTabStyle(tabMain);
+    setStyleColor(gAppStyle().StyleColor);
+}
+
+void ClassNavigator::setStyleColor(qint32 colour) {
+    try {
+        const QColor c = modCommon::toQColor(colour);
+        if (!c.isValid() || !m_searchArea) return;
+        // The boxes and panels of the face draw on the face's own background.
+        QWidget* face = m_searchArea->widget();
+        QPalette pal = face->palette();
+        pal.setColor(QPalette::Window, c);
+        face->setPalette(pal);
+        m_searchArea->viewport()->setPalette(pal);
+    } catch (const std::exception& e) {
+        modCommon::reportError(errorContext("setStyleColor()"), e);
+    }
+}
+
+int ClassNavigator::CurrTab() const {
+    return tabMain->currentIndex();
+}
+
+void ClassNavigator::setCurrTab(int tab) {
+    tabMain->setCurrentIndex(tab);
+}
+
+QTreeWidgetItem* ClassNavigator::selectedClassNode() const {
+    if (tabMain->currentIndex() != 0) return nullptr;
+    QTreeWidgetItem* node = treClass->currentItem();
+    if (!node || !nodeKey(node).startsWith(QLatin1Char('G'))) return nullptr;
+    return node;
+}
+
+QString ClassNavigator::classCode() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? modCommon::getNodeKeyId(nodeKey(node)) : QString();
+}
+
+QString ClassNavigator::ClassName() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? node->text(0) : QString();
+}
+
+QString ClassNavigator::ClassLevel() const {
+    QTreeWidgetItem* node = selectedClassNode();
+    return node ? nodeTag(node).toString() : QString();
+}
+
+bool ClassNavigator::IsClassNode(bool includeRootClass) const {
+    const QString code = classCode();
+    return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
 }
 
 void ClassNavigator::ClassNew() {

@@ -12,6 +12,8 @@
 
 class QComboBox;
 class QPushButton;
+class QScrollArea;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -26,10 +28,29 @@ public:
     void ClassMove();
     virtual void ClassDelete() = 0;
 
+    // The tab style and the style colour of the search face.
+    void SetStyle();
+
+    int CurrTab() const;
+    void setCurrTab(int tab);
+
+    // The class node in force on the class tab: its code, text and level ("" when none).
+    QString classCode() const override;
+    QString ClassName() const;
+    QString ClassLevel() const;
+    bool IsClassNode(bool includeRootClass = false) const override;
+    // The key of the node the list shows.
+    QString NodeKey() const { return m_nodeKey; }
+    void setNodeKey(const QString& key) { m_nodeKey = key; }
+
     int CboOrderByFieldListIndex() const;
     void setCboOrderByFieldListIndex(int index);
     int CboOrderBySortListIndex() const;
     void setCboOrderBySortListIndex(int index);
+
+    // Made by the feature's navigator: its tabs (the class tree on the first) and the scroll
+    // area of its search face.
+    QTabWidget* tabMain = nullptr;
 
     // Made here, placed by the feature's navigator.
     QTreeWidget* treClass = nullptr;
@@ -47,6 +68,18 @@ public:
     int chosenOrderSort() const;
 
 protected:
+    // The key and the tag of a node of the feature's trees ("G_…" keys mark class nodes).
+    virtual QString nodeKey(const QTreeWidgetItem* node) const = 0;
+    virtual QVariant nodeTag(const QTreeWidgetItem* node) const = 0;
+    void setStyleColor(qint32 colour);
+    // The selected node of the class tree while the class tab is shown and it is a class node.
+    QTreeWidgetItem* selectedClassNode() const;
+    // Where the feature's errors are logged from: "<objectName>.<procedure>".
+    QString errorContext(const char* procedure) const;
+
+    QScrollArea* m_searchArea = nullptr;
+    QString m_nodeKey;
+
     // Fills both sort lists: the choices with the saved field chosen (when it is none of them, the
     // first one with firstWhenMissing, else none), the direction at sortIndex (none for a value
     // that is neither 0 nor 1).
