@@ -1,6 +1,7 @@
 #include "contacts/frmcontact.h"
 
 #include "app/browse/navwidth.h"
+#include "app/browse/threepanes.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -42,22 +43,13 @@ frmContact::frmContact(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmContact"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    ceMain = new QSplitter(Qt::Horizontal, this);
-    ceMain->setObjectName(QStringLiteral("ceMain"));
-    ceMain->setChildrenCollapsible(false);
-    mixNav = new ContactNavigator(ceMain);
-    mixNav->setObjectName(QStringLiteral("mixNav"));
-    m_right = new QSplitter(Qt::Vertical, ceMain);
-    m_right->setChildrenCollapsible(false);
-    mixList = new ContactListTab(m_right);
-    mixList->setObjectName(QStringLiteral("mixList"));
-    mixItem = new ContactItemTab(m_right);
-    mixItem->setObjectName(QStringLiteral("mixItem"));
-    mixList->setMinimumHeight(80);
-    mixItem->setMinimumHeight(80);
+    const threePanes::Splitters panes = threePanes::build(
+        this, [this](QSplitter* s) { return mixNav = new ContactNavigator(s); },
+        [this](QSplitter* s) { return mixList = new ContactListTab(s); },
+        [this](QSplitter* s) { return mixItem = new ContactItemTab(s); });
+    ceMain = panes.main;
+    m_right = panes.right;
     connect(m_right, &QSplitter::splitterMoved, this, [this] { m_userSplit = true; });
-    ceMain->setStretchFactor(0, 0);
-    ceMain->setStretchFactor(1, 1);
 
     m_abMain = new ActionBar(this);
     m_abMain->addToolBar(QStringLiteral("barMain"));

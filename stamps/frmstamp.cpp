@@ -5,6 +5,7 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/browse/navwidth.h"
+#include "app/browse/threepanes.h"
 #include "app/core/twips.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
@@ -50,26 +51,17 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmStamp"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    ceMain = new QSplitter(Qt::Horizontal, this);
-    ceMain->setChildrenCollapsible(false);
-    mixNav = new StampNavigator(ceMain);
-    mixNav->setObjectName(QStringLiteral("mixNav"));
+    const threePanes::Splitters panes = threePanes::build(
+        this, [this](QSplitter* s) { return mixNav = new StampNavigator(s); },
+        [this](QSplitter* s) { return mixList = new StampListTab(s); },
+        [this](QSplitter* s) { return mixItem = new StampItemTab(s); });
+    ceMain = panes.main;
+    m_right = panes.right;
     // Narrower, the class names in the tree all end in "…".
     mixNav->setMinimumWidth(170);
-    auto* right = m_right = new QSplitter(Qt::Vertical, ceMain);
-    right->setChildrenCollapsible(false);
-    mixList = new StampListTab(right);
-    mixList->setObjectName(QStringLiteral("mixList"));
-    mixItem = new StampItemTab(right);
-    mixItem->setObjectName(QStringLiteral("mixItem"));
-    // The item pane would claim most of the column by its own minimum; the list keeps its half.
-    mixList->setMinimumHeight(80);
-    mixItem->setMinimumHeight(80);
-    connect(right, &QSplitter::splitterMoved, this, [this] { m_userSplit = true; });
-    ceMain->setStretchFactor(0, 0);
-    ceMain->setStretchFactor(1, 1);
-    right->setStretchFactor(0, 1);
-    right->setStretchFactor(1, 1);
+    connect(m_right, &QSplitter::splitterMoved, this, [this] { m_userSplit = true; });
+    m_right->setStretchFactor(0, 1);
+    m_right->setStretchFactor(1, 1);
 
     m_abMain = new ActionBar(this);
     m_abMain->addToolBar(QStringLiteral("barMain"));

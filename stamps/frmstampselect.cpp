@@ -1,5 +1,7 @@
 #include "stamps/frmstampselect.h"
 
+#include "app/browse/navwidth.h"
+#include "app/browse/threepanes.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/twips.h"
@@ -42,20 +44,12 @@ frmStampSelect::frmStampSelect(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmStampSelect"));
     setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
 
-    ceMain = new QSplitter(Qt::Horizontal, this);
-    ceMain->setChildrenCollapsible(false);
-    mixNav = new StampNavigator(ceMain);
-    mixNav->setObjectName(QStringLiteral("mixNav"));
-    m_right = new QSplitter(Qt::Vertical, ceMain);
-    m_right->setChildrenCollapsible(false);
-    mixList = new StampListTab(m_right);
-    mixList->setObjectName(QStringLiteral("mixList"));
-    mixItem = new StampItemTab(m_right);
-    mixItem->setObjectName(QStringLiteral("mixItem"));
-    mixList->setMinimumHeight(80);
-    mixItem->setMinimumHeight(80);
-    ceMain->setStretchFactor(0, 0);
-    ceMain->setStretchFactor(1, 1);
+    const threePanes::Splitters panes = threePanes::build(
+        this, [this](QSplitter* s) { return mixNav = new StampNavigator(s); },
+        [this](QSplitter* s) { return mixList = new StampListTab(s); },
+        [this](QSplitter* s) { return mixItem = new StampItemTab(s); });
+    ceMain = panes.main;
+    m_right = panes.right;
     m_right->setStretchFactor(0, 1);
     m_right->setStretchFactor(1, 1);
 
@@ -83,8 +77,7 @@ void frmStampSelect::Form_Load() {
         mixList->Init(this);
         mixItem->Init(true);
         SetStyle();
-        const int nav = twips::toPixels(gAppStyle().StampNavWidth);
-        ceMain->setSizes({nav, std::max(width() - nav, nav)});
+        navWidth::apply(ceMain, gAppStyle().StampNavWidth);
         const int h = height();
         m_right->setSizes({h / 2, h - h / 2});
         if (QScreen* screen = QGuiApplication::primaryScreen())
