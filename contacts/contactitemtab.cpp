@@ -5,6 +5,7 @@
 #include "app/core/columnsettings.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/telvonpicturebox.h"
@@ -400,10 +401,7 @@ QString ContactItemTab::ContactName() const {
 }
 
 QString ContactItemTab::Birthday() const {
-    QString digits = txtBirthday->text();
-    digits.remove(QLatin1Char('-'));
-    digits.remove(QLatin1Char(' '));
-    return modCommon::codeToDate(digits);
+    return dateBox::read(txtBirthday);
 }
 
 void ContactItemTab::setBirthday(const QString& date) {
@@ -411,15 +409,7 @@ void ContactItemTab::setBirthday(const QString& date) {
 }
 
 void ContactItemTab::normalizeBirthday() {
-    QString digits = txtBirthday->text();
-    digits.remove(QLatin1Char('-'));
-    digits.remove(QLatin1Char(' '));
-    try {
-        txtBirthday->setText(modCommon::codeToDate(modCommon::normalizeDateCode(digits)));
-    } catch (const std::exception&) {
-        // The mask admits digits only; should anything else get in, the box keeps it and the
-        // birthday reads as empty.
-    }
+    dateBox::normalize(txtBirthday);
 }
 
 QString ContactItemTab::Sex() const {

@@ -5,6 +5,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/telvonpicturebox.h"
@@ -582,10 +583,7 @@ void StampItemTab::setValueMoneyCode(const QString& code) {
 }
 
 QString StampItemTab::PublishDate() const {
-    QString digits = txtPublishDate->text();
-    digits.remove(QLatin1Char('-'));
-    digits.remove(QLatin1Char(' '));
-    return modCommon::codeToDate(digits);
+    return dateBox::read(txtPublishDate);
 }
 
 void StampItemTab::setPublishDate(const QString& date) {
@@ -593,15 +591,7 @@ void StampItemTab::setPublishDate(const QString& date) {
 }
 
 void StampItemTab::normalizePublishDate() {
-    QString digits = txtPublishDate->text();
-    digits.remove(QLatin1Char('-'));
-    digits.remove(QLatin1Char(' '));
-    try {
-        txtPublishDate->setText(modCommon::codeToDate(modCommon::normalizeDateCode(digits)));
-    } catch (const std::exception&) {
-        // The mask admits digits only; should anything else get in, the box keeps it and the
-        // date reads as empty.
-    }
+    dateBox::normalize(txtPublishDate);
 }
 
 QString StampItemTab::Description() const {
