@@ -75,18 +75,6 @@ void fillContacts(db::Connection& conn, int rows) {
     tx.commit();
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, e);
-    }
-};
-
 bool waitForPaint(const PaintCounter& counter, int before) {
     QElapsedTimer guard;
     guard.start();
@@ -176,26 +164,12 @@ int main(int argc, char** argv) {
     PrintedMessages messages;
     Msg::setService(&messages);
 
-    const QString schemaDir = findSchemaDir(schemaArg);
-    if (schemaDir.isEmpty()) {
-        std::fprintf(stderr, "no schema scripts found; give --schema DIR\n");
-        return 2;
-    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvel.zid"));
     QElapsedTimer t;
     t.start();
-    try {
-        db::buildDataFile(path, readScripts(schemaDir), QStringLiteral("bench-admin-pw"));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot build the data file: %s\n", e.what());
-        return 2;
-    }
+    if (!buildAndOpenDataFile(schemaArg, path)) return 2;
     db::Connection& conn = modCommonDB::gConn();
-    if (!modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword())) {
-        std::fprintf(stderr, "cannot open the data file\n");
-        return 2;
-    }
     fillContacts(conn, rows);
     conn.execute(QStringLiteral("ANALYZE"));
     const qint64 total = conn.scalar(QStringLiteral("SELECT count(*) FROM vContact")).toLongLong();

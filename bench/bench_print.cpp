@@ -60,26 +60,12 @@ int main(int argc, char** argv) {
     PrintedMessages messages;
     Msg::setService(&messages);
 
-    const QString schemaDir = findSchemaDir(schemaArg);
-    if (schemaDir.isEmpty()) {
-        std::fprintf(stderr, "no schema scripts found; give --schema DIR\n");
-        return 2;
-    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvel.zid"));
     QElapsedTimer t;
     t.start();
-    try {
-        db::buildDataFile(path, readScripts(schemaDir), QStringLiteral("bench-admin-pw"));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot build the data file: %s\n", e.what());
-        return 2;
-    }
+    if (!buildAndOpenDataFile(schemaArg, path)) return 2;
     db::Connection& conn = modCommonDB::gConn();
-    if (!modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword())) {
-        std::fprintf(stderr, "cannot open the data file\n");
-        return 2;
-    }
     modQuotation::getCurrQuotation();
     fillStamps(conn, rows, gCurrQuotationId.toLongLong());
     conn.execute(QStringLiteral("ANALYZE"));

@@ -33,17 +33,6 @@
 
 namespace {
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, e);
-    }
-};
-
 bool ok(sqlite3* db, int rc, const char* what) {
     if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
     std::fprintf(stderr, "%s failed: %s\n", what, sqlite3_errmsg(db));
@@ -102,24 +91,10 @@ int main(int argc, char** argv) {
     }
     PrintedMessages messages;
     Msg::setService(&messages);
-    const QString schemaDir = findSchemaDir(schemaArg);
-    if (schemaDir.isEmpty()) {
-        std::fprintf(stderr, "no schema scripts found; give --schema DIR\n");
-        return 2;
-    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvel.zid"));
-    try {
-        db::buildDataFile(path, readScripts(schemaDir), QStringLiteral("bench-admin-pw"));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot build the data file: %s\n", e.what());
-        return 2;
-    }
+    if (!buildAndOpenDataFile(schemaArg, path)) return 2;
     db::Connection& conn = modCommonDB::gConn();
-    if (!modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword())) {
-        std::fprintf(stderr, "cannot open the data file\n");
-        return 2;
-    }
     gAppInfo().UserId = QStringLiteral("Quorvel");
     gAppInfo().QuotationBatchUpdateOrderByField = QStringLiteral("stamp_code");
     modQuotation::getCurrQuotation();

@@ -5,9 +5,12 @@
 #include "app/core/messageservice.h"
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -34,6 +37,39 @@ inline QList<db::SchemaScript> readScripts(const QString& dir) {
     }
     return scripts;
 }
+
+// Builds a fresh data file at path from the schema scripts (schemaArg, else found beside the
+// build) and opens it as the program's connection. False, with the reason printed, when either fails.
+inline bool buildAndOpenDataFile(const QString& schemaArg, const QString& path) {
+    const QString schemaDir = findSchemaDir(schemaArg);
+    if (schemaDir.isEmpty()) {
+        std::fprintf(stderr, "no schema scripts found; give --schema DIR\n");
+        return false;
+    }
+    try {
+        db::buildDataFile(path, readScripts(schemaDir), QStringLiteral("bench-admin-pw"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot build the data file: %s\n", e.what());
+        return false;
+    }
+    if (!modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword())) {
+        std::fprintf(stderr, "cannot open the data file\n");
+        return false;
+    }
+    return true;
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 // Generated stamps: classes of their own, each stamp with its price row in the quotation set.
 inline constexpr int kClasses = 100;
