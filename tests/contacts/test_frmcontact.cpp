@@ -9,6 +9,7 @@
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/frmmain.h"
+#include "tests/mainwindowfixture.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/telvonpicturebox.h"
@@ -39,15 +40,10 @@ protected:
         ContactBook::SetUp();
         if (HasFatalFailure()) return;
         gAppStyle().ContactNavWidth = 4500;
-        main = new frmMain;
-        main->resize(1400, 900);
-        main->show();
-        // The main window opens the stamp window at its load; each test opens its own.
-        main->mdiArea()->closeAllSubWindows();
+        main = testWindows::openMainWindow(1400, 900);
     }
     void TearDown() override {
-        delete main;
-        gMainWindowLoaded = false;
+        testWindows::closeMainWindow(main);
         ContactBook::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/frmmain.h"
+#include "tests/mainwindowfixture.h"
 #include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
 #include "stamps/frmstamp.h"
@@ -37,15 +38,10 @@ protected:
         Catalogue::SetUp();
         if (HasFatalFailure()) return;
         gAppStyle().StampNavWidth = 4500;
-        main = new frmMain;
-        main->resize(1200, 800);
-        main->show();
-        // The main window opens the stamp window at its load; each test opens its own.
-        main->mdiArea()->closeAllSubWindows();
+        main = testWindows::openMainWindow(1200, 800);
     }
     void TearDown() override {
-        delete main;
-        gMainWindowLoaded = false;
+        testWindows::closeMainWindow(main);
         Catalogue::TearDown();
     }
 

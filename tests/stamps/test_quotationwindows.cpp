@@ -7,6 +7,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
 #include "app/frmmain.h"
+#include "tests/mainwindowfixture.h"
 #include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
 #include "stamps/frmquotation.h"
@@ -38,14 +39,10 @@ protected:
         Catalogue::SetUp();
         if (HasFatalFailure()) return;
         gAppStyle().StampNavWidth = 3600;
-        main = new frmMain;
-        main->resize(1400, 900);
-        main->show();
-        main->mdiArea()->closeAllSubWindows();
+        main = testWindows::openMainWindow(1400, 900);
     }
     void TearDown() override {
-        delete main;
-        gMainWindowLoaded = false;
+        testWindows::closeMainWindow(main);
         Catalogue::TearDown();
     }
     static void settle(int ms = 50) {

@@ -8,6 +8,7 @@
 #include "classes/navtrees.h"
 #include "app/core/clslangchs.h"
 #include "app/frmmain.h"
+#include "tests/mainwindowfixture.h"
 #include "app/core/globals.h"
 #include "app/core/modcommon.h"
 #include "stamps/frmstamp.h"
@@ -33,15 +34,11 @@ protected:
         if (HasFatalFailure()) return;
         report::setPreviewHook(
             [this](const std::shared_ptr<const report::Document>& doc) { shown.append(doc); });
-        main = new frmMain;
-        main->resize(1200, 800);
-        main->show();
-        main->mdiArea()->closeAllSubWindows();
+        main = testWindows::openMainWindow(1200, 800);
     }
     void TearDown() override {
         report::setPreviewHook({});
-        delete main;
-        gMainWindowLoaded = false;
+        testWindows::closeMainWindow(main);
         Catalogue::TearDown();
     }
 
