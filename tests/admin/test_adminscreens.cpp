@@ -11,6 +11,7 @@
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
 #include "tests/testsupport.h"
+#include "tests/screenshots.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -31,21 +32,9 @@ protected:
         setUpLoggedIn(dir.path());
     }
     void TearDown() override { modCommonDB::ConnectionClose(modCommonDB::gConn()); }
-    static void settle() {
-        const QDeadlineTimer until(600);
-        while (!until.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    static void settle() { screenshots::settle(); }
     void shoot(QWidget* w, const QString& name) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-        settle();
-        EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QProcess::execute(QStringLiteral("import"),
-                              {QStringLiteral("-window"), QStringLiteral("root"),
-                               m_folder + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
+        EXPECT_TRUE(screenshots::shoot(w, m_folder, name));
         w->hide();
     }
     QTemporaryDir dir;

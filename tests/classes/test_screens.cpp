@@ -6,6 +6,7 @@
 #include "classes/frmbaseinfomove.h"
 #include "classes/frmclass.h"
 #include "tests/classes/classtestsupport.h"
+#include "tests/screenshots.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -26,21 +27,9 @@ protected:
         QDir().mkpath(m_folder);
         ClassData::SetUp();
     }
-    static void settle() {
-        const QDeadlineTimer until(600);
-        while (!until.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    static void settle() { screenshots::settle(); }
     void shoot(QWidget* w, const QString& name) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-        settle();
-        EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QProcess::execute(QStringLiteral("import"),
-                              {QStringLiteral("-window"), QStringLiteral("root"),
-                               m_folder + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
+        EXPECT_TRUE(screenshots::shoot(w, m_folder, name));
         w->hide();
     }
     ScriptedMessages boxes;

@@ -2,6 +2,7 @@
 // a user sees them, for a person to look at. Runs only when QV_SCREENSHOT_DIR names a folder;
 // under a real display ("-platform xcb" on Xvfb) it also takes the whole screen.
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/screenshots.h"
 
 #include "classes/navtrees.h"
 #include "stamps/frmpictureimport.h"
@@ -48,21 +49,9 @@ protected:
                                      {f.readAll()});
         modCommonDB::gConn().execute(QStringLiteral("INSERT INTO tStampTheme VALUES (100004, 3)"));
     }
-    static void settle(int ms = 600) {
-        const QDeadlineTimer until(ms);
-        while (!until.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    static void settle(int ms = 600) { screenshots::settle(ms); }
     void shoot(QWidget* w, const QString& name) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-        settle();
-        EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QProcess::execute(QStringLiteral("import"),
-                              {QStringLiteral("-window"), QStringLiteral("root"),
-                               m_folder + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
+        EXPECT_TRUE(screenshots::shoot(w, m_folder, name));
     }
     void choose(frmStamp& host, const char* key) {
         QTreeWidget* tree = host.mixNav->treClass;
