@@ -95,23 +95,7 @@ void ContactNavigator::buildSearchFace() {
 
     chkBirthday = new QCheckBox(QStringLiteral("生日:"), face);
     v->addWidget(chkBirthday);
-    picSearchBirthday = new QWidget(face);
-    {
-        auto* g = new QGridLayout(picSearchBirthday);
-        g->setContentsMargins(16, 0, 0, 0);
-        g->setVerticalSpacing(2);
-        dtpBirthdayBegin = new QDateEdit(picSearchBirthday);
-        dtpBirthdayEnd = new QDateEdit(picSearchBirthday);
-        for (QDateEdit* d : {dtpBirthdayBegin, dtpBirthdayEnd}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        }
-        g->addWidget(new QLabel(QStringLiteral("从"), picSearchBirthday), 0, 0);
-        g->addWidget(dtpBirthdayBegin, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("至"), picSearchBirthday), 1, 0);
-        g->addWidget(dtpBirthdayEnd, 1, 1);
-        g->setColumnStretch(1, 1);
-    }
+    picSearchBirthday = makeDateRange(face, dtpBirthdayBegin, dtpBirthdayEnd);
     v->addWidget(picSearchBirthday);
 
     auto* orderRow = new QHBoxLayout;

@@ -105,23 +105,7 @@ void StampNavigator::buildSearchFace() {
 
     chkPublishDate = new QCheckBox(QStringLiteral("发行日期:"), face);
     v->addWidget(chkPublishDate);
-    picSearchPublishDate = new QWidget(face);
-    {
-        auto* g = new QGridLayout(picSearchPublishDate);
-        g->setContentsMargins(16, 0, 0, 0);
-        g->setVerticalSpacing(2);
-        dtpPublishDateBegin = new QDateEdit(picSearchPublishDate);
-        dtpPublishDateEnd = new QDateEdit(picSearchPublishDate);
-        for (QDateEdit* d : {dtpPublishDateBegin, dtpPublishDateEnd}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        }
-        g->addWidget(new QLabel(QStringLiteral("从"), picSearchPublishDate), 0, 0);
-        g->addWidget(dtpPublishDateBegin, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("至"), picSearchPublishDate), 1, 0);
-        g->addWidget(dtpPublishDateEnd, 1, 1);
-        g->setColumnStretch(1, 1);
-    }
+    picSearchPublishDate = makeDateRange(face, dtpPublishDateBegin, dtpPublishDateEnd);
     v->addWidget(picSearchPublishDate);
 
     // The two number groups: prices and copies held.

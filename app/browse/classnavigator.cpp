@@ -7,6 +7,9 @@
 #include "app/ui/gridlooks.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
 #include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -89,6 +92,25 @@ QString ClassNavigator::ClassLevel() const {
 bool ClassNavigator::IsClassNode(bool includeRootClass) const {
     const QString code = classCode();
     return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
+}
+
+QWidget* ClassNavigator::makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end) {
+    auto* panel = new QWidget(parent);
+    auto* g = new QGridLayout(panel);
+    g->setContentsMargins(16, 0, 0, 0);
+    g->setVerticalSpacing(2);
+    begin = new QDateEdit(panel);
+    end = new QDateEdit(panel);
+    for (QDateEdit* d : {begin, end}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    g->addWidget(new QLabel(QStringLiteral("从"), panel), 0, 0);
+    g->addWidget(begin, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("至"), panel), 1, 0);
+    g->addWidget(end, 1, 1);
+    g->setColumnStretch(1, 1);
+    return panel;
 }
 
 void ClassNavigator::ClassNew() {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QComboBox;
+class QDateEdit;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -106,6 +107,8 @@ protected:
     // Asks the host's list pane for a new query.
     void refreshHostList();
     static QTreeWidget* makeTree(QWidget* parent);
+    // The indented "从" / "至" pair of date boxes of a search face.
+    static QWidget* makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end);
 
     // While one lives, selections the program makes (tree fills, the class dialog, a delete)
     // apply nothing.
