@@ -75,14 +75,6 @@ void fillContacts(db::Connection& conn, int rows) {
     tx.commit();
 }
 
-bool waitForPaint(const PaintCounter& counter, int before) {
-    QElapsedTimer guard;
-    guard.start();
-    while (counter.paints == before && guard.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return counter.paints > before;
-}
-
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::LongLong:

@@ -8,7 +8,9 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -70,6 +72,15 @@ protected:
         return QObject::eventFilter(watched, e);
     }
 };
+
+// Waits (at most 30 s) for a paint after the count before; false when none came.
+inline bool waitForPaint(const PaintCounter& counter, int before) {
+    QElapsedTimer guard;
+    guard.start();
+    while (counter.paints == before && guard.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return counter.paints > before;
+}
 
 // Generated stamps: classes of their own, each stamp with its price row in the quotation set.
 inline constexpr int kClasses = 100;
