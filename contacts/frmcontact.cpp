@@ -48,8 +48,6 @@ frmContact::frmContact(QWidget* parent) : QWidget(parent) {
         [this](QSplitter* s) { return mixList = new ContactListTab(s); },
         [this](QSplitter* s) { return mixItem = new ContactItemTab(s); });
     ceMain = panes.main;
-    m_right = panes.right;
-    connect(m_right, &QSplitter::splitterMoved, this, [this] { m_userSplit = true; });
 
     m_abMain = new ActionBar(this);
     m_abMain->addToolBar(QStringLiteral("barMain"));
@@ -89,16 +87,6 @@ void frmContact::Form_Unload() {
         gAppStyle().ContactNavWidth = navWidth::taken(ceMain, gAppStyle().ContactNavWidth);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmContact.Form_Unload()"), e);
-    }
-}
-
-void frmContact::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    // The list and the item pane share the right column in halves until the user moves the
-    // handle between them.
-    if (!m_userSplit && m_right->height() > 0) {
-        const int h = m_right->height();
-        m_right->setSizes({h / 2, h - h / 2});
     }
 }
 

@@ -45,14 +45,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void Form_Load();
     void Form_Unload();
 
     ActionBar* m_abMain = nullptr;
-    QSplitter* m_right = nullptr; // list above, item pane below
-    bool m_userSplit = false;
     bool m_unloaded = false;
 };

@@ -56,12 +56,8 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
         [this](QSplitter* s) { return mixList = new StampListTab(s); },
         [this](QSplitter* s) { return mixItem = new StampItemTab(s); });
     ceMain = panes.main;
-    m_right = panes.right;
     // Narrower, the class names in the tree all end in "…".
     mixNav->setMinimumWidth(170);
-    connect(m_right, &QSplitter::splitterMoved, this, [this] { m_userSplit = true; });
-    m_right->setStretchFactor(0, 1);
-    m_right->setStretchFactor(1, 1);
 
     m_abMain = new ActionBar(this);
     m_abMain->addToolBar(QStringLiteral("barMain"));
@@ -101,16 +97,6 @@ void frmStamp::Form_Unload() {
         gAppStyle().StampNavWidth = navWidth::taken(ceMain, gAppStyle().StampNavWidth);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.Form_Unload()"), e);
-    }
-}
-
-void frmStamp::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    // The list and the item pane share the right column in halves until the user moves the
-    // handle between them.
-    if (!m_userSplit && m_right->height() > 0) {
-        const int h = m_right->height();
-        m_right->setSizes({h / 2, h - h / 2});
     }
 }
 

@@ -49,9 +49,6 @@ frmStampSelect::frmStampSelect(QWidget* parent) : QDialog(parent) {
         [this](QSplitter* s) { return mixList = new StampListTab(s); },
         [this](QSplitter* s) { return mixItem = new StampItemTab(s); });
     ceMain = panes.main;
-    m_right = panes.right;
-    m_right->setStretchFactor(0, 1);
-    m_right->setStretchFactor(1, 1);
 
     m_abMain = new ActionBar(this);
     m_abMain->addToolBar(QStringLiteral("barMain"));
@@ -78,8 +75,6 @@ void frmStampSelect::Form_Load() {
         mixItem->Init(true);
         SetStyle();
         navWidth::apply(ceMain, gAppStyle().StampNavWidth);
-        const int h = height();
-        m_right->setSizes({h / 2, h - h / 2});
         if (QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     } catch (const std::exception& e) {

@@ -59,7 +59,6 @@ private:
     void Form_Load();
 
     ActionBar* m_abMain = nullptr;
-    QSplitter* m_right = nullptr;
     bool m_isSelect = false;
     std::optional<StampPick> m_pick;
 };

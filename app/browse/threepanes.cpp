@@ -1,8 +1,32 @@
 #include "app/browse/threepanes.h"
 
+#include <QEvent>
 #include <QSplitter>
 
 namespace threePanes {
+namespace {
+
+// The list and the item pane share the right column in halves until the user moves the handle
+// between them; from then on the column keeps what the user chose.
+class HalvesUntilMoved : public QObject {
+public:
+    explicit HalvesUntilMoved(QSplitter* column) : QObject(column), m_column(column) {
+        connect(column, &QSplitter::splitterMoved, this, [this] { m_userSplit = true; });
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_column && e->type() == QEvent::Resize && !m_userSplit && m_column->height() > 0) {
+            const int h = m_column->height();
+            m_column->setSizes({h / 2, h - h / 2});
+        }
+        return false;
+    }
+
+private:
+    QSplitter* m_column;
+    bool m_userSplit = false;
+};
+
+} // namespace
 
 Splitters build(QWidget* owner, const MakePane& makeNav, const MakePane& makeList, const MakePane& makeItem) {
     Splitters s;
@@ -21,6 +45,9 @@ Splitters build(QWidget* owner, const MakePane& makeNav, const MakePane& makeLis
     item->setMinimumHeight(80);
     s.main->setStretchFactor(0, 0);
     s.main->setStretchFactor(1, 1);
+    s.right->setStretchFactor(0, 1);
+    s.right->setStretchFactor(1, 1);
+    s.right->installEventFilter(new HalvesUntilMoved(s.right));
     return s;
 }
 

@@ -19,7 +19,8 @@ using MakePane = std::function<QWidget*(QSplitter* parent)>;
 
 // Builds the splitters in owner and the panes in them (named mixNav, mixList, mixItem). Neither
 // splitter lets a pane collapse; the list and the item pane keep a usable height; the navigator
-// keeps its width while the window grows.
+// keeps its width while the window grows; the list and the item pane share the right column in
+// halves until the user moves the handle between them.
 Splitters build(QWidget* owner, const MakePane& makeNav, const MakePane& makeList, const MakePane& makeItem);
 
 } // namespace threePanes
