@@ -1,0 +1,30 @@
+// The contact an order names: what the lookup from typed text and the contact picker hand back to
+// the window that asked, which decides where the values go.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace db {
+class Connection;
+}
+
+struct ContactPick {
+    qint64 contactId = 0;
+    QString contactName;
+};
+
+namespace modContact {
+
+// The one contact whose name contains the typed text (trimmed, matched literally) or, for a whole
+// number, whose id is that number. Nothing when no contact or several match, or when the data file
+// cannot be read (logged): the caller then opens the picker searched with the same text.
+std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QString& text);
+
+} // namespace modContact
+
+// The contact picker over parent, shown modal and already searched with searchText when that is
+// not empty; the contact picked, or nothing when it closed without a pick.
+std::optional<ContactPick> pickContact(QWidget* parent, const QString& searchText);
