@@ -1,10 +1,11 @@
 // The contact window "联系人": a child window of the main window with the contact navigator on the
 // left, the contact list above and the read-only contact pane below on the right, and a tool bar of
-// class, item, print, refresh and close tools. The main window opens it at most once.
+// class, item, print, refresh and close tools. The main window opens it at most once. New, copy
+// and change open the contact dialog over it; print shows the contact list print-out.
 #pragma once
 
-#include "app/browse/browsehost.h"
 #include "contacts/contactitemtab.h"
+#include "contacts/frmcontactitem.h"
 #include "contacts/contactlisttab.h"
 #include "contacts/contactnavigator.h"
 
@@ -13,7 +14,7 @@
 class ActionBar;
 class QSplitter;
 
-class frmContact : public QWidget, public BrowseHostOf<ContactNavigator, ContactItemTab> {
+class frmContact : public QWidget, public ContactBrowseHost {
     Q_OBJECT
 public:
     explicit frmContact(QWidget* parent = nullptr);
@@ -26,13 +27,6 @@ public:
 
     // The navigator's, the list's and the item pane's looks, in this order.
     void SetStyle();
-
-    // The contact dialog and the contact delete come with the record editing; until then the
-    // item tools change nothing.
-    void ItemNew() {}
-    void ItemNewCopy() {}
-    void ItemModify() {}
-    void ItemDelete() {}
 
     // The tool bar's click, by the tool's key.
     void abMain_ToolClick(const QString& key);
