@@ -15,8 +15,8 @@
 
 namespace {
 
-// 10980 by 8400 twips, as the stamp picker.
-constexpr int kWidthTwips = 10980;
+// The stamp picker's height; wide enough for the print tools and 关闭 beside the others.
+constexpr int kWidthTwips = 12600;
 constexpr int kHeightTwips = 8400;
 
 } // namespace

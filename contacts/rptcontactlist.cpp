@@ -21,6 +21,10 @@ report::Definition definition() {
     };
     report::Definition def =
         report::listReport(QStringLiteral("rptContactList"), QStringLiteral("联系人"), columns, 390);
+    // The layout's widths were drawn for half-width digits; in the report font a six-digit id and
+    // an eleven-digit mobile number fit their columns only a little smaller.
+    def.control(QStringLiteral("txtContactId"))->pointSize = 7;
+    def.control(QStringLiteral("txtMobile"))->pointSize = 8;
     // The rules end at the last column's right edge.
     constexpr int kRuleWidth = 13605;
     def.pageHeader.rules.first().width = kRuleWidth;
