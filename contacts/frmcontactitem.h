@@ -13,29 +13,17 @@ class ContactNavigator;
 // A window that holds the three contact panes: the contact window and the contact picker.
 using ContactBrowseHost = BrowseHostOf<ContactNavigator, ContactItemTab>;
 
-class frmContactItem : public ItemDialog {
+class frmContactItem : public PaneDialog<ContactNavigator, ContactItemTab> {
     Q_OBJECT
 public:
     explicit frmContactItem(QWidget* parent = nullptr);
     ~frmContactItem() override;
 
-    // Keeps the host and the mode and starts the pane: 0 a new contact in the host navigator's
-    // class, 8 a copy of the host's current contact, 1 a change of it. Errors reach the caller,
-    // which then does not show the dialog.
-    void Init(ContactBrowseHost* host, ActionMode actionMode);
-
-    ContactItemTab* mixItem = nullptr;
-
 protected:
-    bool savePane() override;
-    void reportSaved() override;
-    void newInPane(bool hold) override;
     void paneTool(const QString& key) override;
 
 private:
     void importPicture();
-
-    ContactBrowseHost* m_host = nullptr;
 };
 
 // The item commands of a contact browse window: a new contact dialog over the host in the mode

@@ -5,8 +5,9 @@
 #include "app/db/moduser.h"
 #include "stamps/frmpictureimport.h"
 #include "stamps/stampitemtab.h"
-#include "stamps/stamplisttab.h"
 #include "stamps/stampnavigator.h"
+
+#include <iterator>
 
 namespace {
 
@@ -18,38 +19,17 @@ const ToolEntry kPicMenu[] = {
 } // namespace
 
 frmStampItem::frmStampItem(QWidget* parent)
-    : ItemDialog(parent, QStringLiteral("frmStampItem"), QStringLiteral("邮品")) {
-    mixItem = new StampItemTab(this);
-    mixItem->setObjectName(QStringLiteral("mixItem"));
-    setUpPane(mixItem, kPicMenu);
-    connect(mixItem, &StampItemTab::PictureChange, this, &frmStampItem::panePictureChange);
-    connect(mixItem, &StampItemTab::MouseUp, this, [this](int button, int, float, float) { paneMouseUp(button); });
+    : PaneDialog(parent, QStringLiteral("frmStampItem"), QStringLiteral("邮品"), kPicMenu, std::size(kPicMenu)) {
     resize(780, 580);
 }
 
 frmStampItem::~frmStampItem() = default;
 
-void frmStampItem::Init(StampBrowseHost* host, ActionMode actionMode) {
-    m_host = host;
-    mixItem->Init(false);
+void frmStampItem::initPane() {
     mixItem->SetStyle();
-    setMode(actionMode);
-    const QString hostStamp = host && host->browseItem() ? host->browseItem()->IDCurr : QString();
-    switch (actionMode) {
-    case kModeNew:
-        mixItem->ActionMode = stampEdit::kModeNew;
-        mixItem->setClassCode(host && host->browseNav() ? host->browseNav()->classCode() : QString(), true);
-        mixItem->setItem(QString());
-        break;
-    case kModeNewCopy:
-        mixItem->ItemNewCopy(hostStamp);
-        break;
-    case kModeModify:
-        mixItem->ItemModify(hostStamp);
-        break;
-    default:
-        break;
-    }
+}
+
+void frmStampItem::paneReady() {
     abMain()->setToolVisible(QStringLiteral("miPicExport"), modUser::isAdminUser());
 }
 
@@ -69,20 +49,6 @@ void frmStampItem::importPicture() {
     frmPictureImport dialog(this);
     dialog.Init([this](const QString& action, const QString& file) { mixItem->setImage(action, file); });
     dialog.exec();
-}
-
-bool frmStampItem::savePane() {
-    return mixItem->ItemSave();
-}
-
-void frmStampItem::reportSaved() {
-    if (!m_host) return;
-    if (StampItemTab* hostItem = m_host->browseItem()) hostItem->IDCurr = mixItem->IDCurr;
-    if (ListPane* list = m_host->navigatorList()) list->RefreshList(false, ActionMode::Saved);
-}
-
-void frmStampItem::newInPane(bool hold) {
-    mixItem->ItemNew(hold);
 }
 
 void showStampDialog(StampBrowseHost* host, QWidget* parent, ActionMode actionMode, const QString& context) {

@@ -13,29 +13,19 @@ class StampNavigator;
 // A window that holds the three stamp panes: the stamp window and the stamp picker.
 using StampBrowseHost = BrowseHostOf<StampNavigator, StampItemTab>;
 
-class frmStampItem : public ItemDialog {
+class frmStampItem : public PaneDialog<StampNavigator, StampItemTab> {
     Q_OBJECT
 public:
     explicit frmStampItem(QWidget* parent = nullptr);
     ~frmStampItem() override;
 
-    // Keeps the host and the mode and starts the pane: 0 a new stamp in the host navigator's
-    // class, 8 a copy of the host's current stamp, 1 a change of it. Errors reach the caller,
-    // which then does not show the dialog.
-    void Init(StampBrowseHost* host, ActionMode actionMode);
-
-    StampItemTab* mixItem = nullptr;
-
 protected:
-    bool savePane() override;
-    void reportSaved() override;
-    void newInPane(bool hold) override;
+    void initPane() override;
+    void paneReady() override;
     void paneTool(const QString& key) override;
 
 private:
     void importPicture();
-
-    StampBrowseHost* m_host = nullptr;
 };
 
 // The item commands of a stamp browse window: a new stamp dialog over the host in the mode

@@ -90,6 +90,69 @@ private:
     bool m_closing = false;
 };
 
+// An item dialog around a Pane of a browse window whose navigator is a Navigator: the stamp and
+// contact dialogs. The pane does the loading, checking and writing; after each save the host
+// window takes the saved record as its current one and refreshes its list.
+template <class Navigator, class Pane> class PaneDialog : public ItemDialog {
+public:
+    using Host = BrowseHostOf<Navigator, Pane>;
+
+    // Keeps the host and the mode and starts the pane: 0 a new record in the host navigator's
+    // class, 8 a copy of the host's current record, 1 a change of it. Errors reach the caller,
+    // which then does not show the dialog.
+    void Init(Host* host, ActionMode actionMode) {
+        m_host = host;
+        mixItem->Init(false);
+        initPane();
+        setMode(actionMode);
+        const QString hostRecord = host && host->browseItem() ? host->browseItem()->IDCurr : QString();
+        switch (actionMode) {
+        case kModeNew:
+            mixItem->ActionMode = qint16(ActionMode::New);
+            mixItem->setClassCode(host && host->browseNav() ? host->browseNav()->classCode() : QString(), true);
+            mixItem->setItem(QString());
+            break;
+        case kModeNewCopy:
+            mixItem->ItemNewCopy(hostRecord);
+            break;
+        case kModeModify:
+            mixItem->ItemModify(hostRecord);
+            break;
+        default:
+            break;
+        }
+        paneReady();
+    }
+
+    Pane* mixItem = nullptr;
+
+protected:
+    PaneDialog(QWidget* parent, const QString& objectName, const QString& caption, const ToolEntry* picMenu,
+               std::size_t count)
+        : ItemDialog(parent, objectName, caption) {
+        mixItem = new Pane(this);
+        mixItem->setObjectName(QStringLiteral("mixItem"));
+        setUpPane(mixItem, picMenu, count);
+        QObject::connect(mixItem, &Pane::PictureChange, this, [this](const QString& s) { panePictureChange(s); });
+        QObject::connect(mixItem, &Pane::MouseUp, this, [this](int button, int, float, float) { paneMouseUp(button); });
+    }
+
+    // The dialog's own steps before and after the pane is started.
+    virtual void initPane() {}
+    virtual void paneReady() {}
+
+    bool savePane() override { return mixItem->ItemSave(); }
+    void reportSaved() override {
+        if (!m_host) return;
+        if (Pane* hostItem = m_host->browseItem()) hostItem->IDCurr = mixItem->IDCurr;
+        if (ListPane* list = m_host->navigatorList()) list->RefreshList(false, ActionMode::Saved);
+    }
+    void newInPane(bool hold) override { mixItem->ItemNew(hold); }
+
+private:
+    Host* m_host = nullptr;
+};
+
 // An item command of a browse window: a new Dialog over the host in the mode (new, copy or
 // change), shown modal over parent and released when it closes. A failure of its set-up is
 // reported under context and no dialog is shown.
