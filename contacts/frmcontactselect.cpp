@@ -1,17 +1,12 @@
 #include "contacts/frmcontactselect.h"
 
-#include "app/browse/navwidth.h"
-#include "app/browse/threepanes.h"
-#include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/twips.h"
 #include "app/ui/actionbar.h"
-#include "app/ui/toolstates.h"
 #include "contacts/contactbrowsetools.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSplitter>
 
 namespace {
 
@@ -24,59 +19,21 @@ constexpr int kHeightTwips = 8400;
 frmContactSelect::frmContactSelect(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmContactSelect"));
     setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
-
-    const threePanes::Splitters panes = threePanes::build(
-        this, [this](QSplitter* s) { return mixNav = new ContactNavigator(s); },
-        [this](QSplitter* s) { return mixList = new ContactListTab(s); },
-        [this](QSplitter* s) { return mixItem = new ContactItemTab(s); });
-    ceMain = panes.main;
-
-    m_abMain = new ActionBar(this);
-    contactTools::addTools(m_abMain);
+    buildPanes(this);
     connect(m_abMain, &ActionBar::toolClick, this, &frmContactSelect::abMain_ToolClick);
-    connect(mixItem, &ContactItemTab::ItemChange, this,
-            [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
     connect(mixList, &ContactListTab::ListDblClick, this, &frmContactSelect::ItemSelect);
-
     resize(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips));
-    Form_Load();
+    loadPanes();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 frmContactSelect::~frmContactSelect() {
-    Form_Unload();
-}
-
-void frmContactSelect::Form_Load() {
-    try {
-        m_abMain->installInto(this, ceMain);
-        m_abMain->setToolVisible(QStringLiteral("miItemSelect"), false);
-        setWindowTitle(QStringLiteral("联系人"));
-        modStamp::setClassToolStatus(this, QStringLiteral("New"));
-        modStamp::setItemToolStatus(this, QStringLiteral("Disabled"));
-        mixNav->Init(this);
-        mixList->Init(this);
-        mixItem->Init(true);
-        SetStyle();
-        navWidth::apply(ceMain, gAppStyle().ContactNavWidth);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("frmContactSelect.Form_Load()"), e);
-    }
-}
-
-void frmContactSelect::Form_Unload() {
-    if (m_unloaded) return;
-    m_unloaded = true;
-    try {
-        gAppStyle().ContactNavWidth = navWidth::taken(ceMain, gAppStyle().ContactNavWidth);
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("frmContactSelect.Form_Unload()"), e);
-    }
+    storeNavWidth();
 }
 
 void frmContactSelect::done(int result) {
-    Form_Unload();
+    storeNavWidth();
     QDialog::done(result);
 }
 
@@ -84,16 +41,6 @@ void frmContactSelect::Init(bool isSelect, const QString& searchString) {
     m_isSelect = isSelect;
     m_abMain->setToolVisible(QStringLiteral("miItemSelect"), isSelect);
     if (!searchString.isEmpty()) mixNav->Search(searchString);
-}
-
-void frmContactSelect::SetStyle() {
-    try {
-        mixNav->SetStyle();
-        mixList->SetStyle();
-        mixItem->SetStyle();
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("frmContactSelect.SetStyle()"), e);
-    }
 }
 
 void frmContactSelect::ItemSelect() {

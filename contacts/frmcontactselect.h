@@ -7,19 +7,13 @@
 // contact window's too.
 #pragma once
 
-#include "contacts/contactitemtab.h"
-#include "contacts/contactlisttab.h"
-#include "contacts/contactnavigator.h"
+#include "contacts/contactpanes.h"
 #include "contacts/contactpick.h"
-#include "contacts/frmcontactitem.h"
 
 #include <QDialog>
 #include <optional>
 
-class ActionBar;
-class QSplitter;
-
-class frmContactSelect : public QDialog, public ContactBrowseHost {
+class frmContactSelect : public QDialog, public ContactPanes {
     Q_OBJECT
 public:
     explicit frmContactSelect(QWidget* parent = nullptr);
@@ -32,32 +26,15 @@ public:
     // The picked contact; nothing until a pick, and nothing when the picker closed without one.
     std::optional<ContactPick> picked() const { return m_pick; }
 
-    ContactNavigator* mixNav = nullptr;
-    ContactListTab* mixList = nullptr;
-    ContactItemTab* mixItem = nullptr;
-    QSplitter* ceMain = nullptr;
-
-    void SetStyle();
     // The tool bar's click, by the tool's key.
     void abMain_ToolClick(const QString& key);
     // Takes the current contact and closes; does nothing outside pick mode or without a contact.
     void ItemSelect();
 
-    // BrowseHostOf
-    ActionBar* abMain() override { return m_abMain; }
-    ContactNavigator* browseNav() override { return mixNav; }
-    ContactItemTab* browseItem() override { return mixItem; }
-    ListPane* navigatorList() override { return mixList; }
-
 protected:
     void done(int result) override;
 
 private:
-    void Form_Load();
-    void Form_Unload();
-
-    ActionBar* m_abMain = nullptr;
     bool m_isSelect = false;
-    bool m_unloaded = false;
     std::optional<ContactPick> m_pick;
 };
