@@ -1,9 +1,7 @@
 #include "stamps/rptstamplist.h"
 
-#include "app/db/modcommondb.h"
-#include "app/core/errortail.h"
+#include "app/browse/listprint.h"
 #include "app/print/listreport.h"
-#include "app/ui/waitcursor.h"
 
 namespace rptStampList {
 
@@ -30,14 +28,7 @@ report::Definition definition() {
 }
 
 std::shared_ptr<report::Document> Init(const SqlText& sql, const QDate& printDate) {
-    WaitCursor wait;
-    try {
-        return report::prepareList(modCommonDB::gConn(), definition(), sql.text, sql.params, printDate);
-    } catch (const std::exception& e) {
-        wait.release();
-        modCommon::reportError(QStringLiteral("rptStampList.Init()"), e);
-        return nullptr;
-    }
+    return report::prepareListPrint(definition(), sql, printDate);
 }
 
 } // namespace rptStampList
