@@ -140,7 +140,7 @@ inline Table stampTable(Layout l) {
 }
 
 struct StampValues {
-    qint64 id, cls;
+    qint64 id = 0, cls = 0;
     QVariant code, name, date;
     QVariant unit = 1, type = 1, money = 1, price = 0.8;
     QVariant countNew = 0, countCancel = 0;
