@@ -9,12 +9,14 @@
 // set and a picture of 20 KB in every hundredth; 5,000 contacts; 10,000 order lines in 2,000
 // orders.
 #include "bench/benchsupport.h"
+#include "app/db/passwordhash.h"
 #include "maintenance/import/upgrade.h"
 #include "maintenance/oldfile/oldfile.h"
 #include "tests/maintenance/importfixtures.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <sys/resource.h>
 
 using namespace importfixtures;
 
@@ -98,6 +100,14 @@ qint64 readAll(const QString& path) {
     return fields;
 }
 
+// CPU time of the process (every thread) in ms: on a machine others share, wall-clock times
+// swing with their load, the CPU a run takes much less.
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,33 +142,49 @@ int main(int argc, char** argv) {
     modCommonDB::ConnectionClose(conn);
     QFile::copy(dataFile, pristine);
 
-    QList<double> reads, imports;
+    QList<double> reads, imports, readsCpu, importsCpu;
     qint64 fields = 0;
     for (int r = 0; r < runs; ++r) {
+        double cpu = cpuMs();
         t.start();
         fields = readAll(oldPath);
         reads << t.nsecsElapsed() / 1e6;
+        readsCpu << cpuMs() - cpu;
 
         modCommonDB::ConnectionClose(conn);
         QFile::remove(dataFile);
         QFile::copy(pristine, dataFile);
         if (!modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword())) return 2;
+        cpu = cpuMs();
         t.start();
         const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(conn, oldPath);
         imports << t.nsecsElapsed() / 1e6;
+        importsCpu << cpuMs() - cpu;
         if (!outcome.ok) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(outcome.message));
             return 1;
         }
         if (r == 0) std::printf("%s\n", qPrintable(outcome.message));
     }
-    const double read = *std::min_element(reads.begin(), reads.end());
-    const double import = *std::min_element(imports.begin(), imports.end());
-    std::printf("\n%-44s %12s\n", "4.x file (best of runs)", "ms");
-    std::printf("%-44s %12.1f\n", "read every field, older-file layer (baseline)", read);
-    std::printf("%-44s %12.1f\n", "whole import into the data file", import);
-    std::printf("%-44s %12.2f   goal <= 2.00 %s\n", "ratio import / read", import / read,
+    const auto best = [](const QList<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    const double read = best(reads), import = best(imports);
+    const double readCpu = best(readsCpu), importCpu = best(importsCpu);
+    std::printf("\n%-46s %10s %10s\n", "4.x file (best of runs)", "wall ms", "CPU ms");
+    std::printf("%-46s %10.1f %10.1f\n", "read every field, older-file layer (baseline)", read, readCpu);
+    std::printf("%-46s %10.1f %10.1f\n", "whole import into the data file", import, importCpu);
+    std::printf("%-46s %10.2f %10.2f   goal <= 2.00 %s\n", "ratio import / read", import / read, importCpu / readCpu,
                 import / read <= 2.0 ? "(met)" : "(NOT met)");
+    // The fixture's three passwords (two users and the default user) are hashed by design with a
+    // deliberate cost that no row count changes; shown apart so the rows' share can be read off.
+    double hashCpu = cpuMs();
+    t.start();
+    for (int i = 0; i < 3; ++i)
+        db::hashPassword(QStringLiteral("password %1").arg(i));
+    const double hashWall = t.nsecsElapsed() / 1e6;
+    hashCpu = cpuMs() - hashCpu;
+    std::printf("%-46s %10.1f %10.1f\n", "  of it: 3 password hashes (alone)", hashWall, hashCpu);
+    std::printf("%-46s %10.2f %10.2f\n", "ratio without the hashes", (import - hashWall) / read,
+                (importCpu - hashCpu) / readCpu);
     std::printf("(fields read: %lld)\n", fields);
     modCommonDB::ConnectionClose(conn);
     return 0;
