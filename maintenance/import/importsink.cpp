@@ -176,6 +176,11 @@ void checkLayout(oldfile::OldFile& file, const QList<TableLayout>& layout, const
 }
 
 ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
+    // An import writes more pages than the connection's cache holds; pages pushed out of the
+    // cache before the commit are encrypted and written twice (file and journal). A larger cache
+    // for the import's length keeps them until the commit writes them once.
+    m_cacheSize = m_conn.scalar(QStringLiteral("PRAGMA cache_size"));
+    m_conn.execute(QStringLiteral("PRAGMA cache_size=-131072"));
     m_tx = std::make_unique<db::Transaction>(m_conn);
     modCommonDB::initOrderData(m_conn);
     modCommonDB::initContactData(m_conn);
@@ -199,6 +204,14 @@ ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
 // The hasher goes first, so no hash is left running when the transaction rolls back.
 ImportSink::~ImportSink() {
     m_hasher.reset();
+    m_statements.clear();
+    m_tx.reset();
+    try {
+        if (m_cacheSize.isValid() && m_conn.isOpen())
+            m_conn.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_cacheSize.toLongLong()));
+    } catch (const std::exception&) {
+        // Only the cache's size is left larger until the file is next opened.
+    }
 }
 
 db::PreparedStatement& ImportSink::prepared(const QString& sql) {

@@ -265,6 +265,7 @@ private:
     std::optional<qint64> m_oldCurrentSet;
     ImportCounts m_counts;
     QString m_statisticsNote;
+    QVariant m_cacheSize; // the connection's own, put back when the sink ends
 };
 
 // Runs one importer's body and answers its outcome: the body opens and checks the older file,

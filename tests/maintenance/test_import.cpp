@@ -270,6 +270,7 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
     ASSERT_TRUE(upgrade::UpgradeFromV55(m_conn, writeOld(oldDataFile(Layout::V55), QStringLiteral("first.mdb"))).ok);
     const QStringList before = dump();
     ASSERT_GT(before.size(), 100);
+    const QVariant cacheSize = scalar(QStringLiteral("PRAGMA cache_size"));
 
     Database lateFailure = oldDataFile(Layout::V55);
     for (Table& t : lateFailure.tables)
@@ -320,6 +321,7 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
             EXPECT_FALSE(outcome.message.contains(password(l))) << outcome.message.toStdString();
         EXPECT_FALSE(outcome.message.contains(QLatin1String("INSERT")));
         EXPECT_FALSE(m_conn.inTransaction());
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")), cacheSize);
         EXPECT_EQ(dump(), before);
     }
 }
