@@ -425,6 +425,22 @@ void ImportSink::commit() {
     }
 }
 
+ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
+                            const std::function<QString(QString& step)>& body) {
+    const QString failed = QStringLiteral("%1 版数据文件导入失败，当前数据未作任何改动。").arg(versionText);
+    if (!current.isOpen()) return {false, failed + QStringLiteral("数据文件没有打开。")};
+    if (current.inTransaction()) return {false, failed + QStringLiteral("数据文件正在进行另一项修改。")};
+    QString step = QStringLiteral("打开旧版数据文件");
+    try {
+        const QString summary = body(step);
+        return {true, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
+    } catch (const AppError& e) {
+        return {false, failed + step + QStringLiteral("时出错：") + e.systemPart()};
+    } catch (const std::exception& e) {
+        return {false, failed + step + QStringLiteral("时出错：") + QString::fromUtf8(e.what())};
+    }
+}
+
 QString ImportSink::summary() const {
     const ImportCounts& c = m_counts;
     QString s = QStringLiteral("用户 %1、类别 %2、联系人 %3、邮票 %4、目录邮票持有记录 %5、行情 %6、价格 %7、订单 %8、订单明细 %9、主题关联 %10")

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/core/apperror.h"
+#include "maintenance/import/upgrade.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -252,5 +254,13 @@ private:
     ImportCounts m_counts;
     QString m_statisticsNote;
 };
+
+// Runs one importer's body and answers its outcome: the body opens and checks the older file,
+// runs a sink and answers the sink's summary; it sets step to what it is doing, for the message.
+// Any exception becomes a failure naming the step and the error (number and description), and
+// the sink it left has rolled back. A current file that is closed or inside a transaction is
+// refused before the body runs.
+ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
+                            const std::function<QString(QString& step)>& body);
 
 } // namespace upgrade

@@ -1,6 +1,7 @@
 #include "maintenance/import/upgrade.h"
 
 #include "maintenance/import/upgrade35.h"
+#include "maintenance/import/upgradejet.h"
 
 namespace upgrade {
 
@@ -27,17 +28,18 @@ QString versionText(OldVersion v) {
     return QString();
 }
 
-ImportOutcome UpgradeFromV55(db::Connection&, const QString&) {
-    return {false, QStringLiteral("The 5.5 import is not built yet.")};
+// 5.2 and 5.5 files carry the current format's password, 5.0 and 5.1 files the 4.x one.
+ImportOutcome UpgradeFromV55(db::Connection& current, const QString& oldPath) {
+    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.5"));
 }
-ImportOutcome UpgradeFromV52(db::Connection&, const QString&) {
-    return {false, QStringLiteral("The 5.2 import is not built yet.")};
+ImportOutcome UpgradeFromV52(db::Connection& current, const QString& oldPath) {
+    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.2"));
 }
-ImportOutcome UpgradeFromV50(db::Connection&, const QString&) {
-    return {false, QStringLiteral("The 5.0 import is not built yet.")};
+ImportOutcome UpgradeFromV50(db::Connection& current, const QString& oldPath) {
+    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V4, QStringLiteral("5.0/5.1"));
 }
-ImportOutcome UpgradeFromV4x(db::Connection&, const QString&) {
-    return {false, QStringLiteral("The 4.x import is not built yet.")};
+ImportOutcome UpgradeFromV4x(db::Connection& current, const QString& oldPath) {
+    return importJetFile(current, oldPath, JetLayout::V4, oldfile::OldFormat::V4, QStringLiteral("4.x"));
 }
 
 ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath) {
