@@ -6,6 +6,7 @@
 #include "app/db/ids.h"
 #include "maintenance/import/codemap35.h"
 #include "maintenance/import/importsink.h"
+#include "maintenance/import/oldrows.h"
 #include "maintenance/oldfile/oldfile.h"
 
 #include <QHash>
@@ -33,29 +34,18 @@ ImportError refused(const QString& text) {
     return ImportError(ImportError::BadRow, text);
 }
 
-QString textOf(const QVariant& v) {
-    if (!v.isValid()) return QString();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return v.toString();
-}
-
 // Codes and ids: some 3.5 files keep them in number columns.
 QString codeOf(const QVariant& v) {
-    return textOf(v).trimmed();
-}
-
-QString dateOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-    return textOf(v).trimmed();
+    return valueText(v).trimmed();
 }
 
 // Counts are 16-bit in the current file; NULL counts as 0.
 qint64 countOf(const QVariant& v, const QString& what) {
-    if (!v.isValid()) return 0;
+    if (!v.isValid() || v.isNull()) return 0;
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok || d != qint64(d) || d < -32768 || d > 32767)
-        throw refused(QStringLiteral("3.5版本数据库中%1的数量“%2”不是有效的数量。").arg(what, textOf(v)));
+        throw refused(QStringLiteral("3.5版本数据库中%1的数量“%2”不是有效的数量。").arg(what, valueText(v)));
     return qint64(d);
 }
 
@@ -75,7 +65,8 @@ struct ClassRow35 {
 struct Stamp35 {
     QString oldId;
     QString classCode, unitCode, typeCode, moneyCode;
-    QVariant stampCode, stampName, publishDate, priceOri, remark, memo;
+    QString stampCode, stampName, publishDate, remark, memo;
+    double priceOri = 0;
     QString created, updated;
     QByteArray pic;
     QString picExt;
@@ -109,166 +100,166 @@ struct File35 {
     QList<User35> users;
     std::optional<User35> defaultUser;
     QList<History35> history;
-    QHash<QString, QString> unitNameInSet2;            // old stamp id -> unit name
-    QHash<QString, QPair<qint64, qint64>> holdings;    // old stamp id -> mint, used
+    QHash<QString, QString> unitNameInSet2;         // old stamp id -> unit name
+    QHash<QString, QPair<qint64, qint64>> holdings; // old stamp id -> mint, used
     QStringList holdingsOrder;
-};
-
-class Reader35 {
-public:
-    explicit Reader35(oldfile::OldFile& file) : m_file(file) {
-        for (const QString& t : file.tables())
-            m_tables.insert(t.toLower());
-    }
-
-    bool has(const QString& table) const { return m_tables.contains(table.toLower()); }
-
-    // Walks a table after checking that it holds every column the import reads.
-    void walk(const QString& table, const QStringList& columns,
-              const std::function<void(const oldfile::OldTable&)>& row) {
-        checkLayout(m_file, {{table, columns}}, QStringLiteral("3.5"));
-        std::unique_ptr<oldfile::OldTable> t = m_file.table(table);
-        while (t->next())
-            row(*t);
-    }
-
-private:
-    oldfile::OldFile& m_file;
-    QSet<QString> m_tables;
 };
 
 const QStringList kFlatTables = {QStringLiteral("tUnitClass"), QStringLiteral("tMoneyClass"),
                                  QStringLiteral("tTypeClass")};
 const QString kTreeTable = QStringLiteral("tStampClass");
 
+const QStringList kStampColumns = {
+    QStringLiteral("stamp_id"),     QStringLiteral("stamp_class_code"), QStringLiteral("unit_code"),
+    QStringLiteral("type_code"),    QStringLiteral("value_money_code"), QStringLiteral("stamp_code"),
+    QStringLiteral("stamp_name"),   QStringLiteral("publish_date"),     QStringLiteral("price_ori"),
+    QStringLiteral("remark"),       QStringLiteral("memo"),             QStringLiteral("publish_time"),
+    QStringLiteral("update_time"),  QStringLiteral("pic"),              QStringLiteral("pic_ext")};
+const QStringList kHistoryColumns = {QStringLiteral("stamp_id"),     QStringLiteral("count_new"),
+                                     QStringLiteral("price_new"),    QStringLiteral("count_cancel"),
+                                     QStringLiteral("price_cancel"), QStringLiteral("remark"),
+                                     QStringLiteral("act_date"),     QStringLiteral("action_type_code"),
+                                     QStringLiteral("record_status_code")};
+
+const QStringList kPriceColumns = {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"),
+                                   QStringLiteral("price_market_new_ori"), QStringLiteral("price_market_cancel_ori")};
+const QStringList kUserColumns = {QStringLiteral("user_id"), QStringLiteral("user_pwd"), QStringLiteral("is_show"),
+                                  QStringLiteral("login_time"), QStringLiteral("owner")};
+
+QStringList classColumns35(bool tree) {
+    QStringList columns{QStringLiteral("class_code"), QStringLiteral("class_name"), QStringLiteral("owner")};
+    if (tree) columns << QStringLiteral("parent_class_code") << QStringLiteral("class_level");
+    return columns;
+}
+
+// The base tables a 3.5 file must hold; only the quotation sets are read of tQuotation, but
+// requiring it keeps a file of another layout from passing as a 3.5 file.
+QList<TableLayout> layout35() {
+    QList<TableLayout> layout{{QStringLiteral("tStamp"), kStampColumns}};
+    for (const QString& table : kFlatTables)
+        layout << TableLayout{table, classColumns35(false)};
+    layout << TableLayout{kTreeTable, classColumns35(true)}
+           << TableLayout{QStringLiteral("tQuotation"), {QStringLiteral("quotation_id")}}
+           << TableLayout{QStringLiteral("tStampQuotation"), kPriceColumns}
+           << TableLayout{QStringLiteral("tStampUser"), kUserColumns}
+           << TableLayout{QStringLiteral("tStampHistory"), kHistoryColumns};
+    return layout;
+}
+
+void walk(oldfile::OldFile& file, const QString& table, const QStringList& columns,
+          const std::function<void(const OldRows&)>& row) {
+    OldRows rows(file, table, columns);
+    while (rows.next())
+        row(rows);
+}
+
+History35 historyRow(const OldRows& r) {
+    History35 h;
+    h.stampId = codeOf(r.value(QStringLiteral("stamp_id")));
+    h.countNew = r.value(QStringLiteral("count_new"));
+    h.priceNew = r.value(QStringLiteral("price_new"));
+    h.countCancel = r.value(QStringLiteral("count_cancel"));
+    h.priceCancel = r.value(QStringLiteral("price_cancel"));
+    h.remark = r.text(QStringLiteral("remark"));
+    h.actDate = r.dateText(QStringLiteral("act_date")).trimmed();
+    h.actionType = codeOf(r.value(QStringLiteral("action_type_code")));
+    h.status = codeOf(r.value(QStringLiteral("record_status_code")));
+    return h;
+}
+
 File35 readFile(oldfile::OldFile& file) {
-    Reader35 r(file);
+    checkLayout(file, layout35(), QStringLiteral("3.5"));
+    QSet<QString> tables;
+    for (const QString& t : file.tables())
+        tables.insert(t.toLower());
+    const auto has = [&](const QString& table) { return tables.contains(table.toLower()); };
     File35 f;
 
-    QHash<QString, QString> unitNames; // 3.5 unit code -> name
     QHash<QString, int> stampIndex;
-    r.walk(QStringLiteral("tStamp"),
-           {QStringLiteral("stamp_id"), QStringLiteral("stamp_class_code"), QStringLiteral("unit_code"),
-            QStringLiteral("type_code"), QStringLiteral("value_money_code"), QStringLiteral("stamp_code"),
-            QStringLiteral("stamp_name"), QStringLiteral("publish_date"), QStringLiteral("price_ori"),
-            QStringLiteral("remark"), QStringLiteral("memo"), QStringLiteral("publish_time"),
-            QStringLiteral("update_time"), QStringLiteral("pic"), QStringLiteral("pic_ext")},
-           [&](const oldfile::OldTable& t) {
-               Stamp35 s;
-               s.oldId = codeOf(t.field(QStringLiteral("stamp_id")));
-               s.classCode = codeOf(t.field(QStringLiteral("stamp_class_code")));
-               s.unitCode = codeOf(t.field(QStringLiteral("unit_code")));
-               s.typeCode = codeOf(t.field(QStringLiteral("type_code")));
-               s.moneyCode = codeOf(t.field(QStringLiteral("value_money_code")));
-               s.stampCode = t.field(QStringLiteral("stamp_code"));
-               s.stampName = t.field(QStringLiteral("stamp_name"));
-               s.publishDate = dateOf(t.field(QStringLiteral("publish_date")));
-               s.priceOri = t.field(QStringLiteral("price_ori"));
-               s.remark = t.field(QStringLiteral("remark"));
-               s.memo = t.field(QStringLiteral("memo"));
-               s.created = textOf(t.field(QStringLiteral("publish_time")));
-               s.updated = textOf(t.field(QStringLiteral("update_time")));
-               s.picExt = textOf(t.field(QStringLiteral("pic_ext"))).trimmed();
-               s.pic = t.field(QStringLiteral("pic")).toByteArray();
-               stampIndex.insert(s.oldId, int(f.stamps.size()));
-               f.stamps << s;
-           });
+    walk(file, QStringLiteral("tStamp"), kStampColumns, [&](const OldRows& r) {
+        Stamp35 s;
+        s.oldId = codeOf(r.value(QStringLiteral("stamp_id")));
+        s.classCode = codeOf(r.value(QStringLiteral("stamp_class_code")));
+        s.unitCode = codeOf(r.value(QStringLiteral("unit_code")));
+        s.typeCode = codeOf(r.value(QStringLiteral("type_code")));
+        s.moneyCode = codeOf(r.value(QStringLiteral("value_money_code")));
+        s.stampCode = r.text(QStringLiteral("stamp_code"));
+        s.stampName = r.text(QStringLiteral("stamp_name"));
+        s.publishDate = r.dateText(QStringLiteral("publish_date"));
+        s.priceOri = r.real(QStringLiteral("price_ori"));
+        s.remark = r.text(QStringLiteral("remark"));
+        s.memo = r.text(QStringLiteral("memo"));
+        s.created = r.text(QStringLiteral("publish_time"));
+        s.updated = r.text(QStringLiteral("update_time"));
+        s.picExt = r.text(QStringLiteral("pic_ext")).trimmed();
+        s.pic = r.bytes(QStringLiteral("pic"));
+        stampIndex.insert(s.oldId, int(f.stamps.size()));
+        f.stamps << s;
+    });
 
+    QHash<QString, QString> unitNames; // 3.5 unit code -> name
     for (const QString& table : kFlatTables + QStringList{kTreeTable}) {
         const bool tree = table == kTreeTable;
-        QStringList columns{QStringLiteral("class_code"), QStringLiteral("class_name"), QStringLiteral("owner")};
-        if (tree) columns << QStringLiteral("parent_class_code") << QStringLiteral("class_level");
-        r.walk(table, columns, [&](const oldfile::OldTable& t) {
-            const QString code = codeOf(t.field(QStringLiteral("class_code")));
-            const QString name = textOf(t.field(QStringLiteral("class_name")));
+        walk(file, table, classColumns35(tree), [&](const OldRows& r) {
+            const QString code = codeOf(r.value(QStringLiteral("class_code")));
+            const QString name = r.text(QStringLiteral("class_name"));
             if (table == QLatin1String("tUnitClass")) unitNames.insert(code, name);
-            if (codeOf(t.field(QStringLiteral("owner"))) != QLatin1String("U")) return;
+            if (codeOf(r.value(QStringLiteral("owner"))) != QLatin1String("U")) return;
             ClassRow35 c{code, name, QString(), 1};
             if (tree) {
-                c.parent = codeOf(t.field(QStringLiteral("parent_class_code")));
-                c.level = t.field(QStringLiteral("class_level")).toLongLong();
+                c.parent = codeOf(r.value(QStringLiteral("parent_class_code")));
+                c.level = r.number(QStringLiteral("class_level"));
             }
             f.userClasses[table] << c;
         });
     }
 
-    // Only the quotation sets are read of tQuotation; checking that it is there keeps a file of
-    // another layout from passing as a 3.5 file.
-    r.walk(QStringLiteral("tQuotation"), {QStringLiteral("quotation_id")}, [](const oldfile::OldTable&) {});
     QSet<QString> pricedInSet2;
-    r.walk(QStringLiteral("tStampQuotation"),
-           {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"), QStringLiteral("price_market_new_ori"),
-            QStringLiteral("price_market_cancel_ori")},
-           [&](const oldfile::OldTable& t) {
-               Price35 p{codeOf(t.field(QStringLiteral("stamp_id"))), codeOf(t.field(QStringLiteral("quotation_id"))),
-                         t.field(QStringLiteral("price_market_new_ori")),
-                         t.field(QStringLiteral("price_market_cancel_ori"))};
-               if (p.quotationId == QLatin1String("0502")) pricedInSet2.insert(p.stampId);
-               f.prices << p;
-           });
+    walk(file, QStringLiteral("tStampQuotation"), kPriceColumns, [&](const OldRows& r) {
+        Price35 p{codeOf(r.value(QStringLiteral("stamp_id"))), codeOf(r.value(QStringLiteral("quotation_id"))),
+                  r.value(QStringLiteral("price_market_new_ori")), r.value(QStringLiteral("price_market_cancel_ori"))};
+        if (p.quotationId == QLatin1String("0502")) pricedInSet2.insert(p.stampId);
+        f.prices << p;
+    });
 
-    r.walk(QStringLiteral("tStampUser"),
-           {QStringLiteral("user_id"), QStringLiteral("user_pwd"), QStringLiteral("is_show"),
-            QStringLiteral("login_time"), QStringLiteral("owner")},
-           [&](const oldfile::OldTable& t) {
-               User35 u{textOf(t.field(QStringLiteral("user_id"))), textOf(t.field(QStringLiteral("user_pwd"))),
-                        t.field(QStringLiteral("is_show")).toLongLong() != 0,
-                        textOf(t.field(QStringLiteral("login_time")))};
-               const QString owner = codeOf(t.field(QStringLiteral("owner")));
-               if (u.id == kDefaultUser && !f.defaultUser) f.defaultUser = u;
-               if (owner == QLatin1String("U")) f.users << u;
-           });
+    walk(file, QStringLiteral("tStampUser"), kUserColumns, [&](const OldRows& r) {
+        const User35 u{r.text(QStringLiteral("user_id")), r.text(QStringLiteral("user_pwd")),
+                       r.flag(QStringLiteral("is_show")) != 0, r.text(QStringLiteral("login_time"))};
+        if (u.id == kDefaultUser && !f.defaultUser) f.defaultUser = u;
+        if (codeOf(r.value(QStringLiteral("owner"))) == QLatin1String("U")) f.users << u;
+    });
 
-    const QStringList historyColumns{QStringLiteral("stamp_id"),     QStringLiteral("count_new"),
-                                     QStringLiteral("price_new"),    QStringLiteral("count_cancel"),
-                                     QStringLiteral("price_cancel"), QStringLiteral("remark"),
-                                     QStringLiteral("act_date"),     QStringLiteral("action_type_code"),
-                                     QStringLiteral("record_status_code")};
-    auto historyRow = [](const oldfile::OldTable& t) {
-        History35 h;
-        h.stampId = codeOf(t.field(QStringLiteral("stamp_id")));
-        h.countNew = t.field(QStringLiteral("count_new"));
-        h.priceNew = t.field(QStringLiteral("price_new"));
-        h.countCancel = t.field(QStringLiteral("count_cancel"));
-        h.priceCancel = t.field(QStringLiteral("price_cancel"));
-        h.remark = textOf(t.field(QStringLiteral("remark")));
-        h.actDate = dateOf(t.field(QStringLiteral("act_date")));
-        h.actionType = codeOf(t.field(QStringLiteral("action_type_code")));
-        h.status = codeOf(t.field(QStringLiteral("record_status_code")));
-        return h;
-    };
     QList<History35> base;
-    r.walk(QStringLiteral("tStampHistory"), historyColumns,
-           [&](const oldfile::OldTable& t) { base << historyRow(t); });
+    walk(file, QStringLiteral("tStampHistory"), kHistoryColumns, [&](const OldRows& r) { base << historyRow(r); });
 
-    if (r.has(QStringLiteral("vStampHistory"))) {
-        r.walk(QStringLiteral("vStampHistory"),
-               historyColumns + QStringList{QStringLiteral("stamp_code"), QStringLiteral("stamp_name")},
-               [&](const oldfile::OldTable& t) {
-                   History35 h = historyRow(t);
-                   h.stampCode = textOf(t.field(QStringLiteral("stamp_code")));
-                   h.stampName = textOf(t.field(QStringLiteral("stamp_name")));
-                   f.history << h;
-               });
+    if (has(QStringLiteral("vStampHistory"))) {
+        walk(file, QStringLiteral("vStampHistory"),
+             kHistoryColumns + QStringList{QStringLiteral("stamp_code"), QStringLiteral("stamp_name")},
+             [&](const OldRows& r) {
+                 History35 h = historyRow(r);
+                 h.stampCode = r.text(QStringLiteral("stamp_code"));
+                 h.stampName = r.text(QStringLiteral("stamp_name"));
+                 f.history << h;
+             });
     } else {
         for (History35 h : base) {
             const auto it = stampIndex.constFind(h.stampId);
             if (it == stampIndex.constEnd()) continue; // the view joins the stamp table
-            h.stampCode = textOf(f.stamps[*it].stampCode);
-            h.stampName = textOf(f.stamps[*it].stampName);
+            h.stampCode = f.stamps[*it].stampCode;
+            h.stampName = f.stamps[*it].stampName;
             f.history << h;
         }
     }
 
-    if (r.has(QStringLiteral("vStamp"))) {
-        r.walk(QStringLiteral("vStamp"),
-               {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"), QStringLiteral("unit_name")},
-               [&](const oldfile::OldTable& t) {
-                   const QString id = codeOf(t.field(QStringLiteral("stamp_id")));
-                   if (codeOf(t.field(QStringLiteral("quotation_id"))) == QLatin1String("0502") &&
-                       !f.unitNameInSet2.contains(id))
-                       f.unitNameInSet2.insert(id, textOf(t.field(QStringLiteral("unit_name"))));
-               });
+    if (has(QStringLiteral("vStamp"))) {
+        walk(file, QStringLiteral("vStamp"),
+             {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"), QStringLiteral("unit_name")},
+             [&](const OldRows& r) {
+                 const QString id = codeOf(r.value(QStringLiteral("stamp_id")));
+                 if (codeOf(r.value(QStringLiteral("quotation_id"))) == QLatin1String("0502") &&
+                     !f.unitNameInSet2.contains(id))
+                     f.unitNameInSet2.insert(id, r.text(QStringLiteral("unit_name")));
+             });
     } else {
         for (const Stamp35& s : f.stamps)
             if (pricedInSet2.contains(s.oldId)) f.unitNameInSet2.insert(s.oldId, unitNames.value(s.unitCode));
@@ -280,14 +271,13 @@ File35 readFile(oldfile::OldFile& file) {
         h.first += mint;
         h.second += used;
     };
-    if (r.has(QStringLiteral("vStampItemStat"))) {
-        r.walk(QStringLiteral("vStampItemStat"),
-               {QStringLiteral("stamp_id"), QStringLiteral("count_new"), QStringLiteral("count_cancel")},
-               [&](const oldfile::OldTable& t) {
-                   addHolding(codeOf(t.field(QStringLiteral("stamp_id"))),
-                              t.field(QStringLiteral("count_new")).toLongLong(),
-                              t.field(QStringLiteral("count_cancel")).toLongLong());
-               });
+    if (has(QStringLiteral("vStampItemStat"))) {
+        walk(file, QStringLiteral("vStampItemStat"),
+             {QStringLiteral("stamp_id"), QStringLiteral("count_new"), QStringLiteral("count_cancel")},
+             [&](const OldRows& r) {
+                 addHolding(codeOf(r.value(QStringLiteral("stamp_id"))), r.number(QStringLiteral("count_new")),
+                            r.number(QStringLiteral("count_cancel")));
+             });
     } else {
         for (const History35& h : base) {
             const int sign = h.actionType == kBuy ? 1 : h.actionType == kSell ? -1 : 0;
@@ -346,12 +336,12 @@ qint64 mapped(const CodeMap35& map, const QString& code, const QString& what, co
 StampRow stampRow(const Stamp35& s, qint64 id) {
     StampRow r;
     r.id = id;
-    r.code = textOf(s.stampCode);
-    r.name = textOf(s.stampName);
-    r.publishDate = textOf(s.publishDate);
-    r.priceOri = priceOf(s.priceOri);
-    r.remark = textOf(s.remark);
-    r.memo = textOf(s.memo);
+    r.code = s.stampCode;
+    r.name = s.stampName;
+    r.publishDate = s.publishDate;
+    r.priceOri = s.priceOri;
+    r.remark = s.remark;
+    r.memo = s.memo;
     r.audit.createdAt = s.created;
     r.audit.updatedAt = s.updated;
     if (!s.picExt.isEmpty() && !s.pic.isEmpty()) {
@@ -510,7 +500,7 @@ Plan plan(db::Connection& current, const File35& f) {
         hold.stampId = newId.value(id);
         hold.countNew = h.first;
         hold.countCancel = h.second;
-        hold.memo = currentStamps.contains(hold.stampId) ? QStringLiteral("") : textOf(stampOf.value(id)->memo);
+        hold.memo = currentStamps.contains(hold.stampId) ? QStringLiteral("") : stampOf.value(id)->memo;
         p.holdings << hold;
     }
 

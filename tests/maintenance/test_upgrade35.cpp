@@ -218,6 +218,25 @@ TEST_P(Import35, ImportsUsersClassesStampsHoldingsPricesAndOrders) {
 
     EXPECT_TRUE(conn.checkIntegrity().isEmpty());
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")).toInt(), 1);
+    for (const char* table : {"tStampClass", "tUnitClass", "tMoneyClass", "tTypeClass"})
+        EXPECT_EQ(classInvariantViolations(conn, QString::fromLatin1(table)), QStringList()) << table;
+}
+
+TEST_P(Import35, ATableNamedAsAViewIsReadInsteadOfTheBaseTables) {
+    jetfixture::Database db = fixtures35::database(GetParam());
+    jetfixture::Table stat;
+    stat.name = QStringLiteral("vStampItemStat");
+    stat.columns = {{QStringLiteral("stamp_id"), jetfixture::ColumnType::Text, 12},
+                    {QStringLiteral("count_new"), jetfixture::ColumnType::Integer},
+                    {QStringLiteral("count_cancel"), jetfixture::ColumnType::Integer}};
+    stat.rows = {{QStringLiteral("S10100002"), 7, 0}, {QStringLiteral("S10100004"), 0, 0}};
+    db.tables << stat;
+    writeOld(db);
+    const ImportOutcome out = run();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT stamp_id,count_new,count_cancel FROM tStamp "
+                                  "WHERE count_new<>0 OR count_cancel<>0 ORDER BY stamp_id")),
+              QStringList{"2|7|0"});
 }
 
 TEST_P(Import35, RefusalsLeaveTheCurrentDataUnchanged) {
