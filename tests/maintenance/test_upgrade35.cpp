@@ -222,6 +222,17 @@ TEST_P(Import35, ImportsUsersClassesStampsHoldingsPricesAndOrders) {
         EXPECT_EQ(classInvariantViolations(conn, QString::fromLatin1(table)), QStringList()) << table;
 }
 
+TEST_P(Import35, TheWalkInCustomerIsCreatedWhenTheCurrentFileLacksIt) {
+    conn.execute(QStringLiteral("DELETE FROM tOrder"));
+    conn.execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=2"));
+    writeOld(fixtures35::database(GetParam()));
+    const ImportOutcome out = run();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT contact_id,contact_name FROM tContact WHERE contact_id=2")),
+              QStringList{"2|散客"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT contact_id FROM tOrder")), QStringList{"2"});
+}
+
 TEST_P(Import35, ATableNamedAsAViewIsReadInsteadOfTheBaseTables) {
     jetfixture::Database db = fixtures35::database(GetParam());
     jetfixture::Table stat;
