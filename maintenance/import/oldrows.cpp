@@ -29,7 +29,14 @@ OldRows::OldRows(oldfile::OldFile& file, const QString& table, const QStringList
 OldRows::~OldRows() = default;
 
 bool OldRows::next() {
-    return m_table->next();
+    if (m_table->next()) return true;
+    // Rows the reader had to skip are rows the import would lose without a word.
+    if (m_table->rowsRead() < m_table->statedRowCount())
+        throw ImportError(ImportError::BadRow, QStringLiteral("旧版数据文件的表 %1 已损坏：应有 %2 行，只能读出 %3 行。")
+                                                   .arg(m_table->name())
+                                                   .arg(m_table->statedRowCount())
+                                                   .arg(m_table->rowsRead()));
+    return false;
 }
 
 QVariant OldRows::value(const QString& column) const {
