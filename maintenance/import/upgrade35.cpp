@@ -621,22 +621,24 @@ void write(ImportSink& sink, const Plan& p, const QDateTime& importTime) {
 } // namespace
 
 ImportOutcome importV35(db::Connection& current, const QString& oldPath, const QDateTime& importTime) {
-    try {
+    const ImportOutcome outcome = guardedImport(current, QStringLiteral("3.5"), [&](QString& step) {
         std::unique_ptr<oldfile::OldFile> file = oldfile::openOldFile(oldPath, oldfile::OldFormat::V35);
+        step = QStringLiteral("读取旧版数据文件");
         const File35 f = readFile(*file);
         file.reset();
+        step = QStringLiteral("检查旧版数据");
         const Plan p = plan(current, f);
+        step = QStringLiteral("写入数据文件");
         ImportSink sink(current);
         write(sink, p, importTime);
         sink.commit();
-        QString message = QStringLiteral("已导入3.5版数据：") + sink.summary();
+        QString summary = sink.summary();
         if (p.outsideRanges > 0)
-            message += QStringLiteral("；%1 枚邮票的编号不在目录范围内，已作为用户邮票导入（见日志）").arg(p.outsideRanges);
-        return {true, message + QStringLiteral("。")};
-    } catch (const std::exception& e) {
-        modCommon::logError(kContext, e);
-        return {false, modCommon::errorText(e)};
-    }
+            summary += QStringLiteral("；%1 枚邮票的编号不在目录范围内，已作为用户邮票导入（见日志）").arg(p.outsideRanges);
+        return summary;
+    });
+    if (!outcome.ok) modCommon::logInfo(kContext, outcome.message);
+    return outcome;
 }
 
 ImportOutcome UpgradeFromV35(db::Connection& current, const QString& oldPath) {

@@ -8,6 +8,7 @@
 #include "tests/maintenance/fixture35.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -282,6 +283,34 @@ TEST_P(Import35, RefusalsLeaveTheCurrentDataUnchanged) {
         EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.messagePart))) << out.message.toStdString();
         EXPECT_EQ(dump(), before);
     }
+}
+
+TEST_P(Import35, QvimportRuns35WithoutAWindow) {
+    conn.close();
+    const QString program = QStringLiteral(QV_STAGE_DIR "/qvimport");
+    ASSERT_TRUE(QFile::exists(program));
+    jetfixture::Database spoiled = fixtures35::database(GetParam());
+    spoiled.tables[0].rows[10][2] = QStringLiteral("99");
+    const QString bad = oldDir.filePath(QStringLiteral("bad.qvd"));
+    jetfixture::writeFile(bad, spoiled);
+    writeOld(fixtures35::database(GetParam()));
+    struct Row {
+        QString oldPath;
+        int exitCode;
+        const char* expected;
+    };
+    const Row runs[] = {{bad, 1, "3.5 版数据文件导入失败"}, {oldFile(), 0, "已导入 3.5 版数据文件：用户 2"}};
+    for (const Row& row : runs) {
+        QProcess p;
+        p.start(program, {QStringLiteral("3.5"), row.oldPath, dataFile()});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), row.exitCode);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(out.count(QLatin1Char('\n')), 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(row.expected))) << out.toStdString();
+    }
+    conn.open(dataFile(), db::currentFormatPassword());
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tOrder")), QStringList{"4"});
 }
 
 INSTANTIATE_TEST_SUITE_P(JetVersions, Import35, ::testing::Values(JetVersion::Jet3, JetVersion::Jet4),
