@@ -307,7 +307,7 @@ struct Order35 {
 };
 
 struct Plan {
-    QList<QPair<QString, QList<ClassRow>>> classLists; // flat lists, then the stamp class tree
+    QList<QPair<QString, QList<ClassRow>>> classLists; // units, currencies, types
     QList<ClassRow> classTree;
     QList<UserRow> users;
     std::optional<UserRow> defaultUser;

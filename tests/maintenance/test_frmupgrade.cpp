@@ -2,14 +2,18 @@
 // version list, the picker, the question), a real 3.5 import through it and a failed one that
 // keeps the window open and the data unchanged; a screenshot when QV_SCREENSHOT_DIR is set.
 #include "app/core/clsappinfo.h"
+#include "app/core/globals.h"
 #include "app/db/modcommondb.h"
+#include "app/frmmain.h"
 #include "maintenance/frmupgrade.h"
 #include "maintenance/upgradechoice.h"
 #include "tests/maintenance/fixture35.h"
 #include "tests/screenshots.h"
 #include "tests/testsupport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -223,6 +227,51 @@ TEST_F(UpgradeWindow, ImportsA35FileAndReportsAFailureWithoutChange) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tUser WHERE user_id='张三'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 4);
     EXPECT_EQ(QDir(gAppInfo().MainDataFilePath).entryList(QDir::Files | QDir::Hidden), dataFolder);
+}
+
+// The menu item: child windows closed first, the state reloaded after a completed import, and
+// back to the login window when the logged-in user did not survive it.
+TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
+    auto* main = new frmMain;
+    main->show();
+    bool userGone = false;
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path) {
+        upgrade::ImportOutcome out = upgrade::runImport(v, conn, path);
+        if (userGone) conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='Quorvel'"));
+        return out;
+    });
+    auto driveDialog = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmUpgrade*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            w->cboVersion->setCurrentIndex(6);
+            w->txtPath->setText(oldFile());
+            w->cmdOK_Click();
+            if (w->isVisible()) w->reject();
+        });
+    };
+
+    driveDialog();
+    ASSERT_TRUE(main->dispatch(QStringLiteral("miFileUpdate")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tUser WHERE user_id='张三'")), 1);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(boxes.lastText(), upgrade::importSucceeded());
+
+    userGone = true;
+    boxes.shown.clear();
+    driveDialog();
+    ASSERT_TRUE(main->dispatch(QStringLiteral("miFileUpdate")));
+    QStringList texts;
+    for (const ShownBox& box : boxes.shown)
+        texts << box.text;
+    EXPECT_TRUE(texts.contains(upgrade::importSucceeded()));
+    EXPECT_TRUE(texts.contains(QStringLiteral("当前用户在数据文件中已不存在，请重新登录。")));
+    EXPECT_FALSE(main->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmLogin")) delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    gMainWindowLoaded = false;
 }
 
 TEST_F(UpgradeWindow, Screenshot) {
