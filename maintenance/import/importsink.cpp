@@ -10,6 +10,12 @@
 #include "maintenance/oldfile/oldfile.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace upgrade {
 
@@ -59,6 +65,79 @@ QString placeholders(int n) {
 
 } // namespace
 
+// Makes password hashes on a thread of its own, one after the other (each takes tens of
+// megabytes for a moment), so that their deliberate cost runs beside the row writes instead of
+// before them.
+class PasswordHasher {
+public:
+    PasswordHasher() : m_thread([this] { run(); }) {}
+    ~PasswordHasher() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // Queues a password; answers the ticket that take() redeems.
+    int add(const QString& plain) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({int(m_results.size()), plain});
+        m_results.emplace_back();
+        m_wake.notify_all();
+        return int(m_results.size()) - 1;
+    }
+
+    // Waits for the hash; rethrows the error hashing met.
+    QString take(int ticket) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return m_results[size_t(ticket)].finished; });
+        const Result& r = m_results[size_t(ticket)];
+        if (r.error) std::rethrow_exception(r.error);
+        return r.hash;
+    }
+
+private:
+    struct Result {
+        bool finished = false;
+        QString hash;
+        std::exception_ptr error;
+    };
+
+    void run() {
+        for (;;) {
+            std::pair<int, QString> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_stop) return;
+                job = m_queue.front();
+                m_queue.pop_front();
+            }
+            Result result;
+            try {
+                result.hash = db::hashPassword(job.second);
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+            result.finished = true;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_results[size_t(job.first)] = result;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::deque<std::pair<int, QString>> m_queue;
+    std::vector<Result> m_results;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once everything it uses exists
+};
+
 QStringList classColumns() {
     return {QStringLiteral("class_code"),   QStringLiteral("class_name"),   QStringLiteral("parent_class_code"),
             QStringLiteral("class_level"),  QStringLiteral("has_children"), QStringLiteral("important")};
@@ -97,6 +176,11 @@ void checkLayout(oldfile::OldFile& file, const QList<TableLayout>& layout, const
 }
 
 ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
+    // An import writes more pages than the connection's cache holds; pages pushed out of the
+    // cache before the commit are encrypted and written twice (file and journal). A larger cache
+    // for the import's length keeps them until the commit writes them once.
+    m_cacheSize = m_conn.scalar(QStringLiteral("PRAGMA cache_size"));
+    m_conn.execute(QStringLiteral("PRAGMA cache_size=-131072"));
     m_tx = std::make_unique<db::Transaction>(m_conn);
     modCommonDB::initOrderData(m_conn);
     modCommonDB::initContactData(m_conn);
@@ -117,7 +201,18 @@ ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
     m_contactIds = idsOf(QStringLiteral("SELECT contact_id FROM tContact"));
 }
 
-ImportSink::~ImportSink() = default;
+// The hasher goes first, so no hash is left running when the transaction rolls back.
+ImportSink::~ImportSink() {
+    m_hasher.reset();
+    m_statements.clear();
+    m_tx.reset();
+    try {
+        if (m_cacheSize.isValid() && m_conn.isOpen())
+            m_conn.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_cacheSize.toLongLong()));
+    } catch (const std::exception&) {
+        // Only the cache's size is left larger until the file is next opened.
+    }
+}
 
 db::PreparedStatement& ImportSink::prepared(const QString& sql) {
     auto it = m_statements.find(sql);
@@ -246,18 +341,42 @@ qint64 ImportSink::existingReference(const QString& table, qint64 code) {
 }
 
 void ImportSink::addUser(const UserRow& user) {
-    prepared(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"))
-        .execute({user.id, db::hashPassword(user.password), user.show ? 1 : 0, user.loginTime, text(user.owner)});
+    if (m_userIds.isEmpty()) {
+        const db::Recordset rs = m_conn.query(QStringLiteral("SELECT user_id FROM tUser"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            m_userIds.insert(rs.text(r, 0).toUpper());
+    }
+    if (user.id.trimmed().isEmpty())
+        throw ImportError(ImportError::BadRow, QStringLiteral("旧版数据文件中有一个没有用户名的用户。"));
+    if (m_userIds.contains(user.id.toUpper()))
+        throw ImportError(ImportError::BadRow, QStringLiteral("用户 %1 已存在于当前数据文件中。").arg(user.id));
+    m_userIds.insert(user.id.toUpper());
+    if (!m_hasher) m_hasher = std::make_unique<PasswordHasher>();
+    m_users.append({user, m_hasher->add(user.password)});
     ++m_counts.users;
 }
 
 void ImportSink::updateDefaultUser(const UserRow& older) {
-    if (older.password.isEmpty())
+    PendingUser pending{older, -1};
+    if (!older.password.isEmpty()) {
+        if (!m_hasher) m_hasher = std::make_unique<PasswordHasher>();
+        pending.hash = m_hasher->add(older.password);
+    }
+    m_defaultUser = pending;
+}
+
+void ImportSink::writeUsers() {
+    for (const PendingUser& u : m_users)
+        prepared(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"))
+            .execute({u.row.id, m_hasher->take(u.hash), u.row.show ? 1 : 0, u.row.loginTime, text(u.row.owner)});
+    if (!m_defaultUser) return;
+    const UserRow& older = m_defaultUser->row;
+    if (m_defaultUser->hash < 0)
         prepared(QStringLiteral("UPDATE tUser SET is_show=?,login_time=? WHERE user_id=?"))
             .execute({older.show ? 1 : 0, older.loginTime, db::kDefaultUserId});
     else
         prepared(QStringLiteral("UPDATE tUser SET user_pwd=?,is_show=?,login_time=? WHERE user_id=?"))
-            .execute({db::hashPassword(older.password), older.show ? 1 : 0, older.loginTime, db::kDefaultUserId});
+            .execute({m_hasher->take(m_defaultUser->hash), older.show ? 1 : 0, older.loginTime, db::kDefaultUserId});
 }
 
 void ImportSink::addContact(const ContactRow& c) {
@@ -395,6 +514,7 @@ void ImportSink::addThemeLink(qint64 stampId, qint64 themeId) {
 }
 
 void ImportSink::commit() {
+    writeUsers();
     for (const QString& table : classTables())
         modCommonDB::repairClassTree(m_conn, table);
 

@@ -189,7 +189,9 @@ public:
     void mergeClassTree(const QString& table, const QList<ClassRow>& oldRows);
 
     // --- Users --------------------------------------------------------------------------------
-    // A user made by a user (owner "U"); the password is stored as a hash.
+    // A user made by a user (owner "U"); the password is stored as a hash. A user id the current
+    // file already holds fails the import here. The hashes are made on a thread of their own
+    // while the rows are written, and the users are written by commit().
     void addUser(const UserRow& user);
     // The current default user takes the older one's visibility and last login, and its password
     // when the older one has one.
@@ -239,8 +241,18 @@ private:
     qint64 existingClass(const QString& table, qint64 code);
     qint64 existingReference(const QString& table, qint64 code);
 
+    void writeUsers();
+
     db::Connection& m_conn;
     std::unique_ptr<db::Transaction> m_tx;
+    std::unique_ptr<class PasswordHasher> m_hasher;
+    struct PendingUser {
+        UserRow row;
+        int hash = -1; // the hasher's ticket; -1: no new password
+    };
+    QList<PendingUser> m_users;
+    std::optional<PendingUser> m_defaultUser;
+    QSet<QString> m_userIds; // upper case: user ids match without regard to case
     std::map<QString, std::unique_ptr<db::PreparedStatement>> m_statements;
     QSet<qint64> m_stampIds;
     QSet<qint64> m_quotationIds;
@@ -253,6 +265,7 @@ private:
     std::optional<qint64> m_oldCurrentSet;
     ImportCounts m_counts;
     QString m_statisticsNote;
+    QVariant m_cacheSize; // the connection's own, put back when the sink ends
 };
 
 // Runs one importer's body and answers its outcome: the body opens and checks the older file,

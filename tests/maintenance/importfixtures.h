@@ -21,7 +21,9 @@
 //  - themes and theme links (5.x).
 #pragma once
 
+#include "maintenance/import/importsink.h"
 #include "maintenance/oldfile/oldfile.h"
+#include "tests/maintenance/oldfilefixtures.h"
 #include "tests/support/jetwriter.h"
 
 #include <QDateTime>
@@ -41,13 +43,7 @@ inline QString password(Layout l) {
 }
 
 inline QByteArray pictureBytes(int size, int seed) {
-    QByteArray b(size, '\0');
-    quint32 x = quint32(seed) * 2654435761u + 7;
-    for (int i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        b[i] = char(x >> 16);
-    }
-    return b;
+    return fixtures::picture(size, seed);
 }
 
 inline QVariant dateTime(Layout l, const QString& text) {
@@ -82,18 +78,9 @@ inline QVariantList auditValues(Layout l, const QString& created, const QString&
     return {QStringLiteral("Quorvel"), QStringLiteral("frmStamp"), created, QStringLiteral("张三"), QStringLiteral("frmStamp"), updated};
 }
 
+// The contact columns the importers copy, as the older layouts name them.
 inline const QStringList& contactTexts() {
-    static const QStringList c = {
-        QStringLiteral("contact_name"), QStringLiteral("nick_name"),       QStringLiteral("birthday"),
-        QStringLiteral("sex"),          QStringLiteral("tel"),             QStringLiteral("mobile"),
-        QStringLiteral("email"),        QStringLiteral("home_website"),    QStringLiteral("messenger"),
-        QStringLiteral("company_name"), QStringLiteral("company_address"), QStringLiteral("company_zip"),
-        QStringLiteral("company_fax"),  QStringLiteral("company_tel"),     QStringLiteral("company_website"),
-        QStringLiteral("department"),   QStringLiteral("office"),          QStringLiteral("duty"),
-        QStringLiteral("work"),         QStringLiteral("hobby"),           QStringLiteral("consort"),
-        QStringLiteral("home_address"), QStringLiteral("home_zip"),        QStringLiteral("home_fax"),
-        QStringLiteral("home_tel"),     QStringLiteral("remark")};
-    return c;
+    return upgrade::contactTextColumns();
 }
 
 inline Table contactTable(Layout l) {
@@ -140,7 +127,7 @@ inline Table stampTable(Layout l) {
 }
 
 struct StampValues {
-    qint64 id, cls;
+    qint64 id = 0, cls = 0;
     QVariant code, name, date;
     QVariant unit = 1, type = 1, money = 1, price = 0.8;
     QVariant countNew = 0, countCancel = 0;

@@ -43,6 +43,14 @@ protected:
         m_conn.open(m_dataFile, db::currentFormatPassword());
     }
 
+    QString writeBytes(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
     QString writeOld(const Database& db, const QString& name = QStringLiteral("old.mdb")) {
         const QString path = m_dir.filePath(name);
         writeFile(path, db);
@@ -262,6 +270,7 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
     ASSERT_TRUE(upgrade::UpgradeFromV55(m_conn, writeOld(oldDataFile(Layout::V55), QStringLiteral("first.mdb"))).ok);
     const QStringList before = dump();
     ASSERT_GT(before.size(), 100);
+    const QVariant cacheSize = scalar(QStringLiteral("PRAGMA cache_size"));
 
     Database lateFailure = oldDataFile(Layout::V55);
     for (Table& t : lateFailure.tables)
@@ -286,15 +295,7 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
          upgrade::UpgradeFromV4x},
         {"5.5 chosen as 5.0", [&] { return writeOld(oldDataFile(Layout::V55), QStringLiteral("v55.mdb")); },
          upgrade::UpgradeFromV50},
-        {"damaged file",
-         [&] {
-             const QString path = m_dir.filePath(QStringLiteral("damaged.mdb"));
-             QFile f(path);
-             f.open(QIODevice::WriteOnly);
-             f.write(damaged);
-             return path;
-         },
-         upgrade::UpgradeFromV55},
+        {"damaged file", [&] { return writeBytes(QStringLiteral("damaged.mdb"), damaged); }, upgrade::UpgradeFromV55},
         {"damaged rows",
          [&] {
              // The last pages hold the rows of the last tables: the file opens and is read up
@@ -302,21 +303,11 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
              QByteArray bytes = build(oldDataFile(Layout::V55));
              for (int i = bytes.size() - 4096 * 2; i < bytes.size(); i += 3)
                  bytes[i] = char(bytes[i] ^ 0x33);
-             const QString path = m_dir.filePath(QStringLiteral("rows.mdb"));
-             QFile f(path);
-             f.open(QIODevice::WriteOnly);
-             f.write(bytes);
-             return path;
+             return writeBytes(QStringLiteral("rows.mdb"), bytes);
          },
          upgrade::UpgradeFromV55},
         {"truncated file",
-         [&] {
-             const QString path = m_dir.filePath(QStringLiteral("truncated.mdb"));
-             QFile f(path);
-             f.open(QIODevice::WriteOnly);
-             f.write(build(oldDataFile(Layout::V55)).left(4096 * 5 + 100));
-             return path;
-         },
+         [&] { return writeBytes(QStringLiteral("truncated.mdb"), build(oldDataFile(Layout::V55)).left(4096 * 5 + 100)); },
          upgrade::UpgradeFromV55},
         {"missing file", [&] { return m_dir.filePath(QStringLiteral("none.mdb")); }, upgrade::UpgradeFromV55},
     };
@@ -330,6 +321,7 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
             EXPECT_FALSE(outcome.message.contains(password(l))) << outcome.message.toStdString();
         EXPECT_FALSE(outcome.message.contains(QLatin1String("INSERT")));
         EXPECT_FALSE(m_conn.inTransaction());
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")), cacheSize);
         EXPECT_EQ(dump(), before);
     }
 }
