@@ -223,6 +223,20 @@ TEST_P(Import35, ImportsUsersClassesStampsHoldingsPricesAndOrders) {
         EXPECT_EQ(classInvariantViolations(conn, QString::fromLatin1(table)), QStringList()) << table;
 }
 
+TEST_P(Import35, AFailureLateInTheWritesRollsBackTheResetAndEverythingElse) {
+    // The last rows written are order lines: refused by the data file itself.
+    conn.execute(QStringLiteral("CREATE TRIGGER injected BEFORE INSERT ON tOrderWare "
+                                "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    writeOld(fixtures35::database(GetParam()));
+    const QStringList before = dump();
+    const ImportOutcome out = run();
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.message.contains(QStringLiteral("injected failure"))) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains(QStringLiteral("当前数据未作任何改动"))) << out.message.toStdString();
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(conn.inTransaction());
+}
+
 TEST_P(Import35, TheWalkInCustomerIsCreatedWhenTheCurrentFileLacksIt) {
     conn.execute(QStringLiteral("DELETE FROM tOrder"));
     conn.execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=2"));
