@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
     const double hashWall = t.nsecsElapsed() / 1e6;
     hashCpu = cpuMs() - hashCpu;
     std::printf("%-46s %10.1f %10.1f\n", "  of it: 3 password hashes (alone)", hashWall, hashCpu);
-    std::printf("%-46s %10.2f %10.2f\n", "ratio without the hashes", (import - hashWall) / read,
-                (importCpu - hashCpu) / readCpu);
+    // The import hashes on a thread of its own beside the rows, so only CPU time can be split.
+    std::printf("%-46s %10s %10.2f\n", "ratio without the hashes", "-", (importCpu - hashCpu) / readCpu);
     std::printf("(fields read: %lld)\n", fields);
     modCommonDB::ConnectionClose(conn);
     return 0;

@@ -198,8 +198,11 @@ public:
     void updateDefaultUser(const UserRow& older);
 
     // --- Contacts and stamps ------------------------------------------------------------------
+    // A class code the current file lacks is taken as its nearest ancestor in the older tree
+    // that the current file has, else the first shipped class at the top (so the row is kept
+    // rather than refused by the class relation).
     void addContact(const ContactRow& contact);
-    // A user stamp (id from 100001).
+    // A user stamp (id from 100001); its class as for contacts, its other codes unchanged.
     void addStamp(const StampRow& stamp);
     // A catalogue stamp of the older file: created from the older row when the current file lacks
     // it (class, unit, type and currency mapped to rows that exist), so its holdings, prices and
@@ -236,7 +239,6 @@ public:
 
 private:
     db::PreparedStatement& prepared(const QString& sql);
-    bool rowExists(const QString& table, const QString& keyColumn, qint64 key);
     QSet<qint64> codesOf(const QString& table);
     qint64 existingClass(const QString& table, qint64 code);
     qint64 existingReference(const QString& table, qint64 code);

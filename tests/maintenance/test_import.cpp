@@ -148,6 +148,12 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
                   QStringLiteral("型'A"));
         EXPECT_EQ(count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100004")),
                   shippedTopContactClasses + 1);
+        // User children of a shipped class follow its shipped children, in their old order.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContactClass WHERE parent_class_code=1 AND class_code<100001 "
+                                       "AND important>(SELECT important FROM tContactClass WHERE class_code=100001)")),
+                  0);
+        EXPECT_LT(count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100001")),
+                  count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100002")));
         // Under a shipped class the current catalogue lacks: moved to the class above it.
         EXPECT_EQ(count(QStringLiteral("SELECT parent_class_code FROM tContactClass WHERE class_code=100005")), 1);
         EXPECT_EQ(count(QStringLiteral("SELECT class_level FROM tContactClass WHERE class_code=100003")), 3);
