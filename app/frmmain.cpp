@@ -21,6 +21,7 @@
 #include "maintenance/frmadmin.h"
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
+#include "maintenance/frmupgrade.h"
 #include "app/frmsplash.h"
 #include "app/helpwindow.h"
 #include "app/ui/actionbar.h"
@@ -311,6 +312,13 @@ void frmMain::buildDispatch() {
         dlg.exec();
         // The data file was replaced, or a failure left the program without it.
         if (dlg.restored()) reloadDataState();
+        keepSessionOrReturnToLogin();
+    }));
+    m_commands.insert(QStringLiteral("miFileUpdate"), guarded([this] {
+        frmUpgrade dlg(this);
+        dlg.exec();
+        // The imported data replaced the user's: reloaded as after a restore.
+        if (dlg.imported()) reloadDataState();
         keepSessionOrReturnToLogin();
     }));
     m_commands.insert(QStringLiteral("miAdmin"), [this] {

@@ -1,5 +1,6 @@
 #include "maintenance/import/upgrade.h"
 
+#include "maintenance/import/upgrade35.h"
 #include "maintenance/import/upgradejet.h"
 
 namespace upgrade {
@@ -48,8 +49,7 @@ ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& ol
     case OldVersion::V51:
     case OldVersion::V50: return UpgradeFromV50(current, oldPath);
     case OldVersion::V4x: return UpgradeFromV4x(current, oldPath);
-    case OldVersion::V35:
-        return {false, QStringLiteral("The import of 3.5 data files is not supported yet.")};
+    case OldVersion::V35: return UpgradeFromV35(current, oldPath);
     }
     return {false, QStringLiteral("Unknown version.")};
 }
