@@ -28,6 +28,7 @@
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
 #include "contacts/frmcontact.h"
+#include "orders/frmorder.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
@@ -258,6 +259,14 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
     m_commands.insert(QStringLiteral("miContact"), [] { showContactWindow(); });
+    // One order management window per class; the purchase and the sale window live side by side.
+    for (const auto& [tool, orderClass] : {std::pair{"miOrderDida", 1010}, std::pair{"miOrderXsxk", 2010}}) {
+        const QString key = QString::fromLatin1(tool);
+        const qint32 code = orderClass;
+        m_commands.insert(key, [this, key, code] {
+            showChild(frmOrder::childKey(code), [code] { return new frmOrder(code); }, key);
+        });
+    }
     m_commands.insert(QStringLiteral("miQuotation"), [this] {
         frmQuotation dlg(this);
         dlg.exec();
