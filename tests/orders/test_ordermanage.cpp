@@ -1,7 +1,7 @@
 // The order management windows inside the main window: one per class and independent, the first
 // search of this month's orders, the navigator's search face, the list and its tools, the print
 // warning on an empty list, the navigator width and the ordering the main window writes at exit.
-#include "tests/orders/orderbook.h"
+#include "tests/orders/orderlistbook.h"
 
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"

@@ -1,7 +1,7 @@
 // The order list query on a real data file: the window's class always limits it, the keyword is
 // found literally, a keyword of blanks adds nothing, the date range includes both ends, and a sort
 // field the column settings no longer offer falls back to the order number.
-#include "tests/orders/orderbook.h"
+#include "tests/orders/orderlistbook.h"
 
 #include "app/core/columnsettings.h"
 #include "orders/orderquery.h"

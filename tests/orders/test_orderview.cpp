@@ -1,7 +1,7 @@
 // What the order view pane shows: an order's header and its lines in the order of their ids, a
 // placeholder with 0 amounts and empty contact, a cleared pane for "" and for an order that is
 // gone, and the date caption of a sale.
-#include "tests/orders/orderbook.h"
+#include "tests/orders/orderlistbook.h"
 
 #include "app/core/columnsettings.h"
 #include "app/ui/listgrid.h"
