@@ -10,7 +10,9 @@
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/tooltable.h"
-#include "classes/modclass.h"
+#include "orders/frmorderitem.h"
+#include "orders/holdings.h"
+#include "orders/modorder.h"
 #include "orders/rptorderlist.h"
 
 #include <QCloseEvent>
@@ -38,10 +40,6 @@ QString ctx(const char* procedure) {
     return QStringLiteral("frmOrder.") + QLatin1String(procedure);
 }
 
-QString className(qint32 orderClass) {
-    return modClass::getClassName(*gxOrderClass, QString::number(orderClass));
-}
-
 } // namespace
 
 QString frmOrder::childKey(qint32 orderClassCode) {
@@ -62,9 +60,6 @@ frmOrder::frmOrder(qint32 orderClassCode, QWidget* parent) : QWidget(parent), m_
     m_abMain->addToolBar(QStringLiteral("barMain"));
     addToolTable(m_abMain, QStringLiteral("barMain"), kTools);
     connect(m_abMain, &ActionBar::toolClick, this, &frmOrder::abMain_ToolClick);
-    connect(mixList, &OrderListTab::ListDblClick, this, [this] {
-        if (mixItem->HasRecord) ItemView();
-    });
 
     Form_Load();
     try {
@@ -81,7 +76,7 @@ frmOrder::~frmOrder() {
 void frmOrder::Form_Load() {
     try {
         m_abMain->installInto(this, ceMain);
-        setWindowTitle(className(m_orderClass) + QStringLiteral("管理"));
+        setWindowTitle(modOrder::getOrderClassName(m_orderClass) + QStringLiteral("管理"));
         OrderListTab::setOrderToolStatus(this);
         mixNav->Init(this, m_orderClass);
         mixList->Init(this);
@@ -151,7 +146,7 @@ void frmOrder::printList() {
         Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
         return;
     }
-    if (auto doc = rptOrderList::Init(className(m_orderClass), mixNav->QuerySql())) report::showPreview(doc, this);
+    if (auto doc = rptOrderList::Init(modOrder::getOrderClassName(m_orderClass), mixNav->QuerySql())) report::showPreview(doc, this);
 }
 
 // --- The order window ----------------------------------------------------------------------------
@@ -172,14 +167,53 @@ void frmOrder::ItemView() {
     openOrderWindow(ActionMode::View, mixItem->orderNo(), "ItemView()");
 }
 
-void frmOrder::openOrderWindow(ActionMode, const QString&, const char*) {
+void frmOrder::openOrderWindow(ActionMode mode, const QString& orderNo, const char* context) {
+    try {
+        const std::optional<QString> saved = frmOrderItem::showOrder(this, m_orderClass, mode, orderNo);
+        if (saved) followSavedOrder(*saved);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx(context), e);
+    }
+}
+
+void frmOrder::followSavedOrder(const QString& orderNo) {
+    mixItem->IDCurr = orderNo;
+    mixList->RefreshList(true, ActionMode::Saved);
 }
 
 // --- Delete ----------------------------------------------------------------------------------
 
 void frmOrder::ItemDelete() {
+    try {
+        const QString orderNo = mixItem->orderNo();
+        if (orderNo.isEmpty()) return;
+        const QVariant status = modCommonDB::gConn().scalar(
+            QStringLiteral("SELECT status FROM tOrder WHERE order_no=?"), {orderNo});
+        const QString s = status.isValid() ? status.toString() : QString();
+        // Only a saved order or a placeholder can go; for any other (gone, cancelled, a status the
+        // program does not know) the delete itself gives the refusal, before it writes anything,
+        // and no question is asked first.
+        const bool deletable = s == QLatin1String(modOrder::kStatusSaved) ||
+                               s == QLatin1String(modOrder::kStatusPlaceholder);
+        if (deletable && Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok)
+            return;
+        deleteOrder(orderNo);
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("ItemDelete()"), e);
+    }
 }
 
-bool frmOrder::deleteOrder(const QString&) {
-    return false;
+bool frmOrder::deleteOrder(const QString& orderNo) {
+    try {
+        const holdings::Result result = holdings::deleteOrder(modCommonDB::gConn(), orderNo);
+        if (!result.ok) {
+            Msg::warning(result.message);
+            return false;
+        }
+        mixList->RefreshList(false, ActionMode::View);
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("deleteOrder()"), e);
+        return false;
+    }
 }

@@ -41,8 +41,11 @@ public:
     void ItemNewCopy();
     void ItemModify();
     void ItemView();
-    // Deletes the order the view pane shows after the checks and the question.
+    // Deletes the order the view pane shows after the checks and the question: its copies go
+    // back (purchase) or come back (sale) in the same transaction.
     void ItemDelete();
+    // After the order window saved an order: the list is read again and stands on it.
+    void followSavedOrder(const QString& orderNo);
 
     // The tool bar's click, by the tool's key.
     void abMain_ToolClick(const QString& key);

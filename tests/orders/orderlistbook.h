@@ -1,5 +1,5 @@
-// A data file with orders whose answers are known, opened on the shared connection with the
-// arrays the order windows read loaded.
+// The order-entry data file (orderbook.h) with orders whose answers are known, and the arrays
+// the order management windows read loaded.
 //
 // Stamps of the shipped catalogue hold: 5001 10 mint / 4 used, 5002 6/6, 5003 2/1.
 // Contacts of ours: 100001 张三 (remark 老朋友), 100002 O'Brien.
@@ -19,16 +19,13 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/modcommon.h"
 #include "app/db/columnsettingsdb.h"
-#include "app/db/modcommondb.h"
 #include "classes/modclass.h"
-#include "tests/testsupport.h"
+#include "tests/orders/orderbook.h"
 
 #include <QDate>
 #include <QSet>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-namespace orderTest {
+namespace orderListTest {
 
 inline const QString kPurchase = QStringLiteral("DIDA-20240105-0001");
 inline const QString kPurchase2 = QStringLiteral("DIDA-20240131-0001");
@@ -90,37 +87,24 @@ inline void addOrders(db::Connection& c) {
     c.execute(line, {60, kSale, 5003, "生肖牛", "牛", 0, 0.0, 1, 0.0, 0.0});
 }
 
-// The data file and the program state the order windows need, as after a login.
-class OrderBook : public ::testing::Test {
+// The data file and the program state the order management windows need, as after a login.
+class OrderLists : public orderTest::OrderBook {
 protected:
     void SetUp() override {
-        setUpLoggedIn(dir.path());
+        OrderBook::SetUp();
         gAppInfo().OrderOrderByField = QStringLiteral("order_no");
         gAppInfo().OrderOrderBySort = 0;
-        addOrders(modCommonDB::gConn());
+        addOrders(conn());
         modXArrayDB::loadColumnSettings();
         modClass::loadClassArrays();
     }
-    void TearDown() override { modCommonDB::ConnectionClose(modCommonDB::gConn()); }
 
-    // Mint and used copies held of a stamp.
-    static std::pair<int, int> held(qint64 stampId) {
-        const db::Recordset rs = modCommonDB::gConn().query(
-            QStringLiteral("SELECT count_new,count_cancel FROM tStamp WHERE stamp_id=?"), {stampId});
-        return {rs.value(0, 0).toInt(), rs.value(0, 1).toInt()};
-    }
     static bool orderExists(const QString& orderNo) {
-        return modCommonDB::gConn()
-                   .scalar(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=?"), {orderNo})
-                   .toInt() == 1;
+        return count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=?"), {orderNo}) == 1;
     }
-    static int lineCount(const QString& orderNo) {
-        return modCommonDB::gConn()
-            .scalar(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no=?"), {orderNo})
-            .toInt();
+    static qint64 lineCount(const QString& orderNo) {
+        return count(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no=?"), {orderNo});
     }
-
-    QTemporaryDir dir;
 };
 
 // The order numbers of a recordset's rows, in order.
@@ -132,4 +116,4 @@ inline QStringList numbersOf(const db::Recordset& rs) {
     return out;
 }
 
-} // namespace orderTest
+} // namespace orderListTest

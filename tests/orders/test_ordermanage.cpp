@@ -23,21 +23,21 @@
 #include <QSplitter>
 #include <QTabWidget>
 
-using namespace orderTest;
+using namespace orderListTest;
 
 namespace {
 
-class OrderWindowTest : public OrderBook {
+class OrderWindowTest : public OrderLists {
 protected:
     void SetUp() override {
-        OrderBook::SetUp();
+        OrderLists::SetUp();
         if (HasFatalFailure()) return;
         gAppStyle().OrderNavWidth = 4000;
         main = testWindows::openMainWindow(1400, 900);
     }
     void TearDown() override {
         testWindows::closeMainWindow(main);
-        OrderBook::TearDown();
+        OrderLists::TearDown();
     }
 
     frmOrder* window(qint32 orderClass = 1010) const {

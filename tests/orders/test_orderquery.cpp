@@ -6,11 +6,11 @@
 #include "app/core/columnsettings.h"
 #include "orders/orderquery.h"
 
-using namespace orderTest;
+using namespace orderListTest;
 
 namespace {
 
-class OrderQueryTest : public OrderBook {
+class OrderQueryTest : public OrderLists {
 protected:
     QSet<QString> found(const OrderQuery::SearchConditions& s) {
         OrderListQuery q;

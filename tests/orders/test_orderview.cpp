@@ -11,11 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-using namespace orderTest;
+using namespace orderListTest;
 
 namespace {
 
-class OrderViewTest : public OrderBook {
+class OrderViewTest : public OrderLists {
 protected:
     QList<qint64> lineIds(const db::Recordset& rs) {
         QList<qint64> ids;
