@@ -11,6 +11,7 @@
 #include "orders/orderviewdata.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
