@@ -27,12 +27,15 @@
 #include "app/ui/tooltable.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
+#include "contacts/contactitemtab.h"
 #include "contacts/frmcontact.h"
 #include "orders/frmorder.h"
+#include "orders/frmorderitem.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstockinit.h"
+#include "stamps/stampitemtab.h"
 #include "stamps/modquotation.h"
 #include "stamps/quotationsets.h"
 #include "stamps/rptstampmylist.h"
@@ -284,6 +287,11 @@ void frmMain::buildDispatch() {
         if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp"))))
             stamps->mixList->RefreshList(true, ActionMode::View);
     });
+    m_commands.insert(QStringLiteral("miOrderDidaNew"),
+                      [this] { frmOrderItem::showOrder(this, modOrder::kPurchase, ActionMode::New); });
+    m_commands.insert(QStringLiteral("miOrderXsxkNew"),
+                      [this] { frmOrderItem::showOrder(this, modOrder::kSale, ActionMode::New); });
+    wireOrderWindow();
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
         if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();
@@ -352,6 +360,19 @@ void frmMain::buildDispatch() {
             about->exec();
     });
     m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
+}
+
+// The order window is opened from the panes' trades tabs and finds its help page beside the
+// help contents.
+void frmMain::wireOrderWindow() {
+    const auto viewOrder = [](QWidget* parent, qint32 orderClass, const QString& orderNo) {
+        frmOrderItem::showOrder(parent, orderClass, ActionMode::View, orderNo);
+    };
+    StampItemTab::setOrderViewer(viewOrder);
+    ContactItemTab::setOrderViewer(viewOrder);
+    frmOrderItem::setHelpOpener([](QWidget* owner, const QString& topic) {
+        HelpWindow::showPage(QFileInfo(gAppInfo().HelpFileName).absolutePath() + QLatin1Char('/') + topic, owner);
+    });
 }
 
 void frmMain::tileSubWindows(Qt::Orientation stacking) {

@@ -295,6 +295,13 @@ bool OrderItemData::isHeaderChanged() const {
            || !sameMoney(priceAct(), m_loaded.priceAct) || m_remark != m_loaded.remark;
 }
 
+QList<qint64> OrderItemData::stampsMoved() const {
+    QList<qint64> ids;
+    for (const modOrder::StampDiff& d : modOrder::getOrderWareDiff(countsOf(m_stored), countsOf(m_lines)))
+        if (!d.isZero()) ids.append(d.stampId);
+    return ids;
+}
+
 void OrderItemData::remember() {
     m_loaded.contactId = m_contactId;
     m_loaded.priceTotal = priceTotal();

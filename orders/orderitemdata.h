@@ -122,6 +122,8 @@ public:
     // Whether the lines differ from the stored ones (a swapped stamp with equal totals counts).
     bool isLinesChanged() const { return m_lines != m_stored; }
     bool isChanged() const { return isHeaderChanged() || isLinesChanged(); }
+    // The stamps whose holdings the next save moves.
+    QList<qint64> stampsMoved() const;
 
     // Saves in one transaction: the holdings by the per-stamp difference between the stored and
     // the edited lines, then the lines (insert, update, delete), then the header, which must

@@ -98,13 +98,11 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
         "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
         "miFileBackup",        "miFileRestore",    "miAdmin",          "miQuotation",   "miQuotationBatchUpdate",
-        "miStockInit",         "miOrderDida",      "miOrderXsxk"};
+        "miStockInit",         "miOrderDida",      "miOrderXsxk",      "miOrderDidaNew", "miOrderXsxkNew"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
     for (const char* key : {"miFileUpdate",
-                            "miOrderDidaNew",
-                            "miOrderXsxkNew",
                             "miOptionListStamp",
                             "miOptionListHistory",
                             "miOptionListQuotation",
