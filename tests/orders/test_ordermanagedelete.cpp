@@ -2,7 +2,7 @@
 // its copies back, a saved sale takes them back, a placeholder goes without touching holdings, a
 // cancelled or vanished order is refused without a question, a delete that would take a holding
 // below 0 is refused, and a failure in the middle of a delete leaves every stamp and the order as
-// they were. After the order window saved an order the list stands on it.
+// they were. 修改, 类似新建 and 查看 open the order window; after it saved an order the list stands on it.
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/clslangchs.h"
@@ -10,9 +10,13 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorder.h"
+#include "orders/frmorderitem.h"
 #include "tests/mainwindowfixture.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMdiArea>
 #include <QTabWidget>
 
@@ -49,6 +53,21 @@ protected:
     static QStringList listed(frmOrder* w) {
         auto rows = w->mixList->rows();
         return rows ? numbersOf(*rows) : QStringList();
+    }
+    // Runs act on the order window once it is shown modal (the tool's call returns after it closed).
+    static void whenOrderWindowOpens(const std::function<void(frmOrderItem*)>& act) {
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            auto* dialog = qobject_cast<frmOrderItem*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+            // A window that kept itself open (a refused save) must not hold the test up.
+            if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+        });
+        poll->start();
     }
     static QList<Held> stock() { return {held(5001), held(5002), held(5003)}; }
     void expectNothingChanged(const QList<Held>& before, const QString& orderNo, qint64 lines) {
@@ -199,4 +218,63 @@ TEST_F(OrderDeleteTest, AfterASaveTheListIsReadAgainAndStandsOnTheSavedOrder) {
     EXPECT_EQ(w->mixList->tdgList->currentRow(), int(listed(w).indexOf(QStringLiteral("DIDA-20240128-0001"))));
     EXPECT_EQ(w->mixItem->orderNo(), QStringLiteral("DIDA-20240128-0001"));
     EXPECT_EQ(w->mixItem->ContactName(), QStringLiteral("O'Brien"));
+}
+
+TEST_F(OrderDeleteTest, ModifyOpensTheOrderWindowAndTheListShowsTheSavedOrder) {
+    frmOrder* w = standOn(1010, kPurchase);
+    ASSERT_EQ(w->mixItem->REMARK(), QStringLiteral("首批"));
+    const QList<Held> before = stock();
+    bool saved = false;
+    ActionMode mode = ActionMode::Idle;
+    QString shownNo;
+    whenOrderWindowOpens([&](frmOrderItem* dialog) {
+        mode = dialog->actionMode();
+        shownNo = dialog->txtOrderNo->text();
+        dialog->txtRemark->setText(QStringLiteral("改过的备注"));
+        saved = dialog->ItemSave();
+        dialog->close();
+    });
+    w->abMain_ToolClick(QStringLiteral("miItemModify"));
+    EXPECT_EQ(mode, ActionMode::Modify);
+    EXPECT_EQ(shownNo, kPurchase);
+    ASSERT_TRUE(saved) << boxes.lastText().toStdString();
+    EXPECT_EQ(stock(), before); // the same lines: no holdings change
+    // The list was read again and stands on the saved order, whose new remark the pane shows.
+    EXPECT_EQ(w->mixItem->orderNo(), kPurchase);
+    EXPECT_EQ(w->mixItem->REMARK(), QStringLiteral("改过的备注"));
+    const int row = w->mixList->tdgList->currentRow();
+    EXPECT_EQ(w->mixList->tdgList->cellValue(row, QStringLiteral("remark")).toString(), QStringLiteral("改过的备注"));
+
+    // 查看 saves nothing and leaves the list as it stands.
+    w->mixList->tdgList->setCurrentRow(int(listed(w).indexOf(kPurchase2)));
+    whenOrderWindowOpens([&](frmOrderItem* dialog) {
+        mode = dialog->actionMode();
+        shownNo = dialog->txtOrderNo->text();
+        dialog->close();
+    });
+    w->abMain_ToolClick(QStringLiteral("miItemView"));
+    EXPECT_EQ(mode, ActionMode::View);
+    EXPECT_EQ(shownNo, kPurchase2);
+    EXPECT_EQ(w->mixItem->orderNo(), kPurchase2);
+}
+
+TEST_F(OrderDeleteTest, ACopySavedInTheOrderWindowIsListedAndStoodOn) {
+    frmOrder* w = standOn(1010, kPurchase);
+    w->mixNav->dtpOrderDateEnd->setDate(today());
+    w->mixNav->cmdSearch_Click();
+    w->mixList->tdgList->setCurrentRow(int(listed(w).indexOf(kPurchase)));
+    ASSERT_EQ(w->mixItem->orderNo(), kPurchase);
+    const int before = w->mixList->RecordCount();
+    std::optional<QString> saved;
+    whenOrderWindowOpens([&](frmOrderItem* dialog) {
+        if (dialog->ItemSave()) saved = dialog->lastSaved();
+        dialog->close();
+    });
+    w->abMain_ToolClick(QStringLiteral("miItemNewCopy"));
+    ASSERT_TRUE(saved.has_value()) << boxes.lastText().toStdString();
+    EXPECT_NE(*saved, kPurchase);
+    EXPECT_EQ(w->mixList->RecordCount(), before + 1);
+    EXPECT_EQ(w->mixItem->orderNo(), *saved);
+    EXPECT_EQ(w->mixItem->tdgList->rowCount(), 3);
+    EXPECT_EQ(numbersOf(*w->mixList->rows()).at(w->mixList->tdgList->currentRow()), *saved);
 }
