@@ -180,6 +180,33 @@ int main(int argc, char** argv) {
     std::printf("holdings moved exactly by the lines: %s\n", same ? "yes" : "NO");
     std::printf("goal: save within 1.5x of the bare loop: %s\n", ratio <= 1.5 ? "met" : "NOT met");
 
+    // --- The open stamp list after a save ---------------------------------------------------------
+    {
+        const QString list = QStringLiteral("SELECT * FROM vStamp WHERE quotation_id = ? ORDER BY stamp_code");
+        const QVariantList current{gCurrQuotationId.toLongLong()};
+        db::Recordset rs = conn.query(list, current);
+        QStringList columns;
+        for (int c = 0; c < rs.columnCount(); ++c)
+            columns << QLatin1Char('"') + rs.columnName(c) + QLatin1Char('"');
+        const QString one = QStringLiteral("SELECT ") + columns.join(QLatin1Char(','))
+                            + QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?");
+        QVariantList keys;
+        for (qint64 id : stampsOf(99, lines, rows))
+            keys << id;
+        std::vector<double> reread, relist;
+        for (int run = 0; run < 3; ++run) {
+            t.restart();
+            rs.rereadRows(QStringLiteral("stamp_id"), keys, one, current);
+            reread.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            rs.requery();
+            relist.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("\nthe stamp list of all %d stamps after a save of %d stamps\n", rs.rowCount(), lines);
+        std::printf("%-34s %10.1f ms\n", "changed rows read again", median(reread));
+        std::printf("%-34s %10.1f ms\n", "baseline: the whole list again", median(relist));
+    }
+
     // --- Type-ahead -------------------------------------------------------------------------------
     StampChoices choices;
     t.restart();

@@ -175,6 +175,8 @@ TEST_F(OrderWindow, CountDefaultAndTotals) {
 }
 
 TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
+    QList<qint64> told;
+    frmOrderItem::setHoldingsListener([&told](const QList<qint64>& ids) { told = ids; });
     openNew();
     chooseContact1();
     addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
@@ -186,6 +188,8 @@ TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->lastSaved(), w->order().orderNo());
     EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
+    frmOrderItem::setHoldingsListener(nullptr);
+    EXPECT_EQ(told, QList<qint64>{100001}); // the open stamp window reads this row again
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
                   .toString(),
               QStringLiteral("it's mine"));
