@@ -362,8 +362,8 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
 }
 
-// The order window is opened from the panes' trades tabs and finds its help page beside the
-// help contents.
+// The order window is opened from the panes' trades tabs, finds its help page beside the help
+// contents and has the open stamp window show the holdings its saves moved.
 void frmMain::wireOrderWindow() {
     const auto viewOrder = [](QWidget* parent, qint32 orderClass, const QString& orderNo) {
         frmOrderItem::showOrder(parent, orderClass, ActionMode::View, orderNo);
@@ -372,6 +372,10 @@ void frmMain::wireOrderWindow() {
     ContactItemTab::setOrderViewer(viewOrder);
     frmOrderItem::setHelpOpener([](QWidget* owner, const QString& topic) {
         HelpWindow::showPage(QFileInfo(gAppInfo().HelpFileName).absolutePath() + QLatin1Char('/') + topic, owner);
+    });
+    frmOrderItem::setHoldingsListener([this](const QList<qint64>& stampIds) {
+        if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp"))))
+            stamps->mixList->showHoldingsOf(stampIds);
     });
 }
 

@@ -280,7 +280,9 @@ void frmOrderItem::buildLayout() {
     modCommon::setGridStyle(tdgStamp);
     tdgStamp->setSelectionBehavior(QAbstractItemView::SelectRows);
     tdgStamp->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows of one fixed height, so a list of 100,000 matches costs the view nothing per row.
     tdgStamp->verticalHeader()->hide();
+    tdgStamp->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tdgStamp->verticalHeader()->setDefaultSectionSize(tdgStamp->fontMetrics().height() + 6);
     tdgStamp->horizontalHeader()->setStretchLastSection(true);
     tdgStamp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

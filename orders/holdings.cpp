@@ -15,6 +15,8 @@ namespace {
 
 // Number of the failure when an update did not change exactly one stamp.
 constexpr int kErrHoldingRow = 3197;
+// The engine takes at most 999 values a statement.
+constexpr int kReadChunk = 900;
 
 struct Held {
     QString code;
@@ -40,22 +42,37 @@ bool deltasForSave(qint32 orderClass, const QList<modOrder::StampDiff>& diff, QL
 }
 
 Result checkDeltas(db::Connection& conn, const QList<Delta>& deltas) {
+    // The ids come in as a bound list joined to the table: this engine scans the whole table
+    // for a long IN list, but looks each joined id up by its key.
+    QHash<qint64, Held> held;
+    for (int from = 0; from < deltas.size(); from += kReadChunk) {
+        QString ids;
+        QVariantList params;
+        for (int i = from; i < qMin(from + kReadChunk, int(deltas.size())); ++i) {
+            ids += ids.isEmpty() ? QStringLiteral("SELECT ? AS id") : QStringLiteral(" UNION ALL SELECT ?");
+            params << deltas[i].stampId;
+        }
+        const db::Recordset rs = conn.query(
+            QStringLiteral("SELECT s.stamp_id, s.stamp_code, s.count_new, s.count_cancel FROM (") + ids
+                + QStringLiteral(") AS l JOIN tStamp s ON s.stamp_id = l.id"),
+            params);
+        for (int r = 0; r < rs.rowCount(); ++r)
+            held.insert(rs.value(r, 0).toLongLong(),
+                        Held{rs.text(r, 1), rs.value(r, 2).toLongLong(), rs.value(r, 3).toLongLong()});
+    }
     QStringList problems;
     QStringList missing;
     for (const Delta& d : deltas) {
-        const db::Recordset rs = conn.query(
-            QStringLiteral("SELECT stamp_code, count_new, count_cancel FROM tStamp WHERE stamp_id = ?"),
-            {d.stampId});
-        if (rs.rowCount() != 1) {
+        const auto it = held.constFind(d.stampId);
+        if (it == held.constEnd()) {
             missing << QString::number(d.stampId);
             continue;
         }
-        const Held held{rs.text(0, 0), rs.value(0, 1).toLongLong(), rs.value(0, 2).toLongLong()};
-        if (lowers(held.countNew, d.countNew) || lowers(held.countCancel, d.countCancel))
+        if (lowers(it->countNew, d.countNew) || lowers(it->countCancel, d.countCancel))
             problems << QStringLiteral("%1：现有新票%2、盖销票%3，变动新票%4、盖销票%5")
-                            .arg(held.code)
-                            .arg(held.countNew)
-                            .arg(held.countCancel)
+                            .arg(it->code)
+                            .arg(it->countNew)
+                            .arg(it->countCancel)
                             .arg(d.countNew)
                             .arg(d.countCancel);
     }
@@ -67,7 +84,20 @@ Result checkDeltas(db::Connection& conn, const QList<Delta>& deltas) {
     return {};
 }
 
-Result apply(db::Connection& conn, const QList<Delta>& deltas) {
+Result apply(db::Connection& conn, const QList<Delta>& given) {
+    // One row per stamp, so that each stamp must be changed exactly once.
+    QList<Delta> deltas;
+    QHash<qint64, int> rowOf;
+    for (const Delta& d : given) {
+        const auto it = rowOf.constFind(d.stampId);
+        if (it == rowOf.constEnd()) {
+            rowOf.insert(d.stampId, int(deltas.size()));
+            deltas.append(d);
+        } else {
+            deltas[*it].countNew += d.countNew;
+            deltas[*it].countCancel += d.countCancel;
+        }
+    }
     db::TransactionGuard tx(conn);
     const Result check = checkDeltas(conn, deltas);
     if (!check.ok) return check;

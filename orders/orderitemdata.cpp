@@ -338,25 +338,26 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
         for (const OrderLine& s : m_stored)
             stored.insert(s.id, &s);
         newIds.reserve(m_lines.size());
-        for (const OrderLine& l : m_lines) {
-            const QVariantList values{l.stampId,  l.stampCode, l.stampName,   l.unitName,  l.countNew, l.priceNew,
-                                      l.countCancel, l.priceCancel, l.total(), l.remark};
+        for (int row = 0; row < m_lines.size(); ++row) {
+            const OrderLine& l = m_lines[row];
+            newIds.append(l.id);
             if (l.id == 0) {
                 conn.execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, "
                                             "unit_name, count_new, price_new, count_cancel, price_cancel, "
                                             "price_total, remark) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-                             QVariantList{m_orderNo} + values);
-                newIds.append(conn.lastInsertId());
+                             {m_orderNo, l.stampId, l.stampCode, l.stampName, l.unitName, l.countNew, l.priceNew,
+                              l.countCancel, l.priceCancel, l.total(), l.remark});
+                newIds.back() = conn.lastInsertId();
                 continue;
             }
-            newIds.append(l.id);
             const OrderLine* before = stored.value(l.id);
             if (before && *before == l) continue;
             requireOneRow(conn.execute(QStringLiteral("UPDATE tOrderWare SET stamp_id = ?, stamp_code = ?, "
                                                       "stamp_name = ?, unit_name = ?, count_new = ?, price_new = ?, "
                                                       "count_cancel = ?, price_cancel = ?, price_total = ?, remark = ? "
                                                       "WHERE id = ? AND order_no = ?"),
-                                       values + QVariantList{l.id, m_orderNo}),
+                                       {l.stampId, l.stampCode, l.stampName, l.unitName, l.countNew, l.priceNew,
+                                        l.countCancel, l.priceCancel, l.total(), l.remark, l.id, m_orderNo}),
                           QStringLiteral("单据明细"));
         }
 

@@ -175,6 +175,8 @@ TEST_F(OrderWindow, CountDefaultAndTotals) {
 }
 
 TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
+    QList<qint64> told;
+    frmOrderItem::setHoldingsListener([&told](const QList<qint64>& ids) { told = ids; });
     openNew();
     chooseContact1();
     addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
@@ -186,6 +188,8 @@ TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->lastSaved(), w->order().orderNo());
     EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
+    frmOrderItem::setHoldingsListener(nullptr);
+    EXPECT_EQ(told, QList<qint64>{100001}); // the open stamp window reads this row again
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
                   .toString(),
               QStringLiteral("it's mine"));
@@ -348,4 +352,33 @@ TEST_F(OrderWindow, Screens) {
     ASSERT_TRUE(view.Init(1010, ActionMode::View, *w->lastSaved()));
     view.resize(900, 560);
     EXPECT_TRUE(screenshots::shoot(&view, folder, QStringLiteral("order-view")));
+}
+
+TEST_F(OrderWindow, GridCorrectionsAndLineRemovalKeepTotals) {
+    openNew();
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+    QAbstractItemModel* model = w->tdgList->model();
+    ASSERT_TRUE(model->setData(model->index(0, 5), QStringLiteral("4"), Qt::EditRole)); // mint count
+    EXPECT_EQ(w->order().lines()[0].countNew, 4);
+    EXPECT_EQ(w->tdgList->cellText(0, 8), QStringLiteral("40.00"));
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("41.00"));
+    EXPECT_EQ(w->txtPriceAct->text(), QStringLiteral("41.00"));
+    // A negative count is refused and the line stays as it was.
+    model->setData(model->index(0, 5), QStringLiteral("-1"), Qt::EditRole);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
+    EXPECT_EQ(w->order().lines()[0].countNew, 4);
+    // Removing asks first; Cancel keeps the line.
+    w->tdgList->setCurrentRow(0);
+    boxes.answer(Msg::Answer::Cancel);
+    w->WareDelete();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("确认删除明细中的\"明信片甲\"吗?"));
+    EXPECT_EQ(w->order().lines().size(), 2);
+    w->tdgList->setCurrentRow(0);
+    w->WareDelete();
+    ASSERT_EQ(w->order().lines().size(), 1);
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("1.00"));
+    w->WareDelete();
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("0.00"));
+    EXPECT_FALSE(w->abMain()->toolEnabled(QStringLiteral("miWareDelete")));
 }
