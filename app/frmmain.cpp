@@ -28,11 +28,15 @@
 #include "app/ui/tooltable.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
+#include "contacts/contactitemtab.h"
 #include "contacts/frmcontact.h"
+#include "orders/frmorder.h"
+#include "orders/frmorderitem.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstockinit.h"
+#include "stamps/stampitemtab.h"
 #include "stamps/modquotation.h"
 #include "stamps/quotationsets.h"
 #include "stamps/rptstampmylist.h"
@@ -259,6 +263,14 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
     m_commands.insert(QStringLiteral("miContact"), [] { showContactWindow(); });
+    // One order management window per class; the purchase and the sale window live side by side.
+    for (const auto& [tool, orderClass] : {std::pair{"miOrderDida", 1010}, std::pair{"miOrderXsxk", 2010}}) {
+        const QString key = QString::fromLatin1(tool);
+        const qint32 code = orderClass;
+        m_commands.insert(key, [this, key, code] {
+            showChild(frmOrder::childKey(code), [code] { return new frmOrder(code); }, key);
+        });
+    }
     m_commands.insert(QStringLiteral("miQuotation"), [this] {
         frmQuotation dlg(this);
         dlg.exec();
@@ -276,6 +288,11 @@ void frmMain::buildDispatch() {
         if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp"))))
             stamps->mixList->RefreshList(true, ActionMode::View);
     });
+    m_commands.insert(QStringLiteral("miOrderDidaNew"),
+                      [this] { frmOrderItem::showOrder(this, modOrder::kPurchase, ActionMode::New); });
+    m_commands.insert(QStringLiteral("miOrderXsxkNew"),
+                      [this] { frmOrderItem::showOrder(this, modOrder::kSale, ActionMode::New); });
+    wireOrderWindow();
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
         if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();
@@ -351,6 +368,23 @@ void frmMain::buildDispatch() {
             about->exec();
     });
     m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
+}
+
+// The order window is opened from the panes' trades tabs, finds its help page beside the help
+// contents and has the open stamp window show the holdings its saves moved.
+void frmMain::wireOrderWindow() {
+    const auto viewOrder = [](QWidget* parent, qint32 orderClass, const QString& orderNo) {
+        frmOrderItem::showOrder(parent, orderClass, ActionMode::View, orderNo);
+    };
+    StampItemTab::setOrderViewer(viewOrder);
+    ContactItemTab::setOrderViewer(viewOrder);
+    frmOrderItem::setHelpOpener([](QWidget* owner, const QString& topic) {
+        HelpWindow::showPage(QFileInfo(gAppInfo().HelpFileName).absolutePath() + QLatin1Char('/') + topic, owner);
+    });
+    frmOrderItem::setHoldingsListener([this](const QList<qint64>& stampIds) {
+        if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp"))))
+            stamps->mixList->showHoldingsOf(stampIds);
+    });
 }
 
 void frmMain::tileSubWindows(Qt::Orientation stacking) {

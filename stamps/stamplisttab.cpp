@@ -9,6 +9,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/waitcursor.h"
+#include "stamps/modquotation.h"
 #include "stamps/stampitemtab.h"
 
 #include <QApplication>
@@ -99,6 +100,30 @@ void StampListTab::setItemHasRecord(bool hasRecord) {
 
 void StampListTab::setItemIdCurr(const QString& id) {
     if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
+}
+
+void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
+    try {
+        if (m_rows && m_rows->isOpen() && m_rows->fieldIndex(QStringLiteral("stamp_id")) >= 0) {
+            QStringList columns;
+            for (int c = 0; c < m_rows->columnCount(); ++c)
+                columns << QLatin1Char('"') + m_rows->columnName(c) + QLatin1Char('"');
+            QVariantList keys;
+            for (qint64 id : stampIds)
+                keys << id;
+            // The list reads the current set's prices from the view; one stamp at a time, by key.
+            const QList<int> rows = m_rows->rereadRows(
+                QStringLiteral("stamp_id"), keys,
+                QStringLiteral("SELECT ") + columns.join(QLatin1Char(','))
+                    + QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?"),
+                {modCommon::toWholeNumber(gCurrQuotationId)});
+            if (!rows.isEmpty()) tdgList->viewport()->update();
+        }
+        StampItemTab* item = m_host ? m_host->browseItem() : nullptr;
+        if (item && !item->IDCurr.isEmpty() && stampIds.contains(item->IDCurr.toLongLong())) item->setItem(item->IDCurr);
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("StampListTab.showHoldingsOf()"), e);
+    }
 }
 
 void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {

@@ -31,6 +31,9 @@ public:
     // The host: a window with the stamp navigator and item pane (the stamp window, the picker).
     void Init(BrowseHostOf<StampNavigator, StampItemTab>* frm);
     void RefreshList(bool blnReGet, ActionMode mode) override;
+    // The listed stamps among stampIds read again (an order moved their holdings), without
+    // listing all stamps again; the item pane shows its stamp again when it is one of them.
+    void showHoldingsOf(const QList<qint64>& stampIds);
     // The statistics query: totals and the row count of the current choice.
     void getStat();
     void RefreshColumnHeader();

@@ -255,6 +255,46 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
     ++m_rows;
 }
 
+QList<int> Recordset::rereadRows(const QString& keyField, const QVariantList& keys, const QString& sql,
+                                 const QVariantList& params) {
+    requireOpen();
+    ensureRows();
+    const int keyCol = requireColumn(keyField);
+    QHash<QString, QVariant> wanted; // key text -> key
+    for (const QVariant& k : keys)
+        wanted.insert(k.toString(), k);
+    QList<int> rows;
+    QVariantList rowKeys;
+    for (int r = 0; r < m_rows && rows.size() < wanted.size(); ++r) {
+        const auto it = wanted.constFind(text(r, keyCol));
+        if (it == wanted.constEnd()) continue;
+        rows.append(r);
+        rowKeys.append(*it);
+    }
+    if (rows.isEmpty()) return rows;
+    const std::shared_ptr<detail::Handle> handle = m_handle.lock();
+    if (!handle || !handle->db) throw DbError(ErrClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    detail::StmtPtr stmt = detail::prepareSingle(handle->db, sql);
+    const int cols = columnCount();
+    if (sqlite3_column_count(stmt.get()) != cols)
+        throw DbError(ErrBadArgument, QStringLiteral("The query answers other columns than the recordset holds."));
+    QList<int> reread;
+    for (int i = 0; i < rows.size(); ++i) {
+        sqlite3_reset(stmt.get());
+        detail::bindAll(handle->db, stmt.get(), params + QVariantList{rowKeys[i]});
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE) continue;
+        if (rc != SQLITE_ROW) detail::throwEngine(handle->db, rc);
+        // The new cells go after the last row, and the row points at them from now on.
+        appendRow(stmt.get(), cols);
+        m_rowStart[size_t(rows[i])] = m_rowStart.back();
+        m_rowStart.pop_back();
+        --m_rows;
+        reread.append(rows[i]);
+    }
+    return reread;
+}
+
 int Recordset::fetchMore(int maxRows) {
     if (!m_stmt) return 0;
     const int cols = columnCount();

@@ -106,6 +106,14 @@ public:
     QVariant field(int col) const;
     bool fieldIsNull(const QString& name) const { return !field(name).isValid(); }
 
+    // Reads the rows whose keyField holds one of keys again, through sql: a query of the same
+    // columns taking params and then the key as its last "?", answering at most one row. A list
+    // thus shows a few changed records without reading all of them anew. A key the recordset
+    // does not hold, or one the query no longer answers, leaves the rows as they are. Answers the
+    // rows read again; throws what the engine throws, and 5 for a query of other columns.
+    QList<int> rereadRows(const QString& keyField, const QVariantList& keys, const QString& sql,
+                          const QVariantList& params = {});
+
     // ADO's Find: "field op value" with op one of = <> < > <= >= LIKE, the value a number, a
     // text in single quotes (a doubled quote inside stands for one) or a date between # signs;
     // LIKE takes * or % as wildcards. Texts compare without regard to case. The search starts

@@ -98,15 +98,12 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
         "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
         "miFileBackup",        "miFileRestore",    "miAdmin",          "miQuotation",   "miQuotationBatchUpdate",
-        "miStockInit",         "miFileUpdate"};
+        "miStockInit",         "miFileUpdate",     "miOrderDida",      "miOrderXsxk",   "miOrderDidaNew",
+        "miOrderXsxkNew"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
-    for (const char* key : {"miOrderDidaNew",
-                            "miOrderDida",
-                            "miOrderXsxkNew",
-                            "miOrderXsxk",
-                            "miOptionListStamp",
+    for (const char* key : {"miOptionListStamp",
                             "miOptionListHistory",
                             "miOptionListQuotation",
                             "miOptionListContact",

@@ -500,3 +500,21 @@ TEST_F(StampListTest, ASaveInAListStillReadingStandsOnTheSavedStampBeyondTheFirs
     EXPECT_EQ(ids.value(row), 202999);
     EXPECT_EQ(host->item->IDCurr, QStringLiteral("202999"));
 }
+
+TEST_F(StampListTest, HoldingsMovedElsewhereShowInTheirRowsWithoutListingAgain) {
+    click("G_17");
+    const std::shared_ptr<db::Recordset> rows = host->list->rows();
+    const int countCol = rows->fieldIndex(QStringLiteral("count_new"));
+    ASSERT_GE(countCol, 0);
+    modCommonDB::gConn().execute(
+        QStringLiteral("UPDATE tStamp SET count_new = count_new + 5 WHERE stamp_id IN (100001, 100002)"));
+    host->list->showHoldingsOf({100002, 424242});
+    EXPECT_EQ(host->list->rows(), rows); // the same rows, not a new list
+    EXPECT_EQ(rows->value(0, countCol).toInt(), 2);
+    EXPECT_EQ(rows->value(1, countCol).toInt(), 5);
+    EXPECT_EQ(rows->text(1, rows->fieldIndex(QStringLiteral("stamp_code"))), QStringLiteral("P2"));
+    host->list->showHoldingsOf({100001});
+    EXPECT_EQ(rows->value(0, countCol).toInt(), 7);
+    EXPECT_EQ(host->item->CountNew, 7); // the stamp the item pane shows
+    EXPECT_EQ(rows->rowCount(), 2);
+}

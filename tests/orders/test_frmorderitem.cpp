@@ -1,0 +1,384 @@
+// The order window driven as a user drives it: the type-ahead list, the input band, the contact,
+// the save with its questions and failures, the close question and the view mode.
+#include "app/ui/actionbar.h"
+#include "app/ui/listgrid.h"
+#include "orders/frmorderitem.h"
+#include "tests/orders/orderbook.h"
+#include "tests/screenshots.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orderTest;
+
+namespace {
+
+QString today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Typed character by character, as a user types (an input method hands Chinese over as text).
+void typeOn(QLineEdit* box, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+    }
+}
+
+void type(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+    typeOn(box, text);
+}
+
+void enter(QWidget* w) {
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+} // namespace
+
+class OrderWindow : public OrderBook {
+protected:
+    void SetUp() override {
+        OrderBook::SetUp();
+        w = std::make_unique<frmOrderItem>();
+    }
+    void TearDown() override {
+        w.reset();
+        OrderBook::TearDown();
+    }
+    void openNew(qint32 cls = 1010) {
+        ASSERT_TRUE(w->Init(cls, ActionMode::New, QString()));
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    // A line through the band: the stamp taken from the type-ahead list by typing, then prices
+    // and counts, added with Enter in the last box.
+    void addLine(const QString& typed, const QString& priceNew, const QString& countNew,
+                 const QString& priceCancel = QStringLiteral("0.00"), const QString& countCancel = QStringLiteral("0")) {
+        type(w->txtWareName, typed);
+        ASSERT_TRUE(w->isStampListVisible());
+        enter(w->txtWareName);
+        type(w->txtPriceNew, priceNew);
+        type(w->txtCountNew, countNew);
+        type(w->txtPriceCancel, priceCancel);
+        type(w->txtCountCancel, countCancel);
+        enter(w->txtCountCancel);
+    }
+    void chooseContact1() {
+        type(w->txtContactId, QStringLiteral("集邮"));
+        enter(w->txtContactId);
+        ASSERT_EQ(w->txtContactName->text(), QStringLiteral("集邮门市部"));
+    }
+
+    ScriptedMessages boxes;
+    std::unique_ptr<frmOrderItem> w;
+};
+
+TEST_F(OrderWindow, NewPurchaseOpensWithReservedNumber) {
+    openNew();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("现款采购 - 新单据"));
+    EXPECT_EQ(w->txtOrderDate->text(), today());
+    const QString no = QStringLiteral("DIDA-") + today().remove(QLatin1Char('-')) + QStringLiteral("-0001");
+    EXPECT_EQ(w->txtOrderNo->text(), no);
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no = ? AND status = '0101'"), {no}), 1);
+    EXPECT_FALSE(w->isStampListVisible());
+    EXPECT_TRUE(w->ceInput->isVisible());
+    // Cancel drops the placeholder without a question.
+    w->abMain_ToolClick(QStringLiteral("miItemCancel"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(OrderWindow, TypeAheadMatchesLiterallyAndKeysMoveAndTake) {
+    openNew();
+    struct Case {
+        const char* typed;
+        int rows; // -1: at least one
+    } cases[] = {{"%", 1}, {"_", 1}, {"'", 1}, {"e_1", 1}, {"P", -1}, {"no such stamp", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->txtWareName->clear();
+        type(w->txtWareName, QString::fromUtf8(c.typed));
+        if (c.rows < 0) EXPECT_GT(w->stampListRows(), 0);
+        else EXPECT_EQ(w->stampListRows(), c.rows);
+        EXPECT_EQ(w->isStampListVisible(), c.rows != 0);
+    }
+    type(w->txtWareName, QStringLiteral("P"));
+    ASSERT_GE(w->stampListRows(), 2);
+    QTest::keyClick(w->txtWareName, Qt::Key_Down);
+    const int row = w->tdgStamp->currentIndex().row();
+    EXPECT_EQ(row, 1);
+    const QString expectedName = w->tdgStamp->model()->index(row, 2).data().toString();
+    enter(w->txtWareName);
+    EXPECT_FALSE(w->isStampListVisible());
+    EXPECT_EQ(w->txtWareName->text(), expectedName);
+    EXPECT_FALSE(w->txtWareCode->text().isEmpty());
+    // Escape hides the list and leaves the window open.
+    type(w->txtWareName, QStringLiteral("P"));
+    ASSERT_TRUE(w->isStampListVisible());
+    QTest::keyClick(w->txtWareName, Qt::Key_Escape);
+    EXPECT_FALSE(w->isStampListVisible());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(OrderWindow, EditingTheChosenNameForgetsTheStamp) {
+    openNew();
+    type(w->txtWareName, QStringLiteral("P1"));
+    enter(w->txtWareName);
+    ASSERT_EQ(w->txtWareName->text(), QStringLiteral("明信片甲"));
+    // Typed over into a name no stamp has: refused, although a stamp was chosen before.
+    w->txtWareName->setFocus();
+    QTest::keyClick(w->txtWareName, Qt::Key_End);
+    typeOn(w->txtWareName, QStringLiteral("乙"));
+    QTest::keyClick(w->txtWareName, Qt::Key_Escape);
+    type(w->txtCountNew, QStringLiteral("1"));
+    EXPECT_FALSE(w->WareAdd());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("输入的邮品不存在，请重新输入!"));
+    // A name typed in full that one stamp bears resolves to it.
+    type(w->txtWareName, QStringLiteral("封片"));
+    QTest::keyClick(w->txtWareName, Qt::Key_Escape);
+    type(w->txtCountNew, QStringLiteral("2"));
+    ASSERT_TRUE(w->WareAdd());
+    ASSERT_EQ(w->order().lines().size(), 1);
+    EXPECT_EQ(w->order().lines()[0].stampId, 100006);
+}
+
+TEST_F(OrderWindow, CountDefaultAndTotals) {
+    openNew();
+    type(w->txtWareName, QStringLiteral("P1"));
+    enter(w->txtWareName);
+    type(w->txtCountNew, QStringLiteral("3"));
+    type(w->txtPriceNew, QStringLiteral("12.50"));
+    w->txtPriceCancel->setFocus(); // leaving the price keeps a count typed before
+    EXPECT_EQ(w->txtCountNew->text(), QStringLiteral("3"));
+    type(w->txtPriceCancel, QStringLiteral("5"));
+    w->txtCountCancel->setFocus(); // an empty used count becomes 1
+    EXPECT_EQ(w->txtCountCancel->text(), QStringLiteral("1"));
+    enter(w->txtCountCancel);
+    ASSERT_EQ(w->order().lines().size(), 1);
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("42.50"));
+    EXPECT_EQ(w->txtPriceAct->text(), QStringLiteral("42.50"));
+    // The actual amount typed stays; the total follows the lines.
+    type(w->txtPriceAct, QStringLiteral("40"));
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("2"));
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("44.50"));
+    EXPECT_DOUBLE_EQ(w->order().priceAct(), 40.0);
+}
+
+TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
+    QList<qint64> told;
+    frmOrderItem::setHoldingsListener([&told](const QList<qint64>& ids) { told = ids; });
+    openNew();
+    chooseContact1();
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("3"));
+    ASSERT_EQ(w->tdgList->rowCount(), 2);
+    type(w->txtRemark, QStringLiteral("it's mine"));
+    ASSERT_TRUE(w->ItemSave());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("现款采购单据[") + w->order().orderNo() + QStringLiteral("]保存成功!"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->lastSaved(), w->order().orderNo());
+    EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
+    frmOrderItem::setHoldingsListener(nullptr);
+    EXPECT_EQ(told, QList<qint64>{100001}); // the open stamp window reads this row again
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
+                  .toString(),
+              QStringLiteral("it's mine"));
+}
+
+TEST_F(OrderWindow, UnfinishedLineIsAskedAboutAndContactTypedOverIsFoundAgain) {
+    openNew();
+    chooseContact1();
+    // The id box typed over after the lookup: the save looks again.
+    type(w->txtContactId, QStringLiteral("散客"));
+    type(w->txtWareName, QStringLiteral("F1"));
+    enter(w->txtWareName);
+    type(w->txtCountNew, QStringLiteral("1"));
+    boxes.answer(Msg::Answer::Yes); // add the line in the band
+    ASSERT_TRUE(w->ItemSave());
+    EXPECT_EQ(boxes.shown.first().text, QStringLiteral("输入区中还有未加入单据的明细，是否加入？"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
+                  .toLongLong(),
+              2);
+    EXPECT_EQ(held(100006), std::make_pair(qint64(2), qint64(1)));
+}
+
+TEST_F(OrderWindow, ContactThatNoLongerResolvesIsRefused) {
+    openNew();
+    chooseContact1();
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+    type(w->txtContactId, QStringLiteral("nobody at all"));
+    EXPECT_FALSE(w->ItemSave());
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("找不到联系人")));
+    EXPECT_EQ(held(100006), std::make_pair(qint64(1), qint64(1)));
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(OrderWindow, FailedSaveKeepsEverythingAndRetryAppliesOnce) {
+    openNew(2010);
+    chooseContact1();
+    addLine(QStringLiteral("X1"), QStringLiteral("3"), QStringLiteral("2"));
+    failHeaderUpdates();
+    LogCapture log;
+    EXPECT_FALSE(w->ItemSave());
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_TRUE(boxes.shown.last().sysError);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->tdgList->rowCount(), 1);
+    EXPECT_EQ(held(100005), std::make_pair(qint64(5), qint64(5)));
+    // Yes at the close question saves; a failed save keeps the window open.
+    boxes.answer(Msg::Answer::Yes);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(held(100005), std::make_pair(qint64(5), qint64(5)));
+    allowHeaderUpdates();
+    ASSERT_TRUE(w->ItemSave());
+    EXPECT_EQ(held(100005), std::make_pair(qint64(3), qint64(5)));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare")), 1);
+}
+
+TEST_F(OrderWindow, SaleOfMoreThanHeldIsRefusedWithStampCodes) {
+    openNew(2010);
+    chooseContact1();
+    addLine(QStringLiteral("P1"), QStringLiteral("3"), QStringLiteral("3"));
+    EXPECT_FALSE(w->ItemSave());
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("P1"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(held(100001), std::make_pair(qint64(2), qint64(0)));
+}
+
+TEST_F(OrderWindow, CloseQuestionNoDropsThePlaceholderCancelStays) {
+    openNew();
+    boxes.answer(Msg::Answer::Cancel);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("您还未保存此单据,确认保存吗？"));
+    boxes.answer(Msg::Answer::No);
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 0);
+}
+
+TEST_F(OrderWindow, DateChangeRenumbersThePlaceholder) {
+    openNew();
+    type(w->txtOrderDate, QStringLiteral("20060105"));
+    w->txtContactId->setFocus();
+    EXPECT_EQ(w->txtOrderNo->text(), QStringLiteral("DIDA-20060105-0001"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 1);
+    type(w->txtOrderDate, QStringLiteral("2006"));
+    w->txtContactId->setFocus();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入完整日期!"));
+    EXPECT_EQ(w->txtOrderNo->text(), QStringLiteral("DIDA-20060105-0001"));
+}
+
+TEST_F(OrderWindow, SaveAndNewWithHoldStartsACopy) {
+    openNew();
+    chooseContact1();
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+    w->chkHoldData->setChecked(true);
+    const QString first = w->order().orderNo();
+    w->ItemSaveNew();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(w->order().orderNo(), first);
+    EXPECT_EQ(w->order().lines().size(), 1);
+    EXPECT_EQ(w->txtContactName->text(), QStringLiteral("集邮门市部"));
+    EXPECT_EQ(w->actionMode(), ActionMode::New);
+    ASSERT_TRUE(w->ItemSave());
+    EXPECT_EQ(held(100006), std::make_pair(qint64(3), qint64(1)));
+}
+
+TEST_F(OrderWindow, ModifyAndViewModes) {
+    openNew();
+    chooseContact1();
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("2"));
+    ASSERT_TRUE(w->ItemSave());
+    const QString no = *w->lastSaved();
+
+    frmOrderItem change;
+    ASSERT_TRUE(change.Init(1010, ActionMode::Modify, no));
+    change.show();
+    EXPECT_EQ(change.windowTitle(), QStringLiteral("现款采购 - 修改单据"));
+    EXPECT_TRUE(change.txtOrderDate->isReadOnly());
+    EXPECT_FALSE(change.abMain()->toolEnabled(QStringLiteral("miItemSaveNew")));
+    // Unchanged: closes without a question.
+    boxes.shown.clear();
+    change.close();
+    EXPECT_FALSE(change.isVisible());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    frmOrderItem view;
+    ASSERT_TRUE(view.Init(1010, ActionMode::View, no));
+    view.show();
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("现款采购 - 单据浏览"));
+    EXPECT_FALSE(view.ceInput->isVisible());
+    EXPECT_FALSE(view.tdgList->isEditable());
+    for (const char* key : {"miItemSave", "miItemSaveNew", "miWareDelete", "miItemCancel"})
+        EXPECT_FALSE(view.abMain()->toolEnabled(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(view.txtContactName->text(), QStringLiteral("集邮门市部"));
+    EXPECT_EQ(view.tdgList->rowCount(), 1);
+    view.close();
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(held(100006), std::make_pair(qint64(3), qint64(1)));
+
+    frmOrderItem missing;
+    EXPECT_FALSE(missing.Init(1010, ActionMode::View, QStringLiteral("DIDA-19990101-0001")));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("找不到单据!"));
+}
+
+TEST_F(OrderWindow, Screens) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+    openNew();
+    chooseContact1();
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
+    addLine(QStringLiteral("F1"), QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("0.8"), QStringLiteral("4"));
+    type(w->txtWareName, QStringLiteral("E"));
+    ASSERT_TRUE(w->isStampListVisible());
+    EXPECT_TRUE(screenshots::shoot(w.get(), folder, QStringLiteral("order-new-typeahead")));
+    QTest::keyClick(w->txtWareName, Qt::Key_Escape);
+    w->txtWareName->clear();
+    ASSERT_TRUE(w->ItemSave());
+
+    frmOrderItem view;
+    ASSERT_TRUE(view.Init(1010, ActionMode::View, *w->lastSaved()));
+    view.resize(900, 560);
+    EXPECT_TRUE(screenshots::shoot(&view, folder, QStringLiteral("order-view")));
+}
+
+TEST_F(OrderWindow, GridCorrectionsAndLineRemovalKeepTotals) {
+    openNew();
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+    QAbstractItemModel* model = w->tdgList->model();
+    ASSERT_TRUE(model->setData(model->index(0, 5), QStringLiteral("4"), Qt::EditRole)); // mint count
+    EXPECT_EQ(w->order().lines()[0].countNew, 4);
+    EXPECT_EQ(w->tdgList->cellText(0, 8), QStringLiteral("40.00"));
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("41.00"));
+    EXPECT_EQ(w->txtPriceAct->text(), QStringLiteral("41.00"));
+    // A negative count is refused and the line stays as it was.
+    model->setData(model->index(0, 5), QStringLiteral("-1"), Qt::EditRole);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
+    EXPECT_EQ(w->order().lines()[0].countNew, 4);
+    // Removing asks first; Cancel keeps the line.
+    w->tdgList->setCurrentRow(0);
+    boxes.answer(Msg::Answer::Cancel);
+    w->WareDelete();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("确认删除明细中的\"明信片甲\"吗?"));
+    EXPECT_EQ(w->order().lines().size(), 2);
+    w->tdgList->setCurrentRow(0);
+    w->WareDelete();
+    ASSERT_EQ(w->order().lines().size(), 1);
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("1.00"));
+    w->WareDelete();
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("0.00"));
+    EXPECT_FALSE(w->abMain()->toolEnabled(QStringLiteral("miWareDelete")));
+}
