@@ -141,7 +141,9 @@ frmOptionList::frmOptionList(QWidget* parent) : QDialog(parent) {
     // take input.
     modCommon::setGridStyle(tdgList, 4);
     tdgList->setEditable(true);
-    resize(twips::toPixels(7260), twips::toPixels(5235));
+    // At least as wide as the tool bar, so Cancel and Apply never hide behind its overflow.
+    const int barWidth = abMain->toolBar(QStringLiteral("barMain")) ? abMain->toolBar(QStringLiteral("barMain"))->sizeHint().width() : 0;
+    resize(std::max(twips::toPixels(7260), barWidth + 24), twips::toPixels(5235));
 
     connect(abMain, &ActionBar::toolClick, this, &frmOptionList::toolClick);
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int) {

@@ -437,8 +437,12 @@ void frmOptionStyle::refreshDemos() {
     if (looks.TdgStampDiffType == 0) plainBase(tdgDemoStamp, looks.TdgStampHasNoBackColor);
     applyTdgStyle(tdgDemoHistory, looks);
     if (looks.TdgHistoryDiffType == 0) plainBase(tdgDemoHistory, looks.TdgHistoryOutBackColor);
-    for (ListGrid* grid : {tdgDemoCommon, tdgDemoStamp, tdgDemoHistory})
+    for (ListGrid* grid : {tdgDemoCommon, tdgDemoStamp, tdgDemoHistory}) {
+        // Two rows only: a highlighted one would hide the row colours being chosen; a click
+        // shows the marquee.
+        if (grid->selectionModel()) grid->selectionModel()->clearSelection();
         grid->viewport()->update();
+    }
 }
 
 bool frmOptionStyle::SaveStyle() {
