@@ -6,6 +6,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/tooltable.h"
 #include "app/ui/waitcursor.h"
 
 #include <QComboBox>
@@ -92,32 +93,19 @@ frmOptionList::frmOptionList(QWidget* parent) : QDialog(parent) {
 
     abMain = new ActionBar(this);
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
-    struct Tool {
-        const char* key;
-        const char* caption;
-        QStyle::StandardPixmap icon;
+    const ToolEntry tools[] = {
+        {"miMoveFirst", "移至最前", ""}, {"miMoveUp", "上移", ""}, {"miMoveDown", "下移", ""},
+        {"miMoveLast", "移至最后", ""},  {"-", "", ""},            {"miOk", "确定", ""},
+        {"miCancel", "取消", ""},        {"miApply", "应用", ""},
     };
-    const Tool moves[] = {
-        {"miMoveFirst", "移至最前", QStyle::SP_MediaSkipBackward},
-        {"miMoveUp", "上移", QStyle::SP_ArrowUp},
-        {"miMoveDown", "下移", QStyle::SP_ArrowDown},
-        {"miMoveLast", "移至最后", QStyle::SP_MediaSkipForward},
-    };
-    const Tool closing[] = {
-        {"miOk", "确定", QStyle::SP_DialogOkButton},
-        {"miCancel", "取消", QStyle::SP_DialogCancelButton},
-        {"miApply", "应用", QStyle::SP_DialogApplyButton},
-    };
-    auto add = [this](const Tool& t) {
-        const QString key = QString::fromUtf8(t.key);
-        abMain->addTool(QStringLiteral("barMain"), key, QString::fromUtf8(t.caption));
-        abMain->setToolIcon(key, style()->standardIcon(t.icon));
-    };
-    for (const Tool& t : moves)
-        add(t);
-    abMain->addSeparator(QStringLiteral("barMain"));
-    for (const Tool& t : closing)
-        add(t);
+    addToolTable(abMain, QStringLiteral("barMain"), tools);
+    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+        {"miMoveFirst", QStyle::SP_MediaSkipBackward}, {"miMoveUp", QStyle::SP_ArrowUp},
+        {"miMoveDown", QStyle::SP_ArrowDown},          {"miMoveLast", QStyle::SP_MediaSkipForward},
+        {"miOk", QStyle::SP_DialogOkButton},           {"miCancel", QStyle::SP_DialogCancelButton},
+        {"miApply", QStyle::SP_DialogApplyButton}};
+    for (const auto& [key, icon] : icons)
+        abMain->setToolIcon(QString::fromLatin1(key), style()->standardIcon(icon));
     if (QToolBar* bar = abMain->toolBar(QStringLiteral("barMain")))
         bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 

@@ -271,103 +271,76 @@ QWidget* frmOptionStyle::initTdgCommonPage() {
     return page;
 }
 
-QWidget* frmOptionStyle::initTdgStampPage() {
+QWidget* frmOptionStyle::initRowColourPage(const RowColours& c, QRadioButton* (&opt)[2], ListGrid*& grid) {
     auto* page = new QWidget;
     auto* frame = new QGroupBox(QStringLiteral("列表风格"), page);
-    optTdgStampDiffType[0] = new QRadioButton(QStringLiteral("按背景区分"), frame);
-    optTdgStampDiffType[1] = new QRadioButton(QStringLiteral("按文字区分"), frame);
-    optTdgStampDiffType[0]->setObjectName(QStringLiteral("optTdgStampDiffType0"));
-    optTdgStampDiffType[1]->setObjectName(QStringLiteral("optTdgStampDiffType1"));
+    opt[0] = new QRadioButton(QStringLiteral("按背景区分"), frame);
+    opt[1] = new QRadioButton(QStringLiteral("按文字区分"), frame);
     auto* g = new QGridLayout(frame);
-    g->addWidget(optTdgStampDiffType[0], 0, 0, 1, 2);
-    g->addWidget(optTdgStampDiffType[1], 0, 2, 1, 2);
-    g->addWidget(label("已收藏背景:", frame), 1, 0);
-    g->addWidget(addSwatch(QStringLiteral("ceTdgStampHasYesBackColor")), 1, 1);
-    g->addWidget(label("未收藏背景:", frame), 1, 2);
-    g->addWidget(addSwatch(QStringLiteral("ceTdgStampHasNoBackColor")), 1, 3);
-    g->addWidget(label("已收藏文字:", frame), 2, 0);
-    g->addWidget(addSwatch(QStringLiteral("ceTdgStampHasYesForeColor")), 2, 1);
-    g->addWidget(label("未收藏文字:", frame), 2, 2);
-    g->addWidget(addSwatch(QStringLiteral("ceTdgStampHasNoForeColor")), 2, 3);
+    for (int i = 0; i < 2; ++i) {
+        opt[i]->setObjectName(QString::fromLatin1(c.optionName) + QString::number(i));
+        g->addWidget(opt[i], 0, 2 * i, 1, 2);
+    }
+    // Back colours on the first line, text colours on the second; the first kind on the left.
+    for (int i = 0; i < 4; ++i) {
+        g->addWidget(label(c.labels[i], frame), 1 + i / 2, 2 * (i % 2));
+        g->addWidget(addSwatch(QStringLiteral("ce") + QString::fromLatin1(c.keys[i])), 1 + i / 2, 2 * (i % 2) + 1);
+    }
     g->setColumnStretch(4, 1);
 
-    tdgDemoStamp = new ListGrid(page);
-    tdgDemoStamp->setObjectName(QStringLiteral("tdgDemoStamp"));
-    initDemoColumns(tdgDemoStamp);
-    tdgDemoStamp->setArray(m_demoRows);
-    // A row with copies counts as held, as in the stamp list.
-    tdgDemoStamp->setRowStyler([this](int row, CellStyle& style) {
-        const bool held = m_demoRows->valueOr(row, 1).toDouble() > 0;
-        if (m_edit.TdgStampDiffType == 0) {
-            style.background = modCommon::toQColor(held ? m_edit.TdgStampHasYesBackColor : m_edit.TdgStampHasNoBackColor);
+    grid = new ListGrid(page);
+    grid->setObjectName(QString::fromLatin1(c.gridName));
+    initDemoColumns(grid);
+    grid->setArray(m_demoRows);
+    grid->setRowStyler([this, c](int row, CellStyle& style) {
+        const bool first = c.isFirstKind(*m_demoRows, row);
+        if (m_edit.*c.diffType == 0) {
+            style.background = modCommon::toQColor(m_edit.*(first ? c.colours[0] : c.colours[1]));
             style.foreground = modCommon::toQColor(kBlack);
         } else {
-            style.foreground = modCommon::toQColor(held ? m_edit.TdgStampHasYesForeColor : m_edit.TdgStampHasNoForeColor);
+            style.foreground = modCommon::toQColor(m_edit.*(first ? c.colours[2] : c.colours[3]));
         }
         return true;
     });
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(frame);
     layout->addWidget(label("示例:", page));
-    layout->addWidget(tdgDemoStamp, 1);
+    layout->addWidget(grid, 1);
 
     for (int i = 0; i < 2; ++i)
-        connect(optTdgStampDiffType[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        connect(opt[i], &QRadioButton::toggled, this, [this, i, member = c.diffType](bool on) {
             if (m_loading || !on) return;
-            m_edit.TdgStampDiffType = i;
+            m_edit.*member = i;
             refreshDemos();
         });
     return page;
 }
 
+QWidget* frmOptionStyle::initTdgStampPage() {
+    RowColours c;
+    c.optionName = "optTdgStampDiffType";
+    c.gridName = "tdgDemoStamp";
+    c.labels = {"已收藏背景:", "未收藏背景:", "已收藏文字:", "未收藏文字:"};
+    c.keys = {"TdgStampHasYesBackColor", "TdgStampHasNoBackColor", "TdgStampHasYesForeColor", "TdgStampHasNoForeColor"};
+    c.colours = {&clsAppStyle::TdgStampHasYesBackColor, &clsAppStyle::TdgStampHasNoBackColor,
+                 &clsAppStyle::TdgStampHasYesForeColor, &clsAppStyle::TdgStampHasNoForeColor};
+    c.diffType = &clsAppStyle::TdgStampDiffType;
+    // A row with copies counts as held, as in the stamp list.
+    c.isFirstKind = [](const XArray& rows, int row) { return rows.valueOr(row, 1).toDouble() > 0; };
+    return initRowColourPage(c, optTdgStampDiffType, tdgDemoStamp);
+}
+
 QWidget* frmOptionStyle::initTdgHistoryPage() {
-    auto* page = new QWidget;
-    auto* frame = new QGroupBox(QStringLiteral("列表风格"), page);
-    optTdgHistoryDiffType[0] = new QRadioButton(QStringLiteral("按背景区分"), frame);
-    optTdgHistoryDiffType[1] = new QRadioButton(QStringLiteral("按文字区分"), frame);
-    optTdgHistoryDiffType[0]->setObjectName(QStringLiteral("optTdgHistoryDiffType0"));
-    optTdgHistoryDiffType[1]->setObjectName(QStringLiteral("optTdgHistoryDiffType1"));
-    auto* g = new QGridLayout(frame);
-    g->addWidget(optTdgHistoryDiffType[0], 0, 0, 1, 2);
-    g->addWidget(optTdgHistoryDiffType[1], 0, 2, 1, 2);
-    g->addWidget(label("购入项背景:", frame), 1, 0);
-    g->addWidget(addSwatch(QStringLiteral("ceTdgHistoryInBackColor")), 1, 1);
-    g->addWidget(label("售出项背景:", frame), 1, 2);
-    g->addWidget(addSwatch(QStringLiteral("ceTdgHistoryOutBackColor")), 1, 3);
-    g->addWidget(label("购入项文字:", frame), 2, 0);
-    g->addWidget(addSwatch(QStringLiteral("ceTdgHistoryInForeColor")), 2, 1);
-    g->addWidget(label("售出项文字:", frame), 2, 2);
-    g->addWidget(addSwatch(QStringLiteral("ceTdgHistoryOutForeColor")), 2, 3);
-    g->setColumnStretch(4, 1);
-
-    tdgDemoHistory = new ListGrid(page);
-    tdgDemoHistory->setObjectName(QStringLiteral("tdgDemoHistory"));
-    initDemoColumns(tdgDemoHistory);
-    tdgDemoHistory->setArray(m_demoRows);
-    tdgDemoHistory->setRowStyler([this](int row, CellStyle& style) {
-        const bool bought = m_demoRows->valueOr(row, 2).toString() == QStringLiteral("购入");
-        if (m_edit.TdgHistoryDiffType == 0) {
-            style.background =
-                modCommon::toQColor(bought ? m_edit.TdgHistoryInBackColor : m_edit.TdgHistoryOutBackColor);
-            style.foreground = modCommon::toQColor(kBlack);
-        } else {
-            style.foreground =
-                modCommon::toQColor(bought ? m_edit.TdgHistoryInForeColor : m_edit.TdgHistoryOutForeColor);
-        }
-        return true;
-    });
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(frame);
-    layout->addWidget(label("示例:", page));
-    layout->addWidget(tdgDemoHistory, 1);
-
-    for (int i = 0; i < 2; ++i)
-        connect(optTdgHistoryDiffType[i], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (m_loading || !on) return;
-            m_edit.TdgHistoryDiffType = i;
-            refreshDemos();
-        });
-    return page;
+    RowColours c;
+    c.optionName = "optTdgHistoryDiffType";
+    c.gridName = "tdgDemoHistory";
+    c.labels = {"购入项背景:", "售出项背景:", "购入项文字:", "售出项文字:"};
+    c.keys = {"TdgHistoryInBackColor", "TdgHistoryOutBackColor", "TdgHistoryInForeColor", "TdgHistoryOutForeColor"};
+    c.colours = {&clsAppStyle::TdgHistoryInBackColor, &clsAppStyle::TdgHistoryOutBackColor,
+                 &clsAppStyle::TdgHistoryInForeColor, &clsAppStyle::TdgHistoryOutForeColor};
+    c.diffType = &clsAppStyle::TdgHistoryDiffType;
+    c.isFirstKind = [](const XArray& rows, int row) { return rows.valueOr(row, 2).toString() == QStringLiteral("购入"); };
+    return initRowColourPage(c, optTdgHistoryDiffType, tdgDemoHistory);
 }
 
 void frmOptionStyle::showValues() {

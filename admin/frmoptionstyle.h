@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QHash>
+#include <array>
 #include <functional>
 
 class ColourSwatch;
@@ -72,6 +73,18 @@ private:
     QWidget* initTdgCommonPage();
     QWidget* initTdgStampPage();
     QWidget* initTdgHistoryPage();
+    // A page of row colours (stamps held or not, trades bought or sold): the option-button pair,
+    // the four swatches, and a demo grid whose rows of the first kind take the first colours.
+    struct RowColours {
+        const char* optionName;
+        const char* gridName;
+        std::array<const char*, 4> labels;    // back first, back second, text first, text second
+        std::array<const char*, 4> keys;      // the settings of the four swatches, in that order
+        std::array<qint32 clsAppStyle::*, 4> colours;
+        qint32 clsAppStyle::*diffType;
+        std::function<bool(const XArray& rows, int row)> isFirstKind;
+    };
+    QWidget* initRowColourPage(const RowColours& c, QRadioButton* (&opt)[2], ListGrid*& grid);
     ColourSwatch* addSwatch(const QString& name);
     void showValues();
     void refreshDemos();
