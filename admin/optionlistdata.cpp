@@ -57,6 +57,11 @@ ColumnLayoutEdit::ColumnLayoutEdit(int groupId, XArrayPtr shared)
     : m_groupId(groupId), m_shared(shared ? std::move(shared) : std::make_shared<XArray>()),
       m_working(std::make_shared<XArray>()) {
     copyXArray(*m_shared, *m_working);
+    // The rows stand in place order; a group whose stored places have gaps or repeats gets
+    // them numbered by row, so that such rows count as changed and Apply repairs them.
+    if (m_working->columnCount() > kColIdx)
+        for (int r = 0; r < m_working->rowCount(); ++r)
+            m_working->setValue(r, kColIdx, qint64(r));
 }
 
 bool ColumnLayoutEdit::canMoveTowardsFront(int row) const {
@@ -128,7 +133,7 @@ int ColumnLayoutEdit::apply(db::Connection& conn) {
             throw AppError(13, QStringLiteral("对齐方式只能是 0、1 或 2：") + field);
         QString caption = m_working->value(r, kColCaption).toString();
         if (caption.isNull()) caption = QLatin1String(""); // the column takes no NULL
-        updates.push_back({{qint64(r), caption, alignment, headerAlignment,
+        updates.push_back({{m_working->value(r, kColIdx).toLongLong(), caption, alignment, headerAlignment,
                             isVisible(m_working->value(r, kColVisible)) ? 1 : 0, width, m_groupId, field}});
     }
     {

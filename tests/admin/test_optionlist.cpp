@@ -2,6 +2,7 @@
 // writes all changed rows at once or none of them, the open stamp list rebuilding its columns,
 // captions stored as typed, widths refused in the cell, and Cancel that writes nothing.
 #include "admin/frmoptionlist.h"
+#include "admin/frmoptionstyle.h"
 #include "admin/optionlistdata.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
@@ -118,6 +119,11 @@ TEST(OptionListData, MovesKeepThePlacesWithoutGaps) {
     OptionList::ColumnLayoutEdit edit(0, shared);
     edit.move(edit.move(3, OptionList::Move::Up), OptionList::Move::Down);
     EXPECT_TRUE(edit.changedRows().isEmpty());
+    // Stored places with gaps are numbered by row: those rows count as changed, so Apply repairs them.
+    const XArrayPtr gaps = group();
+    gaps->setValue(2, kColIdx, qint64(7));
+    gaps->setValue(4, kColIdx, qint64(9));
+    EXPECT_EQ(OptionList::ColumnLayoutEdit(0, gaps).changedRows(), (QList<int>{2, 4}));
     // A group of one column cannot move at all.
     OptionList::ColumnLayoutEdit single(0, std::make_shared<XArray>(1, kColumnSettingsColumns));
     EXPECT_FALSE(single.canMoveTowardsFront(0));
@@ -301,7 +307,7 @@ TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
     EXPECT_EQ(dlg.edit()->working()->value(2, kColAlignment).toInt(), 1);
 }
 
-TEST_F(OptionListTest, TheMenuToolsOpenTheEditorOnTheirGroup) {
+TEST_F(OptionListTest, TheMenuToolsOpenTheEditors) {
     const struct {
         const char* key;
         const char* caption;
@@ -320,4 +326,13 @@ TEST_F(OptionListTest, TheMenuToolsOpenTheEditorOnTheirGroup) {
         EXPECT_TRUE(main->dispatch(QString::fromLatin1(t.key)));
         EXPECT_EQ(seen, QString::fromUtf8(t.caption));
     }
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        if (auto* dlg = qobject_cast<frmOptionStyle*>(QApplication::activeModalWidget())) {
+            seen = dlg->windowTitle();
+            dlg->reject();
+        }
+    });
+    EXPECT_TRUE(main->dispatch(QStringLiteral("miToolOptionStyle")));
+    EXPECT_EQ(seen, QStringLiteral("界面风格设置"));
 }

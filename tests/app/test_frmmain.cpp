@@ -98,7 +98,8 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
         "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
         "miFileBackup",        "miFileRestore",    "miAdmin",          "miQuotation",   "miQuotationBatchUpdate",
-        "miStockInit"};
+        "miStockInit",         "miOptionListStamp", "miOptionListHistory", "miOptionListQuotation",
+        "miOptionListContact", "miToolOptionStyle"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
@@ -106,12 +107,7 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
                             "miOrderDidaNew",
                             "miOrderDida",
                             "miOrderXsxkNew",
-                            "miOrderXsxk",
-                            "miOptionListStamp",
-                            "miOptionListHistory",
-                            "miOptionListQuotation",
-                            "miOptionListContact",
-                            "miToolOptionStyle"}) {
+                            "miOrderXsxk"}) {
         EXPECT_TRUE(main->abMain->hasTool(QString::fromUtf8(key))) << key;
         EXPECT_FALSE(main->dispatch(QString::fromUtf8(key))) << key;
     }
