@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -76,6 +77,9 @@ TEST_F(OptionScreens, ColumnEditorAppearancePagesAndRestyledStampWindow) {
         emit w.cboStyleTemplet->activated(2);
         w.tabMain->setCurrentIndex(3);
         shoot(&w, QStringLiteral("optionstyle-stamp-list-template"));
+        w.optTdgHistoryDiffType[1]->setChecked(true);
+        w.tabMain->setCurrentIndex(4);
+        shoot(&w, QStringLiteral("optionstyle-history-list-by-text"));
         w.cmdOk_Click();
         w.hide();
     }

@@ -13,6 +13,8 @@
 #include "tests/testsupport.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,6 +173,10 @@ TEST_F(OptionStyleTest, OkWithoutAChangeAndCancelWriteNothing) {
         w.setRestyler([&restyled] { ++restyled; });
         emit w.cboStyleTemplet->activated(5);
         w.cboTabPosition->setCurrentIndex(1);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        w.show();
+        QCoreApplication::sendEvent(&w, &esc);
+        EXPECT_TRUE(w.isVisible()); // Esc answers no button
         w.cmdCancel->click();
         EXPECT_EQ(w.result(), int(QDialog::Rejected));
     }
