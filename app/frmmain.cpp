@@ -17,6 +17,8 @@
 #include "app/frmchgpwd.h"
 #include "app/frmlogin.h"
 #include "admin/frmoption.h"
+#include "admin/frmoptionlist.h"
+#include "admin/frmoptionstyle.h"
 #include "admin/frmuser.h"
 #include "maintenance/frmadmin.h"
 #include "maintenance/frmdatabackup.h"
@@ -35,6 +37,7 @@
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
+#include "stamps/stampitemtab.h"
 #include "stamps/frmstockinit.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/modquotation.h"
@@ -320,6 +323,29 @@ void frmMain::buildDispatch() {
         frmOption dlg(this);
         dlg.exec();
     });
+    const struct {
+        const char* key;
+        const char* group;
+        XArrayPtr* columns;
+    } optionLists[] = {{"miOptionListStamp", "0", &gxListColsStamp},
+                       {"miOptionListHistory", "1", &gxListColsStampHistory},
+                       {"miOptionListQuotation", "2", &gxListColsStampQuotation},
+                       {"miOptionListContact", "10", &gxListColsContact}};
+    for (const auto& list : optionLists) {
+        const QString group = QString::fromLatin1(list.group);
+        XArrayPtr* columns = list.columns;
+        m_commands.insert(QString::fromLatin1(list.key), [this, group, columns] {
+            frmOptionList dlg(this);
+            dlg.setListRefresher([this](int g) { refreshListColumns(g); });
+            dlg.setGroupId(group, *columns);
+            dlg.exec();
+        });
+    }
+    m_commands.insert(QStringLiteral("miToolOptionStyle"), [this] {
+        frmOptionStyle dlg(this);
+        dlg.setRestyler([this] { restyleOpenWindows(); });
+        dlg.exec();
+    });
     m_commands.insert(QStringLiteral("miFileBackup"), guarded([this] {
         frmDataBackup dlg(this);
         dlg.exec();
@@ -585,6 +611,23 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
         sub->showMaximized();
     }
     return window;
+}
+
+void frmMain::refreshListColumns(int group) {
+    if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp")))) {
+        if (group == 0) stamps->mixList->RefreshColumnHeader();
+        if (group == 1) stamps->mixItem->RefreshHistoryColumnHeader();
+        if (group == 2) stamps->mixItem->RefreshQuotationColumnHeader();
+    }
+    if (auto* contacts = qobject_cast<frmContact*>(child(QStringLiteral("frmContact"))))
+        if (group == 10) contacts->mixList->RefreshColumnHeader();
+}
+
+void frmMain::restyleOpenWindows() {
+    if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp")))) stamps->SetStyle();
+    if (auto* contacts = qobject_cast<frmContact*>(child(QStringLiteral("frmContact")))) contacts->SetStyle();
+    for (const char* key : {"frmQuotationBatchUpdate", "frmStockInit"})
+        if (auto* batch = qobject_cast<BatchGridWindow*>(child(QString::fromLatin1(key)))) batch->SetStyle();
 }
 
 void showStampWindow() {
