@@ -17,8 +17,8 @@ PreparedStatement::~PreparedStatement() {
 
 int PreparedStatement::execute(const QVariantList& params) {
     // Reset first, so that a run that failed half-way never leaves the statement busy.
+    // bindAll sets every parameter, so nothing of the run before can stay bound.
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
     detail::bindAll(m_db, m_stmt, params);
     detail::runToEnd(m_db, m_stmt);
     const int changed = sqlite3_changes(m_db);

@@ -5,12 +5,23 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdio>
 
 namespace upgrade {
 
 QString valueText(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QString(QLatin1String(""));
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (v.typeId() == QMetaType::QDateTime) {
+        // As toString("yyyy-MM-dd hh:mm:ss") writes it, without its locale and calendar work,
+        // which cost a tenth of a whole import.
+        const QDateTime dt = v.toDateTime();
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                      t.minute(), t.second());
+        return QString::fromLatin1(buf);
+    }
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
 }
