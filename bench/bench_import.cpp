@@ -1,6 +1,7 @@
 // Importing a 4.x data file: the whole import (data reset, every row written, tree repair,
 // commit, query statistics) against reading the same rows through the older-file layer alone.
-// Goal: the import within 2 times the read, so that writing never becomes the slow part.
+// Goal: the import within 2 times the read, so that writing never becomes the slow part. Beside
+// it, the floor no import can go below: the read plus a bare write of the same rows.
 //
 //   bench_import [--stamps N] [--contacts N] [--lines N] [--runs N] [--schema DIR] [--fixture FILE]
 //
@@ -10,6 +11,7 @@
 // orders.
 #include "bench/benchsupport.h"
 #include "app/db/passwordhash.h"
+#include "app/db/preparedstatement.h"
 #include "maintenance/import/upgrade.h"
 #include "maintenance/oldfile/oldfile.h"
 #include "tests/maintenance/importfixtures.h"
@@ -100,6 +102,55 @@ qint64 readAll(const QString& path) {
     return fields;
 }
 
+// The floor of any import: the same numbers of stamps (with their pictures), prices, contacts,
+// orders and lines written into the data file with statements prepared once, in one
+// transaction, with no reading, checking, reset or tree repair.
+void bareWrite(db::Connection& conn, int stamps, int contacts, int lines) {
+    const auto first = [&](const char* table) {
+        return conn.scalar(QStringLiteral("SELECT min(class_code) FROM ") + QLatin1String(table)).toLongLong();
+    };
+    const qint64 cls = first("tStampClass"), unit = first("tUnitClass"), type = first("tTypeClass"),
+                 money = first("tMoneyClass"), contactClass = first("tContactClass");
+    const QByteArray pic = pictureBytes(20 * 1024, 9);
+    db::Transaction tx(conn);
+    {
+        db::PreparedStatement contact(conn, QStringLiteral(
+            "INSERT INTO tContact (contact_id, contact_class_code, contact_name, tel, company_address, remark) "
+            "VALUES (?,?,?,?,?,?)"));
+        for (int i = 0; i < contacts; ++i)
+            contact.execute({200001 + i, contactClass, QStringLiteral("联系人%1").arg(i),
+                             QStringLiteral("010-%1").arg(60000000 + i), QStringLiteral("北京市某区某路%1号").arg(i),
+                             QStringLiteral("备注 %1").arg(i)});
+        db::PreparedStatement stamp(conn, QStringLiteral(
+            "INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, "
+            "type_code, value_money_code, price_ori, count_new, count_cancel, remark, pic, pic_ext) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        for (int i = 0; i < stamps; ++i)
+            stamp.execute({200001 + i, cls, QStringLiteral("J%1").arg(i),
+                           QStringLiteral("纪念邮票 第%1号 Commemorative").arg(i), QStringLiteral("1990-01-01"), unit,
+                           type, money, i * 0.37, i % 5, i % 3, QStringLiteral("备注%1").arg(i),
+                           i % 100 == 0 ? QVariant(pic) : QVariant(), i % 100 == 0 ? QStringLiteral("jpg") : QString()});
+        conn.execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date, active_status) "
+                                    "VALUES (200001, '2011-02-11', 0)"));
+        db::PreparedStatement price(conn, QStringLiteral("INSERT INTO tStampQuotation VALUES (?,?,?,?)"));
+        for (int i = 0; i < stamps; ++i)
+            price.execute({200001 + i, 200001, i * 1.25, i * 0.5});
+        db::PreparedStatement order(conn, QStringLiteral(
+            "INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, price_total, price_act, "
+            "status, remark) VALUES (?,?,?,'2010-01-01',100,95,'0110',?)"));
+        const auto orderNo = [](int o) { return QStringLiteral("BARE-%1").arg(o, 6, 10, QChar('0')); };
+        for (int o = 0; o < lines / 5; ++o)
+            order.execute({o % 2 ? 2010 : 1010, 200001 + o % contacts, orderNo(o), QStringLiteral("订单%1").arg(o)});
+        db::PreparedStatement line(conn, QStringLiteral(
+            "INSERT INTO tOrderWare (id, order_no, stamp_id, stamp_code, stamp_name, unit_name, count_new, "
+            "price_new, count_cancel, price_cancel, price_total, remark) VALUES (?,?,?,?,?,'枚',2,10,1,5,25,'')"));
+        for (int l = 0; l < lines; ++l)
+            line.execute({500001 + l, orderNo(l / 5), 200001 + l % stamps, QStringLiteral("J%1").arg(l % stamps),
+                          QStringLiteral("纪念邮票 第%1号").arg(l % stamps)});
+    }
+    tx.commit();
+}
+
 // CPU time of the process (every thread) in ms: on a machine others share, wall-clock times
 // swing with their load, the CPU a run takes much less.
 double cpuMs() {
@@ -142,7 +193,7 @@ int main(int argc, char** argv) {
     modCommonDB::ConnectionClose(conn);
     QFile::copy(dataFile, pristine);
 
-    QList<double> reads, imports, readsCpu, importsCpu;
+    QList<double> reads, imports, readsCpu, importsCpu, bares, baresCpu;
     qint64 fields = 0;
     for (int r = 0; r < runs; ++r) {
         double cpu = cpuMs();
@@ -165,6 +216,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (r == 0) std::printf("%s\n", qPrintable(outcome.message));
+
+        modCommonDB::ConnectionClose(conn);
+        QFile::remove(dataFile);
+        QFile::copy(pristine, dataFile);
+        if (!modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword())) return 2;
+        cpu = cpuMs();
+        t.start();
+        bareWrite(conn, stamps, contacts, lines);
+        bares << t.nsecsElapsed() / 1e6;
+        baresCpu << cpuMs() - cpu;
     }
     const auto best = [](const QList<double>& v) { return *std::min_element(v.begin(), v.end()); };
     const double read = best(reads), import = best(imports);
@@ -185,6 +246,13 @@ int main(int argc, char** argv) {
     std::printf("%-46s %10.1f %10.1f\n", "  of it: 3 password hashes (alone)", hashWall, hashCpu);
     // The import hashes on a thread of its own beside the rows, so only CPU time can be split.
     std::printf("%-46s %10s %10.2f\n", "ratio without the hashes", "-", (importCpu - hashCpu) / readCpu);
+    // What no import can go below: reading the rows plus writing them bare.
+    const double bare = best(bares), bareCpu = best(baresCpu);
+    std::printf("%-46s %10.1f %10.1f\n", "bare write of the same rows (no reading)", bare, bareCpu);
+    std::printf("%-46s %10.2f %10.2f\n", "ratio (read + bare write) / read", (read + bare) / read,
+                (readCpu + bareCpu) / readCpu);
+    std::printf("%-46s %10s %10.2f\n", "ratio import without hashes / (read + bare write)", "-",
+                (importCpu - hashCpu) / (readCpu + bareCpu));
     std::printf("(fields read: %lld)\n", fields);
     modCommonDB::ConnectionClose(conn);
     return 0;
