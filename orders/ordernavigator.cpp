@@ -38,35 +38,13 @@ OrderNavigator::OrderNavigator(QWidget* parent) : ClassNavigator(parent) {
 }
 
 void OrderNavigator::buildSearchFace() {
-    ceSearch = new QScrollArea(tabMain);
-    m_searchArea = ceSearch;
-    ceSearch->setObjectName(QStringLiteral("ceSearch"));
-    ceSearch->setWidgetResizable(true);
-    ceSearch->setFrameShape(QFrame::NoFrame);
-    auto* face = new QWidget(ceSearch);
-    face->setObjectName(QStringLiteral("searchFaceBody"));
-    face->setAutoFillBackground(true);
-    auto* v = new QVBoxLayout(face);
-    v->setContentsMargins(6, 6, 6, 6);
-    v->setSpacing(4);
-
-    lblSearchCaption = new QLabel(QStringLiteral("搜索条件："), face);
-    QFont bold = lblSearchCaption->font();
-    bold.setBold(true);
-    lblSearchCaption->setFont(bold);
-    v->addWidget(lblSearchCaption);
-
-    auto* keyRow = new QHBoxLayout;
-    keyRow->addWidget(new QLabel(QStringLiteral("关键字:"), face));
-    keyRow->addStretch(1);
-    chkText = new QCheckBox(QStringLiteral("模糊查询"), face);
-    chkText->setChecked(true);
-    keyRow->addWidget(chkText);
-    v->addLayout(keyRow);
-    txtText = new QLineEdit(face);
-    txtText->setObjectName(QStringLiteral("txtText"));
-    txtText->installEventFilter(this);
-    v->addWidget(txtText);
+    const SearchHead head = buildSearchHead();
+    ceSearch = head.area;
+    lblSearchCaption = head.caption;
+    chkText = head.fuzzy;
+    txtText = head.keyword;
+    QWidget* face = head.face;
+    QVBoxLayout* v = head.layout;
 
     chkOrderDate = new QCheckBox(QStringLiteral("凭证日期:"), face);
     chkOrderDate->setObjectName(QStringLiteral("chkOrderDate"));

@@ -6,16 +6,20 @@
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 ClassNavigator::ClassNavigator(QWidget* parent) : QWidget(parent) {
@@ -92,6 +96,40 @@ QString ClassNavigator::ClassLevel() const {
 bool ClassNavigator::IsClassNode(bool includeRootClass) const {
     const QString code = classCode();
     return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
+}
+
+ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
+    SearchHead h{};
+    h.area = new QScrollArea(tabMain);
+    m_searchArea = h.area;
+    h.area->setObjectName(QStringLiteral("ceSearch"));
+    h.area->setWidgetResizable(true);
+    h.area->setFrameShape(QFrame::NoFrame);
+    h.face = new QWidget(h.area);
+    h.face->setObjectName(QStringLiteral("searchFaceBody"));
+    h.face->setAutoFillBackground(true);
+    h.layout = new QVBoxLayout(h.face);
+    h.layout->setContentsMargins(6, 6, 6, 6);
+    h.layout->setSpacing(4);
+
+    h.caption = new QLabel(QStringLiteral("搜索条件："), h.face);
+    QFont bold = h.caption->font();
+    bold.setBold(true);
+    h.caption->setFont(bold);
+    h.layout->addWidget(h.caption);
+
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QStringLiteral("关键字:"), h.face));
+    keyRow->addStretch(1);
+    h.fuzzy = new QCheckBox(QStringLiteral("模糊查询"), h.face);
+    h.fuzzy->setChecked(true);
+    keyRow->addWidget(h.fuzzy);
+    h.layout->addLayout(keyRow);
+    h.keyword = new QLineEdit(h.face);
+    h.keyword->setObjectName(QStringLiteral("txtText"));
+    h.keyword->installEventFilter(this);
+    h.layout->addWidget(h.keyword);
+    return h;
 }
 
 QWidget* ClassNavigator::makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end) {

@@ -10,8 +10,12 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -107,6 +111,18 @@ protected:
     // Asks the host's list pane for a new query.
     void refreshHostList();
     static QTreeWidget* makeTree(QWidget* parent);
+    // The head every search face starts with: a scroll area (kept as the search area) holding a
+    // face with the caption "搜索条件：" and the keyword row, 模糊查询 ticked and the keyword
+    // box watched by this navigator (Enter searches). The feature adds its rows to layout.
+    struct SearchHead {
+        QScrollArea* area;
+        QWidget* face;
+        QVBoxLayout* layout;
+        QLabel* caption;
+        QCheckBox* fuzzy;
+        QLineEdit* keyword;
+    };
+    SearchHead buildSearchHead();
     // The indented "从" / "至" pair of date boxes of a search face.
     static QWidget* makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end);
 
