@@ -98,14 +98,12 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
         "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
         "miFileBackup",        "miFileRestore",    "miAdmin",          "miQuotation",   "miQuotationBatchUpdate",
-        "miStockInit"};
+        "miStockInit",         "miOrderDidaNew",   "miOrderXsxkNew"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
     for (const char* key : {"miFileUpdate",
-                            "miOrderDidaNew",
                             "miOrderDida",
-                            "miOrderXsxkNew",
                             "miOrderXsxk",
                             "miOptionListStamp",
                             "miOptionListHistory",
