@@ -282,6 +282,7 @@ void frmMain::buildDispatch() {
                       [this] { frmOrderItem::showOrder(this, modOrder::kPurchase, ActionMode::New); });
     m_commands.insert(QStringLiteral("miOrderXsxkNew"),
                       [this] { frmOrderItem::showOrder(this, modOrder::kSale, ActionMode::New); });
+    wireOrderWindow();
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
         if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();
@@ -350,6 +351,23 @@ void frmMain::buildDispatch() {
             about->exec();
     });
     m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
+}
+
+// The order window is opened from the panes' trades tabs, finds its help page beside the help
+// contents and has the open stamp window show the holdings its saves moved.
+void frmMain::wireOrderWindow() {
+    const auto viewOrder = [](QWidget* parent, qint32 orderClass, const QString& orderNo) {
+        frmOrderItem::showOrder(parent, orderClass, ActionMode::View, orderNo);
+    };
+    StampItemTab::setOrderViewer(viewOrder);
+    ContactItemTab::setOrderViewer(viewOrder);
+    frmOrderItem::setHelpOpener([](QWidget* owner, const QString& topic) {
+        HelpWindow::showPage(QFileInfo(gAppInfo().HelpFileName).absolutePath() + QLatin1Char('/') + topic, owner);
+    });
+    frmOrderItem::setHoldingsListener([this](const QList<qint64>& stampIds) {
+        if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp"))))
+            stamps->mixList->showHoldingsOf(stampIds);
+    });
 }
 
 void frmMain::tileSubWindows(Qt::Orientation stacking) {
@@ -571,27 +589,7 @@ void showContactWindow() {
     }
 }
 
-// The order window is opened from the panes' trades tabs, finds its help page beside the help
-// contents and has the open stamp window show the holdings its saves moved; set up when the
-// program shows its main window.
-static void wireOrderWindow() {
-    const auto viewOrder = [](QWidget* parent, qint32 orderClass, const QString& orderNo) {
-        frmOrderItem::showOrder(parent, orderClass, ActionMode::View, orderNo);
-    };
-    StampItemTab::setOrderViewer(viewOrder);
-    ContactItemTab::setOrderViewer(viewOrder);
-    frmOrderItem::setHelpOpener([](QWidget* owner, const QString& topic) {
-        HelpWindow::showPage(QFileInfo(gAppInfo().HelpFileName).absolutePath() + QLatin1Char('/') + topic, owner);
-    });
-    frmOrderItem::setHoldingsListener([](const QList<qint64>& stampIds) {
-        frmMain* main = frmMain::instance();
-        if (auto* stamps = main ? qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp"))) : nullptr)
-            stamps->mixList->showHoldingsOf(stampIds);
-    });
-}
-
 void showMainWindow() {
-    wireOrderWindow();
     auto* w = new frmMain;
     // Fill the screen even where no window manager maximises the window.
     if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());

@@ -64,6 +64,7 @@ private:
     void startCalculator();
     // Arranges the child windows one above the other (Qt::Vertical) or side by side.
     void tileSubWindows(Qt::Orientation stacking);
+    void wireOrderWindow();
     void showHelp();
 
     QMdiArea* m_mdi = nullptr;

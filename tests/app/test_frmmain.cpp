@@ -98,12 +98,14 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
         "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
         "miFileBackup",        "miFileRestore",    "miAdmin",          "miQuotation",   "miQuotationBatchUpdate",
-        "miStockInit",         "miOrderDidaNew",   "miOrderXsxkNew"};
+        "miStockInit"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
     for (const char* key : {"miFileUpdate",
+                            "miOrderDidaNew",
                             "miOrderDida",
+                            "miOrderXsxkNew",
                             "miOrderXsxk",
                             "miOptionListStamp",
                             "miOptionListHistory",
