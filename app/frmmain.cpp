@@ -17,10 +17,13 @@
 #include "app/frmchgpwd.h"
 #include "app/frmlogin.h"
 #include "admin/frmoption.h"
+#include "admin/frmoptionlist.h"
+#include "admin/frmoptionstyle.h"
 #include "admin/frmuser.h"
 #include "maintenance/frmadmin.h"
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
+#include "maintenance/frmupgrade.h"
 #include "app/frmsplash.h"
 #include "app/helpwindow.h"
 #include "app/ui/actionbar.h"
@@ -29,10 +32,12 @@
 #include "classes/modclass.h"
 #include "contacts/contactitemtab.h"
 #include "contacts/frmcontact.h"
+#include "orders/frmorder.h"
 #include "orders/frmorderitem.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
+#include "stamps/stampitemtab.h"
 #include "stamps/frmstockinit.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/modquotation.h"
@@ -261,6 +266,14 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
     m_commands.insert(QStringLiteral("miContact"), [] { showContactWindow(); });
+    // One order management window per class; the purchase and the sale window live side by side.
+    for (const auto& [tool, orderClass] : {std::pair{"miOrderDida", 1010}, std::pair{"miOrderXsxk", 2010}}) {
+        const QString key = QString::fromLatin1(tool);
+        const qint32 code = orderClass;
+        m_commands.insert(key, [this, key, code] {
+            showChild(frmOrder::childKey(code), [code] { return new frmOrder(code); }, key);
+        });
+    }
     m_commands.insert(QStringLiteral("miQuotation"), [this] {
         frmQuotation dlg(this);
         dlg.exec();
@@ -310,6 +323,29 @@ void frmMain::buildDispatch() {
         frmOption dlg(this);
         dlg.exec();
     });
+    const struct {
+        const char* key;
+        const char* group;
+        XArrayPtr* columns;
+    } optionLists[] = {{"miOptionListStamp", "0", &gxListColsStamp},
+                       {"miOptionListHistory", "1", &gxListColsStampHistory},
+                       {"miOptionListQuotation", "2", &gxListColsStampQuotation},
+                       {"miOptionListContact", "10", &gxListColsContact}};
+    for (const auto& list : optionLists) {
+        const QString group = QString::fromLatin1(list.group);
+        XArrayPtr* columns = list.columns;
+        m_commands.insert(QString::fromLatin1(list.key), [this, group, columns] {
+            frmOptionList dlg(this);
+            dlg.setListRefresher([this](int g) { refreshListColumns(g); });
+            dlg.setGroupId(group, *columns);
+            dlg.exec();
+        });
+    }
+    m_commands.insert(QStringLiteral("miToolOptionStyle"), [this] {
+        frmOptionStyle dlg(this);
+        dlg.setRestyler([this] { restyleOpenWindows(); });
+        dlg.exec();
+    });
     m_commands.insert(QStringLiteral("miFileBackup"), guarded([this] {
         frmDataBackup dlg(this);
         dlg.exec();
@@ -319,6 +355,13 @@ void frmMain::buildDispatch() {
         dlg.exec();
         // The data file was replaced, or a failure left the program without it.
         if (dlg.restored()) reloadDataState();
+        keepSessionOrReturnToLogin();
+    }));
+    m_commands.insert(QStringLiteral("miFileUpdate"), guarded([this] {
+        frmUpgrade dlg(this);
+        dlg.exec();
+        // The imported data replaced the user's: reloaded as after a restore.
+        if (dlg.imported()) reloadDataState();
         keepSessionOrReturnToLogin();
     }));
     m_commands.insert(QStringLiteral("miAdmin"), [this] {
@@ -568,6 +611,23 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
         sub->showMaximized();
     }
     return window;
+}
+
+void frmMain::refreshListColumns(int group) {
+    if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp")))) {
+        if (group == 0) stamps->mixList->RefreshColumnHeader();
+        if (group == 1) stamps->mixItem->RefreshHistoryColumnHeader();
+        if (group == 2) stamps->mixItem->RefreshQuotationColumnHeader();
+    }
+    if (auto* contacts = qobject_cast<frmContact*>(child(QStringLiteral("frmContact"))))
+        if (group == 10) contacts->mixList->RefreshColumnHeader();
+}
+
+void frmMain::restyleOpenWindows() {
+    if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp")))) stamps->SetStyle();
+    if (auto* contacts = qobject_cast<frmContact*>(child(QStringLiteral("frmContact")))) contacts->SetStyle();
+    for (const char* key : {"frmQuotationBatchUpdate", "frmStockInit"})
+        if (auto* batch = qobject_cast<BatchGridWindow*>(child(QString::fromLatin1(key)))) batch->SetStyle();
 }
 
 void showStampWindow() {

@@ -53,6 +53,12 @@ public:
     QWidget* child(const QString& key) const;
     bool isChildOpen(const QString& key) const { return child(key) != nullptr; }
 
+    // The open list that shows a column-settings group rebuilds its columns from the group's
+    // shared array; a closed one builds them when it next opens.
+    void refreshListColumns(int group);
+    // The open browse windows apply the appearance settings again.
+    void restyleOpenWindows();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 

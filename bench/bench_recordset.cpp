@@ -25,6 +25,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -223,6 +224,14 @@ long statusKib(const char* field) {
     return -1;
 }
 
+// CPU time of this thread in ms: on a machine shared with other work the wall time also counts
+// the time other processes held the core, the thread's own time does not.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -268,10 +277,10 @@ int main(int argc, char** argv) {
         } readers[] = {{"engine alone (lower bound)", viaEngine},
                        {"Recordset fill (query())", viaFill},
                        {"Recordset fill + value()", viaRecordset}};
-        double figures[3][2] = {};
+        double figures[3][2] = {}, cpu[3][2] = {};
         int rowsRead[3] = {};
         for (const bool cold : {true, false}) {
-            std::vector<double> times[3];
+            std::vector<double> times[3], cpuTimes[3];
             for (int r = 0; r < runs; ++r) {
                 // Rotate the order so no reader always comes first.
                 for (int k = 0; k < 3; ++k) {
@@ -281,11 +290,15 @@ int main(int argc, char** argv) {
                         conn.open(path, kKey);
                     }
                     Sink sink;
+                    const double cpuStart = threadCpuMs();
                     times[i].push_back(readers[i].read(conn, w, sink, &rowsRead[i]));
+                    cpuTimes[i].push_back(threadCpuMs() - cpuStart);
                 }
             }
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 figures[i][cold ? 0 : 1] = median(times[i]);
+                cpu[i][cold ? 0 : 1] = median(cpuTimes[i]);
+            }
         }
         if (rowsRead[0] != rowsRead[1] || rowsRead[0] != rowsRead[2]) {
             out << "the readers disagree on the rows\n";
@@ -312,19 +325,23 @@ int main(int argc, char** argv) {
         const double perRow = rowsRead[0] ? double(peak - before) / rowsRead[0] : 0;
 
         out << "query: " << rowsRead[0] << " rows; median of " << runs << " runs each\n";
-        out << QStringLiteral("%1 %2 %3 %4 %5\n")
-                   .arg(QStringLiteral("reader"), -28)
-                   .arg(QStringLiteral("cold ms"), 10)
-                   .arg(QStringLiteral("ratio"), 7)
-                   .arg(QStringLiteral("warm ms"), 10)
-                   .arg(QStringLiteral("ratio"), 7);
-        for (int i = 0; i < 3; ++i)
+        const auto table = [&](const char* what, const double (&f)[3][2]) {
             out << QStringLiteral("%1 %2 %3 %4 %5\n")
-                       .arg(QLatin1String(readers[i].name), -28)
-                       .arg(figures[i][0], 10, 'f', 1)
-                       .arg(figures[i][0] / figures[0][0], 7, 'f', 2)
-                       .arg(figures[i][1], 10, 'f', 1)
-                       .arg(figures[i][1] / figures[0][1], 7, 'f', 2);
+                       .arg(QLatin1String(what), -28)
+                       .arg(QStringLiteral("cold ms"), 10)
+                       .arg(QStringLiteral("ratio"), 7)
+                       .arg(QStringLiteral("warm ms"), 10)
+                       .arg(QStringLiteral("ratio"), 7);
+            for (int i = 0; i < 3; ++i)
+                out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                           .arg(QLatin1String(readers[i].name), -28)
+                           .arg(f[i][0], 10, 'f', 1)
+                           .arg(f[i][0] / f[0][0], 7, 'f', 2)
+                           .arg(f[i][1], 10, 'f', 1)
+                           .arg(f[i][1] / f[0][1], 7, 'f', 2);
+        };
+        table("reader, wall time", figures);
+        table("reader, thread CPU time", cpu);
         out << QStringLiteral("memory of the filled recordset: %1 KiB, %2 KiB per row\n")
                    .arg(peak - before)
                    .arg(perRow, 0, 'f', 3);
@@ -334,6 +351,9 @@ int main(int argc, char** argv) {
                    .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"))
                    .arg(figures[1][0] / figures[0][0], 0, 'f', 2)
                    .arg(figures[1][1] / figures[0][1], 0, 'f', 2);
+        out << QStringLiteral("the same in thread CPU time (not counting other processes): cold %1, warm %2\n")
+                   .arg(cpu[1][0] / cpu[0][0], 0, 'f', 2)
+                   .arg(cpu[1][1] / cpu[0][1], 0, 'f', 2);
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << '\n';
         return 1;

@@ -16,8 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -101,6 +99,7 @@ ContactItemTab::ContactItemTab(QWidget* parent) : QWidget(parent) {
     buildOrdersTab();
     tabMain->setCurrentIndex(0);
     applyReadOnlyLook();
+    bindForm();
 }
 
 ContactItemTab::~ContactItemTab() = default;
@@ -520,6 +519,7 @@ void ContactItemTab::setItem(const QString& contactId) {
         modCommon::setTagText(txtDescription, c.remark);
         if (c.hasPicture()) {
             m_picData = c.pic;
+            m_picExt = c.picExt;
             // A name of the program's own making: the stored extension is only a format hint.
             setImage(QStringLiteral("init"), QStringLiteral("pic.") + c.picExt);
         } else {
@@ -586,17 +586,14 @@ void ContactItemTab::setImage(const QString& actionType, const QString& fileName
             // An editable pane keeps the bytes for a copy or a save.
             if (m_readOnly) m_picData.clear();
         } else if (actionType == QLatin1String("new")) {
-            // A file gone since it was chosen gets the picture box's own warning.
-            if (!QFileInfo(fileName.trimmed()).isFile()) {
-                imgSmall->setFileName(fileName);
-                return;
-            }
-            QFile file(fileName.trimmed());
-            if (!file.open(QIODevice::ReadOnly)) throw AppError(53, QStringLiteral("File not found: ") + fileName);
-            const QByteArray bytes = file.readAll();
-            imgSmall->setFileName(fileName);
-            imgBig->setFileName(fileName);
-            m_picData = bytes;
+            // A file that cannot be read or shown, or whose extension the data file cannot hold,
+            // is refused with a warning and changes nothing.
+            const stampEdit::PictureFile picture = stampEdit::readPictureFile(fileName);
+            if (!picture.ok) return;
+            imgSmall->LoadData(picture.bytes, fileName);
+            imgBig->LoadData(picture.bytes, fileName);
+            m_picData = picture.bytes;
+            m_picExt = picture.ext;
             imgSmall->setChanged(true);
             emit PictureChange(QStringLiteral("edit_has"));
         } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
@@ -604,6 +601,7 @@ void ContactItemTab::setImage(const QString& actionType, const QString& fileName
             imgSmall->LoadData(QByteArray(), QString());
             imgBig->LoadData(QByteArray(), QString());
             m_picData.clear();
+            m_picExt.clear();
             emit PictureChange(QStringLiteral("edit_no"));
         }
         updatePictureCaptions();

@@ -10,7 +10,9 @@
 
 #include "app/browse/browsehost.h"
 #include "app/db/recordset.h"
+#include "app/ui/recordform.h"
 #include "classes/frmclass.h"
+#include "contacts/contactedit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -95,6 +97,28 @@ public:
     // action only renews the captions.
     void setImage(const QString& actionType, const QString& fileName = QString());
     QByteArray pictureData() const { return m_picData; }
+    // The extension the picture is stored with ("jpg", "gif" ...); "" without one.
+    QString pictureExt() const { return m_picExt; }
+
+    // --- Editing (the contact dialog's pane) ---------------------------------------------------
+    // A new contact: mode 0, the pane cleared (the class kept) unless isHoldData, then the
+    // general tab and the focus on the name.
+    void ItemNew(bool isHoldData);
+    // A new contact as a copy of itemId, loaded with its picture; mode 0.
+    void ItemNewCopy(const QString& itemId);
+    // Changing contact itemId; mode 1.
+    void ItemModify(const QString& itemId);
+    // Checks and saves the contact with its picture in one transaction. True when saved, also
+    // when nothing needed writing. A refusal or failure keeps every value and the mode; failures
+    // are reported.
+    bool ItemSave();
+    // Deletes the shown contact after its refusals and the question; raises ItemChange(false, 3).
+    void ItemDelete();
+    // The shown contact differs from what was loaded: the class, any box, and with "cboSex" or
+    // "ALL" the sex, with "ALL" the postal address too. The picture is not counted.
+    bool ItemChanged(const QString& controlName = QStringLiteral("ALL")) const;
+    // What a save would store, as the pane holds it now.
+    contactEdit::ContactInput editInput() const;
 
     // The order window that 调阅单据 opens (orders subsystem); until one is set the button stays
     // disabled.
@@ -165,6 +189,10 @@ private:
     void normalizeBirthday();
     void postAddressChanged(int index, bool ticked);
     QList<QLineEdit*> textBoxes() const;
+    void bindForm();
+    void focusBox(contactEdit::Focus focus);
+    // What was saved becomes the loaded state, so a second save finds nothing to write.
+    void markSaved();
 
     bool m_readOnly = false;
     qint32 m_backColorNeed = 16769476;
@@ -172,6 +200,9 @@ private:
     qint32 m_backColorReadOnly = 0;
     QString m_classCodeOri;
     QByteArray m_picData;
+    QString m_picExt;
+    // The text and date boxes with the values they were loaded with.
+    RecordForm m_form;
     std::shared_ptr<db::Recordset> m_orders;
     QToolButton* m_classButton = nullptr;
     int m_ordersTab = 4;

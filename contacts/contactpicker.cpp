@@ -1,6 +1,16 @@
 #include "contacts/contactpick.h"
 
-// Until the contact picker window exists, nothing can be picked.
-std::optional<ContactPick> pickContact(QWidget*, const QString&) {
-    return std::nullopt;
+#include "app/core/errortail.h"
+#include "contacts/frmcontactselect.h"
+
+std::optional<ContactPick> pickContact(QWidget* parent, const QString& searchText) {
+    try {
+        frmContactSelect picker(parent);
+        picker.Init(true, searchText.trimmed());
+        picker.exec();
+        return picker.picked();
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmContactSelect.pickContact()"), e);
+        return std::nullopt;
+    }
 }

@@ -1,6 +1,7 @@
 #include "contacts/modcontact.h"
 
 #include "app/core/errortail.h"
+#include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "classes/modclass.h"
 
@@ -14,6 +15,31 @@ bool checkContactClassHasOrder(const QString& classCodeList) {
         return modCommonDB::gConn()
                    .scalar(QStringLiteral("SELECT COUNT(1) FROM vOrder WHERE contact_class_code IN (") +
                            list + QLatin1Char(')'))
+                   .toLongLong() != 0;
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+        return true;
+    }
+}
+
+bool checkContactNameExist(const QString& name) {
+    static const QString ctx = QStringLiteral("modContact.checkContactNameExist()");
+    try {
+        return modCommonDB::gConn()
+            .scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_name=? LIMIT 1"), {name})
+            .isValid();
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+        return true;
+    }
+}
+
+bool checkContactHasOrder(const QString& contactId) {
+    static const QString ctx = QStringLiteral("modContact.checkContactHasOrder()");
+    try {
+        const qint64 id = modCommon::toWholeNumber(contactId);
+        return modCommonDB::gConn()
+                   .scalar(QStringLiteral("SELECT count(1) FROM tOrder WHERE contact_id = ?"), {id})
                    .toLongLong() != 0;
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);

@@ -1,4 +1,6 @@
-// Checks that guard the deleting of contacts and contact classes.
+// Checks that guard the saving and deleting of contacts and contact classes. Every value reaches
+// the data file bound. A check that cannot get its answer logs the failure and answers so that
+// nothing is written on a guess: "a contact of that name exists" (the user is asked), "in use".
 #pragma once
 
 #include "app/core/columnsettings.h"
@@ -12,6 +14,13 @@ namespace modContact {
 // failure under "modContact.checkContactClassHasOrder()" and answers true, so a class whose
 // contacts may have orders is never deleted on a guess.
 bool checkContactClassHasOrder(const QString& classCodeList);
+
+// True when a contact has exactly this name (as the data file compares names: without regard to
+// case; no trimming here). On failure: logged under "modContact.checkContactNameExist()", true.
+bool checkContactNameExist(const QString& name);
+// True when an order of any status names the contact (id as text). On failure, a text that is
+// not a whole number among them: logged under "modContact.checkContactHasOrder()", true.
+bool checkContactHasOrder(const QString& contactId);
 
 // Deletes a contact class with its subtree and its contacts (modClass::deleteClass): refused
 // when a contact of the subtree has an order, with "此类别下的联系人有交易记录，不能删除!".

@@ -103,11 +103,15 @@ void DataFileWindow::setPath(const QString& path) {
     txtPath->setCursorPosition(int(path.size()));
 }
 
+QString DataFileWindow::pickerFilter() const {
+    return maintenance::backupFileFilter();
+}
+
 void DataFileWindow::DropOpen() {
     try {
         const FilePicker& p = picker();
         const QString chosen = (p ? p : FilePicker(systemPicker))(
-            this, pickerTitle(), pickerPreset(), maintenance::backupFileFilter(), pickerSaves());
+            this, pickerTitle(), pickerPreset(), pickerFilter(), pickerSaves());
         // A cancelled picker leaves the box as it was.
         if (!chosen.isEmpty()) setPath(chosen);
     } catch (const std::exception&) {

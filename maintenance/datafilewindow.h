@@ -37,6 +37,8 @@ protected:
     virtual QString pickerTitle() const = 0;
     virtual QString pickerPreset() const = 0;
     virtual bool pickerSaves() const = 0;
+    // The picker's filter; the data file's own kind unless a window reads other files.
+    virtual QString pickerFilter() const;
     virtual void cmdOK_Click() = 0;
 
     void setPath(const QString& path);

@@ -1,10 +1,7 @@
 #include "stamps/rptstamplist.h"
 
-#include "app/core/clslangchs.h"
-#include "app/db/modcommondb.h"
-#include "app/core/errortail.h"
+#include "app/browse/listprint.h"
 #include "app/print/listreport.h"
-#include "app/ui/waitcursor.h"
 
 namespace rptStampList {
 
@@ -31,20 +28,7 @@ report::Definition definition() {
 }
 
 std::shared_ptr<report::Document> Init(const SqlText& sql, const QDate& printDate) {
-    WaitCursor wait;
-    try {
-        report::Definition def = definition();
-        def.setText(QStringLiteral("lblCorpName"), report::companyLine());
-        db::Recordset rows = modCommonDB::gConn().query(sql.text, sql.params);
-        def.setText(QStringLiteral("lblCountTotal"), QString::number(rows.rowCount()) + gLang().RECORDS);
-        // No total of market prices on this print-out.
-        def.setText(QStringLiteral("lblPriceMarketTotal"), QString());
-        return std::make_shared<report::Document>(std::move(def), std::move(rows), printDate);
-    } catch (const std::exception& e) {
-        wait.release();
-        modCommon::reportError(QStringLiteral("rptStampList.Init()"), e);
-        return nullptr;
-    }
+    return report::prepareListPrint(definition(), sql, printDate);
 }
 
 } // namespace rptStampList

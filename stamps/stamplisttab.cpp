@@ -31,6 +31,9 @@ QColor colourOf(qint32 bgr) {
     return modCommon::toQColor(bgr);
 }
 
+// How long a list that is still being read waits for its end before its totals are asked of
+// the statistics query: a class of a thousand stamps is read in less.
+constexpr int kStatQueryDelayMs = 100;
 constexpr int kStatRows = 3;
 constexpr int kStatColumns = 7;
 
@@ -52,7 +55,13 @@ StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
 
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
     connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
-    connect(tdgList, &ListGrid::rowsComplete, this, [this] { showCaption(); });
+    // A list read to its end before its statistics were needed adds them up from its own rows.
+    connect(tdgList, &ListGrid::rowsComplete, this, [this] {
+        if (m_statPending)
+            statAfterFirstScreen();
+        else
+            showCaption();
+    });
 }
 
 StampListTab::~StampListTab() = default;
@@ -147,12 +156,13 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
             if (!failed) getStat();
             showCaption();
         } else {
-            // The statistics query reads every row of the choice; the first screen is painted
-            // before it runs (left to the event loop, the query could come first).
+            // The statistics query reads every row of the choice again; the first screen is
+            // painted before it runs. A short list is read to its end before the query is due
+            // and adds its totals up itself; a long one gets them from the query meanwhile.
             m_statPending = true;
             showCaption();
             if (tdgList->isVisible()) tdgList->viewport()->repaint();
-            QTimer::singleShot(0, this, [this, generation] {
+            QTimer::singleShot(kStatQueryDelayMs, this, [this, generation] {
                 if (generation == m_generation) statAfterFirstScreen();
             });
         }
@@ -240,14 +250,21 @@ void StampListTab::getStat() {
         if (!m_host || !m_host->browseNav()) throw noObject();
         clearStat();
         m_statCount = -1;
-        const SqlText sum = m_host->browseNav()->QuerySqlSum();
-        db::Recordset rs = modCommonDB::gConn().query(sum.text, sum.params);
-        const stampHoldings::Totals totals = stampHoldings::fromStatRow(rs);
+        stampHoldings::Totals totals;
+        qint64 count = -1;
+        if (m_rows && !tdgList->isLoading() && stampHoldings::fromRows(*m_rows, totals)) {
+            count = m_rows->rowCount();
+        } else {
+            const SqlText sum = m_host->browseNav()->QuerySqlSum();
+            db::Recordset rs = modCommonDB::gConn().query(sum.text, sum.params);
+            totals = stampHoldings::fromStatRow(rs);
+            if (rs.fieldIndex(QStringLiteral("rs_count")) >= 0)
+                count = rs.field(QStringLiteral("rs_count")).toLongLong();
+        }
         if (totals.found && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {
             stampHoldings::writeStatRow(totals, *m_stat);
             m_marketValue = totals.marketValue;
-            if (rs.fieldIndex(QStringLiteral("rs_count")) >= 0)
-                m_statCount = rs.field(QStringLiteral("rs_count")).toLongLong();
+            m_statCount = count;
         }
         tdgStat->setArray(m_stat);
     } catch (const std::exception& e) {

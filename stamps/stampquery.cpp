@@ -105,8 +105,9 @@ bool classNodeCondition(Mode mode, const QString& nodeKey, const QString& tag, S
             const QString outer = mode == Mode::QuotationBatchUpdate ? QStringLiteral("S")
                                   : mode == Mode::StockInit          ? QStringLiteral("tStamp")
                                                                      : QStringLiteral("vStamp");
-            option = SqlText(QStringLiteral("EXISTS (SELECT 1 FROM tStampTheme WHERE tStampTheme.stamp_id=") +
-                                 outer + QStringLiteral(".stamp_id AND theme_id=?)"),
+            // The theme's stamps come from the theme index; a test per listed stamp would walk
+            // the whole catalogue.
+            option = SqlText(outer + QStringLiteral(".stamp_id IN (SELECT stamp_id FROM tStampTheme WHERE theme_id=?)"),
                              {modCommon::toWholeNumber(id)});
         }
     } else {

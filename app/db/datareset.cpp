@@ -204,4 +204,11 @@ void initOtherData(db::Connection& conn) {
     tx.commit();
 }
 
+void repairClassTree(db::Connection& conn, const QString& table) {
+    db::TransactionGuard tx(conn);
+    repairLevels(conn, table);
+    repairClassTable(conn, table);
+    tx.commit();
+}
+
 } // namespace modCommonDB

@@ -34,4 +34,9 @@ void initClassData(db::Connection& conn = gConn());
 // When the current set goes, the lowest remaining set becomes current.
 void initOtherData(db::Connection& conn = gConn());
 
+// Makes one class table hold the tree's invariants again from its rows: class_level from the
+// parents, has_children from the children, important 1..n among siblings in the order they had.
+// The imports run it after adding rows; it joins the caller's transaction. Throws.
+void repairClassTree(db::Connection& conn, const QString& table);
+
 } // namespace modCommonDB

@@ -58,12 +58,41 @@ namespace {
 // Cell tags: the type byte of each cell in a row.
 enum Tag : unsigned char { TNull, TInt8, TInt16, TInt32, TInt64, TReal, TText, TBlob };
 
-// Rows go into blocks of this size; a row larger than a block gets a block of its own.
+// Rows go into blocks that double from the first size up to the full size, so a small answer
+// takes little memory and a long list few large blocks; a row larger than its block gets a
+// block of its own size.
+constexpr size_t kFirstBlockBytes = size_t(64) << 10;
 constexpr size_t kBlockBytes = size_t(2) << 20;
 
 // Texts and blobs: the length in one byte below 255, else 255 and four bytes.
 inline size_t lengthBytes(quint32 size) {
     return size < 255 ? 1 : 5;
+}
+
+// A block of rows: mapped with its pages present, as huge pages where the kernel gives them for
+// the asking (a block of the standard size is placed on a huge-page boundary for that), so that
+// filling it costs neither a fault per 4 KiB page nor a TLB miss per page when it is read.
+void* mapBlock(size_t bytes) {
+    if (bytes == kBlockBytes) {
+        // Map one block more and give back what lies outside the aligned block.
+        const size_t span = bytes + kBlockBytes;
+        void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED) {
+            const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+            const uintptr_t aligned = (start + kBlockBytes - 1) & ~uintptr_t(kBlockBytes - 1);
+            const uintptr_t end = aligned + bytes;
+            if (aligned > start) munmap(raw, aligned - start);
+            if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+            void* mem = reinterpret_cast<void*>(aligned);
+            // Both are requests: without them the pages come one fault at a time, as before.
+            madvise(mem, bytes, MADV_HUGEPAGE);
+            madvise(mem, bytes, MADV_POPULATE_WRITE);
+            return mem;
+        }
+    }
+    void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (mem == MAP_FAILED) throw std::bad_alloc();
+    return mem;
 }
 
 } // namespace
@@ -157,9 +186,9 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
     if (need > m_freeLeft) {
         // Blocks come from the system with their pages already mapped: a fill that touched each
         // new page on its own spent a fifth of its time in page faults.
-        const size_t bytes = std::max(need, kBlockBytes);
-        void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (mem == MAP_FAILED) throw std::bad_alloc();
+        const size_t grown = kFirstBlockBytes << std::min<size_t>(m_blocks.size(), 5);
+        const size_t bytes = std::max(need, std::min(grown, kBlockBytes));
+        void* mem = mapBlock(bytes);
         m_blocks.emplace_back(static_cast<unsigned char*>(mem), BlockFree{bytes});
         m_free = m_blocks.back().get();
         m_freeLeft = bytes;

@@ -1,6 +1,7 @@
 #include "app/print/listreport.h"
 
 #include "app/core/clslangchs.h"
+#include "app/db/connection.h"
 
 namespace report {
 
@@ -71,6 +72,15 @@ Definition listReport(const QString& name, const QString& title, const QList<Col
 
 QString companyLine() {
     return gLang().APP_NAME + QLatin1Char(' ') + gLang().APP_WEB_HOME;
+}
+
+std::shared_ptr<Document> prepareList(db::Connection& conn, Definition def, const QString& sql,
+                                      const QVariantList& params, const QDate& printDate) {
+    def.setText(QStringLiteral("lblCorpName"), companyLine());
+    db::Recordset rows = conn.query(sql, params);
+    def.setText(QStringLiteral("lblCountTotal"), QString::number(rows.rowCount()) + gLang().RECORDS);
+    def.setText(QStringLiteral("lblPriceMarketTotal"), QString());
+    return std::make_shared<Document>(std::move(def), std::move(rows), printDate);
 }
 
 } // namespace report

@@ -5,7 +5,7 @@
 // the definition this gives.
 #pragma once
 
-#include "app/print/reportdefinition.h"
+#include "app/print/reportdocument.h"
 
 namespace report {
 
@@ -33,5 +33,10 @@ Definition listReport(const QString& name, const QString& title, const QList<Col
 
 // The company line of the page footer: the application's name, a blank and its home page.
 QString companyLine();
+
+// A list print-out ready to show: the company line, the rows of the query with its bound values,
+// "N条记录" and an empty total. Throws what report::prepare throws.
+std::shared_ptr<Document> prepareList(db::Connection& conn, Definition def, const QString& sql,
+                                      const QVariantList& params, const QDate& printDate);
 
 } // namespace report

@@ -67,8 +67,11 @@ QStyle* tabCaptionStyle(int captionStyle) {
 } // namespace
 
 void setTabStyle(QTabWidget* tab) {
+    setTabStyle(tab, gAppStyle());
+}
+
+void setTabStyle(QTabWidget* tab, const clsAppStyle& s) {
     if (!tab) return;
-    const clsAppStyle& s = gAppStyle();
     if (QStyle* caption = tabCaptionStyle(s.TabCaptionStyle))
         tab->tabBar()->setStyle(caption);
     else if (tab->tabBar()->style() != tab->style())
@@ -166,8 +169,7 @@ GridAreaPainter* areaPainter(QTableView* grid) {
     return new GridAreaPainter(grid);
 }
 
-void applyGridLook(QTableView* grid, int marqueeStyle) {
-    const clsAppStyle& s = gAppStyle();
+void applyGridLook(QTableView* grid, int marqueeStyle, const clsAppStyle& s) {
     areaPainter(grid)->emptyRows = s.TdgEmptyRows != 0;
     // The columns fill the grid's width: the last one takes what the others leave.
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -192,10 +194,14 @@ void applyGridLook(QTableView* grid, int marqueeStyle) {
 } // namespace
 
 void setGridStyle(QTableView* grid, int marqueeStyle) {
+    setGridStyle(grid, marqueeStyle, gAppStyle());
+}
+
+void setGridStyle(QTableView* grid, int marqueeStyle, const clsAppStyle& looks) {
     if (!grid) return;
-    if (marqueeStyle == -1) marqueeStyle = gAppStyle().TdgMarqueeStyle;
+    if (marqueeStyle == -1) marqueeStyle = looks.TdgMarqueeStyle;
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    applyGridLook(grid, marqueeStyle);
+    applyGridLook(grid, marqueeStyle, looks);
 }
 
 void setEditGridStyle(QTableView* grid) {
@@ -203,7 +209,7 @@ void setEditGridStyle(QTableView* grid) {
     // Locked columns are refused by the model's item flags; the owning window handles each value.
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    applyGridLook(grid, 6);
+    applyGridLook(grid, 6, gAppStyle());
 }
 
 void setSummaryGridLook(QTableView* grid) {

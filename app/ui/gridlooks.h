@@ -7,6 +7,7 @@
 
 class QTabWidget;
 class QTableView;
+class clsAppStyle;
 
 namespace modCommon {
 
@@ -17,9 +18,13 @@ qint32 fromQColor(const QColor& colour);
 
 // Gives a tab panel the six tab looks of gAppStyle.
 void setTabStyle(QTabWidget* tab);
+// The same from looks not yet saved (the appearance editor's preview).
+void setTabStyle(QTabWidget* tab, const clsAppStyle& looks);
 // Gives a browse grid the list look: read-only, the row colours of gAppStyle and the marquee
 // style (-1 takes TdgMarqueeStyle).
 void setGridStyle(QTableView* grid, int marqueeStyle = -1);
+// The same from looks not yet saved (the appearance editor's preview).
+void setGridStyle(QTableView* grid, int marqueeStyle, const clsAppStyle& looks);
 // Gives an editable grid the edit look: the list look, cells typed into where the columns
 // allow it, and always marquee style 6.
 void setEditGridStyle(QTableView* grid);

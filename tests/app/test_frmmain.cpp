@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
     const QStringList keys = main->dispatchKeys();
     for (const QString& key : keys)
         EXPECT_TRUE(main->abMain->hasTool(key)) << key.toStdString();
-    // The commands that work now, and those whose windows are still to come.
+    // Every command of the bars works.
     const QStringList working = {
         "miFileCompact",       "miFilePrintSetup", "miFileExit",       "miStamp",       "miBaseInfoStampUnit",
         "miBaseInfoStampType", "miBaseInfoTheme",  "miBaseInfoMoney",  "miToolChgPwd",  "miToolCalculator",
@@ -98,23 +98,12 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
         "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
         "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
         "miFileBackup",        "miFileRestore",    "miAdmin",          "miQuotation",   "miQuotationBatchUpdate",
-        "miStockInit"};
+        "miStockInit",         "miFileUpdate",     "miOrderDida",      "miOrderXsxk",   "miOrderDidaNew",
+        "miOrderXsxkNew",      "miOptionListStamp", "miOptionListHistory", "miOptionListQuotation",
+        "miOptionListContact", "miToolOptionStyle"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
-    for (const char* key : {"miFileUpdate",
-                            "miOrderDidaNew",
-                            "miOrderDida",
-                            "miOrderXsxkNew",
-                            "miOrderXsxk",
-                            "miOptionListStamp",
-                            "miOptionListHistory",
-                            "miOptionListQuotation",
-                            "miOptionListContact",
-                            "miToolOptionStyle"}) {
-        EXPECT_TRUE(main->abMain->hasTool(QString::fromUtf8(key))) << key;
-        EXPECT_FALSE(main->dispatch(QString::fromUtf8(key))) << key;
-    }
     // Items that only open a drop-down band, and unknown keys, run nothing.
     for (const char* key : {"miFile", "miToolOptionList", "miHelpStampWeb", "miNoSuchTool", "mifileexit"})
         EXPECT_FALSE(main->dispatch(QString::fromUtf8(key))) << key;

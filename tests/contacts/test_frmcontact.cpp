@@ -156,8 +156,8 @@ TEST_F(ContactWindowTest, ThePaneShowsEveryFieldThePictureAndTheOrders) {
     const QVariant purchase = orders->model()->data(orders->model()->index(1, 1), Qt::BackgroundRole);
     EXPECT_NE(sale, purchase);
     EXPECT_EQ(purchase, orders->model()->data(orders->model()->index(2, 1), Qt::BackgroundRole));
-    // No order window yet: the button stays off.
-    EXPECT_FALSE(pane()->cmdOrderView->isEnabled());
+    // With orders listed, the button opens the current one in the order window.
+    EXPECT_TRUE(pane()->cmdOrderView->isEnabled());
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "classes/navtrees.h"
+#include "stamps/holdingstotals.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
 
@@ -359,21 +360,21 @@ TEST_F(StampListTest, AFailingQueryIsReportedByTheListPane) {
     EXPECT_TRUE(boxes.shown.last().sysError);
 }
 
+// A list read to its end adds its totals up from its rows; a long one still being read takes them
+// from the statistics query. Both must give the same figures for the same choice.
 TEST_F(StampListTest, TotalsAddedUpFromTheRowsEqualThoseOfTheStatisticsQuery) {
     for (const char* key : {"A_all", "G_18", "G_17", "M_1", "T_0", "G_3"}) {
         click(key);
-        const XArray fromRows = *host->list->statArray();
-        const double valueFromRows = host->list->MarketValue();
-        host->list->getStat();
-        const XArray& fromQuery = *host->list->statArray();
-        EXPECT_NEAR(host->list->MarketValue(), valueFromRows, 1e-6) << key;
-        for (int c = 0; c < 7; ++c) {
-            const QVariant a = fromRows.value(0, c), b = fromQuery.value(0, c);
-            EXPECT_EQ(a.isValid(), b.isValid()) << key << " column " << c;
-            if (c == 0)
-                EXPECT_EQ(a.toString(), b.toString());
-            else
-                EXPECT_NEAR(a.toDouble(), b.toDouble(), 1e-6) << key << " column " << c;
+        const XArray& fromRows = *host->list->statArray();
+        const SqlText sum = host->nav->QuerySqlSum();
+        const stampHoldings::Totals fromQuery =
+            stampHoldings::fromStatRow(modCommonDB::gConn().query(sum.text, sum.params));
+        ASSERT_TRUE(fromQuery.found) << key;
+        EXPECT_NEAR(host->list->MarketValue(), fromQuery.marketValue, 1e-6) << key;
+        for (int c = 0; c < 6; ++c) {
+            const QVariant a = fromRows.value(0, c + 1), b = fromQuery.cells[c];
+            EXPECT_EQ(a.isValid(), b.isValid()) << key << " column " << c + 1;
+            EXPECT_NEAR(a.toDouble(), b.toDouble(), 1e-6) << key << " column " << c + 1;
         }
     }
 }

@@ -94,13 +94,13 @@ TEST_F(StampQueryTest, ThemeConditionNamesTheOuterSourceOfEachMode) {
     SqlText option;
     StampQuery::classNodeCondition(StampQuery::Mode::Stamp, QStringLiteral("M_2"), QStringLiteral("1"),
                                    option);
-    EXPECT_TRUE(option.text.contains(QStringLiteral("=vStamp.stamp_id")));
+    EXPECT_TRUE(option.text.contains(QStringLiteral("vStamp.stamp_id IN ")));
     StampQuery::classNodeCondition(StampQuery::Mode::QuotationBatchUpdate, QStringLiteral("M_2"),
                                    QStringLiteral("1"), option);
-    EXPECT_TRUE(option.text.contains(QStringLiteral("=S.stamp_id")));
+    EXPECT_TRUE(option.text.contains(QStringLiteral("S.stamp_id IN ")));
     StampQuery::classNodeCondition(StampQuery::Mode::StockInit, QStringLiteral("M_2"), QStringLiteral("1"),
                                    option);
-    EXPECT_TRUE(option.text.contains(QStringLiteral("=tStamp.stamp_id")));
+    EXPECT_TRUE(option.text.contains(QStringLiteral("tStamp.stamp_id IN ")));
     EXPECT_EQ(option.params, QVariantList{2LL});
 }
 

@@ -94,6 +94,10 @@ public:
             all << &t;
         if (all.size() * 2 + 1 > 60)
             throw WriterError("too many tables");
+        // Page 1 holds two map rows per table while they fit (7 tables in Jet 3). Beyond that
+        // every table's free-pages map is the empty row 0: the reader only needs it to resolve.
+        const int mapRow = (m_jet4 ? 64 : 128) + 2;
+        m_sharedFreeMap = m_rowCountAt + 2 + (all.size() * 2 + 1) * mapRow > m_page;
         // Table definitions: the catalogue's on page 2, then the others.
         std::vector<quint32> tdefPage(all.size());
         for (int i = 0; i < all.size(); ++i)
@@ -164,8 +168,13 @@ private:
         s[(m_jet4 ? 40 : 20) + b] = 0x4E;
         put16(s, (m_jet4 ? 41 : 21) + b, quint32(ncols));
         put16(s, (m_jet4 ? 45 : 25) + b, quint32(ncols));
-        app32(s, (1u << 8) | quint32(1 + 2 * index)); // owned pages map
-        app32(s, (1u << 8) | quint32(2 + 2 * index)); // free pages map
+        if (m_sharedFreeMap) {
+            app32(s, (1u << 8) | quint32(1 + index)); // owned pages map
+            app32(s, 1u << 8);                        // free pages map: the empty row 0
+        } else {
+            app32(s, (1u << 8) | quint32(1 + 2 * index)); // owned pages map
+            app32(s, (1u << 8) | quint32(2 + 2 * index)); // free pages map
+        }
         for (int c = 0; c < ncols; ++c) {
             const Column& col = t.columns[c];
             const bool fixed = isFixed(col.type);
@@ -433,7 +442,7 @@ private:
         if (addRow(1, empty) < 0)
             throw WriterError("usage maps do not fit");
         for (const QByteArray& map : owned)
-            if (addRow(1, map) < 0 || addRow(1, empty) < 0)
+            if (addRow(1, map) < 0 || (!m_sharedFreeMap && addRow(1, empty) < 0))
                 throw WriterError("usage maps do not fit");
     }
 
@@ -473,6 +482,7 @@ private:
     const bool m_jet4;
     const int m_page;
     const int m_rowCountAt;
+    bool m_sharedFreeMap = false;
     std::vector<QByteArray> m_pages;
     quint32 m_lvalPage = 0;
     int m_lastRow = 0;

@@ -1,0 +1,55 @@
+// The column-settings editor "列表自定义": lays out the columns of one list (place, caption,
+// alignments, visibility, width) on a working copy of the group's shared column-settings array;
+// Apply and OK write the changed rows and let the open list rebuild its columns.
+#pragma once
+
+#include "admin/optionlistdata.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class ActionBar;
+class ListGrid;
+class QLabel;
+
+class frmOptionList : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmOptionList(QWidget* parent = nullptr);
+    ~frmOptionList() override;
+
+    ActionBar* abMain = nullptr;
+    QLabel* Label1 = nullptr;
+    ListGrid* tdgList = nullptr;
+
+    // Loads the dialog on a group (its number as text) and the group's shared array, which Apply
+    // replaces in place.
+    void setGroupId(const QString& groupId, XArrayPtr xCols);
+    // Asked after each Apply with the group's number, to rebuild the columns of the open list
+    // that shows the group.
+    void setListRefresher(std::function<void(int group)> refresher) { m_refresher = std::move(refresher); }
+
+    int groupId() const { return m_groupId; }
+    const OptionList::ColumnLayoutEdit* edit() const { return m_edit.get(); }
+
+    // The tool bar's click, by the tool's key.
+    void toolClick(const QString& key);
+    // "FIRST", "UP", "DOWN" or "LAST", any letter case, on the current row.
+    void MoveItem(const QString& direction);
+    // Writes the changed rows, copies them into the shared array and refreshes the open list;
+    // a failure is shown and leaves everything as it was. Answers whether it succeeded.
+    bool ApplySettings();
+
+private:
+    void initColumns();
+    void RefreshList();
+    void setItemToolStatus(bool editing);
+    void setMoveToolStatus();
+    void commitPendingEdit();
+    void onCellEdited(int row, int column);
+
+    int m_groupId = 0;
+    std::unique_ptr<OptionList::ColumnLayoutEdit> m_edit;
+    std::function<void(int)> m_refresher;
+};

@@ -1,0 +1,155 @@
+#include "app/browse/itemdialog.h"
+
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/ui/actionbar.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCloseQuestion = QStringLiteral("您还未保存当前记录。确认保存吗？");
+
+const ToolEntry kBarTools[] = {
+    {"miItemSave", "保存", ""},      {"miItemSaveNew", "保存并新建", ""}, {"-", nullptr, nullptr},
+    {"miPicImport", "导入图片", ""}, {"miPicDelete", "删除图片", ""},     {"miPicView", "欣赏原图", ""},
+    {"-", nullptr, nullptr},         {"miItemCancel", "取消", ""},
+};
+
+} // namespace
+
+ItemDialog::ItemDialog(QWidget* parent, const QString& objectName, const QString& caption)
+    : QDialog(parent), m_caption(caption) {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+ItemDialog::~ItemDialog() = default;
+
+void ItemDialog::setUpPane(QWidget* pane, const ToolEntry* picMenu, std::size_t count) {
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ceMain"));
+    auto* layout = new QVBoxLayout(m_client);
+    layout->setContentsMargins(6, 6, 6, 6);
+    pane->setParent(m_client);
+    chkHoldData = new QCheckBox(QStringLiteral("新建时沿用当前数据"), m_client);
+    chkHoldData->setObjectName(QStringLiteral("chkHoldData"));
+    layout->addWidget(pane, 1);
+    layout->addWidget(chkHoldData);
+
+    m_abMain = new ActionBar(this);
+    m_abMain->addToolBar(QStringLiteral("barMain"));
+    addToolTable(m_abMain, QStringLiteral("barMain"), kBarTools);
+    m_abMain->addPopup(QStringLiteral("mnuPic"));
+    addToolTable(m_abMain, QStringLiteral("mnuPic"), picMenu, count);
+    m_abMain->installInto(this, m_client);
+    connect(m_abMain, &ActionBar::toolClick, this, &ItemDialog::abMain_ToolClick);
+}
+
+void ItemDialog::setMode(ActionMode mode) {
+    m_mode = mode;
+    switch (mode) {
+    case kModeNew:
+    case kModeNewCopy:
+        setWindowTitle(m_caption + QStringLiteral(" - 新建"));
+        chkHoldData->setChecked(mode == kModeNewCopy);
+        chkHoldData->setEnabled(true);
+        break;
+    case kModeModify:
+        setWindowTitle(m_caption + QStringLiteral(" - 修改"));
+        m_abMain->setToolEnabled(QStringLiteral("miItemSaveNew"), false);
+        chkHoldData->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void ItemDialog::paneMouseUp(int button) {
+    if (button == 2) m_abMain->popup(QStringLiteral("mnuPic"), QCursor::pos());
+}
+
+void ItemDialog::panePictureChange(const QString& status) {
+    modStamp::setPicToolStatus(this, status);
+}
+
+QString ItemDialog::context(const char* procedure) const {
+    return objectName() + QLatin1Char('.') + QLatin1String(procedure);
+}
+
+void ItemDialog::abMain_ToolClick(const QString& key) {
+    try {
+        if (key == QLatin1String("miItemSave")) {
+            ItemSave();
+        } else if (key == QLatin1String("miItemSaveNew")) {
+            ItemSaveNew();
+        } else if (key == QLatin1String("miItemCancel")) {
+            m_closing = true;
+            QDialog::reject();
+        } else {
+            paneTool(key);
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(context("abMain_ToolClick()"), e);
+    }
+}
+
+bool ItemDialog::ItemSave() {
+    try {
+        if (!savePane()) return false;
+        reportSaved();
+        if (m_mode != kModeSaveNew) {
+            m_closing = true;
+            QDialog::accept();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("ItemSave()"), e);
+        return false;
+    }
+}
+
+void ItemDialog::ItemSaveNew() {
+    try {
+        m_mode = kModeSaveNew;
+        if (ItemSave()) newInPane(chkHoldData->isChecked());
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("ItemSaveNew()"), e);
+    }
+    m_mode = kModeNew;
+}
+
+bool ItemDialog::confirmClose() {
+    if (m_closing) return true;
+    try {
+        switch (Msg::question(kCloseQuestion, Msg::Buttons::YesNoCancel)) {
+        case Msg::Answer::Yes:
+            // A successful save has closed the dialog already.
+            ItemSave();
+            return false;
+        case Msg::Answer::No:
+            m_closing = true;
+            return true;
+        default:
+            return false;
+        }
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("Form_QueryUnload()"), e);
+        return false;
+    }
+}
+
+void ItemDialog::reject() {
+    if (confirmClose()) QDialog::reject();
+}
+
+void ItemDialog::closeEvent(QCloseEvent* e) {
+    if (confirmClose() || m_closing)
+        e->accept();
+    else
+        e->ignore();
+}

@@ -1,0 +1,168 @@
+// The frame of an item dialog: one record of a browse window entered, copied or changed in an
+// editable item pane, with the tools 保存, 保存并新建, the picture tools and 取消, the tick box
+// "新建时沿用当前数据", and the question before an unsaved close. The stamp and contact dialogs
+// are this frame around their own pane.
+//
+// The frame runs the flow; the pane's save, its next new record, the report back to the host
+// window and the picture tools are the dialog's own.
+#pragma once
+
+#include "app/browse/browsehost.h"
+#include "app/core/errortail.h"
+#include "app/ui/toolstates.h"
+#include "app/ui/tooltable.h"
+
+#include <QDialog>
+#include <cstddef>
+
+class ActionBar;
+class QCheckBox;
+
+class ItemDialog : public QDialog, public ToolHost {
+    Q_OBJECT
+public:
+    // The dialog's modes.
+    static constexpr ActionMode kModeNew = ActionMode::New;
+    static constexpr ActionMode kModeModify = ActionMode::Modify;
+    static constexpr ActionMode kModeSaveNew = ActionMode::SaveNew;
+    static constexpr ActionMode kModeNewCopy = ActionMode::NewCopy;
+
+    ~ItemDialog() override;
+
+    QCheckBox* chkHoldData = nullptr;
+    ActionMode actionMode() const { return m_mode; }
+
+    // The tool bar's and the picture menu's click, by the tool's key.
+    void abMain_ToolClick(const QString& key);
+
+    // ToolHost (the picture tools).
+    ActionBar* abMain() override { return m_abMain; }
+    QString navClassCode() override { return QString(); }
+    bool navIsClassNode() override { return false; }
+    bool itemHasRecord() override { return true; }
+
+    // Esc asks as the close box does.
+    void reject() override;
+
+protected:
+    // caption: the record's word ("邮品", "联系人"); the dialog's title until a mode is set.
+    ItemDialog(QWidget* parent, const QString& objectName, const QString& caption);
+
+    // Puts the pane above the tick box and builds the tool bar and the picture menu (its tools
+    // from picMenu).
+    void setUpPane(QWidget* pane, const ToolEntry* picMenu, std::size_t count);
+    template <std::size_t N> void setUpPane(QWidget* pane, const ToolEntry (&picMenu)[N]) {
+        setUpPane(pane, picMenu, N);
+    }
+    // The frame's part of a mode: the caption, the tick box, save-and-new. New and copy start
+    // with a caption "… - 新建" (a copy with the box ticked), a change with "… - 修改", the box
+    // and save-and-new off.
+    void setMode(ActionMode mode);
+    // The pane's events the frame answers: its picture status switches the picture tools; a
+    // right click on a picture opens the picture menu.
+    void paneMouseUp(int button);
+    void panePictureChange(const QString& status);
+
+    // The pane validates and writes; false keeps the dialog open.
+    virtual bool savePane() = 0;
+    // After a save: the host window takes the saved record as its current one.
+    virtual void reportSaved() = 0;
+    // Save-and-new: the next record in the same dialog, from the values just saved when hold.
+    virtual void newInPane(bool hold) = 0;
+    // A tool the frame does not run itself (the picture tools).
+    virtual void paneTool(const QString& key) = 0;
+    // The context the dialog's errors are reported under: "frmStampItem".
+    QString context(const char* procedure) const;
+
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool ItemSave();
+    void ItemSaveNew();
+    // The question before the dialog closes unsaved: true when the caller closes it now (No),
+    // false when it stays open or a successful save (Yes) has closed it already.
+    bool confirmClose();
+
+    QString m_caption;
+    ActionBar* m_abMain = nullptr;
+    QWidget* m_client = nullptr;
+    ActionMode m_mode = kModeNew;
+    bool m_closing = false;
+};
+
+// An item dialog around a Pane of a browse window whose navigator is a Navigator: the stamp and
+// contact dialogs. The pane does the loading, checking and writing; after each save the host
+// window takes the saved record as its current one and refreshes its list.
+template <class Navigator, class Pane> class PaneDialog : public ItemDialog {
+public:
+    using Host = BrowseHostOf<Navigator, Pane>;
+
+    // Keeps the host and the mode and starts the pane: 0 a new record in the host navigator's
+    // class, 8 a copy of the host's current record, 1 a change of it. Errors reach the caller,
+    // which then does not show the dialog.
+    void Init(Host* host, ActionMode actionMode) {
+        m_host = host;
+        mixItem->Init(false);
+        initPane();
+        setMode(actionMode);
+        const QString hostRecord = host && host->browseItem() ? host->browseItem()->IDCurr : QString();
+        switch (actionMode) {
+        case kModeNew:
+            mixItem->ActionMode = qint16(ActionMode::New);
+            mixItem->setClassCode(host && host->browseNav() ? host->browseNav()->classCode() : QString(), true);
+            mixItem->setItem(QString());
+            break;
+        case kModeNewCopy:
+            mixItem->ItemNewCopy(hostRecord);
+            break;
+        case kModeModify:
+            mixItem->ItemModify(hostRecord);
+            break;
+        default:
+            break;
+        }
+        paneReady();
+    }
+
+    Pane* mixItem = nullptr;
+
+protected:
+    PaneDialog(QWidget* parent, const QString& objectName, const QString& caption, const ToolEntry* picMenu,
+               std::size_t count)
+        : ItemDialog(parent, objectName, caption) {
+        mixItem = new Pane(this);
+        mixItem->setObjectName(QStringLiteral("mixItem"));
+        setUpPane(mixItem, picMenu, count);
+        QObject::connect(mixItem, &Pane::PictureChange, this, [this](const QString& s) { panePictureChange(s); });
+        QObject::connect(mixItem, &Pane::MouseUp, this, [this](int button, int, float, float) { paneMouseUp(button); });
+    }
+
+    // The dialog's own steps before and after the pane is started.
+    virtual void initPane() {}
+    virtual void paneReady() {}
+
+    bool savePane() override { return mixItem->ItemSave(); }
+    void reportSaved() override {
+        if (!m_host) return;
+        if (Pane* hostItem = m_host->browseItem()) hostItem->IDCurr = mixItem->IDCurr;
+        if (ListPane* list = m_host->navigatorList()) list->RefreshList(false, ActionMode::Saved);
+    }
+    void newInPane(bool hold) override { mixItem->ItemNew(hold); }
+
+private:
+    Host* m_host = nullptr;
+};
+
+// An item command of a browse window: a new Dialog over the host in the mode (new, copy or
+// change), shown modal over parent and released when it closes. A failure of its set-up is
+// reported under context and no dialog is shown.
+template <class Dialog, class Host>
+void showItemDialog(Host* host, QWidget* parent, ActionMode actionMode, const QString& context) {
+    try {
+        Dialog dialog(parent);
+        dialog.Init(host, actionMode);
+        dialog.exec();
+    } catch (const std::exception& e) {
+        modCommon::reportError(context, e);
+    }
+}

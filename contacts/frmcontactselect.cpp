@@ -1,0 +1,66 @@
+#include "contacts/frmcontactselect.h"
+
+#include "app/core/errortail.h"
+#include "app/core/twips.h"
+#include "app/ui/actionbar.h"
+#include "contacts/contactbrowsetools.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// The stamp picker's height; wide enough for the print tools and 关闭 beside the others.
+constexpr int kWidthTwips = 12600;
+constexpr int kHeightTwips = 8400;
+
+} // namespace
+
+frmContactSelect::frmContactSelect(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmContactSelect"));
+    setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
+    buildPanes(this);
+    connect(m_abMain, &ActionBar::toolClick, this, &frmContactSelect::abMain_ToolClick);
+    connect(mixList, &ContactListTab::ListDblClick, this, &frmContactSelect::ItemSelect);
+    resize(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips));
+    loadPanes();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+frmContactSelect::~frmContactSelect() {
+    storeNavWidth();
+}
+
+void frmContactSelect::done(int result) {
+    storeNavWidth();
+    QDialog::done(result);
+}
+
+void frmContactSelect::Init(bool isSelect, const QString& searchString) {
+    m_isSelect = isSelect;
+    m_abMain->setToolVisible(QStringLiteral("miItemSelect"), isSelect);
+    if (!searchString.isEmpty()) mixNav->Search(searchString);
+}
+
+void frmContactSelect::ItemSelect() {
+    if (!m_isSelect || mixItem->IDCurr.trimmed().isEmpty()) return;
+    bool ok = false;
+    const qint64 id = mixItem->IDCurr.trimmed().toLongLong(&ok);
+    if (!ok || id <= 0) return;
+    m_pick = ContactPick{id, mixItem->ContactName()};
+    accept();
+}
+
+void frmContactSelect::abMain_ToolClick(const QString& key) {
+    try {
+        if (contactTools::run(this, this, key)) return;
+        if (key == QLatin1String("miFileExit")) {
+            reject();
+        } else if (key == QLatin1String("miItemSelect")) {
+            ItemSelect();
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmContactSelect.abMain_ToolClick()"), e);
+    }
+}

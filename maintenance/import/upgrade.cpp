@@ -1,0 +1,57 @@
+#include "maintenance/import/upgrade.h"
+
+#include "maintenance/import/upgrade35.h"
+#include "maintenance/import/upgradejet.h"
+
+namespace upgrade {
+
+std::optional<OldVersion> parseVersion(const QString& text) {
+    const QString t = text.trimmed();
+    if (t == QLatin1String("5.5")) return OldVersion::V55;
+    if (t == QLatin1String("5.2")) return OldVersion::V52;
+    if (t == QLatin1String("5.1")) return OldVersion::V51;
+    if (t == QLatin1String("5.0")) return OldVersion::V50;
+    if (t.compare(QLatin1String("4.x"), Qt::CaseInsensitive) == 0) return OldVersion::V4x;
+    if (t == QLatin1String("3.5")) return OldVersion::V35;
+    return std::nullopt;
+}
+
+QString versionText(OldVersion v) {
+    switch (v) {
+    case OldVersion::V55: return QStringLiteral("5.5");
+    case OldVersion::V52: return QStringLiteral("5.2");
+    case OldVersion::V51: return QStringLiteral("5.1");
+    case OldVersion::V50: return QStringLiteral("5.0");
+    case OldVersion::V4x: return QStringLiteral("4.x");
+    case OldVersion::V35: return QStringLiteral("3.5");
+    }
+    return QString();
+}
+
+// 5.2 and 5.5 files carry the current format's password, 5.0 and 5.1 files the 4.x one.
+ImportOutcome UpgradeFromV55(db::Connection& current, const QString& oldPath) {
+    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.5"));
+}
+ImportOutcome UpgradeFromV52(db::Connection& current, const QString& oldPath) {
+    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.2"));
+}
+ImportOutcome UpgradeFromV50(db::Connection& current, const QString& oldPath) {
+    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V4, QStringLiteral("5.0/5.1"));
+}
+ImportOutcome UpgradeFromV4x(db::Connection& current, const QString& oldPath) {
+    return importJetFile(current, oldPath, JetLayout::V4, oldfile::OldFormat::V4, QStringLiteral("4.x"));
+}
+
+ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath) {
+    switch (v) {
+    case OldVersion::V55: return UpgradeFromV55(current, oldPath);
+    case OldVersion::V52: return UpgradeFromV52(current, oldPath);
+    case OldVersion::V51:
+    case OldVersion::V50: return UpgradeFromV50(current, oldPath);
+    case OldVersion::V4x: return UpgradeFromV4x(current, oldPath);
+    case OldVersion::V35: return UpgradeFromV35(current, oldPath);
+    }
+    return {false, QStringLiteral("Unknown version.")};
+}
+
+} // namespace upgrade

@@ -1,0 +1,219 @@
+#include "orders/frmorder.h"
+
+#include "app/browse/navwidth.h"
+#include "app/browse/threepanes.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/messageservice.h"
+#include "app/db/modcommondb.h"
+#include "app/print/reportpreview.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/tooltable.h"
+#include "orders/frmorderitem.h"
+#include "orders/holdings.h"
+#include "orders/modorder.h"
+#include "orders/rptorderlist.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QSplitter>
+
+namespace {
+
+const ToolEntry kTools[] = {
+    {"miItemNew", "新建", "新建"},
+    {"miItemNewCopy", "类似新建", "类似创建"},
+    {"miItemModify", "修改", "修改"},
+    {"miItemDelete", "删除", "删除"},
+    {"miItemView", "查看", "查看凭证"},
+    {"-", nullptr, nullptr},
+    {"miFilePrintPreview", "打印预览", "打印预览"},
+    {"miFilePrint", "预览/打印", "打印"},
+    {"-", nullptr, nullptr},
+    {"miFind", "刷新", "刷新"},
+    {"-", nullptr, nullptr},
+    {"miFileExit", "关闭", "关闭"},
+};
+
+QString ctx(const char* procedure) {
+    return QStringLiteral("frmOrder.") + QLatin1String(procedure);
+}
+
+} // namespace
+
+QString frmOrder::childKey(qint32 orderClassCode) {
+    return QStringLiteral("frmOrder") + QString::number(orderClassCode);
+}
+
+frmOrder::frmOrder(qint32 orderClassCode, QWidget* parent) : QWidget(parent), m_orderClass(orderClassCode) {
+    setObjectName(QStringLiteral("frmOrder"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    const threePanes::Splitters panes = threePanes::build(
+        this, [this](QSplitter* s) { return mixNav = new OrderNavigator(s); },
+        [this](QSplitter* s) { return mixList = new OrderListTab(s); },
+        [this](QSplitter* s) { return mixItem = new OrderViewPane(s); });
+    ceMain = panes.main;
+
+    m_abMain = new ActionBar(this);
+    m_abMain->addToolBar(QStringLiteral("barMain"));
+    addToolTable(m_abMain, QStringLiteral("barMain"), kTools);
+    connect(m_abMain, &ActionBar::toolClick, this, &frmOrder::abMain_ToolClick);
+
+    Form_Load();
+    try {
+        mixNav->Search();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("Init()"), e);
+    }
+}
+
+frmOrder::~frmOrder() {
+    Form_Unload();
+}
+
+void frmOrder::Form_Load() {
+    try {
+        m_abMain->installInto(this, ceMain);
+        setWindowTitle(modOrder::getOrderClassName(m_orderClass) + QStringLiteral("管理"));
+        OrderListTab::setOrderToolStatus(this);
+        mixNav->Init(this, m_orderClass);
+        mixList->Init(this);
+        mixItem->Init(true);
+        mixItem->setOrderClass(m_orderClass);
+        SetStyle();
+        navWidth::apply(ceMain, gAppStyle().OrderNavWidth);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("Form_Load()"), e);
+    }
+}
+
+void frmOrder::Form_Unload() {
+    if (m_unloaded) return;
+    m_unloaded = true;
+    try {
+        gAppStyle().OrderNavWidth = navWidth::taken(ceMain, gAppStyle().OrderNavWidth);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("Form_Unload()"), e);
+    }
+}
+
+void frmOrder::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    e->accept();
+}
+
+void frmOrder::SetStyle() {
+    try {
+        mixNav->SetStyle();
+        mixList->SetStyle();
+        mixItem->SetStyle();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("SetStyle()"), e);
+    }
+}
+
+void frmOrder::abMain_ToolClick(const QString& key) {
+    try {
+        if (key == QLatin1String("miItemNew")) {
+            ItemNew();
+        } else if (key == QLatin1String("miItemNewCopy")) {
+            ItemNewCopy();
+        } else if (key == QLatin1String("miItemModify")) {
+            ItemModify();
+        } else if (key == QLatin1String("miItemDelete")) {
+            ItemDelete();
+        } else if (key == QLatin1String("miItemView")) {
+            ItemView();
+        } else if (key == QLatin1String("miFilePrintPreview") || key == QLatin1String("miFilePrint")) {
+            printList();
+        } else if (key == QLatin1String("miFind")) {
+            mixList->RefreshList(true, ActionMode::View);
+        } else if (key == QLatin1String("miFileExit")) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+                sub->close();
+            else
+                close();
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("abMain_ToolClick()"), e);
+    }
+}
+
+void frmOrder::printList() {
+    if (!mixItem->HasRecord) {
+        Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
+        return;
+    }
+    if (auto doc = rptOrderList::Init(modOrder::getOrderClassName(m_orderClass), mixNav->QuerySql())) report::showPreview(doc, this);
+}
+
+// --- The order window ----------------------------------------------------------------------------
+
+void frmOrder::ItemNew() {
+    openOrderWindow(ActionMode::New, QString(), "ItemNew()");
+}
+
+void frmOrder::ItemNewCopy() {
+    openOrderWindow(ActionMode::NewCopy, mixItem->orderNo(), "ItemNewCopy()");
+}
+
+void frmOrder::ItemModify() {
+    openOrderWindow(ActionMode::Modify, mixItem->orderNo(), "ItemModify()");
+}
+
+void frmOrder::ItemView() {
+    openOrderWindow(ActionMode::View, mixItem->orderNo(), "ItemView()");
+}
+
+void frmOrder::openOrderWindow(ActionMode mode, const QString& orderNo, const char* context) {
+    try {
+        const std::optional<QString> saved = frmOrderItem::showOrder(this, m_orderClass, mode, orderNo);
+        if (saved) followSavedOrder(*saved);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx(context), e);
+    }
+}
+
+void frmOrder::followSavedOrder(const QString& orderNo) {
+    mixItem->IDCurr = orderNo;
+    mixList->RefreshList(true, ActionMode::Saved);
+}
+
+// --- Delete ----------------------------------------------------------------------------------
+
+void frmOrder::ItemDelete() {
+    try {
+        const QString orderNo = mixItem->orderNo();
+        if (orderNo.isEmpty()) return;
+        const QVariant status = modCommonDB::gConn().scalar(
+            QStringLiteral("SELECT status FROM tOrder WHERE order_no=?"), {orderNo});
+        const QString s = status.isValid() ? status.toString() : QString();
+        // Only a saved order or a placeholder can go; for any other (gone, cancelled, a status the
+        // program does not know) the delete itself gives the refusal, before it writes anything,
+        // and no question is asked first.
+        const bool deletable = s == QLatin1String(modOrder::kStatusSaved) ||
+                               s == QLatin1String(modOrder::kStatusPlaceholder);
+        if (deletable && Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok)
+            return;
+        deleteOrder(orderNo);
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("ItemDelete()"), e);
+    }
+}
+
+bool frmOrder::deleteOrder(const QString& orderNo) {
+    try {
+        const holdings::Result result = holdings::deleteOrder(modCommonDB::gConn(), orderNo);
+        if (!result.ok) {
+            Msg::warning(result.message);
+            return false;
+        }
+        mixList->RefreshList(false, ActionMode::View);
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("deleteOrder()"), e);
+        return false;
+    }
+}

@@ -1,0 +1,168 @@
+#include "orders/orderlisttab.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappstyle.h"
+#include "app/core/columnsettings.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/waitcursor.h"
+#include "orders/ordernavigator.h"
+#include "orders/orderviewpane.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ctx(const char* procedure) {
+    return QStringLiteral("OrderListTab.") + QLatin1String(procedure);
+}
+
+AppError noObject() {
+    return AppError(91, QStringLiteral("Object variable or With block variable not set"));
+}
+
+QString countCaption(qint32 count) {
+    return QStringLiteral("查询结果(") + QString::number(count) + QLatin1Char(')');
+}
+
+} // namespace
+
+OrderListTab::OrderListTab(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("OrderListTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabMain = new QTabWidget(this);
+    layout->addWidget(tabMain);
+    tdgList = new ListGrid(tabMain);
+    tdgList->setObjectName(QStringLiteral("tdgList"));
+    tabMain->addTab(tdgList, countCaption(0));
+    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
+    connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
+}
+
+OrderListTab::~OrderListTab() = default;
+
+void OrderListTab::Init(Host* frm) {
+    m_host = frm;
+    tabMain->setTabText(0, countCaption(0));
+    modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
+}
+
+int OrderListTab::CurrTab() const {
+    return tabMain->currentIndex();
+}
+
+void OrderListTab::setCurrTab(int tab) {
+    tabMain->setCurrentIndex(tab);
+}
+
+void OrderListTab::setItemHasRecord(bool hasRecord) {
+    if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
+}
+
+void OrderListTab::setItemIdCurr(const QString& id) {
+    if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
+}
+
+int OrderListTab::keyField() const {
+    return m_rows ? m_rows->fieldIndex(QStringLiteral("order_no")) : -1;
+}
+
+void OrderListTab::setOrderToolStatus(ToolHost* host) {
+    if (!host || !host->abMain()) throw noObject();
+    ActionBar* bar = host->abMain();
+    const bool has = host->itemHasRecord();
+    for (const char* key : {"miItemNew", "miItemNewCopy", "miItemModify", "miItemDelete", "miItemView"}) {
+        const QString tool = QString::fromLatin1(key);
+        if (!bar->hasTool(tool)) throw AppError(35601, QStringLiteral("Element not found: ") + tool);
+        bar->setToolEnabled(tool, tool == QLatin1String("miItemNew") || has);
+    }
+}
+
+void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
+    try {
+        if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw noObject();
+        OrderNavigator* nav = m_host->browseNav();
+        OrderViewPane* item = m_host->browseItem();
+        tabMain->setCurrentIndex(0);
+
+        // Binding the new rows already shows their first order, so the order to stand on after
+        // a save is taken before.
+        const QString wanted = item->IDCurr;
+        const SqlText query = nav->QuerySql();
+        // The rows are new: their first row loads the view pane even when it shows that order.
+        m_shownValid = false;
+        m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
+        tabMain->setTabText(0, countCaption(m_count));
+
+        if (!m_rows || m_rows->rowCount() == 0) {
+            item->setItem(QString());
+            m_shownValid = false;
+        } else if (mode == ActionMode::Saved) {
+            int found = 0;
+            const int field = keyField();
+            if (!wanted.isEmpty() && field >= 0) {
+                for (int r = 0; r < m_rows->rowCount(); ++r) {
+                    if (m_rows->text(r, field).compare(wanted, Qt::CaseInsensitive) == 0) {
+                        found = r;
+                        break;
+                    }
+                }
+            }
+            tdgList->setCurrentRow(found);
+        }
+        // The grid keeps its row when the same rows are read again in place: the view pane
+        // follows what that row now holds.
+        if (m_rows && m_rows->rowCount() > 0 && !m_shownValid) tdgList_RowColChange(tdgList->currentRow());
+        setOrderToolStatus(m_host);
+        getStat();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("RefreshList()"), e);
+    }
+}
+
+void OrderListTab::RefreshColumnHeader() {
+    modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
+    tdgList->viewport()->update();
+}
+
+void OrderListTab::SetStyle() {
+    try {
+        const clsAppStyle& s = gAppStyle();
+        modCommon::setTabStyle(tabMain);
+        modCommon::setGridStyle(tdgList, s.TdgMarqueeStyle);
+        if (s.TdgStampDiffType == 0) {
+            // Every order row takes the back colour the stamp lists give to stamps not held.
+            tdgList->setAlternatingRowColors(false);
+            const QColor base = modCommon::toQColor(s.TdgStampHasNoBackColor);
+            if (base.isValid()) {
+                QPalette pal = tdgList->palette();
+                pal.setColor(QPalette::Base, base);
+                tdgList->setPalette(pal);
+            }
+        }
+        tdgList->viewport()->update();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("setStyle()"), e);
+    }
+}
+
+void OrderListTab::tdgList_RowColChange(int row) {
+    try {
+        const int field = keyField();
+        if (row < 0 || !m_host || !m_rows || field < 0 || row >= m_rows->rowCount()) return;
+        const QString no = m_rows->text(row, field);
+        if (m_shownValid && no == m_shownNo) return;
+        OrderViewPane* item = m_host->browseItem();
+        if (!item) throw noObject();
+        const WaitCursor wait;
+        m_shownNo = no;
+        m_shownValid = true;
+        item->setItem(no);
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("tdgList_RowColChange()"), e);
+    }
+}

@@ -1,0 +1,185 @@
+#include "orders/ordernavigator.h"
+
+#include "app/core/columnsettings.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ctx(const char* procedure) {
+    return QStringLiteral("OrderNavigator.") + QLatin1String(procedure);
+}
+
+} // namespace
+
+OrderNavigator::OrderNavigator(QWidget* parent) : ClassNavigator(parent) {
+    setObjectName(QStringLiteral("OrderNavigator"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabMain = new QTabWidget(this);
+    layout->addWidget(tabMain);
+    // Orders have no class tree to choose from.
+    treClass->hide();
+    buildSearchFace();
+    tabMain->addTab(ceSearch, QStringLiteral("搜索"));
+}
+
+void OrderNavigator::buildSearchFace() {
+    ceSearch = new QScrollArea(tabMain);
+    m_searchArea = ceSearch;
+    ceSearch->setObjectName(QStringLiteral("ceSearch"));
+    ceSearch->setWidgetResizable(true);
+    ceSearch->setFrameShape(QFrame::NoFrame);
+    auto* face = new QWidget(ceSearch);
+    face->setObjectName(QStringLiteral("searchFaceBody"));
+    face->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(face);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(4);
+
+    lblSearchCaption = new QLabel(QStringLiteral("搜索条件："), face);
+    QFont bold = lblSearchCaption->font();
+    bold.setBold(true);
+    lblSearchCaption->setFont(bold);
+    v->addWidget(lblSearchCaption);
+
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new QLabel(QStringLiteral("关键字:"), face));
+    keyRow->addStretch(1);
+    chkText = new QCheckBox(QStringLiteral("模糊查询"), face);
+    chkText->setChecked(true);
+    keyRow->addWidget(chkText);
+    v->addLayout(keyRow);
+    txtText = new QLineEdit(face);
+    txtText->setObjectName(QStringLiteral("txtText"));
+    txtText->installEventFilter(this);
+    v->addWidget(txtText);
+
+    chkOrderDate = new QCheckBox(QStringLiteral("凭证日期:"), face);
+    chkOrderDate->setObjectName(QStringLiteral("chkOrderDate"));
+    v->addWidget(chkOrderDate);
+    picSearchOrderDate = makeDateRange(face, dtpOrderDateBegin, dtpOrderDateEnd);
+    picSearchOrderDate->setObjectName(QStringLiteral("picSearchOrderDate"));
+    v->addWidget(picSearchOrderDate);
+
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
+    orderRow->addWidget(cboOrderByField, 1);
+    orderRow->addWidget(cboOrderBySort);
+    v->addLayout(orderRow);
+    v->addWidget(cmdSearch);
+    v->addStretch(1);
+    ceSearch->setWidget(face);
+
+    connect(chkOrderDate, &QCheckBox::clicked, this, [this] { chkOrderDate_Click(); });
+}
+
+// --- Initialisation --------------------------------------------------------------------------
+
+void OrderNavigator::Init(NavigatorHost* frm, qint32 orderClassCode) {
+    m_host = frm;
+    m_orderClass = orderClassCode;
+    initSearchFace();
+    initCombo();
+    m_query.Init(*gxListColsOrder);
+}
+
+void OrderNavigator::initSearchFace() {
+    try {
+        chkOrderDate->setChecked(true);
+        chkOrderDate_Click();
+        dtpOrderDateBegin->setDate(modCommon::getFirstDayOfMonth());
+        dtpOrderDateEnd->setDate(QDate::currentDate());
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("initSearchFace()"), e);
+    }
+}
+
+void OrderNavigator::initCombo() {
+    try {
+        QString field;
+        int sortIndex = 0;
+        OrderQuery::readSavedOrder(field, sortIndex);
+        // A stored field that no sort column bears leaves the field list without a choice.
+        fillOrderLists(listOrdering::orderChoices(*gxListColsOrder), field, sortIndex, false);
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("initCombo()"), e);
+    }
+}
+
+// --- Query -----------------------------------------------------------------------------------
+
+SqlText OrderNavigator::QuerySql() {
+    return m_query.QuerySql(GetOrderBy());
+}
+
+QString OrderNavigator::GetOrderBy() {
+    try {
+        const QString field = chosenOrderField();
+        const int sort = chosenOrderSort();
+        // Without a sort column (the stored field is offered no more) the list keeps a stable
+        // order by its key, and the stored field stays for when its column comes back.
+        QString stored;
+        int storedSort = 0;
+        OrderQuery::readSavedOrder(stored, storedSort);
+        OrderQuery::storeOrder(field.isEmpty() ? stored : field, sort);
+        return OrderQuery::orderByClause(field, sort);
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("GetOrderBy()"), e);
+        return QString();
+    }
+}
+
+// --- Search face -----------------------------------------------------------------------------
+
+bool OrderNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtText && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Search(QString());
+            return true;
+        }
+    }
+    return ClassNavigator::eventFilter(watched, event);
+}
+
+void OrderNavigator::chkOrderDate_Click() {
+    try {
+        picSearchOrderDate->setVisible(chkOrderDate->isChecked());
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("chkOrderDate_Click()"), e);
+    }
+}
+
+void OrderNavigator::Search(const QString&) {
+    cmdSearch_Click();
+}
+
+void OrderNavigator::cmdSearch_Click() {
+    try {
+        OrderQuery::SearchConditions s;
+        s.orderClass = m_orderClass;
+        s.keyword = txtText->text();
+        s.fuzzy = chkText->isChecked();
+        s.byDate = chkOrderDate->isChecked();
+        s.dateBegin = dtpOrderDateBegin->date();
+        s.dateEnd = dtpOrderDateEnd->date();
+        m_query.QuerySqlWhereOption = OrderQuery::buildSearchCondition(s);
+        refreshHostList();
+    } catch (const std::exception& e) {
+        modCommon::reportError(ctx("cmdSearch_Click()"), e);
+    }
+}

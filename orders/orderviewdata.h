@@ -1,0 +1,40 @@
+// What the order view pane reads, free of widgets: one order's header as vOrder gives it and its
+// lines in the order they were entered. Order numbers reach SQL only as bound values. Everything
+// runs on the shared connection and throws on failure for the pane's error tail.
+#pragma once
+
+#include "app/core/columnsettings.h"
+#include "app/db/recordset.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace orderView {
+
+// One order as vOrder gives it. Texts take "" for Null; the amounts of a placeholder that was
+// never saved read as 0.
+struct OrderHeader {
+    QString orderNo;
+    QString orderClassCode;
+    QString orderDate;
+    QString contactId;
+    QString contactName;
+    QString status;
+    QString statusName;
+    QString remark;
+    double priceTotal = 0;
+    double priceAct = 0;
+};
+
+// The order with that number; nothing when vOrder holds none (or for "").
+std::optional<OrderHeader> loadOrder(const QString& orderNo);
+
+// The order's lines with the fields of the lines' column settings, by id, whatever the columns'
+// order; no rows for "". A column setting whose field is no plain name throws 3265.
+std::shared_ptr<db::Recordset> queryLines(const XArray& columns, const QString& orderNo);
+
+// The caption of the order date: the date an order of that class was bought or sold on.
+QString dateCaption(qint32 orderClass);
+
+} // namespace orderView

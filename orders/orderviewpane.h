@@ -1,0 +1,93 @@
+// The order view pane: the lower right of an order management window. It shows the order that
+// is current in the list, read-only, on one tab 详细: the date, number and contact, the lines in
+// the order they were entered, the two totals and the remark. It edits nothing; orders are
+// entered and changed in the order window. Loading lives in orderviewdata.h.
+#pragma once
+
+#include "app/browse/browsehost.h"
+#include "app/db/recordset.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class ListGrid;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+class OrderViewPane : public QWidget, public ItemPane {
+    Q_OBJECT
+public:
+    explicit OrderViewPane(QWidget* parent = nullptr);
+    ~OrderViewPane() override;
+
+    // Once: the read-only switch and the lines grid's columns. Loads no order.
+    void Init(bool isReadOnly);
+    // Tab and grid looks and the input colours of the appearance settings.
+    void SetStyle();
+    // The class whose orders the pane shows: the date's caption names a purchase or a sale.
+    void setOrderClass(qint32 orderClass);
+    // Loads the order with that number and its lines; "" clears the pane, and so does a number
+    // whose order is gone. Failures are reported.
+    void setItem(const QString& orderNo);
+    // Fills the lines grid for the number, or empties it for "".
+    void GetOrderWare(const QString& orderNo);
+
+    // Plain stored values: the list pane sets them after each refresh.
+    bool HasRecord = false;
+    bool hasRecord() const override { return HasRecord; }
+    QString IDCurr;
+
+    bool readOnly() const { return m_readOnly; }
+    void setItemReadOnly(bool isReadOnly);
+    qint32 BackColorNeed() const { return m_backColorNeed; }
+    void setBackColorNeed(qint32 colour);
+    qint32 BackColorOptional() const { return m_backColorOptional; }
+    void setBackColorOptional(qint32 colour);
+    qint32 BackColorReadOnly() const { return m_backColorReadOnly; }
+    void setBackColorReadOnly(qint32 colour);
+
+    int CurrTab() const;
+    void setCurrTab(int tab);
+
+    // --- The order shown -------------------------------------------------------------------------
+    QString orderNo() const;
+    QString contactId() const;
+    QString ContactName() const;
+    QString orderClassCode() const { return m_orderClassCode; }
+    // "yyyy-mm-dd" of the digits the date box holds, "" when none.
+    QString OrderDate() const;
+    double PriceTotal() const { return m_priceTotal; }
+    double PriceAct() const { return m_priceAct; }
+    QString REMARK() const;
+
+    std::shared_ptr<db::Recordset> lines() const { return m_lines; }
+
+    // --- Controls ------------------------------------------------------------------------------
+    QTabWidget* tabMain = nullptr;
+    QLabel* lblOrderDate = nullptr;
+    QLineEdit* txtOrderDate = nullptr;
+    QLineEdit* txtOrderNo = nullptr;
+    QLineEdit* txtContactId = nullptr;
+    QLineEdit* txtContactName = nullptr;
+    ListGrid* tdgList = nullptr;
+    QLineEdit* txtPriceTotal = nullptr;
+    QLineEdit* txtPriceAct = nullptr;
+    QLineEdit* txtRemark = nullptr;
+
+private:
+    void clearHeader();
+    void setAmounts(double total, double act);
+    void applyReadOnlyLook();
+    QList<QLineEdit*> boxes() const;
+
+    bool m_readOnly = false;
+    qint32 m_backColorNeed = 16769476;
+    qint32 m_backColorOptional = 16777215;
+    qint32 m_backColorReadOnly = 0;
+    QString m_orderClassCode;
+    double m_priceTotal = 0;
+    double m_priceAct = 0;
+    std::shared_ptr<db::Recordset> m_lines;
+};

@@ -1,0 +1,287 @@
+// The import window "数据导入": its checks as a table, the window driven as a user drives it (the
+// version list, the picker, the question), a real 3.5 import through it and a failed one that
+// keeps the window open and the data unchanged; a screenshot when QV_SCREENSHOT_DIR is set.
+#include "app/core/clsappinfo.h"
+#include "app/core/globals.h"
+#include "app/db/modcommondb.h"
+#include "app/frmmain.h"
+#include "maintenance/frmupgrade.h"
+#include "maintenance/upgradechoice.h"
+#include "tests/maintenance/fixture35.h"
+#include "tests/screenshots.h"
+#include "tests/testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using modCommonDB::gConn;
+using upgrade::ChoiceCheck;
+using upgrade::OldVersion;
+
+namespace {
+
+TEST(UpgradeChoice, ChecksRefuseInOrderWithTheirMessages) {
+    QTemporaryDir dir;
+    const QString oldFile = dir.filePath(QStringLiteral("old.qvd"));
+    const QString dataFile = dir.filePath(QStringLiteral("Quorvel.zid"));
+    for (const QString& f : {oldFile, dataFile}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    struct Case {
+        int version;
+        QString path;
+        ChoiceCheck check;
+        const char* message;
+        bool focusVersion;
+    };
+    const Case cases[] = {
+        {0, oldFile, ChoiceCheck::NoVersion, "请选择您欲升级数据库的版本!", true},
+        {0, QString(), ChoiceCheck::NoVersion, "请选择您欲升级数据库的版本!", true},
+        {6, QString(), ChoiceCheck::BlankPath, "请输入数据文件的存放位置!", false},
+        {1, QStringLiteral("   "), ChoiceCheck::BlankPath, "请输入数据文件的存放位置!", false},
+        {5, dir.path(), ChoiceCheck::NoFile, "低版本数据库不存在!", false},
+        {3, dir.filePath(QStringLiteral("missing.qvd")), ChoiceCheck::NoFile, "低版本数据库不存在!", false},
+        {6, dataFile, ChoiceCheck::CurrentDataFile, "所选文件是当前正在使用的数据文件，不能导入。请选择低版本的数据库。",
+         false},
+        {6, dir.path() + QStringLiteral("/./Quorvel.zid"), ChoiceCheck::CurrentDataFile,
+         "所选文件是当前正在使用的数据文件，不能导入。请选择低版本的数据库。", false},
+        {6, oldFile, ChoiceCheck::Ok, "", false},
+        {4, oldFile, ChoiceCheck::Ok, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " / " + std::to_string(c.version));
+        const upgrade::ChoiceVerdict v = upgrade::checkChoice(c.version, c.path, dataFile);
+        EXPECT_EQ(v.check, c.check);
+        EXPECT_EQ(v.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(v.focusVersion, c.focusVersion);
+    }
+}
+
+TEST(UpgradeChoice, VersionListHintsAndPicker) {
+    struct Case {
+        int index;
+        const char* text;
+        std::optional<OldVersion> version;
+    };
+    const Case cases[] = {{0, "请选择版本...", std::nullopt}, {1, "5.5", OldVersion::V55}, {2, "5.2", OldVersion::V52},
+                          {3, "5.1", OldVersion::V51},        {4, "5.0", OldVersion::V50}, {5, "4.x", OldVersion::V4x},
+                          {6, "3.5", OldVersion::V35},        {7, "", std::nullopt}};
+    ASSERT_EQ(upgrade::versionItems().size(), 7);
+    for (const Case& c : cases) {
+        if (c.index < 7) {
+            EXPECT_EQ(upgrade::versionItems().at(c.index), QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(upgrade::versionAt(c.index), c.version) << c.index;
+    }
+    EXPECT_EQ(upgrade::versionHint(0), QStringLiteral("提示：数据库放置在程序的安装路径下。"));
+    EXPECT_EQ(upgrade::versionHint(6), QStringLiteral("提示：数据库放置在程序的安装路径下。如：C:\\Program Files\\Telvon "
+                                                      "Studio\\Quorvel 3.5\\data\\Quorvel.qvd"));
+    EXPECT_EQ(upgrade::versionHint(5), QStringLiteral("提示：数据库放置在程序的安装路径下。如：C:\\Program Files\\Telvon "
+                                                      "Studio\\Quorvel 4.x\\data\\Quorvel.qvd"));
+    EXPECT_EQ(upgrade::pickerTitle(QStringLiteral("3.5")), QStringLiteral("请选择3.5版本的数据库"));
+    EXPECT_TRUE(upgrade::pickerFilter().startsWith(QStringLiteral("Quorvel Database (*.qvd);;")));
+}
+
+class UpgradeWindow : public ::testing::Test {
+protected:
+    void SetUp() override { setUpLoggedIn(dir.path()); }
+    void TearDown() override {
+        DataFileWindow::setFilePicker(nullptr);
+        frmUpgrade::setImportRunner(nullptr);
+        modCommonDB::ConnectionClose(gConn());
+    }
+    QString oldFile() const { return oldDir.filePath(QStringLiteral("Quorvel.qvd")); }
+    qint64 count(const QString& sql) { return gConn().scalar(sql).toLongLong(); }
+
+    QTemporaryDir dir, oldDir;
+    ScriptedMessages boxes;
+};
+
+TEST_F(UpgradeWindow, VersionListPathBoxAndPickerFollowTheChoice) {
+    frmUpgrade w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("数据导入"));
+    EXPECT_EQ(w.cboVersion->count(), 7);
+    EXPECT_EQ(w.cboVersion->currentText(), QStringLiteral("请选择版本..."));
+    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    EXPECT_FALSE(w.txtPath->isEnabled());
+    EXPECT_EQ(w.lblTips->text(), QStringLiteral("提示：数据库放置在程序的安装路径下。"));
+    EXPECT_EQ(w.cmdOK->text(), QStringLiteral("导入"));
+
+    QStringList titles;
+    QString answer = oldFile();
+    DataFileWindow::setFilePicker([&](QWidget*, const QString& title, const QString& preset, const QString& filter,
+                                      bool saving) {
+        titles << title;
+        EXPECT_TRUE(preset.isEmpty());
+        EXPECT_EQ(filter, upgrade::pickerFilter());
+        EXPECT_FALSE(saving);
+        return answer;
+    });
+    w.cboVersion->setCurrentIndex(1);
+    EXPECT_TRUE(w.txtPath->isEnabled());
+    w.DropOpen();
+    EXPECT_EQ(w.txtPath->text(), oldFile());
+    EXPECT_EQ(w.txtPath->toolTip(), oldFile());
+
+    // Another version empties the path and shows its hint; a cancelled picker keeps the box.
+    w.cboVersion->setCurrentIndex(5);
+    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    EXPECT_TRUE(w.lblTips->text().contains(QStringLiteral("Quorvel 4.x")));
+    w.cboVersion->setCurrentIndex(6);
+    w.txtPath->setText(QStringLiteral("typed"));
+    answer.clear();
+    w.DropOpen();
+    EXPECT_EQ(w.txtPath->text(), QStringLiteral("typed"));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("请选择5.5版本的数据库"), QStringLiteral("请选择3.5版本的数据库")}));
+
+    w.cboVersion->setCurrentIndex(0);
+    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    EXPECT_FALSE(w.txtPath->isEnabled());
+    EXPECT_EQ(w.lblTips->text(), QStringLiteral("提示：数据库放置在程序的安装路径下。"));
+}
+
+TEST_F(UpgradeWindow, OkWarnsAsksAndRunsTheChosenVersionOnly) {
+    QList<OldVersion> ran;
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection&, const QString& path) {
+        ran << v;
+        EXPECT_EQ(path, oldFile());
+        return upgrade::ImportOutcome{true, QStringLiteral("ok")};
+    });
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
+    frmUpgrade w;
+    w.show();
+
+    w.cmdOK_Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请选择您欲升级数据库的版本!"));
+    EXPECT_EQ(boxes.shown.last().icon, Msg::Icon::Warning);
+
+    // No changes nothing.
+    w.cboVersion->setCurrentIndex(4);
+    w.txtPath->setText(oldFile());
+    boxes.answer(Msg::Answer::No);
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes.lastText(), upgrade::importQuestion());
+    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNo);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_FALSE(w.imported());
+
+    // "5.0" and "5.1" each run with their own version; the import answers for both.
+    for (int index : {4, 3}) {
+        w.cboVersion->setCurrentIndex(index);
+        w.txtPath->setText(oldFile());
+        w.cmdOK_Click();
+    }
+    EXPECT_EQ(ran, (QList<OldVersion>{OldVersion::V50, OldVersion::V51}));
+    EXPECT_EQ(boxes.lastText(), upgrade::importSucceeded());
+    EXPECT_EQ(boxes.shown.last().icon, Msg::Icon::Information);
+    EXPECT_TRUE(w.imported());
+}
+
+TEST_F(UpgradeWindow, ImportsA35FileAndReportsAFailureWithoutChange) {
+    frmUpgrade w;
+    w.show();
+
+    // A file of another kind, chosen as 3.5: the error, the window open, the data unchanged.
+    {
+        QFile junk(oldFile());
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'j'));
+    }
+    const qint64 users = count(QStringLiteral("SELECT count(*) FROM tUser"));
+    w.cboVersion->setCurrentIndex(6);
+    w.txtPath->setText(oldFile());
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes.shown.first().text, upgrade::importQuestion());
+    EXPECT_EQ(boxes.shown.last().icon, Msg::Icon::Warning);
+    EXPECT_NE(boxes.lastText(), upgrade::importSucceeded());
+    EXPECT_FALSE(w.imported());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tUser")), users);
+
+    // The current data file itself is refused before the question.
+    boxes.shown.clear();
+    w.txtPath->setText(gAppInfo().MainDataFile);
+    w.cmdOK_Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("当前正在使用的数据文件")));
+
+    // A real 3.5 file.
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet3));
+    const QStringList dataFolder = QDir(gAppInfo().MainDataFilePath).entryList(QDir::Files | QDir::Hidden);
+    boxes.shown.clear();
+    w.txtPath->setText(oldFile());
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("数据导入成功!\r\n\r\n请重新启动本软件使用导入后的新数据。"));
+    EXPECT_TRUE(w.imported());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tUser WHERE user_id='张三'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 4);
+    EXPECT_EQ(QDir(gAppInfo().MainDataFilePath).entryList(QDir::Files | QDir::Hidden), dataFolder);
+}
+
+// The menu item: child windows closed first, the state reloaded after a completed import, and
+// back to the login window when the logged-in user did not survive it.
+TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
+    auto* main = new frmMain;
+    main->show();
+    bool userGone = false;
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path) {
+        upgrade::ImportOutcome out = upgrade::runImport(v, conn, path);
+        if (userGone) conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='Quorvel'"));
+        return out;
+    });
+    auto driveDialog = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmUpgrade*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            w->cboVersion->setCurrentIndex(6);
+            w->txtPath->setText(oldFile());
+            w->cmdOK_Click();
+            if (w->isVisible()) w->reject();
+        });
+    };
+
+    driveDialog();
+    ASSERT_TRUE(main->dispatch(QStringLiteral("miFileUpdate")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tUser WHERE user_id='张三'")), 1);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(boxes.lastText(), upgrade::importSucceeded());
+
+    userGone = true;
+    boxes.shown.clear();
+    driveDialog();
+    ASSERT_TRUE(main->dispatch(QStringLiteral("miFileUpdate")));
+    QStringList texts;
+    for (const ShownBox& box : boxes.shown)
+        texts << box.text;
+    EXPECT_TRUE(texts.contains(upgrade::importSucceeded()));
+    EXPECT_TRUE(texts.contains(QStringLiteral("当前用户在数据文件中已不存在，请重新登录。")));
+    EXPECT_FALSE(main->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmLogin")) delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    gMainWindowLoaded = false;
+}
+
+TEST_F(UpgradeWindow, Screenshot) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    frmUpgrade w;
+    w.cboVersion->setCurrentIndex(6);
+    w.txtPath->setText(QStringLiteral("/home/集邮/旧版/Quorvel.qvd"));
+    EXPECT_TRUE(screenshots::shoot(&w, folder, QStringLiteral("frmUpgrade")));
+}
+
+} // namespace

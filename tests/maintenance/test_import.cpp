@@ -1,0 +1,383 @@
+// The import of 5.5, 5.0 and 4.x data files into a data file built from the real schema, from
+// older files the Jet writer makes: what each import copies, maps and recomputes, that imported
+// users log in with their old passwords, and that every failure (wrong version, damaged file, an
+// error late in the import) leaves the current file exactly as it was.
+#include "tests/maintenance/importfixtures.h"
+#include "tests/testsupport.h"
+
+#include "app/db/connection.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/login.h"
+#include "maintenance/import/upgrade.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace importfixtures;
+
+namespace {
+
+using Importer = upgrade::ImportOutcome (*)(db::Connection&, const QString&);
+
+struct Case {
+    const char* name;
+    Layout layout;
+    Importer importer;
+};
+
+const Case kCases[] = {
+    {"V55", Layout::V55, upgrade::UpgradeFromV55},
+    {"V50", Layout::V50, upgrade::UpgradeFromV50},
+    {"V4x", Layout::V4x, upgrade::UpgradeFromV4x},
+};
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_dataFile = m_dir.filePath(QStringLiteral("Quorvel.zid"));
+        buildTestDataFile(m_dataFile);
+        m_conn.open(m_dataFile, db::currentFormatPassword());
+    }
+
+    QString writeBytes(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+    QString writeOld(const Database& db, const QString& name = QStringLiteral("old.mdb")) {
+        const QString path = m_dir.filePath(name);
+        writeFile(path, db);
+        return path;
+    }
+
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) { return m_conn.scalar(sql, params); }
+    qint64 count(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toLongLong(); }
+
+    // Every row of every table, as text, in a fixed order.
+    QStringList dump() {
+        QStringList out;
+        const db::Recordset tables =
+            m_conn.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+        for (int t = 0; t < tables.rowCount(); ++t) {
+            const QString name = tables.text(t, 0);
+            const int columns = m_conn.columnNames(name).size();
+            QString order;
+            for (int c = 1; c <= columns; ++c)
+                order += (c > 1 ? QStringLiteral(",") : QString()) + QString::number(c);
+            const db::Recordset rows =
+                m_conn.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(name, order));
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                QString line = name + QLatin1Char('|');
+                for (int c = 0; c < columns; ++c) {
+                    const QVariant v = rows.value(r, c);
+                    line += (v.isNull() ? QStringLiteral("<null>")
+                             : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                   : v.toString()) +
+                            QLatin1Char('|');
+                }
+                out << line;
+            }
+        }
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_dataFile;
+    db::Connection m_conn;
+};
+
+// --- What a successful import writes ---------------------------------------------------------
+
+TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_conn.close();
+        QFile::remove(m_dataFile);
+        buildTestDataFile(m_dataFile);
+        m_conn.open(m_dataFile, db::currentFormatPassword());
+        const Database old = oldDataFile(c.layout);
+        const QString oldPath = writeOld(old);
+        const qint64 shippedTypes = count(QStringLiteral("SELECT count(*) FROM tTypeClass WHERE class_code<100001"));
+        const qint64 shippedTopContactClasses =
+            count(QStringLiteral("SELECT max(important) FROM tContactClass WHERE parent_class_code=0"));
+
+        const upgrade::ImportOutcome outcome = c.importer(m_conn, oldPath);
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_FALSE(m_conn.inTransaction());
+        EXPECT_TRUE(m_conn.checkIntegrity().isEmpty()) << m_conn.checkIntegrity().join('\n').toStdString();
+
+        // Users: the two of owner "U", hashed, able to log in with their old passwords; the
+        // default user takes the older password, the administrator keeps his.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tUser WHERE owner<>'S'")), 2);
+        for (const auto& [id, pw] : importedUsers()) {
+            EXPECT_EQ(Login::authenticate(m_conn, id, pw), id) << id.toStdString();
+            EXPECT_TRUE(scalar(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id=?"), {id})
+                            .toString()
+                            .startsWith(QLatin1String("$argon2")));
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT is_show FROM tUser WHERE user_id='张三'")), 1); // -1 in the file
+        EXPECT_EQ(Login::authenticate(m_conn, QStringLiteral("Quorvel"), kOldDefaultPassword), QStringLiteral("Quorvel"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT login_time FROM tUser WHERE user_id='Quorvel'")).toString(),
+                  QStringLiteral("2012-01-01 08:00:00"));
+        EXPECT_EQ(Login::authenticate(m_conn, QStringLiteral("QORBEX"), QStringLiteral("admin-test-pw")),
+                  QStringLiteral("QORBEX"));
+
+        // Class rows: codes kept, user rows after the current ones in their old order, trees whole.
+        for (const QString& table : {QStringLiteral("tTypeClass"), QStringLiteral("tUnitClass"), QStringLiteral("tMoneyClass"),
+                                    QStringLiteral("tContactClass"), QStringLiteral("tStampClass"), QStringLiteral("tTheme")}) {
+            EXPECT_TRUE(classInvariantViolations(m_conn, table).isEmpty())
+                << table.toStdString() << ": " << classInvariantViolations(m_conn, table).join('\n').toStdString();
+            qint64 userRows = 0;
+            for (const Table& t : old.tables)
+                if (t.name == table)
+                    for (const QVariantList& r : t.rows)
+                        userRows += r.at(0).toLongLong() >= 100001;
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE class_code>=100001").arg(table)), userRows)
+                << table.toStdString();
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT important FROM tTypeClass WHERE class_code=100002")), shippedTypes + 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT important FROM tTypeClass WHERE class_code=100001")), shippedTypes + 2);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT class_name FROM tTypeClass WHERE class_code=100001")).toString(),
+                  QStringLiteral("型'A"));
+        EXPECT_EQ(count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100004")),
+                  shippedTopContactClasses + 1);
+        // User children of a shipped class follow its shipped children, in their old order.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContactClass WHERE parent_class_code=1 AND class_code<100001 "
+                                       "AND important>(SELECT important FROM tContactClass WHERE class_code=100001)")),
+                  0);
+        EXPECT_LT(count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100001")),
+                  count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100002")));
+        // Under a shipped class the current catalogue lacks: moved to the class above it.
+        EXPECT_EQ(count(QStringLiteral("SELECT parent_class_code FROM tContactClass WHERE class_code=100005")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT class_level FROM tContactClass WHERE class_code=100003")), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT class_level FROM tStampClass WHERE class_code=100002")), 4);
+
+        // Contacts: pictures byte for byte, only with an extension; NULL texts empty.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id>=100001")), 3);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT pic FROM tContact WHERE contact_id=100001")).toByteArray(),
+                  pictureBytes(6000, 1));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=100001")).toString(),
+                  QStringLiteral("王'五"));
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT pic FROM tContact WHERE contact_id=100002")).isNull());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT contact_name||'/'||pic_ext||'/'||remark FROM tContact "
+                                        "WHERE contact_id=100002"))
+                      .toString(),
+                  QStringLiteral("//"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT created_date_time FROM tContact WHERE contact_id=100001")).toString(),
+                  QStringLiteral("2009-03-04 05:06:07"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT created_by FROM tContact WHERE contact_id=100001")).isNull(),
+                  !isV5(c.layout));
+
+        // User stamps, and the holdings of catalogue stamps as the older file holds them.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id>=100001")), 3);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100001")).toByteArray(),
+                  pictureBytes(9000, 3));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT stamp_code||'/'||count_new||'/'||price_ori||'/'||pic_ext FROM tStamp "
+                                        "WHERE stamp_id=100002"))
+                      .toString(),
+                  QStringLiteral("/0/0.0/"));
+        EXPECT_EQ(count(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=100003")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT sum(count_new)*100+sum(count_cancel) FROM tStamp WHERE stamp_id>=100001")),
+                  502);
+        const QString holdings = QStringLiteral(
+            "SELECT count_new||'/'||count_cancel||'/'||count_new_init||'/'||count_cancel_init||'/'||memo||'/'||"
+            "has_scattered FROM tStamp WHERE stamp_id=?");
+        const bool v5 = isV5(c.layout);
+        EXPECT_EQ(scalar(holdings, {5001}).toString(), QStringLiteral("3/1/0/0/品相好/0")); // not moved by its order line
+        EXPECT_EQ(scalar(holdings, {5002}).toString(), v5 ? QStringLiteral("0/0/2/1//0") : QStringLiteral("0/0/0/0//0"));
+        EXPECT_EQ(scalar(holdings, {5003}).toString(), QStringLiteral("0/0/0/0/只有备注/0"));
+        EXPECT_EQ(scalar(holdings, {5004}).toString(), v5 ? QStringLiteral("0/0/0/0//1") : QStringLiteral("0/0/0/0//0"));
+        // The catalogue stamp the current file lacked, with its codes mapped to rows that exist.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT stamp_class_code||'/'||unit_code||'/'||value_money_code||'/'||count_new "
+                                        "FROM tStamp WHERE stamp_id=?"),
+                         {kMissingCatalogueStamp})
+                      .toString(),
+                  QStringLiteral("8/1/1/2"));
+
+        // Exactly one current set: the older file's.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 100001);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT remark FROM tQuotation WHERE quotation_id=100001")).toString(),
+                  QStringLiteral("it's mine"));
+
+        // Prices: catalogue rows replaced, the others added, a set the current file lacks left out.
+        const QString price = QStringLiteral(
+            "SELECT price_market_new_ori||'/'||price_market_cancel_ori FROM tStampQuotation WHERE stamp_id=? AND quotation_id=?");
+        EXPECT_EQ(scalar(price, {5001, 4}).toString(), QStringLiteral("1300.5/650.25"));
+        EXPECT_EQ(scalar(price, {100002, 100002}).toString(), QStringLiteral("0.0/0.0"));
+        EXPECT_EQ(scalar(price, {kMissingCatalogueStamp, 4}).toString(), QStringLiteral("3.0/1.0"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id>=100001 OR quotation_id>=100001 "
+                                       "OR stamp_id=?"),
+                        {kMissingCatalogueStamp}),
+                  6);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=9")), 0);
+
+        // Orders and lines: numbers and ids kept, NULL amounts 0, a NULL contact stays empty.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 3);
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT sum(price_total)+sum(price_act) FROM tOrder")).toDouble(),
+                         27.0 + 25.0 + 2.4 + 2.4);
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no=?"), {kSaleNo}).isNull());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no=?"), {kSaleNo}).toString(),
+                  QStringLiteral("it's sold"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM tOrderWare ORDER BY id)")).toString(),
+                  QStringLiteral("7,8,15,40"));
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT sum(price_total) FROM tOrderWare")).toDouble(),
+                         25.0 + 2.0 + 4.0 + 2.4);
+        EXPECT_EQ(count(QStringLiteral("SELECT count_new FROM tOrderWare WHERE id=15")), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT remark FROM tOrderWare WHERE id=7")).toString(),
+                  v5 ? QStringLiteral("行'备注") : QString());
+
+        // Themes and links only from 5.x files; the reset removed the current file's links.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), v5 ? 3 : 0);
+
+        // The planner's figures describe the imported file.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl='tStamp' AND idx='ixStampCode'"))
+                      .toString()
+                      .section(QLatin1Char(' '), 0, 0)
+                      .toLongLong(),
+                  count(QStringLiteral("SELECT count(*) FROM tStamp")));
+    }
+}
+
+// The older file's current set is a catalogue set the current file holds, or none at all.
+TEST_F(ImportTest, ExactlyOneSetIsCurrentWhateverTheOlderFileMarks) {
+    struct Row {
+        const char* name;
+        QList<qint64> currentInOld;
+        qint64 expected;
+    };
+    const Row rows[] = {{"catalogue set", {9, 4}, 4}, {"none", {}, 4}, {"a user set", {100002}, 100002}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Database old = oldDataFile(Layout::V55);
+        for (Table& t : old.tables)
+            if (t.name == QLatin1String("tQuotation"))
+                for (QVariantList& r : t.rows)
+                    r[3] = row.currentInOld.contains(r.at(0).toLongLong()) ? -1 : 0;
+        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), row.expected);
+    }
+}
+
+// --- Failures leave the current file exactly as it was ---------------------------------------
+
+TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
+    // The current file first holds user data of its own, which the reset inside a failed import
+    // must not take away.
+    ASSERT_TRUE(upgrade::UpgradeFromV55(m_conn, writeOld(oldDataFile(Layout::V55), QStringLiteral("first.mdb"))).ok);
+    const QStringList before = dump();
+    ASSERT_GT(before.size(), 100);
+    const QVariant cacheSize = scalar(QStringLiteral("PRAGMA cache_size"));
+
+    Database lateFailure = oldDataFile(Layout::V55);
+    for (Table& t : lateFailure.tables)
+        if (t.name == QLatin1String("tStampTheme")) t.rows << QVariantList{5002, 100001}; // a link twice, last of all
+
+    QByteArray damaged = build(oldDataFile(Layout::V55));
+    for (int i = 4096 * 2; i < damaged.size(); i += 7)
+        damaged[i] = char(damaged[i] ^ 0x5A);
+
+    struct Row {
+        const char* name;
+        std::function<QString()> file;
+        Importer importer;
+    };
+    const Row rows[] = {
+        {"late failure", [&] { return writeOld(lateFailure, QStringLiteral("late.mdb")); }, upgrade::UpgradeFromV55},
+        {"4.x chosen as 5.5", [&] { return writeOld(oldDataFile(Layout::V4x), QStringLiteral("v4.mdb")); },
+         upgrade::UpgradeFromV55},
+        {"4.x chosen as 5.0", [&] { return writeOld(oldDataFile(Layout::V4x), QStringLiteral("v4.mdb")); },
+         upgrade::UpgradeFromV50},
+        {"5.0 chosen as 4.x", [&] { return writeOld(oldDataFile(Layout::V50), QStringLiteral("v50.mdb")); },
+         upgrade::UpgradeFromV4x},
+        {"5.5 chosen as 5.0", [&] { return writeOld(oldDataFile(Layout::V55), QStringLiteral("v55.mdb")); },
+         upgrade::UpgradeFromV50},
+        {"damaged file", [&] { return writeBytes(QStringLiteral("damaged.mdb"), damaged); }, upgrade::UpgradeFromV55},
+        {"damaged rows",
+         [&] {
+             // The last pages hold the rows of the last tables: the file opens and is read up
+             // to there.
+             QByteArray bytes = build(oldDataFile(Layout::V55));
+             for (int i = bytes.size() - 4096 * 2; i < bytes.size(); i += 3)
+                 bytes[i] = char(bytes[i] ^ 0x33);
+             return writeBytes(QStringLiteral("rows.mdb"), bytes);
+         },
+         upgrade::UpgradeFromV55},
+        {"truncated file",
+         [&] { return writeBytes(QStringLiteral("truncated.mdb"), build(oldDataFile(Layout::V55)).left(4096 * 5 + 100)); },
+         upgrade::UpgradeFromV55},
+        {"missing file", [&] { return m_dir.filePath(QStringLiteral("none.mdb")); }, upgrade::UpgradeFromV55},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const upgrade::ImportOutcome outcome = row.importer(m_conn, row.file());
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_FALSE(outcome.message.isEmpty());
+        if (qEnvironmentVariableIsSet("QV_SHOW_MESSAGES")) qInfo().noquote() << outcome.message;
+        for (const Layout l : {Layout::V55, Layout::V4x})
+            EXPECT_FALSE(outcome.message.contains(password(l))) << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.message.contains(QLatin1String("INSERT")));
+        EXPECT_FALSE(m_conn.inTransaction());
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")), cacheSize);
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+TEST_F(ImportTest, AnImportNeedsAnOpenFileOutsideATransactionAndAKnownVersion) {
+    const QString oldPath = writeOld(oldDataFile(Layout::V55));
+    m_conn.beginTransaction();
+    EXPECT_FALSE(upgrade::UpgradeFromV55(m_conn, oldPath).ok);
+    m_conn.rollback();
+    db::Connection closed;
+    EXPECT_FALSE(upgrade::UpgradeFromV55(closed, oldPath).ok);
+
+    EXPECT_EQ(upgrade::parseVersion(QStringLiteral("4.X")), upgrade::OldVersion::V4x);
+    EXPECT_EQ(upgrade::parseVersion(QStringLiteral("5.1")), upgrade::OldVersion::V51);
+    EXPECT_FALSE(upgrade::parseVersion(QStringLiteral("5.3")).has_value());
+    // 5.1 is read like 5.0: with the 4.x format's password.
+    EXPECT_TRUE(upgrade::runImport(upgrade::OldVersion::V51, m_conn, writeOld(oldDataFile(Layout::V50), "v50.mdb")).ok);
+}
+
+// --- The command-line program ----------------------------------------------------------------
+
+TEST_F(ImportTest, QvimportPrintsOneLineAndAnswersWithItsExitCode) {
+    m_conn.close();
+    const QString program = QStringLiteral(QV_STAGE_DIR "/qvimport");
+    ASSERT_TRUE(QFile::exists(program));
+    const QString v4 = writeOld(oldDataFile(Layout::V4x), QStringLiteral("v4.mdb"));
+    struct Row {
+        QStringList args;
+        int exitCode;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {{QStringLiteral("4.x"), v4, m_dataFile}, 0, "已导入 4.x 版数据文件"},
+        {{QStringLiteral("5.5"), v4, m_dataFile}, 1, "导入失败"},
+        {{QStringLiteral("3.5"), v4, m_dataFile}, 1, ""},
+        {{QStringLiteral("6.0"), v4, m_dataFile}, 2, "unknown version"},
+        {{QStringLiteral("4.x"), v4}, 2, "usage"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        QProcess p;
+        p.start(program, row.args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), row.exitCode);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(out.count(QLatin1Char('\n')), 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(row.expected))) << out.toStdString();
+    }
+    m_conn.open(m_dataFile, db::currentFormatPassword());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id>=100001")), 3);
+}
+
+} // namespace

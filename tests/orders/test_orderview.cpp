@@ -1,0 +1,98 @@
+// What the order view pane shows: an order's header and its lines in the order of their ids, a
+// placeholder with 0 amounts and empty contact, a cleared pane for "" and for an order that is
+// gone, and the date caption of a sale.
+#include "tests/orders/orderlistbook.h"
+
+#include "app/core/columnsettings.h"
+#include "app/ui/listgrid.h"
+#include "orders/orderviewdata.h"
+#include "orders/orderviewpane.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace orderListTest;
+
+namespace {
+
+class OrderViewTest : public OrderLists {
+protected:
+    QList<qint64> lineIds(const db::Recordset& rs) {
+        QList<qint64> ids;
+        const int col = rs.fieldIndex(QStringLiteral("id"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            ids << rs.value(r, col).toLongLong();
+        return ids;
+    }
+    ScriptedMessages boxes;
+};
+
+} // namespace
+
+TEST_F(OrderViewTest, LoadsTheHeaderAndTheLinesInIdOrder) {
+    const auto h = orderView::loadOrder(kPurchase);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ(h->orderClassCode, QStringLiteral("1010"));
+    EXPECT_EQ(h->contactId, QStringLiteral("100001"));
+    EXPECT_EQ(h->contactName, QStringLiteral("张三"));
+    EXPECT_EQ(h->orderDate, QStringLiteral("2024-01-05"));
+    EXPECT_DOUBLE_EQ(h->priceTotal, 120.5);
+    EXPECT_DOUBLE_EQ(h->priceAct, 118.0);
+    EXPECT_EQ(h->remark, QStringLiteral("首批"));
+    EXPECT_EQ(lineIds(*orderView::queryLines(*gxListColsOrderWare, kPurchase)), (QList<qint64>{10, 20, 30}));
+    EXPECT_EQ(orderView::queryLines(*gxListColsOrderWare, QString())->rowCount(), 0);
+    EXPECT_FALSE(orderView::loadOrder(QStringLiteral("DIDA-19990101-0001")).has_value());
+    EXPECT_FALSE(orderView::loadOrder(QString()).has_value());
+}
+
+TEST_F(OrderViewTest, ThePaneShowsAnOrderAPlaceholderAndClearsForAGoneOrder) {
+    OrderViewPane pane;
+    pane.Init(true);
+    pane.setItem(kPurchase);
+    EXPECT_EQ(pane.IDCurr, kPurchase);
+    EXPECT_EQ(pane.orderNo(), kPurchase);
+    EXPECT_EQ(pane.OrderDate(), QStringLiteral("2024-01-05"));
+    EXPECT_EQ(pane.contactId(), QStringLiteral("100001"));
+    EXPECT_EQ(pane.ContactName(), QStringLiteral("张三"));
+    EXPECT_EQ(pane.txtPriceTotal->text(), QStringLiteral("120.50"));
+    EXPECT_EQ(pane.txtPriceAct->text(), QStringLiteral("118.00"));
+    EXPECT_EQ(pane.REMARK(), QStringLiteral("首批"));
+    EXPECT_EQ(pane.orderClassCode(), QStringLiteral("1010"));
+    EXPECT_EQ(pane.lblOrderDate->text(), QStringLiteral("采购日期"));
+    ASSERT_EQ(pane.tdgList->rowCount(), 3);
+    EXPECT_EQ(pane.tdgList->cellValue(0, QStringLiteral("stamp_id")).toLongLong(), 5002);
+    EXPECT_EQ(pane.tdgList->cellValue(1, QStringLiteral("stamp_id")).toLongLong(), 5001);
+    for (QLineEdit* box : {pane.txtOrderNo, pane.txtRemark, pane.txtPriceTotal})
+        EXPECT_TRUE(box->isReadOnly());
+
+    // A placeholder: no contact, amounts 0, no lines, and no error.
+    pane.setItem(kPlaceholder);
+    EXPECT_EQ(pane.IDCurr, kPlaceholder);
+    EXPECT_EQ(pane.contactId(), QString());
+    EXPECT_EQ(pane.ContactName(), QString());
+    EXPECT_EQ(pane.txtPriceTotal->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(pane.PriceAct(), 0.0);
+    EXPECT_EQ(pane.REMARK(), QString());
+    EXPECT_EQ(pane.tdgList->rowCount(), 0);
+
+    // A sale names its date as one.
+    pane.setItem(kSale);
+    EXPECT_EQ(pane.lblOrderDate->text(), QStringLiteral("销售日期"));
+    EXPECT_EQ(pane.tdgList->rowCount(), 2);
+
+    // An order deleted since the list was read leaves nothing behind for the tools.
+    modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tOrder WHERE order_no=?"), {kSale});
+    pane.setItem(kSale);
+    EXPECT_EQ(pane.IDCurr, QString());
+    EXPECT_EQ(pane.orderNo(), QString());
+    EXPECT_EQ(pane.OrderDate(), QString());
+    EXPECT_EQ(pane.txtPriceTotal->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(pane.tdgList->rowCount(), 0);
+
+    pane.setItem(kPurchase);
+    pane.setItem(QString());
+    EXPECT_EQ(pane.IDCurr, QString());
+    EXPECT_EQ(pane.ContactName(), QString());
+    EXPECT_EQ(pane.tdgList->rowCount(), 0);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+}
