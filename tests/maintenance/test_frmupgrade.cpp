@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -268,8 +269,12 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
     EXPECT_TRUE(texts.contains(upgrade::importSucceeded()));
     EXPECT_TRUE(texts.contains(QStringLiteral("当前用户在数据文件中已不存在，请重新登录。")));
     EXPECT_FALSE(main->isVisible());
+    // Deleting a login window deletes the windows it owns, which may stand later in the list.
+    QList<QPointer<QWidget>> logins;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmLogin")) delete w;
+        if (w->objectName() == QLatin1String("frmLogin")) logins << w;
+    for (const QPointer<QWidget>& w : logins)
+        delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     gMainWindowLoaded = false;
 }
