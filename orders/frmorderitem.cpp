@@ -790,10 +790,15 @@ bool frmOrderItem::eventFilter(QObject* watched, QEvent* event) {
             WareAdd();
             return true;
         }
-        // Enter moves on through the band, as the band's boxes are filled left to right.
+        // Enter moves on through the band, as the band's boxes are filled left to right, over
+        // the boxes that only show the chosen stamp's code and unit.
         if (enter && (watched == txtWareName || watched == txtItemRemark || watched == txtPriceNew
                       || watched == txtCountNew || watched == txtPriceCancel)) {
-            focusNextChild();
+            for (int step = 0; step < 8; ++step) {
+                focusNextChild();
+                const auto* box = qobject_cast<QLineEdit*>(focusWidget());
+                if (!box || !box->isReadOnly()) break;
+            }
             return true;
         }
     } else if (event->type() == QEvent::FocusOut && watched == txtOrderDate) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace orderTest;
@@ -128,6 +129,23 @@ TEST_F(OrderWindow, TypeAheadMatchesLiterallyAndKeysMoveAndTake) {
     QTest::keyClick(w->txtWareName, Qt::Key_Escape);
     EXPECT_FALSE(w->isStampListVisible());
     EXPECT_TRUE(w->isVisible());
+}
+
+// Enter walks the band's input boxes in order and never stops on the boxes that only show the
+// chosen stamp's code and unit.
+TEST_F(OrderWindow, EnterWalksTheBandsInputBoxes) {
+    openNew();
+    w->activateWindow();
+    type(w->txtWareName, QStringLiteral("P1"));
+    enter(w->txtWareName);
+    ASSERT_FALSE(w->txtWareCode->text().isEmpty());
+    QWidget* const chain[] = {w->txtItemRemark, w->txtPriceNew, w->txtCountNew, w->txtPriceCancel,
+                              w->txtCountCancel};
+    for (int i = 0; i + 1 < int(std::size(chain)); ++i) {
+        chain[i]->setFocus();
+        enter(chain[i]);
+        EXPECT_EQ(w->focusWidget(), chain[i + 1]) << i;
+    }
 }
 
 TEST_F(OrderWindow, EditingTheChosenNameForgetsTheStamp) {
