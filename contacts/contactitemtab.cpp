@@ -281,32 +281,8 @@ void ContactItemTab::SetStyle() {
     try {
         const clsAppStyle& s = gAppStyle();
         modCommon::setTabStyle(tabMain);
-        modCommon::setGridStyle(tdgOrder, s.TdgMarqueeStyle);
-        const bool byBackColour = s.TdgHistoryDiffType == 0;
-        const QColor inBack = modCommon::toQColor(s.TdgHistoryInBackColor);
-        const QColor outBack = modCommon::toQColor(s.TdgHistoryOutBackColor);
-        const QColor inText = modCommon::toQColor(s.TdgHistoryInForeColor);
-        const QColor outText = modCommon::toQColor(s.TdgHistoryOutForeColor);
-        if (byBackColour) {
-            tdgOrder->setAlternatingRowColors(false);
-            if (outBack.isValid()) {
-                QPalette pal = tdgOrder->palette();
-                pal.setColor(QPalette::Base, outBack);
-                tdgOrder->setPalette(pal);
-            }
-        }
-        // The row's order class is read by row number, so painting never moves the current row
-        // that the order button reads.
-        tdgOrder->setRowStyler([this, byBackColour, inBack, outBack, inText, outText](int row, CellStyle& style) {
-            const bool purchase =
-                contactItem::isPurchase(tdgOrder->cellValue(row, QStringLiteral("order_class_code")));
-            if (byBackColour) {
-                style.background = purchase ? inBack : outBack;
-                style.foreground = QColor(Qt::black);
-            } else {
-                style.foreground = purchase ? inText : outText;
-            }
-            return true;
+        modCommon::setTradesLook(tdgOrder, [this](int row) {
+            return contactItem::isPurchase(tdgOrder->cellValue(row, QStringLiteral("order_class_code")));
         });
         tdgOrder->viewport()->update();
         setBackColorNeed(s.NeedBackColor);

@@ -423,35 +423,10 @@ void StampItemTab::SetStyle() {
             return true;
         });
 
-        modCommon::setGridStyle(tdgHistory);
-        const bool byBackColour = s.TdgHistoryDiffType == 0;
-        const QColor inBack = modCommon::toQColor(s.TdgHistoryInBackColor);
-        const QColor outBack = modCommon::toQColor(s.TdgHistoryOutBackColor);
-        const QColor inText = modCommon::toQColor(s.TdgHistoryInForeColor);
-        const QColor outText = modCommon::toQColor(s.TdgHistoryOutForeColor);
-        if (byBackColour) {
-            tdgHistory->setAlternatingRowColors(false);
-            if (outBack.isValid()) {
-                QPalette pal = tdgHistory->palette();
-                pal.setColor(QPalette::Base, outBack);
-                tdgHistory->setPalette(pal);
-            }
-        }
-        // The grid reads the row's order class by row number, so painting never moves the
-        // current row that the order button reads.
-        tdgHistory->setRowStyler(
-            [this, byBackColour, inBack, outBack, inText, outText](int row, CellStyle& style) {
-                const bool purchase =
-                    tdgHistory->cellValue(row, QStringLiteral("order_class_code")).toLongLong() ==
-                    kPurchaseOrderClass;
-                if (byBackColour) {
-                    style.background = purchase ? inBack : outBack;
-                    style.foreground = QColor(Qt::black);
-                } else {
-                    style.foreground = purchase ? inText : outText;
-                }
-                return true;
-            });
+        modCommon::setTradesLook(tdgHistory, [this](int row) {
+            return tdgHistory->cellValue(row, QStringLiteral("order_class_code")).toLongLong() ==
+                   kPurchaseOrderClass;
+        });
 
         modCommon::setGridStyle(tdgQuotation);
         modCommon::setGridStyle(tdgStat);
