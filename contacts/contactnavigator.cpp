@@ -71,18 +71,9 @@ void ContactNavigator::buildSearchFace() {
     treSearchRange->setMinimumHeight(140);
     v->addWidget(treSearchRange, 1);
 
-    chkBirthday = new QCheckBox(QStringLiteral("生日:"), face);
-    v->addWidget(chkBirthday);
-    picSearchBirthday = makeDateRange(face, dtpBirthdayBegin, dtpBirthdayEnd);
-    v->addWidget(picSearchBirthday);
-
-    auto* orderRow = new QHBoxLayout;
-    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
-    orderRow->addWidget(cboOrderByField, 1);
-    orderRow->addWidget(cboOrderBySort);
-    v->addLayout(orderRow);
-    v->addWidget(cmdSearch);
-    ceSearch->setWidget(face);
+    chkBirthday =
+        addDateCriterion(head, QStringLiteral("生日:"), picSearchBirthday, dtpBirthdayBegin, dtpBirthdayEnd);
+    buildSearchTail(head);
 
     connect(chkBirthday, &QCheckBox::clicked, this, [this] { chkBirthday_Click(); });
 }

@@ -43,24 +43,12 @@ void OrderNavigator::buildSearchFace() {
     lblSearchCaption = head.caption;
     chkText = head.fuzzy;
     txtText = head.keyword;
-    QWidget* face = head.face;
-    QVBoxLayout* v = head.layout;
 
-    chkOrderDate = new QCheckBox(QStringLiteral("凭证日期:"), face);
+    chkOrderDate = addDateCriterion(head, QStringLiteral("凭证日期:"), picSearchOrderDate, dtpOrderDateBegin,
+                                    dtpOrderDateEnd);
     chkOrderDate->setObjectName(QStringLiteral("chkOrderDate"));
-    v->addWidget(chkOrderDate);
-    picSearchOrderDate = makeDateRange(face, dtpOrderDateBegin, dtpOrderDateEnd);
     picSearchOrderDate->setObjectName(QStringLiteral("picSearchOrderDate"));
-    v->addWidget(picSearchOrderDate);
-
-    auto* orderRow = new QHBoxLayout;
-    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
-    orderRow->addWidget(cboOrderByField, 1);
-    orderRow->addWidget(cboOrderBySort);
-    v->addLayout(orderRow);
-    v->addWidget(cmdSearch);
-    v->addStretch(1);
-    ceSearch->setWidget(face);
+    buildSearchTail(head, true);
 
     connect(chkOrderDate, &QCheckBox::clicked, this, [this] { chkOrderDate_Click(); });
 }

@@ -83,10 +83,8 @@ void StampNavigator::buildSearchFace() {
     treSearchRange->setMinimumHeight(140);
     v->addWidget(treSearchRange, 1);
 
-    chkPublishDate = new QCheckBox(QStringLiteral("发行日期:"), face);
-    v->addWidget(chkPublishDate);
-    picSearchPublishDate = makeDateRange(face, dtpPublishDateBegin, dtpPublishDateEnd);
-    v->addWidget(picSearchPublishDate);
+    chkPublishDate = addDateCriterion(head, QStringLiteral("发行日期:"), picSearchPublishDate,
+                                      dtpPublishDateBegin, dtpPublishDateEnd);
 
     // The two number groups: prices and copies held.
     auto number = [face, v](NumberFilterBox*& box, QCheckBox*& chk, QComboBox*& cbo, QWidget*& panel,
@@ -109,14 +107,7 @@ void StampNavigator::buildSearchFace() {
     number(m_count, chkCount, cboCount, picSearchCount, optCount, cboCountOne, txtCountOne, txtCountBegin,
            txtCountEnd);
 
-    auto* orderRow = new QHBoxLayout;
-    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
-    orderRow->addWidget(cboOrderByField, 1);
-    orderRow->addWidget(cboOrderBySort);
-    v->addLayout(orderRow);
-
-    v->addWidget(cmdSearch);
-    searchFace->setWidget(face);
+    buildSearchTail(head);
 
     connect(chkPublishDate, &QCheckBox::clicked, this,
             [this] { chkPanel_Click(chkPublishDate, picSearchPublishDate, "chkPublishDate_Click()"); });

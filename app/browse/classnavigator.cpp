@@ -132,6 +132,26 @@ ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     return h;
 }
 
+QCheckBox* ClassNavigator::addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel,
+                                            QDateEdit*& begin, QDateEdit*& end) {
+    auto* chk = new QCheckBox(caption, head.face);
+    head.layout->addWidget(chk);
+    panel = makeDateRange(head.face, begin, end);
+    head.layout->addWidget(panel);
+    return chk;
+}
+
+void ClassNavigator::buildSearchTail(const SearchHead& head, bool stretch) {
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), head.face));
+    orderRow->addWidget(cboOrderByField, 1);
+    orderRow->addWidget(cboOrderBySort);
+    head.layout->addLayout(orderRow);
+    head.layout->addWidget(cmdSearch);
+    if (stretch) head.layout->addStretch(1);
+    head.area->setWidget(head.face);
+}
+
 QWidget* ClassNavigator::makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end) {
     auto* panel = new QWidget(parent);
     auto* g = new QGridLayout(panel);

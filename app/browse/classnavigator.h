@@ -123,6 +123,13 @@ protected:
         QLineEdit* keyword;
     };
     SearchHead buildSearchHead();
+    // A date criterion of a search face: the check box captioned caption and under it the date
+    // range, in panel.
+    QCheckBox* addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel,
+                                QDateEdit*& begin, QDateEdit*& end);
+    // The tail every search face ends with: the "排序:" row, the search button and, with stretch,
+    // the room left below them. The face then goes into the search area.
+    void buildSearchTail(const SearchHead& head, bool stretch = false);
     // The indented "从" / "至" pair of date boxes of a search face.
     static QWidget* makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end);
 
