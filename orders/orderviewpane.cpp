@@ -7,6 +7,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/paneboxes.h"
 #include "app/ui/widgethelpers.h"
 #include "orders/orderviewdata.h"
 
@@ -24,17 +25,8 @@ QString ctx(const char* procedure) {
     return QStringLiteral("OrderItem.") + QLatin1String(procedure);
 }
 
-QLineEdit* textBox(QWidget* parent, const char* name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QLabel* label(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
+using paneBoxes::label;
+using paneBoxes::textBox;
 
 QString amountText(double v) {
     return QString::number(v, 'f', 2);
