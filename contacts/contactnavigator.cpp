@@ -28,6 +28,8 @@
 
 namespace {
 
+const KeptOrdering kKeptOrdering{&ContactQuery::readSavedOrder, &ContactQuery::storeOrder, &ContactQuery::orderByClause};
+
 const QString kContactClassTable = QStringLiteral("tContactClass");
 
 QString ctx(const char* procedure) {
@@ -105,11 +107,7 @@ void ContactNavigator::initSearchFace() {
 
 void ContactNavigator::initCombo() {
     try {
-        QString field;
-        int sortIndex = 0;
-        ContactQuery::readSavedOrder(field, sortIndex);
-        // A stored field that no sort column bears leaves the field list without a choice.
-        fillOrderLists(listOrdering::orderChoices(*gxListColsContact), field, sortIndex, false);
+        fillKeptOrderLists(*gxListColsContact, kKeptOrdering);
     } catch (const std::exception& e) {
         modCommon::logError(ctx("initCombo()"), e);
     }
@@ -136,15 +134,7 @@ SqlText ContactNavigator::QuerySql() {
 
 QString ContactNavigator::GetOrderBy() {
     try {
-        const QString field = chosenOrderField();
-        const int sort = chosenOrderSort();
-        // Without a sort column (the stored field is offered no more) the list keeps a stable
-        // order by its key, and the stored field stays for when its column comes back.
-        QString stored;
-        int storedSort = 0;
-        ContactQuery::readSavedOrder(stored, storedSort);
-        ContactQuery::storeOrder(field.isEmpty() ? stored : field, sort);
-        return ContactQuery::orderByClause(field, sort);
+        return keptOrderBy(kKeptOrdering);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("GetOrderBy()"), e);
         return QString();

@@ -19,6 +19,8 @@
 
 namespace {
 
+const KeptOrdering kKeptOrdering{&OrderQuery::readSavedOrder, &OrderQuery::storeOrder, &OrderQuery::orderByClause};
+
 QString ctx(const char* procedure) {
     return QStringLiteral("OrderNavigator.") + QLatin1String(procedure);
 }
@@ -76,11 +78,7 @@ void OrderNavigator::initSearchFace() {
 
 void OrderNavigator::initCombo() {
     try {
-        QString field;
-        int sortIndex = 0;
-        OrderQuery::readSavedOrder(field, sortIndex);
-        // A stored field that no sort column bears leaves the field list without a choice.
-        fillOrderLists(listOrdering::orderChoices(*gxListColsOrder), field, sortIndex, false);
+        fillKeptOrderLists(*gxListColsOrder, kKeptOrdering);
     } catch (const std::exception& e) {
         modCommon::logError(ctx("initCombo()"), e);
     }
@@ -94,15 +92,7 @@ SqlText OrderNavigator::QuerySql() {
 
 QString OrderNavigator::GetOrderBy() {
     try {
-        const QString field = chosenOrderField();
-        const int sort = chosenOrderSort();
-        // Without a sort column (the stored field is offered no more) the list keeps a stable
-        // order by its key, and the stored field stays for when its column comes back.
-        QString stored;
-        int storedSort = 0;
-        OrderQuery::readSavedOrder(stored, storedSort);
-        OrderQuery::storeOrder(field.isEmpty() ? stored : field, sort);
-        return OrderQuery::orderByClause(field, sort);
+        return keptOrderBy(kKeptOrdering);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("GetOrderBy()"), e);
         return QString();

@@ -259,6 +259,23 @@ void ClassNavigator::fillOrderLists(const QList<listOrdering::FieldChoice>& choi
     cboOrderBySort->setCurrentIndex(sortIndex == 0 || sortIndex == 1 ? sortIndex : -1);
 }
 
+void ClassNavigator::fillKeptOrderLists(const XArray& columns, const KeptOrdering& kept) {
+    QString field;
+    int sortIndex = 0;
+    kept.read(field, sortIndex);
+    fillOrderLists(listOrdering::orderChoices(columns), field, sortIndex, false);
+}
+
+QString ClassNavigator::keptOrderBy(const KeptOrdering& kept) {
+    const QString field = chosenOrderField();
+    const int sort = chosenOrderSort();
+    QString stored;
+    int storedSort = 0;
+    kept.read(stored, storedSort);
+    kept.store(field.isEmpty() ? stored : field, sort);
+    return kept.clause(field, sort);
+}
+
 QString ClassNavigator::chosenOrderField() const {
     const int row = cboOrderByField->currentIndex();
     return row >= 0 && row < m_orderChoices.size() ? m_orderChoices.at(row).field : QString();

@@ -22,6 +22,13 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// Where a list keeps its ordering in the settings, and the ORDER BY clause it makes of one.
+struct KeptOrdering {
+    void (*read)(QString& field, int& sortIndex);
+    void (*store)(const QString& field, int sortIndex);
+    QString (*clause)(const QString& field, int sortIndex);
+};
+
 class ClassNavigator : public QWidget, public NavigatorPane {
     Q_OBJECT
 public:
@@ -90,6 +97,13 @@ protected:
     // that is neither 0 nor 1).
     void fillOrderLists(const QList<listOrdering::FieldChoice>& choices, const QString& field, int sortIndex,
                         bool firstWhenMissing);
+    // Fills both sort lists with the sort columns of columns, standing on the ordering kept. A kept
+    // field that no sort column bears leaves the field list without a choice.
+    void fillKeptOrderLists(const XArray& columns, const KeptOrdering& kept);
+    // The ORDER BY clause of the ordering chosen, which is kept. Without a sort column (the kept
+    // field is offered no more) the list keeps a stable order by its key, and the kept field stays
+    // for when its column comes back.
+    QString keptOrderBy(const KeptOrdering& kept);
 
 public:
     // How long the keys must rest on a node before its list is queried. Each query of a large
