@@ -17,7 +17,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,17 +166,6 @@ void ContactNavigator::changeNode(QTreeWidgetItem* node) {
 }
 
 // --- Search face -----------------------------------------------------------------------------
-
-bool ContactNavigator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Search(QString());
-            return true;
-        }
-    }
-    return ClassNavigator::eventFilter(watched, event);
-}
 
 void ContactNavigator::chkBirthday_Click() {
     try {

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,17 +99,6 @@ QString OrderNavigator::GetOrderBy() {
 }
 
 // --- Search face -----------------------------------------------------------------------------
-
-bool OrderNavigator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Search(QString());
-            return true;
-        }
-    }
-    return ClassNavigator::eventFilter(watched, event);
-}
 
 void OrderNavigator::chkOrderDate_Click() {
     try {

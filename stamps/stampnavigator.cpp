@@ -21,7 +21,6 @@
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,17 +249,6 @@ void StampNavigator::trePublishDate_NodeClick(QTreeWidgetItem* node) {
 }
 
 // --- Search face -----------------------------------------------------------------------------
-
-bool StampNavigator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Search(QString());
-            return true;
-        }
-    }
-    return ClassNavigator::eventFilter(watched, event);
-}
 
 void StampNavigator::chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context) {
     try {

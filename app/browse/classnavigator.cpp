@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,7 @@ ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     h.keyword = new QLineEdit(h.face);
     h.keyword->setObjectName(QStringLiteral("txtText"));
     h.keyword->installEventFilter(this);
+    m_searchKeyword = h.keyword;
     h.layout->addWidget(h.keyword);
     return h;
 }
@@ -228,6 +230,13 @@ void ClassNavigator::wireTree(QTreeWidget* tree, const std::function<void(QTreeW
 }
 
 bool ClassNavigator::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_searchKeyword && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cmdSearch_Click();
+            return true;
+        }
+    }
     // A key press is handed to the tree here, so that the node changes it causes are known to
     // come from the keys.
     if (e->type() == QEvent::KeyPress && qobject_cast<QTreeWidget*>(watched) && !m_keyStep) {

@@ -127,7 +127,7 @@ protected:
     static QTreeWidget* makeTree(QWidget* parent);
     // The head every search face starts with: a scroll area (kept as the search area) holding a
     // face with the caption "搜索条件：" and the keyword row, 模糊查询 ticked and the keyword
-    // box watched by this navigator (Enter searches). The feature adds its rows to layout.
+    // box watched by this navigator (Enter runs cmdSearch_Click). The feature adds its rows to layout.
     struct SearchHead {
         QScrollArea* area;
         QWidget* face;
@@ -166,4 +166,5 @@ protected:
 
 private:
     bool m_keyStep = false;
+    QLineEdit* m_searchKeyword = nullptr;
 };
