@@ -39,10 +39,7 @@ QString ctx(const char* procedure) {
 
 ContactNavigator::ContactNavigator(QWidget* parent) : ClassNavigator(parent) {
     setObjectName(QStringLiteral("ContactNavigator"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    layout->addWidget(tabMain);
+    buildTabPanel();
     buildSearchFace();
     tabMain->addTab(treClass, QStringLiteral("分类"));
     tabMain->addTab(ceSearch, QStringLiteral("搜索"));

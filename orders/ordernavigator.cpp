@@ -28,10 +28,7 @@ QString ctx(const char* procedure) {
 
 OrderNavigator::OrderNavigator(QWidget* parent) : ClassNavigator(parent) {
     setObjectName(QStringLiteral("OrderNavigator"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    layout->addWidget(tabMain);
+    buildTabPanel();
     // Orders have no class tree to choose from.
     treClass->hide();
     buildSearchFace();

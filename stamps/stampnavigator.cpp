@@ -42,10 +42,7 @@ QString ctx(const char* procedure) {
 
 StampNavigator::StampNavigator(QWidget* parent) : ClassNavigator(parent) {
     setObjectName(QStringLiteral("StampNavigator"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    layout->addWidget(tabMain);
+    buildTabPanel();
 
     trePublishDate = makeTree(tabMain);
     buildSearchFace();

@@ -99,6 +99,13 @@ bool ClassNavigator::IsClassNode(bool includeRootClass) const {
     return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
 }
 
+void ClassNavigator::buildTabPanel() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabMain = new QTabWidget(this);
+    layout->addWidget(tabMain);
+}
+
 ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     SearchHead h{};
     h.area = new QScrollArea(tabMain);

@@ -137,6 +137,8 @@ protected:
         QLineEdit* keyword;
     };
     SearchHead buildSearchHead();
+    // The tab panel tabMain, filling the navigator; the feature adds its tabs.
+    void buildTabPanel();
     // A date criterion of a search face: the check box captioned caption and under it the date
     // range, in panel.
     QCheckBox* addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel,
