@@ -285,21 +285,6 @@ void ContactItemTab::setItemReadOnly(bool isReadOnly) {
     updatePictureCaptions();
 }
 
-void ContactItemTab::setBackColorNeed(qint32 colour) {
-    m_backColorNeed = colour;
-    applyReadOnlyLook();
-}
-
-void ContactItemTab::setBackColorOptional(qint32 colour) {
-    m_backColorOptional = colour;
-    applyReadOnlyLook();
-}
-
-void ContactItemTab::setBackColorReadOnly(qint32 colour) {
-    m_backColorReadOnly = colour;
-    applyReadOnlyLook();
-}
-
 QList<QLineEdit*> ContactItemTab::textBoxes() const {
     return {txtContactName, txtCompanyName, txtEmail,        txtBirthday,       txtWebsite,    txtNickName,
             txtMessenger,   txtMobile,      txtTel,          txtCompanyZip,     txtCompanyAddress,

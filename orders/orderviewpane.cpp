@@ -128,21 +128,6 @@ void OrderViewPane::setItemReadOnly(bool isReadOnly) {
     applyReadOnlyLook();
 }
 
-void OrderViewPane::setBackColorNeed(qint32 colour) {
-    m_backColorNeed = colour;
-    applyReadOnlyLook();
-}
-
-void OrderViewPane::setBackColorOptional(qint32 colour) {
-    m_backColorOptional = colour;
-    applyReadOnlyLook();
-}
-
-void OrderViewPane::setBackColorReadOnly(qint32 colour) {
-    m_backColorReadOnly = colour;
-    applyReadOnlyLook();
-}
-
 QList<QLineEdit*> OrderViewPane::boxes() const {
     return {txtOrderDate, txtOrderNo, txtContactId, txtContactName, txtPriceTotal, txtPriceAct, txtRemark};
 }

@@ -431,21 +431,6 @@ void StampItemTab::setReadOnly(bool readOnly) {
     applyReadOnlyLook();
 }
 
-void StampItemTab::setBackColorNeed(qint32 colour) {
-    m_backColorNeed = colour;
-    applyReadOnlyLook();
-}
-
-void StampItemTab::setBackColorOptional(qint32 colour) {
-    m_backColorOptional = colour;
-    applyReadOnlyLook();
-}
-
-void StampItemTab::setBackColorReadOnly(qint32 colour) {
-    m_backColorReadOnly = colour;
-    applyReadOnlyLook();
-}
-
 void StampItemTab::setPaneEnabled(bool enabled) {
     setEnabled(enabled);
     setReadOnly(!enabled);
