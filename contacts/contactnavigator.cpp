@@ -27,7 +27,8 @@
 
 namespace {
 
-const KeptOrdering kKeptOrdering{&ContactQuery::readSavedOrder, &ContactQuery::storeOrder, &ContactQuery::orderByClause};
+const KeptOrdering kKeptOrdering{&ContactQuery::readSavedOrder, &ContactQuery::storeOrder,
+                                 &ContactQuery::orderByClause};
 
 const QString kContactClassTable = QStringLiteral("tContactClass");
 

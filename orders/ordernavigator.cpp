@@ -18,7 +18,8 @@
 
 namespace {
 
-const KeptOrdering kKeptOrdering{&OrderQuery::readSavedOrder, &OrderQuery::storeOrder, &OrderQuery::orderByClause};
+const KeptOrdering kKeptOrdering{&OrderQuery::readSavedOrder, &OrderQuery::storeOrder,
+                                 &OrderQuery::orderByClause};
 
 QString ctx(const char* procedure) {
     return QStringLiteral("OrderNavigator.") + QLatin1String(procedure);
