@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -268,8 +269,12 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
     EXPECT_TRUE(texts.contains(upgrade::importSucceeded()));
     EXPECT_TRUE(texts.contains(QStringLiteral("当前用户在数据文件中已不存在，请重新登录。")));
     EXPECT_FALSE(main->isVisible());
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmLogin")) delete w;
+    // The login's list popup is a top-level widget of its own that goes with the login, so the
+    // list is walked through guards.
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const QList<QPointer<QWidget>> guarded(tops.cbegin(), tops.cend());
+    for (const QPointer<QWidget>& w : guarded)
+        if (w && w->objectName() == QLatin1String("frmLogin")) delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     gMainWindowLoaded = false;
 }
