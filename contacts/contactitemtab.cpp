@@ -71,11 +71,7 @@ QString ctx(const char* procedure) {
 ContactItemTab::ContactItemTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mixItem"));
     m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    tabMain->setObjectName(QStringLiteral("tabMain"));
-    layout->addWidget(tabMain);
+    tabMain = paneBoxes::tabPanel(this);
 
     buildGeneralTab();
     buildBusinessTab();

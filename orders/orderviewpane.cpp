@@ -37,11 +37,7 @@ QString amountText(double v) {
 OrderViewPane::OrderViewPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mixItem"));
     m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    tabMain->setObjectName(QStringLiteral("tabMain"));
-    layout->addWidget(tabMain);
+    tabMain = paneBoxes::tabPanel(this);
 
     auto* page = new QWidget(tabMain);
     auto* grid = new QGridLayout(page);

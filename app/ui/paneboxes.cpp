@@ -2,8 +2,19 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace paneBoxes {
+
+QTabWidget* tabPanel(QWidget* pane) {
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tab = new QTabWidget(pane);
+    tab->setObjectName(QStringLiteral("tabMain"));
+    layout->addWidget(tab);
+    return tab;
+}
 
 QLineEdit* textBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);

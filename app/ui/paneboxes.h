@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QTabWidget;
 class QLineEdit;
 class QWidget;
 
@@ -18,6 +19,8 @@ public:
 
 namespace paneBoxes {
 
+// The pane's tab panel "tabMain", filling the pane.
+QTabWidget* tabPanel(QWidget* pane);
 // A line box with the object name name.
 QLineEdit* textBox(QWidget* parent, const char* name);
 // The caption of a box, set right so it stands against the box.
