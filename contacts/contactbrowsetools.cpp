@@ -1,5 +1,6 @@
 #include "contacts/contactbrowsetools.h"
 
+#include "app/browse/classtools.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
 #include "app/print/reportpreview.h"
@@ -58,14 +59,7 @@ bool run(ContactBrowseHost* host, QWidget* window, const QString& key) {
         printList(host, window);
     } else if (key == QLatin1String("miFind")) {
         host->navigatorList()->RefreshList(true, ActionMode::View);
-    } else if (key == QLatin1String("miClassNew")) {
-        nav->ClassNew();
-    } else if (key == QLatin1String("miClassModify")) {
-        nav->ClassModify();
-    } else if (key == QLatin1String("miClassMove")) {
-        nav->ClassMove();
-    } else if (key == QLatin1String("miClassDelete")) {
-        nav->ClassDelete();
+    } else if (classTools::run(nav, key)) {
     } else if (key == QLatin1String("miItemNew")) {
         showContactDialog(host, window, ItemDialog::kModeNew, name + QStringLiteral(".ItemNew()"));
     } else if (key == QLatin1String("miItemNewCopy")) {

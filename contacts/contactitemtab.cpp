@@ -8,10 +8,12 @@
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/paneboxes.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/modclass.h"
 #include "contacts/contactitemdata.h"
+#include "stamps/picturepair.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,25 +41,8 @@ ContactItemTab::OrderViewer& orderViewer() {
     return viewer;
 }
 
-// A multi-line box with a "text" property, so the tag-and-text helpers serve it like a line box.
-class MemoBox : public QPlainTextEdit {
-    Q_OBJECT
-    Q_PROPERTY(QString text READ toPlainText WRITE setPlainText)
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-};
-
-QLineEdit* textBox(QWidget* parent, const char* name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QLabel* label(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
+using paneBoxes::label;
+using paneBoxes::textBox;
 
 // A grid of label-and-box pairs, two pairs a row.
 QGridLayout* pairGrid(QWidget* page) {
@@ -86,11 +71,7 @@ QString ctx(const char* procedure) {
 ContactItemTab::ContactItemTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mixItem"));
     m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    tabMain->setObjectName(QStringLiteral("tabMain"));
-    layout->addWidget(tabMain);
+    tabMain = paneBoxes::tabPanel(this);
 
     buildGeneralTab();
     buildBusinessTab();
@@ -281,32 +262,8 @@ void ContactItemTab::SetStyle() {
     try {
         const clsAppStyle& s = gAppStyle();
         modCommon::setTabStyle(tabMain);
-        modCommon::setGridStyle(tdgOrder, s.TdgMarqueeStyle);
-        const bool byBackColour = s.TdgHistoryDiffType == 0;
-        const QColor inBack = modCommon::toQColor(s.TdgHistoryInBackColor);
-        const QColor outBack = modCommon::toQColor(s.TdgHistoryOutBackColor);
-        const QColor inText = modCommon::toQColor(s.TdgHistoryInForeColor);
-        const QColor outText = modCommon::toQColor(s.TdgHistoryOutForeColor);
-        if (byBackColour) {
-            tdgOrder->setAlternatingRowColors(false);
-            if (outBack.isValid()) {
-                QPalette pal = tdgOrder->palette();
-                pal.setColor(QPalette::Base, outBack);
-                tdgOrder->setPalette(pal);
-            }
-        }
-        // The row's order class is read by row number, so painting never moves the current row
-        // that the order button reads.
-        tdgOrder->setRowStyler([this, byBackColour, inBack, outBack, inText, outText](int row, CellStyle& style) {
-            const bool purchase =
-                contactItem::isPurchase(tdgOrder->cellValue(row, QStringLiteral("order_class_code")));
-            if (byBackColour) {
-                style.background = purchase ? inBack : outBack;
-                style.foreground = QColor(Qt::black);
-            } else {
-                style.foreground = purchase ? inText : outText;
-            }
-            return true;
+        modCommon::setTradesLook(tdgOrder, [this](int row) {
+            return contactItem::isPurchase(tdgOrder->cellValue(row, QStringLiteral("order_class_code")));
         });
         tdgOrder->viewport()->update();
         setBackColorNeed(s.NeedBackColor);
@@ -322,21 +279,6 @@ void ContactItemTab::setItemReadOnly(bool isReadOnly) {
     m_readOnly = isReadOnly;
     applyReadOnlyLook();
     updatePictureCaptions();
-}
-
-void ContactItemTab::setBackColorNeed(qint32 colour) {
-    m_backColorNeed = colour;
-    applyReadOnlyLook();
-}
-
-void ContactItemTab::setBackColorOptional(qint32 colour) {
-    m_backColorOptional = colour;
-    applyReadOnlyLook();
-}
-
-void ContactItemTab::setBackColorReadOnly(qint32 colour) {
-    m_backColorReadOnly = colour;
-    applyReadOnlyLook();
 }
 
 QList<QLineEdit*> ContactItemTab::textBoxes() const {
@@ -573,35 +515,14 @@ void ContactItemTab::setImage(const QString& actionType, const QString& fileName
     try {
         if (actionType == QLatin1String("init")) {
             imgSmall->setChanged(false);
-            try {
-                imgSmall->LoadData(m_picData, fileName);
-                imgBig->LoadData(m_picData, fileName);
-            } catch (const std::exception& e) {
-                // A stored picture that cannot be shown leaves the caption in its place; the log
-                // keeps the reason.
-                imgSmall->LoadData(QByteArray(), QString());
-                imgBig->LoadData(QByteArray(), QString());
-                modCommon::logError(ctx("setImage()"), e);
-            }
+            picturePair::showStored(imgSmall, imgBig, m_picData, fileName, ctx("setImage()"));
             // An editable pane keeps the bytes for a copy or a save.
             if (m_readOnly) m_picData.clear();
         } else if (actionType == QLatin1String("new")) {
-            // A file that cannot be read or shown, or whose extension the data file cannot hold,
-            // is refused with a warning and changes nothing.
-            const stampEdit::PictureFile picture = stampEdit::readPictureFile(fileName);
-            if (!picture.ok) return;
-            imgSmall->LoadData(picture.bytes, fileName);
-            imgBig->LoadData(picture.bytes, fileName);
-            m_picData = picture.bytes;
-            m_picExt = picture.ext;
-            imgSmall->setChanged(true);
+            if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;
             emit PictureChange(QStringLiteral("edit_has"));
         } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
-            imgSmall->setChanged(actionType == QLatin1String("delete"));
-            imgSmall->LoadData(QByteArray(), QString());
-            imgBig->LoadData(QByteArray(), QString());
-            m_picData.clear();
-            m_picExt.clear();
+            picturePair::clear(imgSmall, imgBig, actionType == QLatin1String("delete"), m_picData, m_picExt);
             emit PictureChange(QStringLiteral("edit_no"));
         }
         updatePictureCaptions();
@@ -628,5 +549,3 @@ bool ContactItemTab::eventFilter(QObject* watched, QEvent* event) {
         m_classButton->setGeometry(txtClass->width() - 22, 1, 21, txtClass->height() - 2);
     return QWidget::eventFilter(watched, event);
 }
-
-#include "contactitemtab.moc"

@@ -10,6 +10,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/db/recordset.h"
+#include "app/ui/inputlooks.h"
 #include "app/ui/recordform.h"
 #include "classes/frmclass.h"
 #include "contacts/contactedit.h"
@@ -30,7 +31,7 @@ class QTabWidget;
 class QToolButton;
 class TelvonPictureBox;
 
-class ContactItemTab : public QWidget, public ClassPickHost, public ItemPane {
+class ContactItemTab : public QWidget, public ClassPickHost, public ItemPane, public InputLooks {
     Q_OBJECT
 public:
     explicit ContactItemTab(QWidget* parent = nullptr);
@@ -58,12 +59,6 @@ public:
 
     bool readOnly() const override { return m_readOnly; }
     void setItemReadOnly(bool isReadOnly);
-    qint32 BackColorNeed() const { return m_backColorNeed; }
-    void setBackColorNeed(qint32 colour);
-    qint32 BackColorOptional() const { return m_backColorOptional; }
-    void setBackColorOptional(qint32 colour);
-    qint32 BackColorReadOnly() const { return m_backColorReadOnly; }
-    void setBackColorReadOnly(qint32 colour);
 
     // 0 general, 1 business, 2 home, 3 photo, 4 orders.
     int CurrTab() const;
@@ -182,7 +177,7 @@ private:
     void buildHomeTab();
     void buildPhotoTab();
     void buildOrdersTab();
-    void applyReadOnlyLook();
+    void applyReadOnlyLook() override;
     void clearItem();
     void updatePictureCaptions();
     void openOrder();
@@ -194,10 +189,6 @@ private:
     // What was saved becomes the loaded state, so a second save finds nothing to write.
     void markSaved();
 
-    bool m_readOnly = false;
-    qint32 m_backColorNeed = 16769476;
-    qint32 m_backColorOptional = 16777215;
-    qint32 m_backColorReadOnly = 0;
     QString m_classCodeOri;
     QByteArray m_picData;
     QString m_picExt;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/browse/resultlist.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/listtdg.h"
 
@@ -54,7 +55,6 @@ private:
     BrowseHostOf<ContactNavigator, ContactItemTab>* m_host = nullptr;
     std::shared_ptr<db::Recordset> m_rows;
     qint32 m_count = 0;
-    // The contact shown in the item pane, so that a move onto the same row loads nothing.
-    QString m_shownId;
-    bool m_shownValid = false;
+    // The contact shown in the item pane.
+    resultList::ShownKey m_shown;
 };

@@ -17,7 +17,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +26,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const KeptOrdering kKeptOrdering{&ContactQuery::readSavedOrder, &ContactQuery::storeOrder,
+                                 &ContactQuery::orderByClause};
 
 const QString kContactClassTable = QStringLiteral("tContactClass");
 
@@ -38,10 +40,7 @@ QString ctx(const char* procedure) {
 
 ContactNavigator::ContactNavigator(QWidget* parent) : ClassNavigator(parent) {
     setObjectName(QStringLiteral("ContactNavigator"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    layout->addWidget(tabMain);
+    buildTabPanel();
     buildSearchFace();
     tabMain->addTab(treClass, QStringLiteral("分类"));
     tabMain->addTab(ceSearch, QStringLiteral("搜索"));
@@ -71,18 +70,9 @@ void ContactNavigator::buildSearchFace() {
     treSearchRange->setMinimumHeight(140);
     v->addWidget(treSearchRange, 1);
 
-    chkBirthday = new QCheckBox(QStringLiteral("生日:"), face);
-    v->addWidget(chkBirthday);
-    picSearchBirthday = makeDateRange(face, dtpBirthdayBegin, dtpBirthdayEnd);
-    v->addWidget(picSearchBirthday);
-
-    auto* orderRow = new QHBoxLayout;
-    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
-    orderRow->addWidget(cboOrderByField, 1);
-    orderRow->addWidget(cboOrderBySort);
-    v->addLayout(orderRow);
-    v->addWidget(cmdSearch);
-    ceSearch->setWidget(face);
+    chkBirthday =
+        addDateCriterion(head, QStringLiteral("生日:"), picSearchBirthday, dtpBirthdayBegin, dtpBirthdayEnd);
+    buildSearchTail(head);
 
     connect(chkBirthday, &QCheckBox::clicked, this, [this] { chkBirthday_Click(); });
 }
@@ -114,11 +104,7 @@ void ContactNavigator::initSearchFace() {
 
 void ContactNavigator::initCombo() {
     try {
-        QString field;
-        int sortIndex = 0;
-        ContactQuery::readSavedOrder(field, sortIndex);
-        // A stored field that no sort column bears leaves the field list without a choice.
-        fillOrderLists(listOrdering::orderChoices(*gxListColsContact), field, sortIndex, false);
+        fillKeptOrderLists(*gxListColsContact, kKeptOrdering);
     } catch (const std::exception& e) {
         modCommon::logError(ctx("initCombo()"), e);
     }
@@ -145,15 +131,7 @@ SqlText ContactNavigator::QuerySql() {
 
 QString ContactNavigator::GetOrderBy() {
     try {
-        const QString field = chosenOrderField();
-        const int sort = chosenOrderSort();
-        // Without a sort column (the stored field is offered no more) the list keeps a stable
-        // order by its key, and the stored field stays for when its column comes back.
-        QString stored;
-        int storedSort = 0;
-        ContactQuery::readSavedOrder(stored, storedSort);
-        ContactQuery::storeOrder(field.isEmpty() ? stored : field, sort);
-        return ContactQuery::orderByClause(field, sort);
+        return keptOrderBy(kKeptOrdering);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("GetOrderBy()"), e);
         return QString();
@@ -186,17 +164,6 @@ void ContactNavigator::changeNode(QTreeWidgetItem* node) {
 }
 
 // --- Search face -----------------------------------------------------------------------------
-
-bool ContactNavigator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Search(QString());
-            return true;
-        }
-    }
-    return ClassNavigator::eventFilter(watched, event);
-}
 
 void ContactNavigator::chkBirthday_Click() {
     try {

@@ -61,9 +61,6 @@ public:
     void cmdSearch_Click() override;
     void chkBirthday_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildSearchFace();
     void initSearchFace();

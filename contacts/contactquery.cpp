@@ -84,27 +84,3 @@ void storeOrder(const QString& field, int sortIndex) {
 }
 
 } // namespace ContactQuery
-
-void ContactListQuery::Init(const XArray& columns) {
-    for (int r = 0; r < columns.rowCount(); ++r) {
-        const QString field = columns.value(r, modXArrayDB::kColDataField).toString();
-        if (!db::isPlainIdentifier(field))
-            throw AppError(3265, QStringLiteral("Column setting with an invalid data field: ") + field);
-    }
-    QuerySqlBody = QStringLiteral("SELECT ") + modXArrayDB::getFieldList(columns) + QStringLiteral(" FROM vContact");
-    QuerySqlWhereOption = SqlText(QStringLiteral(" AND 1=0"));
-}
-
-SqlText ContactListQuery::QuerySqlWhere() const {
-    return SqlText(QuerySqlWhereFix() + QuerySqlWhereOption.text, QuerySqlWhereOption.params);
-}
-
-SqlText ContactListQuery::QuerySql(const QString& orderBy) const {
-    const SqlText where = QuerySqlWhere();
-    return SqlText(QuerySqlBody + QLatin1Char(' ') + where.text + orderBy, where.params);
-}
-
-SqlText ContactListQuery::QuerySqlSum() const {
-    const SqlText where = QuerySqlWhere();
-    return SqlText(QStringLiteral("SELECT count(*) as rs_count FROM vContact") + where.text, where.params);
-}

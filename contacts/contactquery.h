@@ -11,6 +11,7 @@
 #include "app/db/listordering.h"
 #include "app/core/columnsettings.h"
 #include "app/db/sqltext.h"
+#include "app/db/viewlistquery.h"
 
 #include <QDate>
 #include <QString>
@@ -51,22 +52,8 @@ void storeOrder(const QString& field, int sortIndex);
 
 } // namespace ContactQuery
 
-// The query parts of one contact navigator.
-class ContactListQuery {
+// The query parts of one contact navigator: the list stays empty until the first choice.
+class ContactListQuery : public ViewListQuery {
 public:
-    // Builds the body from the contact list's column settings; the option becomes "1=0", so the
-    // list stays empty until the first choice. A column setting whose field is no plain name
-    // throws 3265.
-    void Init(const XArray& columns);
-
-    QString QuerySqlBody;
-    // Pieces starting " AND ", or "" for every contact.
-    SqlText QuerySqlWhereOption;
-
-    static QString QuerySqlWhereFix() { return QStringLiteral(" WHERE 1=1"); }
-    SqlText QuerySqlWhere() const;
-    // Body, " ", WHERE clause, orderBy (which starts with its own blank).
-    SqlText QuerySql(const QString& orderBy) const;
-    // The number of contacts the choice finds.
-    SqlText QuerySqlSum() const;
+    ContactListQuery() : ViewListQuery(QStringLiteral("vContact"), QStringLiteral("count(*)")) {}
 };

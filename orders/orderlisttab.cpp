@@ -1,18 +1,16 @@
 #include "orders/orderlisttab.h"
 
+#include "app/browse/resultlist.h"
 #include "app/core/apperror.h"
-#include "app/core/clsappstyle.h"
 #include "app/core/columnsettings.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
-#include "app/ui/waitcursor.h"
 #include "orders/ordernavigator.h"
 #include "orders/orderviewpane.h"
 
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -24,21 +22,11 @@ AppError noObject() {
     return AppError(91, QStringLiteral("Object variable or With block variable not set"));
 }
 
-QString countCaption(qint32 count) {
-    return QStringLiteral("查询结果(") + QString::number(count) + QLatin1Char(')');
-}
-
 } // namespace
 
 OrderListTab::OrderListTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OrderListTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    layout->addWidget(tabMain);
-    tdgList = new ListGrid(tabMain);
-    tdgList->setObjectName(QStringLiteral("tdgList"));
-    tabMain->addTab(tdgList, countCaption(0));
+    resultList::build(this, tabMain, tdgList);
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
     connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
 }
@@ -47,7 +35,7 @@ OrderListTab::~OrderListTab() = default;
 
 void OrderListTab::Init(Host* frm) {
     m_host = frm;
-    tabMain->setTabText(0, countCaption(0));
+    tabMain->setTabText(0, resultList::caption(0));
     modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
 }
 
@@ -94,29 +82,19 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         const QString wanted = item->IDCurr;
         const SqlText query = nav->QuerySql();
         // The rows are new: their first row loads the view pane even when it shows that order.
-        m_shownValid = false;
+        m_shown.valid = false;
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
-        tabMain->setTabText(0, countCaption(m_count));
+        tabMain->setTabText(0, resultList::caption(m_count));
 
         if (!m_rows || m_rows->rowCount() == 0) {
             item->setItem(QString());
-            m_shownValid = false;
+            m_shown.valid = false;
         } else if (mode == ActionMode::Saved) {
-            int found = 0;
-            const int field = keyField();
-            if (!wanted.isEmpty() && field >= 0) {
-                for (int r = 0; r < m_rows->rowCount(); ++r) {
-                    if (m_rows->text(r, field).compare(wanted, Qt::CaseInsensitive) == 0) {
-                        found = r;
-                        break;
-                    }
-                }
-            }
-            tdgList->setCurrentRow(found);
+            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, keyField(), wanted, Qt::CaseInsensitive));
         }
         // The grid keeps its row when the same rows are read again in place: the view pane
         // follows what that row now holds.
-        if (m_rows && m_rows->rowCount() > 0 && !m_shownValid) tdgList_RowColChange(tdgList->currentRow());
+        if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid) tdgList_RowColChange(tdgList->currentRow());
         setOrderToolStatus(m_host);
         getStat();
     } catch (const std::exception& e) {
@@ -131,20 +109,9 @@ void OrderListTab::RefreshColumnHeader() {
 
 void OrderListTab::SetStyle() {
     try {
-        const clsAppStyle& s = gAppStyle();
         modCommon::setTabStyle(tabMain);
-        modCommon::setGridStyle(tdgList, s.TdgMarqueeStyle);
-        if (s.TdgStampDiffType == 0) {
-            // Every order row takes the back colour the stamp lists give to stamps not held.
-            tdgList->setAlternatingRowColors(false);
-            const QColor base = modCommon::toQColor(s.TdgStampHasNoBackColor);
-            if (base.isValid()) {
-                QPalette pal = tdgList->palette();
-                pal.setColor(QPalette::Base, base);
-                tdgList->setPalette(pal);
-            }
-        }
-        tdgList->viewport()->update();
+        // Every order row takes the back colour the stamp lists give to stamps not held.
+        modCommon::setListLook(tdgList);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("setStyle()"), e);
     }
@@ -152,16 +119,7 @@ void OrderListTab::SetStyle() {
 
 void OrderListTab::tdgList_RowColChange(int row) {
     try {
-        const int field = keyField();
-        if (row < 0 || !m_host || !m_rows || field < 0 || row >= m_rows->rowCount()) return;
-        const QString no = m_rows->text(row, field);
-        if (m_shownValid && no == m_shownNo) return;
-        OrderViewPane* item = m_host->browseItem();
-        if (!item) throw noObject();
-        const WaitCursor wait;
-        m_shownNo = no;
-        m_shownValid = true;
-        item->setItem(no);
+        resultList::showRowItem(m_shown, m_host, m_rows.get(), keyField(), row);
     } catch (const std::exception& e) {
         modCommon::logError(ctx("tdgList_RowColChange()"), e);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/browse/resultlist.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/listtdg.h"
 
@@ -59,7 +60,6 @@ private:
     Host* m_host = nullptr;
     std::shared_ptr<db::Recordset> m_rows;
     qint32 m_count = 0;
-    // The order shown in the view pane, so that a move onto the same row loads nothing.
-    QString m_shownNo;
-    bool m_shownValid = false;
+    // The order shown in the view pane.
+    resultList::ShownKey m_shown;
 };

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +18,9 @@
 
 namespace {
 
+const KeptOrdering kKeptOrdering{&OrderQuery::readSavedOrder, &OrderQuery::storeOrder,
+                                 &OrderQuery::orderByClause};
+
 QString ctx(const char* procedure) {
     return QStringLiteral("OrderNavigator.") + QLatin1String(procedure);
 }
@@ -27,10 +29,7 @@ QString ctx(const char* procedure) {
 
 OrderNavigator::OrderNavigator(QWidget* parent) : ClassNavigator(parent) {
     setObjectName(QStringLiteral("OrderNavigator"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    layout->addWidget(tabMain);
+    buildTabPanel();
     // Orders have no class tree to choose from.
     treClass->hide();
     buildSearchFace();
@@ -43,24 +42,12 @@ void OrderNavigator::buildSearchFace() {
     lblSearchCaption = head.caption;
     chkText = head.fuzzy;
     txtText = head.keyword;
-    QWidget* face = head.face;
-    QVBoxLayout* v = head.layout;
 
-    chkOrderDate = new QCheckBox(QStringLiteral("凭证日期:"), face);
+    chkOrderDate = addDateCriterion(head, QStringLiteral("凭证日期:"), picSearchOrderDate, dtpOrderDateBegin,
+                                    dtpOrderDateEnd);
     chkOrderDate->setObjectName(QStringLiteral("chkOrderDate"));
-    v->addWidget(chkOrderDate);
-    picSearchOrderDate = makeDateRange(face, dtpOrderDateBegin, dtpOrderDateEnd);
     picSearchOrderDate->setObjectName(QStringLiteral("picSearchOrderDate"));
-    v->addWidget(picSearchOrderDate);
-
-    auto* orderRow = new QHBoxLayout;
-    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
-    orderRow->addWidget(cboOrderByField, 1);
-    orderRow->addWidget(cboOrderBySort);
-    v->addLayout(orderRow);
-    v->addWidget(cmdSearch);
-    v->addStretch(1);
-    ceSearch->setWidget(face);
+    buildSearchTail(head, true);
 
     connect(chkOrderDate, &QCheckBox::clicked, this, [this] { chkOrderDate_Click(); });
 }
@@ -88,11 +75,7 @@ void OrderNavigator::initSearchFace() {
 
 void OrderNavigator::initCombo() {
     try {
-        QString field;
-        int sortIndex = 0;
-        OrderQuery::readSavedOrder(field, sortIndex);
-        // A stored field that no sort column bears leaves the field list without a choice.
-        fillOrderLists(listOrdering::orderChoices(*gxListColsOrder), field, sortIndex, false);
+        fillKeptOrderLists(*gxListColsOrder, kKeptOrdering);
     } catch (const std::exception& e) {
         modCommon::logError(ctx("initCombo()"), e);
     }
@@ -106,15 +89,7 @@ SqlText OrderNavigator::QuerySql() {
 
 QString OrderNavigator::GetOrderBy() {
     try {
-        const QString field = chosenOrderField();
-        const int sort = chosenOrderSort();
-        // Without a sort column (the stored field is offered no more) the list keeps a stable
-        // order by its key, and the stored field stays for when its column comes back.
-        QString stored;
-        int storedSort = 0;
-        OrderQuery::readSavedOrder(stored, storedSort);
-        OrderQuery::storeOrder(field.isEmpty() ? stored : field, sort);
-        return OrderQuery::orderByClause(field, sort);
+        return keptOrderBy(kKeptOrdering);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("GetOrderBy()"), e);
         return QString();
@@ -122,17 +97,6 @@ QString OrderNavigator::GetOrderBy() {
 }
 
 // --- Search face -----------------------------------------------------------------------------
-
-bool OrderNavigator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Search(QString());
-            return true;
-        }
-    }
-    return ClassNavigator::eventFilter(watched, event);
-}
 
 void OrderNavigator::chkOrderDate_Click() {
     try {

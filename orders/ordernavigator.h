@@ -54,9 +54,6 @@ public:
     void cmdSearch_Click() override;
     void chkOrderDate_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildSearchFace();
     void initSearchFace();

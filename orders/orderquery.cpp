@@ -48,22 +48,3 @@ void storeOrder(const QString& field, int sortIndex) {
 }
 
 } // namespace OrderQuery
-
-void OrderListQuery::Init(const XArray& columns) {
-    QuerySqlBody = QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(columns) + QStringLiteral(" FROM vOrder");
-    QuerySqlWhereOption = SqlText(QStringLiteral(" AND 1=0"));
-}
-
-SqlText OrderListQuery::QuerySqlWhere() const {
-    return SqlText(QuerySqlWhereFix() + QuerySqlWhereOption.text, QuerySqlWhereOption.params);
-}
-
-SqlText OrderListQuery::QuerySql(const QString& orderBy) const {
-    const SqlText where = QuerySqlWhere();
-    return SqlText(QuerySqlBody + QLatin1Char(' ') + where.text + orderBy, where.params);
-}
-
-SqlText OrderListQuery::QuerySqlSum() const {
-    const SqlText where = QuerySqlWhere();
-    return SqlText(QStringLiteral("SELECT count(1) as rs_count FROM vOrder") + where.text, where.params);
-}

@@ -8,6 +8,7 @@
 
 #include "app/core/columnsettings.h"
 #include "app/db/sqltext.h"
+#include "app/db/viewlistquery.h"
 
 #include <QDate>
 #include <QString>
@@ -42,20 +43,8 @@ void storeOrder(const QString& field, int sortIndex);
 
 } // namespace OrderQuery
 
-// The query parts of one order navigator.
-class OrderListQuery {
+// The query parts of one order navigator: the list stays empty until the first search.
+class OrderListQuery : public ViewListQuery {
 public:
-    // Builds the body from the order list's column settings; the option becomes " AND 1=0", so
-    // the list stays empty until the first search. A column setting whose field is no plain name
-    // throws 3265.
-    void Init(const XArray& columns);
-
-    QString QuerySqlBody;
-    SqlText QuerySqlWhereOption;
-
-    static QString QuerySqlWhereFix() { return QStringLiteral(" WHERE 1=1"); }
-    SqlText QuerySqlWhere() const;
-    // Body, " ", WHERE clause, orderBy (which starts with its own blank).
-    SqlText QuerySql(const QString& orderBy) const;
-    SqlText QuerySqlSum() const;
+    OrderListQuery() : ViewListQuery(QStringLiteral("vOrder"), QStringLiteral("count(1)")) {}
 };

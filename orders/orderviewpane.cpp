@@ -7,6 +7,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/paneboxes.h"
 #include "app/ui/widgethelpers.h"
 #include "orders/orderviewdata.h"
 
@@ -24,17 +25,8 @@ QString ctx(const char* procedure) {
     return QStringLiteral("OrderItem.") + QLatin1String(procedure);
 }
 
-QLineEdit* textBox(QWidget* parent, const char* name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QLabel* label(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
+using paneBoxes::label;
+using paneBoxes::textBox;
 
 QString amountText(double v) {
     return QString::number(v, 'f', 2);
@@ -45,11 +37,7 @@ QString amountText(double v) {
 OrderViewPane::OrderViewPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mixItem"));
     m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    tabMain->setObjectName(QStringLiteral("tabMain"));
-    layout->addWidget(tabMain);
+    tabMain = paneBoxes::tabPanel(this);
 
     auto* page = new QWidget(tabMain);
     auto* grid = new QGridLayout(page);
@@ -133,21 +121,6 @@ void OrderViewPane::setOrderClass(qint32 orderClass) {
 
 void OrderViewPane::setItemReadOnly(bool isReadOnly) {
     m_readOnly = isReadOnly;
-    applyReadOnlyLook();
-}
-
-void OrderViewPane::setBackColorNeed(qint32 colour) {
-    m_backColorNeed = colour;
-    applyReadOnlyLook();
-}
-
-void OrderViewPane::setBackColorOptional(qint32 colour) {
-    m_backColorOptional = colour;
-    applyReadOnlyLook();
-}
-
-void OrderViewPane::setBackColorReadOnly(qint32 colour) {
-    m_backColorReadOnly = colour;
     applyReadOnlyLook();
 }
 

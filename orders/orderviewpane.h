@@ -6,6 +6,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/db/recordset.h"
+#include "app/ui/inputlooks.h"
 
 #include <QString>
 #include <QWidget>
@@ -16,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 
-class OrderViewPane : public QWidget, public ItemPane {
+class OrderViewPane : public QWidget, public ItemPane, public InputLooks {
     Q_OBJECT
 public:
     explicit OrderViewPane(QWidget* parent = nullptr);
@@ -41,12 +42,6 @@ public:
 
     bool readOnly() const { return m_readOnly; }
     void setItemReadOnly(bool isReadOnly);
-    qint32 BackColorNeed() const { return m_backColorNeed; }
-    void setBackColorNeed(qint32 colour);
-    qint32 BackColorOptional() const { return m_backColorOptional; }
-    void setBackColorOptional(qint32 colour);
-    qint32 BackColorReadOnly() const { return m_backColorReadOnly; }
-    void setBackColorReadOnly(qint32 colour);
 
     int CurrTab() const;
     void setCurrTab(int tab);
@@ -79,13 +74,9 @@ public:
 private:
     void clearHeader();
     void setAmounts(double total, double act);
-    void applyReadOnlyLook();
+    void applyReadOnlyLook() override;
     QList<QLineEdit*> boxes() const;
 
-    bool m_readOnly = false;
-    qint32 m_backColorNeed = 16769476;
-    qint32 m_backColorOptional = 16777215;
-    qint32 m_backColorReadOnly = 0;
     QString m_orderClassCode;
     double m_priceTotal = 0;
     double m_priceAct = 0;

@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
+#include "app/browse/classtools.h"
 #include "app/browse/navwidth.h"
 #include "app/browse/threepanes.h"
 #include "app/core/twips.h"
@@ -155,14 +156,7 @@ void frmStamp::abMain_ToolClick(const QString& key) {
                 close();
         } else if (key == QLatin1String("miFind")) {
             mixList->RefreshList(true, ActionMode::View);
-        } else if (key == QLatin1String("miClassNew")) {
-            mixNav->ClassNew();
-        } else if (key == QLatin1String("miClassModify")) {
-            mixNav->ClassModify();
-        } else if (key == QLatin1String("miClassDelete")) {
-            mixNav->ClassDelete();
-        } else if (key == QLatin1String("miClassMove")) {
-            mixNav->ClassMove();
+        } else if (classTools::run(mixNav, key)) {
         } else if (key == QLatin1String("miItemNew")) {
             ItemNew();
         } else if (key == QLatin1String("miItemNewCopy")) {

@@ -1,5 +1,6 @@
 #include "stamps/frmstampselect.h"
 
+#include "app/browse/classtools.h"
 #include "app/browse/navwidth.h"
 #include "app/browse/threepanes.h"
 #include "app/core/clsappstyle.h"
@@ -109,14 +110,7 @@ void frmStampSelect::abMain_ToolClick(const QString& key) {
             reject();
         } else if (key == QLatin1String("miFind")) {
             mixList->RefreshList(true, ActionMode::View);
-        } else if (key == QLatin1String("miClassNew")) {
-            mixNav->ClassNew();
-        } else if (key == QLatin1String("miClassModify")) {
-            mixNav->ClassModify();
-        } else if (key == QLatin1String("miClassMove")) {
-            mixNav->ClassMove();
-        } else if (key == QLatin1String("miClassDelete")) {
-            mixNav->ClassDelete();
+        } else if (classTools::run(mixNav, key)) {
         } else if (key == QLatin1String("miItemNew")) {
             showStampDialog(this, this, frmStampItem::kModeNew, QStringLiteral("frmStampSelect.ItemNew()"));
         } else if (key == QLatin1String("miItemNewCopy")) {

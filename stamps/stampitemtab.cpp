@@ -8,11 +8,13 @@
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/paneboxes.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/modclass.h"
 #include "stamps/modquotation.h"
+#include "stamps/picturepair.h"
 #include "stamps/pricechart.h"
 #include "stamps/stampitemdata.h"
 
@@ -50,14 +52,6 @@ StampItemTab::OrderViewer& orderViewer() {
 
 const char* const kLookupTables[4] = {"tStampClass", "tTypeClass", "tUnitClass", "tMoneyClass"};
 
-// A multi-line box with a "text" property, so the tag-and-text helpers serve it like a line box.
-class MemoBox : public QPlainTextEdit {
-    Q_OBJECT
-    Q_PROPERTY(QString text READ toPlainText WRITE setPlainText)
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-};
-
 // The code of a class array's first row (arrays are in list order); "" for an empty list.
 QString firstCode(const XArray& classes) {
     return classes.rowCount() > 0 ? classes.value(0, modClass::kClassCode).toString() : QString();
@@ -79,17 +73,8 @@ QDoubleSpinBox* numberBox(QWidget* parent, const char* name, int decimals) {
     return box;
 }
 
-QLineEdit* textBox(QWidget* parent, const char* name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QLabel* label(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
+using paneBoxes::label;
+using paneBoxes::textBox;
 
 GridColumn themeColumn(const char* field, const QString& caption, int alignment, GridColumn::Format format,
                        bool visible, int width, bool locked) {
@@ -113,11 +98,7 @@ StampItemTab::StampItemTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mixItem"));
     m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    tabMain->setObjectName(QStringLiteral("tabMain"));
-    layout->addWidget(tabMain);
+    tabMain = paneBoxes::tabPanel(this);
 
     buildDetailsTab();
     buildPictureTab();
@@ -423,35 +404,10 @@ void StampItemTab::SetStyle() {
             return true;
         });
 
-        modCommon::setGridStyle(tdgHistory);
-        const bool byBackColour = s.TdgHistoryDiffType == 0;
-        const QColor inBack = modCommon::toQColor(s.TdgHistoryInBackColor);
-        const QColor outBack = modCommon::toQColor(s.TdgHistoryOutBackColor);
-        const QColor inText = modCommon::toQColor(s.TdgHistoryInForeColor);
-        const QColor outText = modCommon::toQColor(s.TdgHistoryOutForeColor);
-        if (byBackColour) {
-            tdgHistory->setAlternatingRowColors(false);
-            if (outBack.isValid()) {
-                QPalette pal = tdgHistory->palette();
-                pal.setColor(QPalette::Base, outBack);
-                tdgHistory->setPalette(pal);
-            }
-        }
-        // The grid reads the row's order class by row number, so painting never moves the
-        // current row that the order button reads.
-        tdgHistory->setRowStyler(
-            [this, byBackColour, inBack, outBack, inText, outText](int row, CellStyle& style) {
-                const bool purchase =
-                    tdgHistory->cellValue(row, QStringLiteral("order_class_code")).toLongLong() ==
-                    kPurchaseOrderClass;
-                if (byBackColour) {
-                    style.background = purchase ? inBack : outBack;
-                    style.foreground = QColor(Qt::black);
-                } else {
-                    style.foreground = purchase ? inText : outText;
-                }
-                return true;
-            });
+        modCommon::setTradesLook(tdgHistory, [this](int row) {
+            return tdgHistory->cellValue(row, QStringLiteral("order_class_code")).toLongLong() ==
+                   kPurchaseOrderClass;
+        });
 
         modCommon::setGridStyle(tdgQuotation);
         modCommon::setGridStyle(tdgStat);
@@ -468,21 +424,6 @@ void StampItemTab::SetStyle() {
 
 void StampItemTab::setReadOnly(bool readOnly) {
     m_readOnly = readOnly;
-    applyReadOnlyLook();
-}
-
-void StampItemTab::setBackColorNeed(qint32 colour) {
-    m_backColorNeed = colour;
-    applyReadOnlyLook();
-}
-
-void StampItemTab::setBackColorOptional(qint32 colour) {
-    m_backColorOptional = colour;
-    applyReadOnlyLook();
-}
-
-void StampItemTab::setBackColorReadOnly(qint32 colour) {
-    m_backColorReadOnly = colour;
     applyReadOnlyLook();
 }
 
@@ -828,35 +769,14 @@ void StampItemTab::setImage(const QString& actionType, const QString& fileName) 
     try {
         if (actionType == QLatin1String("init")) {
             imgSmall->setChanged(false);
-            try {
-                imgSmall->LoadData(m_picData, fileName);
-                imgBig->LoadData(m_picData, fileName);
-            } catch (const std::exception& e) {
-                // A stored picture that cannot be shown leaves the caption in its place; the
-                // log keeps the reason.
-                imgSmall->LoadData(QByteArray(), QString());
-                imgBig->LoadData(QByteArray(), QString());
-                modCommon::logError(ctx, e);
-            }
+            picturePair::showStored(imgSmall, imgBig, m_picData, fileName, ctx);
             m_picExt = imgSmall->hasPicture() ? stampEdit::storedPictureExtension(fileName) : QString();
             if (m_readOnly) m_picData.clear();
         } else if (actionType == QLatin1String("new")) {
-            // The bytes go from the file into the record and are shown from memory; a file that
-            // cannot be read or shown is refused with a warning and changes nothing.
-            const stampEdit::PictureFile picture = stampEdit::readPictureFile(fileName);
-            if (!picture.ok) return;
-            imgSmall->LoadData(picture.bytes, fileName);
-            imgBig->LoadData(picture.bytes, fileName);
-            m_picData = picture.bytes;
-            m_picExt = picture.ext;
-            imgSmall->setChanged(true);
+            if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;
             emit PictureChange(QStringLiteral("edit_has"));
         } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
-            imgSmall->setChanged(actionType == QLatin1String("delete"));
-            imgSmall->LoadData(QByteArray(), QString());
-            imgBig->LoadData(QByteArray(), QString());
-            m_picData.clear();
-            m_picExt.clear();
+            picturePair::clear(imgSmall, imgBig, actionType == QLatin1String("delete"), m_picData, m_picExt);
             emit PictureChange(QStringLiteral("edit_no"));
         }
         updatePictureCaptions();
@@ -895,5 +815,3 @@ bool StampItemTab::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
-
-#include "stampitemtab.moc"

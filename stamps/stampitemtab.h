@@ -13,6 +13,7 @@
 #include "app/browse/browsehost.h"
 #include "app/core/columnsettings.h"
 #include "app/db/recordset.h"
+#include "app/ui/inputlooks.h"
 #include "app/ui/recordform.h"
 #include "classes/frmclass.h"
 #include "stamps/stampedit.h"
@@ -36,7 +37,7 @@ class QTabWidget;
 class QToolButton;
 class TelvonPictureBox;
 
-class StampItemTab : public QWidget, public ClassPickHost, public ItemPane {
+class StampItemTab : public QWidget, public ClassPickHost, public ItemPane, public InputLooks {
     Q_OBJECT
 public:
     explicit StampItemTab(QWidget* parent = nullptr);
@@ -69,12 +70,6 @@ public:
     bool readOnly() const override { return m_readOnly; }
     void setReadOnly(bool readOnly);
     void setItemReadOnly(bool isReadOnly) { setReadOnly(isReadOnly); }
-    qint32 BackColorNeed() const { return m_backColorNeed; }
-    void setBackColorNeed(qint32 colour);
-    qint32 BackColorOptional() const { return m_backColorOptional; }
-    void setBackColorOptional(qint32 colour);
-    qint32 BackColorReadOnly() const { return m_backColorReadOnly; }
-    void setBackColorReadOnly(qint32 colour);
     // Enabling the pane makes it editable, disabling it read-only.
     void setPaneEnabled(bool enabled);
 
@@ -200,7 +195,7 @@ private:
     void buildPictureTab();
     void buildQuotationTab();
     void buildTradesTab();
-    void applyReadOnlyLook();
+    void applyReadOnlyLook() override;
     void clearItem();
     void reloadTabs(const QString& stampId);
     void getStampTheme(const QString& stampId);
@@ -213,10 +208,6 @@ private:
     void bindForm();
     void focusBox(stampEdit::Focus focus);
 
-    bool m_readOnly = false;
-    qint32 m_backColorNeed = 16769476;
-    qint32 m_backColorOptional = 16777215;
-    qint32 m_backColorReadOnly = 0;
     double m_priceMarketSum = 0;
     // The record's fields; the lookup boxes' codes as loaded are kept here.
     RecordForm m_form;

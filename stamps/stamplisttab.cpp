@@ -292,16 +292,7 @@ void StampListTab::SetStyle() {
         m_styleHasNoBackColor.background = colourOf(s.TdgStampHasNoBackColor);
         m_styleHasYesText.foreground = colourOf(s.TdgStampHasYesForeColor);
         m_styleHasNoText.foreground = colourOf(s.TdgStampHasNoForeColor);
-        modCommon::setGridStyle(tdgList, s.TdgMarqueeStyle);
-        if (s.TdgStampDiffType == 0) {
-            // Rows are told apart by back colour, so alternating colours would blur them.
-            tdgList->setAlternatingRowColors(false);
-            QPalette pal = tdgList->palette();
-            const QColor base = colourOf(s.TdgStampHasNoBackColor);
-            if (base.isValid()) pal.setColor(QPalette::Base, base);
-            tdgList->setPalette(pal);
-        }
-        tdgList->viewport()->update();
+        modCommon::setListLook(tdgList);
         modCommon::setGridStyle(tdgStat, s.TdgMarqueeStyle);
         modCommon::setSummaryGridLook(tdgStat);
     } catch (const std::exception& e) {

@@ -21,7 +21,6 @@
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,10 +42,7 @@ QString ctx(const char* procedure) {
 
 StampNavigator::StampNavigator(QWidget* parent) : ClassNavigator(parent) {
     setObjectName(QStringLiteral("StampNavigator"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    layout->addWidget(tabMain);
+    buildTabPanel();
 
     trePublishDate = makeTree(tabMain);
     buildSearchFace();
@@ -83,10 +79,8 @@ void StampNavigator::buildSearchFace() {
     treSearchRange->setMinimumHeight(140);
     v->addWidget(treSearchRange, 1);
 
-    chkPublishDate = new QCheckBox(QStringLiteral("发行日期:"), face);
-    v->addWidget(chkPublishDate);
-    picSearchPublishDate = makeDateRange(face, dtpPublishDateBegin, dtpPublishDateEnd);
-    v->addWidget(picSearchPublishDate);
+    chkPublishDate = addDateCriterion(head, QStringLiteral("发行日期:"), picSearchPublishDate,
+                                      dtpPublishDateBegin, dtpPublishDateEnd);
 
     // The two number groups: prices and copies held.
     auto number = [face, v](NumberFilterBox*& box, QCheckBox*& chk, QComboBox*& cbo, QWidget*& panel,
@@ -109,14 +103,7 @@ void StampNavigator::buildSearchFace() {
     number(m_count, chkCount, cboCount, picSearchCount, optCount, cboCountOne, txtCountOne, txtCountBegin,
            txtCountEnd);
 
-    auto* orderRow = new QHBoxLayout;
-    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), face));
-    orderRow->addWidget(cboOrderByField, 1);
-    orderRow->addWidget(cboOrderBySort);
-    v->addLayout(orderRow);
-
-    v->addWidget(cmdSearch);
-    searchFace->setWidget(face);
+    buildSearchTail(head);
 
     connect(chkPublishDate, &QCheckBox::clicked, this,
             [this] { chkPanel_Click(chkPublishDate, picSearchPublishDate, "chkPublishDate_Click()"); });
@@ -259,17 +246,6 @@ void StampNavigator::trePublishDate_NodeClick(QTreeWidgetItem* node) {
 }
 
 // --- Search face -----------------------------------------------------------------------------
-
-bool StampNavigator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtText && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Search(QString());
-            return true;
-        }
-    }
-    return ClassNavigator::eventFilter(watched, event);
-}
 
 void StampNavigator::chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context) {
     try {

@@ -85,9 +85,6 @@ public:
     void trePublishDate_NodeClick(QTreeWidgetItem* node);
     void cmdSearch_Click() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildSearchFace();
     void initSearchFace();

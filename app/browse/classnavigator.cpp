@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +99,13 @@ bool ClassNavigator::IsClassNode(bool includeRootClass) const {
     return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
 }
 
+void ClassNavigator::buildTabPanel() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabMain = new QTabWidget(this);
+    layout->addWidget(tabMain);
+}
+
 ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     SearchHead h{};
     h.area = new QScrollArea(tabMain);
@@ -128,8 +136,29 @@ ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     h.keyword = new QLineEdit(h.face);
     h.keyword->setObjectName(QStringLiteral("txtText"));
     h.keyword->installEventFilter(this);
+    m_searchKeyword = h.keyword;
     h.layout->addWidget(h.keyword);
     return h;
+}
+
+QCheckBox* ClassNavigator::addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel,
+                                            QDateEdit*& begin, QDateEdit*& end) {
+    auto* chk = new QCheckBox(caption, head.face);
+    head.layout->addWidget(chk);
+    panel = makeDateRange(head.face, begin, end);
+    head.layout->addWidget(panel);
+    return chk;
+}
+
+void ClassNavigator::buildSearchTail(const SearchHead& head, bool stretch) {
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(new QLabel(QStringLiteral("排序:"), head.face));
+    orderRow->addWidget(cboOrderByField, 1);
+    orderRow->addWidget(cboOrderBySort);
+    head.layout->addLayout(orderRow);
+    head.layout->addWidget(cmdSearch);
+    if (stretch) head.layout->addStretch(1);
+    head.area->setWidget(head.face);
 }
 
 QWidget* ClassNavigator::makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end) {
@@ -208,6 +237,13 @@ void ClassNavigator::wireTree(QTreeWidget* tree, const std::function<void(QTreeW
 }
 
 bool ClassNavigator::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_searchKeyword && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cmdSearch_Click();
+            return true;
+        }
+    }
     // A key press is handed to the tree here, so that the node changes it causes are known to
     // come from the keys.
     if (e->type() == QEvent::KeyPress && qobject_cast<QTreeWidget*>(watched) && !m_keyStep) {
@@ -237,6 +273,23 @@ void ClassNavigator::fillOrderLists(const QList<listOrdering::FieldChoice>& choi
     cboOrderBySort->clear();
     cboOrderBySort->addItems({QStringLiteral("升序"), QStringLiteral("降序")});
     cboOrderBySort->setCurrentIndex(sortIndex == 0 || sortIndex == 1 ? sortIndex : -1);
+}
+
+void ClassNavigator::fillKeptOrderLists(const XArray& columns, const KeptOrdering& kept) {
+    QString field;
+    int sortIndex = 0;
+    kept.read(field, sortIndex);
+    fillOrderLists(listOrdering::orderChoices(columns), field, sortIndex, false);
+}
+
+QString ClassNavigator::keptOrderBy(const KeptOrdering& kept) {
+    const QString field = chosenOrderField();
+    const int sort = chosenOrderSort();
+    QString stored;
+    int storedSort = 0;
+    kept.read(stored, storedSort);
+    kept.store(field.isEmpty() ? stored : field, sort);
+    return kept.clause(field, sort);
 }
 
 QString ClassNavigator::chosenOrderField() const {

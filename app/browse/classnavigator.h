@@ -22,6 +22,13 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// Where a list keeps its ordering in the settings, and the ORDER BY clause it makes of one.
+struct KeptOrdering {
+    void (*read)(QString& field, int& sortIndex);
+    void (*store)(const QString& field, int sortIndex);
+    QString (*clause)(const QString& field, int sortIndex);
+};
+
 class ClassNavigator : public QWidget, public NavigatorPane {
     Q_OBJECT
 public:
@@ -90,6 +97,13 @@ protected:
     // that is neither 0 nor 1).
     void fillOrderLists(const QList<listOrdering::FieldChoice>& choices, const QString& field, int sortIndex,
                         bool firstWhenMissing);
+    // Fills both sort lists with the sort columns of columns, standing on the ordering kept. A kept
+    // field that no sort column bears leaves the field list without a choice.
+    void fillKeptOrderLists(const XArray& columns, const KeptOrdering& kept);
+    // The ORDER BY clause of the ordering chosen, which is kept. Without a sort column (the kept
+    // field is offered no more) the list keeps a stable order by its key, and the kept field stays
+    // for when its column comes back.
+    QString keptOrderBy(const KeptOrdering& kept);
 
 public:
     // How long the keys must rest on a node before its list is queried. Each query of a large
@@ -113,7 +127,7 @@ protected:
     static QTreeWidget* makeTree(QWidget* parent);
     // The head every search face starts with: a scroll area (kept as the search area) holding a
     // face with the caption "搜索条件：" and the keyword row, 模糊查询 ticked and the keyword
-    // box watched by this navigator (Enter searches). The feature adds its rows to layout.
+    // box watched by this navigator (Enter runs cmdSearch_Click). The feature adds its rows to layout.
     struct SearchHead {
         QScrollArea* area;
         QWidget* face;
@@ -123,6 +137,15 @@ protected:
         QLineEdit* keyword;
     };
     SearchHead buildSearchHead();
+    // The tab panel tabMain, filling the navigator; the feature adds its tabs.
+    void buildTabPanel();
+    // A date criterion of a search face: the check box captioned caption and under it the date
+    // range, in panel.
+    QCheckBox* addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel,
+                                QDateEdit*& begin, QDateEdit*& end);
+    // The tail every search face ends with: the "排序:" row, the search button and, with stretch,
+    // the room left below them. The face then goes into the search area.
+    void buildSearchTail(const SearchHead& head, bool stretch = false);
     // The indented "从" / "至" pair of date boxes of a search face.
     static QWidget* makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end);
 
@@ -145,4 +168,5 @@ protected:
 
 private:
     bool m_keyStep = false;
+    QLineEdit* m_searchKeyword = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/ui/gridlooks.h"
 
 #include "app/core/clsappstyle.h"
+#include "app/ui/listgrid.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -202,6 +203,51 @@ void setGridStyle(QTableView* grid, int marqueeStyle, const clsAppStyle& looks) 
     if (marqueeStyle == -1) marqueeStyle = looks.TdgMarqueeStyle;
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     applyGridLook(grid, marqueeStyle, looks);
+}
+
+void setListLook(QTableView* grid) {
+    const clsAppStyle& s = gAppStyle();
+    setGridStyle(grid, s.TdgMarqueeStyle);
+    if (s.TdgStampDiffType == 0) {
+        // Rows are told apart by back colour, so alternating colours would blur them.
+        grid->setAlternatingRowColors(false);
+        const QColor base = toQColor(s.TdgStampHasNoBackColor);
+        if (base.isValid()) {
+            QPalette pal = grid->palette();
+            pal.setColor(QPalette::Base, base);
+            grid->setPalette(pal);
+        }
+    }
+    grid->viewport()->update();
+}
+
+void setTradesLook(ListGrid* grid, std::function<bool(int row)> isPurchase) {
+    const clsAppStyle& s = gAppStyle();
+    setGridStyle(grid, s.TdgMarqueeStyle);
+    const bool byBackColour = s.TdgHistoryDiffType == 0;
+    const QColor inBack = toQColor(s.TdgHistoryInBackColor);
+    const QColor outBack = toQColor(s.TdgHistoryOutBackColor);
+    const QColor inText = toQColor(s.TdgHistoryInForeColor);
+    const QColor outText = toQColor(s.TdgHistoryOutForeColor);
+    if (byBackColour) {
+        grid->setAlternatingRowColors(false);
+        if (outBack.isValid()) {
+            QPalette pal = grid->palette();
+            pal.setColor(QPalette::Base, outBack);
+            grid->setPalette(pal);
+        }
+    }
+    grid->setRowStyler([isPurchase = std::move(isPurchase), byBackColour, inBack, outBack, inText,
+                        outText](int row, CellStyle& style) {
+        const bool purchase = isPurchase(row);
+        if (byBackColour) {
+            style.background = purchase ? inBack : outBack;
+            style.foreground = QColor(Qt::black);
+        } else {
+            style.foreground = purchase ? inText : outText;
+        }
+        return true;
+    });
 }
 
 void setEditGridStyle(QTableView* grid) {

@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QtGlobal>
+#include <functional>
 
+class ListGrid;
 class QTabWidget;
 class QTableView;
 class clsAppStyle;
@@ -25,6 +27,13 @@ void setTabStyle(QTabWidget* tab, const clsAppStyle& looks);
 void setGridStyle(QTableView* grid, int marqueeStyle = -1);
 // The same from looks not yet saved (the appearance editor's preview).
 void setGridStyle(QTableView* grid, int marqueeStyle, const clsAppStyle& looks);
+// Gives a browse list the list look of setGridStyle, and where the lists tell rows apart by
+// back colour, every row the back colour of stamps not held instead of alternating colours.
+void setListLook(QTableView* grid);
+// Gives a grid of trades the list look, its purchases told apart from its sales by the trade
+// colours of gAppStyle: back colours or text colours as TdgHistoryDiffType says. isPurchase reads
+// a row by number, so painting never moves the current row that the grid's order button reads.
+void setTradesLook(ListGrid* grid, std::function<bool(int row)> isPurchase);
 // Gives an editable grid the edit look: the list look, cells typed into where the columns
 // allow it, and always marquee style 6.
 void setEditGridStyle(QTableView* grid);

@@ -2,6 +2,7 @@
 // with the host's list following, a failed save that keeps the dialog and the input, the close
 // question, save-and-new, the picture, and the window's item tools.
 #include "tests/contacts/contactbook.h"
+#include "tests/browsedialogfixture.h"
 
 #include "app/core/clslangchs.h"
 #include "app/ui/actionbar.h"
@@ -24,53 +25,19 @@ using modCommonDB::gConn;
 
 namespace {
 
-class ContactDialog : public ContactBook {
+class ContactDialog : public BrowseDialogFixture<ContactBook, frmContact, frmContactItem> {
 protected:
-    void SetUp() override {
-        ContactBook::SetUp();
-        if (HasFatalFailure()) return;
-        host = std::make_unique<frmContact>();
-        host->resize(1000, 700);
-    }
-    void TearDown() override {
-        dialog.reset();
-        host.reset();
-        ContactBook::TearDown();
-    }
-    void choose(const char* key) {
-        QTreeWidget* tree = host->mixNav->treClass;
-        host->mixNav->setCurrTab(0);
-        tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(key)));
-    }
-    void standOn(qint64 contactId) {
-        ListGrid* grid = host->mixList->tdgList;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->cellValue(r, QStringLiteral("contact_id")).toLongLong() == contactId) grid->setCurrentRow(r);
-        ASSERT_EQ(host->mixItem->IDCurr, QString::number(contactId));
-    }
-    void open(ActionMode mode) {
-        dialog = std::make_unique<frmContactItem>();
-        dialog->Init(host.get(), mode);
-        dialog->show();
-    }
+    ContactDialog() : BrowseDialogFixture("contact_id") {}
     QLineEdit* box(const char* name) {
         auto* w = dialog->mixItem->findChild<QLineEdit*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
     void type(const char* name, const QString& text) { box(name)->setText(text); }
-    void click(const char* key) { dialog->abMain_ToolClick(QString::fromLatin1(key)); }
     static qint64 count(const QString& sql, const QVariantList& params = {}) {
         return gConn().scalar(sql, params).toLongLong();
     }
-    QString currentHostContact() {
-        ListGrid* grid = host->mixList->tdgList;
-        return grid->cellValue(grid->currentRow(), QStringLiteral("contact_id")).toString();
-    }
-
-    ScriptedMessages boxes;
-    std::unique_ptr<frmContact> host;
-    std::unique_ptr<frmContactItem> dialog;
+    QString currentHostContact() { return currentHostKey(); }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // the host's list following, a failed save that keeps the dialog and the input, the close
 // question, save-and-new, pictures, and the picture import dialog.
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/browsedialogfixture.h"
 
 #include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
@@ -36,35 +37,9 @@ void settle(int ms = 50) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-class StampDialog : public Catalogue {
+class StampDialog : public BrowseDialogFixture<Catalogue, frmStamp, frmStampItem> {
 protected:
-    void SetUp() override {
-        Catalogue::SetUp();
-        if (HasFatalFailure()) return;
-        host = std::make_unique<frmStamp>();
-        host->resize(1000, 700);
-    }
-    void TearDown() override {
-        dialog.reset();
-        host.reset();
-        Catalogue::TearDown();
-    }
-    void choose(const char* key) {
-        QTreeWidget* tree = host->mixNav->treClass;
-        host->mixNav->setCurrTab(0);
-        tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(key)));
-    }
-    void standOn(qint64 stampId) {
-        ListGrid* grid = host->mixList->tdgList;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->cellValue(r, QStringLiteral("stamp_id")).toLongLong() == stampId) grid->setCurrentRow(r);
-        ASSERT_EQ(host->mixItem->IDCurr, QString::number(stampId));
-    }
-    void open(ActionMode mode) {
-        dialog = std::make_unique<frmStampItem>();
-        dialog->Init(host.get(), mode);
-        dialog->show();
-    }
+    StampDialog() : BrowseDialogFixture("stamp_id") {}
     template <typename T> T* box(const char* name) {
         T* w = dialog->mixItem->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -72,16 +47,8 @@ protected:
     }
     void type(const char* name, const QString& text) { box<QLineEdit>(name)->setText(text); }
     void typeNumber(const char* name, const QString& text) { box<QDoubleSpinBox>(name)->findChild<QLineEdit*>()->setText(text); }
-    void click(const char* key) { dialog->abMain_ToolClick(QString::fromLatin1(key)); }
     qint64 count(const QString& sql) { return gConn().scalar(sql).toLongLong(); }
-    QString currentHostStamp() {
-        ListGrid* grid = host->mixList->tdgList;
-        return grid->cellValue(grid->currentRow(), QStringLiteral("stamp_id")).toString();
-    }
-
-    ScriptedMessages boxes;
-    std::unique_ptr<frmStamp> host;
-    std::unique_ptr<frmStampItem> dialog;
+    QString currentHostStamp() { return currentHostKey(); }
 };
 
 } // namespace

@@ -1,0 +1,21 @@
+#include "app/browse/classtools.h"
+
+#include "app/browse/classnavigator.h"
+
+namespace classTools {
+
+bool run(ClassNavigator* nav, const QString& key) {
+    if (key == QLatin1String("miClassNew"))
+        nav->ClassNew();
+    else if (key == QLatin1String("miClassModify"))
+        nav->ClassModify();
+    else if (key == QLatin1String("miClassMove"))
+        nav->ClassMove();
+    else if (key == QLatin1String("miClassDelete"))
+        nav->ClassDelete();
+    else
+        return false;
+    return true;
+}
+
+} // namespace classTools

@@ -1,0 +1,29 @@
+// The boxes the item panes are built of.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+class QLabel;
+class QTabWidget;
+class QLineEdit;
+class QWidget;
+
+// A multi-line box with a "text" property, so the tag-and-text helpers serve it like a line box.
+class MemoBox : public QPlainTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ toPlainText WRITE setPlainText)
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+};
+
+namespace paneBoxes {
+
+// The pane's tab panel "tabMain", filling the pane.
+QTabWidget* tabPanel(QWidget* pane);
+// A line box with the object name name.
+QLineEdit* textBox(QWidget* parent, const char* name);
+// The caption of a box, set right so it stands against the box.
+QLabel* label(QWidget* parent, const QString& text);
+
+} // namespace paneBoxes

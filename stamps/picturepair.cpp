@@ -1,0 +1,41 @@
+#include "stamps/picturepair.h"
+
+#include "app/core/errortail.h"
+#include "app/ui/telvonpicturebox.h"
+#include "stamps/stampedit.h"
+
+namespace picturePair {
+
+void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray& data,
+                const QString& fileName, const QString& logContext) {
+    try {
+        small->LoadData(data, fileName);
+        big->LoadData(data, fileName);
+    } catch (const std::exception& e) {
+        small->LoadData(QByteArray(), QString());
+        big->LoadData(QByteArray(), QString());
+        modCommon::logError(logContext, e);
+    }
+}
+
+bool takeFile(const QString& fileName, TelvonPictureBox* small, TelvonPictureBox* big, QByteArray& data,
+              QString& ext) {
+    const stampEdit::PictureFile picture = stampEdit::readPictureFile(fileName);
+    if (!picture.ok) return false;
+    small->LoadData(picture.bytes, fileName);
+    big->LoadData(picture.bytes, fileName);
+    data = picture.bytes;
+    ext = picture.ext;
+    small->setChanged(true);
+    return true;
+}
+
+void clear(TelvonPictureBox* small, TelvonPictureBox* big, bool deleted, QByteArray& data, QString& ext) {
+    small->setChanged(deleted);
+    small->LoadData(QByteArray(), QString());
+    big->LoadData(QByteArray(), QString());
+    data.clear();
+    ext.clear();
+}
+
+} // namespace picturePair

@@ -1,0 +1,25 @@
+// The picture of a record as the stamp and contact panes show it: the same bytes in a small box
+// on the first tab and a big one on a tab of its own, kept with the extension they are stored
+// with.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class TelvonPictureBox;
+
+namespace picturePair {
+
+// Shows the stored bytes in both boxes. A stored picture that cannot be shown leaves the caption
+// in its place; the log keeps the reason under logContext.
+void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray& data,
+                const QString& fileName, const QString& logContext);
+// The bytes go from the file into the record and are shown from memory, small marked changed.
+// A file that cannot be read or shown, or whose extension the data file cannot hold, is refused
+// with a warning and changes nothing: false.
+bool takeFile(const QString& fileName, TelvonPictureBox* small, TelvonPictureBox* big, QByteArray& data,
+              QString& ext);
+// No picture in either box and none kept; small marked changed when the picture was deleted.
+void clear(TelvonPictureBox* small, TelvonPictureBox* big, bool deleted, QByteArray& data, QString& ext);
+
+} // namespace picturePair
