@@ -117,7 +117,14 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
                 QStringLiteral("SELECT ") + columns.join(QLatin1Char(','))
                     + QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?"),
                 {modCommon::toWholeNumber(gCurrQuotationId)});
-            if (!rows.isEmpty()) tdgList->viewport()->update();
+            if (!rows.isEmpty()) {
+                tdgList->viewport()->update();
+                // The caption's count and totals cover the listed stamps, these among them.
+                if (!m_listFailed && !m_statPending) {
+                    getStat();
+                    showCaption();
+                }
+            }
         }
         StampItemTab* item = m_host ? m_host->browseItem() : nullptr;
         if (item && !item->IDCurr.isEmpty() && stampIds.contains(item->IDCurr.toLongLong())) item->setItem(item->IDCurr);

@@ -517,4 +517,11 @@ TEST_F(StampListTest, HoldingsMovedElsewhereShowInTheirRowsWithoutListingAgain) 
     EXPECT_EQ(rows->value(0, countCol).toInt(), 7);
     EXPECT_EQ(host->item->CountNew, 7); // the stamp the item pane shows
     EXPECT_EQ(rows->rowCount(), 2);
+    // The statistics and the caption follow the new holdings.
+    const SqlText sum = host->nav->QuerySqlSum();
+    const stampHoldings::Totals now =
+        stampHoldings::fromStatRow(modCommonDB::gConn().query(sum.text, sum.params));
+    EXPECT_EQ(host->list->statArray()->value(0, 1).toLongLong(), now.cells[0].toLongLong());
+    EXPECT_NEAR(host->list->MarketValue(), now.marketValue, 1e-6);
+    EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:2 收藏市值:%1)").arg(modCommon::formatMoney(now.marketValue)));
 }
