@@ -3,9 +3,11 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorderitem.h"
+#include "stamps/frmstampselect.h"
 #include "tests/orders/orderbook.h"
 #include "tests/screenshots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <iterator>
 #include <gtest/gtest.h>
 
@@ -146,6 +149,30 @@ TEST_F(OrderWindow, EnterWalksTheBandsInputBoxes) {
         enter(chain[i]);
         EXPECT_EQ(w->focusWidget(), chain[i + 1]) << i;
     }
+}
+
+// The stamp button opens the stamp picker modal; closed without a pick it leaves the band as it
+// was, and stamps made meanwhile join the type-ahead list.
+TEST_F(OrderWindow, AfterThePickerTheTypeAheadListHoldsStampsMadeInIt) {
+    openNew();
+    type(w->txtWareName, QStringLiteral("P1"));
+    enter(w->txtWareName);
+    ASSERT_EQ(w->txtWareCode->text(), QStringLiteral("P1"));
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto* p = qobject_cast<frmStampSelect*>(QApplication::activeModalWidget());
+        opened = p != nullptr;
+        conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, "
+                                      "unit_code, type_code, value_money_code) "
+                                      "SELECT 100900, stamp_class_code, 'NEW9', '新邮品九', unit_code, type_code, "
+                                      "value_money_code FROM tStamp WHERE stamp_id = 100001"));
+        if (p) p->close();
+    });
+    w->cmdStamp->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(w->txtWareCode->text(), QStringLiteral("P1"));
+    type(w->txtWareName, QStringLiteral("NEW9"));
+    EXPECT_EQ(w->stampListRows(), 1);
 }
 
 TEST_F(OrderWindow, EditingTheChosenNameForgetsTheStamp) {
