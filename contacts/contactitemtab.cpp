@@ -200,13 +200,9 @@ void ContactItemTab::buildHomeTab() {
 }
 
 void ContactItemTab::buildPhotoTab() {
-    imgBig = new TelvonPictureBox(tabMain);
-    imgBig->setObjectName(QStringLiteral("imgBig"));
-    imgBig->setBorderStyle(0);
-    imgBig->setStretch(0);
-    connect(imgBig, &TelvonPictureBox::DblClick, this, [this] { setCurrTab(0); });
-    connect(imgBig, &TelvonPictureBox::MouseUp, this, &ContactItemTab::MouseUp);
-    tabMain->addTab(imgBig, QStringLiteral("照片"));
+    imgBig = picturePair::addBigTab(
+        tabMain, QStringLiteral("照片"), [this] { setCurrTab(0); },
+        [this](int button, int shift, float x, float y) { MouseUp(button, shift, x, y); });
 }
 
 void ContactItemTab::buildOrdersTab() {

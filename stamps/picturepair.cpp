@@ -4,7 +4,21 @@
 #include "app/ui/telvonpicturebox.h"
 #include "stamps/stampedit.h"
 
+#include <QTabWidget>
+
 namespace picturePair {
+
+TelvonPictureBox* addBigTab(QTabWidget* tabs, const QString& caption, const std::function<void()>& back,
+                            const std::function<void(int, int, float, float)>& mouseUp) {
+    auto* big = new TelvonPictureBox(tabs);
+    big->setObjectName(QStringLiteral("imgBig"));
+    big->setBorderStyle(0);
+    big->setStretch(0);
+    QObject::connect(big, &TelvonPictureBox::DblClick, tabs, back);
+    QObject::connect(big, &TelvonPictureBox::MouseUp, tabs, mouseUp);
+    tabs->addTab(big, caption);
+    return big;
+}
 
 void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray& data,
                 const QString& fileName, const QString& logContext) {

@@ -5,11 +5,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
+class QTabWidget;
 class TelvonPictureBox;
 
 namespace picturePair {
 
+// The big box on a tab of its own (caption), without border and at its actual size: a double
+// click runs back (to the first tab), the mouse's release goes to mouseUp.
+TelvonPictureBox* addBigTab(QTabWidget* tabs, const QString& caption, const std::function<void()>& back,
+                            const std::function<void(int, int, float, float)>& mouseUp);
 // Shows the stored bytes in both boxes. A stored picture that cannot be shown leaves the caption
 // in its place; the log keeps the reason under logContext.
 void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray& data,

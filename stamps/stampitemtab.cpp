@@ -231,13 +231,9 @@ void StampItemTab::buildDetailsTab() {
 }
 
 void StampItemTab::buildPictureTab() {
-    imgBig = new TelvonPictureBox(tabMain);
-    imgBig->setObjectName(QStringLiteral("imgBig"));
-    imgBig->setBorderStyle(0);
-    imgBig->setStretch(0);
-    connect(imgBig, &TelvonPictureBox::DblClick, this, [this] { setCurrTab(0); });
-    connect(imgBig, &TelvonPictureBox::MouseUp, this, &StampItemTab::MouseUp);
-    tabMain->addTab(imgBig, QStringLiteral("原图欣赏"));
+    imgBig = picturePair::addBigTab(
+        tabMain, QStringLiteral("原图欣赏"), [this] { setCurrTab(0); },
+        [this](int button, int shift, float x, float y) { MouseUp(button, shift, x, y); });
 }
 
 void StampItemTab::buildQuotationTab() {
