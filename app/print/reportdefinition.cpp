@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -36,6 +37,22 @@ const Control* Definition::control(const QString& name) const {
 
 Control* Definition::control(const QString& name) {
     return const_cast<Control*>(static_cast<const Definition*>(this)->control(name));
+}
+
+int Definition::usedWidth() const {
+    int right = 0;
+    for (const Band* b : {&reportHeader, &pageHeader, &detail, &pageFooter, &reportFooter}) {
+        for (const Control& c : b->controls)
+            right = std::max(right, c.left + c.width);
+        for (const Rule& r : b->rules)
+            right = std::max(right, r.left + r.width);
+    }
+    return right;
+}
+
+QString Definition::title() const {
+    const Control* c = control(QStringLiteral("lblTitle"));
+    return c && !c->text.trimmed().isEmpty() ? c->text.trimmed() : name;
 }
 
 void Definition::setText(const QString& name, const QString& text) {

@@ -84,6 +84,11 @@ struct Definition {
     void setText(const QString& name, const QString& text);
 
     int contentWidth() const { return paperWidth - marginLeft - marginRight; }
+    // How far right of the left margin the controls and rules reach: the least content width
+    // the print-out fits.
+    int usedWidth() const;
+    // The title the print-out shows over its first page ("现款采购"); its name when it has none.
+    QString title() const;
 };
 
 // The value as a number format of the print-outs writes it: "#,##0.00" groups thousands with ","

@@ -1,14 +1,24 @@
 #include "app/print/reportdocument.h"
 
 #include "app/core/apperror.h"
+#include "app/core/twips.h"
 #include "app/db/connection.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace report {
 
+namespace {
+
+// Space under the last line of a row that grew for its text, before the next row.
+constexpr int kRowGap = 40;
+
+} // namespace
+
 Document::Document(Definition def, db::Recordset rows, const QDate& printDate)
-    : m_def(std::move(def)), m_rows(std::move(rows)),
-      m_printDate(printDate.isValid() ? printDate.toString(QStringLiteral("yyyy-MM-dd")) : QString()),
-      m_layout(m_def, m_rows.rowCount()) {
+    : m_def(std::move(def)), m_fitter(m_def.fontFamily), m_rows(std::move(rows)),
+      m_printDate(printDate.isValid() ? printDate.toString(QStringLiteral("yyyy-MM-dd")) : QString()) {
     for (const Control& c : m_def.detail.controls) {
         if (c.field.isEmpty()) continue;
         const int col = m_rows.fieldIndex(c.field);
@@ -18,6 +28,85 @@ Document::Document(Definition def, db::Recordset rows, const QDate& printDate)
                                      c.field);
         m_columns.insert(&c, col);
     }
+    m_tallRows = measureTallRows();
+    m_layout = Layout(m_def, m_rows.rowCount(), m_tallRows);
+}
+
+FittedText Document::fit(const Control& c, const QString& text) const {
+    const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
+    const Band& detail = m_def.detail;
+    // A detail text may take the band's height below its top; other bands keep to the box.
+    const bool inDetail = &c >= detail.controls.constData() && &c < detail.controls.constData() + detail.controls.size();
+    const double room = inDetail ? std::max(c.height, detail.height - c.top) : c.height;
+    return m_fitter.fit(text, points, c.bold, textBox(c).width, room);
+}
+
+std::vector<std::pair<int, int>> Document::measureTallRows() const {
+    std::vector<std::pair<int, int>> tall;
+    const Band& detail = m_def.detail;
+    const int rows = m_rows.rowCount();
+    for (const Control& c : detail.controls) {
+        if (!c.isBound()) continue;
+        // A text of no more characters than a full-width character's count fits in any case;
+        // only the longer ones are measured.
+        const double em = twips::fromPoints(c.pointSize > 0 ? c.pointSize : m_def.pointSize);
+        const qsizetype sure = qsizetype(textBox(c).width / em);
+        for (int row = 0; row < rows; ++row) {
+            const QString value = text(c, row, 0);
+            if (value.size() <= sure) continue;
+            const FittedText f = fit(c, value);
+            const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
+            if (f.lines.size() < 2 || needed <= detail.height) continue;
+            tall.emplace_back(row, needed);
+        }
+    }
+    if (tall.empty()) return tall;
+    // One entry per row, the tallest, in row order.
+    std::sort(tall.begin(), tall.end());
+    std::vector<std::pair<int, int>> rowsOnce;
+    for (const auto& t : tall) {
+        if (!rowsOnce.empty() && rowsOnce.back().first == t.first)
+            rowsOnce.back().second = std::max(rowsOnce.back().second, t.second);
+        else
+            rowsOnce.push_back(t);
+    }
+    return rowsOnce;
+}
+
+PageSetup Document::pageSetup() const {
+    return {m_def.paperWidth, m_def.paperHeight, m_def.marginLeft, m_def.marginTop, m_def.marginRight,
+            m_def.marginBottom};
+}
+
+QString Document::setPageSetup(const PageSetup& page) {
+    Definition def = m_def;
+    def.paperWidth = page.paperWidth;
+    def.paperHeight = page.paperHeight;
+    def.marginLeft = page.marginLeft;
+    def.marginTop = page.marginTop;
+    def.marginRight = page.marginRight;
+    def.marginBottom = page.marginBottom;
+    auto mm = [](int twipsLength) { return QString::number(twipsLength * 25.4 / twips::kPerInch, 'f', 1); };
+    if (def.contentWidth() < m_def.usedWidth())
+        return QStringLiteral("所选纸张去掉左右页边距后宽 %1 毫米，本报表的各列需要 %2 毫米，无法排版。"
+                              "请选择更宽的纸张、横向或更窄的页边距。")
+            .arg(mm(std::max(0, def.contentWidth())), mm(m_def.usedWidth()));
+    try {
+        Layout layout(def, m_rows.rowCount(), m_tallRows);
+        m_layout = layout;
+    } catch (const AppError&) {
+        return QStringLiteral("所选纸张去掉上下页边距后高 %1 毫米，放不下表头、页脚和一行数据，无法排版。"
+                              "请选择更高的纸张或更窄的页边距。")
+            .arg(mm(std::max(0, def.paperHeight - def.marginTop - def.marginBottom)));
+    }
+    // Only the page changes: the controls keep their places, and the texts their columns.
+    m_def.paperWidth = def.paperWidth;
+    m_def.paperHeight = def.paperHeight;
+    m_def.marginLeft = def.marginLeft;
+    m_def.marginTop = def.marginTop;
+    m_def.marginRight = def.marginRight;
+    m_def.marginBottom = def.marginBottom;
+    return QString();
 }
 
 QString Document::text(const Control& c, int row, int page) const {

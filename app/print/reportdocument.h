@@ -6,6 +6,7 @@
 #include "app/db/recordset.h"
 #include "app/print/reportdefinition.h"
 #include "app/print/reportlayout.h"
+#include "app/print/textfit.h"
 
 #include <QDate>
 #include <QVariantList>
@@ -16,6 +17,16 @@ class Connection;
 }
 
 namespace report {
+
+// Paper and margins in twips, the paper as it lies (landscape: wider than high).
+struct PageSetup {
+    int paperWidth = 0;
+    int paperHeight = 0;
+    int marginLeft = 0;
+    int marginTop = 0;
+    int marginRight = 0;
+    int marginBottom = 0;
+};
 
 class Document {
 public:
@@ -28,6 +39,15 @@ public:
     const db::Recordset& rows() const { return m_rows; }
     const Layout& layout() const { return m_layout; }
     int pageCount() const { return m_layout.pageCount(); }
+    const TextFitter& fitter() const { return m_fitter; }
+    // The fitted text of a control on a row (see textfit.h).
+    FittedText fit(const Control& c, const QString& text) const;
+
+    PageSetup pageSetup() const;
+    // Lays the pages out again on other paper or margins: rows per page follow the new height.
+    // Answers "" when done; else, in the user's words, why the print-out cannot be laid out so,
+    // and the pages stay as they were.
+    QString setPageSetup(const PageSetup& page);
     const QString& printDate() const { return m_printDate; }
 
     // The text a control prints on a page: fixed texts with their place-holders replaced, bound
@@ -35,9 +55,14 @@ public:
     QString text(const Control& c, int row, int page) const;
 
 private:
+    // The rows whose wrapped texts need more height than the detail band, with their heights.
+    std::vector<std::pair<int, int>> measureTallRows() const;
+
     Definition m_def;
+    TextFitter m_fitter;
     db::Recordset m_rows;
     QString m_printDate;
+    std::vector<std::pair<int, int>> m_tallRows;
     Layout m_layout;
     // The column of each bound field control, looked up once.
     QHash<const Control*, int> m_columns;

@@ -1,8 +1,9 @@
 // Where every band of a print-out goes on which page, computed without drawing anything.
 //
-// Detail rows have the detail band's fixed height, so the page count and the rows of any page
-// follow from arithmetic: "共%P页" is known before a single page is drawn, and a preview draws
-// only the pages it shows. Page 1 opens with the report header; every page has the page header at
+// Detail rows have the detail band's height, so the page count and the rows of any page follow
+// from arithmetic: "共%P页" is known before a single page is drawn, and a preview draws only the
+// pages it shows. A row whose text needs more lines than the band holds is taller; its height is
+// known before the layout, so the pages still come from a walk over numbers. Page 1 opens with the report header; every page has the page header at
 // its top and the page footer at the bottom of its printable area; a row that would reach into
 // the page footer goes to the next page; the report footer follows the last row, or opens a page
 // of its own (with page header and footer) when it no longer fits above the footer.
@@ -11,6 +12,7 @@
 #include "app/print/reportdefinition.h"
 
 #include <QList>
+#include <vector>
 
 namespace report {
 
@@ -26,12 +28,14 @@ struct PlacedBand {
 class Layout {
 public:
     Layout() = default;
-    // Throws AppError 5 when the bands leave no room for one detail row on a page.
-    Layout(const Definition& def, int rowCount);
+    // Throws AppError 5 when the bands leave no room for one detail row on a page. tallRows: the
+    // rows taller than the detail band, with their heights, by row; rows not named have the band's
+    // height. A row taller than a page is cut to a page.
+    Layout(const Definition& def, int rowCount, const std::vector<std::pair<int, int>>& tallRows = {});
 
     int rowCount() const { return m_rows; }
     int pageCount() const { return m_pages; }
-    // Detail rows that fit on the first page and on each later page.
+    // Detail rows of the band's height that fit on the first page and on each later page.
     int rowsOnFirstPage() const { return m_firstCapacity; }
     int rowsPerPage() const { return m_capacity; }
     // The first row of a page (from 0) and how many rows it holds; pages count from 0.
@@ -43,6 +47,7 @@ public:
     QList<PlacedBand> page(int page) const;
 
 private:
+    int rowsOnPlainPage(int page) const;
     int m_rows = 0;
     int m_pages = 0;
     int m_firstCapacity = 0;
@@ -50,6 +55,10 @@ private:
     bool m_footerOwnPage = false;
     int m_top = 0, m_footerTop = 0;
     int m_reportHeader = 0, m_pageHeader = 0, m_detail = 0, m_reportFooter = 0;
+    // With tall rows only: the first row of each page and the top of every row on its page.
+    std::vector<int> m_starts;
+    std::vector<int> m_tops;
+    int m_end = 0; // where the last row ends
 };
 
 } // namespace report

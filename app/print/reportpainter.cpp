@@ -4,62 +4,44 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <cmath>
 #include <cstdio>
 
 namespace report {
 
 namespace {
 
-// Where the setup script installs the report font, for a font database that was not told.
-const char* const kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-// Texts keep this distance from the edges of their box, so neighbouring columns never touch.
-constexpr double kPadding = 40;
 // A rule of one pixel on the screen, thin on paper.
 constexpr double kRuleWidth = 15;
 
-void ensureFont(const QString& family) {
-    static bool tried = false;
-    if (tried || QFontDatabase::families().contains(family)) return;
-    tried = true;
-    if (QFontDatabase::addApplicationFont(QString::fromUtf8(kFontFile)) < 0)
-        std::fprintf(stderr, "report font %s not found\n", qPrintable(family));
-}
+} // namespace
 
-QPageLayout pageLayoutOf(const Definition& def) {
+QPageLayout pageLayoutOf(const Definition& def, bool margins) {
     const bool landscape = def.paperWidth > def.paperHeight;
     const double shortSide = std::min(def.paperWidth, def.paperHeight) / double(twips::kPerPoint);
     const double longSide = std::max(def.paperWidth, def.paperHeight) / double(twips::kPerPoint);
     const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    const double k = twips::kPerPoint;
+    const QMarginsF m = margins ? QMarginsF(def.marginLeft / k, def.marginTop / k, def.marginRight / k,
+                                            def.marginBottom / k)
+                                : QMarginsF(0, 0, 0, 0);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, m, QPageLayout::Point);
 }
 
-} // namespace
-
-QFont PagePainter::reportFont(const QString& family, double points, bool bold) {
-    ensureFont(family);
-    QFont f(family);
-    f.setPixelSize(qRound(twips::fromPoints(points)));
-    f.setBold(bold);
-    // Unhinted outlines measure the same at every scale, so a text that fits in the preview fits
-    // on paper.
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+PageSetup pageSetupOf(const QPageLayout& layout) {
+    // Millimetres, not points: a page size's points are rounded, A4's 842 would make 16840 twips.
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    auto tw = [](double mm) { return int(std::lround(mm * twips::kPerInch / 25.4)); };
+    return {tw(paper.width()), tw(paper.height()), tw(m.left()), tw(m.top()), tw(m.right()), tw(m.bottom())};
 }
 
-PagePainter::PagePainter(const Document& doc) : m_doc(doc) {
-    const Definition& def = doc.definition();
-    m_font = reportFont(def.fontFamily, def.pointSize, false);
-    m_bold = reportFont(def.fontFamily, def.pointSize, true);
-    m_metrics = QFontMetricsF(m_font);
-    m_boldMetrics = QFontMetricsF(m_bold);
-}
+PagePainter::PagePainter(const Document& doc) : m_doc(doc) {}
 
 void PagePainter::scaleToTwips(QPainter& p, double dpiX, double dpiY) {
     p.scale(twips::toDots(1, dpiX), twips::toDots(1, dpiY));
@@ -80,31 +62,28 @@ void PagePainter::paint(QPainter& p, int page) const {
 }
 
 void PagePainter::paintControl(QPainter& p, const Control& c, int bandTop, int row, int page) const {
-    QString text = m_doc.text(c, row, page);
+    const QString text = m_doc.text(c, row, page);
     if (text.isEmpty()) return;
-    const bool ownFont = c.pointSize > 0;
-    const QFont font =
-        ownFont ? reportFont(m_doc.definition().fontFamily, c.pointSize, c.bold) : (c.bold ? m_bold : m_font);
-    const QFontMetricsF ownMetrics(font);
-    const QFontMetricsF& metrics = ownFont ? ownMetrics : (c.bold ? m_boldMetrics : m_metrics);
-    p.setFont(font);
-    const double left = m_doc.definition().marginLeft + c.left + kPadding;
-    const double width = std::max(0.0, c.width - 2 * kPadding);
-    // A value wider than its column ends in "…" rather than running into the next one. A label's
-    // text is the program's own (a title, a count, a total) and is printed whole.
-    double advance = metrics.horizontalAdvance(text);
-    if (advance > width && c.isBound()) {
-        text = metrics.elidedText(text, Qt::ElideRight, width);
-        advance = metrics.horizontalAdvance(text);
+    const FittedText fitted = m_doc.fit(c, text);
+    const QFontMetricsF& metrics = m_doc.fitter().metrics(fitted.points, c.bold);
+    p.setFont(m_doc.fitter().font(fitted.points, c.bold));
+    const TextBox box = textBox(c);
+    const double left = m_doc.definition().marginLeft + box.left;
+    // Lines in the middle of the box; a text of more lines than the box holds starts at its top
+    // and runs down the row, which the layout made tall enough.
+    double baseline = bandTop + c.top + std::max(0.0, (c.height - fitted.height()) / 2) + metrics.ascent();
+    for (const QString& line : fitted.lines) {
+        // Placed by hand rather than through the rectangle form of drawText, which lays every
+        // text out as a paragraph: on thousands of pages that doubles the time.
+        double x = left;
+        if (c.align != Align::Left) {
+            const double advance = fitted.lines.size() == 1 && fitted.advance >= 0 ? fitted.advance
+                                                                                : metrics.horizontalAdvance(line);
+            x = c.align == Align::Right ? left + box.width - advance : left + (box.width - advance) / 2;
+        }
+        p.drawText(QPointF(x, baseline), line);
+        baseline += fitted.lineHeight;
     }
-    // Placed by hand rather than through the rectangle form of drawText, which lays every text
-    // out as a paragraph: on thousands of pages that doubles the time.
-    double x = left;
-    if (c.align == Align::Right) x = left + width - advance;
-    if (c.align == Align::Center) x = left + (width - advance) / 2;
-    const double baseline =
-        bandTop + c.top + (c.height - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
-    p.drawText(QPointF(x, baseline), text);
 }
 
 bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toPage) {
@@ -113,8 +92,9 @@ bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
     const int last = (toPage > 0 ? std::min(toPage, pages) : pages) - 1;
     if (first > last) return false;
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutOf(doc.definition()));
-    if (printer.docName().isEmpty()) printer.setDocName(doc.definition().name);
+    printer.setPageLayout(pageLayoutOf(doc.definition(), false));
+    // The document's name is the PDF's title and the print job's name: the title on the page.
+    if (printer.docName().isEmpty()) printer.setDocName(doc.definition().title());
     QPainter p;
     if (!p.begin(&printer)) return false;
     const PagePainter painter(doc);

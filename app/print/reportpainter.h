@@ -8,10 +8,9 @@
 
 #include "app/print/reportdocument.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QString>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -27,17 +26,17 @@ public:
 
     // Scales the painter so that one unit is one twip on a device of that many dots per inch.
     static void scaleToTwips(QPainter& p, double dpiX, double dpiY);
-    // The font of the report at a size in points, in twips. Falls back to the font file when
-    // the family is not known to the font database.
-    static QFont reportFont(const QString& family, double points, bool bold);
 
 private:
     void paintControl(QPainter& p, const Control& c, int bandTop, int row, int page) const;
 
     const Document& m_doc;
-    QFont m_font, m_bold;
-    QFontMetricsF m_metrics{QFont()}, m_boldMetrics{QFont()};
 };
+
+// The print-out's paper as a page layout: its size and orientation, with its margins or none.
+QPageLayout pageLayoutOf(const Definition& def, bool margins);
+// A page layout's paper as it lies and its margins, in twips.
+PageSetup pageSetupOf(const QPageLayout& layout);
 
 // Prints pages from..to (from 1; 0 and 0 for all) on the printer as it stands: a printer chosen in
 // the print dialog or a PDF file. The page is set to the print-out's paper, landscape, drawn from

@@ -4,6 +4,10 @@
 #include "app/core/messageservice.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -31,6 +35,30 @@ constexpr double kMaxZoom = 8.0;
 PreviewHook& previewHook() {
     static PreviewHook hook;
     return hook;
+}
+
+PreviewDialog::PageSetupHook& pageSetupHook() {
+    static PreviewDialog::PageSetupHook hook;
+    return hook;
+}
+
+PreviewDialog::SavePathHook& savePathHook() {
+    static PreviewDialog::SavePathHook hook;
+    return hook;
+}
+
+// The folder the last PDF went to, for the run; the documents folder before.
+QString& lastPdfFolder() {
+    static QString folder;
+    return folder;
+}
+
+// A title as a file name: characters no file system takes become "_".
+QString fileNameOf(const QString& title) {
+    QString name = title.trimmed();
+    for (QChar& ch : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(ch) || ch.unicode() < 32) ch = QLatin1Char('_');
+    return name.isEmpty() ? QStringLiteral("报表") : name;
 }
 
 // The hourglass while a long print or export runs.
@@ -120,6 +148,13 @@ void PageView::updateScrollBars() {
     horizontalScrollBar()->setSingleStep(20);
 }
 
+void PageView::pagesChanged() {
+    updateScrollBars();
+    viewport()->update();
+    m_lastCurrent = -1;
+    scrollContentsBy(0, 0);
+}
+
 void PageView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     updateScrollBars();
@@ -163,7 +198,7 @@ void PageView::paintEvent(QPaintEvent* e) {
 
 // --- PreviewDialog ---------------------------------------------------------------------------------
 
-PreviewDialog::PreviewDialog(std::shared_ptr<const Document> doc, QWidget* parent)
+PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent)
     : QDialog(parent), m_doc(std::move(doc)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setWindowTitle(QStringLiteral("打印预览"));
@@ -185,7 +220,8 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Document> doc, QWidget* paren
     m_pageBox->setRange(1, std::max(1, m_doc->pageCount()));
     m_pageBox->setKeyboardTracking(false);
     m_bar->addWidget(m_pageBox);
-    m_bar->addWidget(new QLabel(QStringLiteral(" / %1 ").arg(m_doc->pageCount()), this));
+    m_pageCountLabel = new QLabel(QStringLiteral(" / %1 ").arg(m_doc->pageCount()), this);
+    m_bar->addWidget(m_pageCountLabel);
     add(QStringLiteral("actNext"), QStringLiteral("下一页"),
         [this] { m_view->showPage(m_view->currentPage() + 1); });
     add(QStringLiteral("actLast"), QStringLiteral("末页"),
@@ -239,11 +275,41 @@ void PreviewDialog::syncPageBox(int page) {
     m_pageBox->setValue(page + 1);
 }
 
-// The print-outs have fixed layouts; the set-up is shown for the printer and paper the user may
-// look at, and the pages keep their own size and orientation.
+void PreviewDialog::setPageSetupHook(PageSetupHook hook) {
+    pageSetupHook() = std::move(hook);
+}
+
+void PreviewDialog::setSavePathHook(SavePathHook hook) {
+    savePathHook() = std::move(hook);
+}
+
 void PreviewDialog::pageSetup() {
-    QPageSetupDialog dlg(m_printer.get(), this);
-    dlg.exec();
+    QPageLayout layout = pageLayoutOf(m_doc->definition(), true);
+    if (pageSetupHook()) {
+        if (!pageSetupHook()(layout)) return;
+    } else {
+        // The dialog shows the printer's layout: the print-out's own paper and margins.
+        m_printer->setFullPage(false);
+        m_printer->setPageLayout(layout);
+        QPageSetupDialog dlg(m_printer.get(), this);
+        if (dlg.exec() != QDialog::Accepted) return;
+        layout = m_printer->pageLayout();
+    }
+    applyPageLayout(layout);
+}
+
+bool PreviewDialog::applyPageLayout(const QPageLayout& layout) {
+    const QString refused = m_doc->setPageSetup(pageSetupOf(layout));
+    if (!refused.isEmpty()) {
+        Msg::warning(refused);
+        return false;
+    }
+    const int page = m_view->currentPage();
+    m_pageBox->setRange(1, std::max(1, m_doc->pageCount()));
+    m_pageCountLabel->setText(QStringLiteral(" / %1 ").arg(m_doc->pageCount()));
+    m_view->pagesChanged();
+    m_view->showPage(std::min(page, m_doc->pageCount() - 1));
+    return true;
 }
 
 void PreviewDialog::print() {
@@ -266,24 +332,36 @@ void PreviewDialog::print() {
     if (!ok) Msg::warning(QStringLiteral("无法打印到所选的打印机或文件!"));
 }
 
+QString PreviewDialog::proposedPdfPath() const {
+    QString folder = lastPdfFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(fileNameOf(m_doc->definition().title()) + QStringLiteral(".pdf"));
+}
+
 void PreviewDialog::exportPdf() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"),
-                                                      m_doc->definition().name + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString proposed = proposedPdfPath();
+    const QString path = savePathHook() ? savePathHook()(proposed)
+                                        : QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), proposed,
+                                                                       QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty()) return;
     bool ok = false;
     {
         BusyCursor busy;
         ok = writePdf(*m_doc, path);
     }
-    if (!ok) Msg::warning(QStringLiteral("无法写入文件：") + path);
+    if (!ok) {
+        Msg::warning(QStringLiteral("无法写入文件：") + path);
+        return;
+    }
+    lastPdfFolder() = QFileInfo(path).absolutePath();
 }
 
 void setPreviewHook(PreviewHook hook) {
     previewHook() = std::move(hook);
 }
 
-void showPreview(std::shared_ptr<const Document> doc, QWidget* parent) {
+void showPreview(std::shared_ptr<Document> doc, QWidget* parent) {
     if (!doc) return;
     if (previewHook()) {
         previewHook()(doc);

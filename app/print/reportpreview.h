@@ -15,6 +15,7 @@
 #include <memory>
 
 class QLabel;
+class QPageLayout;
 class QPrinter;
 class QSpinBox;
 class QToolBar;
@@ -36,6 +37,8 @@ public:
     void showPage(int page);
     // The pages (from 0) drawn by the last paint, for tests and the benchmark.
     const QList<int>& lastPainted() const { return m_lastPainted; }
+    // The document's pages were laid out again: new paper size, new page count.
+    void pagesChanged();
 
 signals:
     void currentPageChanged(int page);
@@ -63,15 +66,30 @@ private:
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PreviewDialog(std::shared_ptr<const Document> doc, QWidget* parent = nullptr);
+    explicit PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent = nullptr);
     ~PreviewDialog() override;
 
     PageView* view() const { return m_view; }
     QToolBar* toolBar() const { return m_bar; }
 
+    // Shows the print-out's paper, orientation and margins in the page set-up and lays the pages
+    // out again on what the user chooses.
     void pageSetup();
+    // Lays the pages out on that paper and margins; a layout that cannot fit is refused with a
+    // warning, and the pages stay as they were. True when the pages follow the new set-up.
+    bool applyPageLayout(const QPageLayout& layout);
     void print();
+    // Proposes the print-out's title as the file name ("现款采购.pdf") in the folder a PDF was
+    // last written to, the user's documents folder before the first.
     void exportPdf();
+    QString proposedPdfPath() const;
+
+    // Replace the page set-up and the save-file dialogs (tests): the set-up hook edits the layout
+    // and answers whether it was accepted; the save hook answers the chosen path, "" to cancel.
+    using PageSetupHook = std::function<bool(QPageLayout& layout)>;
+    using SavePathHook = std::function<QString(const QString& proposed)>;
+    static void setPageSetupHook(PageSetupHook hook);
+    static void setSavePathHook(SavePathHook hook);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -79,11 +97,12 @@ protected:
 private:
     void syncPageBox(int page);
 
-    std::shared_ptr<const Document> m_doc;
+    std::shared_ptr<Document> m_doc;
     PageView* m_view = nullptr;
     QToolBar* m_bar = nullptr;
     QSpinBox* m_pageBox = nullptr;
     QLabel* m_zoomLabel = nullptr;
+    QLabel* m_pageCountLabel = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     bool m_fitted = false;
 };
@@ -92,6 +111,6 @@ private:
 // document instead and nothing opens.
 using PreviewHook = std::function<void(const std::shared_ptr<const Document>&)>;
 void setPreviewHook(PreviewHook hook);
-void showPreview(std::shared_ptr<const Document> doc, QWidget* parent);
+void showPreview(std::shared_ptr<Document> doc, QWidget* parent);
 
 } // namespace report

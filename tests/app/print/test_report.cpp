@@ -6,8 +6,13 @@
 #include "app/print/reportdocument.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
+#include "app/print/textfit.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -263,22 +268,240 @@ TEST_F(Rows, APdfThatCannotBeWrittenLeavesTheOldFile) {
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
 }
 
-// Values too wide for their column end in "…"; the program's own labels (a count of a large list)
-// print whole.
-TEST_F(Rows, WideValuesAreShortenedAndLabelsPrintWhole) {
+namespace {
+
+QString pdfText(const QString& path, bool layout = false) {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils missing (scripts/setup-deps.sh installs it)";
-    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                                                {{"lblName", "名称", "txtName", "name", 0, 900}});
-    def.setText(QStringLiteral("lblCountTotal"), QStringLiteral("100013条记录"));
-    auto doc = report::prepare(conn, def, QStringLiteral("SELECT '中华人民共和国成立五十周年纪念' AS name"));
-    const QString path = dir.filePath(QStringLiteral("wide.pdf"));
-    ASSERT_TRUE(report::writePdf(*doc, path));
+    if (pdftotext.isEmpty()) return QString();
+    QStringList args;
+    if (layout) args << QStringLiteral("-layout");
+    args << path << QStringLiteral("-");
     QProcess toText;
-    toText.start(pdftotext, {path, QStringLiteral("-")});
-    ASSERT_TRUE(toText.waitForFinished(20000));
-    const QString text = QString::fromUtf8(toText.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(QStringLiteral("100013条记录"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("中华人…"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("纪念"))) << text.toStdString();
+    toText.start(pdftotext, args);
+    toText.waitForFinished(20000);
+    return QString::fromUtf8(toText.readAllStandardOutput());
+}
+
+QString withoutBlanks(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// A name of 60 characters: Chinese, and Latin words.
+const QString kLongChinese = QStringLiteral("中华人民共和国成立五十周年纪念邮票小型张北京天安门广场国庆"
+                                            "大典阅兵式群众游行焰火晚会全景图案特别发行珍藏版本第一组全套票");
+const QString kLongLatin =
+    QStringLiteral("Commemorative souvenir sheet of the fiftieth anniversary 199");
+
+} // namespace
+
+TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
+    ASSERT_EQ(kLongChinese.size(), 60);
+    ASSERT_EQ(kLongLatin.size(), 60);
+    const report::TextFitter fitter(report::kFontFamily);
+    struct Case {
+        QString text;
+        double width;
+        double room;
+        int lines;         // expected number of lines
+        bool smaller;      // below the report's 9 points
+        bool tallerThanRoom;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("纪念邮票"), 2000, 300, 1, false, false},   // fits as it is
+        {QStringLiteral("中华人民共和国成立"), 1500, 300, 1, true, false}, // 1620 at 9 pt: one line, smaller
+        {kLongChinese, 3321, 390, 3, true, true}, // too long for one line at 7 pt: the row grows
+        {kLongChinese, 6000, 390, 2, true, false}, // two lines within the row's room
+        {kLongLatin, 1200, 300, 4, true, true},
+    };
+    for (const Case& c : cases) {
+        const report::FittedText f = fitter.fit(c.text, 9, false, c.width, c.room);
+        const std::string what = c.text.toStdString() + " in " + std::to_string(int(c.width));
+        EXPECT_EQ(f.lines.size(), c.lines) << what;
+        EXPECT_EQ(f.points < 9, c.smaller) << what;
+        EXPECT_GE(f.points, report::kMinPoints) << what;
+        EXPECT_EQ(f.height() > c.room, c.tallerThanRoom) << what;
+        // Nothing lost, nothing added: the lines are the text, broken at blanks or anywhere.
+        EXPECT_EQ(withoutBlanks(f.lines.join(QString())), withoutBlanks(c.text)) << what;
+        EXPECT_FALSE(f.lines.join(QString()).contains(QChar(0x2026))) << what;
+        for (const QString& line : f.lines)
+            EXPECT_LE(fitter.metrics(f.points, false).horizontalAdvance(line), c.width + 1) << what;
+    }
+}
+
+// A row whose name wraps over more lines than the band holds is taller; the rows after it move
+// down, and the page count follows.
+TEST_F(Rows, ARowWithAWrappedNameIsTallerAndThePagesFollow) {
+    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                {{"lblId", "编号", "txtId", "id", 0, 900},
+                                                 {"lblName", "名称", "txtName", "name", 900, 3401}});
+    auto doc = report::prepare(conn, def,
+                               QStringLiteral("SELECT i AS id, CASE WHEN i IN (2,5) THEN ? ELSE '名称' || i END AS name "
+                                              "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
+                                              "WHERE i<24) SELECT i FROM s)"),
+                               {kLongChinese});
+    const QList<report::PlacedBand> first = doc->layout().page(0);
+    QList<int> tops;
+    for (const report::PlacedBand& b : first)
+        if (b.kind == report::BandKind::Detail) tops.append(b.top);
+    ASSERT_GE(tops.size(), 3);
+    EXPECT_EQ(tops[1] - tops[0], 300);
+    EXPECT_GT(tops[2] - tops[1], 300 + 150); // three lines of 7 points
+    // 24 rows of 300 fill the first page; the two tall ones push the last one over.
+    EXPECT_EQ(doc->layout().rowsOn(0) + doc->layout().rowsOn(1), 24);
+    EXPECT_LT(doc->layout().rowsOn(0), 24);
+    EXPECT_EQ(doc->pageCount(), 2);
+    EXPECT_EQ(doc->layout().pageOfRow(23), 1);
+    // Every row once, in order, above the page footer.
+    int expected = 0;
+    for (int p = 0; p < doc->pageCount(); ++p)
+        for (const report::PlacedBand& b : doc->layout().page(p))
+            if (b.kind == report::BandKind::Detail) EXPECT_EQ(b.row, expected++);
+    EXPECT_EQ(expected, 24);
+}
+
+// On paper no text is lost: a 60-character name comes out whole, without "…", and the program's
+// own labels (a count of a large list) print whole too.
+TEST_F(Rows, ALongNameComesOutWholeInThePdf) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "poppler-utils missing (scripts/setup-deps.sh installs it)";
+    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                {{"lblName", "名称", "txtName", "name", 0, 3401}});
+    def.setText(QStringLiteral("lblCountTotal"), QStringLiteral("100013条记录"));
+    for (const QString& name : {kLongChinese, kLongLatin, QStringLiteral("中华人民共和国成立五十周年纪念邮票")}) {
+        auto doc = report::prepare(conn, def, QStringLiteral("SELECT ? AS name"), {name});
+        const QString path = dir.filePath(QStringLiteral("wide.pdf"));
+        ASSERT_TRUE(report::writePdf(*doc, path));
+        const QString text = pdfText(path);
+        EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+        EXPECT_TRUE(withoutBlanks(text).contains(withoutBlanks(name))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("100013条记录"))) << text.toStdString();
+    }
+}
+
+// The page set-up starts from the print-out's own paper (landscape A4, margins of an inch) and
+// what is chosen there lays the pages out again: rows per page from the new height; paper too
+// narrow for the columns or too low for a row is refused with the reason, and nothing changes.
+TEST_F(Rows, PageSetUpShowsTheRealPageAndChangesRowsPerPage) {
+    ScriptedMessages boxes;
+    auto doc = report::prepare(conn,
+                               report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                  {{"lblId", "编号", "txtId", "id", 0, 900},
+                                                   {"lblName", "名称", "txtName", "name", 900, 12700}}),
+                               QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE "
+                                              "i<200) SELECT i AS id, '名称' || i AS name FROM s"));
+    report::PreviewDialog dlg(doc);
+    EXPECT_EQ(doc->layout().rowsPerPage(), 27);
+    const int a4Pages = doc->pageCount();
+
+    QPageLayout shown;
+    report::PreviewDialog::setPageSetupHook([&](QPageLayout& layout) {
+        shown = layout;
+        layout.setPageSize(QPageSize(QPageSize::A3));
+        layout.setUnits(QPageLayout::Millimeter);
+        layout.setMargins(QMarginsF(10, 10, 10, 10));
+        return true;
+    });
+    dlg.pageSetup();
+    report::PreviewDialog::setPageSetupHook({});
+    EXPECT_EQ(shown.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(shown.pageSize().id(), QPageSize::A4);
+    const QMarginsF mm = shown.margins(QPageLayout::Millimeter);
+    EXPECT_NEAR(mm.left(), 25.4, 0.05);
+    EXPECT_NEAR(mm.top(), 25.4, 0.05);
+    EXPECT_NEAR(mm.right(), 25.4, 0.05);
+    EXPECT_NEAR(mm.bottom(), 25.4, 0.05);
+
+    // A3 landscape with 10 mm margins: 297 mm high, much more room for rows.
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(doc->definition().paperWidth, 23811);
+    EXPECT_EQ(doc->definition().paperHeight, 16838);
+    EXPECT_EQ(doc->definition().marginTop, 567);
+    EXPECT_EQ(doc->layout().rowsPerPage(), (16838 - 567 - 567 - 450 - 450) / 300);
+    EXPECT_LT(doc->pageCount(), a4Pages);
+    EXPECT_EQ(dlg.view()->currentPage(), 0);
+    // The preview's page box and the page texts follow.
+    const QString pageNo = doc->text(*doc->definition().control(QStringLiteral("lblPageNo")), -1, 0);
+    EXPECT_EQ(pageNo, QStringLiteral("第1页 共%1页").arg(doc->pageCount()));
+
+    struct Case {
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+        double sides, topBottom; // margins in mm
+        bool fits;
+        int rowsPerPage;
+    };
+    // The columns need 13600 twips, 240 mm; page header and footer 900 twips.
+    const QList<Case> cases = {
+        {QPageSize::A4, QPageLayout::Landscape, 25.4, 25.4, true, 27},
+        {QPageSize::A4, QPageLayout::Landscape, 25.4, 50, true, (11906 - 2 * 2835 - 900) / 300},
+        {QPageSize::A4, QPageLayout::Portrait, 25.4, 25.4, false, 0}, // 159 mm wide
+        {QPageSize::A5, QPageLayout::Landscape, 5, 5, false, 0},      // 200 mm wide
+        {QPageSize::A4, QPageLayout::Landscape, 10, 95, false, 0},    // no room for one row
+        {QPageSize::Letter, QPageLayout::Landscape, 10, 10, true, (12240 - 2 * 567 - 900) / 300},
+    };
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        const int before = doc->layout().rowsPerPage();
+        const int pagesBefore = doc->pageCount();
+        const QPageLayout layout(QPageSize(c.size), c.orientation,
+                                 QMarginsF(c.sides, c.topBottom, c.sides, c.topBottom), QPageLayout::Millimeter);
+        EXPECT_EQ(dlg.applyPageLayout(layout), c.fits) << c.size << " " << c.topBottom;
+        if (c.fits) {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+            EXPECT_EQ(doc->layout().rowsPerPage(), c.rowsPerPage) << c.size << " " << c.topBottom;
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1) << c.size << " " << c.topBottom;
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("无法排版"))) << boxes.lastText().toStdString();
+            EXPECT_EQ(doc->layout().rowsPerPage(), before);
+            EXPECT_EQ(doc->pageCount(), pagesBefore);
+        }
+    }
+    // What is printed follows the set-up too: the PDF's pages are Letter, landscape.
+    const QString path = dir.filePath(QStringLiteral("letter.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, path));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!pdfinfo.isEmpty()) {
+        QProcess info;
+        info.start(pdfinfo, {path});
+        ASSERT_TRUE(info.waitForFinished(20000));
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("792 x 612"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages: *%1\n").arg(doc->pageCount()))))
+            << out.toStdString();
+    }
+}
+
+// 导出PDF proposes the title as the file name in the documents folder, then in the folder last
+// written to; the PDF's Title is the print-out's title.
+TEST_F(Rows, PdfExportProposesTheTitleAndWritesItAsTheDocumentTitle) {
+    ScriptedMessages boxes;
+    report::Definition def = report::listReport(QStringLiteral("rptOrderList"), QStringLiteral("单据"),
+                                                {{"lblId", "编号", "txtId", "id", 0, 900}});
+    def.setText(QStringLiteral("lblTitle"), QStringLiteral("现款采购"));
+    auto doc = report::prepare(conn, def, QStringLiteral("SELECT 1 AS id"));
+    report::PreviewDialog dlg(doc);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QStringList proposals;
+    const QString chosen = dir.filePath(QStringLiteral("out/采购单.pdf"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    report::PreviewDialog::setSavePathHook([&](const QString& proposed) {
+        proposals.append(proposed);
+        return proposals.size() == 1 ? chosen : QString();
+    });
+    dlg.exportPdf();
+    dlg.exportPdf(); // cancelled
+    report::PreviewDialog::setSavePathHook({});
+    ASSERT_EQ(proposals.size(), 2);
+    EXPECT_EQ(proposals[0], QDir(documents).filePath(QStringLiteral("现款采购.pdf")));
+    EXPECT_EQ(proposals[1], dir.filePath(QStringLiteral("out/现款采购.pdf")));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(chosen));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    ASSERT_FALSE(pdfinfo.isEmpty()) << "poppler-utils missing (scripts/setup-deps.sh installs it)";
+    QProcess info;
+    info.start(pdfinfo, {chosen});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Title: *现款采购\n")))) << out.toStdString();
 }
