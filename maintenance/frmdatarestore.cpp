@@ -32,6 +32,10 @@ frmDataRestore::frmDataRestore(QWidget* parent)
     setPath(QString());
 }
 
+QString frmDataRestore::pickerPreset() const {
+    return gAppInfo().MainDataFilePath + QLatin1Char('/');
+}
+
 void frmDataRestore::cmdOK_Click() {
     using maintenance::RestoreResult;
     const QString ctx = QStringLiteral("frmDataRestore.cmdOk_Click()");

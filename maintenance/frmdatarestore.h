@@ -24,7 +24,8 @@ public:
 
 protected:
     QString pickerTitle() const override { return QStringLiteral("请选择备份文件"); }
-    QString pickerPreset() const override { return QString(); }
+    // The data folder, where the backup window writes its files.
+    QString pickerPreset() const override;
     bool pickerSaves() const override { return false; }
 
 private:

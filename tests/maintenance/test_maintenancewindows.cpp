@@ -14,6 +14,7 @@
 #include "tests/admin/admintestdata.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -85,6 +86,24 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     w.cmdOK_Click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("备份文件不能是当前的数据文件本身，请另选文件名。"));
     EXPECT_EQ(admintest::fileHash(dataFile()), data);
+}
+
+// The restore window's file dialog opens in the data folder, where the backup window writes.
+TEST_F(MaintenanceWindows, RestorePickerOpensWhereBackupsAreWritten) {
+    frmDataRestore w;
+    QString asked;
+    DataFileWindow::setFilePicker(
+        [&](QWidget*, const QString& title, const QString& preset, const QString& filter, bool saving) {
+            EXPECT_EQ(title, QStringLiteral("请选择备份文件"));
+            EXPECT_EQ(filter, QStringLiteral("Quorvel Database (*.zid)"));
+            EXPECT_FALSE(saving);
+            asked = preset;
+            return QString();
+        });
+    w.DropOpen();
+    EXPECT_TRUE(QFileInfo(asked).isDir()) << asked.toStdString();
+    EXPECT_EQ(QDir(asked).absolutePath(),
+              QFileInfo(maintenance::defaultBackupFileName(gAppInfo().MainDataFilePath)).absolutePath());
 }
 
 TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
