@@ -10,6 +10,7 @@
 #include "app/ui/listtdg.h"
 #include "stamps/stampnavigator.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -219,6 +220,9 @@ void BatchListPane::SetStyle() {
         const clsAppStyle& s = gAppStyle();
         modCommon::setTabStyle(tabMain);
         modCommon::setEditGridStyle(tdgList);
+        // The last column is a price or a count, right-aligned: stretched over the rest of the
+        // grid its values would stand far from their caption. It keeps its own width.
+        tdgList->horizontalHeader()->setStretchLastSection(false);
         if (s.TdgStampDiffType == 0) {
             tdgList->setAlternatingRowColors(false);
             QPalette pal = tdgList->palette();

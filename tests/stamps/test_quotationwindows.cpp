@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -353,6 +354,30 @@ TEST_F(Windows, OpeningStockCarriesIntoTheHoldingAndRefusesWhatItCannotHold) {
 }
 
 // --- Pictures ---------------------------------------------------------------------------------
+
+// The last column of both grids is a right-aligned price or count: it keeps its own width rather
+// than stretching over the rest of the grid, so its values stay under their caption, also after
+// the look is set again.
+TEST_F(Windows, TheLastColumnOfTheBatchGridsKeepsItsWidth) {
+    main->dispatch(QStringLiteral("miQuotationBatchUpdate"));
+    main->dispatch(QStringLiteral("miStockInit"));
+    for (BatchListPane* pane : {child<frmQuotationBatchUpdate>("frmQuotationBatchUpdate")->mixList,
+                                child<frmStockInit>("frmStockInit")->mixList}) {
+        ListGrid* grid = pane->tdgList;
+        grid->resize(1400, 500);
+        settle();
+        QHeaderView* header = grid->horizontalHeader();
+        EXPECT_FALSE(header->stretchLastSection()) << pane->objectName().toStdString();
+        int last = -1;
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c)) last = c;
+        ASSERT_GE(last, 0);
+        // A price column is far narrower than what a 1400-pixel grid leaves over.
+        EXPECT_LT(header->sectionSize(last), 300) << pane->objectName().toStdString();
+        pane->SetStyle();
+        EXPECT_FALSE(header->stretchLastSection()) << pane->objectName().toStdString();
+    }
+}
 
 class Screens : public Windows {
 protected:
