@@ -9,8 +9,12 @@
 #include "app/print/reportlayout.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
+#include "app/print/textfit.h"
+#include "contacts/rptcontactlist.h"
 #include "orders/frmorder.h"
 #include "orders/rptorderlist.h"
+#include "stamps/rptstamplist.h"
+#include "stamps/rptstampmylist.h"
 #include "tests/mainwindowfixture.h"
 
 #include <QCheckBox>
@@ -95,6 +99,88 @@ TEST_F(OrderPrintTest, TheLayoutHasEightColumnsAtTheirPlaces) {
     }
     for (const char* name : {"lblCorpName", "lblPrintDate", "lblPageNo", "lblCountTotal", "lblPriceMarketTotal"})
         EXPECT_NE(def.control(QString::fromLatin1(name)), nullptr) << name;
+}
+
+namespace {
+
+struct Extent {
+    double left, right;
+};
+
+// Where a control's text is inked across the line, in twips from the left margin.
+Extent inked(const report::TextFitter& fitter, const report::Definition& def, const report::Control& c,
+             const QString& text) {
+    const report::TextBox box = report::textBox(c);
+    const report::FittedText f = fitter.fit(text, c.pointSize > 0 ? c.pointSize : def.pointSize, c.bold, box.width,
+                                            c.height);
+    double advance = 0;
+    for (const QString& line : f.lines)
+        advance = std::max(advance, fitter.metrics(f.points, c.bold).horizontalAdvance(line));
+    if (c.align == report::Align::Right) return {box.left + box.width - advance, box.left + box.width};
+    return {box.left, box.left + advance};
+}
+
+} // namespace
+
+// On every list print-out neighbouring captions stand apart ("面值" and "单位", "实际金额" and
+// "状态" read as two), and a right-aligned value column leaves a gap of a full character before
+// the left-aligned column after it.
+TEST(PrintOutLayouts, CaptionsAndValuesOfNeighbouringColumnsNeverTouch) {
+    const QList<report::Definition> defs = {rptOrderList::definition(), rptStampList::definition(),
+                                            rptStampMyList::definition(), rptContactList::definition()};
+    for (const report::Definition& def : defs) {
+        const report::TextFitter fitter(def.fontFamily);
+        EXPECT_GT(def.paperWidth, def.paperHeight) << def.name.toStdString();
+        EXPECT_LE(def.usedWidth(), def.contentWidth()) << def.name.toStdString();
+        QList<report::Control> captions = def.pageHeader.controls;
+        QList<report::Control> fields = def.detail.controls;
+        ASSERT_EQ(captions.size(), fields.size());
+        for (int i = 0; i + 1 < captions.size(); ++i) {
+            const std::string pair = (def.name + QLatin1Char(' ') + captions[i].text + QLatin1Char(' ') +
+                                      captions[i + 1].text).toStdString();
+            const Extent a = inked(fitter, def, captions[i], captions[i].text);
+            const Extent b = inked(fitter, def, captions[i + 1], captions[i + 1].text);
+            EXPECT_GE(b.left - a.right, 150) << pair;
+            const report::TextBox fa = report::textBox(fields[i]), fb = report::textBox(fields[i + 1]);
+            EXPECT_LE(fa.left + fa.width, fb.left) << pair;
+            if (fields[i].align == report::Align::Right && fields[i + 1].align != report::Align::Right)
+                EXPECT_GE(fb.left - (fa.left + fa.width), 180) << pair;
+        }
+    }
+}
+
+// The contact print-out prints every column at one size: a six-digit id, an eleven-digit mobile
+// number and the usual texts fit their columns at the report's size.
+TEST(PrintOutLayouts, TheContactListUsesOneSizeForEveryColumn) {
+    const report::Definition def = rptContactList::definition();
+    const report::TextFitter fitter(def.fontFamily);
+    for (const report::Control& c : def.detail.controls)
+        EXPECT_EQ(c.pointSize, 0) << c.name.toStdString();
+    struct Sample {
+        const char* field;
+        const char* text;
+    };
+    const QList<Sample> samples = {
+        {"txtContactId", "100123"},          {"txtClassName", "北京邮友会员"},
+        {"txtContactName", "欧阳建国先生"},  {"txtTel", "010-66012345"},
+        {"txtMobile", "13912345678"},        {"txtEmail", "collector2009@example.cn"},
+        {"txtCompanyZip", "100032"},         {"txtCompanyAddress", "北京市西城区复兴门内大街一二三号"},
+        {"txtCompanyTel", "010-88012345"},
+    };
+    for (const Sample& s : samples) {
+        const report::Control* c = def.control(QString::fromLatin1(s.field));
+        ASSERT_NE(c, nullptr) << s.field;
+        const report::FittedText f =
+            fitter.fit(QString::fromUtf8(s.text), def.pointSize, c->bold, report::textBox(*c).width, c->height);
+        EXPECT_EQ(f.points, def.pointSize) << s.field;
+        EXPECT_EQ(f.lines.size(), 1) << s.field;
+    }
+    // The rules reach the last column's right edge, and the page number ends there too.
+    EXPECT_EQ(def.pageHeader.rules.first().width, def.contentWidth());
+    const report::Control* last = &def.detail.controls.last();
+    EXPECT_EQ(last->left + last->width, def.contentWidth());
+    const report::Control* pageNo = def.control(QStringLiteral("lblPageNo"));
+    EXPECT_NEAR(pageNo->left + pageNo->width, def.contentWidth(), 20);
 }
 
 TEST_F(OrderPrintTest, ThePrintToolsPrintTheListedOrdersUnderTheClassName) {
