@@ -7,9 +7,13 @@
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
 #include "app/print/textfit.h"
+#include "tests/screenshots.h"
 #include "tests/testsupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QTimer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QRegularExpression>
@@ -504,4 +508,36 @@ TEST_F(Rows, PdfExportProposesTheTitleAndWritesItAsTheDocumentTitle) {
     ASSERT_TRUE(info.waitForFinished(20000));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Title: *现款采购\n")))) << out.toStdString();
+}
+
+// The preview and its page set-up as a user sees them, at both screen sizes the program supports;
+// only when QV_SCREENSHOT_DIR names a folder.
+TEST_F(Rows, Screenshots) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
+    QDir().mkpath(folder);
+    auto doc = report::prepare(
+        conn,
+        report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                           {{"lblId", "编号", "txtId", "id", 0, 900},
+                            {"lblName", "名称", "txtName", "name", 900, 3401},
+                            {"lblPrice", "面值", "txtPrice", "price", 4301, 1125, QStringLiteral("#,##0.000"),
+                             report::Align::Right},
+                            {"lblUnit", "单位", "txtUnit", "unit", 5426, 570}}),
+        QStringLiteral("SELECT i AS id, CASE i % 3 WHEN 0 THEN ? WHEN 1 THEN '中华人民共和国成立五十周年纪念邮票小型张' "
+                       "ELSE '名称' || i END AS name, i*1234.5 AS price, '枚' AS unit FROM (WITH RECURSIVE s(i) AS "
+                       "(SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<60) SELECT i FROM s)"),
+        {kLongChinese});
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    report::PreviewDialog dlg(doc);
+    EXPECT_TRUE(screenshots::shoot(&dlg, folder, QStringLiteral("preview-") + size));
+    QTimer::singleShot(800, [&] {
+        QWidget* setup = QApplication::activeModalWidget();
+        if (setup && setup != &dlg) {
+            screenshots::shoot(setup, folder, QStringLiteral("pagesetup-") + size);
+            setup->close();
+        }
+    });
+    dlg.pageSetup();
 }
