@@ -47,13 +47,14 @@ std::vector<std::pair<int, int>> Document::measureTallRows() const {
     const int rows = m_rows.rowCount();
     for (const Control& c : detail.controls) {
         if (!c.isBound()) continue;
-        // A text of no more characters than a full-width character's count fits in any case;
-        // only the longer ones are measured.
-        const double em = twips::fromPoints(c.pointSize > 0 ? c.pointSize : m_def.pointSize);
-        const qsizetype sure = qsizetype(textBox(c).width / em);
+        const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
+        const double width = textBox(c).width;
         for (int row = 0; row < rows; ++row) {
             const QString value = text(c, row, 0);
-            if (value.size() <= sure) continue;
+            // A value that fits on one line at the smallest size never makes its row taller. An
+            // upper bound of its width, summed from a table (widths scale with the size), spares
+            // measuring nearly all of them.
+            if (m_fitter.widthBound(value, points, c.bold) * kMinPoints / points <= width) continue;
             const FittedText f = fit(c, value);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;

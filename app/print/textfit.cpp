@@ -51,9 +51,21 @@ const TextFitter::Face& TextFitter::face(double points, bool bold) const {
     auto it = m_faces.find(key);
     if (it == m_faces.end()) {
         const QFont f = reportFont(m_family, points, bold);
-        it = m_faces.emplace(key, Face{f, QFontMetricsF(f)}).first;
+        Face face{f, QFontMetricsF(f)};
+        face.other = std::max(face.metrics.maxWidth(), twips::fromPoints(points));
+        for (int ch = 0; ch < 128; ++ch)
+            face.ascii[ch] = ch < 32 ? float(face.other) : float(face.metrics.horizontalAdvance(QChar(ch)));
+        it = m_faces.emplace(key, std::move(face)).first;
     }
     return it->second;
+}
+
+double TextFitter::widthBound(const QString& text, double points, bool bold) const {
+    const Face& f = face(points, bold);
+    double width = 0;
+    for (QChar ch : text)
+        width += ch.unicode() < 128 ? f.ascii[ch.unicode()] : f.other;
+    return width;
 }
 
 const QFont& TextFitter::font(double points, bool bold) const {

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringList>
+#include <array>
 #include <map>
 
 namespace report {
@@ -52,6 +53,10 @@ public:
     // The text in a box width twips wide with room twips below its top, at basePoints.
     FittedText fit(const QString& text, double basePoints, bool bold, double width, double room) const;
 
+    // At least the text's width on one line, at most a little more, found without shaping it:
+    // the widest a text of these characters can be.
+    double widthBound(const QString& text, double points, bool bold) const;
+
     const QFont& font(double points, bool bold) const;
     const QFontMetricsF& metrics(double points, bool bold) const;
 
@@ -59,6 +64,8 @@ private:
     struct Face {
         QFont font;
         QFontMetricsF metrics;
+        std::array<float, 128> ascii{}; // the advance of each ASCII character
+        double other = 0;               // the widest glyph, for every other character
     };
     const Face& face(double points, bool bold) const;
     QStringList wrap(const QString& text, double points, bool bold, double width) const;
