@@ -14,6 +14,15 @@ namespace {
 // Space under the last line of a row that grew for its text, before the next row.
 constexpr int kRowGap = 40;
 
+void applyPage(Definition& def, const PageSetup& page) {
+    def.paperWidth = page.paperWidth;
+    def.paperHeight = page.paperHeight;
+    def.marginLeft = page.marginLeft;
+    def.marginTop = page.marginTop;
+    def.marginRight = page.marginRight;
+    def.marginBottom = page.marginBottom;
+}
+
 } // namespace
 
 Document::Document(Definition def, db::Recordset rows, const QDate& printDate)
@@ -32,12 +41,10 @@ Document::Document(Definition def, db::Recordset rows, const QDate& printDate)
     m_layout = Layout(m_def, m_rows.rowCount(), m_tallRows);
 }
 
-FittedText Document::fit(const Control& c, const QString& text) const {
+FittedText Document::fit(const Control& c, const QString& text, BandKind band) const {
     const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
-    const Band& detail = m_def.detail;
     // A detail text may take the band's height below its top; other bands keep to the box.
-    const bool inDetail = &c >= detail.controls.constData() && &c < detail.controls.constData() + detail.controls.size();
-    const double room = inDetail ? std::max(c.height, detail.height - c.top) : c.height;
+    const double room = band == BandKind::Detail ? std::max(c.height, m_def.detail.height - c.top) : c.height;
     return m_fitter.fit(text, points, c.bold, textBox(c).width, room);
 }
 
@@ -55,7 +62,7 @@ std::vector<std::pair<int, int>> Document::measureTallRows() const {
             // upper bound of its width, summed from a table (widths scale with the size), spares
             // measuring nearly all of them.
             if (m_fitter.widthBound(value, points, c.bold) * kMinPoints / points <= width) continue;
-            const FittedText f = fit(c, value);
+            const FittedText f = fit(c, value, BandKind::Detail);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;
             tall.emplace_back(row, needed);
@@ -74,19 +81,9 @@ std::vector<std::pair<int, int>> Document::measureTallRows() const {
     return rowsOnce;
 }
 
-PageSetup Document::pageSetup() const {
-    return {m_def.paperWidth, m_def.paperHeight, m_def.marginLeft, m_def.marginTop, m_def.marginRight,
-            m_def.marginBottom};
-}
-
 QString Document::setPageSetup(const PageSetup& page) {
     Definition def = m_def;
-    def.paperWidth = page.paperWidth;
-    def.paperHeight = page.paperHeight;
-    def.marginLeft = page.marginLeft;
-    def.marginTop = page.marginTop;
-    def.marginRight = page.marginRight;
-    def.marginBottom = page.marginBottom;
+    applyPage(def, page);
     auto mm = [](int twipsLength) { return QString::number(twipsLength * 25.4 / twips::kPerInch, 'f', 1); };
     if (def.contentWidth() < m_def.usedWidth())
         return QStringLiteral("所选纸张去掉左右页边距后宽 %1 毫米，本报表的各列需要 %2 毫米，无法排版。"
@@ -100,13 +97,9 @@ QString Document::setPageSetup(const PageSetup& page) {
                               "请选择更高的纸张或更窄的页边距。")
             .arg(mm(std::max(0, def.paperHeight - def.marginTop - def.marginBottom)));
     }
-    // Only the page changes: the controls keep their places, and the texts their columns.
-    m_def.paperWidth = def.paperWidth;
-    m_def.paperHeight = def.paperHeight;
-    m_def.marginLeft = def.marginLeft;
-    m_def.marginTop = def.marginTop;
-    m_def.marginRight = def.marginRight;
-    m_def.marginBottom = def.marginBottom;
+    // Only the page changes: the controls keep their places (the bound ones are looked up by
+    // their address), and the texts their columns.
+    applyPage(m_def, page);
     return QString();
 }
 

@@ -40,10 +40,9 @@ public:
     const Layout& layout() const { return m_layout; }
     int pageCount() const { return m_layout.pageCount(); }
     const TextFitter& fitter() const { return m_fitter; }
-    // The fitted text of a control on a row (see textfit.h).
-    FittedText fit(const Control& c, const QString& text) const;
+    // A control's text as it goes into its box on a band (see textfit.h).
+    FittedText fit(const Control& c, const QString& text, BandKind band) const;
 
-    PageSetup pageSetup() const;
     // Lays the pages out again on other paper or margins: rows per page follow the new height.
     // Answers "" when done; else, in the user's words, why the print-out cannot be laid out so,
     // and the pages stay as they were.

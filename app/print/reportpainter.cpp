@@ -57,21 +57,21 @@ void PagePainter::paint(QPainter& p, int page) const {
             p.drawLine(QLineF(def.marginLeft + r.left, y, def.marginLeft + r.left + r.width, y));
         }
         for (const Control& c : band.controls)
-            paintControl(p, c, placed.top, placed.row, page);
+            paintControl(p, c, placed, page);
     }
 }
 
-void PagePainter::paintControl(QPainter& p, const Control& c, int bandTop, int row, int page) const {
-    const QString text = m_doc.text(c, row, page);
+void PagePainter::paintControl(QPainter& p, const Control& c, const PlacedBand& band, int page) const {
+    const QString text = m_doc.text(c, band.row, page);
     if (text.isEmpty()) return;
-    const FittedText fitted = m_doc.fit(c, text);
+    const FittedText fitted = m_doc.fit(c, text, band.kind);
     const QFontMetricsF& metrics = m_doc.fitter().metrics(fitted.points, c.bold);
     p.setFont(m_doc.fitter().font(fitted.points, c.bold));
     const TextBox box = textBox(c);
     const double left = m_doc.definition().marginLeft + box.left;
     // Lines in the middle of the box; a text of more lines than the box holds starts at its top
     // and runs down the row, which the layout made tall enough.
-    double baseline = bandTop + c.top + std::max(0.0, (c.height - fitted.height()) / 2) + metrics.ascent();
+    double baseline = band.top + c.top + std::max(0.0, (c.height - fitted.height()) / 2) + metrics.ascent();
     for (const QString& line : fitted.lines) {
         // Placed by hand rather than through the rectangle form of drawText, which lays every
         // text out as a paragraph: on thousands of pages that doubles the time.

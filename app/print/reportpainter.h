@@ -28,7 +28,7 @@ public:
     static void scaleToTwips(QPainter& p, double dpiX, double dpiY);
 
 private:
-    void paintControl(QPainter& p, const Control& c, int bandTop, int row, int page) const;
+    void paintControl(QPainter& p, const Control& c, const PlacedBand& band, int page) const;
 
     const Document& m_doc;
 };
