@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTreeWidget>
 
@@ -205,7 +206,11 @@ TEST_F(PrintOutTest, EachPrintOutWritesAPdfWithItsTextsInTheEmbeddedFont) {
     if (out.isEmpty()) out = dir.filePath(QStringLiteral("pdf"));
     QDir().mkpath(out);
 
-    // Enough stamps for a second page, some with names wider than their column.
+    // Enough stamps for a second page, some with names wider than their column, one of 60
+    // characters that no single line holds.
+    const QString longName = QStringLiteral("中华人民共和国成立五十周年纪念邮票小型张北京天安门广场国庆"
+                                            "大典阅兵式群众游行焰火晚会全景图案特别发行珍藏版本第一组全套票");
+    ASSERT_EQ(longName.size(), 60);
     db::Connection& c = modCommonDB::gConn();
     for (int i = 0; i < 40; ++i) {
         const qint64 id = 100100 + i;
@@ -214,8 +219,9 @@ TEST_F(PrintOutTest, EachPrintOutWritesAPdfWithItsTextsInTheEmbeddedFont) {
                            "unit_code,type_code,value_money_code,price_ori,count_new,count_cancel,"
                            "count_new_init,has_scattered) VALUES (?,17,?,?,?,1,10,1,?,?,?,?,?)"),
             {id, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
-             i % 7 ? QStringLiteral("纪念邮票第%1号").arg(i)
-                   : QStringLiteral("中华人民共和国成立五十周年纪念邮票小型张第%1号").arg(i),
+             i == 1 ? longName
+             : i % 7 ? QStringLiteral("纪念邮票第%1号").arg(i)
+                     : QStringLiteral("中华人民共和国成立五十周年纪念邮票小型张第%1号").arg(i),
              QStringLiteral("19%1-10-01").arg(50 + i), 1234.5 * i, i % 4, i % 3, i % 5, i % 2});
         c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,?,?)"), {id, 1500.25 * i, 0.5 * i});
     }
@@ -265,5 +271,13 @@ TEST_F(PrintOutTest, EachPrintOutWritesAPdfWithItsTextsInTheEmbeddedFont) {
         for (const QString& t : e.texts) {
             EXPECT_TRUE(pdfText.contains(t)) << e.file << ": " << t.toStdString();
         }
+        // No text is cut short: no "…", and the long name's lines follow each other whole.
+        EXPECT_FALSE(pdfText.contains(QChar(0x2026))) << e.file;
+        QProcess plain;
+        plain.start(pdftotext, {path, QStringLiteral("-")});
+        ASSERT_TRUE(plain.waitForFinished(20000));
+        QString flowing = QString::fromUtf8(plain.readAllStandardOutput());
+        flowing.remove(QRegularExpression(QStringLiteral("\\s")));
+        if (i < 2) EXPECT_TRUE(flowing.contains(longName)) << e.file;
     }
 }
