@@ -1,5 +1,7 @@
 // The report engine without a window: pages and rows from the layout arithmetic, the texts of
-// footers and totals, number formats, and the preview drawing only the pages it shows.
+// footers and totals, number formats, and the preview drawing only the pages it shows; long
+// texts shrunk or wrapped with nothing lost, rows grown for them, the page set-up laying the
+// pages out again, and the PDF's proposed name and title.
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
 #include "app/print/listreport.h"
