@@ -138,9 +138,45 @@ private:
     std::thread m_thread; // last: it starts once everything it uses exists
 };
 
-QStringList classColumns() {
-    return {QStringLiteral("class_code"),   QStringLiteral("class_name"),   QStringLiteral("parent_class_code"),
-            QStringLiteral("class_level"),  QStringLiteral("has_children"), QStringLiteral("important")};
+QStringList classListColumns() {
+    return {QStringLiteral("class_code"), QStringLiteral("class_name"), QStringLiteral("important")};
+}
+
+// Levels and child counts are not read: the import recomputes them from the parents.
+QStringList classTreeColumns() {
+    return classListColumns() << QStringLiteral("parent_class_code");
+}
+
+ImportProgress::ImportProgress(ImportListener listener, QStringList steps)
+    : m_listener(std::move(listener)), m_steps(std::move(steps)) {
+    m_step.count = int(m_steps.size());
+}
+
+void ImportProgress::begin(const QString& step) {
+    if (m_started) {
+        m_step.finished = true;
+        tell();
+    }
+    m_started = true;
+    const int i = int(m_steps.indexOf(step));
+    if (i >= 0) m_step.index = i;
+    m_step.name = step;
+    m_step.rows = 0;
+    m_step.finished = false;
+    tell();
+}
+
+void ImportProgress::finish() {
+    if (!m_started || m_step.finished) return;
+    m_step.finished = true;
+    m_locked = true;
+    tell();
+}
+
+void ImportProgress::tell() {
+    if (!m_listener) return;
+    const bool goOn = m_listener(m_step);
+    if (!goOn && !m_locked) throw ImportCancelled();
 }
 
 const QStringList& contactTextColumns() {
@@ -414,8 +450,10 @@ QVariantList stampValues(const StampRow& s, qint64 classCode, qint64 unit, qint6
 
 void ImportSink::addStamp(const StampRow& s) {
     prepared(kStampInsert)
-        .execute(stampValues(s, existingClass(QStringLiteral("tStampClass"), s.classCode), s.unitCode, s.typeCode,
-                             s.moneyCode));
+        .execute(stampValues(s, existingClass(QStringLiteral("tStampClass"), s.classCode),
+                             existingReference(QStringLiteral("tUnitClass"), s.unitCode),
+                             existingReference(QStringLiteral("tTypeClass"), s.typeCode),
+                             existingReference(QStringLiteral("tMoneyClass"), s.moneyCode)));
     m_stampIds.insert(s.id);
     ++m_counts.stamps;
 }
@@ -509,8 +547,11 @@ void ImportSink::addThemeLink(qint64 stampId, qint64 themeId) {
     if (!m_stampIds.contains(stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("主题关联中的邮票 %1 在旧版数据文件中不存在。").arg(stampId));
-    prepared(QStringLiteral("INSERT INTO tStampTheme (stamp_id,theme_id) VALUES (?,?)")).execute({stampId, themeId});
-    ++m_counts.themeLinks;
+    // The reset keeps the shipped links, which a newer file holds as well.
+    m_counts.themeLinks +=
+        prepared(QStringLiteral("INSERT INTO tStampTheme (stamp_id,theme_id) SELECT ?1,?2 WHERE NOT EXISTS "
+                                "(SELECT 1 FROM tStampTheme WHERE stamp_id=?1 AND theme_id=?2)"))
+            .execute({stampId, themeId});
 }
 
 void ImportSink::commit() {
@@ -531,6 +572,15 @@ void ImportSink::commit() {
         m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status=1 AND quotation_id<>?"),
                        {chosen});
         m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=?"), {chosen});
+        // A stamp is listed only with a price row in the current set: imported stamps, created
+        // catalogue stamps and shipped ones the older file priced in other sets get one at 0/0,
+        // as a new set without prices gives every stamp.
+        m_counts.zeroPrices = m_conn.execute(
+            QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
+                           "price_market_cancel_ori) SELECT s.stamp_id,?1,0,0 FROM tStamp s WHERE NOT EXISTS "
+                           "(SELECT 1 FROM tStampQuotation q WHERE q.stamp_id=s.stamp_id AND q.quotation_id=?1) "
+                           "ORDER BY s.stamp_id"),
+            {chosen});
     }
 
     m_statements.clear();
@@ -545,19 +595,24 @@ void ImportSink::commit() {
     }
 }
 
-ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
-                            const std::function<QString(QString& step)>& body) {
+ImportOutcome guardedImport(db::Connection& current, const QString& versionText, const QStringList& steps,
+                            const ImportListener& listener,
+                            const std::function<QString(ImportProgress& progress)>& body) {
     const QString failed = QStringLiteral("%1 版数据文件导入失败，当前数据未作任何改动。").arg(versionText);
-    if (!current.isOpen()) return {false, failed + QStringLiteral("数据文件没有打开。")};
-    if (current.inTransaction()) return {false, failed + QStringLiteral("数据文件正在进行另一项修改。")};
-    QString step = QStringLiteral("打开旧版数据文件");
+    if (!current.isOpen()) return {false, false, failed + QStringLiteral("数据文件没有打开。")};
+    if (current.inTransaction()) return {false, false, failed + QStringLiteral("数据文件正在进行另一项修改。")};
+    ImportProgress progress(listener, steps);
     try {
-        const QString summary = body(step);
-        return {true, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
+        progress.begin(steps.value(0));
+        const QString summary = body(progress);
+        progress.finish();
+        return {true, false, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
+    } catch (const ImportCancelled&) {
+        return {false, true, QStringLiteral("导入已取消，当前数据未作任何改动。")};
     } catch (const AppError& e) {
-        return {false, failed + step + QStringLiteral("时出错：") + e.systemPart()};
+        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + e.systemPart()};
     } catch (const std::exception& e) {
-        return {false, failed + step + QStringLiteral("时出错：") + QString::fromUtf8(e.what())};
+        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + QString::fromUtf8(e.what())};
     }
 }
 
@@ -576,6 +631,8 @@ QString ImportSink::summary() const {
                     .arg(c.themeLinks);
     if (c.catalogueStampsAdded > 0)
         s += QStringLiteral("；补入当前目录没有的目录邮票 %1 枚").arg(c.catalogueStampsAdded);
+    if (c.zeroPrices > 0)
+        s += QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(c.zeroPrices);
     if (c.pricesSkipped > 0)
         s += QStringLiteral("；%1 条价格所属的邮票或行情在数据文件中不存在，未导入").arg(c.pricesSkipped);
     return s + m_statisticsNote;

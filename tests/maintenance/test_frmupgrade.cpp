@@ -153,10 +153,10 @@ TEST_F(UpgradeWindow, VersionListPathBoxAndPickerFollowTheChoice) {
 
 TEST_F(UpgradeWindow, OkWarnsAsksAndRunsTheChosenVersionOnly) {
     QList<OldVersion> ran;
-    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection&, const QString& path) {
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection&, const QString& path, const upgrade::ImportListener&) {
         ran << v;
         EXPECT_EQ(path, oldFile());
-        return upgrade::ImportOutcome{true, QStringLiteral("ok")};
+        return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
     });
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     frmUpgrade w;
@@ -237,8 +237,9 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
     auto* main = new frmMain;
     main->show();
     bool userGone = false;
-    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path) {
-        upgrade::ImportOutcome out = upgrade::runImport(v, conn, path);
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path,
+                                    const upgrade::ImportListener& listener) {
+        upgrade::ImportOutcome out = upgrade::runImport(v, conn, path, listener);
         if (userGone) conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='Quorvel'"));
         return out;
     });

@@ -62,7 +62,7 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     EXPECT_EQ(boxes.lastText(), expected + QStringLiteral("已存在备份文件，是否替换？"));
     EXPECT_EQ(admintest::fileHash(expected), first);
 
-    // The picker fills the box; a cancelled picker leaves it.
+    // The picker fills the box; a cancelled picker puts the day's default name back.
     DataFileWindow::setFilePicker(
         [&](QWidget*, const QString& title, const QString& preset, const QString& filter, bool saving) {
             EXPECT_EQ(title, QStringLiteral("请选择备份的目标文件"));
@@ -76,7 +76,7 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     DataFileWindow::setFilePicker(
         [](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
     w.DropOpen();
-    EXPECT_EQ(w.txtPath->text(), dir.filePath(QStringLiteral("chosen.zid")));
+    EXPECT_EQ(w.txtPath->text(), expected);
 
     // The data file itself is refused before anything happens.
     boxes.shown.clear();
@@ -87,6 +87,18 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     EXPECT_EQ(admintest::fileHash(dataFile()), data);
 }
 
+TEST_F(MaintenanceWindows, AFailedBackupClosesTheWindowAfterTheErrorWindow) {
+    frmDataBackup w;
+    w.show();
+    w.txtPath->setText(dir.filePath(QStringLiteral("no such folder/b.zid")));
+    w.cmdOK_Click();
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_NE(boxes.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_TRUE(gConn().isOpen());
+}
+
 TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
     const QString backup = dir.filePath(QStringLiteral("b.zid"));
     maintenance::backupDataFile(gConn(), dataFile(), backup, db::currentFormatPassword());
@@ -94,6 +106,12 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
 
     frmDataRestore w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("数据恢复"));
+    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    // A cancelled picker empties the box.
+    w.txtPath->setText(backup);
+    DataFileWindow::setFilePicker(
+        [](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
+    w.DropOpen();
     EXPECT_TRUE(w.txtPath->text().isEmpty());
     // No at the question: nothing, even with an empty path.
     boxes.answer(Msg::Answer::No);
