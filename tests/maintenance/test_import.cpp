@@ -12,6 +12,8 @@
 #include "maintenance/import/upgrade.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -323,6 +325,51 @@ TEST_F(ImportTest, ExactlyOneSetIsCurrentWhateverTheOlderFileMarks) {
 }
 
 // --- Failures leave the current file exactly as it was ---------------------------------------
+
+QByteArray sha256(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+// Stopped at each step of an import of 100,000 stamps (inside the step once it has rows, else at
+// its end; the commit at its start), the import rolls back: the data file is byte for byte as it
+// was, and nothing is left beside it.
+TEST_F(ImportTest, CancelledAtEachStepTheDataFileIsByteIdentical) {
+    const QString oldPath = writeOld(largeOldDataFile(Layout::V4x, 100000, 1000, 2000), QStringLiteral("large.mdb"));
+    const QByteArray before = sha256(m_dataFile);
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList folder = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    int steps = 0;
+    for (int stop = 0; steps == 0 || stop < steps; ++stop) {
+        SCOPED_TRACE(stop);
+        QStringList seen;
+        qint64 rowsAtStop = -1;
+        const upgrade::ImportOutcome outcome =
+            upgrade::runImport(upgrade::OldVersion::V4x, m_conn, oldPath, [&](const upgrade::ImportStep& step) {
+                steps = step.count;
+                if (seen.isEmpty() || seen.last() != step.name) seen << step.name;
+                const bool last = step.index == step.count - 1;
+                const bool here = step.index == stop && (last ? !step.finished : step.rows > 0 || step.finished);
+                if (here) rowsAtStop = step.rows;
+                return !here;
+            });
+        EXPECT_TRUE(outcome.cancelled) << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, QStringLiteral("导入已取消，当前数据未作任何改动。"));
+        EXPECT_EQ(seen.size(), stop + 1) << seen.join(' ').toStdString();
+        EXPECT_GE(rowsAtStop, 0);
+        EXPECT_FALSE(m_conn.inTransaction());
+        EXPECT_EQ(sha256(m_dataFile), before) << seen.last().toStdString();
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), folder);
+    }
+    EXPECT_EQ(steps, 13);
+    m_conn.close();
+    EXPECT_EQ(sha256(m_dataFile), before);
+}
 
 TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
     // The current file first holds user data of its own, which the reset inside a failed import
