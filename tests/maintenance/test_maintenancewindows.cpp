@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -142,6 +143,24 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
     ASSERT_TRUE(gConn().isOpen());
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(),
               QString());
+}
+
+TEST_F(MaintenanceWindows, RestoreWindowNamesASafetyCopyLeftBeside) {
+    {
+        frmDataRestore w;
+        EXPECT_TRUE(w.lblStatus->isHidden());
+    }
+    const QString safety = dataFile() + QStringLiteral(".safety");
+    {
+        QFile f(safety);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the data before");
+    }
+    frmDataRestore w;
+    w.show();
+    EXPECT_TRUE(w.lblStatus->isVisible());
+    EXPECT_TRUE(w.lblStatus->text().contains(safety)) << w.lblStatus->text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(safety));
 }
 
 TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
