@@ -1,7 +1,9 @@
 // Importing a 4.x data file: the whole import (data reset, every row written, tree repair,
 // commit, query statistics) against reading the same rows through the older-file layer alone.
 // Goal: the import within 2 times the read, so that writing never becomes the slow part. Beside
-// it, the floor no import can go below: the read plus a bare write of the same rows.
+// it, the floor no import can go below: the read plus a bare write of the same rows; the import
+// of the same file without its users (so without the password hashes, whose cost is deliberate)
+// is measured on its own and held against that floor, goal <= 1.3.
 //
 //   bench_import [--stamps N] [--contacts N] [--lines N] [--runs N] [--schema DIR] [--fixture FILE]
 //
@@ -119,6 +121,14 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     if (!QFileInfo::exists(oldPath)) writeFile(oldPath, largeOldDataFile(kLayout, stamps, contacts, lines));
+    // The same rows without any user: its import hashes no password.
+    const QString noUsersPath = oldPath + QStringLiteral(".nousers.mdb");
+    if (!QFileInfo::exists(noUsersPath)) {
+        Database db = largeOldDataFile(kLayout, stamps, contacts, lines);
+        for (Table& table : db.tables)
+            if (table.name == QLatin1String("tUser")) table.rows.clear();
+        writeFile(noUsersPath, db);
+    }
     std::printf("fixture: 4.x file, %d stamps, %d contacts, %d order lines, %.1f MB, written in %.0f ms\n", stamps,
                 contacts, lines, QFileInfo(oldPath).size() / 1048576.0, double(t.elapsed()));
 
@@ -130,7 +140,7 @@ int main(int argc, char** argv) {
     modCommonDB::ConnectionClose(conn);
     QFile::copy(dataFile, pristine);
 
-    QList<double> reads, imports, readsCpu, importsCpu, bares, baresCpu;
+    QList<double> reads, imports, readsCpu, importsCpu, bares, baresCpu, plains, plainsCpu;
     qint64 fields = 0;
     for (int r = 0; r < runs; ++r) {
         double cpu = cpuMs();
@@ -163,6 +173,20 @@ int main(int argc, char** argv) {
         bareWrite(conn, stamps, contacts, lines);
         bares << t.nsecsElapsed() / 1e6;
         baresCpu << cpuMs() - cpu;
+
+        modCommonDB::ConnectionClose(conn);
+        QFile::remove(dataFile);
+        QFile::copy(pristine, dataFile);
+        if (!modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword())) return 2;
+        cpu = cpuMs();
+        t.start();
+        const upgrade::ImportOutcome plain = upgrade::UpgradeFromV4x(conn, noUsersPath);
+        plains << t.nsecsElapsed() / 1e6;
+        plainsCpu << cpuMs() - cpu;
+        if (!plain.ok) {
+            std::fprintf(stderr, "import without users failed: %s\n", qPrintable(plain.message));
+            return 1;
+        }
     }
     const auto best = [](const QList<double>& v) { return *std::min_element(v.begin(), v.end()); };
     const double read = best(reads), import = best(imports);
@@ -173,23 +197,23 @@ int main(int argc, char** argv) {
     std::printf("%-46s %10.2f %10.2f   goal <= 2.00 %s\n", "ratio import / read", import / read, importCpu / readCpu,
                 import / read <= 2.0 ? "(met)" : "(NOT met)");
     // The fixture's three passwords (two users and the default user) are hashed by design with a
-    // deliberate cost that no row count changes; shown apart so the rows' share can be read off.
+    // deliberate cost that no row count changes; shown alone for scale.
     double hashCpu = cpuMs();
     t.start();
     for (int i = 0; i < 3; ++i)
         db::hashPassword(QStringLiteral("password %1").arg(i));
     const double hashWall = t.nsecsElapsed() / 1e6;
     hashCpu = cpuMs() - hashCpu;
-    std::printf("%-46s %10.1f %10.1f\n", "  of it: 3 password hashes (alone)", hashWall, hashCpu);
-    // The import hashes on a thread of its own beside the rows, so only CPU time can be split.
-    std::printf("%-46s %10s %10.2f\n", "ratio without the hashes", "-", (importCpu - hashCpu) / readCpu);
+    std::printf("%-46s %10.1f %10.1f\n", "3 password hashes (alone)", hashWall, hashCpu);
     // What no import can go below: reading the rows plus writing them bare.
     const double bare = best(bares), bareCpu = best(baresCpu);
     std::printf("%-46s %10.1f %10.1f\n", "bare write of the same rows (no reading)", bare, bareCpu);
-    std::printf("%-46s %10.2f %10.2f\n", "ratio (read + bare write) / read", (read + bare) / read,
-                (readCpu + bareCpu) / readCpu);
-    std::printf("%-46s %10s %10.2f\n", "ratio import without hashes / (read + bare write)", "-",
-                (importCpu - hashCpu) / (readCpu + bareCpu));
+    std::printf("%-46s %10.1f %10.1f\n", "read + bare write (the floor)", read + bare, readCpu + bareCpu);
+    // Measured, not subtracted: the same rows imported from a file without users.
+    const double plain = best(plains), plainCpu = best(plainsCpu);
+    std::printf("%-46s %10.1f %10.1f\n", "whole import of the file without users", plain, plainCpu);
+    std::printf("%-46s %10.2f %10.2f   goal <= 1.30 %s\n", "ratio import without hashes / floor", plain / (read + bare),
+                plainCpu / (readCpu + bareCpu), plain / (read + bare) <= 1.3 ? "(met)" : "(NOT met)");
     std::printf("(fields read: %lld)\n", fields);
     modCommonDB::ConnectionClose(conn);
     return 0;

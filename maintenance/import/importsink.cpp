@@ -257,15 +257,14 @@ db::PreparedStatement& ImportSink::prepared(const QString& sql) {
     return *it->second;
 }
 
-QSet<qint64> ImportSink::codesOf(const QString& table) {
-    auto it = m_classCodes.find(table);
-    if (it != m_classCodes.end()) return *it;
+const QSet<qint64>& ImportSink::codesOf(const QString& table) {
+    const auto it = m_classCodes.constFind(table);
+    if (it != m_classCodes.constEnd()) return *it;
     QSet<qint64> codes;
     const db::Recordset rs = m_conn.query(QStringLiteral("SELECT class_code FROM ") + requireClassTable(table));
     for (int r = 0; r < rs.rowCount(); ++r)
         codes.insert(rs.value(r, 0).toLongLong());
-    m_classCodes.insert(table, codes);
-    return codes;
+    return *m_classCodes.insert(table, codes);
 }
 
 qint64 ImportSink::nextImportant(const QString& table, qint64 parentCode) {
@@ -351,7 +350,8 @@ void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& old
 }
 
 qint64 ImportSink::existingClass(const QString& table, qint64 code) {
-    const QSet<qint64> codes = codesOf(table);
+    const QSet<qint64>& codes = codesOf(table);
+    if (codes.contains(code)) return code;
     const QHash<qint64, qint64> oldParent = m_oldParents.value(table);
     qint64 c = code;
     int guard = 0;
@@ -518,9 +518,10 @@ void ImportSink::addOrder(const Order& o) {
     if (o.contactId && !m_contactIds.contains(*o.contactId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单 %1 的联系人 %2 在旧版数据文件中不存在。").arg(o.orderNo).arg(*o.contactId));
-    prepared(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,price_total,"
-                            "price_act,status,remark,") +
-             kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')'))
+    static const QString sql = QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                              "price_total,price_act,status,remark,") +
+                               kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')');
+    prepared(sql)
         .execute(QVariantList{o.classCode, o.contactId ? QVariant(*o.contactId) : QVariant(), o.orderNo,
                               text(o.orderDate), o.total, o.act, o.status, text(o.remark)}
                  << auditValues(o.audit));
@@ -535,9 +536,11 @@ void ImportSink::addOrderLine(const OrderLine& l) {
     if (!m_stampIds.contains(l.stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单明细 %1 的邮票 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.stampId));
-    prepared(QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
-                            "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
-             placeholders(12) + QLatin1Char(')'))
+    static const QString sql =
+        QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
+                       "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
+        placeholders(12) + QLatin1Char(')');
+    prepared(sql)
         .execute({l.id, l.orderNo, l.stampId, text(l.stampCode), text(l.stampName), text(l.unitName), l.countNew,
                   l.priceNew, l.countCancel, l.priceCancel, l.total, text(l.remark)});
     ++m_counts.orderLines;

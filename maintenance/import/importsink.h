@@ -279,7 +279,8 @@ public:
 
 private:
     db::PreparedStatement& prepared(const QString& sql);
-    QSet<qint64> codesOf(const QString& table);
+    // The class codes the current file holds in table, read once (a merge forgets them).
+    const QSet<qint64>& codesOf(const QString& table);
     qint64 existingClass(const QString& table, qint64 code);
     qint64 existingReference(const QString& table, qint64 code);
 
