@@ -142,6 +142,28 @@ int main(int argc, char** argv) {
 
     QList<double> reads, imports, readsCpu, importsCpu, bares, baresCpu, plains, plainsCpu;
     qint64 fields = 0;
+    // Every timed write starts from the data file as it was built.
+    const auto freshDataFile = [&] {
+        modCommonDB::ConnectionClose(conn);
+        QFile::remove(dataFile);
+        QFile::copy(pristine, dataFile);
+        return modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword());
+    };
+    // Times one import of path into a fresh data file; false when it failed.
+    const auto timeImport = [&](const QString& path, QList<double>& wall, QList<double>& cpuTimes, bool show) {
+        if (!freshDataFile()) return false;
+        const double cpu = cpuMs();
+        t.start();
+        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(conn, path);
+        wall << t.nsecsElapsed() / 1e6;
+        cpuTimes << cpuMs() - cpu;
+        if (!outcome.ok) {
+            std::fprintf(stderr, "import of %s failed: %s\n", qPrintable(path), qPrintable(outcome.message));
+            return false;
+        }
+        if (show) std::printf("%s\n", qPrintable(outcome.message));
+        return true;
+    };
     for (int r = 0; r < runs; ++r) {
         double cpu = cpuMs();
         t.start();
@@ -149,44 +171,16 @@ int main(int argc, char** argv) {
         reads << t.nsecsElapsed() / 1e6;
         readsCpu << cpuMs() - cpu;
 
-        modCommonDB::ConnectionClose(conn);
-        QFile::remove(dataFile);
-        QFile::copy(pristine, dataFile);
-        if (!modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword())) return 2;
-        cpu = cpuMs();
-        t.start();
-        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(conn, oldPath);
-        imports << t.nsecsElapsed() / 1e6;
-        importsCpu << cpuMs() - cpu;
-        if (!outcome.ok) {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(outcome.message));
-            return 1;
-        }
-        if (r == 0) std::printf("%s\n", qPrintable(outcome.message));
+        if (!timeImport(oldPath, imports, importsCpu, r == 0)) return 1;
 
-        modCommonDB::ConnectionClose(conn);
-        QFile::remove(dataFile);
-        QFile::copy(pristine, dataFile);
-        if (!modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword())) return 2;
+        if (!freshDataFile()) return 2;
         cpu = cpuMs();
         t.start();
         bareWrite(conn, stamps, contacts, lines);
         bares << t.nsecsElapsed() / 1e6;
         baresCpu << cpuMs() - cpu;
 
-        modCommonDB::ConnectionClose(conn);
-        QFile::remove(dataFile);
-        QFile::copy(pristine, dataFile);
-        if (!modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword())) return 2;
-        cpu = cpuMs();
-        t.start();
-        const upgrade::ImportOutcome plain = upgrade::UpgradeFromV4x(conn, noUsersPath);
-        plains << t.nsecsElapsed() / 1e6;
-        plainsCpu << cpuMs() - cpu;
-        if (!plain.ok) {
-            std::fprintf(stderr, "import without users failed: %s\n", qPrintable(plain.message));
-            return 1;
-        }
+        if (!timeImport(noUsersPath, plains, plainsCpu, false)) return 1;
     }
     const auto best = [](const QList<double>& v) { return *std::min_element(v.begin(), v.end()); };
     const double read = best(reads), import = best(imports);
