@@ -115,8 +115,11 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
             throw AppError(75, QStringLiteral("The data file has an unfinished transaction: ") + dataFile);
         // A safety copy an earlier restore left may be the only copy of that data: never reused.
-        safety = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
-        db::copyPrivately(dataFile, safety);
+        // Named only once the copy is made: a name someone else took meanwhile fails the copy,
+        // and the clean-up below must not remove that file.
+        const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
+        db::copyPrivately(dataFile, safetyName);
+        safety = safetyName;
         staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
         db::copyPrivately(candidate, staged, int(db::fileModeOf(dataFile)));
         {
