@@ -52,8 +52,7 @@ ImportOutcome UpgradeFromV52(db::Connection& current, const QString& oldPath);
 ImportOutcome UpgradeFromV50(db::Connection& current, const QString& oldPath);
 ImportOutcome UpgradeFromV4x(db::Connection& current, const QString& oldPath);
 
-// The importer the version names (5.0 and 5.1 share one). 3.5 files are answered with a failure
-// until their importer exists.
+// The importer the version names (5.0 and 5.1 share one), telling listener where it stands.
 ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath,
                         const ImportListener& listener = ImportListener());
 
