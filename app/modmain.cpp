@@ -16,6 +16,7 @@
 #include "app/frmtip.h"
 #include "app/handover.h"
 #include "app/singleinstance.h"
+#include "maintenance/datarestore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -51,6 +52,14 @@ bool Main(const QString& programFolder, SingleInstance& instance) {
         // run's leftover, as large as the data file.
         if (const int n = removeCompactionLeftovers(gAppInfo().MainDataFile))
             modCommon::logInfo(ctx, QStringLiteral("Removed %1 file(s) left by an interrupted compaction.").arg(n));
+        // Nor a restore or backup: their scratch copies go. A safety copy may hold the only copy
+        // of the data before a restore that failed: it stays, and is named here once.
+        if (const int n = maintenance::removeRestoreLeftovers(gAppInfo().MainDataFile))
+            modCommon::logInfo(ctx, QStringLiteral("Removed %1 file(s) left by an interrupted restore or backup.").arg(n));
+        const QStringList safety = maintenance::leftoverSafetyCopies(gAppInfo().MainDataFile);
+        if (!safety.isEmpty())
+            modCommon::logInfo(ctx, QStringLiteral("Kept the data as it was before an unfinished restore: ") +
+                                        safety.join(QStringLiteral(", ")));
         modCommon::logInfo(ctx, QStringLiteral("Before load AppInfo."));
         gAppInfo().LoadData();
         gAppInfoStart().setFilePaths(programFolder);

@@ -1,7 +1,9 @@
 // Importing a 4.x data file: the whole import (data reset, every row written, tree repair,
 // commit, query statistics) against reading the same rows through the older-file layer alone.
 // Goal: the import within 2 times the read, so that writing never becomes the slow part. Beside
-// it, the floor no import can go below: the read plus a bare write of the same rows.
+// it, the floor no import can go below: the read plus a bare write of the same rows; the import
+// of the same file without its users (so without the password hashes, whose cost is deliberate)
+// is measured on its own and held against that floor, goal <= 1.3.
 //
 //   bench_import [--stamps N] [--contacts N] [--lines N] [--runs N] [--schema DIR] [--fixture FILE]
 //
@@ -25,69 +27,6 @@ using namespace importfixtures;
 namespace {
 
 constexpr Layout kLayout = Layout::V4x;
-
-Database benchFile(int stamps, int contacts, int lines) {
-    Database db = oldDataFile(kLayout);
-    // The small fixture's users, lists and quotation sets stay; its bulk tables are replaced.
-    QList<QVariantList> classes;
-    for (int c = 0; c < 100; ++c)
-        classes << QVariantList{100001 + c, QStringLiteral("类别%1").arg(c), c < 10 ? 8 : 100001 + c % 10,
-                                c < 10 ? 3 : 4, c < 10 ? 9 : 0, c + 1};
-    const QByteArray pic = pictureBytes(20 * 1024, 9);
-    for (Table& t : db.tables) {
-        if (t.name == QLatin1String("tStampClass")) {
-            t.rows = classes;
-        } else if (t.name == QLatin1String("tContact")) {
-            t.rows.clear();
-            for (int i = 0; i < contacts; ++i)
-                t.rows << contactRow(kLayout, 100001 + i, i % 2 ? 100001 : 100004,
-                                     {{QStringLiteral("contact_name"), QStringLiteral("联系人%1").arg(i)},
-                                      {QStringLiteral("tel"), QStringLiteral("010-%1").arg(60000000 + i)},
-                                      {QStringLiteral("company_address"), QStringLiteral("北京市某区某路%1号").arg(i)},
-                                      {QStringLiteral("remark"), QStringLiteral("备注 %1").arg(i)}},
-                                     QVariant(), QVariant());
-        } else if (t.name == QLatin1String("tStamp")) {
-            t.rows.clear();
-            for (int i = 0; i < stamps; ++i) {
-                StampValues s;
-                s.id = 100001 + i;
-                s.cls = 100001 + i % 100;
-                s.code = QStringLiteral("J%1").arg(i);
-                s.name = QStringLiteral("纪念邮票 第%1号 Commemorative").arg(i);
-                s.date = QStringLiteral("1990-01-01");
-                s.price = i * 0.37;
-                s.countNew = i % 5;
-                s.countCancel = i % 3;
-                s.remark = QStringLiteral("备注%1").arg(i);
-                s.memo = i % 10 == 0 ? QVariant(QStringLiteral("收藏记录 %1").arg(i)) : QVariant();
-                if (i % 100 == 0) {
-                    s.pic = pic;
-                    s.ext = QStringLiteral("jpg");
-                }
-                t.rows << stampRow(kLayout, s);
-            }
-        } else if (t.name == QLatin1String("tStampQuotation")) {
-            t.rows.clear();
-            for (int i = 0; i < stamps; ++i)
-                t.rows << QVariantList{100001 + i, 100001, i * 1.25, i * 0.5};
-        } else if (t.name == QLatin1String("tOrder")) {
-            t.rows.clear();
-            for (int o = 0; o < lines / 5; ++o)
-                t.rows << orderRow(kLayout, o % 2 ? 2010 : 1010, 100001 + o % std::max(1, contacts),
-                                   QStringLiteral("DIDA-2010%1-%2").arg(1001 + o / 9999).arg(o % 9999 + 1, 4, 10, QChar('0')),
-                                   100.0, 95.0, QStringLiteral("订单%1").arg(o));
-        } else if (t.name == QLatin1String("tOrderWare")) {
-            t.rows.clear();
-            for (int l = 0; l < lines; ++l) {
-                const int o = l / 5;
-                t.rows << orderLineRow(kLayout, l + 1,
-                                       QStringLiteral("DIDA-2010%1-%2").arg(1001 + o / 9999).arg(o % 9999 + 1, 4, 10, QChar('0')),
-                                       100001 + l % std::max(1, stamps), 2, 10.0, 1, 5.0);
-            }
-        }
-    }
-    return db;
-}
 
 // Every field of every table the import reads, through the older-file layer.
 qint64 readAll(const QString& path) {
@@ -181,7 +120,15 @@ int main(int argc, char** argv) {
     const QString oldPath = fixtureArg.isEmpty() ? dir.filePath(QStringLiteral("old4x.mdb")) : fixtureArg;
     QElapsedTimer t;
     t.start();
-    if (!QFileInfo::exists(oldPath)) writeFile(oldPath, benchFile(stamps, contacts, lines));
+    if (!QFileInfo::exists(oldPath)) writeFile(oldPath, largeOldDataFile(kLayout, stamps, contacts, lines));
+    // The same rows without any user: its import hashes no password.
+    const QString noUsersPath = oldPath + QStringLiteral(".nousers.mdb");
+    if (!QFileInfo::exists(noUsersPath)) {
+        Database db = largeOldDataFile(kLayout, stamps, contacts, lines);
+        for (Table& table : db.tables)
+            if (table.name == QLatin1String("tUser")) table.rows.clear();
+        writeFile(noUsersPath, db);
+    }
     std::printf("fixture: 4.x file, %d stamps, %d contacts, %d order lines, %.1f MB, written in %.0f ms\n", stamps,
                 contacts, lines, QFileInfo(oldPath).size() / 1048576.0, double(t.elapsed()));
 
@@ -193,8 +140,30 @@ int main(int argc, char** argv) {
     modCommonDB::ConnectionClose(conn);
     QFile::copy(dataFile, pristine);
 
-    QList<double> reads, imports, readsCpu, importsCpu, bares, baresCpu;
+    QList<double> reads, imports, readsCpu, importsCpu, bares, baresCpu, plains, plainsCpu;
     qint64 fields = 0;
+    // Every timed write starts from the data file as it was built.
+    const auto freshDataFile = [&] {
+        modCommonDB::ConnectionClose(conn);
+        QFile::remove(dataFile);
+        QFile::copy(pristine, dataFile);
+        return modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword());
+    };
+    // Times one import of path into a fresh data file; false when it failed.
+    const auto timeImport = [&](const QString& path, QList<double>& wall, QList<double>& cpuTimes, bool show) {
+        if (!freshDataFile()) return false;
+        const double cpu = cpuMs();
+        t.start();
+        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(conn, path);
+        wall << t.nsecsElapsed() / 1e6;
+        cpuTimes << cpuMs() - cpu;
+        if (!outcome.ok) {
+            std::fprintf(stderr, "import of %s failed: %s\n", qPrintable(path), qPrintable(outcome.message));
+            return false;
+        }
+        if (show) std::printf("%s\n", qPrintable(outcome.message));
+        return true;
+    };
     for (int r = 0; r < runs; ++r) {
         double cpu = cpuMs();
         t.start();
@@ -202,30 +171,16 @@ int main(int argc, char** argv) {
         reads << t.nsecsElapsed() / 1e6;
         readsCpu << cpuMs() - cpu;
 
-        modCommonDB::ConnectionClose(conn);
-        QFile::remove(dataFile);
-        QFile::copy(pristine, dataFile);
-        if (!modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword())) return 2;
-        cpu = cpuMs();
-        t.start();
-        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(conn, oldPath);
-        imports << t.nsecsElapsed() / 1e6;
-        importsCpu << cpuMs() - cpu;
-        if (!outcome.ok) {
-            std::fprintf(stderr, "import failed: %s\n", qPrintable(outcome.message));
-            return 1;
-        }
-        if (r == 0) std::printf("%s\n", qPrintable(outcome.message));
+        if (!timeImport(oldPath, imports, importsCpu, r == 0)) return 1;
 
-        modCommonDB::ConnectionClose(conn);
-        QFile::remove(dataFile);
-        QFile::copy(pristine, dataFile);
-        if (!modCommonDB::ConnectionOpen(conn, dataFile, db::currentFormatPassword())) return 2;
+        if (!freshDataFile()) return 2;
         cpu = cpuMs();
         t.start();
         bareWrite(conn, stamps, contacts, lines);
         bares << t.nsecsElapsed() / 1e6;
         baresCpu << cpuMs() - cpu;
+
+        if (!timeImport(noUsersPath, plains, plainsCpu, false)) return 1;
     }
     const auto best = [](const QList<double>& v) { return *std::min_element(v.begin(), v.end()); };
     const double read = best(reads), import = best(imports);
@@ -236,23 +191,23 @@ int main(int argc, char** argv) {
     std::printf("%-46s %10.2f %10.2f   goal <= 2.00 %s\n", "ratio import / read", import / read, importCpu / readCpu,
                 import / read <= 2.0 ? "(met)" : "(NOT met)");
     // The fixture's three passwords (two users and the default user) are hashed by design with a
-    // deliberate cost that no row count changes; shown apart so the rows' share can be read off.
+    // deliberate cost that no row count changes; shown alone for scale.
     double hashCpu = cpuMs();
     t.start();
     for (int i = 0; i < 3; ++i)
         db::hashPassword(QStringLiteral("password %1").arg(i));
     const double hashWall = t.nsecsElapsed() / 1e6;
     hashCpu = cpuMs() - hashCpu;
-    std::printf("%-46s %10.1f %10.1f\n", "  of it: 3 password hashes (alone)", hashWall, hashCpu);
-    // The import hashes on a thread of its own beside the rows, so only CPU time can be split.
-    std::printf("%-46s %10s %10.2f\n", "ratio without the hashes", "-", (importCpu - hashCpu) / readCpu);
+    std::printf("%-46s %10.1f %10.1f\n", "3 password hashes (alone)", hashWall, hashCpu);
     // What no import can go below: reading the rows plus writing them bare.
     const double bare = best(bares), bareCpu = best(baresCpu);
     std::printf("%-46s %10.1f %10.1f\n", "bare write of the same rows (no reading)", bare, bareCpu);
-    std::printf("%-46s %10.2f %10.2f\n", "ratio (read + bare write) / read", (read + bare) / read,
-                (readCpu + bareCpu) / readCpu);
-    std::printf("%-46s %10s %10.2f\n", "ratio import without hashes / (read + bare write)", "-",
-                (importCpu - hashCpu) / (readCpu + bareCpu));
+    std::printf("%-46s %10.1f %10.1f\n", "read + bare write (the floor)", read + bare, readCpu + bareCpu);
+    // Measured, not subtracted: the same rows imported from a file without users.
+    const double plain = best(plains), plainCpu = best(plainsCpu);
+    std::printf("%-46s %10.1f %10.1f\n", "whole import of the file without users", plain, plainCpu);
+    std::printf("%-46s %10.2f %10.2f   goal <= 1.30 %s\n", "ratio import without hashes / floor", plain / (read + bare),
+                plainCpu / (readCpu + bareCpu), plain / (read + bare) <= 1.3 ? "(met)" : "(NOT met)");
     std::printf("(fields read: %lld)\n", fields);
     modCommonDB::ConnectionClose(conn);
     return 0;

@@ -110,10 +110,13 @@ QString DataFileWindow::pickerFilter() const {
 void DataFileWindow::DropOpen() {
     try {
         const FilePicker& p = picker();
-        const QString chosen = (p ? p : FilePicker(systemPicker))(
-            this, pickerTitle(), pickerPreset(), pickerFilter(), pickerSaves());
-        // A cancelled picker leaves the box as it was.
-        if (!chosen.isEmpty()) setPath(chosen);
+        const QString preset = pickerPreset();
+        const QString chosen =
+            (p ? p : FilePicker(systemPicker))(this, pickerTitle(), preset, pickerFilter(), pickerSaves());
+        if (!chosen.isEmpty())
+            setPath(chosen);
+        else if (!pickerCancelKeepsPath())
+            setPath(preset);
     } catch (const std::exception&) {
     }
 }

@@ -39,6 +39,9 @@ protected:
     virtual bool pickerSaves() const = 0;
     // The picker's filter; the data file's own kind unless a window reads other files.
     virtual QString pickerFilter() const;
+    // A cancelled picker puts its preset name back in the box (the day's backup name, or an empty
+    // box); a window that answers true keeps the box as it was instead.
+    virtual bool pickerCancelKeepsPath() const { return false; }
     virtual void cmdOK_Click() = 0;
 
     void setPath(const QString& path);

@@ -10,6 +10,8 @@
 #include "maintenance/databackup.h"
 #include "app/db/privatefile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace maintenance {
@@ -112,8 +114,12 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         // name next; with one there, the file is not ours to replace.
         if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
             throw AppError(75, QStringLiteral("The data file has an unfinished transaction: ") + dataFile);
-        safety = db::scratchNameBeside(dataFile, QStringLiteral(".safety"));
-        db::copyPrivately(dataFile, safety);
+        // A safety copy an earlier restore left may be the only copy of that data: never reused.
+        // Named only once the copy is made: a name someone else took meanwhile fails the copy,
+        // and the clean-up below must not remove that file.
+        const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
+        db::copyPrivately(dataFile, safetyName);
+        safety = safetyName;
         staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
         db::copyPrivately(candidate, staged, int(db::fileModeOf(dataFile)));
         {
@@ -183,6 +189,29 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
         return QStringLiteral("恢复失败，无法重新打开数据文件，请重新启动程序。");
     }
     return QString();
+}
+
+int removeRestoreLeftovers(const QString& dataFile) {
+    int removed = db::removeScratchLeftovers(dataFile, QStringLiteral(".restore"));
+    // Backups go anywhere; only the data folder, where they go by default, is looked at.
+    const QDir folder = QFileInfo(dataFile).absoluteDir();
+    const QStringList parts =
+        folder.entryList({QStringLiteral("*.zid.part"), QStringLiteral("*.zid.??????.part"),
+                          QStringLiteral("*.zid.part-journal"), QStringLiteral("*.zid.??????.part-journal")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : parts)
+        if (QFile::remove(folder.filePath(name))) ++removed;
+    return removed;
+}
+
+QStringList leftoverSafetyCopies(const QString& dataFile) {
+    return db::filesBeside(dataFile, QStringLiteral(".safety"));
+}
+
+QString safetyCopiesNote(const QStringList& copies) {
+    if (copies.isEmpty()) return QString();
+    return QStringLiteral("上次恢复未能完成，恢复前的数据保存在：") +
+           copies.join(QStringLiteral("；")) + QStringLiteral("（程序不会删除它）");
 }
 
 } // namespace maintenance

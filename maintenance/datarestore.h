@@ -59,4 +59,14 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
 // The warning or confirmation the window shows for an outcome.
 QString restoreOutcomeText(const RestoreOutcome& outcome);
 
+// Run at start, when no restore or backup can be running: removes the scratch copies a killed
+// restore left beside the data file (".restore") and a killed backup left in the data folder
+// (".part" beside a "*.zid" backup), with their journals; answers how many files went.
+int removeRestoreLeftovers(const QString& dataFile);
+// The safety copies beside the data file that a restore could not put back. The program never
+// deletes or overwrites one (a new one gets a new name); the user decides what becomes of it.
+QStringList leftoverSafetyCopies(const QString& dataFile);
+// The restore window's status line naming them; empty when there are none.
+QString safetyCopiesNote(const QStringList& copies);
+
 } // namespace maintenance

@@ -57,8 +57,9 @@ void frmDataBackup::cmdOK_Click() {
         modCommon::msgInfo(gLang().BACKUP_OK);
         accept();
     } catch (const std::exception& e) {
-        // Nothing under the backup's name has changed; the user may pick another and try again.
+        // Nothing under the backup's name has changed; the error window says why, and the window
+        // closes as after any other run that got past its checks.
         modCommon::reportError(ctx, e);
-        txtPath->setFocus();
+        reject();
     }
 }

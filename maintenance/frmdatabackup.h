@@ -10,7 +10,7 @@ public:
     explicit frmDataBackup(QWidget* parent = nullptr);
 
     // Asks before replacing a file, writes the backup, confirms it and closes; a failure is shown
-    // and the window stays open.
+    // in the error window, after which the window closes.
     void cmdOK_Click() override;
 
 protected:

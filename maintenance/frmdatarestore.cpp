@@ -10,6 +10,8 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/waitcursor.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 
 namespace {
@@ -30,6 +32,16 @@ frmDataRestore::frmDataRestore(QWidget* parent)
                      QStringLiteral("用备份数据进行恢复"), QStringLiteral("请选择备份数据文件："),
                      QStringLiteral("恢复(&R)"), parent) {
     setPath(QString());
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblStatus->setText(maintenance::safetyCopiesNote(maintenance::leftoverSafetyCopies(gAppInfo().MainDataFile)));
+    lblPath->parentWidget()->layout()->addWidget(lblStatus);
+    if (lblStatus->text().isEmpty())
+        lblStatus->hide();
+    else
+        setFixedSize(width(), height() + lblStatus->heightForWidth(width() - 40) + 8);
 }
 
 QString frmDataRestore::pickerPreset() const {

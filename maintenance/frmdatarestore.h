@@ -10,6 +10,9 @@ class frmDataRestore : public DataFileWindow {
 public:
     explicit frmDataRestore(QWidget* parent = nullptr);
 
+    // Names the safety copies an unfinished restore left beside the data file; hidden when none.
+    QLabel* lblStatus = nullptr;
+
     // Asks, checks, restores and reports. The window closes after every run that got past the
     // question and the checks; a refused file keeps it open.
     void cmdOK_Click() override;

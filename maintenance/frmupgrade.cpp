@@ -5,14 +5,18 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
-#include "app/ui/waitcursor.h"
 #include "maintenance/upgradechoice.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,6 +42,8 @@ frmUpgrade::frmUpgrade(QWidget* parent)
         cboVersion->setObjectName(QStringLiteral("cboVersion"));
         cboVersion->setEditable(false);
         cboVersion->setMaxVisibleItems(5);
+        // Styles that open the list as a menu ignore the row count; the plain list keeps it.
+        cboVersion->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         cboVersion->addItems(upgrade::versionItems());
         cboVersion->setCurrentIndex(0);
         lblTips = new QLabel(upgrade::versionHint(0), this);
@@ -53,7 +59,23 @@ frmUpgrade::frmUpgrade(QWidget* parent)
         versionRow->addWidget(cboVersion, 1);
         frameLayout->insertLayout(0, versionRow);
         frameLayout->addWidget(lblTips);
-        setFixedSize(480, 270);
+
+        lblStep = new QLabel(this);
+        lblStep->setObjectName(QStringLiteral("lblStep"));
+        pbImport = new QProgressBar(this);
+        pbImport->setObjectName(QStringLiteral("pbImport"));
+        pbImport->setTextVisible(true);
+        pbImport->setFormat(QStringLiteral("%v/%m"));
+        frameLayout->addWidget(lblStep);
+        frameLayout->addWidget(pbImport);
+        // The bar keeps its place while hidden, so the window does not jump when an import starts.
+        for (QWidget* w : {static_cast<QWidget*>(lblStep), static_cast<QWidget*>(pbImport)}) {
+            QSizePolicy keep = w->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(keep);
+            w->hide();
+        }
+        setFixedSize(480, 330);
 
         setPath(QString());
         txtPath->setEnabled(false);
@@ -101,10 +123,24 @@ void frmUpgrade::cmdOK_Click() {
         if (Msg::question(upgrade::importQuestion(), Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
         upgrade::ImportOutcome outcome;
         {
-            WaitCursor wait;
+            // The busy pointer, not the hourglass: Cancel stays clickable.
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+            setImporting(true);
+            struct Done {
+                frmUpgrade* w;
+                ~Done() {
+                    w->setImporting(false);
+                    QGuiApplication::restoreOverrideCursor();
+                }
+            } done{this};
             const ImportRunner& run = runner();
-            outcome = (run ? run : ImportRunner(upgrade::runImport))(*upgrade::versionAt(cboVersion->currentIndex()),
-                                                                     modCommonDB::gConn(), txtPath->text());
+            outcome = (run ? run : ImportRunner(upgrade::runImport))(
+                *upgrade::versionAt(cboVersion->currentIndex()), modCommonDB::gConn(), txtPath->text(),
+                [this](const upgrade::ImportStep& step) { return showStep(step); });
+        }
+        if (outcome.cancelled) {
+            modCommon::msgInfo(outcome.message);
+            return;
         }
         if (!outcome.ok) {
             // Nothing was changed: the user may choose another file or version.
@@ -119,4 +155,45 @@ void frmUpgrade::cmdOK_Click() {
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);
     }
+}
+
+void frmUpgrade::setImporting(bool on) {
+    m_importing = on;
+    m_cancelRequested = false;
+    cboVersion->setEnabled(!on);
+    txtPath->setEnabled(!on && upgrade::versionAt(cboVersion->currentIndex()).has_value());
+    cmdOK->setEnabled(!on);
+    cmdCancel->setEnabled(true);
+    lblStep->setVisible(on);
+    pbImport->setVisible(on);
+    if (on) {
+        lblStep->setText(QString());
+        pbImport->setRange(0, 1);
+        pbImport->setValue(0);
+        cmdCancel->setFocus();
+    }
+}
+
+bool frmUpgrade::showStep(const upgrade::ImportStep& step) {
+    pbImport->setRange(0, step.count);
+    pbImport->setValue(step.index + (step.finished ? 1 : 0));
+    if (!m_cancelRequested) {
+        lblStep->setText(step.rows > 0 ? QStringLiteral("%1…（%2 行）").arg(step.name).arg(step.rows)
+                                       : step.name + QStringLiteral("…"));
+    }
+    // The window's own events only (Cancel above all); the window is modal.
+    QCoreApplication::processEvents();
+    return !m_cancelRequested;
+}
+
+void frmUpgrade::reject() {
+    if (m_importing) {
+        if (!m_cancelRequested) {
+            m_cancelRequested = true;
+            lblStep->setText(QStringLiteral("正在取消，已写入的数据将全部撤销…"));
+            cmdCancel->setEnabled(false);
+        }
+        return;
+    }
+    DataFileWindow::reject();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QComboBox;
+class QProgressBar;
 
 class frmUpgrade : public DataFileWindow {
     Q_OBJECT
@@ -17,17 +18,25 @@ public:
 
     QComboBox* cboVersion = nullptr;
     QLabel* lblTips = nullptr;
+    // Shown while an import runs: the step's name and rows, and the steps done.
+    QLabel* lblStep = nullptr;
+    QProgressBar* pbImport = nullptr;
 
-    // Checks, asks, imports and reports. A completed import closes the window; a refused choice
-    // or a failed import keeps it open with the data file unchanged.
+    // Checks, asks, imports and reports. A completed import closes the window; a refused choice,
+    // a cancelled or a failed import keeps it open with the data file unchanged.
     void cmdOK_Click() override;
+
+    // While an import runs, Cancel (its button, Esc or the close box) stops it instead of closing
+    // the window; the import then rolls back.
+    void reject() override;
+    bool importing() const { return m_importing; }
 
     // True when an import completed: what the program holds in memory is stale.
     bool imported() const { return m_imported; }
 
     // Replaces the import itself (tests); nullptr puts upgrade::runImport back.
-    using ImportRunner =
-        std::function<upgrade::ImportOutcome(upgrade::OldVersion, db::Connection&, const QString&)>;
+    using ImportRunner = std::function<upgrade::ImportOutcome(upgrade::OldVersion, db::Connection&, const QString&,
+                                                              const upgrade::ImportListener&)>;
     static void setImportRunner(ImportRunner runner);
 
 protected:
@@ -36,9 +45,16 @@ protected:
     QString pickerPreset() const override { return QString(); }
     bool pickerSaves() const override { return false; }
     QString pickerFilter() const override;
+    bool pickerCancelKeepsPath() const override { return true; }
 
 private:
     void cboVersion_Click(int index);
+    // Shows where the import stands and lets the window's events through; false once the user
+    // asked to cancel.
+    bool showStep(const upgrade::ImportStep& step);
+    void setImporting(bool on);
 
     bool m_imported = false;
+    bool m_importing = false;
+    bool m_cancelRequested = false;
 };

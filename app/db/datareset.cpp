@@ -163,7 +163,10 @@ void initStampData(db::Connection& conn) {
                                 "WHERE (count_new>? OR count_cancel>? OR (memo IS NOT NULL AND memo<>?)) "
                                 "AND stamp_id<?"),
                  {0, 0, 0, 0, QString(""), 0, 0, 0, QString(""), kFirstUserId});
-    conn.execute(QStringLiteral("DELETE FROM tStampTheme"));
+    // The shipped catalogue's own links (shipped stamp, shipped theme) are catalogue data and stay;
+    // the user's stamps took theirs with them above.
+    conn.execute(QStringLiteral("DELETE FROM tStampTheme WHERE stamp_id>=? OR theme_id>=?"),
+                 {kFirstUserId, kFirstUserId});
     tx.commit();
 }
 

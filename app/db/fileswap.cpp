@@ -23,18 +23,44 @@ void removeWithJournal(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-int removeScratchLeftovers(const QString& target, const QString& suffix) {
+namespace {
+
+// The fixed name and the fresh names handed out beside target: "<name>.XXXXXX<suffix>".
+QStringList namesBeside(const QString& target, const QString& suffix, bool journals) {
     const QFileInfo info(target);
     const QDir folder = info.absoluteDir();
-    // The fixed name and the fresh names scratchNameBeside hands out: "<name>.XXXXXX<suffix>".
-    const QStringList patterns{info.fileName() + suffix, info.fileName() + suffix + QStringLiteral("-journal"),
-                               info.fileName() + QStringLiteral(".??????") + suffix,
-                               info.fileName() + QStringLiteral(".??????") + suffix + QStringLiteral("-journal")};
-    int removed = 0;
-    const QStringList names = folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System);
+    QStringList patterns{info.fileName() + suffix, info.fileName() + QStringLiteral(".??????") + suffix};
+    if (journals)
+        patterns << info.fileName() + suffix + QStringLiteral("-journal")
+                 << info.fileName() + QStringLiteral(".??????") + suffix + QStringLiteral("-journal");
+    QStringList paths;
+    const QStringList names = folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names)
-        if (QFile::remove(folder.filePath(name))) ++removed;
+        paths << folder.filePath(name);
+    return paths;
+}
+
+} // namespace
+
+QStringList filesBeside(const QString& target, const QString& suffix) {
+    return namesBeside(target, suffix, false);
+}
+
+int removeScratchLeftovers(const QString& target, const QString& suffix) {
+    int removed = 0;
+    for (const QString& path : namesBeside(target, suffix, true))
+        if (QFile::remove(path)) ++removed;
     return removed;
+}
+
+QString freshNameBeside(const QString& target, const QString& suffix) {
+    const QString fixed = target + suffix;
+    if (!QFileInfo::exists(fixed) && !QFileInfo::exists(fixed + QStringLiteral("-journal"))) return fixed;
+    // Only the name is taken (the empty placeholder goes with the temporary file); the copy is
+    // made with an exclusive create, so a name someone took meanwhile fails it, never overwrites.
+    QTemporaryFile reserve(target + QStringLiteral(".XXXXXX") + suffix);
+    if (!reserve.open()) throw fileError(QStringLiteral("no free name can be had beside ") + target);
+    return reserve.fileName();
 }
 
 QString scratchNameBeside(const QString& target, const QString& suffix) {

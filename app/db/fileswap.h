@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -16,6 +17,16 @@ QString scratchNameBeside(const QString& target, const QString& suffix);
 // Renames from over to in one step (rename(2)): a reader sees the old file or the new one, never
 // a mixture or no file at all. Throws AppError 75 on failure; then both files are as they were.
 void replaceFile(const QString& from, const QString& to);
+
+// A name beside target ending in suffix that no file bears: "<target><suffix>" when free, else a
+// fresh "<target>.XXXXXX<suffix>". Unlike scratchNameBeside it removes nothing, for copies that
+// may be the only copy of something and so are never deleted or overwritten by the program.
+// Throws AppError 75 when no name can be had.
+QString freshNameBeside(const QString& target, const QString& suffix);
+
+// The files beside target named by scratchNameBeside or freshNameBeside with suffix (journals
+// aside), in name order.
+QStringList filesBeside(const QString& target, const QString& suffix);
 
 // Removes the scratch files (name ending in suffix) that a killed run left beside target, with
 // their journals; answers how many files went. Run at start, when no copy can be in progress.

@@ -138,9 +138,45 @@ private:
     std::thread m_thread; // last: it starts once everything it uses exists
 };
 
-QStringList classColumns() {
-    return {QStringLiteral("class_code"),   QStringLiteral("class_name"),   QStringLiteral("parent_class_code"),
-            QStringLiteral("class_level"),  QStringLiteral("has_children"), QStringLiteral("important")};
+QStringList classListColumns() {
+    return {QStringLiteral("class_code"), QStringLiteral("class_name"), QStringLiteral("important")};
+}
+
+// Levels and child counts are not read: the import recomputes them from the parents.
+QStringList classTreeColumns() {
+    return classListColumns() << QStringLiteral("parent_class_code");
+}
+
+ImportProgress::ImportProgress(ImportListener listener, QStringList steps)
+    : m_listener(std::move(listener)), m_steps(std::move(steps)) {
+    m_step.count = int(m_steps.size());
+}
+
+void ImportProgress::begin(const QString& step) {
+    if (m_started) {
+        m_step.finished = true;
+        tell();
+    }
+    m_started = true;
+    const int i = int(m_steps.indexOf(step));
+    if (i >= 0) m_step.index = i;
+    m_step.name = step;
+    m_step.rows = 0;
+    m_step.finished = false;
+    tell();
+}
+
+void ImportProgress::finish() {
+    if (!m_started || m_step.finished) return;
+    m_step.finished = true;
+    m_locked = true;
+    tell();
+}
+
+void ImportProgress::tell() {
+    if (!m_listener) return;
+    const bool goOn = m_listener(m_step);
+    if (!goOn && !m_locked) throw ImportCancelled();
 }
 
 const QStringList& contactTextColumns() {
@@ -221,15 +257,14 @@ db::PreparedStatement& ImportSink::prepared(const QString& sql) {
     return *it->second;
 }
 
-QSet<qint64> ImportSink::codesOf(const QString& table) {
-    auto it = m_classCodes.find(table);
-    if (it != m_classCodes.end()) return *it;
+const QSet<qint64>& ImportSink::codesOf(const QString& table) {
+    const auto it = m_classCodes.constFind(table);
+    if (it != m_classCodes.constEnd()) return *it;
     QSet<qint64> codes;
     const db::Recordset rs = m_conn.query(QStringLiteral("SELECT class_code FROM ") + requireClassTable(table));
     for (int r = 0; r < rs.rowCount(); ++r)
         codes.insert(rs.value(r, 0).toLongLong());
-    m_classCodes.insert(table, codes);
-    return codes;
+    return *m_classCodes.insert(table, codes);
 }
 
 qint64 ImportSink::nextImportant(const QString& table, qint64 parentCode) {
@@ -315,7 +350,8 @@ void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& old
 }
 
 qint64 ImportSink::existingClass(const QString& table, qint64 code) {
-    const QSet<qint64> codes = codesOf(table);
+    const QSet<qint64>& codes = codesOf(table);
+    if (codes.contains(code)) return code;
     const QHash<qint64, qint64> oldParent = m_oldParents.value(table);
     qint64 c = code;
     int guard = 0;
@@ -414,8 +450,10 @@ QVariantList stampValues(const StampRow& s, qint64 classCode, qint64 unit, qint6
 
 void ImportSink::addStamp(const StampRow& s) {
     prepared(kStampInsert)
-        .execute(stampValues(s, existingClass(QStringLiteral("tStampClass"), s.classCode), s.unitCode, s.typeCode,
-                             s.moneyCode));
+        .execute(stampValues(s, existingClass(QStringLiteral("tStampClass"), s.classCode),
+                             existingReference(QStringLiteral("tUnitClass"), s.unitCode),
+                             existingReference(QStringLiteral("tTypeClass"), s.typeCode),
+                             existingReference(QStringLiteral("tMoneyClass"), s.moneyCode)));
     m_stampIds.insert(s.id);
     ++m_counts.stamps;
 }
@@ -480,9 +518,10 @@ void ImportSink::addOrder(const Order& o) {
     if (o.contactId && !m_contactIds.contains(*o.contactId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单 %1 的联系人 %2 在旧版数据文件中不存在。").arg(o.orderNo).arg(*o.contactId));
-    prepared(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,price_total,"
-                            "price_act,status,remark,") +
-             kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')'))
+    static const QString sql = QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                              "price_total,price_act,status,remark,") +
+                               kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')');
+    prepared(sql)
         .execute(QVariantList{o.classCode, o.contactId ? QVariant(*o.contactId) : QVariant(), o.orderNo,
                               text(o.orderDate), o.total, o.act, o.status, text(o.remark)}
                  << auditValues(o.audit));
@@ -497,9 +536,11 @@ void ImportSink::addOrderLine(const OrderLine& l) {
     if (!m_stampIds.contains(l.stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单明细 %1 的邮票 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.stampId));
-    prepared(QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
-                            "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
-             placeholders(12) + QLatin1Char(')'))
+    static const QString sql =
+        QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
+                       "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
+        placeholders(12) + QLatin1Char(')');
+    prepared(sql)
         .execute({l.id, l.orderNo, l.stampId, text(l.stampCode), text(l.stampName), text(l.unitName), l.countNew,
                   l.priceNew, l.countCancel, l.priceCancel, l.total, text(l.remark)});
     ++m_counts.orderLines;
@@ -509,8 +550,11 @@ void ImportSink::addThemeLink(qint64 stampId, qint64 themeId) {
     if (!m_stampIds.contains(stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("主题关联中的邮票 %1 在旧版数据文件中不存在。").arg(stampId));
-    prepared(QStringLiteral("INSERT INTO tStampTheme (stamp_id,theme_id) VALUES (?,?)")).execute({stampId, themeId});
-    ++m_counts.themeLinks;
+    // The reset keeps the shipped links, which a newer file holds as well.
+    m_counts.themeLinks +=
+        prepared(QStringLiteral("INSERT INTO tStampTheme (stamp_id,theme_id) SELECT ?1,?2 WHERE NOT EXISTS "
+                                "(SELECT 1 FROM tStampTheme WHERE stamp_id=?1 AND theme_id=?2)"))
+            .execute({stampId, themeId});
 }
 
 void ImportSink::commit() {
@@ -531,6 +575,15 @@ void ImportSink::commit() {
         m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status=1 AND quotation_id<>?"),
                        {chosen});
         m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=?"), {chosen});
+        // A stamp is listed only with a price row in the current set: imported stamps, created
+        // catalogue stamps and shipped ones the older file priced in other sets get one at 0/0,
+        // as a new set without prices gives every stamp.
+        m_counts.zeroPrices = m_conn.execute(
+            QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
+                           "price_market_cancel_ori) SELECT s.stamp_id,?1,0,0 FROM tStamp s WHERE NOT EXISTS "
+                           "(SELECT 1 FROM tStampQuotation q WHERE q.stamp_id=s.stamp_id AND q.quotation_id=?1) "
+                           "ORDER BY s.stamp_id"),
+            {chosen});
     }
 
     m_statements.clear();
@@ -545,19 +598,24 @@ void ImportSink::commit() {
     }
 }
 
-ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
-                            const std::function<QString(QString& step)>& body) {
+ImportOutcome guardedImport(db::Connection& current, const QString& versionText, const QStringList& steps,
+                            const ImportListener& listener,
+                            const std::function<QString(ImportProgress& progress)>& body) {
     const QString failed = QStringLiteral("%1 版数据文件导入失败，当前数据未作任何改动。").arg(versionText);
-    if (!current.isOpen()) return {false, failed + QStringLiteral("数据文件没有打开。")};
-    if (current.inTransaction()) return {false, failed + QStringLiteral("数据文件正在进行另一项修改。")};
-    QString step = QStringLiteral("打开旧版数据文件");
+    if (!current.isOpen()) return {false, false, failed + QStringLiteral("数据文件没有打开。")};
+    if (current.inTransaction()) return {false, false, failed + QStringLiteral("数据文件正在进行另一项修改。")};
+    ImportProgress progress(listener, steps);
     try {
-        const QString summary = body(step);
-        return {true, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
+        progress.begin(steps.value(0));
+        const QString summary = body(progress);
+        progress.finish();
+        return {true, false, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
+    } catch (const ImportCancelled&) {
+        return {false, true, QStringLiteral("导入已取消，当前数据未作任何改动。")};
     } catch (const AppError& e) {
-        return {false, failed + step + QStringLiteral("时出错：") + e.systemPart()};
+        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + e.systemPart()};
     } catch (const std::exception& e) {
-        return {false, failed + step + QStringLiteral("时出错：") + QString::fromUtf8(e.what())};
+        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + QString::fromUtf8(e.what())};
     }
 }
 
@@ -576,6 +634,8 @@ QString ImportSink::summary() const {
                     .arg(c.themeLinks);
     if (c.catalogueStampsAdded > 0)
         s += QStringLiteral("；补入当前目录没有的目录邮票 %1 枚").arg(c.catalogueStampsAdded);
+    if (c.zeroPrices > 0)
+        s += QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(c.zeroPrices);
     if (c.pricesSkipped > 0)
         s += QStringLiteral("；%1 条价格所属的邮票或行情在数据文件中不存在，未导入").arg(c.pricesSkipped);
     return s + m_statisticsNote;

@@ -52,14 +52,48 @@ public:
     using AppError::AppError;
 };
 
+// Thrown when the listener asks the import to stop; the sink then rolls back.
+class ImportCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "import cancelled"; }
+};
+
+// The steps of one import, told to its listener. begin() ends the step before and starts the
+// named one, row() counts a row of it; both ask the listener whether to go on and throw
+// ImportCancelled when it says no. finish() ends the last step without asking.
+class ImportProgress {
+public:
+    ImportProgress(ImportListener listener, QStringList steps);
+
+    void begin(const QString& step);
+    void row() {
+        if ((++m_step.rows & 0xFF) == 0) tell();
+    }
+    void finish();
+    // The step running now, for the message of a failure.
+    const QString& current() const { return m_step.name; }
+    // Once the commit has begun, the import can no longer be stopped.
+    void lock() { m_locked = true; }
+
+private:
+    void tell();
+
+    ImportListener m_listener;
+    QStringList m_steps;
+    ImportStep m_step;
+    bool m_started = false;
+    bool m_locked = false;
+};
+
 // A table an importer reads and the columns it reads of it.
 struct TableLayout {
     QString table;
     QStringList columns;
 };
 
-// The columns of a class row in every older layout.
-QStringList classColumns();
+// The columns the merge reads of a flat list (types, units, currencies, themes) and of a tree.
+QStringList classListColumns();
+QStringList classTreeColumns();
 
 // Throws ImportError naming the first table or column of the layout that the older file lacks,
 // so that a file of another version (or a foreign file) fails before anything is changed.
@@ -162,6 +196,7 @@ struct OrderLine {
 struct ImportCounts {
     int users = 0, classRows = 0, contacts = 0, stamps = 0, catalogueStampsAdded = 0, holdings = 0;
     int quotationSets = 0, prices = 0, pricesSkipped = 0, orders = 0, orderLines = 0, themeLinks = 0;
+    int zeroPrices = 0;
 };
 
 class ImportSink {
@@ -202,7 +237,9 @@ public:
     // that the current file has, else the first shipped class at the top (so the row is kept
     // rather than refused by the class relation).
     void addContact(const ContactRow& contact);
-    // A user stamp (id from 100001); its class as for contacts, its other codes unchanged.
+    // A user stamp (id from 100001); its class as for contacts. A unit, type or currency code the
+    // current file lacks (NULL in the older file included) is taken as the list's first row, as
+    // for created catalogue stamps, so no stamp names a missing row.
     void addStamp(const StampRow& stamp);
     // A catalogue stamp of the older file: created from the older row when the current file lacks
     // it (class, unit, type and currency mapped to rows that exist), so its holdings, prices and
@@ -226,9 +263,12 @@ public:
     // Orders and lines are history: they never change holdings.
     void addOrder(const Order& order);
     void addOrderLine(const OrderLine& line);
+    // A link the current file already holds (a shipped one, kept by the reset) is passed over.
     void addThemeLink(qint64 stampId, qint64 themeId);
 
-    // Recomputes the class trees' invariants, leaves exactly one quotation set current, commits,
+    // Recomputes the class trees' invariants, leaves exactly one quotation set current and gives
+    // every stamp without a price row in that set one with the market prices 0/0 (every stamp
+    // list reads the current set only), commits,
     // and refreshes the query statistics. Throws; on failure nothing is committed. A failure of
     // the statistics alone (after the commit) is only noted in the summary.
     void commit();
@@ -239,7 +279,8 @@ public:
 
 private:
     db::PreparedStatement& prepared(const QString& sql);
-    QSet<qint64> codesOf(const QString& table);
+    // The class codes the current file holds in table, read once (a merge forgets them).
+    const QSet<qint64>& codesOf(const QString& table);
     qint64 existingClass(const QString& table, qint64 code);
     qint64 existingReference(const QString& table, qint64 code);
 
@@ -271,11 +312,13 @@ private:
 };
 
 // Runs one importer's body and answers its outcome: the body opens and checks the older file,
-// runs a sink and answers the sink's summary; it sets step to what it is doing, for the message.
-// Any exception becomes a failure naming the step and the error (number and description), and
+// runs a sink and answers the sink's summary; it begins each of steps on progress as it goes (the
+// first one is begun before the body runs). Any exception becomes a failure naming the step and
+// the error (number and description), a stop asked for by the listener a cancelled outcome, and
 // the sink it left has rolled back. A current file that is closed or inside a transaction is
 // refused before the body runs.
-ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
-                            const std::function<QString(QString& step)>& body);
+ImportOutcome guardedImport(db::Connection& current, const QString& versionText, const QStringList& steps,
+                            const ImportListener& listener,
+                            const std::function<QString(ImportProgress& progress)>& body);
 
 } // namespace upgrade

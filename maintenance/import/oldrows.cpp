@@ -50,13 +50,22 @@ bool OldRows::next() {
     return false;
 }
 
-QVariant OldRows::value(const QString& column) const {
+int OldRows::indexOf(const QString& column) const {
+    const QChar* text = column.constData();
+    for (const Literal& l : m_literals)
+        if (l.text == text && l.size == column.size()) return l.index;
     const auto it = m_index.constFind(column);
     // Columns are named by the importer itself; asking for one it did not list is its own fault.
     if (it == m_index.constEnd())
         throw ImportError(ImportError::MissingField,
                           QStringLiteral("表 %1 的字段 %2 未被读取。").arg(m_table->name(), column));
-    return m_table->field(*it);
+    // Only text no one owns (a literal) keeps its address for the program's life.
+    if (!const_cast<QString&>(column).data_ptr().d_ptr()) m_literals.append({text, column.size(), *it});
+    return *it;
+}
+
+QVariant OldRows::value(const QString& column) const {
+    return m_table->field(indexOf(column));
 }
 
 QString OldRows::dateText(const QString& column) const {

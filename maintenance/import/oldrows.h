@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <memory>
 
@@ -40,8 +41,18 @@ public:
     QByteArray bytes(const QString& column) const { return value(column).toByteArray(); }
 
 private:
+    int indexOf(const QString& column) const;
+
     std::unique_ptr<oldfile::OldTable> m_table;
     QHash<QString, int> m_index;
+    // The importers name columns by literals, asked for on every row: a literal's text has a
+    // fixed address, so it is looked up by that once and found by it after, without hashing.
+    struct Literal {
+        const QChar* text;
+        qsizetype size;
+        int index;
+    };
+    mutable QVarLengthArray<Literal, 32> m_literals;
 };
 
 } // namespace upgrade

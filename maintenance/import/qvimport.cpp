@@ -2,8 +2,9 @@
 //
 // Imports one older data file into a current data file without any window, for tests and
 // scripted migrations: VERSION is 5.5, 5.2, 5.1, 5.0, 4.x or 3.5. The data file is opened with
-// the data file password the program itself uses. Prints one line, what was imported or why it
-// failed, and exits with 0 on success, 1 when the import failed and 2 on wrong arguments.
+// the data file password the program itself uses. Prints each step as it ends, with the rows it
+// handled, to standard error; then one line, what was imported or why it failed, and exits with
+// 0 on success, 1 when the import failed and 2 on wrong arguments.
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
@@ -53,7 +54,14 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("数据文件无法打开：") + why);
     }
 
-    const upgrade::ImportOutcome outcome = upgrade::runImport(*version, conn, oldPath);
+    QTextStream err(stderr);
+    const upgrade::ImportOutcome outcome =
+        upgrade::runImport(*version, conn, oldPath, [&err](const upgrade::ImportStep& step) {
+            if (step.finished)
+                err << "qvimport: " << (step.index + 1) << '/' << step.count << ' ' << step.name << ": " << step.rows
+                    << " rows" << Qt::endl;
+            return true;
+        });
     conn.close();
     if (!outcome.ok) return fail(outcome.message);
     QTextStream(stdout) << "qvimport: " << outcome.message << '\n';

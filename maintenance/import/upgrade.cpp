@@ -42,16 +42,22 @@ ImportOutcome UpgradeFromV4x(db::Connection& current, const QString& oldPath) {
     return importJetFile(current, oldPath, JetLayout::V4, oldfile::OldFormat::V4, QStringLiteral("4.x"));
 }
 
-ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath) {
+ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath,
+                        const ImportListener& listener) {
     switch (v) {
-    case OldVersion::V55: return UpgradeFromV55(current, oldPath);
-    case OldVersion::V52: return UpgradeFromV52(current, oldPath);
+    case OldVersion::V55:
+        return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.5"), listener);
+    case OldVersion::V52:
+        return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.2"), listener);
     case OldVersion::V51:
-    case OldVersion::V50: return UpgradeFromV50(current, oldPath);
-    case OldVersion::V4x: return UpgradeFromV4x(current, oldPath);
-    case OldVersion::V35: return UpgradeFromV35(current, oldPath);
+    case OldVersion::V50:
+        return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V4, QStringLiteral("5.0/5.1"),
+                             listener);
+    case OldVersion::V4x:
+        return importJetFile(current, oldPath, JetLayout::V4, oldfile::OldFormat::V4, QStringLiteral("4.x"), listener);
+    case OldVersion::V35: return importV35(current, oldPath, QDateTime::currentDateTime(), listener);
     }
-    return {false, QStringLiteral("Unknown version.")};
+    return {false, false, QStringLiteral("Unknown version.")};
 }
 
 } // namespace upgrade

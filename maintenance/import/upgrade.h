@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -25,9 +26,24 @@ QString versionText(OldVersion v);
 
 struct ImportOutcome {
     bool ok = false;
+    // The user stopped the import; nothing was changed.
+    bool cancelled = false;
     // What was imported, or why it failed; never a password and never statement text with values.
     QString message;
 };
+
+// Where an import stands, as its listener is told: at the start and the end of every step and
+// every few hundred rows in between.
+struct ImportStep {
+    int index = 0;         // the step's place, from 0
+    int count = 0;         // the steps of this import
+    QString name;          // "导入邮票" ...
+    qint64 rows = 0;       // rows of the step handled so far
+    bool finished = false; // the step is done and rows is its count
+};
+// Answers false to stop the import: it then rolls back and answers a cancelled outcome. Once
+// the last step (the commit) has begun the answer is no longer asked for.
+using ImportListener = std::function<bool(const ImportStep&)>;
 
 // current: the open current data file, outside any transaction. oldPath: the older file.
 ImportOutcome UpgradeFromV55(db::Connection& current, const QString& oldPath);
@@ -36,8 +52,8 @@ ImportOutcome UpgradeFromV52(db::Connection& current, const QString& oldPath);
 ImportOutcome UpgradeFromV50(db::Connection& current, const QString& oldPath);
 ImportOutcome UpgradeFromV4x(db::Connection& current, const QString& oldPath);
 
-// The importer the version names (5.0 and 5.1 share one). 3.5 files are answered with a failure
-// until their importer exists.
-ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath);
+// The importer the version names (5.0 and 5.1 share one), telling listener where it stands.
+ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath,
+                        const ImportListener& listener = ImportListener());
 
 } // namespace upgrade

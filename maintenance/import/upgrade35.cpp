@@ -99,11 +99,19 @@ struct File35 {
     QMap<QString, QList<ClassRow35>> userClasses; // per table, in the order the file keeps them
     QList<User35> users;
     std::optional<User35> defaultUser;
-    QList<History35> history;
-    QHash<QString, QString> unitNameInSet2;         // old stamp id -> unit name
-    QHash<QString, QPair<qint64, qint64>> holdings; // old stamp id -> mint, used
-    QStringList holdingsOrder;
+    QList<History35> records; // tStampHistory: the dates the orders are rebuilt for
+    QList<History35> history; // vStampHistory: the lines of those orders
+    QHash<QString, QString> unitNameInSet2; // old stamp id -> unit name
 };
+
+// Texts the 3.5 file compared without regard to case, as Jet does.
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool ownedByUser(const OldRows& r) {
+    return sameText(codeOf(r.value(QStringLiteral("owner"))), QStringLiteral("U"));
+}
 
 const QStringList kFlatTables = {QStringLiteral("tUnitClass"), QStringLiteral("tMoneyClass"),
                                  QStringLiteral("tTypeClass")};
@@ -146,11 +154,13 @@ QList<TableLayout> layout35() {
     return layout;
 }
 
-void walk(oldfile::OldFile& file, const QString& table, const QStringList& columns,
+void walk(oldfile::OldFile& file, const QString& table, const QStringList& columns, ImportProgress& progress,
           const std::function<void(const OldRows&)>& row) {
     OldRows rows(file, table, columns);
-    while (rows.next())
+    while (rows.next()) {
+        progress.row();
         row(rows);
+    }
 }
 
 History35 historyRow(const OldRows& r) {
@@ -167,7 +177,7 @@ History35 historyRow(const OldRows& r) {
     return h;
 }
 
-File35 readFile(oldfile::OldFile& file) {
+File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
     checkLayout(file, layout35(), QStringLiteral("3.5"));
     QSet<QString> tables;
     for (const QString& t : file.tables())
@@ -176,7 +186,7 @@ File35 readFile(oldfile::OldFile& file) {
     File35 f;
 
     QHash<QString, int> stampIndex;
-    walk(file, QStringLiteral("tStamp"), kStampColumns, [&](const OldRows& r) {
+    walk(file, QStringLiteral("tStamp"), kStampColumns, progress, [&](const OldRows& r) {
         Stamp35 s;
         s.oldId = codeOf(r.value(QStringLiteral("stamp_id")));
         s.classCode = codeOf(r.value(QStringLiteral("stamp_class_code")));
@@ -200,11 +210,11 @@ File35 readFile(oldfile::OldFile& file) {
     QHash<QString, QString> unitNames; // 3.5 unit code -> name
     for (const QString& table : kFlatTables + QStringList{kTreeTable}) {
         const bool tree = table == kTreeTable;
-        walk(file, table, classColumns35(tree), [&](const OldRows& r) {
+        walk(file, table, classColumns35(tree), progress, [&](const OldRows& r) {
             const QString code = codeOf(r.value(QStringLiteral("class_code")));
             const QString name = r.text(QStringLiteral("class_name"));
             if (table == QLatin1String("tUnitClass")) unitNames.insert(code, name);
-            if (codeOf(r.value(QStringLiteral("owner"))) != QLatin1String("U")) return;
+            if (!ownedByUser(r)) return;
             ClassRow35 c{code, name, QString(), 1};
             if (tree) {
                 c.parent = codeOf(r.value(QStringLiteral("parent_class_code")));
@@ -215,26 +225,31 @@ File35 readFile(oldfile::OldFile& file) {
     }
 
     QSet<QString> pricedInSet2;
-    walk(file, QStringLiteral("tStampQuotation"), kPriceColumns, [&](const OldRows& r) {
+    walk(file, QStringLiteral("tStampQuotation"), kPriceColumns, progress, [&](const OldRows& r) {
         Price35 p{codeOf(r.value(QStringLiteral("stamp_id"))), codeOf(r.value(QStringLiteral("quotation_id"))),
                   r.value(QStringLiteral("price_market_new_ori")), r.value(QStringLiteral("price_market_cancel_ori"))};
         if (p.quotationId == QLatin1String("0502")) pricedInSet2.insert(p.stampId);
         f.prices << p;
     });
 
-    walk(file, QStringLiteral("tStampUser"), kUserColumns, [&](const OldRows& r) {
+    walk(file, QStringLiteral("tStampUser"), kUserColumns, progress, [&](const OldRows& r) {
         const User35 u{r.text(QStringLiteral("user_id")), r.text(QStringLiteral("user_pwd")),
                        r.flag(QStringLiteral("is_show")) != 0, r.text(QStringLiteral("login_time"))};
-        if (u.id == kDefaultUser && !f.defaultUser) f.defaultUser = u;
-        if (codeOf(r.value(QStringLiteral("owner"))) == QLatin1String("U")) f.users << u;
+        // The default user is updated in place, whatever owner it has and however it is written.
+        if (sameText(u.id, kDefaultUser)) {
+            if (!f.defaultUser) f.defaultUser = u;
+        } else if (ownedByUser(r)) {
+            f.users << u;
+        }
     });
 
-    QList<History35> base;
-    walk(file, QStringLiteral("tStampHistory"), kHistoryColumns, [&](const OldRows& r) { base << historyRow(r); });
+    QList<History35>& base = f.records;
+    walk(file, QStringLiteral("tStampHistory"), kHistoryColumns, progress,
+         [&](const OldRows& r) { base << historyRow(r); });
 
     if (has(QStringLiteral("vStampHistory"))) {
         walk(file, QStringLiteral("vStampHistory"),
-             kHistoryColumns + QStringList{QStringLiteral("stamp_code"), QStringLiteral("stamp_name")},
+             kHistoryColumns + QStringList{QStringLiteral("stamp_code"), QStringLiteral("stamp_name")}, progress,
              [&](const OldRows& r) {
                  History35 h = historyRow(r);
                  h.stampCode = r.text(QStringLiteral("stamp_code"));
@@ -253,7 +268,7 @@ File35 readFile(oldfile::OldFile& file) {
 
     if (has(QStringLiteral("vStamp"))) {
         walk(file, QStringLiteral("vStamp"),
-             {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"), QStringLiteral("unit_name")},
+             {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"), QStringLiteral("unit_name")}, progress,
              [&](const OldRows& r) {
                  const QString id = codeOf(r.value(QStringLiteral("stamp_id")));
                  if (codeOf(r.value(QStringLiteral("quotation_id"))) == QLatin1String("0502") &&
@@ -263,27 +278,6 @@ File35 readFile(oldfile::OldFile& file) {
     } else {
         for (const Stamp35& s : f.stamps)
             if (pricedInSet2.contains(s.oldId)) f.unitNameInSet2.insert(s.oldId, unitNames.value(s.unitCode));
-    }
-
-    auto addHolding = [&](const QString& id, qint64 mint, qint64 used) {
-        if (!f.holdings.contains(id)) f.holdingsOrder << id;
-        auto& h = f.holdings[id];
-        h.first += mint;
-        h.second += used;
-    };
-    if (has(QStringLiteral("vStampItemStat"))) {
-        walk(file, QStringLiteral("vStampItemStat"),
-             {QStringLiteral("stamp_id"), QStringLiteral("count_new"), QStringLiteral("count_cancel")},
-             [&](const OldRows& r) {
-                 addHolding(codeOf(r.value(QStringLiteral("stamp_id"))), r.number(QStringLiteral("count_new")),
-                            r.number(QStringLiteral("count_cancel")));
-             });
-    } else {
-        for (const History35& h : base) {
-            const int sign = h.actionType == kBuy ? 1 : h.actionType == kSell ? -1 : 0;
-            if (sign == 0) continue;
-            addHolding(h.stampId, sign * countOf(h.countNew, h.stampId), sign * countOf(h.countCancel, h.stampId));
-        }
     }
     return f;
 }
@@ -485,24 +479,6 @@ Plan plan(db::Connection& current, const File35& f) {
                                 f.defaultUser->loginTime, QStringLiteral("S")};
     }
 
-    // Holdings of catalogue and user stamps alike. The collection note of a stamp the current
-    // catalogue ships stays empty, as the reset left it.
-    QHash<QString, const Stamp35*> stampOf;
-    for (const Stamp35& s : f.stamps)
-        stampOf.insert(s.oldId, &s);
-    for (const QString& id : f.holdingsOrder) {
-        const auto h = f.holdings.value(id);
-        if (h.first <= 0 && h.second <= 0) continue;
-        if (!newId.contains(id)) continue; // no such stamp: nothing to hold
-        if (h.first < -32768 || h.first > 32767 || h.second < -32768 || h.second > 32767)
-            throw refused(QStringLiteral("3.5版本数据库中邮票“%1”的持有数量超出范围。").arg(id));
-        Holdings hold;
-        hold.stampId = newId.value(id);
-        hold.countNew = h.first;
-        hold.countCancel = h.second;
-        hold.memo = currentStamps.contains(hold.stampId) ? QStringLiteral("") : stampOf.value(id)->memo;
-        p.holdings << hold;
-    }
 
     // Prices of the two sets the current catalogue shares with 3.5; the older file's other sets
     // are not imported (the sink counts them as skipped).
@@ -524,22 +500,31 @@ Plan plan(db::Connection& current, const File35& f) {
         p.prices << price;
     }
 
-    // One purchase and one sale order per date of the saved history records.
+    // One purchase and one sale order per date of the saved history records: the dates come from
+    // the records themselves, so a date whose records all name stamps the file lacks still gets
+    // its order (without lines, totals 0); the lines come from the records joined with stamps.
     static const QRegularExpression dateForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    QHash<qint64, QPair<qint64, qint64>> held; // new stamp id -> mint, used
+    QList<qint64> heldOrder;
     for (const auto& [kind, orderClass, prefix] : {std::tuple{kBuy, qint64(1010), QStringLiteral("DIDA")},
                                                    std::tuple{kSell, qint64(2010), QStringLiteral("XSXK")}}) {
         QMap<QString, Order35> byDate;
-        for (const History35& h : f.history) {
-            if (h.status != kSaved || h.actionType != kind) continue;
-            if (!dateForm.match(h.actDate).hasMatch())
-                throw refused(QStringLiteral("3.5版本数据库中有交易记录的日期“%1”无效。").arg(h.actDate));
-            Order35& o = byDate[h.actDate];
+        const auto orderOf = [&, orderClass = orderClass, prefix = prefix](const QString& date) -> Order35& {
+            if (!dateForm.match(date).hasMatch())
+                throw refused(QStringLiteral("3.5版本数据库中有交易记录的日期“%1”无效。").arg(date));
+            Order35& o = byDate[date];
             if (o.orderNo.isEmpty()) {
                 o.orderClass = orderClass;
-                o.date = h.actDate;
-                o.orderNo = prefix + QLatin1Char('-') + QString(h.actDate).remove(QLatin1Char('-')) +
-                            QStringLiteral("-0001");
+                o.date = date;
+                o.orderNo = prefix + QLatin1Char('-') + QString(date).remove(QLatin1Char('-')) + QStringLiteral("-0001");
             }
+            return o;
+        };
+        for (const History35& h : f.records)
+            if (h.status == kSaved && h.actionType == kind) orderOf(h.actDate);
+        for (const History35& h : f.history) {
+            if (h.status != kSaved || h.actionType != kind) continue;
+            Order35& o = orderOf(h.actDate);
             if (!newId.contains(h.stampId)) continue; // as the view's join drops it
             Line35 l;
             l.stampId = newId.value(h.stampId);
@@ -550,9 +535,34 @@ Plan plan(db::Connection& current, const File35& f) {
             l.priceNew = priceOf(h.priceNew);
             l.priceCancel = priceOf(h.priceCancel);
             o.lines << l;
+            // Holdings: bought less sold over these very lines.
+            if (!held.contains(l.stampId)) heldOrder << l.stampId;
+            auto& hold = held[l.stampId];
+            const qint64 sign = kind == kBuy ? 1 : -1;
+            hold.first += sign * l.countNew;
+            hold.second += sign * l.countCancel;
         }
         for (const Order35& o : byDate)
             p.orders << o;
+    }
+
+    // Holdings of catalogue and user stamps alike. The collection note of a stamp the current
+    // catalogue ships stays empty, as the reset left it.
+    QHash<qint64, const Stamp35*> stampOf;
+    for (const Stamp35& s : f.stamps)
+        stampOf.insert(newId.value(s.oldId), &s);
+    for (const qint64 id : heldOrder) {
+        const auto h = held.value(id);
+        if (h.first <= 0 && h.second <= 0) continue;
+        const Stamp35* stamp = stampOf.value(id);
+        if (h.first < -32768 || h.first > 32767 || h.second < -32768 || h.second > 32767)
+            throw refused(QStringLiteral("3.5版本数据库中邮票“%1”的持有数量超出范围。").arg(stamp ? stamp->oldId : QString()));
+        Holdings hold;
+        hold.stampId = id;
+        hold.countNew = h.first;
+        hold.countCancel = h.second;
+        hold.memo = currentStamps.contains(id) || !stamp ? QStringLiteral("") : stamp->memo;
+        p.holdings << hold;
     }
     p.needWalkInContact =
         !p.orders.isEmpty() &&
@@ -560,21 +570,52 @@ Plan plan(db::Connection& current, const File35& f) {
     return p;
 }
 
-void write(ImportSink& sink, const Plan& p, const QDateTime& importTime) {
+const QString kStepOpen = QStringLiteral("打开旧版数据文件");
+const QString kStepRead = QStringLiteral("读取旧版数据文件");
+const QString kStepPlan = QStringLiteral("编号与代码对照");
+const QString kStepReset = QStringLiteral("清除当前数据");
+const QString kStepClasses = QStringLiteral("合并类别");
+const QString kStepUsers = QStringLiteral("导入用户");
+const QString kStepStamps = QStringLiteral("导入邮票");
+const QString kStepHoldings = QStringLiteral("写入持有数");
+const QString kStepPrices = QStringLiteral("导入价格");
+const QString kStepPurchases = QStringLiteral("重建进货单");
+const QString kStepSales = QStringLiteral("重建销售单");
+const QString kStepCommit = QStringLiteral("提交导入");
+
+const QStringList kSteps35 = {kStepOpen,     kStepRead,     kStepPlan,   kStepReset,     kStepClasses, kStepUsers,
+                              kStepStamps,   kStepHoldings, kStepPrices, kStepPurchases, kStepSales,   kStepCommit};
+
+void write(ImportSink& sink, const Plan& p, const QDateTime& importTime, ImportProgress& progress) {
+    progress.begin(kStepClasses);
     for (const auto& [table, rows] : p.classLists)
         sink.mergeClassList(table, rows);
     sink.mergeClassTree(kTreeTable, p.classTree);
-    for (const UserRow& u : p.users)
+    progress.begin(kStepUsers);
+    for (const UserRow& u : p.users) {
+        progress.row();
         sink.addUser(u);
+    }
     if (p.defaultUser) sink.updateDefaultUser(*p.defaultUser);
-    for (const StampRow& s : p.catalogueStamps)
+    progress.begin(kStepStamps);
+    for (const StampRow& s : p.catalogueStamps) {
+        progress.row();
         sink.keepCatalogueStamp(s);
-    for (const StampRow& s : p.userStamps)
+    }
+    for (const StampRow& s : p.userStamps) {
+        progress.row();
         sink.addStamp(s);
-    for (const Holdings& h : p.holdings)
+    }
+    progress.begin(kStepHoldings);
+    for (const Holdings& h : p.holdings) {
+        progress.row();
         sink.setHoldings(h);
-    for (const Price& pr : p.prices)
+    }
+    progress.begin(kStepPrices);
+    for (const Price& pr : p.prices) {
+        progress.row();
         sink.setPrice(pr);
+    }
 
     if (p.needWalkInContact) {
         ContactRow walkIn;
@@ -585,7 +626,10 @@ void write(ImportSink& sink, const Plan& p, const QDateTime& importTime) {
     }
     const QString created = importTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     qint64 lineId = 0;
+    progress.begin(kStepPurchases);
     for (const Order35& o : p.orders) {
+        if (o.orderClass != 1010 && progress.current() == kStepPurchases) progress.begin(kStepSales);
+        progress.row();
         Order order;
         order.classCode = o.orderClass;
         order.contactId = kWalkInContact;
@@ -613,6 +657,7 @@ void write(ImportSink& sink, const Plan& p, const QDateTime& importTime) {
             line.priceCancel = l.priceCancel;
             line.total = l.total();
             line.remark = l.row->remark;
+            progress.row();
             sink.addOrderLine(line);
         }
     }
@@ -620,17 +665,22 @@ void write(ImportSink& sink, const Plan& p, const QDateTime& importTime) {
 
 } // namespace
 
-ImportOutcome importV35(db::Connection& current, const QString& oldPath, const QDateTime& importTime) {
-    const ImportOutcome outcome = guardedImport(current, QStringLiteral("3.5"), [&](QString& step) {
+ImportOutcome importV35(db::Connection& current, const QString& oldPath, const QDateTime& importTime,
+                        const ImportListener& listener) {
+    const ImportOutcome outcome = guardedImport(current, QStringLiteral("3.5"), kSteps35, listener,
+                                                [&](ImportProgress& progress) {
         std::unique_ptr<oldfile::OldFile> file = oldfile::openOldFile(oldPath, oldfile::OldFormat::V35);
-        step = QStringLiteral("读取旧版数据文件");
-        const File35 f = readFile(*file);
+        progress.begin(kStepRead);
+        const File35 f = readFile(*file, progress);
         file.reset();
-        step = QStringLiteral("检查旧版数据");
+        progress.begin(kStepPlan);
         const Plan p = plan(current, f);
-        step = QStringLiteral("写入数据文件");
+        progress.begin(kStepReset);
         ImportSink sink(current);
-        write(sink, p, importTime);
+        write(sink, p, importTime, progress);
+        if (progress.current() == kStepPurchases) progress.begin(kStepSales);
+        progress.begin(kStepCommit);
+        progress.lock();
         sink.commit();
         QString summary = sink.summary();
         if (p.outsideRanges > 0)

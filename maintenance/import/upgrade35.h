@@ -12,8 +12,10 @@
 // only; a file that holds a table of a view's name is read through that table instead:
 //  - vStampHistory: tStampHistory joined with tStamp for stamp_code and stamp_name;
 //  - vStamp: tStamp joined with tStampQuotation and tUnitClass, for unit_name per stamp and set;
-//  - vStampItemStat: per stamp, the counts bought ("1010") less the counts sold ("1020") over
-//    all history rows.
+//
+// The holdings are the counts bought ("1010") less the counts sold ("1020") over the saved
+// history records ("2010"), the very lines the rebuilt orders hold, so holdings and orders agree;
+// records of any other status (作废 and the like) stand for no copies.
 #pragma once
 
 #include "maintenance/import/upgrade.h"
@@ -25,6 +27,7 @@ namespace upgrade {
 // current: the open current data file, outside any transaction. oldPath: the 3.5 file.
 ImportOutcome UpgradeFromV35(db::Connection& current, const QString& oldPath);
 // As UpgradeFromV35, with the moment the rebuilt orders are stamped with (tests).
-ImportOutcome importV35(db::Connection& current, const QString& oldPath, const QDateTime& importTime);
+ImportOutcome importV35(db::Connection& current, const QString& oldPath, const QDateTime& importTime,
+                        const ImportListener& listener = ImportListener());
 
 } // namespace upgrade

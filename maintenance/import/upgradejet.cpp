@@ -84,21 +84,43 @@ Audit readAudit(const OldRows& r, JetLayout layout) {
     return a;
 }
 
-QList<ClassRow> readClassRows(oldfile::OldFile& file, const QString& table) {
-    OldRows r(file, table, classColumns());
+// A flat list is read without its tree columns, which such a list need not have.
+QList<ClassRow> readClassRows(oldfile::OldFile& file, const QString& table, bool tree, ImportProgress& progress) {
+    OldRows r(file, table, tree ? classTreeColumns() : classListColumns());
     QList<ClassRow> rows;
     while (r.next()) {
+        progress.row();
         if (r.isNull(QStringLiteral("class_code"))) continue;
         ClassRow c;
         c.code = r.number(QStringLiteral("class_code"));
         c.name = r.text(QStringLiteral("class_name"));
-        c.parent = r.number(QStringLiteral("parent_class_code"));
-        c.level = r.number(QStringLiteral("class_level"));
-        c.hasChildren = r.number(QStringLiteral("has_children"));
+        if (tree) c.parent = r.number(QStringLiteral("parent_class_code"));
         c.important = r.number(QStringLiteral("important"));
         rows << c;
     }
     return rows;
+}
+
+const QString kStepOpen = QStringLiteral("打开旧版数据文件");
+const QString kStepCheck = QStringLiteral("检查旧版数据文件");
+const QString kStepReset = QStringLiteral("清除当前数据");
+const QString kStepUsers = QStringLiteral("导入用户");
+const QString kStepClasses = QStringLiteral("合并类别");
+const QString kStepContacts = QStringLiteral("导入联系人");
+const QString kStepStampClasses = QStringLiteral("合并邮票类别");
+const QString kStepStamps = QStringLiteral("导入邮票和持有数");
+const QString kStepSets = QStringLiteral("导入行情");
+const QString kStepPrices = QStringLiteral("导入价格");
+const QString kStepOrders = QStringLiteral("导入订单");
+const QString kStepLines = QStringLiteral("导入订单明细");
+const QString kStepThemes = QStringLiteral("导入主题");
+const QString kStepCommit = QStringLiteral("提交导入");
+
+QStringList jetSteps(JetLayout layout) {
+    QStringList steps{kStepOpen,   kStepCheck, kStepReset,  kStepUsers,  kStepClasses, kStepContacts,
+                      kStepStampClasses, kStepStamps, kStepSets, kStepPrices, kStepOrders, kStepLines};
+    if (layout == JetLayout::V5) steps << kStepThemes;
+    return steps << kStepCommit;
 }
 
 UserRow readUser(const OldRows& r) {
@@ -140,11 +162,12 @@ StampRow readStamp(const OldRows& r, JetLayout layout) {
 } // namespace
 
 QList<TableLayout> jetLayout(JetLayout layout) {
+    // Only the columns each step reads: a file may lack any other.
     QList<TableLayout> tables{{QStringLiteral("tUser"), kUserColumns}};
     for (const QString& t : kFlatLists)
-        tables << TableLayout{t, classColumns()};
-    tables << TableLayout{QStringLiteral("tContactClass"), classColumns()}
-           << TableLayout{QStringLiteral("tStampClass"), classColumns()}
+        tables << TableLayout{t, classListColumns()};
+    tables << TableLayout{QStringLiteral("tContactClass"), classTreeColumns()}
+           << TableLayout{QStringLiteral("tStampClass"), classTreeColumns()}
            << TableLayout{QStringLiteral("tContact"), contactColumns(layout)}
            << TableLayout{QStringLiteral("tStamp"), stampColumns(layout)}
            << TableLayout{QStringLiteral("tQuotation"), kQuotationColumns}
@@ -152,26 +175,28 @@ QList<TableLayout> jetLayout(JetLayout layout) {
            << TableLayout{QStringLiteral("tOrder"), orderColumns(layout)}
            << TableLayout{QStringLiteral("tOrderWare"), orderLineColumns(layout)};
     if (layout == JetLayout::V5)
-        tables << TableLayout{QStringLiteral("tTheme"), classColumns()}
+        tables << TableLayout{QStringLiteral("tTheme"), classListColumns()}
                << TableLayout{QStringLiteral("tStampTheme"), kThemeLinkColumns};
     return tables;
 }
 
 ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, JetLayout layout,
-                            oldfile::OldFormat format, const QString& versionText) {
-    return guardedImport(current, versionText, [&](QString& step) {
+                            oldfile::OldFormat format, const QString& versionText,
+                            const ImportListener& listener) {
+    return guardedImport(current, versionText, jetSteps(layout), listener, [&](ImportProgress& progress) {
         const std::unique_ptr<oldfile::OldFile> file = oldfile::openOldFile(oldPath, format);
-        step = QStringLiteral("检查旧版数据文件");
+        progress.begin(kStepCheck);
         checkLayout(*file, jetLayout(layout), versionText);
 
-        step = QStringLiteral("清除当前数据");
+        progress.begin(kStepReset);
         ImportSink sink(current);
 
-        step = QStringLiteral("导入用户");
+        progress.begin(kStepUsers);
         {
             OldRows r(*file, QStringLiteral("tUser"), kUserColumns);
             std::optional<UserRow> defaultUser;
             while (r.next()) {
+                progress.row();
                 const UserRow u = readUser(r);
                 // The older file compared texts without regard to case. The default user is
                 // updated in place, whatever owner it had.
@@ -185,15 +210,17 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
             if (defaultUser) sink.updateDefaultUser(*defaultUser);
         }
 
-        step = QStringLiteral("合并类别");
+        progress.begin(kStepClasses);
         for (const QString& t : kFlatLists)
-            sink.mergeClassList(t, readClassRows(*file, t));
-        sink.mergeClassTree(QStringLiteral("tContactClass"), readClassRows(*file, QStringLiteral("tContactClass")));
+            sink.mergeClassList(t, readClassRows(*file, t, false, progress));
+        sink.mergeClassTree(QStringLiteral("tContactClass"),
+                            readClassRows(*file, QStringLiteral("tContactClass"), true, progress));
 
-        step = QStringLiteral("导入联系人");
+        progress.begin(kStepContacts);
         {
             OldRows r(*file, QStringLiteral("tContact"), contactColumns(layout));
             while (r.next()) {
+                progress.row();
                 if (r.number(QStringLiteral("contact_id")) < kFirstUserId) continue;
                 ContactRow c;
                 c.id = r.number(QStringLiteral("contact_id"));
@@ -207,13 +234,15 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
             }
         }
 
-        step = QStringLiteral("合并邮票类别");
-        sink.mergeClassTree(QStringLiteral("tStampClass"), readClassRows(*file, QStringLiteral("tStampClass")));
+        progress.begin(kStepStampClasses);
+        sink.mergeClassTree(QStringLiteral("tStampClass"),
+                            readClassRows(*file, QStringLiteral("tStampClass"), true, progress));
 
-        step = QStringLiteral("导入邮票");
+        progress.begin(kStepStamps);
         {
             OldRows r(*file, QStringLiteral("tStamp"), stampColumns(layout));
             while (r.next()) {
+                progress.row();
                 const StampRow s = readStamp(r, layout);
                 if (s.id >= kFirstUserId) {
                     sink.addStamp(s);
@@ -236,10 +265,11 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
             }
         }
 
-        step = QStringLiteral("导入行情");
+        progress.begin(kStepSets);
         {
             OldRows r(*file, QStringLiteral("tQuotation"), kQuotationColumns);
             while (r.next()) {
+                progress.row();
                 const qint64 id = r.number(QStringLiteral("quotation_id"));
                 if (r.flag(QStringLiteral("active_status"))) sink.noteCurrentSet(id);
                 if (id < kFirstUserId) continue;
@@ -247,19 +277,22 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
             }
         }
 
-        step = QStringLiteral("导入价格");
+        progress.begin(kStepPrices);
         {
             OldRows r(*file, QStringLiteral("tStampQuotation"), kPriceColumns);
-            while (r.next())
+            while (r.next()) {
+                progress.row();
                 sink.setPrice({r.number(QStringLiteral("stamp_id")), r.number(QStringLiteral("quotation_id")),
                                r.real(QStringLiteral("price_market_new_ori")),
                                r.real(QStringLiteral("price_market_cancel_ori"))});
+            }
         }
 
-        step = QStringLiteral("导入订单");
+        progress.begin(kStepOrders);
         {
             OldRows r(*file, QStringLiteral("tOrder"), orderColumns(layout));
             while (r.next()) {
+                progress.row();
                 Order o;
                 o.classCode = r.number(QStringLiteral("order_class_code"));
                 if (!r.isNull(QStringLiteral("contact_id"))) o.contactId = r.number(QStringLiteral("contact_id"));
@@ -274,10 +307,11 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
             }
         }
 
-        step = QStringLiteral("导入订单明细");
+        progress.begin(kStepLines);
         {
             OldRows r(*file, QStringLiteral("tOrderWare"), orderLineColumns(layout));
             while (r.next()) {
+                progress.row();
                 OrderLine l;
                 l.id = r.number(QStringLiteral("id"));
                 l.orderNo = r.text(QStringLiteral("order_no"));
@@ -296,14 +330,17 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
         }
 
         if (layout == JetLayout::V5) {
-            step = QStringLiteral("导入主题");
-            sink.mergeClassList(QStringLiteral("tTheme"), readClassRows(*file, QStringLiteral("tTheme")));
+            progress.begin(kStepThemes);
+            sink.mergeClassList(QStringLiteral("tTheme"), readClassRows(*file, QStringLiteral("tTheme"), false, progress));
             OldRows r(*file, QStringLiteral("tStampTheme"), kThemeLinkColumns);
-            while (r.next())
+            while (r.next()) {
+                progress.row();
                 sink.addThemeLink(r.number(QStringLiteral("stamp_id")), r.number(QStringLiteral("theme_id")));
+            }
         }
 
-        step = QStringLiteral("提交导入");
+        progress.begin(kStepCommit);
+        progress.lock();
         sink.commit();
         return sink.summary();
     });

@@ -18,6 +18,7 @@ QList<TableLayout> jetLayout(JetLayout layout);
 // Opens the older file with the format's password, checks it holds the layout, then runs the
 // data reset and the import in one transaction on current.
 ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, JetLayout layout,
-                            oldfile::OldFormat format, const QString& versionText);
+                            oldfile::OldFormat format, const QString& versionText,
+                            const ImportListener& listener = ImportListener());
 
 } // namespace upgrade

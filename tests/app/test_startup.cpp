@@ -121,6 +121,38 @@ TEST_F(StartupTest, NormalStartWritesThreeInformationLinesAndShowsTheSplash) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// A killed restore or backup leaves scratch copies as large as the data file: they go at start. A
+// safety copy may hold the only copy of the data before a failed restore: it stays, named once.
+TEST_F(StartupTest, ScratchCopiesOfARestoreOrBackupGoAndASafetyCopyIsKeptAndNamed) {
+    ProgramFolder folder;
+    const QStringList scratch = {QStringLiteral("/data/Quorvel.zid.restore"), QStringLiteral("/data/Quorvel.zid.a1B2c3.restore"),
+                                 QStringLiteral("/data/Quorvel.zid.restore-journal"),
+                                 QStringLiteral("/data/QuorvelBak(2026-12-01).zid.part"),
+                                 QStringLiteral("/data/QuorvelBak(2026-12-02).zid.x9Y8z7.part")};
+    const QStringList kept = {QStringLiteral("/data/Quorvel.zid.safety"), QStringLiteral("/data/Quorvel.zid.Qw3rTy.safety"),
+                              QStringLiteral("/data/notes.part")};
+    for (const QString& rel : scratch + kept)
+        folder.writeFile(rel, "copy of the data " + rel.toUtf8());
+    SingleInstance instance(uniqueKey());
+    ASSERT_TRUE(modMain::Main(folder.path(), instance));
+
+    for (const QString& rel : scratch)
+        EXPECT_FALSE(QFileInfo::exists(folder.path() + rel)) << rel.toStdString();
+    for (const QString& rel : kept) {
+        QFile f(folder.path() + rel);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << rel.toStdString();
+        EXPECT_EQ(f.readAll(), "copy of the data " + rel.toUtf8());
+    }
+    QFile log(folder.path() + QStringLiteral("/log/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+              ".log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("Removed 5 file(s) left by an interrupted restore or backup.")), 1) << text.toStdString();
+    for (const QString& rel : kept.mid(0, 2))
+        EXPECT_EQ(text.count(QFileInfo(folder.path() + rel).fileName()), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("notes.part")));
+}
+
 TEST_F(StartupTest, SecondStartSaysSoRaisesTheFirstAndWritesNothing) {
     const QString key = uniqueKey();
     SingleInstance first(key);

@@ -27,6 +27,7 @@
 #include "tests/support/jetwriter.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace importfixtures {
 
@@ -309,6 +310,72 @@ inline Database oldDataFile(Layout l) {
         db.tables << simpleTable(QStringLiteral("tStampTheme"),
                                  {{QStringLiteral("stamp_id"), ColumnType::Long}, {QStringLiteral("theme_id"), ColumnType::Long}},
                                  {{100001, 100001}, {5001, 1}, {5002, 100001}});
+    }
+    return db;
+}
+
+// A 4.x or 5.x file of the given size on the small fixture's users, lists and quotation sets:
+// stamps user stamps in 100 user classes, each with a price in a user set and a picture of 20 KB
+// in every hundredth; contacts contacts; lines order lines in lines/5 orders.
+inline Database largeOldDataFile(Layout layout, int stamps, int contacts, int lines) {
+    Database db = oldDataFile(layout);
+    // The small fixture's users, lists and quotation sets stay; its bulk tables are replaced.
+    QList<QVariantList> classes;
+    for (int c = 0; c < 100; ++c)
+        classes << QVariantList{100001 + c, QStringLiteral("类别%1").arg(c), c < 10 ? 8 : 100001 + c % 10,
+                                c < 10 ? 3 : 4, c < 10 ? 9 : 0, c + 1};
+    const QByteArray pic = pictureBytes(20 * 1024, 9);
+    for (Table& t : db.tables) {
+        if (t.name == QLatin1String("tStampClass")) {
+            t.rows = classes;
+        } else if (t.name == QLatin1String("tContact")) {
+            t.rows.clear();
+            for (int i = 0; i < contacts; ++i)
+                t.rows << contactRow(layout, 100001 + i, i % 2 ? 100001 : 100004,
+                                     {{QStringLiteral("contact_name"), QStringLiteral("联系人%1").arg(i)},
+                                      {QStringLiteral("tel"), QStringLiteral("010-%1").arg(60000000 + i)},
+                                      {QStringLiteral("company_address"), QStringLiteral("北京市某区某路%1号").arg(i)},
+                                      {QStringLiteral("remark"), QStringLiteral("备注 %1").arg(i)}},
+                                     QVariant(), QVariant());
+        } else if (t.name == QLatin1String("tStamp")) {
+            t.rows.clear();
+            for (int i = 0; i < stamps; ++i) {
+                StampValues s;
+                s.id = 100001 + i;
+                s.cls = 100001 + i % 100;
+                s.code = QStringLiteral("J%1").arg(i);
+                s.name = QStringLiteral("纪念邮票 第%1号 Commemorative").arg(i);
+                s.date = QStringLiteral("1990-01-01");
+                s.price = i * 0.37;
+                s.countNew = i % 5;
+                s.countCancel = i % 3;
+                s.remark = QStringLiteral("备注%1").arg(i);
+                s.memo = i % 10 == 0 ? QVariant(QStringLiteral("收藏记录 %1").arg(i)) : QVariant();
+                if (i % 100 == 0) {
+                    s.pic = pic;
+                    s.ext = QStringLiteral("jpg");
+                }
+                t.rows << stampRow(layout, s);
+            }
+        } else if (t.name == QLatin1String("tStampQuotation")) {
+            t.rows.clear();
+            for (int i = 0; i < stamps; ++i)
+                t.rows << QVariantList{100001 + i, 100001, i * 1.25, i * 0.5};
+        } else if (t.name == QLatin1String("tOrder")) {
+            t.rows.clear();
+            for (int o = 0; o < lines / 5; ++o)
+                t.rows << orderRow(layout, o % 2 ? 2010 : 1010, 100001 + o % std::max(1, contacts),
+                                   QStringLiteral("DIDA-2010%1-%2").arg(1001 + o / 9999).arg(o % 9999 + 1, 4, 10, QChar('0')),
+                                   100.0, 95.0, QStringLiteral("订单%1").arg(o));
+        } else if (t.name == QLatin1String("tOrderWare")) {
+            t.rows.clear();
+            for (int l = 0; l < lines; ++l) {
+                const int o = l / 5;
+                t.rows << orderLineRow(layout, l + 1,
+                                       QStringLiteral("DIDA-2010%1-%2").arg(1001 + o / 9999).arg(o % 9999 + 1, 4, 10, QChar('0')),
+                                       100001 + l % std::max(1, stamps), 2, 10.0, 1, 5.0);
+            }
+        }
     }
     return db;
 }

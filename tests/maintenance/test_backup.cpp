@@ -237,3 +237,48 @@ TEST_F(BackupRestore, ReopenFailurePutsTheSafetyCopyBack) {
     EXPECT_FALSE(conn.isOpen());
     EXPECT_EQ(admintest::fileHash(dataFile()), before);
 }
+
+// The safety copy a failed put-back leaves is the only copy of the data as it was: a later
+// restore takes a new name for its own and never removes or overwrites it.
+TEST_F(BackupRestore, AFailedPutBackKeepsItsSafetyCopyThroughTheNextRestore) {
+    const QString backup = path(QStringLiteral("b.zid"));
+    backupDataFile(conn, dataFile(), backup, key());
+    conn.execute(QStringLiteral("UPDATE tStamp SET memo='only here' WHERE stamp_id=5002"));
+    conn.close();
+    const QByteArray before = admintest::fileHash(dataFile());
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
+
+    // The restored file does not open, and the data file's name is then taken by a folder, so
+    // the safety copy cannot go back.
+    const ReopenFn blocked = [&](db::Connection&, const QString& file, const QString&) {
+        QFile::remove(file);
+        QDir().mkpath(file + QStringLiteral("/blocked"));
+        return false;
+    };
+    const RestoreOutcome failed = restoreDataFile(conn, dataFile(), backup, key(), blocked);
+    ASSERT_EQ(failed.result, RestoreResult::FailedNoConnection);
+    ASSERT_FALSE(failed.safetyCopyLeft.isEmpty());
+    const QString safety = failed.safetyCopyLeft;
+    EXPECT_EQ(admintest::fileHash(safety), before);
+    EXPECT_TRUE(restoreOutcomeText(failed).contains(safety));
+    EXPECT_EQ(leftoverSafetyCopies(dataFile()), QStringList{safety});
+    EXPECT_TRUE(safetyCopiesNote(leftoverSafetyCopies(dataFile())).contains(safety));
+
+    // The user clears the way and puts a data file back; a restore follows, and one more whose
+    // reopening fails (so it, too, makes and uses a safety copy).
+    QDir(dataFile()).removeRecursively();
+    ASSERT_TRUE(QFile::copy(backup, dataFile()));
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
+    EXPECT_EQ(restoreDataFile(conn, dataFile(), backup, key()).result, RestoreResult::Restored);
+    int opens = 0;
+    const ReopenFn failFirst = [&](db::Connection& c, const QString& file, const QString& password) {
+        return ++opens > 1 && modCommonDB::ConnectionOpen(c, file, password);
+    };
+    EXPECT_EQ(restoreDataFile(conn, dataFile(), backup, key(), failFirst).result, RestoreResult::FailedSafetyBack);
+    EXPECT_EQ(admintest::fileHash(safety), before) << "the first safety copy, byte for byte";
+    EXPECT_EQ(leftoverSafetyCopies(dataFile()), QStringList{safety});
+
+    // At start only scratch copies go.
+    EXPECT_EQ(removeRestoreLeftovers(dataFile()), 0);
+    EXPECT_EQ(admintest::fileHash(safety), before);
+}

@@ -12,7 +12,10 @@
 #include "tests/testsupport.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QProgressBar>
 #include <QPointer>
 #include <QTimer>
 #include <QDir>
@@ -153,10 +156,10 @@ TEST_F(UpgradeWindow, VersionListPathBoxAndPickerFollowTheChoice) {
 
 TEST_F(UpgradeWindow, OkWarnsAsksAndRunsTheChosenVersionOnly) {
     QList<OldVersion> ran;
-    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection&, const QString& path) {
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection&, const QString& path, const upgrade::ImportListener&) {
         ran << v;
         EXPECT_EQ(path, oldFile());
-        return upgrade::ImportOutcome{true, QStringLiteral("ok")};
+        return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
     });
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     frmUpgrade w;
@@ -237,8 +240,9 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
     auto* main = new frmMain;
     main->show();
     bool userGone = false;
-    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path) {
-        upgrade::ImportOutcome out = upgrade::runImport(v, conn, path);
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path,
+                                    const upgrade::ImportListener& listener) {
+        upgrade::ImportOutcome out = upgrade::runImport(v, conn, path, listener);
         if (userGone) conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='Quorvel'"));
         return out;
     });
@@ -279,6 +283,77 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
     gMainWindowLoaded = false;
 }
 
+// While an import runs the window shows its steps on a progress bar and takes nothing but Cancel;
+// Cancel stops the import, which rolls back: the data file is byte for byte as it was and the
+// window stays open for another try.
+TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
+    const auto sha256 = [] {
+        QFile f(gAppInfo().MainDataFile);
+        if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    };
+    const QByteArray before = sha256();
+    frmUpgrade w;
+    w.show();
+    EXPECT_TRUE(w.pbImport->isHidden());
+    EXPECT_TRUE(w.lblStep->isHidden());
+
+    QStringList shownSteps;
+    bool duringImport = false;
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path,
+                                    const upgrade::ImportListener& listener) {
+        return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
+            duringImport = w.pbImport->isVisible() && !w.cmdOK->isEnabled() && !w.cboVersion->isEnabled() &&
+                           !w.txtPath->isEnabled() && w.cmdCancel->isEnabled();
+            EXPECT_TRUE(duringImport) << step.name.toStdString();
+            if (step.name == QStringLiteral("导入邮票") && !step.finished) w.cmdCancel->click();
+            const bool goOn = listener(step);
+            if (!step.finished) {
+                shownSteps << w.lblStep->text();
+                EXPECT_EQ(w.pbImport->maximum(), step.count);
+                EXPECT_EQ(w.pbImport->value(), step.index);
+            }
+            return goOn;
+        });
+    });
+    w.cboVersion->setCurrentIndex(6);
+    w.txtPath->setText(oldFile());
+    w.cmdOK_Click();
+
+    EXPECT_TRUE(duringImport);
+    EXPECT_EQ(shownSteps.first(), QStringLiteral("打开旧版数据文件…"));
+    EXPECT_TRUE(shownSteps.contains(QStringLiteral("合并类别…")));
+    EXPECT_EQ(shownSteps.last(), QStringLiteral("正在取消，已写入的数据将全部撤销…"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("导入已取消，当前数据未作任何改动。"));
+    EXPECT_EQ(boxes.shown.last().icon, Msg::Icon::Information);
+    EXPECT_FALSE(w.imported());
+    EXPECT_TRUE(w.isVisible()) << "Cancel during the import closes nothing";
+    EXPECT_TRUE(w.pbImport->isHidden());
+    EXPECT_TRUE(w.cmdOK->isEnabled());
+    EXPECT_TRUE(w.txtPath->isEnabled());
+    EXPECT_FALSE(gConn().inTransaction());
+    EXPECT_EQ(sha256(), before);
+
+    // Once no import runs, Cancel closes the window again.
+    w.cmdCancel->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(UpgradeWindow, TheVersionListShowsFiveRowsAtATime) {
+    frmUpgrade w;
+    w.show();
+    w.cboVersion->showPopup();
+    QAbstractItemView* view = w.cboVersion->view();
+    ASSERT_TRUE(view->isVisible());
+    // Rows wholly inside the list's visible part.
+    int whole = 0;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        if (view->viewport()->rect().contains(view->visualRect(view->model()->index(r, 0)))) ++whole;
+    EXPECT_EQ(whole, 5);
+    w.cboVersion->hidePopup();
+}
+
 TEST_F(UpgradeWindow, Screenshot) {
     const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
@@ -287,6 +362,23 @@ TEST_F(UpgradeWindow, Screenshot) {
     w.cboVersion->setCurrentIndex(6);
     w.txtPath->setText(QStringLiteral("/home/集邮/旧版/Quorvel.qvd"));
     EXPECT_TRUE(screenshots::shoot(&w, folder, QStringLiteral("frmUpgrade")));
+
+    // Half-way through a real import: the step, its rows and the bar.
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
+    bool shot = false;
+    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path,
+                                    const upgrade::ImportListener& listener) {
+        return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
+            const bool goOn = listener(step);
+            if (step.name == QStringLiteral("导入邮票") && step.finished && !shot)
+                shot = screenshots::shoot(&w, folder, QStringLiteral("frmUpgrade-importing"));
+            return goOn;
+        });
+    });
+    w.show();
+    w.txtPath->setText(oldFile());
+    w.cmdOK_Click();
+    EXPECT_TRUE(shot);
 }
 
 } // namespace

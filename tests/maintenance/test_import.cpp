@@ -2,6 +2,7 @@
 // older files the Jet writer makes: what each import copies, maps and recomputes, that imported
 // users log in with their old passwords, and that every failure (wrong version, damaged file, an
 // error late in the import) leaves the current file exactly as it was.
+#include "tests/maintenance/importchecks.h"
 #include "tests/maintenance/importfixtures.h"
 #include "tests/testsupport.h"
 
@@ -11,8 +12,11 @@
 #include "maintenance/import/upgrade.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +34,7 @@ struct Case {
 
 const Case kCases[] = {
     {"V55", Layout::V55, upgrade::UpgradeFromV55},
+    {"V52", Layout::V55, upgrade::UpgradeFromV52},
     {"V50", Layout::V50, upgrade::UpgradeFromV50},
     {"V4x", Layout::V4x, upgrade::UpgradeFromV4x},
 };
@@ -112,6 +117,18 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_FALSE(m_conn.inTransaction());
         EXPECT_TRUE(m_conn.checkIntegrity().isEmpty()) << m_conn.checkIntegrity().join('\n').toStdString();
+
+        // Every stamp is listed under 全部邮品 and names rows that exist, a user stamp whose
+        // codes are NULL in the older file included.
+        EXPECT_EQ(importchecks::listedStamps(m_conn), count(QStringLiteral("SELECT count(*) FROM tStamp")));
+        EXPECT_EQ(importchecks::danglingCodes(m_conn), QStringList());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT unit_code||'/'||type_code||'/'||value_money_code FROM tStamp "
+                                        "WHERE stamp_id=100002"))
+                      .toString(),
+                  QStringLiteral("%1/%2/%3")
+                      .arg(count(QStringLiteral("SELECT class_code FROM tUnitClass ORDER BY important,class_code")))
+                      .arg(count(QStringLiteral("SELECT class_code FROM tTypeClass ORDER BY important,class_code")))
+                      .arg(count(QStringLiteral("SELECT class_code FROM tMoneyClass ORDER BY important,class_code"))));
 
         // Users: the two of owner "U", hashed, able to log in with their old passwords; the
         // default user takes the older password, the administrator keeps his.
@@ -213,10 +230,16 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
         EXPECT_EQ(scalar(price, {5001, 4}).toString(), QStringLiteral("1300.5/650.25"));
         EXPECT_EQ(scalar(price, {100002, 100002}).toString(), QStringLiteral("0.0/0.0"));
         EXPECT_EQ(scalar(price, {kMissingCatalogueStamp, 4}).toString(), QStringLiteral("3.0/1.0"));
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id>=100001 OR quotation_id>=100001 "
-                                       "OR stamp_id=?"),
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id<>100001 AND "
+                                       "(stamp_id>=100001 OR quotation_id>=100001 OR stamp_id=?)"),
                         {kMissingCatalogueStamp}),
-                  6);
+                  3);
+        // The current set priced what the older file priced there, every other stamp at 0/0.
+        EXPECT_EQ(scalar(price, {5001, 100001}).toString(), QStringLiteral("1400.0/700.0"));
+        EXPECT_EQ(scalar(price, {kMissingCatalogueStamp, 100001}).toString(), QStringLiteral("3.5/1.5"));
+        EXPECT_EQ(scalar(price, {5002, 100001}).toString(), QStringLiteral("0.0/0.0"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=100001")),
+                  count(QStringLiteral("SELECT count(*) FROM tStamp")));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=9")), 0);
 
         // Orders and lines: numbers and ids kept, NULL amounts 0, a NULL contact stays empty.
@@ -234,8 +257,9 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT remark FROM tOrderWare WHERE id=7")).toString(),
                   v5 ? QStringLiteral("行'备注") : QString());
 
-        // Themes and links only from 5.x files; the reset removed the current file's links.
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), v5 ? 3 : 0);
+        // The shipped links stay; 5.x files bring their own links as well.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), 25 + (v5 ? 3 : 0));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id=5002 AND theme_id=2")), 1);
 
         // The planner's figures describe the imported file.
         EXPECT_EQ(scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl='tStamp' AND idx='ixStampCode'"))
@@ -244,6 +268,38 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
                       .toLongLong(),
                   count(QStringLiteral("SELECT count(*) FROM tStamp")));
     }
+}
+
+// A newer file holds the shipped theme links too: the import passes over the ones already there.
+TEST_F(ImportTest, ShippedThemeLinksInTheOlderFileAreKeptOnce) {
+    Database old = oldDataFile(Layout::V55);
+    for (Table& t : old.tables)
+        if (t.name == QLatin1String("tStampTheme")) t.rows << QVariantList{5002, 1} << QVariantList{5013, 2};
+    const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), 25 + 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id=5002 AND theme_id=1")), 1);
+}
+
+// A flat list of an older file need not carry the tree columns: its merge reads only the code,
+// the name and the sort position.
+TEST_F(ImportTest, AFlatListWithoutTreeColumnsIsImported) {
+    Database old = oldDataFile(Layout::V4x);
+    for (Table& t : old.tables)
+        if (t.name == QLatin1String("tTypeClass"))
+            for (const char* column : {"parent_class_code", "class_level", "has_children"}) {
+                const int i = int(std::find_if(t.columns.begin(), t.columns.end(),
+                                               [&](const Column& c) { return c.name == QLatin1String(column); }) -
+                                  t.columns.begin());
+                ASSERT_LT(i, t.columns.size());
+                t.columns.removeAt(i);
+                for (QVariantList& r : t.rows)
+                    r.removeAt(i);
+            }
+    const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(m_conn, writeOld(old));
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tTypeClass WHERE class_code>=100001")), 2);
+    EXPECT_TRUE(classInvariantViolations(m_conn, QStringLiteral("tTypeClass")).isEmpty());
 }
 
 // The older file's current set is a catalogue set the current file holds, or none at all.
@@ -270,6 +326,51 @@ TEST_F(ImportTest, ExactlyOneSetIsCurrentWhateverTheOlderFileMarks) {
 
 // --- Failures leave the current file exactly as it was ---------------------------------------
 
+QByteArray sha256(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+// Stopped at each step of an import of 100,000 stamps (inside the step once it has rows, else at
+// its end; the commit at its start), the import rolls back: the data file is byte for byte as it
+// was, and nothing is left beside it.
+TEST_F(ImportTest, CancelledAtEachStepTheDataFileIsByteIdentical) {
+    const QString oldPath = writeOld(largeOldDataFile(Layout::V4x, 100000, 1000, 2000), QStringLiteral("large.mdb"));
+    const QByteArray before = sha256(m_dataFile);
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList folder = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    int steps = 0;
+    for (int stop = 0; steps == 0 || stop < steps; ++stop) {
+        SCOPED_TRACE(stop);
+        QStringList seen;
+        qint64 rowsAtStop = -1;
+        const upgrade::ImportOutcome outcome =
+            upgrade::runImport(upgrade::OldVersion::V4x, m_conn, oldPath, [&](const upgrade::ImportStep& step) {
+                steps = step.count;
+                if (seen.isEmpty() || seen.last() != step.name) seen << step.name;
+                const bool last = step.index == step.count - 1;
+                const bool here = step.index == stop && (last ? !step.finished : step.rows > 0 || step.finished);
+                if (here) rowsAtStop = step.rows;
+                return !here;
+            });
+        EXPECT_TRUE(outcome.cancelled) << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, QStringLiteral("导入已取消，当前数据未作任何改动。"));
+        EXPECT_EQ(seen.size(), stop + 1) << seen.join(' ').toStdString();
+        EXPECT_GE(rowsAtStop, 0);
+        EXPECT_FALSE(m_conn.inTransaction());
+        EXPECT_EQ(sha256(m_dataFile), before) << seen.last().toStdString();
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), folder);
+    }
+    EXPECT_EQ(steps, 13);
+    m_conn.close();
+    EXPECT_EQ(sha256(m_dataFile), before);
+}
+
 TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
     // The current file first holds user data of its own, which the reset inside a failed import
     // must not take away.
@@ -280,7 +381,7 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
 
     Database lateFailure = oldDataFile(Layout::V55);
     for (Table& t : lateFailure.tables)
-        if (t.name == QLatin1String("tStampTheme")) t.rows << QVariantList{5002, 100001}; // a link twice, last of all
+        if (t.name == QLatin1String("tStampTheme")) t.rows << QVariantList{999999, 1}; // no such stamp, last of all
 
     QByteArray damaged = build(oldDataFile(Layout::V55));
     for (int i = 4096 * 2; i < damaged.size(); i += 7)
@@ -349,7 +450,9 @@ TEST_F(ImportTest, AnImportNeedsAnOpenFileOutsideATransactionAndAKnownVersion) {
 
 // --- The command-line program ----------------------------------------------------------------
 
-TEST_F(ImportTest, QvimportPrintsOneLineAndAnswersWithItsExitCode) {
+// One line on standard output for a completed import, one on standard error for a failure; the
+// steps, each with the rows it handled, go to standard error as they end.
+TEST_F(ImportTest, QvimportPrintsItsStepsAndOneLineAndAnswersWithItsExitCode) {
     m_conn.close();
     const QString program = QStringLiteral(QV_STAGE_DIR "/qvimport");
     ASSERT_TRUE(QFile::exists(program));
@@ -366,15 +469,44 @@ TEST_F(ImportTest, QvimportPrintsOneLineAndAnswersWithItsExitCode) {
         {{QStringLiteral("6.0"), v4, m_dataFile}, 2, "unknown version"},
         {{QStringLiteral("4.x"), v4}, 2, "usage"},
     };
+    static const QRegularExpression stepLine(QStringLiteral("^qvimport: (\\d+)/(\\d+) (.+): (\\d+) rows$"));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());
         QProcess p;
         p.start(program, row.args);
         ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), row.exitCode);
-        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-        EXPECT_EQ(out.count(QLatin1Char('\n')), 1) << out.toStdString();
-        EXPECT_TRUE(out.contains(QString::fromUtf8(row.expected))) << out.toStdString();
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QStringList err = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        QStringList steps;
+        QHash<QString, int> stepRows;
+        QString last;
+        for (const QString& line : err) {
+            const QRegularExpressionMatch m = stepLine.match(line);
+            if (!m.hasMatch()) {
+                EXPECT_TRUE(last.isEmpty()) << "one line besides the steps: " << line.toStdString();
+                last = line;
+                continue;
+            }
+            EXPECT_EQ(m.captured(1).toInt(), steps.size() + 1) << line.toStdString();
+            steps << m.captured(3);
+            stepRows.insert(m.captured(3), m.captured(4).toInt());
+        }
+        if (row.exitCode == 0) {
+            EXPECT_EQ(out.count(QLatin1Char('\n')), 1) << out.toStdString();
+            EXPECT_TRUE(out.contains(QString::fromUtf8(row.expected))) << out.toStdString();
+            EXPECT_TRUE(last.isEmpty()) << last.toStdString();
+            EXPECT_EQ(steps.size(), 13) << steps.join(' ').toStdString();
+            EXPECT_EQ(steps.value(0), QStringLiteral("打开旧版数据文件"));
+            EXPECT_EQ(steps.value(12), QStringLiteral("提交导入"));
+            // Every older row of each table the step walks.
+            EXPECT_EQ(stepRows.value(QStringLiteral("导入邮票和持有数")), 9);
+            EXPECT_EQ(stepRows.value(QStringLiteral("导入联系人")), 4);
+            EXPECT_EQ(stepRows.value(QStringLiteral("导入订单明细")), 4);
+        } else {
+            EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+            EXPECT_TRUE(last.contains(QString::fromUtf8(row.expected))) << last.toStdString();
+        }
     }
     m_conn.open(m_dataFile, db::currentFormatPassword());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id>=100001")), 3);

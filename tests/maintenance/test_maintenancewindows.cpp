@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,7 +64,7 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     EXPECT_EQ(boxes.lastText(), expected + QStringLiteral("已存在备份文件，是否替换？"));
     EXPECT_EQ(admintest::fileHash(expected), first);
 
-    // The picker fills the box; a cancelled picker leaves it.
+    // The picker fills the box; a cancelled picker puts the day's default name back.
     DataFileWindow::setFilePicker(
         [&](QWidget*, const QString& title, const QString& preset, const QString& filter, bool saving) {
             EXPECT_EQ(title, QStringLiteral("请选择备份的目标文件"));
@@ -77,7 +78,7 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     DataFileWindow::setFilePicker(
         [](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
     w.DropOpen();
-    EXPECT_EQ(w.txtPath->text(), dir.filePath(QStringLiteral("chosen.zid")));
+    EXPECT_EQ(w.txtPath->text(), expected);
 
     // The data file itself is refused before anything happens.
     boxes.shown.clear();
@@ -106,6 +107,18 @@ TEST_F(MaintenanceWindows, RestorePickerOpensWhereBackupsAreWritten) {
               QFileInfo(maintenance::defaultBackupFileName(gAppInfo().MainDataFilePath)).absolutePath());
 }
 
+TEST_F(MaintenanceWindows, AFailedBackupClosesTheWindowAfterTheErrorWindow) {
+    frmDataBackup w;
+    w.show();
+    w.txtPath->setText(dir.filePath(QStringLiteral("no such folder/b.zid")));
+    w.cmdOK_Click();
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_NE(boxes.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_TRUE(gConn().isOpen());
+}
+
 TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
     const QString backup = dir.filePath(QStringLiteral("b.zid"));
     maintenance::backupDataFile(gConn(), dataFile(), backup, db::currentFormatPassword());
@@ -113,6 +126,12 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
 
     frmDataRestore w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("数据恢复"));
+    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    // A cancelled picker empties the box.
+    w.txtPath->setText(backup);
+    DataFileWindow::setFilePicker(
+        [](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
+    w.DropOpen();
     EXPECT_TRUE(w.txtPath->text().isEmpty());
     // No at the question: nothing, even with an empty path.
     boxes.answer(Msg::Answer::No);
@@ -143,6 +162,24 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
     ASSERT_TRUE(gConn().isOpen());
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(),
               QString());
+}
+
+TEST_F(MaintenanceWindows, RestoreWindowNamesASafetyCopyLeftBeside) {
+    {
+        frmDataRestore w;
+        EXPECT_TRUE(w.lblStatus->isHidden());
+    }
+    const QString safety = dataFile() + QStringLiteral(".safety");
+    {
+        QFile f(safety);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the data before");
+    }
+    frmDataRestore w;
+    w.show();
+    EXPECT_TRUE(w.lblStatus->isVisible());
+    EXPECT_TRUE(w.lblStatus->text().contains(safety)) << w.lblStatus->text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(safety));
 }
 
 TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {

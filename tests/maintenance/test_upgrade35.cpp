@@ -6,6 +6,7 @@
 #include "maintenance/import/upgrade35.h"
 #include "tests/admin/admintestdata.h"
 #include "tests/maintenance/fixture35.h"
+#include "tests/maintenance/importchecks.h"
 
 #include <QDir>
 #include <QProcess>
@@ -173,14 +174,16 @@ TEST_P(Import35, ImportsUsersClassesStampsHoldingsPricesAndOrders) {
     EXPECT_FALSE(pics.value(1, 1).isValid() && !pics.value(1, 1).isNull()) << "no picture without its extension";
     EXPECT_EQ(pics.text(1, 2), QString());
 
-    // Holdings: bought less sold over the history, on the renumbered stamps.
+    // Holdings: bought less sold over the saved history records, on the renumbered stamps; the
+    // record marked 作废 (status 2020) holds no copies.
     EXPECT_EQ(rows(QStringLiteral("SELECT stamp_id,count_new,count_cancel FROM tStamp "
                                   "WHERE count_new<>0 OR count_cancel<>0 ORDER BY stamp_id")),
-              (QStringList{"1|1|1", "4|1|0", "139|4|0", "100001|2|0"}));
+              (QStringList{"1|1|1", "4|1|0", "100001|2|0"}));
 
-    // Prices of 0501 and 0502 as sets 1 and 2; the third set is not imported.
+    // Prices of 0501 and 0502 as sets 1 and 2; the third set is not imported. (The current set
+    // gives every stamp it had no price for one at 0/0: checked below with the lists.)
     EXPECT_EQ(rows(QStringLiteral("SELECT stamp_id,quotation_id,price_market_new_ori,price_market_cancel_ori FROM "
-                                  "tStampQuotation WHERE stamp_id<5000 OR stamp_id>100000 "
+                                  "tStampQuotation WHERE (stamp_id<5000 OR stamp_id>100000) AND quotation_id IN (1,2) "
                                   "ORDER BY stamp_id,quotation_id")),
               (QStringList{"1|1|10|5", "1|2|12|6", "4|1|40|20", "100001|1|7|2.5", "100001|2|7.5|3", "100004|1|1|1"}));
 
@@ -219,6 +222,10 @@ TEST_P(Import35, ImportsUsersClassesStampsHoldingsPricesAndOrders) {
 
     EXPECT_TRUE(conn.checkIntegrity().isEmpty());
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")).toInt(), 1);
+    // Every stamp, imported or created, is listed under 全部邮品 and names rows that exist.
+    EXPECT_EQ(importchecks::listedStamps(conn),
+              conn.scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong());
+    EXPECT_EQ(importchecks::danglingCodes(conn), QStringList());
     for (const char* table : {"tStampClass", "tUnitClass", "tMoneyClass", "tTypeClass"})
         EXPECT_EQ(classInvariantViolations(conn, QString::fromLatin1(table)), QStringList()) << table;
 }
@@ -248,21 +255,79 @@ TEST_P(Import35, TheWalkInCustomerIsCreatedWhenTheCurrentFileLacksIt) {
     EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT contact_id FROM tOrder")), QStringList{"2"});
 }
 
-TEST_P(Import35, ATableNamedAsAViewIsReadInsteadOfTheBaseTables) {
+// Holdings come from the saved records alone, whatever else the file keeps: they equal the sum
+// over the records of status 2010 and what the rebuilt orders imply, stamp by stamp.
+TEST_P(Import35, HoldingsAreTheSavedRecordsAndAgreeWithTheRebuiltOrders) {
     jetfixture::Database db = fixtures35::database(GetParam());
+    for (jetfixture::Table& t : db.tables)
+        if (t.name == QLatin1String("tStampHistory")) {
+            auto rec = [](const char* stamp, int mint, int used, const char* date, const char* kind, const char* status) {
+                return QVariantList{QString::fromLatin1(stamp), mint, 1.0, used, 2.0, QStringLiteral(""),
+                                    QString::fromLatin1(date), QString::fromLatin1(kind), QString::fromLatin1(status)};
+            };
+            t.rows << rec("S10100002", 6, 2, "2005-04-01", "1010", "2010")
+                   << rec("S10100002", 9, 9, "2005-04-01", "1010", "2020")
+                   << rec("S10100002", 1, 0, "2005-04-02", "1020", "2010")
+                   << rec("S10100002", 3, 3, "2005-04-03", "1020", "2020");
+        }
+    // A table of the view's name that counts every status is not what the holdings follow.
     jetfixture::Table stat;
     stat.name = QStringLiteral("vStampItemStat");
     stat.columns = {{QStringLiteral("stamp_id"), jetfixture::ColumnType::Text, 12},
                     {QStringLiteral("count_new"), jetfixture::ColumnType::Integer},
                     {QStringLiteral("count_cancel"), jetfixture::ColumnType::Integer}};
-    stat.rows = {{QStringLiteral("S10100002"), 7, 0}, {QStringLiteral("S10100004"), 0, 0}};
+    stat.rows = {{QStringLiteral("S10100002"), 11, -1}};
     db.tables << stat;
     writeOld(db);
     const ImportOutcome out = run();
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT stamp_id,count_new,count_cancel FROM tStamp "
                                   "WHERE count_new<>0 OR count_cancel<>0 ORDER BY stamp_id")),
-              QStringList{"2|7|0"});
+              (QStringList{"1|1|1", "2|5|2", "4|1|0", "100001|2|0"}));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT s.stamp_id FROM tStamp s WHERE s.count_new<>"
+                  "(SELECT coalesce(sum(CASE o.order_class_code WHEN 1010 THEN w.count_new ELSE -w.count_new END),0) "
+                  "FROM tOrderWare w JOIN tOrder o ON o.order_no=w.order_no WHERE w.stamp_id=s.stamp_id) "
+                  "OR s.count_cancel<>"
+                  "(SELECT coalesce(sum(CASE o.order_class_code WHEN 1010 THEN w.count_cancel ELSE -w.count_cancel END),0) "
+                  "FROM tOrderWare w JOIN tOrder o ON o.order_no=w.order_no WHERE w.stamp_id=s.stamp_id)")),
+              QStringList());
+}
+
+// A date whose saved records all name stamps the file lacks still gets its order, without lines.
+TEST_P(Import35, ADateWhoseRecordsNameNoKnownStampGetsAnOrderWithoutLines) {
+    jetfixture::Database db = fixtures35::database(GetParam());
+    for (jetfixture::Table& t : db.tables)
+        if (t.name == QLatin1String("tStampHistory"))
+            t.rows << QVariantList{QStringLiteral("S99990001"), 1, 1.0, 0, 0.0, QStringLiteral(""),
+                                   QStringLiteral("2005-05-05"), QStringLiteral("1010"), QStringLiteral("2010")};
+    writeOld(db);
+    const ImportOutcome out = run();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT order_class_code,price_total,price_act FROM tOrder WHERE order_no=?"),
+                   {QStringLiteral("DIDA-20050505-0001")}),
+              QStringList{"1010|0|0"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no=?"),
+                   {QStringLiteral("DIDA-20050505-0001")}),
+              QStringList{"0"});
+}
+
+// The 3.5 file compared user ids and owners without regard to case.
+TEST_P(Import35, TheDefaultUserAndTheOwnerMatchWithoutRegardToCase) {
+    jetfixture::Database db = fixtures35::database(GetParam());
+    for (jetfixture::Table& t : db.tables)
+        if (t.name == QLatin1String("tStampUser")) {
+            t.rows[0][0] = QStringLiteral("quorvel");
+            t.rows[2][4] = QStringLiteral("u");
+        }
+    writeOld(db);
+    const ImportOutcome out = run();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_TRUE(db::verifyPassword(
+        QStringLiteral("old-default"),
+        conn.scalar(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id='Quorvel'")).toString()));
+    EXPECT_EQ(rows(QStringLiteral("SELECT user_id,owner FROM tUser WHERE owner='U' ORDER BY user_id")),
+              (QStringList{"lisi|U", "张三|U"}));
 }
 
 TEST_P(Import35, RefusalsLeaveTheCurrentDataUnchanged) {
@@ -319,9 +384,16 @@ TEST_P(Import35, QvimportRuns35WithoutAWindow) {
         p.start(program, {QStringLiteral("3.5"), row.oldPath, dataFile()});
         ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), row.exitCode);
-        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-        EXPECT_EQ(out.count(QLatin1Char('\n')), 1) << out.toStdString();
-        EXPECT_TRUE(out.contains(QString::fromUtf8(row.expected))) << out.toStdString();
+        // The steps as they end, then the outcome: on standard output when it succeeded.
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QStringList err = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        const QString last = row.exitCode == 0 ? out.trimmed() : err.value(err.size() - 1);
+        EXPECT_EQ(out.count(QLatin1Char('\n')), row.exitCode == 0 ? 1 : 0) << out.toStdString();
+        EXPECT_TRUE(last.contains(QString::fromUtf8(row.expected))) << last.toStdString();
+        EXPECT_TRUE(err.value(0).startsWith(QStringLiteral("qvimport: 1/12 打开旧版数据文件: 0 rows")))
+            << err.join('\n').toStdString();
+        if (row.exitCode == 0)
+            EXPECT_TRUE(err.contains(QStringLiteral("qvimport: 7/12 导入邮票: 11 rows"))) << err.join('\n').toStdString();
     }
     conn.open(dataFile(), db::currentFormatPassword());
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tOrder")), QStringList{"4"});

@@ -138,7 +138,6 @@ protected:
                                     QStringLiteral(" WHERE stamp_id=?"),
                                 {c.stampId});
         shipped.executeScript(QStringLiteral(R"(
-            DELETE FROM tStampTheme;
             UPDATE tQuotation SET active_status=0;
             UPDATE tQuotation SET active_status=1 WHERE quotation_id=(SELECT min(quotation_id) FROM tQuotation);
             INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES
@@ -197,7 +196,11 @@ TEST_F(DataReset, UsersThemesAndCurrentSet) {
     EXPECT_FALSE(userExists("alice")); // owner U, even while logged in
     EXPECT_TRUE(userExists("bob"));    // owner Null
     EXPECT_TRUE(userExists("carol"));
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampTheme")).toInt(), 0);
+    // The shipped catalogue's theme links stay; those of user stamps or user themes go.
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id>=100001 OR "
+                                            "theme_id>=100001")).toInt(),
+              0);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampTheme")).toInt(), 25);
     EXPECT_GT(gConn().scalar(QStringLiteral("SELECT count(*) FROM tTheme")).toInt(), 0);
 
     const db::Recordset current =
