@@ -112,7 +112,7 @@ void DataFileWindow::DropOpen() {
         const FilePicker& p = picker();
         const QString preset = pickerPreset();
         const QString chosen =
-            (p ? p : FilePicker(systemPicker))(this, pickerTitle(), preset, pickerFilter(), pickerSaves());
+            (p ? p : FilePicker(systemPicker))(this, pickerTitle(), pickerStart(), pickerFilter(), pickerSaves());
         if (!chosen.isEmpty())
             setPath(chosen);
         else if (!pickerCancelKeepsPath())

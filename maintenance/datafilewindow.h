@@ -42,6 +42,8 @@ protected:
     // A cancelled picker puts its preset name back in the box (the day's backup name, or an empty
     // box); a window that answers true keeps the box as it was instead.
     virtual bool pickerCancelKeepsPath() const { return false; }
+    // Where the picker opens: the preset name, unless a window starts its picker in a folder.
+    virtual QString pickerStart() const { return pickerPreset(); }
     virtual void cmdOK_Click() = 0;
 
     void setPath(const QString& path);

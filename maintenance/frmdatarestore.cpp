@@ -44,7 +44,8 @@ frmDataRestore::frmDataRestore(QWidget* parent)
         setFixedSize(width(), height() + lblStatus->heightForWidth(width() - 40) + 8);
 }
 
-QString frmDataRestore::pickerPreset() const {
+// Backups are written beside the data file, so the picker opens there.
+QString frmDataRestore::pickerStart() const {
     return gAppInfo().MainDataFilePath + QLatin1Char('/');
 }
 

@@ -28,7 +28,8 @@ public:
 protected:
     QString pickerTitle() const override { return QStringLiteral("请选择备份文件"); }
     // The data folder, where the backup window writes its files.
-    QString pickerPreset() const override;
+    QString pickerPreset() const override { return QString(); }
+    QString pickerStart() const override;
     bool pickerSaves() const override { return false; }
 
 private:
