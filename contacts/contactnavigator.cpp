@@ -212,10 +212,25 @@ void ContactNavigator::openClassDialog(ActionMode mode, const char* context) {
         const Quiet quiet(this);
         frmClass dialog(this);
         dialog.setActionType(kContactClassTable, gxContactClass, int(mode), treClass, treSearchRange, nullptr);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted) classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx(context), e);
     }
+}
+
+QString ContactNavigator::classTable() const {
+    return kContactClassTable;
+}
+
+// Another window changed the classes: the trees are built again from the class array, which that
+// window brought up to date, and stand on the nodes they stood on while these remain.
+void ContactNavigator::reloadClassTrees() {
+    const Quiet quiet(this);
+    const QString classKey = treClass->currentItem() ? navTree::key(treClass->currentItem()) : QString();
+    const QString rangeKey = treSearchRange->currentItem() ? navTree::key(treSearchRange->currentItem()) : QString();
+    RefreshContactClass();
+    if (QTreeWidgetItem* node = navTree::find(treClass, classKey)) navTree::select(treClass, node);
+    if (QTreeWidgetItem* node = navTree::find(treSearchRange, rangeKey)) navTree::select(treSearchRange, node);
 }
 
 void ContactNavigator::ClassDelete() {
@@ -238,6 +253,7 @@ void ContactNavigator::ClassDelete() {
         if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
         treClass->setFocus();
         modClass::loadClassArray(kContactClassTable, *gxContactClass);
+        classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("ClassDelete()"), e);
     }

@@ -67,6 +67,8 @@ private:
     void initCombo();
     void changeNode(QTreeWidgetItem* node);
     void openClassDialog(ActionMode mode, const char* context) override;
+    QString classTable() const override;
+    void reloadClassTrees() override;
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 

@@ -9,6 +9,7 @@
 #include "contacts/frmcontactitem.h"
 
 class ActionBar;
+class AppEvents;
 class QSplitter;
 class QWidget;
 
@@ -21,6 +22,9 @@ public:
 
     // The navigator's, the list's and the item pane's looks, in this order.
     void SetStyle();
+    // The notices of the run: the navigator follows other windows' class changes and tells of
+    // its own.
+    void setAppEvents(AppEvents* events) { mixNav->setAppEvents(events); }
 
     // BrowseHostOf
     ActionBar* abMain() override { return m_abMain; }

@@ -328,10 +328,25 @@ void StampNavigator::openClassDialog(ActionMode mode, const char* context) {
         const Quiet quiet(this);
         frmClass dialog(this);
         dialog.setActionType(kStampClassTable, gxStampClass, int(mode), treClass, treSearchRange, nullptr);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted) classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx(context), e);
     }
+}
+
+QString StampNavigator::classTable() const {
+    return kStampClassTable;
+}
+
+// Another window changed the classes: the trees are built again from the class array, which that
+// window brought up to date, and stand on the nodes they stood on while these remain.
+void StampNavigator::reloadClassTrees() {
+    const Quiet quiet(this);
+    const QString classKey = treClass->currentItem() ? navTree::key(treClass->currentItem()) : QString();
+    const QString rangeKey = treSearchRange->currentItem() ? navTree::key(treSearchRange->currentItem()) : QString();
+    RefreshStampClass();
+    if (QTreeWidgetItem* node = navTree::find(treClass, classKey)) navTree::select(treClass, node);
+    if (QTreeWidgetItem* node = navTree::find(treSearchRange, rangeKey)) navTree::select(treSearchRange, node);
 }
 
 void StampNavigator::ClassDelete() {
@@ -357,6 +372,7 @@ void StampNavigator::ClassDelete() {
         if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
         treClass->setFocus();
         modClass::loadClassArray(kStampClassTable, *gxStampClass);
+        classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("ClassDelete()"), e);
     }

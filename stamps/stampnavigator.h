@@ -92,6 +92,8 @@ private:
     void changeNode(QTreeWidgetItem* node);
     void chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context);
     void openClassDialog(ActionMode mode, const char* context) override;
+    QString classTable() const override;
+    void reloadClassTrees() override;
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 

@@ -1,6 +1,7 @@
 #include "app/browse/classnavigator.h"
 
 #include "app/core/apperror.h"
+#include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -253,6 +255,30 @@ bool ClassNavigator::eventFilter(QObject* watched, QEvent* e) {
         return handled;
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void ClassNavigator::setAppEvents(AppEvents* events) {
+    if (m_events) disconnect(m_events, nullptr, this, nullptr);
+    m_events = events;
+    if (m_events)
+        connect(m_events, &AppEvents::classTreeChanged, this,
+                [this](const QString& table) { otherClassesWritten(table); });
+}
+
+void ClassNavigator::classesWritten() {
+    if (!m_events || classTable().isEmpty()) return;
+    const QScopedValueRollback<bool> telling(m_telling, true);
+    emit m_events->classTreeChanged(classTable());
+}
+
+void ClassNavigator::otherClassesWritten(const QString& table) {
+    if (m_telling || classTable().isEmpty()) return;
+    if (!table.isEmpty() && table.compare(classTable(), Qt::CaseInsensitive) != 0) return;
+    try {
+        reloadClassTrees();
+    } catch (const std::exception& e) {
+        modCommon::logError(errorContext("reloadClassTrees()"), e);
+    }
 }
 
 void ClassNavigator::refreshHostList() {

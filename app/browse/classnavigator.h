@@ -7,9 +7,11 @@
 #include "app/browse/browsehost.h"
 #include "app/db/listordering.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
+class AppEvents;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -42,6 +44,10 @@ public:
 
     // The tab style and the style colour of the search face.
     void SetStyle();
+
+    // The notices of the run: the navigator tells of the classes its tools change, and reads its
+    // class trees again when another window changed a class of its table.
+    void setAppEvents(AppEvents* events);
 
     int CurrTab() const;
     void setCurrTab(int tab);
@@ -122,6 +128,12 @@ protected:
 
     // The class dialog in mode New, Modify or Move on the navigator's class tree.
     virtual void openClassDialog(ActionMode mode, const char* context) = 0;
+    // The class table the navigator's class tree shows ("" when it shows none that can change),
+    // and the reading of its trees again, standing where it stood where that node is left.
+    virtual QString classTable() const { return QString(); }
+    virtual void reloadClassTrees() {}
+    // After a class of classTable() was added, renamed, moved or deleted here.
+    void classesWritten();
     // Asks the host's list pane for a new query.
     void refreshHostList();
     static QTreeWidget* makeTree(QWidget* parent);
@@ -167,6 +179,10 @@ protected:
     QList<listOrdering::FieldChoice> m_orderChoices;
 
 private:
+    void otherClassesWritten(const QString& table);
+
+    QPointer<AppEvents> m_events;
+    bool m_telling = false;
     bool m_keyStep = false;
     QLineEdit* m_searchKeyword = nullptr;
 };

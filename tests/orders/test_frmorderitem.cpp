@@ -1,5 +1,6 @@
 // The order window driven as a user drives it: the type-ahead list, the input band, the contact,
 // the save with its questions and failures, the close question and the view mode.
+#include "app/core/appevents.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorderitem.h"
@@ -220,8 +221,12 @@ TEST_F(OrderWindow, CountDefaultAndTotals) {
 }
 
 TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
+    AppEvents events;
     QList<qint64> told;
-    frmOrderItem::setHoldingsListener([&told](const QList<qint64>& ids) { told = ids; });
+    int ordersTold = 0;
+    QObject::connect(&events, &AppEvents::stampsChanged, [&told](const QList<qint64>& ids, bool) { told = ids; });
+    QObject::connect(&events, &AppEvents::ordersChanged, [&ordersTold] { ++ordersTold; });
+    w->setAppEvents(&events);
     openNew();
     chooseContact1();
     addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
@@ -233,8 +238,8 @@ TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->lastSaved(), w->order().orderNo());
     EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
-    frmOrderItem::setHoldingsListener(nullptr);
     EXPECT_EQ(told, QList<qint64>{100001}); // the open stamp window reads this row again
+    EXPECT_EQ(ordersTold, 1);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
                   .toString(),
               QStringLiteral("it's mine"));
