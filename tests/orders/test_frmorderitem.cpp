@@ -6,6 +6,7 @@
 #include "orders/frmorderitem.h"
 #include "stamps/frmstampselect.h"
 #include "tests/orders/orderbook.h"
+#include "tests/orders/orderkeys.h"
 #include "tests/screenshots.h"
 
 #include <QApplication>
@@ -22,29 +23,12 @@
 
 using namespace orderTest;
 
+using namespace orderKeys;
+
 namespace {
 
 QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// Typed character by character, as a user types (an input method hands Chinese over as text).
-void typeOn(QLineEdit* box, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(box, &press);
-    }
-}
-
-void type(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-    typeOn(box, text);
-}
-
-void enter(QWidget* w) {
-    QTest::keyClick(w, Qt::Key_Return);
 }
 
 } // namespace
