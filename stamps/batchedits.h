@@ -4,9 +4,10 @@
 //
 // The grids show a client-side recordset that is read once per query. A typed cell is checked
 // here as the kind of its column and, when accepted, kept as a pending value of its row; the
-// row is written, in one bound UPDATE, when the user leaves it, when the list is read again and
-// when the window closes. Written values are kept beside the recordset, so a list of 100,000
-// rows is never read again for one changed row.
+// row is written when the user leaves it, when the list is read again and when the window
+// closes: prices in one bound UPDATE, opening counts through the holdings module as deltas.
+// Written values are kept beside the recordset, so a list of 100,000 rows is never read again for
+// one changed row; rows read again from the file (another window wrote them) drop them.
 #pragma once
 
 #include "app/db/recordset.h"
