@@ -273,11 +273,7 @@ void frmMain::buildDispatch() {
         const QString key = QString::fromLatin1(tool);
         const qint32 code = orderClass;
         m_commands.insert(key, [this, key, code] {
-            showChild(frmOrder::childKey(code), [this, code] {
-                auto* w = new frmOrder(code);
-                w->setAppEvents(m_events);
-                return w;
-            }, key);
+            showChild(frmOrder::childKey(code), [this, code] { return makeFollowing<frmOrder>(code); }, key);
         });
     }
     m_commands.insert(QStringLiteral("miQuotation"), [this] {
@@ -287,18 +283,12 @@ void frmMain::buildDispatch() {
         if (dlg.setsChanged()) m_events->allStampsTouched();
     });
     m_commands.insert(QStringLiteral("miQuotationBatchUpdate"), [this] {
-        showChild(QStringLiteral("frmQuotationBatchUpdate"), [this] {
-            auto* w = new frmQuotationBatchUpdate;
-            w->setAppEvents(m_events);
-            return w;
-        }, QStringLiteral("miQuotationBatchUpdate"));
+        showChild(QStringLiteral("frmQuotationBatchUpdate"), [this] { return makeFollowing<frmQuotationBatchUpdate>(); },
+                  QStringLiteral("miQuotationBatchUpdate"));
     });
     m_commands.insert(QStringLiteral("miStockInit"), [this] {
-        showChild(QStringLiteral("frmStockInit"), [this] {
-            auto* w = new frmStockInit;
-            w->setAppEvents(m_events);
-            return w;
-        }, QStringLiteral("miStockInit"));
+        showChild(QStringLiteral("frmStockInit"), [this] { return makeFollowing<frmStockInit>(); },
+                  QStringLiteral("miStockInit"));
     });
     // Another current set: the status band names it and the open stamp lists show its prices.
     connect(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged, this, [this] {
@@ -659,13 +649,7 @@ void showStampWindow() {
     try {
         if (frmMain* main = frmMain::instance())
             main->showChild(
-                QStringLiteral("frmStamp"),
-                [main] {
-                    auto* w = new frmStamp;
-                    w->setAppEvents(main->events());
-                    return w;
-                },
-                QStringLiteral("miStamp"));
+                QStringLiteral("frmStamp"), [main] { return main->makeFollowing<frmStamp>(); }, QStringLiteral("miStamp"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.showStampWindow()"), e);
     }
@@ -674,14 +658,8 @@ void showStampWindow() {
 void showContactWindow() {
     try {
         if (frmMain* main = frmMain::instance())
-            main->showChild(
-                QStringLiteral("frmContact"),
-                [main] {
-                    auto* w = new frmContact;
-                    w->setAppEvents(main->events());
-                    return w;
-                },
-                QStringLiteral("miContact"));
+            main->showChild(QStringLiteral("frmContact"), [main] { return main->makeFollowing<frmContact>(); },
+                            QStringLiteral("miContact"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmContact.showContactWindow()"), e);
     }

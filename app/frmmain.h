@@ -45,6 +45,12 @@ public:
     static frmMain* instance();
     // The notices of the run, handed to every window the main window makes.
     AppEvents* events() const { return m_events; }
+    // A feature window made with args, handed the notices of the run.
+    template <class W, class... Args> W* makeFollowing(Args... args) const {
+        auto* w = new W(args...);
+        w->setAppEvents(m_events);
+        return w;
+    }
 
     // The child-window registry: each kind of child window (its key) is open at most once.
     // showChild brings the open one to the front, or makes one with make() and shows it

@@ -68,7 +68,8 @@ private:
     void changeNode(QTreeWidgetItem* node);
     void openClassDialog(ActionMode mode, const char* context) override;
     QString classTable() const override;
-    void reloadClassTrees() override;
+    void buildClassTrees() override { RefreshContactClass(); }
+    QTreeWidget* searchRangeTree() const override { return treSearchRange; }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 

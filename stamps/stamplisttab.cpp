@@ -111,6 +111,12 @@ void StampListTab::followStamps(AppEvents* events) {
         else
             showHoldingsOf(stampIds);
     });
+    // An order written without moving a holding (a price or the contact) is in the stamp pane's
+    // trades all the same.
+    connect(events, &AppEvents::ordersChanged, this, [this] {
+        StampItemTab* item = m_host ? m_host->browseItem() : nullptr;
+        if (item && !item->IDCurr.isEmpty()) item->setItem(item->IDCurr);
+    });
 }
 
 void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {

@@ -338,17 +338,6 @@ QString StampNavigator::classTable() const {
     return kStampClassTable;
 }
 
-// Another window changed the classes: the trees are built again from the class array, which that
-// window brought up to date, and stand on the nodes they stood on while these remain.
-void StampNavigator::reloadClassTrees() {
-    const Quiet quiet(this);
-    const QString classKey = treClass->currentItem() ? navTree::key(treClass->currentItem()) : QString();
-    const QString rangeKey = treSearchRange->currentItem() ? navTree::key(treSearchRange->currentItem()) : QString();
-    RefreshStampClass();
-    if (QTreeWidgetItem* node = navTree::find(treClass, classKey)) navTree::select(treClass, node);
-    if (QTreeWidgetItem* node = navTree::find(treSearchRange, rangeKey)) navTree::select(treSearchRange, node);
-}
-
 void StampNavigator::ClassDelete() {
     try {
         QTreeWidgetItem* node = treClass->currentItem();

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -279,6 +280,22 @@ void ClassNavigator::otherClassesWritten(const QString& table) {
     } catch (const std::exception& e) {
         modCommon::logError(errorContext("reloadClassTrees()"), e);
     }
+}
+
+void ClassNavigator::reloadClassTrees() {
+    QList<std::pair<QTreeWidget*, QString>> stood;
+    for (QTreeWidget* tree : {treClass, searchRangeTree()})
+        if (tree && tree->currentItem()) stood.append({tree, nodeKey(tree->currentItem())});
+    // The feature's build is quiet itself; so is standing on the nodes again.
+    buildClassTrees();
+    const Quiet quiet(this);
+    for (const auto& [tree, key] : stood)
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (nodeKey(*it) == key) {
+                tree->setCurrentItem(*it);
+                (*it)->setSelected(true);
+                break;
+            }
 }
 
 void ClassNavigator::refreshHostList() {

@@ -129,9 +129,12 @@ protected:
     // The class dialog in mode New, Modify or Move on the navigator's class tree.
     virtual void openClassDialog(ActionMode mode, const char* context) = 0;
     // The class table the navigator's class tree shows ("" when it shows none that can change),
-    // and the reading of its trees again, standing where it stood where that node is left.
+    // the building of its trees from the class array, and its search-range tree (nullptr when
+    // none). Another window changed the classes: the trees are built again and stand on the nodes
+    // they stood on while these remain.
     virtual QString classTable() const { return QString(); }
-    virtual void reloadClassTrees() {}
+    virtual void buildClassTrees() {}
+    virtual QTreeWidget* searchRangeTree() const { return nullptr; }
     // After a class of classTable() was added, renamed, moved or deleted here.
     void classesWritten();
     // Asks the host's list pane for a new query.
@@ -180,6 +183,7 @@ protected:
 
 private:
     void otherClassesWritten(const QString& table);
+    void reloadClassTrees();
 
     QPointer<AppEvents> m_events;
     bool m_telling = false;

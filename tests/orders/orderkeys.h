@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace orderKeys {
 
@@ -28,6 +29,20 @@ inline void type(QLineEdit* box, const QString& text) {
 
 inline void enter(QWidget* w) {
     QTest::keyClick(w, Qt::Key_Return);
+}
+
+// A line through the band: the stamp taken from the type-ahead list by typing, then prices and
+// counts, added with Enter in the last box.
+inline void addLine(frmOrderItem* w, const QString& typed, const QString& priceNew, const QString& countNew,
+                    const QString& priceCancel, const QString& countCancel) {
+    type(w->txtWareName, typed);
+    ASSERT_TRUE(w->isStampListVisible());
+    enter(w->txtWareName);
+    type(w->txtPriceNew, priceNew);
+    type(w->txtCountNew, countNew);
+    type(w->txtPriceCancel, priceCancel);
+    type(w->txtCountCancel, countCancel);
+    enter(w->txtCountCancel);
 }
 
 } // namespace orderKeys

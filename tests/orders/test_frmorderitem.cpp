@@ -48,18 +48,9 @@ protected:
         w->show();
         QCoreApplication::processEvents();
     }
-    // A line through the band: the stamp taken from the type-ahead list by typing, then prices
-    // and counts, added with Enter in the last box.
     void addLine(const QString& typed, const QString& priceNew, const QString& countNew,
                  const QString& priceCancel = QStringLiteral("0.00"), const QString& countCancel = QStringLiteral("0")) {
-        type(w->txtWareName, typed);
-        ASSERT_TRUE(w->isStampListVisible());
-        enter(w->txtWareName);
-        type(w->txtPriceNew, priceNew);
-        type(w->txtCountNew, countNew);
-        type(w->txtPriceCancel, priceCancel);
-        type(w->txtCountCancel, countCancel);
-        enter(w->txtCountCancel);
+        orderKeys::addLine(w.get(), typed, priceNew, countNew, priceCancel, countCancel);
     }
     void chooseContact1() {
         type(w->txtContactId, QStringLiteral("集邮"));

@@ -21,6 +21,7 @@
 #include "stamps/frmstockinit.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/orders/orderkeys.h"
+#include "tests/stamps/gridsteps.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 
 using namespace orderListTest;
 using namespace orderKeys;
+using namespace gridSteps;
 
 namespace {
 
@@ -50,23 +52,9 @@ protected:
         testWindows::closeMainWindow(main);
         OrderLists::TearDown();
     }
-    static void settle(int ms = 30) {
-        const QDeadlineTimer until(ms);
-        while (!until.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
     template <class W> W* open(const char* tool, const QString& key) {
         main->dispatch(QString::fromLatin1(tool));
         return qobject_cast<W*>(main->child(key));
-    }
-    static void click(StampNavigator* nav, const char* key) {
-        nav->setCurrTab(0);
-        nav->treClass->setCurrentItem(navTree::find(nav->treClass, QString::fromLatin1(key)));
-    }
-    static int rowOf(BatchListPane* pane, qint64 stamp) {
-        for (int r = 0; r < pane->tdgList->rowCount(); ++r)
-            if (pane->tdgList->cellValue(r, QStringLiteral("stamp_id")).toLongLong() == stamp) return r;
-        return -1;
     }
     static void trigger(ActionBar* bar, const char* key) {
         const QList<QAction*> actions = bar->toolActions(QString::fromLatin1(key));
@@ -88,14 +76,7 @@ protected:
     // A line of the stamp typed by code, through the band.
     void addLine(const QString& typed, const QString& priceNew, const QString& countNew,
                  const QString& priceCancel = QStringLiteral("0.00"), const QString& countCancel = QStringLiteral("0")) {
-        type(order->txtWareName, typed);
-        ASSERT_TRUE(order->isStampListVisible());
-        enter(order->txtWareName);
-        type(order->txtPriceNew, priceNew);
-        type(order->txtCountNew, countNew);
-        type(order->txtPriceCancel, priceCancel);
-        type(order->txtCountCancel, countCancel);
-        enter(order->txtCountCancel);
+        orderKeys::addLine(order.get(), typed, priceNew, countNew, priceCancel, countCancel);
     }
     void chooseContact() {
         type(order->txtContactId, QStringLiteral("张三"));
