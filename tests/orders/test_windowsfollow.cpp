@@ -13,11 +13,14 @@
 #include "app/ui/listgrid.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
+#include "contacts/frmcontact.h"
+#include "contacts/frmcontactselect.h"
 #include "orders/frmorder.h"
 #include "orders/frmorderitem.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
+#include "stamps/frmstampselect.h"
 #include "stamps/frmstockinit.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/orders/orderkeys.h"
@@ -509,18 +512,43 @@ TEST_F(WindowsFollow, AClassDeletedInOneWindowLeavesEveryNavigator) {
     auto* batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
     ASSERT_NE(batch, nullptr);
     click(stock->mixNav, "G_17");
-    for (StampNavigator* nav : {stamps->mixNav, stock->mixNav, batch->mixNav})
+    // The picker, as the order window opens it with the notices of the run.
+    frmStampSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(true);
+    for (StampNavigator* nav : {stamps->mixNav, stock->mixNav, batch->mixNav, picker.mixNav})
         ASSERT_NE(navTree::find(nav->treClass, QStringLiteral("G_100001")), nullptr);
     click(stamps->mixNav, "G_100001");
     stamps->mixNav->ClassDelete();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_code=100001")), 0)
         << boxes.lastText().toStdString();
-    for (StampNavigator* nav : {stamps->mixNav, stock->mixNav, batch->mixNav}) {
+    for (StampNavigator* nav : {stamps->mixNav, stock->mixNav, batch->mixNav, picker.mixNav}) {
         EXPECT_EQ(navTree::find(nav->treClass, QStringLiteral("G_100001")), nullptr);
         EXPECT_EQ(navTree::find(nav->treSearchRange, QStringLiteral("G_100001")), nullptr);
     }
     // The other navigators stand where they stood.
     EXPECT_EQ(navTree::key(stock->mixNav->treClass->currentItem()), QStringLiteral("G_17"));
+}
+
+// A contact class deleted in the contact picker leaves the open contact window's trees.
+TEST_F(WindowsFollow, AContactClassDeletedInThePickerLeavesTheContactWindow) {
+    conn().execute(QStringLiteral("INSERT INTO tContactClass (class_code,class_name,parent_class_code,class_level) "
+                                  "VALUES (100003,'空类别',0,1)"));
+    modClass::loadClassArrays();
+    showContactWindow();
+    auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
+    ASSERT_NE(contacts, nullptr);
+    frmContactSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(true);
+    ASSERT_NE(navTree::find(contacts->mixNav->treClass, QStringLiteral("G_100003")), nullptr);
+    picker.mixNav->setCurrTab(0);
+    picker.mixNav->treClass->setCurrentItem(navTree::find(picker.mixNav->treClass, QStringLiteral("G_100003")));
+    picker.mixNav->ClassDelete();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContactClass WHERE class_code=100003")), 0)
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(navTree::find(contacts->mixNav->treClass, QStringLiteral("G_100003")), nullptr);
+    EXPECT_EQ(navTree::find(contacts->mixNav->treSearchRange, QStringLiteral("G_100003")), nullptr);
 }
 
 // What is typed into an open cell of the opening-stock grid reaches the file when the search runs
