@@ -567,14 +567,15 @@ bool frmOrderItem::takePendingEdits() {
     if (m_lineRefused) return false;
     // A date typed and not yet left; the box holds the order's date once it is taken.
     if (!txtOrderDate->isReadOnly() && txtOrderDate->text() != m_order.orderDate() && !dateEdited()) return false;
-    if (!txtPriceAct->isReadOnly()) {
+    // The actual amount is taken as it is typed; what cannot be read as a number would be lost.
+    if (!txtPriceAct->isReadOnly() && !txtPriceAct->text().trimmed().isEmpty()) {
         double act = 0;
         if (!modCommon::readTypedNumber(txtPriceAct->text(), &act)) {
             modCommon::msgWarning(QStringLiteral("请输入数字!"));
             txtPriceAct->setFocus();
             return false;
         }
-        if (txtPriceAct->text() != money(m_order.priceAct())) m_order.setPriceAct(act);
+        if (std::fabs(act - m_order.priceAct()) >= 0.005) m_order.setPriceAct(act);
     }
     return true;
 }

@@ -307,6 +307,23 @@ TEST_F(WindowsFollow, SaveTakesWhatIsStillTypedInTheOrderWindow) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no='DIDA-20240203-0001' AND "
                                    "order_date='2024-02-03' AND status='0110'")),
               1);
+    order.reset();
+
+    // An actual amount that is no number stops the save instead of being dropped.
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"));
+    type(order->txtPriceAct, QStringLiteral("4O"));
+    trigger(order->abMain(), "miItemSave");
+    EXPECT_TRUE(order->isVisible());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入数字!"));
+    type(order->txtPriceAct, QStringLiteral("0.5"));
+    trigger(order->abMain(), "miItemSave");
+    EXPECT_FALSE(order->isVisible());
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT price_act FROM tOrder WHERE order_no=?"),
+                                   {order->order().orderNo()})
+                         .toDouble(),
+                     0.5);
 }
 
 // A refused 保存并新建 leaves the window as it was: 保存 then saves and closes, and no question
