@@ -107,7 +107,8 @@ bool countOf(const QString& text, qint64* count) {
         return true;
     }
     double v = 0;
-    if (!modCommon::readTypedNumber(text, &v) || v != std::floor(v) || std::fabs(v) > 32767) return false;
+    if (!modCommon::readTypedNumber(text, &v) || v != std::floor(v) || std::fabs(v) > double(holdings::kCountMax))
+        return false;
     *count = qint64(v);
     return true;
 }

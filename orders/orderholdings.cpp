@@ -16,7 +16,8 @@ constexpr int kErrOrderRow = 3197;
 
 } // namespace
 
-bool deltasForSave(qint32 orderClass, const QList<modOrder::StampDiff>& diff, QList<holdings::Delta>* deltas) {
+bool deltasForSave(qint32 orderClass, const QList<modOrder::StampDiff>& diff,
+                   QList<holdings::Delta>* deltas) {
     deltas->clear();
     const int factor = modOrder::holdingFactor(orderClass);
     if (factor == 0) return false;

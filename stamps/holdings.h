@@ -70,7 +70,8 @@ Result apply(db::Connection& conn, const QList<Delta>& deltas, Purpose purpose =
 // stored now, read in the same transaction, moves the opening count and the holding beside it
 // alike, so purchases and sales saved meanwhile stay in the holding. Refused as apply refuses;
 // the typed count itself must lie in 0..kCountMax.
-Result setOpening(db::Connection& conn, qint64 stampId, const qint64* countNewInit, const qint64* countCancelInit);
+Result setOpening(db::Connection& conn, qint64 stampId, const qint64* countNewInit,
+                  const qint64* countCancelInit);
 
 // The stored counts of a stamp; false when there is no such stamp.
 bool readCounts(db::Connection& conn, qint64 stampId, Counts* counts);

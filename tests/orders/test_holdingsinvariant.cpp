@@ -28,7 +28,8 @@ protected:
         // Start from holdings that are their opening counts, as in a file without orders.
         conn().execute(QStringLiteral("UPDATE tStamp SET (count_new, count_cancel) = "
                                       "(count_new_init, count_cancel_init)"));
-        const db::Recordset rs = conn().query(QStringLiteral("SELECT stamp_id FROM tStamp ORDER BY stamp_id"));
+        const db::Recordset rs =
+            conn().query(QStringLiteral("SELECT stamp_id FROM tStamp ORDER BY stamp_id"));
         for (int r = 0; r < rs.rowCount(); ++r)
             stamps.append(rs.value(r, 0).toLongLong());
     }
@@ -51,7 +52,8 @@ protected:
             "s.count_new_init + coalesce((SELECT sum(CASE o.order_class_code WHEN 1010 THEN w.count_new "
             "  ELSE -w.count_new END) FROM tOrderWare w JOIN tOrder o ON o.order_no = w.order_no "
             "  WHERE w.stamp_id = s.stamp_id AND o.status = '0110'), 0), "
-            "s.count_cancel_init + coalesce((SELECT sum(CASE o.order_class_code WHEN 1010 THEN w.count_cancel "
+            "s.count_cancel_init + coalesce((SELECT sum(CASE o.order_class_code WHEN 1010 THEN "
+            "w.count_cancel "
             "  ELSE -w.count_cancel END) FROM tOrderWare w JOIN tOrder o ON o.order_no = w.order_no "
             "  WHERE w.stamp_id = s.stamp_id AND o.status = '0110'), 0) "
             "FROM tStamp s"));
@@ -83,7 +85,10 @@ TEST_F(HoldingsInvariant, TwoHundredMixedWritesKeepEveryHoldingTheSumOfItsParts)
         case Purchase:
         case Sale: {
             OrderItemData order(op == Purchase ? 1010 : 2010);
-            ASSERT_TRUE(order.startNew(conn(), QStringLiteral("2025-03-%1").arg(1 + pick(28), 2, 10, QLatin1Char('0'))).ok);
+            ASSERT_TRUE(
+                order
+                    .startNew(conn(), QStringLiteral("2025-03-%1").arg(1 + pick(28), 2, 10, QLatin1Char('0')))
+                    .ok);
             order.setContact(1, QStringLiteral("集邮门市部"));
             const int lines = 1 + pick(3);
             for (int l = 0; l < lines; ++l) {
@@ -96,8 +101,10 @@ TEST_F(HoldingsInvariant, TwoHundredMixedWritesKeepEveryHoldingTheSumOfItsParts)
             }
             const OrderCheck r = order.save(conn(), QStringLiteral("Quorvel"));
             ok = r.ok;
-            if (ok) saved << order.orderNo();
-            else order.dropPlaceholder(conn());
+            if (ok)
+                saved << order.orderNo();
+            else
+                order.dropPlaceholder(conn());
             break;
         }
         case Modify: {
@@ -125,7 +132,8 @@ TEST_F(HoldingsInvariant, TwoHundredMixedWritesKeepEveryHoldingTheSumOfItsParts)
             break;
         }
         }
-        if (ok) ++done;
+        if (ok)
+            ++done;
         else {
             ++refused;
             EXPECT_TRUE(stored() == before) << "a refused step changed counts at step " << step;

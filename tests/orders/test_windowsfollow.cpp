@@ -6,8 +6,8 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/appevents.h"
-#include "app/core/globals.h"
 #include "app/core/clslangchs.h"
+#include "app/core/globals.h"
 #include "app/frmmain.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
@@ -65,10 +65,12 @@ protected:
         actions.first()->trigger();
     }
     static qint64 stored(const char* field, qint64 stamp) {
-        return count(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(QLatin1String(field)), {stamp});
+        return count(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(QLatin1String(field)),
+                     {stamp});
     }
     // The order window of the class as the main window's tools open it, shown without blocking.
-    frmOrderItem* newOrderWindow(qint32 orderClass, ActionMode mode = ActionMode::New, const QString& no = {}) {
+    frmOrderItem* newOrderWindow(qint32 orderClass, ActionMode mode = ActionMode::New,
+                                 const QString& no = {}) {
         order = std::make_unique<frmOrderItem>();
         order->setAppEvents(main->events());
         if (!order->Init(orderClass, mode, no)) return nullptr;
@@ -78,7 +80,8 @@ protected:
     }
     // A line of the stamp typed by code, through the band.
     void addLine(const QString& typed, const QString& priceNew, const QString& countNew,
-                 const QString& priceCancel = QStringLiteral("0.00"), const QString& countCancel = QStringLiteral("0")) {
+                 const QString& priceCancel = QStringLiteral("0.00"),
+                 const QString& countCancel = QStringLiteral("0")) {
         orderKeys::addLine(order.get(), typed, priceNew, countNew, priceCancel, countCancel);
     }
     void chooseContact() {
@@ -90,7 +93,8 @@ protected:
         if (!newOrderWindow(1010)) return QString();
         chooseContact();
         if (used)
-            addLine(QStringLiteral("P1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), count);
+            addLine(QStringLiteral("P1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                    count);
         else
             addLine(QStringLiteral("P1"), QStringLiteral("1"), count);
         trigger(order->abMain(), "miItemSave");
@@ -117,22 +121,24 @@ protected:
         if (!pane) return;
         SCOPED_TRACE(what);
         const bool prices = pane->edits().target() == BatchEdits::Target::Quotation;
-        const QStringList fields = prices ? QStringList{QStringLiteral("price_market_new_ori"),
-                                                        QStringLiteral("price_market_cancel_ori"),
-                                                        QStringLiteral("count_new"), QStringLiteral("count_cancel")}
-                                          : QStringList{QStringLiteral("count_new_init"),
-                                                        QStringLiteral("count_cancel_init"),
-                                                        QStringLiteral("count_new"), QStringLiteral("count_cancel")};
+        const QStringList fields =
+            prices ? QStringList{QStringLiteral("price_market_new_ori"),
+                                 QStringLiteral("price_market_cancel_ori"), QStringLiteral("count_new"),
+                                 QStringLiteral("count_cancel")}
+                   : QStringList{QStringLiteral("count_new_init"), QStringLiteral("count_cancel_init"),
+                                 QStringLiteral("count_new"), QStringLiteral("count_cancel")};
         for (int r = 0; r < pane->tdgList->rowCount(); ++r) {
             const qint64 stamp = pane->tdgList->cellValue(r, QStringLiteral("stamp_id")).toLongLong();
             for (const QString& f : fields) {
                 const bool ofSet = f.startsWith(QLatin1String("price_market"));
                 const QVariant file =
-                    ofSet ? conn().scalar(QStringLiteral("SELECT %1 FROM tStampQuotation WHERE stamp_id=? AND "
-                                                         "quotation_id=?")
-                                              .arg(f),
-                                          {stamp, pane->tdgList->cellValue(r, QStringLiteral("quotation_id"))})
-                          : conn().scalar(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(f), {stamp});
+                    ofSet
+                        ? conn().scalar(QStringLiteral("SELECT %1 FROM tStampQuotation WHERE stamp_id=? AND "
+                                                       "quotation_id=?")
+                                            .arg(f),
+                                        {stamp, pane->tdgList->cellValue(r, QStringLiteral("quotation_id"))})
+                        : conn().scalar(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(f),
+                                        {stamp});
                 EXPECT_DOUBLE_EQ(pane->edits().value(r, f).toDouble(), file.toDouble())
                     << "stamp " << stamp << " " << f.toStdString();
             }
@@ -147,9 +153,10 @@ protected:
             const int col = rows->fieldIndex(QString::fromLatin1(field));
             if (col < 0) continue;
             for (int r = 0; r < rows->rowCount(); ++r) {
-                const QVariant file = conn().scalar(
-                    QStringLiteral("SELECT %1 FROM vStamp WHERE stamp_id=? AND quotation_id=?").arg(QLatin1String(field)),
-                    {rows->value(r, id), gCurrQuotationId.toLongLong()});
+                const QVariant file =
+                    conn().scalar(QStringLiteral("SELECT %1 FROM vStamp WHERE stamp_id=? AND quotation_id=?")
+                                      .arg(QLatin1String(field)),
+                                  {rows->value(r, id), gCurrQuotationId.toLongLong()});
                 EXPECT_DOUBLE_EQ(rows->value(r, col).toDouble(), file.toDouble())
                     << "stamp " << rows->value(r, id).toLongLong() << " " << field;
             }
@@ -160,11 +167,12 @@ protected:
         const QStringList numbers = numbersOf(*w->mixList->rows());
         for (const QString& no : numbers)
             EXPECT_TRUE(orderExists(no)) << no.toStdString();
-        EXPECT_EQ(numbers.size(),
-                  count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_class_code=1010 AND order_date "
-                                       "BETWEEN ? AND ?"),
-                        {w->mixNav->dtpOrderDateBegin->date().toString(QStringLiteral("yyyy-MM-dd")),
-                         w->mixNav->dtpOrderDateEnd->date().toString(QStringLiteral("yyyy-MM-dd"))}));
+        EXPECT_EQ(
+            numbers.size(),
+            count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_class_code=1010 AND order_date "
+                                 "BETWEEN ? AND ?"),
+                  {w->mixNav->dtpOrderDateBegin->date().toString(QStringLiteral("yyyy-MM-dd")),
+                   w->mixNav->dtpOrderDateEnd->date().toString(QStringLiteral("yyyy-MM-dd"))}));
     }
 
     ScriptedMessages boxes;
@@ -178,9 +186,9 @@ protected:
 // count typed there moves the holding by its own difference and keeps the order's copies.
 TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
     struct Case {
-        bool used;          // the used counts, else the mint ones
-        bool typedBefore;   // the opening count typed before the order (its row still being edited)
-        bool orderDeleted;  // the order deleted again before the row is left
+        bool used;         // the used counts, else the mint ones
+        bool typedBefore;  // the opening count typed before the order (its row still being edited)
+        bool orderDeleted; // the order deleted again before the row is left
     } cases[] = {{false, false, false}, {true, false, false}, {false, true, false},
                  {true, true, false},   {false, false, true}, {true, true, true}};
     auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
@@ -188,8 +196,8 @@ TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
     BatchListPane* pane = stock->mixList;
     click(stock->mixNav, "G_17");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "used " << c.used << " typed before " << c.typedBefore << " deleted "
-                                        << c.orderDeleted);
+        SCOPED_TRACE(testing::Message() << "used " << c.used << " typed before " << c.typedBefore
+                                        << " deleted " << c.orderDeleted);
         const char* initField = c.used ? "count_cancel_init" : "count_new_init";
         const char* heldField = c.used ? "count_cancel" : "count_new";
         const int row = rowOf(pane, 100001), other = rowOf(pane, 100002);
@@ -214,7 +222,8 @@ TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
         EXPECT_EQ(stored(initField, 100001), init0 + 2);
         EXPECT_EQ(stored(heldField, 100001), held0 + moved + 2);
         expectGridTrue(pane, "after the row was left");
-        EXPECT_TRUE(boxes.shown.isEmpty() || !boxes.lastText().contains(QStringLiteral("不能"))) << boxes.lastText().toStdString();
+        EXPECT_TRUE(boxes.shown.isEmpty() || !boxes.lastText().contains(QStringLiteral("不能")))
+            << boxes.lastText().toStdString();
     }
 }
 
@@ -254,7 +263,7 @@ TEST_F(WindowsFollow, AnOpeningCountIsJudgedAgainstTheHoldingOfTheFile) {
 TEST_F(WindowsFollow, SaveTakesWhatIsStillTypedInTheOrderWindow) {
     struct Case {
         const char* what;
-        int column;       // of the lines grid; -1 for the date box
+        int column; // of the lines grid; -1 for the date box
         const char* text;
         bool saved;
         const char* field; // of the line in the file
@@ -269,7 +278,8 @@ TEST_F(WindowsFollow, SaveTakesWhatIsStillTypedInTheOrderWindow) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(newOrderWindow(1010), nullptr);
         chooseContact();
-        addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
+        addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                QStringLiteral("1"));
         ASSERT_EQ(order->order().lines().size(), 1);
         const QString no = order->order().orderNo();
         const QModelIndex index = order->tdgList->model()->index(0, c.column);
@@ -283,14 +293,17 @@ TEST_F(WindowsFollow, SaveTakesWhatIsStillTypedInTheOrderWindow) {
         EXPECT_EQ(order->isVisible(), !c.saved);
         if (c.saved) {
             EXPECT_EQ(boxes.lastText(), QStringLiteral("现款采购单据[") + no + QStringLiteral("]保存成功!"));
-            EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT %1 FROM tOrderWare WHERE order_no=?")
-                                               .arg(QLatin1String(c.field)),
-                                           {no})
+            EXPECT_DOUBLE_EQ(conn()
+                                 .scalar(QStringLiteral("SELECT %1 FROM tOrderWare WHERE order_no=?")
+                                             .arg(QLatin1String(c.field)),
+                                         {no})
                                  .toDouble(),
                              c.expected);
         } else {
             EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
-            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}), 0);
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}),
+                0);
             boxes.answer(Msg::Answer::No);
             order->close();
         }
@@ -320,8 +333,9 @@ TEST_F(WindowsFollow, SaveTakesWhatIsStillTypedInTheOrderWindow) {
     type(order->txtPriceAct, QStringLiteral("0.5"));
     trigger(order->abMain(), "miItemSave");
     EXPECT_FALSE(order->isVisible());
-    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT price_act FROM tOrder WHERE order_no=?"),
-                                   {order->order().orderNo()})
+    EXPECT_DOUBLE_EQ(conn()
+                         .scalar(QStringLiteral("SELECT price_act FROM tOrder WHERE order_no=?"),
+                                 {order->order().orderNo()})
                          .toDouble(),
                      0.5);
 }
@@ -342,9 +356,10 @@ TEST_F(WindowsFollow, ARefusedSaveAndNewLeavesTheWindowAsItWas) {
     order->close();
     for (const ShownBox& b : boxes.shown)
         EXPECT_NE(b.text, kCloseQuestion);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE status='0110' AND order_no LIKE 'DIDA-%' "
-                                   "AND contact_id=100001 AND price_total=2")),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM tOrder WHERE status='0110' AND order_no LIKE 'DIDA-%' "
+                             "AND contact_id=100001 AND price_total=2")),
+        1);
 
     // 是 in the close question saves, and the window closes after it.
     ASSERT_NE(newOrderWindow(1010), nullptr);
@@ -357,7 +372,8 @@ TEST_F(WindowsFollow, ARefusedSaveAndNewLeavesTheWindowAsItWas) {
     ASSERT_FALSE(boxes.shown.isEmpty());
     EXPECT_EQ(boxes.shown.first().text, kCloseQuestion);
     EXPECT_FALSE(order->isVisible());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}),
+              1);
 
     // A saved order opened to change and left unchanged closes without a question.
     ASSERT_NE(newOrderWindow(1010, ActionMode::Modify, no), nullptr);
@@ -451,7 +467,8 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
     auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
     ASSERT_NE(stock, nullptr);
     click(stock->mixNav, "G_17");
-    auto* batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+    auto* batch =
+        open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
     ASSERT_NE(batch, nullptr);
     click(batch->mixNav, "G_17");
     auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
@@ -487,13 +504,15 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
     BatchListPane* pane = stock->mixList;
     const int row = rowOf(pane, 100002);
     pane->tdgList->setCurrentRow(row);
-    ASSERT_TRUE(pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")), QStringLiteral("3")));
+    ASSERT_TRUE(pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")),
+                                QStringLiteral("3")));
     pane->tdgList->setCurrentRow(rowOf(pane, 100001));
     expectAllTrue("an opening count written");
     BatchListPane* prices = batch->mixList;
     const int priceRow = rowOf(prices, 100001);
     prices->tdgList->setCurrentRow(priceRow);
-    ASSERT_TRUE(prices->cellTyped(priceRow, prices->tdgList->columnOfField(QStringLiteral("price_market_new_ori")),
+    ASSERT_TRUE(prices->cellTyped(priceRow,
+                                  prices->tdgList->columnOfField(QStringLiteral("price_market_new_ori")),
                                   QStringLiteral("33")));
     prices->tdgList->setCurrentRow(rowOf(prices, 100002));
     expectAllTrue("a price written");
@@ -518,15 +537,17 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
 
 // A class deleted in the stamp window leaves the trees of the other open navigators too.
 TEST_F(WindowsFollow, AClassDeletedInOneWindowLeavesEveryNavigator) {
-    conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
-                                  "VALUES (100001,'空类别',0,1)"));
+    conn().execute(
+        QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
+                       "VALUES (100001,'空类别',0,1)"));
     modClass::loadClassArrays();
     showStampWindow();
     auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
     ASSERT_NE(stamps, nullptr);
     auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
     ASSERT_NE(stock, nullptr);
-    auto* batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+    auto* batch =
+        open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
     ASSERT_NE(batch, nullptr);
     click(stock->mixNav, "G_17");
     // The picker, as the order window opens it with the notices of the run.
@@ -549,8 +570,9 @@ TEST_F(WindowsFollow, AClassDeletedInOneWindowLeavesEveryNavigator) {
 
 // A contact class deleted in the contact picker leaves the open contact window's trees.
 TEST_F(WindowsFollow, AContactClassDeletedInThePickerLeavesTheContactWindow) {
-    conn().execute(QStringLiteral("INSERT INTO tContactClass (class_code,class_name,parent_class_code,class_level) "
-                                  "VALUES (100003,'空类别',0,1)"));
+    conn().execute(
+        QStringLiteral("INSERT INTO tContactClass (class_code,class_name,parent_class_code,class_level) "
+                       "VALUES (100003,'空类别',0,1)"));
     modClass::loadClassArrays();
     showContactWindow();
     auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
@@ -560,7 +582,8 @@ TEST_F(WindowsFollow, AContactClassDeletedInThePickerLeavesTheContactWindow) {
     picker.Init(true);
     ASSERT_NE(navTree::find(contacts->mixNav->treClass, QStringLiteral("G_100003")), nullptr);
     picker.mixNav->setCurrTab(0);
-    picker.mixNav->treClass->setCurrentItem(navTree::find(picker.mixNav->treClass, QStringLiteral("G_100003")));
+    picker.mixNav->treClass->setCurrentItem(
+        navTree::find(picker.mixNav->treClass, QStringLiteral("G_100003")));
     picker.mixNav->ClassDelete();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContactClass WHERE class_code=100003")), 0)
         << boxes.lastText().toStdString();
