@@ -11,6 +11,7 @@
 #include "app/frmmain.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
+#include "classes/frmclass.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
 #include "contacts/frmcontact.h"
@@ -27,6 +28,8 @@
 #include "tests/stamps/gridsteps.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
@@ -566,6 +569,34 @@ TEST_F(WindowsFollow, AClassDeletedInOneWindowLeavesEveryNavigator) {
     }
     // The other navigators stand where they stood.
     EXPECT_EQ(navTree::key(stock->mixNav->treClass->currentItem()), QStringLiteral("G_17"));
+}
+
+// A class renamed through the class dialog of the stamp window is renamed in the other navigators.
+TEST_F(WindowsFollow, AClassRenamedInOneWindowIsRenamedInEveryNavigator) {
+    conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
+                                  "VALUES (100002,'旧名',0,1)"));
+    modClass::loadClassArrays();
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    click(stamps->mixNav, "G_100002");
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto* dialog = qobject_cast<frmClass*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        dialog->txtClassName->setText(QStringLiteral("新名"));
+        if (!dialog->cmdOk_Click()) dialog->reject();
+    });
+    poll->start();
+    stamps->mixNav->ClassModify();
+    QTreeWidgetItem* node = navTree::find(stock->mixNav->treClass, QStringLiteral("G_100002"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("新名")) << boxes.lastText().toStdString();
 }
 
 // A contact class deleted in the contact picker leaves the open contact window's trees.
