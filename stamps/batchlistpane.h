@@ -40,6 +40,8 @@ public:
     void setAppEvents(AppEvents* events);
     // The listed stamps among stampIds read again from the data file.
     void rereadStamps(const QList<qint64>& stampIds);
+    // True when the pane reads its list again on the notices of the run.
+    bool followsNotices() const { return !m_events.isNull(); }
     void SetStyle();
     void RefreshColumnHeader();
 
