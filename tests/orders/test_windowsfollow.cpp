@@ -652,3 +652,25 @@ TEST_F(WindowsFollow, TheOpeningStockGridTakesAnOpenEditorOnSearchAndClose) {
         EXPECT_EQ(stored("count_cancel", 100002), held0 + 3);
     }
 }
+
+// With QV_SCREENSHOT_DIR set: the opening-stock grid with a count still being typed while an
+// order moved the same stamp, and the stamp window beside it, tiled.
+TEST_F(WindowsFollow, Screens) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    click(stamps->mixNav, "G_17");
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    BatchListPane* pane = stock->mixList;
+    click(stock->mixNav, "G_17");
+    const int row = rowOf(pane, 100001);
+    pane->tdgList->setCurrentRow(row);
+    ASSERT_TRUE(pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")),
+                                QStringLiteral("2")));
+    ASSERT_FALSE(purchaseP1(false, QStringLiteral("5")).isEmpty());
+    main->dispatch(QStringLiteral("miWindowTitleH"));
+    EXPECT_TRUE(screenshots::shoot(main, folder, QStringLiteral("windowsFollow")));
+}
