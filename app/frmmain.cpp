@@ -2,6 +2,7 @@
 
 #include "app/compaction.h"
 #include "app/core/apperror.h"
+#include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
@@ -208,6 +209,7 @@ frmMain* frmMain::instance() {
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     g_main = this;
+    m_events = new AppEvents(this);
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/images/quorvel.png")));
@@ -271,30 +273,33 @@ void frmMain::buildDispatch() {
         const QString key = QString::fromLatin1(tool);
         const qint32 code = orderClass;
         m_commands.insert(key, [this, key, code] {
-            showChild(frmOrder::childKey(code), [code] { return new frmOrder(code); }, key);
+            showChild(frmOrder::childKey(code), [this, code] { return makeFollowing<frmOrder>(code); }, key);
         });
     }
     m_commands.insert(QStringLiteral("miQuotation"), [this] {
         frmQuotation dlg(this);
         dlg.exec();
+        // A set made, changed or deleted: the windows showing prices read them again.
+        if (dlg.setsChanged()) m_events->allStampsTouched();
     });
     m_commands.insert(QStringLiteral("miQuotationBatchUpdate"), [this] {
-        showChild(QStringLiteral("frmQuotationBatchUpdate"), [] { return new frmQuotationBatchUpdate; },
+        showChild(QStringLiteral("frmQuotationBatchUpdate"), [this] { return makeFollowing<frmQuotationBatchUpdate>(); },
                   QStringLiteral("miQuotationBatchUpdate"));
     });
     m_commands.insert(QStringLiteral("miStockInit"), [this] {
-        showChild(QStringLiteral("frmStockInit"), [] { return new frmStockInit; }, QStringLiteral("miStockInit"));
+        showChild(QStringLiteral("frmStockInit"), [this] { return makeFollowing<frmStockInit>(); },
+                  QStringLiteral("miStockInit"));
     });
-    // Another current set: the status band names it and the open stamp list shows its prices.
+    // Another current set: the status band names it and the open stamp lists show its prices.
     connect(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged, this, [this] {
         initStatusBar();
-        if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp"))))
-            stamps->mixList->RefreshList(true, ActionMode::View);
+        m_events->allStampsTouched();
     });
-    m_commands.insert(QStringLiteral("miOrderDidaNew"),
-                      [this] { frmOrderItem::showOrder(this, modOrder::kPurchase, ActionMode::New); });
+    m_commands.insert(QStringLiteral("miOrderDidaNew"), [this] {
+        frmOrderItem::showOrder(this, modOrder::kPurchase, ActionMode::New, QString(), m_events);
+    });
     m_commands.insert(QStringLiteral("miOrderXsxkNew"),
-                      [this] { frmOrderItem::showOrder(this, modOrder::kSale, ActionMode::New); });
+                      [this] { frmOrderItem::showOrder(this, modOrder::kSale, ActionMode::New, QString(), m_events); });
     wireOrderWindow();
     m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
@@ -354,14 +359,20 @@ void frmMain::buildDispatch() {
         frmDataRestore dlg(this);
         dlg.exec();
         // The data file was replaced, or a failure left the program without it.
-        if (dlg.restored()) reloadDataState();
+        if (dlg.restored()) {
+            reloadDataState();
+            m_events->everythingChanged();
+        }
         keepSessionOrReturnToLogin();
     }));
     m_commands.insert(QStringLiteral("miFileUpdate"), guarded([this] {
         frmUpgrade dlg(this);
         dlg.exec();
         // The imported data replaced the user's: reloaded as after a restore.
-        if (dlg.imported()) reloadDataState();
+        if (dlg.imported()) {
+            reloadDataState();
+            m_events->everythingChanged();
+        }
         keepSessionOrReturnToLogin();
     }));
     m_commands.insert(QStringLiteral("miAdmin"), [this] {
@@ -370,7 +381,14 @@ void frmMain::buildDispatch() {
             modCommon::msgWarning(QStringLiteral("只有系统管理员才能进行系统维护!"));
             return;
         }
-        frmAdmin dlg({[] { return modCommonDB::canOperateDatabase(); }, [this] { reloadDataState(); }}, this);
+        // A reset or the clearing of all orders rewrote the file: every open window reads again.
+        frmAdmin dlg({[] { return modCommonDB::canOperateDatabase(); },
+                      [this] {
+                          reloadDataState();
+                          m_events->everythingChanged();
+                      },
+                      [this] { m_events->everythingChanged(); }},
+                     this);
         dlg.exec();
         keepSessionOrReturnToLogin();
     });
@@ -396,8 +414,9 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miSysTrayRestore"), [this] { showMainWindow(); });
 }
 
-// The order window is opened from the panes' trades tabs, finds its help page beside the help
-// contents and has the open stamp window show the holdings its saves moved.
+// The order window is opened from the panes' trades tabs (to view, which writes nothing) and finds
+// its help page beside the help contents. What its saves write reaches the other windows through
+// the notices handed to it by the window that opens it.
 void frmMain::wireOrderWindow() {
     const auto viewOrder = [](QWidget* parent, qint32 orderClass, const QString& orderNo) {
         frmOrderItem::showOrder(parent, orderClass, ActionMode::View, orderNo);
@@ -406,10 +425,6 @@ void frmMain::wireOrderWindow() {
     ContactItemTab::setOrderViewer(viewOrder);
     frmOrderItem::setHelpOpener([](QWidget* owner, const QString& topic) {
         HelpWindow::showPage(QFileInfo(gAppInfo().HelpFileName).absolutePath() + QLatin1Char('/') + topic, owner);
-    });
-    frmOrderItem::setHoldingsListener([this](const QList<qint64>& stampIds) {
-        if (auto* stamps = qobject_cast<frmStamp*>(child(QStringLiteral("frmStamp"))))
-            stamps->mixList->showHoldingsOf(stampIds);
     });
 }
 
@@ -634,7 +649,7 @@ void showStampWindow() {
     try {
         if (frmMain* main = frmMain::instance())
             main->showChild(
-                QStringLiteral("frmStamp"), [] { return new frmStamp; }, QStringLiteral("miStamp"));
+                QStringLiteral("frmStamp"), [main] { return main->makeFollowing<frmStamp>(); }, QStringLiteral("miStamp"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.showStampWindow()"), e);
     }
@@ -643,7 +658,8 @@ void showStampWindow() {
 void showContactWindow() {
     try {
         if (frmMain* main = frmMain::instance())
-            main->showChild(QStringLiteral("frmContact"), [] { return new frmContact; }, QStringLiteral("miContact"));
+            main->showChild(QStringLiteral("frmContact"), [main] { return main->makeFollowing<frmContact>(); },
+                            QStringLiteral("miContact"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmContact.showContactWindow()"), e);
     }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ActionBar;
+class AppEvents;
 class QMdiArea;
 class QPrinter;
 
@@ -42,6 +43,14 @@ public:
 
     // The one main window of the run, or nullptr before the login.
     static frmMain* instance();
+    // The notices of the run, handed to every window the main window makes.
+    AppEvents* events() const { return m_events; }
+    // A feature window made with args, handed the notices of the run.
+    template <class W, class... Args> W* makeFollowing(Args... args) const {
+        auto* w = new W(args...);
+        w->setAppEvents(m_events);
+        return w;
+    }
 
     // The child-window registry: each kind of child window (its key) is open at most once.
     // showChild brings the open one to the front, or makes one with make() and shows it
@@ -74,6 +83,7 @@ private:
     void showHelp();
 
     QMdiArea* m_mdi = nullptr;
+    AppEvents* m_events = nullptr;
     QHash<QString, QPointer<QWidget>> m_children;
     QHash<QString, std::function<void()>> m_commands;
     std::unique_ptr<QPrinter> m_pageSetup; // kept for the run, so the choices carry over

@@ -212,10 +212,14 @@ void ContactNavigator::openClassDialog(ActionMode mode, const char* context) {
         const Quiet quiet(this);
         frmClass dialog(this);
         dialog.setActionType(kContactClassTable, gxContactClass, int(mode), treClass, treSearchRange, nullptr);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted) classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx(context), e);
     }
+}
+
+QString ContactNavigator::classTable() const {
+    return kContactClassTable;
 }
 
 void ContactNavigator::ClassDelete() {
@@ -238,6 +242,7 @@ void ContactNavigator::ClassDelete() {
         if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
         treClass->setFocus();
         modClass::loadClassArray(kContactClassTable, *gxContactClass);
+        classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("ClassDelete()"), e);
     }

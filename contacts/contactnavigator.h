@@ -67,6 +67,9 @@ private:
     void initCombo();
     void changeNode(QTreeWidgetItem* node);
     void openClassDialog(ActionMode mode, const char* context) override;
+    QString classTable() const override;
+    void buildClassTrees() override { RefreshContactClass(); }
+    QTreeWidget* searchRangeTree() const override { return treSearchRange; }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 

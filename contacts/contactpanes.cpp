@@ -2,6 +2,7 @@
 
 #include "app/browse/navwidth.h"
 #include "app/browse/threepanes.h"
+#include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/ui/actionbar.h"
@@ -9,6 +10,14 @@
 #include "contacts/contactbrowsetools.h"
 
 #include <QSplitter>
+
+void ContactPanes::setAppEvents(AppEvents* events) {
+    mixNav->setAppEvents(events);
+    if (!events) return;
+    QObject::connect(events, &AppEvents::ordersChanged, mixItem, [item = mixItem] {
+        if (!item->IDCurr.isEmpty()) item->setItem(item->IDCurr);
+    });
+}
 
 void ContactPanes::buildPanes(QWidget* window) {
     m_window = window;

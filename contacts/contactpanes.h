@@ -9,6 +9,7 @@
 #include "contacts/frmcontactitem.h"
 
 class ActionBar;
+class AppEvents;
 class QSplitter;
 class QWidget;
 
@@ -21,6 +22,9 @@ public:
 
     // The navigator's, the list's and the item pane's looks, in this order.
     void SetStyle();
+    // The notices of the run: the navigator follows other windows' class changes and tells of
+    // its own; the contact pane shows the contact's orders again after orders were written.
+    void setAppEvents(AppEvents* events);
 
     // BrowseHostOf
     ActionBar* abMain() override { return m_abMain; }

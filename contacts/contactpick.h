@@ -27,4 +27,6 @@ std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QStri
 
 // The contact picker over parent, shown modal and already searched with searchText when that is
 // not empty; the contact picked, or nothing when it closed without a pick.
-std::optional<ContactPick> pickContact(QWidget* parent, const QString& searchText);
+// events, when given, carries the class changes made in the picker to the other windows.
+class AppEvents;
+std::optional<ContactPick> pickContact(QWidget* parent, const QString& searchText, AppEvents* events = nullptr);

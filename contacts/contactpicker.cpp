@@ -3,9 +3,10 @@
 #include "app/core/errortail.h"
 #include "contacts/frmcontactselect.h"
 
-std::optional<ContactPick> pickContact(QWidget* parent, const QString& searchText) {
+std::optional<ContactPick> pickContact(QWidget* parent, const QString& searchText, AppEvents* events) {
     try {
         frmContactSelect picker(parent);
+        picker.setAppEvents(events);
         picker.Init(true, searchText.trimmed());
         picker.exec();
         return picker.picked();

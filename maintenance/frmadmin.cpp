@@ -75,6 +75,7 @@ void frmAdmin::cmdInitOrder_Click() {
             Msg::Answer::Yes)
             return;
         maintenance::clearAllOrders(modCommonDB::gConn());
+        if (m_host.dataWritten) m_host.dataWritten();
         modCommon::msgInfo(QStringLiteral("单据初始化成功!"));
     } catch (const std::exception& e) {
         modCommon::showErrorOnly(e);
@@ -89,6 +90,7 @@ void frmAdmin::cmdUpdateQuotation_Click() {
                           Msg::Buttons::YesNo) != Msg::Answer::Yes)
             return;
         const int changed = maintenance::copyOldPrices(modCommonDB::gConn());
+        if (m_host.dataWritten) m_host.dataWritten();
         modCommon::msgInfo(QStringLiteral("操作成功!\r\n共复制了 %1 条行情。").arg(changed));
     } catch (const std::exception& e) {
         modCommon::showErrorOnly(e);

@@ -18,6 +18,8 @@ public:
         // Reloads what the program holds from the data file: current quotation, class arrays,
         // column settings.
         std::function<void()> reloadData;
+        // Told after orders or prices were rewritten with the child windows open.
+        std::function<void()> dataWritten;
     };
 
     explicit frmAdmin(Host host, QWidget* parent = nullptr);

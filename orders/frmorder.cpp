@@ -2,6 +2,7 @@
 
 #include "app/browse/navwidth.h"
 #include "app/browse/threepanes.h"
+#include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -11,12 +12,13 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/tooltable.h"
 #include "orders/frmorderitem.h"
-#include "orders/holdings.h"
+#include "orders/orderholdings.h"
 #include "orders/modorder.h"
 #include "orders/rptorderlist.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QSplitter>
 
 namespace {
@@ -167,9 +169,24 @@ void frmOrder::ItemView() {
     openOrderWindow(ActionMode::View, mixItem->orderNo(), "ItemView()");
 }
 
+void frmOrder::setAppEvents(AppEvents* events) {
+    if (m_events) disconnect(m_events, nullptr, this, nullptr);
+    m_events = events;
+    if (!m_events) return;
+    connect(m_events, &AppEvents::ordersChanged, this, [this] {
+        if (m_writing) return;
+        try {
+            mixList->RefreshList(false, ActionMode::View);
+        } catch (const std::exception& e) {
+            modCommon::logError(ctx("ordersChanged()"), e);
+        }
+    });
+}
+
 void frmOrder::openOrderWindow(ActionMode mode, const QString& orderNo, const char* context) {
     try {
-        const std::optional<QString> saved = frmOrderItem::showOrder(this, m_orderClass, mode, orderNo);
+        const QScopedValueRollback<bool> writing(m_writing, true);
+        const std::optional<QString> saved = frmOrderItem::showOrder(this, m_orderClass, mode, orderNo, m_events);
         if (saved) followSavedOrder(*saved);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx(context), e);
@@ -205,12 +222,17 @@ void frmOrder::ItemDelete() {
 
 bool frmOrder::deleteOrder(const QString& orderNo) {
     try {
-        const holdings::Result result = holdings::deleteOrder(modCommonDB::gConn(), orderNo);
+        QList<qint64> touched;
+        const holdings::Result result = orderHoldings::deleteOrder(modCommonDB::gConn(), orderNo, &touched);
         if (!result.ok) {
             Msg::warning(result.message);
             return false;
         }
         mixList->RefreshList(false, ActionMode::View);
+        if (m_events) {
+            const QScopedValueRollback<bool> writing(m_writing, true);
+            m_events->orderWritten(touched);
+        }
         return true;
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("deleteOrder()"), e);

@@ -9,9 +9,11 @@
 #include "orders/ordernavigator.h"
 #include "orders/orderviewpane.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class ActionBar;
+class AppEvents;
 class QSplitter;
 
 class frmOrder : public QWidget, public BrowseHostOf<OrderNavigator, OrderViewPane> {
@@ -47,6 +49,10 @@ public:
     // After the order window saved an order: the list is read again and stands on it.
     void followSavedOrder(const QString& orderNo);
 
+    // The notices of the run: the window tells of the orders it deletes and the order window it
+    // opens tells of its saves; the list reads again when another window wrote orders.
+    void setAppEvents(AppEvents* events);
+
     // The tool bar's click, by the tool's key.
     void abMain_ToolClick(const QString& key);
 
@@ -69,4 +75,6 @@ private:
     qint32 m_orderClass = 0;
     ActionBar* m_abMain = nullptr;
     bool m_unloaded = false;
+    bool m_writing = false; // the window's own write, which it follows itself
+    QPointer<AppEvents> m_events;
 };

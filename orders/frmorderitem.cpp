@@ -1,5 +1,6 @@
 #include "orders/frmorderitem.h"
 
+#include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
@@ -90,11 +91,6 @@ frmOrderItem::HelpOpener& helpOpener() {
     return opener;
 }
 
-frmOrderItem::HoldingsListener& holdingsListener() {
-    static frmOrderItem::HoldingsListener listener;
-    return listener;
-}
-
 QString money(double value) {
     return QString::number(value, 'f', 2);
 }
@@ -111,7 +107,8 @@ bool countOf(const QString& text, qint64* count) {
         return true;
     }
     double v = 0;
-    if (!modCommon::readTypedNumber(text, &v) || v != std::floor(v) || std::fabs(v) > 32767) return false;
+    if (!modCommon::readTypedNumber(text, &v) || v != std::floor(v) || std::fabs(v) > double(holdings::kCountMax))
+        return false;
     *count = qint64(v);
     return true;
 }
@@ -129,10 +126,6 @@ void frmOrderItem::setHelpOpener(HelpOpener opener) {
     helpOpener() = std::move(opener);
 }
 
-void frmOrderItem::setHoldingsListener(HoldingsListener listener) {
-    holdingsListener() = std::move(listener);
-}
-
 frmOrderItem::frmOrderItem(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmOrderItem"));
     setWindowTitle(QStringLiteral("单据维护"));
@@ -142,6 +135,10 @@ frmOrderItem::frmOrderItem(QWidget* parent) : QDialog(parent) {
 }
 
 frmOrderItem::~frmOrderItem() = default;
+
+void frmOrderItem::setAppEvents(AppEvents* events) {
+    m_events = events;
+}
 
 void frmOrderItem::buildLayout() {
     auto* ceMain = new QWidget(this);
@@ -332,9 +329,10 @@ void frmOrderItem::buildLayout() {
 // --- Opening --------------------------------------------------------------------------------------
 
 std::optional<QString> frmOrderItem::showOrder(QWidget* parent, qint32 orderClass, ActionMode mode,
-                                               const QString& orderNo) {
+                                               const QString& orderNo, AppEvents* events) {
     try {
         frmOrderItem w(parent);
+        w.setAppEvents(events);
         if (!w.Init(orderClass, mode, orderNo)) return std::nullopt;
         w.exec();
         return w.lastSaved();
@@ -364,6 +362,12 @@ bool frmOrderItem::Init(qint32 orderClass, ActionMode mode, const QString& order
                                        ? m_order.startCopy(conn, orderNo)
                                        : m_order.startNew(conn, modCommon::formatDate(QDate::currentDate(), QStringLiteral("-")));
         m_mode = ActionMode::New;
+        // Without its source a copy has nothing to start from: the window does not open.
+        if (!started.ok && mode == ActionMode::NewCopy && !started.dbFailure &&
+            started.message == QStringLiteral("找不到单据!")) {
+            modCommon::msgWarning(started.message);
+            return false;
+        }
         // Without a number the window still opens, so the user can pick another date.
         if (!started.ok) {
             if (started.dbFailure) modCommon::showSysError(started.message);
@@ -464,8 +468,18 @@ void frmOrderItem::showLines() {
         rows->setValue(r, cRemark, l.remark);
     }
     const int current = tdgList->currentRow();
-    tdgList->setArray(rows);
-    if (!lines.isEmpty()) tdgList->setCurrentRow(qBound(0, current, int(lines.size()) - 1));
+    const XArrayPtr shown = tdgList->array();
+    if (shown && shown->rowCount() == rows->rowCount() && shown->columnCount() == rows->columnCount()) {
+        // The same lines changed values (a cell typed into): the grid's rows are updated in place,
+        // so the editor being committed still belongs to the grid.
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (int c = 0; c < int(kLineColumns); ++c)
+                shown->setValue(r, c, rows->value(r, c));
+        tdgList->viewport()->update();
+    } else {
+        tdgList->setArray(rows);
+        if (!lines.isEmpty()) tdgList->setCurrentRow(qBound(0, current, int(lines.size()) - 1));
+    }
     m_abMain->setToolEnabled(QStringLiteral("miWareDelete"), !m_readOnly && !lines.isEmpty());
     showTotals();
 }
@@ -484,16 +498,18 @@ void frmOrderItem::lineEdited(int row, int column, const QVariant& value) {
     case cCountCancel: ok = countOf(text, &countCancel); break;
     default: return;
     }
-    if (!ok || !m_order.setLineValues(row, countNew, priceNew, countCancel, priceCancel))
+    if (!ok || !m_order.setLineValues(row, countNew, priceNew, countCancel, priceCancel)) {
+        m_lineRefused = true;
         modCommon::msgWarning(column == cCountNew || column == cCountCancel ? QStringLiteral("请输入不小于零的整数!")
                                                                             : QStringLiteral("请输入不小于零的数字!"));
+    }
     showLines();
 }
 
 // --- Header ---------------------------------------------------------------------------------------
 
-void frmOrderItem::dateEdited() {
-    if (m_readOnly || txtOrderDate->isReadOnly() || m_checkingDate) return;
+bool frmOrderItem::dateEdited() {
+    if (m_readOnly || txtOrderDate->isReadOnly() || m_checkingDate) return true;
     const QScopedValueRollback<bool> checking(m_checkingDate, true);
     QString code;
     try {
@@ -504,12 +520,12 @@ void frmOrderItem::dateEdited() {
     const QString date = code.size() == 8 ? modCommon::codeToDate(code) : QString();
     if (date == m_order.orderDate() && !m_order.orderNo().isEmpty()) {
         txtOrderDate->setText(date);
-        return;
+        return true;
     }
     if (date.isEmpty()) {
         modCommon::msgWarning(QStringLiteral("请输入完整日期!"));
         txtOrderDate->setFocus();
-        return;
+        return false;
     }
     const OrderCheck moved = m_order.changeDate(modCommonDB::gConn(), date);
     if (!moved.ok) {
@@ -517,17 +533,18 @@ void frmOrderItem::dateEdited() {
         else modCommon::msgWarning(moved.message);
         txtOrderDate->setText(m_order.orderDate());
         txtOrderDate->setFocus();
-        return;
+        return false;
     }
     modCommon::setTagText(txtOrderDate, m_order.orderDate());
     modCommon::setTagText(txtOrderNo, m_order.orderNo());
+    return true;
 }
 
 void frmOrderItem::resolveContact() {
     const QString text = txtContactId->text();
     if (text.isEmpty() || text == modCommon::tagOf(txtContactId)) return;
     std::optional<ContactPick> found = modContact::setContactIdAndName(modCommonDB::gConn(), text);
-    if (!found) found = ::pickContact(this, text);
+    if (!found) found = ::pickContact(this, text, m_events);
     if (!found) return;
     m_order.setContact(found->contactId, found->contactName);
     modCommon::setTagText(txtContactId, QString::number(found->contactId));
@@ -537,11 +554,31 @@ void frmOrderItem::resolveContact() {
 
 void frmOrderItem::pickContact() {
     if (m_readOnly) return;
-    const std::optional<ContactPick> found = ::pickContact(this, QString());
+    const std::optional<ContactPick> found = ::pickContact(this, QString(), m_events);
     if (!found) return;
     m_order.setContact(found->contactId, found->contactName);
     modCommon::setTagText(txtContactId, QString::number(found->contactId));
     txtContactName->setText(found->contactName);
+}
+
+bool frmOrderItem::takePendingEdits() {
+    // A tool takes no focus: an editor still open in the lines grid has not handed its value over.
+    m_lineRefused = false;
+    tdgList->commitOpenEditor();
+    if (m_lineRefused) return false;
+    // A date typed and not yet left; the box holds the order's date once it is taken.
+    if (!txtOrderDate->isReadOnly() && txtOrderDate->text() != m_order.orderDate() && !dateEdited()) return false;
+    // The actual amount is taken as it is typed; what cannot be read as a number would be lost.
+    if (!txtPriceAct->isReadOnly() && !txtPriceAct->text().trimmed().isEmpty()) {
+        double act = 0;
+        if (!modCommon::readTypedNumber(txtPriceAct->text(), &act)) {
+            modCommon::msgWarning(QStringLiteral("请输入数字!"));
+            txtPriceAct->setFocus();
+            return false;
+        }
+        if (std::fabs(act - m_order.priceAct()) >= 0.005) m_order.setPriceAct(act);
+    }
+    return true;
 }
 
 bool frmOrderItem::takeHeader(bool quiet) {
@@ -633,7 +670,7 @@ void frmOrderItem::clearBand() {
 void frmOrderItem::pickStamp() {
     if (m_readOnly) return;
     m_busy = true;
-    const std::optional<StampPick> pick = frmStampSelect::pickStamp(this);
+    const std::optional<StampPick> pick = frmStampSelect::pickStamp(this, m_events);
     m_busy = false;
     // Stamps may have been made or deleted inside the picker.
     try {
@@ -850,7 +887,7 @@ bool frmOrderItem::ItemSave() {
             return false;
         }
     }
-    if (!takeHeader(false)) return false;
+    if (!takePendingEdits() || !takeHeader(false)) return false;
     const QList<qint64> moving = m_order.stampsMoved();
     const OrderCheck saved = m_order.save(modCommonDB::gConn(), gAppInfo().UserId);
     if (!saved.ok) {
@@ -862,7 +899,7 @@ bool frmOrderItem::ItemSave() {
     m_lastSaved = m_order.orderNo();
     showHeader();
     showLines();
-    if (holdingsListener() && !moving.isEmpty()) holdingsListener()(moving);
+    if (m_events) m_events->orderWritten(moving);
     modCommon::msgInfo(modOrder::getOrderClassName(m_order.orderClass()) + QStringLiteral("单据[") + m_order.orderNo()
                        + QStringLiteral("]保存成功!"));
     if (m_mode != ActionMode::SaveNew) closeWindow();
@@ -873,6 +910,8 @@ bool frmOrderItem::startNew(bool hold) {
     db::Connection& conn = modCommonDB::gConn();
     const QString source = m_order.orderNo();
     OrderItemData next(m_order.orderClass());
+    // The remark typed goes on with the copy.
+    if (hold) next.setRemark(m_order.remark());
     const OrderCheck started = hold ? next.startCopy(conn, source)
                                     : next.startNew(conn, modCommon::formatDate(QDate::currentDate(), QStringLiteral("-")));
     if (!started.ok && started.message == QStringLiteral("找不到单据!")) return false;
@@ -889,8 +928,11 @@ bool frmOrderItem::startNew(bool hold) {
 
 void frmOrderItem::ItemSaveNew() {
     if (m_readOnly || m_mode == ActionMode::Modify) return;
+    const ActionMode was = m_mode;
     m_mode = ActionMode::SaveNew;
     const bool saved = ItemSave();
+    // A refused save leaves the window as it was: 保存 then saves and closes again.
+    m_mode = was;
     if (saved) {
         QCoreApplication::processEvents();
         startNew(chkHoldData->isChecked());
@@ -908,13 +950,22 @@ void frmOrderItem::closeWindow() {
 bool frmOrderItem::confirmClose() {
     if (m_closing || m_mode == ActionMode::View) return true;
     try {
+        // A value still in a cell editor counts as typed; a refused one has said so already.
+        tdgList->commitOpenEditor();
         takeHeader(true);
-        if (m_mode == ActionMode::Modify && !m_order.isChanged() && !hasUnfinishedLine()) return true;
+        const bool dateTyped = !txtOrderDate->isReadOnly() && txtOrderDate->text() != m_order.orderDate();
+        if (!m_order.isChanged() && !hasUnfinishedLine() && !dateTyped) {
+            // Nothing unsaved: no question; an order never saved gives its number back.
+            if (m_mode != ActionMode::Modify) m_order.dropPlaceholder(modCommonDB::gConn());
+            m_closing = true;
+            return true;
+        }
         switch (Msg::question(kCloseQuestion, Msg::Buttons::YesNoCancel)) {
         case Msg::Answer::Yes:
             // A successful save closes the window; a failed one keeps it open with everything
             // entered.
-            ItemSave();
+            if (!ItemSave()) return false;
+            if (!m_closing) closeWindow();
             return false;
         case Msg::Answer::No:
             if (m_mode != ActionMode::Modify) m_order.dropPlaceholder(modCommonDB::gConn());

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/core/appevents.h"
 #include "orders/orderitemdata.h"
 #include "orders/stampchoices.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,18 +34,18 @@ public:
     // An order window over parent, shown modal: orderClass 1010 or 2010; mode New (0, orderNo
     // empty), NewCopy (8, a copy of orderNo), Modify (1) or View (4) of orderNo. Answers the number
     // of the last order saved in it, or nothing when none was saved (a list can then stand on it).
+    // events, when given, is told of every save, and handed to the pickers opened from the window.
     static std::optional<QString> showOrder(QWidget* parent, qint32 orderClass, ActionMode mode,
-                                            const QString& orderNo = {});
+                                            const QString& orderNo = {}, AppEvents* events = nullptr);
 
     // What the window's 帮助 opens (the shell's help window); without one it does nothing.
     using HelpOpener = std::function<void(QWidget* owner, const QString& topic)>;
     static void setHelpOpener(HelpOpener opener);
     // The help topic of the window, beside the help contents page.
     static QString helpTopic() { return QStringLiteral("guide/common/orderItem.htm"); }
-    // Told the stamps whose holdings a save changed, after the commit (the open stamp window
-    // shows their new holdings).
-    using HoldingsListener = std::function<void(const QList<qint64>& stampIds)>;
-    static void setHoldingsListener(HoldingsListener listener);
+    // The notices of the run: after each committed save the window tells the stamps whose
+    // holdings it moved and that orders changed.
+    void setAppEvents(AppEvents* events);
 
     // Prepares the window for the class and mode; false when it cannot open (a message was shown).
     bool Init(qint32 orderClass, ActionMode mode, const QString& orderNo);
@@ -99,12 +101,16 @@ private:
     void showStampList(bool show);
     void clearBand();
     void loadStampChoices();
-    void dateEdited();
+    bool dateEdited();
     void applyCountDefault(QLineEdit* price, QLineEdit* count);
     void lineEdited(int row, int column, const QVariant& value);
     // Takes the header boxes into the model before a save or the close question; false when the
     // contact typed since its lookup resolves to none (a warning was shown).
     bool takeHeader(bool quiet);
+    // Takes what is still typed and not yet taken (an open cell editor of the lines, the date box,
+    // the actual amount) before a save or the close question; false, with the message shown, when
+    // one of them is refused.
+    bool takePendingEdits();
     bool hasUnfinishedLine() const;
     bool startNew(bool hold);
     void focusField(OrderField field);
@@ -122,4 +128,6 @@ private:
     bool m_checkingDate = false;
     qint64 m_chosenStampId = 0;   // the stamp taken from the list or the picker; 0 when typed
     std::optional<QString> m_lastSaved;
+    QPointer<AppEvents> m_events;
+    bool m_lineRefused = false;   // the last value typed into the lines grid was refused
 };

@@ -313,7 +313,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     const OrderCheck checked = checkItem();
     if (!checked.ok) return checked;
     QList<holdings::Delta> deltas;
-    if (!holdings::deltasForSave(m_orderClass, modOrder::getOrderWareDiff(countsOf(m_stored), countsOf(m_lines)),
+    if (!orderHoldings::deltasForSave(m_orderClass, modOrder::getOrderWareDiff(countsOf(m_stored), countsOf(m_lines)),
                                  &deltas))
         return OrderCheck::failed(QStringLiteral("未知的单据类别(%1)，不能保存!").arg(m_orderClass), OrderField::None);
 

@@ -9,7 +9,7 @@
 // holdings exactly once and writes every line.
 #pragma once
 
-#include "orders/holdings.h"
+#include "orders/orderholdings.h"
 
 #include <QDateTime>
 #include <QList>

@@ -4,12 +4,12 @@
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
-
+#include "stamps/holdings.h"
 
 namespace {
 
-constexpr qint64 kCountMin = -32768;
-constexpr qint64 kCountMax = 32767;
+using holdings::kCountMax;
+using holdings::kCountMin;
 
 QString lower(const QString& field) {
     return field.trimmed().toLower();
@@ -55,15 +55,36 @@ QVariant BatchEdits::storedValue(int row, const QString& field) const {
     return m_rows ? m_rows->value(row, fieldOf(field)) : QVariant();
 }
 
+QString BatchEdits::openingFieldOf(const QString& holdingField) const {
+    if (m_target != Target::StockInit) return QString();
+    const QString f = lower(holdingField);
+    if (f == QLatin1String("count_new")) return QStringLiteral("count_new_init");
+    if (f == QLatin1String("count_cancel")) return QStringLiteral("count_cancel_init");
+    return QString();
+}
+
 QVariant BatchEdits::value(int row, const QString& field) const {
     const QString f = lower(field);
     if (row == m_pendingRow && m_pending.contains(f)) return m_pending.value(f);
+    // A holding beside a typed opening count shows the change the count will carry into it,
+    // counted from the holding stored now, so orders saved meanwhile stay in it.
+    const QString opening = openingFieldOf(f);
+    if (row == m_pendingRow && !opening.isEmpty() && m_pending.contains(opening))
+        return storedValue(row, f).toLongLong() + m_pending.value(opening).toLongLong()
+               - storedValue(row, opening).toLongLong();
     return storedValue(row, field);
 }
 
 bool BatchEdits::isChanged(int row, const QString& field) const {
     const QString f = lower(field);
-    return (row == m_pendingRow && m_pending.contains(f)) || m_written.value(row).contains(f);
+    const QString opening = openingFieldOf(f);
+    return (row == m_pendingRow && (m_pending.contains(f) || (!opening.isEmpty() && m_pending.contains(opening))))
+           || m_written.value(row).contains(f);
+}
+
+void BatchEdits::rowsReread(const QList<int>& rows) {
+    for (int row : rows)
+        m_written.remove(row);
 }
 
 BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QString& text) const {
@@ -123,6 +144,7 @@ BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QStri
         }
         v.changes.insert(target, moved);
     }
+    // The data file's counts decide again when the row is written.
     v.accepted = true;
     return v;
 }
@@ -133,8 +155,8 @@ BatchEdits::Verdict BatchEdits::edit(int row, const QString& field, const QStrin
     Verdict v = check(row, field, text);
     if (!v.accepted) return v;
     m_pendingRow = row;
-    for (auto it = v.changes.constBegin(); it != v.changes.constEnd(); ++it)
-        m_pending.insert(it.key(), it.value());
+    // Only what was typed is kept: the holding beside an opening count follows from it.
+    m_pending.insert(lower(field), v.changes.value(lower(field)));
     return v;
 }
 
@@ -143,40 +165,58 @@ void BatchEdits::discardPending() {
     m_pending.clear();
 }
 
-void BatchEdits::writePending(db::Connection& conn) {
-    if (m_pendingRow < 0) return;
+holdings::Result BatchEdits::writePending(db::Connection& conn) {
+    if (m_pendingRow < 0) return {};
     const int row = m_pendingRow;
     const QVariantMap values = m_pending;
     // Whatever happens below, the row is no longer pending: a refused row shows its stored values.
     discardPending();
     if (!m_rows) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        if (kindOf(it.key()) == Kind::ReadOnly)
+            throw AppError(5, QStringLiteral("The column %1 cannot be written.").arg(it.key()));
+    const QVariant stampId = m_rows->value(row, m_rows->fieldIndex(QStringLiteral("stamp_id")));
+
+    if (m_target == Target::StockInit) {
+        // Opening counts move the holdings: the holdings module writes them as deltas.
+        const auto typed = [&values](const char* field, qint64* out) -> const qint64* {
+            const auto it = values.constFind(QLatin1String(field));
+            if (it == values.constEnd()) return nullptr;
+            *out = it->toLongLong();
+            return out;
+        };
+        qint64 mint = 0, used = 0;
+        const qint64 id = modCommon::toWholeNumber(stampId);
+        const holdings::Result r =
+            holdings::setOpening(conn, id, typed("count_new_init", &mint), typed("count_cancel_init", &used));
+        if (!r.ok) return r;
+        holdings::Counts now;
+        if (!holdings::readCounts(conn, id, &now))
+            throw AppError(3021, QStringLiteral("The row of stamp %1 no longer exists.").arg(id));
+        QVariantMap& written = m_written[row];
+        written.insert(QStringLiteral("count_new_init"), now.countNewInit);
+        written.insert(QStringLiteral("count_cancel_init"), now.countCancelInit);
+        written.insert(QStringLiteral("count_new"), now.countNew);
+        written.insert(QStringLiteral("count_cancel"), now.countCancel);
+        return {};
+    }
 
     QString set;
     QVariantList params;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        // The names are the fixed ones of kindOf and carriedField, never typed text.
-        const bool carried = m_target == Target::StockInit && (it.key() == QLatin1String("count_new") ||
-                                                               it.key() == QLatin1String("count_cancel"));
-        if (kindOf(it.key()) == Kind::ReadOnly && !carried)
-            throw AppError(5, QStringLiteral("The column %1 cannot be written.").arg(it.key()));
+        // The names are the fixed ones of kindOf, never typed text.
         if (!set.isEmpty()) set += QLatin1Char(',');
         set += it.key() + QStringLiteral("=?");
         params.append(it.value());
     }
-    QString sql;
-    const QVariant stampId = m_rows->value(row, m_rows->fieldIndex(QStringLiteral("stamp_id")));
-    if (m_target == Target::Quotation) {
-        const QVariant setId = m_rows->value(row, m_rows->fieldIndex(QStringLiteral("quotation_id")));
-        sql = QStringLiteral("UPDATE tStampQuotation SET ") + set +
-              QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
-        params << modCommon::toWholeNumber(stampId) << modCommon::toWholeNumber(setId);
-    } else {
-        sql = QStringLiteral("UPDATE tStamp SET ") + set + QStringLiteral(" WHERE stamp_id=?");
-        params << modCommon::toWholeNumber(stampId);
-    }
+    const QVariant setId = m_rows->value(row, m_rows->fieldIndex(QStringLiteral("quotation_id")));
+    const QString sql = QStringLiteral("UPDATE tStampQuotation SET ") + set +
+                        QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
+    params << modCommon::toWholeNumber(stampId) << modCommon::toWholeNumber(setId);
     if (conn.execute(sql, params) != 1)
         throw AppError(3021, QStringLiteral("The row of stamp %1 no longer exists.").arg(stampId.toString()));
     QVariantMap& written = m_written[row];
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         written.insert(it.key(), it.value());
+    return {};
 }

@@ -4,12 +4,14 @@
 //
 // The grids show a client-side recordset that is read once per query. A typed cell is checked
 // here as the kind of its column and, when accepted, kept as a pending value of its row; the
-// row is written, in one bound UPDATE, when the user leaves it, when the list is read again and
-// when the window closes. Written values are kept beside the recordset, so a list of 100,000
-// rows is never read again for one changed row.
+// row is written when the user leaves it, when the list is read again and when the window
+// closes: prices in one bound UPDATE, opening counts through the holdings module as deltas.
+// Written values are kept beside the recordset, so a list of 100,000 rows is never read again for
+// one changed row; rows read again from the file (another window wrote them) drop them.
 #pragma once
 
 #include "app/db/recordset.h"
+#include "stamps/holdings.h"
 
 #include <QHash>
 #include <QString>
@@ -53,21 +55,30 @@ public:
     // whole number 0..32767 whose difference to the cell keeps the holding beside it inside
     // -32768..32767 and, when the holding was not negative, at 0 or above.
     Verdict check(int row, const QString& field, const QString& text) const;
-    // Checks and, when accepted, keeps the changes as the pending values of the row. The pending
-    // row of another row must have been written first (AppError 5 otherwise).
+    // Checks and, when accepted, keeps the typed value as pending in its row (a holding beside an
+    // opening count shows the change it will carry). The pending row of another row must have been
+    // written first (AppError 5 otherwise).
     Verdict edit(int row, const QString& field, const QString& text);
 
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
-    // Writes the pending row in one UPDATE with every value bound; then its values count as
-    // stored. On failure the pending values are dropped (the cells show the stored values again)
-    // and the failure is thrown. Nothing pending: nothing happens.
-    void writePending(db::Connection& conn);
+    // Writes the pending row: prices in one UPDATE with every value bound; opening counts through
+    // the holdings module, as the difference to the opening count the data file holds then, so a
+    // holding moved by an order meanwhile is kept. Then its values count as stored. A refusal of
+    // the holdings module is answered (nothing written); a failure is thrown. Either way the
+    // pending values are dropped (the cells show the stored values again). Nothing pending:
+    // nothing happens.
+    holdings::Result writePending(db::Connection& conn);
     void discardPending();
+    // The rows were read again from the data file: what this buffer wrote to them is in them now.
+    // The pending row keeps what was typed into it.
+    void rowsReread(const QList<int>& rows);
 
 private:
     int fieldOf(const QString& field) const;
     QString carriedField(const QString& field) const;
+    // The opening count whose change a holding column carries ("" for other columns).
+    QString openingFieldOf(const QString& holdingField) const;
 
     Target m_target;
     std::shared_ptr<const db::Recordset> m_rows;

@@ -47,6 +47,11 @@ void BatchGridWindow::Form_Load(const QString& caption) {
     }
 }
 
+void BatchGridWindow::setAppEvents(AppEvents* events) {
+    mixNav->setAppEvents(events);
+    mixList->setAppEvents(events);
+}
+
 void BatchGridWindow::SetStyle() {
     try {
         mixNav->SetStyle();

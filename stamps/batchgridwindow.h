@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+class AppEvents;
 class QSplitter;
 
 class BatchGridWindow : public QWidget, public NavigatorHost {
@@ -19,6 +20,8 @@ public:
     QSplitter* ceMain = nullptr;
 
     void SetStyle();
+    // The notices of the run, for the navigator and the grid.
+    void setAppEvents(AppEvents* events);
     ListPane* navigatorList() override { return mixList; }
 
 protected:

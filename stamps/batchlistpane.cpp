@@ -1,6 +1,7 @@
 #include "stamps/batchlistpane.h"
 
 #include "app/core/apperror.h"
+#include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
@@ -113,6 +114,8 @@ void BatchListPane::RefreshList(bool blnReGet, ActionMode) {
         if (!m_nav) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
         tabMain->setCurrentIndex(0);
         // A row the data file refuses is reported by save(); the new choice is listed all the same.
+        // What is still in an open cell editor belongs to the row written.
+        commitOpenEditor();
         save();
         const SqlText query = m_nav->QuerySql();
         m_currentRow = -1;
@@ -150,13 +153,72 @@ void BatchListPane::bound() {
 bool BatchListPane::save() {
     if (!m_edits.hasPending()) return true;
     try {
-        m_edits.writePending(modCommonDB::gConn());
+        const int row = m_edits.pendingRow();
+        const qint64 stampId =
+            m_rows ? modCommon::toWholeNumber(m_rows->value(row, m_rows->fieldIndex(QStringLiteral("stamp_id")))) : 0;
+        const holdings::Result written = m_edits.writePending(modCommonDB::gConn());
         tdgList->viewport()->update();
+        if (!written.ok) {
+            Msg::warning(written.message);
+            return false;
+        }
+        if (m_events && stampId) m_events->stampsTouched({stampId});
         return true;
     } catch (const std::exception& e) {
         tdgList->viewport()->update();
         modCommon::reportError(ctx("save()"), e);
         return false;
+    }
+}
+
+void BatchListPane::setAppEvents(AppEvents* events) {
+    if (m_events) disconnect(m_events, nullptr, this, nullptr);
+    m_events = events;
+    if (!m_events) return;
+    connect(m_events, &AppEvents::stampsChanged, this, [this](const QList<qint64>& stampIds, bool all) {
+        if (!all) {
+            rereadStamps(stampIds);
+            return;
+        }
+        // The whole list anew: what is typed in an open editor is taken and written first.
+        commitOpenEditor();
+        RefreshList(true, ActionMode::View);
+    });
+}
+
+void BatchListPane::rereadStamps(const QList<qint64>& stampIds) {
+    try {
+        if (!m_rows || !m_rows->isOpen() || m_rows->rowCount() == 0 || stampIds.isEmpty()) return;
+        QStringList columns;
+        const bool prices = m_edits.target() == BatchEdits::Target::Quotation;
+        for (int c = 0; c < m_rows->columnCount(); ++c) {
+            const QString name = m_rows->columnName(c);
+            // The names are the list's own columns; the prices and keys of a set come from its rows.
+            const bool ofSet = prices && (name.compare(QLatin1String("quotation_id"), Qt::CaseInsensitive) == 0 ||
+                                          name.compare(QLatin1String("stamp_id"), Qt::CaseInsensitive) == 0 ||
+                                          name.startsWith(QLatin1String("price_market"), Qt::CaseInsensitive));
+            columns << (prices ? (ofSet ? QStringLiteral("Q.") : QStringLiteral("S.")) : QString()) + name;
+        }
+        QVariantList keys;
+        for (qint64 id : stampIds)
+            keys << id;
+        QList<int> rows;
+        if (prices) {
+            const QVariant setId = m_rows->value(0, m_rows->fieldIndex(QStringLiteral("quotation_id")));
+            rows = m_rows->rereadRows(QStringLiteral("stamp_id"), keys,
+                                      QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                                          QStringLiteral(" FROM tStampQuotation Q JOIN tStamp S ON S.stamp_id=Q.stamp_id"
+                                                         " WHERE Q.quotation_id=? AND Q.stamp_id=?"),
+                                      {modCommon::toWholeNumber(setId)});
+        } else {
+            rows = m_rows->rereadRows(QStringLiteral("stamp_id"), keys,
+                                      QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                                          QStringLiteral(" FROM tStamp WHERE stamp_id=?"));
+        }
+        m_edits.rowsReread(rows);
+        if (!rows.isEmpty()) tdgList->viewport()->update();
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("rereadStamps()"), e);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <memory>
 
+class AppEvents;
 class QTabWidget;
 class StampNavigator;
 
@@ -31,8 +32,16 @@ public:
     // reGet true runs the navigator's query anew, false reads the open one again; the edited row
     // is written first either way. The mode is not used.
     void RefreshList(bool blnReGet, ActionMode mode) override;
-    // Writes the edited row, if any. False when the data file refused it (shown and logged).
+    // Writes the edited row, if any. False when it was refused (the warning shown) or the data
+    // file failed (shown and logged). A written row is told to the other windows.
     bool save();
+    // The notices of the run: the pane tells of the rows it writes, and reads again the rows
+    // other windows touched (all: the list anew), the row being edited keeping what was typed.
+    void setAppEvents(AppEvents* events);
+    // The listed stamps among stampIds read again from the data file.
+    void rereadStamps(const QList<qint64>& stampIds);
+    // True when the pane reads its list again on the notices of the run.
+    bool followsNotices() const { return !m_events.isNull(); }
     void SetStyle();
     void RefreshColumnHeader();
 
@@ -77,6 +86,7 @@ private:
     QStringList m_redFields;
     QColor m_red;
     QPointer<QWidget> m_editor;
+    QPointer<AppEvents> m_events;
     int m_editorRow = -1, m_editorColumn = -1;
 };
 

@@ -169,7 +169,7 @@ void frmQuotation::toolClick(const QString& key) {
 void frmQuotation::openEditor(qint16 mode) {
     frmQuotationItem editor(this);
     editor.Init(this, mode);
-    editor.exec();
+    if (editor.exec() == QDialog::Accepted) m_setsChanged = true;
 }
 
 void frmQuotation::itemNew() {
@@ -201,6 +201,7 @@ void frmQuotation::itemDelete() {
             WaitCursor wait;
             QuotationSets::deleteSet(modCommonDB::gConn(), id);
         }
+        m_setsChanged = true;
         // The list stands on the set that followed the deleted one.
         const int row = tdgList->currentRow();
         CurrCode = row + 1 < m_sets.size() ? m_sets[row + 1].id : (row > 0 ? m_sets[row - 1].id : -1);

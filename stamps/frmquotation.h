@@ -40,6 +40,10 @@ public:
     void itemDelete();
     void itemSelect();
 
+    // True once a set was made, changed or deleted in the window (the other windows read their
+    // prices again).
+    bool setsChanged() const { return m_setsChanged; }
+
     ActionBar* abMain = nullptr;
     ListGrid* tdgList = nullptr;
     QCheckBox* chkHoldData = nullptr;
@@ -55,4 +59,5 @@ private:
     XArrayPtr m_rows;
     QList<QuotationSets::QuotationSet> m_sets;
     bool m_loaded = false;
+    bool m_setsChanged = false;
 };

@@ -35,8 +35,9 @@ void frmQuotationBatchUpdate::currentQuotationChanged() {
         }
         setWindowTitle(captionFor(gCurrQuotationDate));
         // The navigator reads the current set afresh; the pending row goes to the set it was
-        // typed in before the list changes.
-        mixList->RefreshList(true, ActionMode::View);
+        // typed in before the list changes. A pane that follows the notices of the run has been
+        // told already.
+        if (!mixList->followsNotices()) mixList->RefreshList(true, ActionMode::View);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("currentQuotationChanged()"), e);
     }

@@ -170,3 +170,8 @@ void frmStamp::abMain_ToolClick(const QString& key) {
         modCommon::logError(QStringLiteral("frmStamp.abMain_ToolClick()"), e);
     }
 }
+
+void frmStamp::setAppEvents(AppEvents* events) {
+    mixNav->setAppEvents(events);
+    mixList->followStamps(events);
+}

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ActionBar;
+class AppEvents;
 class QSplitter;
 class StampItemTab;
 
@@ -16,6 +17,10 @@ class frmStamp : public QWidget, public BrowseHostOf<StampNavigator, StampItemTa
 public:
     explicit frmStamp(QWidget* parent = nullptr);
     ~frmStamp() override;
+
+    // The notices of the run: the list follows other windows' writes, the navigator their class
+    // changes and tells of its own.
+    void setAppEvents(AppEvents* events);
 
     StampNavigator* mixNav = nullptr;
     StampListTab* mixList = nullptr;

@@ -127,9 +127,10 @@ void frmStampSelect::abMain_ToolClick(const QString& key) {
     }
 }
 
-std::optional<StampPick> frmStampSelect::pickStamp(QWidget* parent) {
+std::optional<StampPick> frmStampSelect::pickStamp(QWidget* parent, AppEvents* events) {
     try {
         frmStampSelect picker(parent);
+        picker.setAppEvents(events);
         picker.Init(true);
         picker.exec();
         return picker.picked();
@@ -137,4 +138,9 @@ std::optional<StampPick> frmStampSelect::pickStamp(QWidget* parent) {
         modCommon::reportError(QStringLiteral("frmStampSelect.pickStamp()"), e);
         return std::nullopt;
     }
+}
+
+void frmStampSelect::setAppEvents(AppEvents* events) {
+    mixNav->setAppEvents(events);
+    mixList->followStamps(events);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ActionBar;
+class AppEvents;
 class QSplitter;
 class StampItemTab;
 
@@ -36,7 +37,11 @@ public:
     std::optional<StampPick> picked() const { return m_pick; }
 
     // A picker over parent in pick mode, shown modal; the stamp picked, or nothing.
-    static std::optional<StampPick> pickStamp(QWidget* parent);
+    static std::optional<StampPick> pickStamp(QWidget* parent, AppEvents* events = nullptr);
+
+    // The notices of the run: the list follows other windows' writes, the navigator their class
+    // changes and tells of its own.
+    void setAppEvents(AppEvents* events);
 
     StampNavigator* mixNav = nullptr;
     StampListTab* mixList = nullptr;

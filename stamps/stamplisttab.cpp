@@ -1,5 +1,6 @@
 #include "stamps/stamplisttab.h"
 
+#include "app/core/appevents.h"
 #include "stamps/holdingstotals.h"
 
 #include "app/core/apperror.h"
@@ -100,6 +101,22 @@ void StampListTab::setItemHasRecord(bool hasRecord) {
 
 void StampListTab::setItemIdCurr(const QString& id) {
     if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
+}
+
+void StampListTab::followStamps(AppEvents* events) {
+    if (!events) return;
+    connect(events, &AppEvents::stampsChanged, this, [this](const QList<qint64>& stampIds, bool all) {
+        if (all)
+            RefreshList(true, ActionMode::View);
+        else
+            showHoldingsOf(stampIds);
+    });
+    // An order written without moving a holding (a price or the contact) is in the stamp pane's
+    // trades all the same.
+    connect(events, &AppEvents::ordersChanged, this, [this] {
+        StampItemTab* item = m_host ? m_host->browseItem() : nullptr;
+        if (item && !item->IDCurr.isEmpty()) item->setItem(item->IDCurr);
+    });
 }
 
 void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {

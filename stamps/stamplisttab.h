@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <memory>
 
+class AppEvents;
 class QTabWidget;
 class StampItemTab;
 
@@ -34,6 +35,8 @@ public:
     // The listed stamps among stampIds read again (an order moved their holdings), without
     // listing all stamps again; the item pane shows its stamp again when it is one of them.
     void showHoldingsOf(const QList<qint64>& stampIds);
+    // Follows the notices of the run: the touched stamps are read again, "all" lists anew.
+    void followStamps(AppEvents* events);
     // The statistics query: totals and the row count of the current choice.
     void getStat();
     void RefreshColumnHeader();

@@ -328,10 +328,14 @@ void StampNavigator::openClassDialog(ActionMode mode, const char* context) {
         const Quiet quiet(this);
         frmClass dialog(this);
         dialog.setActionType(kStampClassTable, gxStampClass, int(mode), treClass, treSearchRange, nullptr);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted) classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx(context), e);
     }
+}
+
+QString StampNavigator::classTable() const {
+    return kStampClassTable;
 }
 
 void StampNavigator::ClassDelete() {
@@ -357,6 +361,7 @@ void StampNavigator::ClassDelete() {
         if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
         treClass->setFocus();
         modClass::loadClassArray(kStampClassTable, *gxStampClass);
+        classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("ClassDelete()"), e);
     }

@@ -92,6 +92,9 @@ private:
     void changeNode(QTreeWidgetItem* node);
     void chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context);
     void openClassDialog(ActionMode mode, const char* context) override;
+    QString classTable() const override;
+    void buildClassTrees() override { RefreshStampClass(); }
+    QTreeWidget* searchRangeTree() const override { return treSearchRange; }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 

@@ -1,6 +1,7 @@
 #include "app/browse/classnavigator.h"
 
 #include "app/core/apperror.h"
+#include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
@@ -16,10 +17,12 @@
 #include <QLineEdit>
 #include <QEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -253,6 +256,46 @@ bool ClassNavigator::eventFilter(QObject* watched, QEvent* e) {
         return handled;
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void ClassNavigator::setAppEvents(AppEvents* events) {
+    if (m_events) disconnect(m_events, nullptr, this, nullptr);
+    m_events = events;
+    if (m_events)
+        connect(m_events, &AppEvents::classTreeChanged, this,
+                [this](const QString& table) { otherClassesWritten(table); });
+}
+
+void ClassNavigator::classesWritten() {
+    if (!m_events || classTable().isEmpty()) return;
+    const QScopedValueRollback<bool> telling(m_telling, true);
+    emit m_events->classTreeChanged(classTable());
+}
+
+void ClassNavigator::otherClassesWritten(const QString& table) {
+    if (m_telling || classTable().isEmpty()) return;
+    if (!table.isEmpty() && table.compare(classTable(), Qt::CaseInsensitive) != 0) return;
+    try {
+        reloadClassTrees();
+    } catch (const std::exception& e) {
+        modCommon::logError(errorContext("reloadClassTrees()"), e);
+    }
+}
+
+void ClassNavigator::reloadClassTrees() {
+    QList<std::pair<QTreeWidget*, QString>> stood;
+    for (QTreeWidget* tree : {treClass, searchRangeTree()})
+        if (tree && tree->currentItem()) stood.append({tree, nodeKey(tree->currentItem())});
+    // The feature's build is quiet itself; so is standing on the nodes again.
+    buildClassTrees();
+    const Quiet quiet(this);
+    for (const auto& [tree, key] : stood)
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (nodeKey(*it) == key) {
+                tree->setCurrentItem(*it);
+                (*it)->setSelected(true);
+                break;
+            }
 }
 
 void ClassNavigator::refreshHostList() {

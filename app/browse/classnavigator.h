@@ -7,9 +7,11 @@
 #include "app/browse/browsehost.h"
 #include "app/db/listordering.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
+class AppEvents;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -42,6 +44,10 @@ public:
 
     // The tab style and the style colour of the search face.
     void SetStyle();
+
+    // The notices of the run: the navigator tells of the classes its tools change, and reads its
+    // class trees again when another window changed a class of its table.
+    void setAppEvents(AppEvents* events);
 
     int CurrTab() const;
     void setCurrTab(int tab);
@@ -122,6 +128,15 @@ protected:
 
     // The class dialog in mode New, Modify or Move on the navigator's class tree.
     virtual void openClassDialog(ActionMode mode, const char* context) = 0;
+    // The class table the navigator's class tree shows ("" when it shows none that can change),
+    // the building of its trees from the class array, and its search-range tree (nullptr when
+    // none). Another window changed the classes: the trees are built again and stand on the nodes
+    // they stood on while these remain.
+    virtual QString classTable() const { return QString(); }
+    virtual void buildClassTrees() {}
+    virtual QTreeWidget* searchRangeTree() const { return nullptr; }
+    // After a class of classTable() was added, renamed, moved or deleted here.
+    void classesWritten();
     // Asks the host's list pane for a new query.
     void refreshHostList();
     static QTreeWidget* makeTree(QWidget* parent);
@@ -167,6 +182,11 @@ protected:
     QList<listOrdering::FieldChoice> m_orderChoices;
 
 private:
+    void otherClassesWritten(const QString& table);
+    void reloadClassTrees();
+
+    QPointer<AppEvents> m_events;
+    bool m_telling = false;
     bool m_keyStep = false;
     QLineEdit* m_searchKeyword = nullptr;
 };

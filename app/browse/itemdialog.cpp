@@ -3,6 +3,7 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/listgrid.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,8 +99,16 @@ void ItemDialog::abMain_ToolClick(const QString& key) {
     }
 }
 
+void ItemDialog::commitOpenEditors() {
+    // A tool takes no focus: a cell editor still open in one of the pane's grids has not handed
+    // its text over yet.
+    for (ListGrid* grid : findChildren<ListGrid*>())
+        grid->commitOpenEditor();
+}
+
 bool ItemDialog::ItemSave() {
     try {
+        commitOpenEditors();
         if (!savePane()) return false;
         reportSaved();
         if (m_mode != kModeSaveNew) {

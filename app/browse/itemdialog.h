@@ -79,6 +79,7 @@ protected:
 private:
     bool ItemSave();
     void ItemSaveNew();
+    void commitOpenEditors();
     // The question before the dialog closes unsaved: true when the caller closes it now (No),
     // false when it stays open or a successful save (Yes) has closed it already.
     bool confirmClose();

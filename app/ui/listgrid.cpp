@@ -466,6 +466,18 @@ QString ListGrid::cellText(int row, int column) const {
     return col.sex ? sexText(text) : text;
 }
 
+bool ListGrid::commitOpenEditor() {
+    if (state() != QAbstractItemView::EditingState) return false;
+    // The delegate's editor is a direct child of the viewport while it is open.
+    for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow()) continue;
+        commitData(child);
+        closeEditor(child, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+    return false;
+}
+
 void ListGrid::setEditable(bool editable) {
     if (m_editable == editable) return;
     m_editable = editable;

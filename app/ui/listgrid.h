@@ -112,6 +112,10 @@ public:
 
     // --- Editing and looks -----------------------------------------------------------------------
     void setEditable(bool editable);
+    // Hands the text of a cell editor still open to the rows (as leaving the cell would) and
+    // closes the editor; a tool or a closing window takes no focus from it. False when none was
+    // open.
+    bool commitOpenEditor();
     bool isEditable() const { return m_editable; }
     void setRowStyler(RowStyler styler);
     void setCellStyler(CellStyler styler);

@@ -1,10 +1,12 @@
 // The order window driven as a user drives it: the type-ahead list, the input band, the contact,
 // the save with its questions and failures, the close question and the view mode.
+#include "app/core/appevents.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorderitem.h"
 #include "stamps/frmstampselect.h"
 #include "tests/orders/orderbook.h"
+#include "tests/orders/orderkeys.h"
 #include "tests/screenshots.h"
 
 #include <QApplication>
@@ -21,29 +23,12 @@
 
 using namespace orderTest;
 
+using namespace orderKeys;
+
 namespace {
 
 QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// Typed character by character, as a user types (an input method hands Chinese over as text).
-void typeOn(QLineEdit* box, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(box, &press);
-    }
-}
-
-void type(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-    typeOn(box, text);
-}
-
-void enter(QWidget* w) {
-    QTest::keyClick(w, Qt::Key_Return);
 }
 
 } // namespace
@@ -63,18 +48,9 @@ protected:
         w->show();
         QCoreApplication::processEvents();
     }
-    // A line through the band: the stamp taken from the type-ahead list by typing, then prices
-    // and counts, added with Enter in the last box.
     void addLine(const QString& typed, const QString& priceNew, const QString& countNew,
                  const QString& priceCancel = QStringLiteral("0.00"), const QString& countCancel = QStringLiteral("0")) {
-        type(w->txtWareName, typed);
-        ASSERT_TRUE(w->isStampListVisible());
-        enter(w->txtWareName);
-        type(w->txtPriceNew, priceNew);
-        type(w->txtCountNew, countNew);
-        type(w->txtPriceCancel, priceCancel);
-        type(w->txtCountCancel, countCancel);
-        enter(w->txtCountCancel);
+        orderKeys::addLine(w.get(), typed, priceNew, countNew, priceCancel, countCancel);
     }
     void chooseContact1() {
         type(w->txtContactId, QStringLiteral("集邮"));
@@ -220,8 +196,12 @@ TEST_F(OrderWindow, CountDefaultAndTotals) {
 }
 
 TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
+    AppEvents events;
     QList<qint64> told;
-    frmOrderItem::setHoldingsListener([&told](const QList<qint64>& ids) { told = ids; });
+    int ordersTold = 0;
+    QObject::connect(&events, &AppEvents::stampsChanged, [&told](const QList<qint64>& ids, bool) { told = ids; });
+    QObject::connect(&events, &AppEvents::ordersChanged, [&ordersTold] { ++ordersTold; });
+    w->setAppEvents(&events);
     openNew();
     chooseContact1();
     addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
@@ -233,8 +213,8 @@ TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->lastSaved(), w->order().orderNo());
     EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
-    frmOrderItem::setHoldingsListener(nullptr);
     EXPECT_EQ(told, QList<qint64>{100001}); // the open stamp window reads this row again
+    EXPECT_EQ(ordersTold, 1);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
                   .toString(),
               QStringLiteral("it's mine"));

@@ -1,6 +1,6 @@
 // Order classes, the next order number and the per-stamp difference of lines, and the holdings
 // deltas and their refusals.
-#include "orders/holdings.h"
+#include "orders/orderholdings.h"
 #include "orders/modorder.h"
 #include "tests/orders/orderbook.h"
 
@@ -78,7 +78,7 @@ TEST(holdingsDeltas, SignByClassAndUnknownRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cls);
         QList<holdings::Delta> got{{1, 1, 1}};
-        EXPECT_EQ(holdings::deltasForSave(c.cls, diff, &got), c.ok);
+        EXPECT_EQ(orderHoldings::deltasForSave(c.cls, diff, &got), c.ok);
         ASSERT_EQ(got.size(), c.expected.size());
         for (int i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].stampId, c.expected[i].stampId);
@@ -205,7 +205,7 @@ TEST_F(Holdings, DeleteOrderByStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.no);
-        const holdings::Result r = holdings::deleteOrder(conn(), QString::fromUtf8(c.no));
+        const holdings::Result r = orderHoldings::deleteOrder(conn(), QString::fromUtf8(c.no));
         EXPECT_EQ(r.ok, c.ok);
         EXPECT_EQ(r.message, QString::fromUtf8(c.message));
         EXPECT_EQ(held(100005), c.x1);
@@ -222,7 +222,7 @@ TEST_F(Holdings, DeleteRefusedOrFailedChangesNothing) {
     conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new, count_cancel) VALUES "
                                   "('DIDA-20060101-0001', 100001, 3, 0)"));
     // The copies were sold since: taking them off again would leave -1.
-    holdings::Result r = holdings::deleteOrder(conn(), QStringLiteral("DIDA-20060101-0001"));
+    holdings::Result r = orderHoldings::deleteOrder(conn(), QStringLiteral("DIDA-20060101-0001"));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.contains(QStringLiteral("P1")));
     EXPECT_EQ(held(100001), std::make_pair(qint64(2), qint64(0)));
@@ -232,7 +232,7 @@ TEST_F(Holdings, DeleteRefusedOrFailedChangesNothing) {
     conn().execute(QStringLiteral("CREATE TEMP TRIGGER failDelete BEFORE DELETE ON tOrder "
                                   "BEGIN SELECT RAISE(ABORT, 'forced'); END"));
     LogCapture log;
-    r = holdings::deleteOrder(conn(), QStringLiteral("DIDA-20060101-0001"));
+    r = orderHoldings::deleteOrder(conn(), QStringLiteral("DIDA-20060101-0001"));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(log.text().contains(QStringLiteral("holdings.deleteOrder()")));
     EXPECT_EQ(held(100001), std::make_pair(qint64(3), qint64(0)));

@@ -6,6 +6,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "stamps/batchedits.h"
+#include "stamps/holdings.h"
 #include "stamps/quotationsets.h"
 
 #include <QSignalSpy>
@@ -298,6 +299,26 @@ TEST_F(Edits, AnOpeningCountCarriesItsChangeIntoTheHoldingInOneRowWrite) {
     edits.writePending(gConn());
     EXPECT_EQ(stampCounts(100003), QVariantList({0, 2, -1, 5})); // the mint holding is left alone
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Edits, AnOpeningCountIsWrittenAsItsDifferenceSoAHoldingMovedMeanwhileStays) {
+    BatchEdits edits(BatchEdits::Target::StockInit);
+    edits.setRows(stockRows()); // row 0: 100001 opening 0, 0, holding 2, 0
+    ASSERT_TRUE(edits.edit(0, QStringLiteral("count_new_init"), QStringLiteral("3")).accepted);
+    EXPECT_EQ(edits.value(0, QStringLiteral("count_new")).toLongLong(), 5);
+    // Another window adds 4 copies before the row is written.
+    ASSERT_TRUE(holdings::apply(gConn(), {{100001, 4, 0}}).ok);
+    EXPECT_TRUE(edits.writePending(gConn()).ok);
+    EXPECT_EQ(stampCounts(100001), QVariantList({3, 0, 9, 0}));
+    EXPECT_EQ(edits.value(0, QStringLiteral("count_new")).toLongLong(), 9);
+
+    // Judged against the file: a sale took the copies, so lowering the opening count is refused.
+    ASSERT_TRUE(holdings::apply(gConn(), {{100001, -9, 0}}).ok);
+    ASSERT_TRUE(edits.edit(0, QStringLiteral("count_new_init"), QStringLiteral("1")).accepted);
+    const holdings::Result refused = edits.writePending(gConn());
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("不能小于0"))) << refused.message.toStdString();
+    EXPECT_EQ(stampCounts(100001), QVariantList({3, 0, 0, 0}));
 }
 
 TEST_F(Edits, OpeningCountsOutsideTheirRangeAreRefusedBeforeAnythingIsWritten) {

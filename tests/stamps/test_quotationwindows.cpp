@@ -8,6 +8,7 @@
 #include "app/core/globals.h"
 #include "app/frmmain.h"
 #include "tests/mainwindowfixture.h"
+#include "tests/stamps/gridsteps.h"
 #include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
 #include "stamps/frmquotation.h"
@@ -46,21 +47,10 @@ protected:
         testWindows::closeMainWindow(main);
         Catalogue::TearDown();
     }
-    static void settle(int ms = 50) {
-        const QDeadlineTimer until(ms);
-        while (!until.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    static void settle(int ms = 50) { gridSteps::settle(ms); }
     template <class W> W* child(const char* key) { return qobject_cast<W*>(main->child(QString::fromLatin1(key))); }
-    static void click(StampNavigator* nav, const char* key) {
-        nav->setCurrTab(0);
-        nav->treClass->setCurrentItem(navTree::find(nav->treClass, QString::fromLatin1(key)));
-    }
-    static int rowOf(BatchListPane* pane, qint64 stamp) {
-        for (int r = 0; r < pane->tdgList->rowCount(); ++r)
-            if (pane->tdgList->cellValue(r, QStringLiteral("stamp_id")).toLongLong() == stamp) return r;
-        return -1;
-    }
+    static void click(StampNavigator* nav, const char* key) { gridSteps::click(nav, key); }
+    static int rowOf(BatchListPane* pane, qint64 stamp) { return gridSteps::rowOf(pane, stamp); }
     static int rowOfSet(const frmQuotation& dlg, qint64 id) {
         for (int r = 0; r < dlg.rowCount(); ++r)
             if (dlg.sets()[r].id == id) return r;

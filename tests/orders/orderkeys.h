@@ -1,0 +1,48 @@
+// Typing into the order window as a user types: boxes filled key by key, Enter, and a line
+// through the input band.
+#pragma once
+
+#include "orders/frmorderitem.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace orderKeys {
+
+// Typed character by character, as a user types (an input method hands Chinese over as text).
+inline void typeOn(QLineEdit* box, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+    }
+}
+
+inline void type(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+    typeOn(box, text);
+}
+
+inline void enter(QWidget* w) {
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+// A line through the band: the stamp taken from the type-ahead list by typing, then prices and
+// counts, added with Enter in the last box.
+inline void addLine(frmOrderItem* w, const QString& typed, const QString& priceNew, const QString& countNew,
+                    const QString& priceCancel, const QString& countCancel) {
+    type(w->txtWareName, typed);
+    ASSERT_TRUE(w->isStampListVisible());
+    enter(w->txtWareName);
+    type(w->txtPriceNew, priceNew);
+    type(w->txtCountNew, countNew);
+    type(w->txtPriceCancel, priceCancel);
+    type(w->txtCountCancel, countCancel);
+    enter(w->txtCountCancel);
+}
+
+} // namespace orderKeys

@@ -1,0 +1,676 @@
+// Several windows open at once over one data file, driven through their tools as a user drives
+// them: what one window writes (an order saved or deleted, an opening count, a price, a class
+// deleted) every other open window shows, an opening count typed in one window never overwrites
+// what an order moved meanwhile, and what is still typed in an editor when a tool saves or a
+// window closes reaches the file.
+#include "tests/orders/orderlistbook.h"
+
+#include "app/core/appevents.h"
+#include "app/core/clslangchs.h"
+#include "app/core/globals.h"
+#include "app/frmmain.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/listgrid.h"
+#include "classes/frmclass.h"
+#include "classes/modclass.h"
+#include "classes/navtrees.h"
+#include "contacts/frmcontact.h"
+#include "contacts/frmcontactselect.h"
+#include "orders/frmorder.h"
+#include "orders/frmorderitem.h"
+#include "stamps/frmquotation.h"
+#include "stamps/frmquotationbatchupdate.h"
+#include "stamps/frmstamp.h"
+#include "stamps/frmstampselect.h"
+#include "stamps/frmstockinit.h"
+#include "tests/mainwindowfixture.h"
+#include "tests/orders/orderkeys.h"
+#include "tests/stamps/gridsteps.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+using namespace orderListTest;
+using namespace orderKeys;
+using namespace gridSteps;
+
+namespace {
+
+const QString kCloseQuestion = QStringLiteral("您还未保存此单据,确认保存吗？");
+
+class WindowsFollow : public OrderLists {
+protected:
+    void SetUp() override {
+        OrderLists::SetUp();
+        if (HasFatalFailure()) return;
+        gAppStyle().StampNavWidth = 3600;
+        main = testWindows::openMainWindow(1400, 900);
+    }
+    void TearDown() override {
+        order.reset();
+        testWindows::closeMainWindow(main);
+        OrderLists::TearDown();
+    }
+    template <class W> W* open(const char* tool, const QString& key) {
+        main->dispatch(QString::fromLatin1(tool));
+        return qobject_cast<W*>(main->child(key));
+    }
+    static void trigger(ActionBar* bar, const char* key) {
+        const QList<QAction*> actions = bar->toolActions(QString::fromLatin1(key));
+        ASSERT_FALSE(actions.isEmpty()) << key;
+        actions.first()->trigger();
+    }
+    static qint64 stored(const char* field, qint64 stamp) {
+        return count(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(QLatin1String(field)),
+                     {stamp});
+    }
+    // The order window of the class as the main window's tools open it, shown without blocking.
+    frmOrderItem* newOrderWindow(qint32 orderClass, ActionMode mode = ActionMode::New,
+                                 const QString& no = {}) {
+        order = std::make_unique<frmOrderItem>();
+        order->setAppEvents(main->events());
+        if (!order->Init(orderClass, mode, no)) return nullptr;
+        order->show();
+        QCoreApplication::processEvents();
+        return order.get();
+    }
+    // A line of the stamp typed by code, through the band.
+    void addLine(const QString& typed, const QString& priceNew, const QString& countNew,
+                 const QString& priceCancel = QStringLiteral("0.00"),
+                 const QString& countCancel = QStringLiteral("0")) {
+        orderKeys::addLine(order.get(), typed, priceNew, countNew, priceCancel, countCancel);
+    }
+    void chooseContact() {
+        type(order->txtContactId, QStringLiteral("张三"));
+        enter(order->txtContactId);
+    }
+    // A purchase of P1 (100001) saved through the order window's 保存; its number.
+    QString purchaseP1(bool used, const QString& count) {
+        if (!newOrderWindow(1010)) return QString();
+        chooseContact();
+        if (used)
+            addLine(QStringLiteral("P1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                    count);
+        else
+            addLine(QStringLiteral("P1"), QStringLiteral("1"), count);
+        trigger(order->abMain(), "miItemSave");
+        const QString no = order->order().orderNo();
+        EXPECT_FALSE(order->isVisible()) << boxes.lastText().toStdString();
+        order.reset();
+        return no;
+    }
+    // Deletes the order through the purchase management window's 删除.
+    void deleteThroughWindow(const QString& orderNo) {
+        auto* w = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+        ASSERT_NE(w, nullptr);
+        const QStringList numbers = w->mixList->rows() ? numbersOf(*w->mixList->rows()) : QStringList();
+        ASSERT_TRUE(numbers.contains(orderNo));
+        w->mixList->tdgList->setCurrentRow(int(numbers.indexOf(orderNo)));
+        ASSERT_EQ(w->mixItem->orderNo(), orderNo);
+        w->abMain_ToolClick(QStringLiteral("miItemDelete"));
+        ASSERT_FALSE(orderExists(orderNo)) << boxes.lastText().toStdString();
+    }
+
+    // Every cell of the opening-stock and batch-price grids and every row of the stamp list that
+    // shows a count or a price holds what the data file holds.
+    void expectGridTrue(BatchListPane* pane, const char* what) {
+        if (!pane) return;
+        SCOPED_TRACE(what);
+        const bool prices = pane->edits().target() == BatchEdits::Target::Quotation;
+        const QStringList fields =
+            prices ? QStringList{QStringLiteral("price_market_new_ori"),
+                                 QStringLiteral("price_market_cancel_ori"), QStringLiteral("count_new"),
+                                 QStringLiteral("count_cancel")}
+                   : QStringList{QStringLiteral("count_new_init"), QStringLiteral("count_cancel_init"),
+                                 QStringLiteral("count_new"), QStringLiteral("count_cancel")};
+        for (int r = 0; r < pane->tdgList->rowCount(); ++r) {
+            const qint64 stamp = pane->tdgList->cellValue(r, QStringLiteral("stamp_id")).toLongLong();
+            for (const QString& f : fields) {
+                const bool ofSet = f.startsWith(QLatin1String("price_market"));
+                const QVariant file =
+                    ofSet
+                        ? conn().scalar(QStringLiteral("SELECT %1 FROM tStampQuotation WHERE stamp_id=? AND "
+                                                       "quotation_id=?")
+                                            .arg(f),
+                                        {stamp, pane->tdgList->cellValue(r, QStringLiteral("quotation_id"))})
+                        : conn().scalar(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(f),
+                                        {stamp});
+                EXPECT_DOUBLE_EQ(pane->edits().value(r, f).toDouble(), file.toDouble())
+                    << "stamp " << stamp << " " << f.toStdString();
+            }
+        }
+    }
+    void expectStampListTrue(frmStamp* stamps) {
+        if (!stamps) return;
+        const auto rows = stamps->mixList->rows();
+        ASSERT_TRUE(rows);
+        const int id = rows->fieldIndex(QStringLiteral("stamp_id"));
+        for (const char* field : {"count_new", "count_cancel", "price_market_new"}) {
+            const int col = rows->fieldIndex(QString::fromLatin1(field));
+            if (col < 0) continue;
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                const QVariant file =
+                    conn().scalar(QStringLiteral("SELECT %1 FROM vStamp WHERE stamp_id=? AND quotation_id=?")
+                                      .arg(QLatin1String(field)),
+                                  {rows->value(r, id), gCurrQuotationId.toLongLong()});
+                EXPECT_DOUBLE_EQ(rows->value(r, col).toDouble(), file.toDouble())
+                    << "stamp " << rows->value(r, id).toLongLong() << " " << field;
+            }
+        }
+    }
+    void expectOrderListTrue(frmOrder* w) {
+        if (!w || !w->mixList->rows()) return;
+        const QStringList numbers = numbersOf(*w->mixList->rows());
+        for (const QString& no : numbers)
+            EXPECT_TRUE(orderExists(no)) << no.toStdString();
+        EXPECT_EQ(
+            numbers.size(),
+            count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_class_code=1010 AND order_date "
+                                 "BETWEEN ? AND ?"),
+                  {w->mixNav->dtpOrderDateBegin->date().toString(QStringLiteral("yyyy-MM-dd")),
+                   w->mixNav->dtpOrderDateEnd->date().toString(QStringLiteral("yyyy-MM-dd"))}));
+    }
+
+    ScriptedMessages boxes;
+    frmMain* main = nullptr;
+    std::unique_ptr<frmOrderItem> order;
+};
+
+} // namespace
+
+// The opening-stock grid lists P1 and stays open while an order moves its holding: the opening
+// count typed there moves the holding by its own difference and keeps the order's copies.
+TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
+    struct Case {
+        bool used;         // the used counts, else the mint ones
+        bool typedBefore;  // the opening count typed before the order (its row still being edited)
+        bool orderDeleted; // the order deleted again before the row is left
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false},
+                 {true, true, false},   {false, false, true}, {true, true, true}};
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    BatchListPane* pane = stock->mixList;
+    click(stock->mixNav, "G_17");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "used " << c.used << " typed before " << c.typedBefore
+                                        << " deleted " << c.orderDeleted);
+        const char* initField = c.used ? "count_cancel_init" : "count_new_init";
+        const char* heldField = c.used ? "count_cancel" : "count_new";
+        const int row = rowOf(pane, 100001), other = rowOf(pane, 100002);
+        ASSERT_GE(row, 0);
+        const int init = pane->tdgList->columnOfField(QString::fromLatin1(initField));
+        const qint64 init0 = stored(initField, 100001), held0 = stored(heldField, 100001);
+        pane->tdgList->setCurrentRow(row);
+        const QString typed = QString::number(init0 + 2);
+        if (c.typedBefore) ASSERT_TRUE(pane->cellTyped(row, init, typed));
+
+        const QString no = purchaseP1(c.used, QStringLiteral("5"));
+        ASSERT_FALSE(no.isEmpty());
+        EXPECT_EQ(stored(heldField, 100001), held0 + 5);
+        if (c.orderDeleted) deleteThroughWindow(no);
+        const qint64 moved = c.orderDeleted ? 0 : 5;
+        // The grid shows the holding the order left, the typed count carried into it.
+        EXPECT_EQ(pane->edits().value(row, QString::fromLatin1(heldField)).toLongLong(),
+                  held0 + moved + (c.typedBefore ? 2 : 0));
+
+        if (!c.typedBefore) ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        pane->tdgList->setCurrentRow(other);
+        EXPECT_EQ(stored(initField, 100001), init0 + 2);
+        EXPECT_EQ(stored(heldField, 100001), held0 + moved + 2);
+        expectGridTrue(pane, "after the row was left");
+        EXPECT_TRUE(boxes.shown.isEmpty() || !boxes.lastText().contains(QStringLiteral("不能")))
+            << boxes.lastText().toStdString();
+    }
+}
+
+// A refused opening count (the holding would fall below 0 once a sale took copies) is refused
+// when the row is written, against the holding the file holds then.
+TEST_F(WindowsFollow, AnOpeningCountIsJudgedAgainstTheHoldingOfTheFile) {
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    BatchListPane* pane = stock->mixList;
+    click(stock->mixNav, "G_17");
+    const int row = rowOf(pane, 100001), other = rowOf(pane, 100002);
+    const int init = pane->tdgList->columnOfField(QStringLiteral("count_new_init"));
+    // P1: opening 0, holding 2. Opening 2 (holding 4) is typed; a sale of 4 then leaves 0.
+    pane->tdgList->setCurrentRow(row);
+    const qint64 init0 = stored("count_new_init", 100001);
+    ASSERT_TRUE(pane->cellTyped(row, init, QString::number(init0 + 2)));
+    ASSERT_NE(newOrderWindow(2010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QString::number(stored("count_new", 100001)));
+    trigger(order->abMain(), "miItemSave");
+    ASSERT_EQ(stored("count_new", 100001), 0);
+    order.reset();
+    // Now the opening count goes back down to init0 - 1 below what it was: the holding would be -1.
+    ASSERT_TRUE(pane->cellTyped(row, init, QString::number(init0)));
+    pane->tdgList->setCurrentRow(other);
+    EXPECT_EQ(stored("count_new", 100001), 0);
+    EXPECT_EQ(stored("count_new_init", 100001), init0);
+    if (init0 > 0) {
+        pane->tdgList->setCurrentRow(row);
+        EXPECT_FALSE(pane->cellTyped(row, init, QString::number(init0 - 1)));
+    }
+    expectGridTrue(pane, "after the refusal");
+}
+
+// What is typed into an open cell editor of the lines, or into the date box, is saved by 保存 on
+// the tool bar (which takes no focus); a value the grid refuses stops the save.
+TEST_F(WindowsFollow, SaveTakesWhatIsStillTypedInTheOrderWindow) {
+    struct Case {
+        const char* what;
+        int column; // of the lines grid; -1 for the date box
+        const char* text;
+        bool saved;
+        const char* field; // of the line in the file
+        double expected;
+    } cases[] = {
+        {"count", 5, "6", true, "count_new", 6},
+        {"price", 4, "12.5", true, "price_new", 12.5},
+        {"used count", 7, "4", true, "count_cancel", 4},
+        {"a count that is no number", 5, "abc", false, "count_new", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(newOrderWindow(1010), nullptr);
+        chooseContact();
+        addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                QStringLiteral("1"));
+        ASSERT_EQ(order->order().lines().size(), 1);
+        const QString no = order->order().orderNo();
+        const QModelIndex index = order->tdgList->model()->index(0, c.column);
+        order->tdgList->setCurrentIndex(index);
+        order->tdgList->edit(index);
+        auto* editor = order->tdgList->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::fromLatin1(c.text));
+        boxes.shown.clear();
+        trigger(order->abMain(), "miItemSave");
+        EXPECT_EQ(order->isVisible(), !c.saved);
+        if (c.saved) {
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("现款采购单据[") + no + QStringLiteral("]保存成功!"));
+            EXPECT_DOUBLE_EQ(conn()
+                                 .scalar(QStringLiteral("SELECT %1 FROM tOrderWare WHERE order_no=?")
+                                             .arg(QLatin1String(c.field)),
+                                         {no})
+                                 .toDouble(),
+                             c.expected);
+        } else {
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}),
+                0);
+            boxes.answer(Msg::Answer::No);
+            order->close();
+        }
+        order.reset();
+    }
+
+    // The date typed and not yet left: the order is saved on that day, with that day's number.
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"));
+    type(order->txtOrderDate, QStringLiteral("20240203"));
+    trigger(order->abMain(), "miItemSave");
+    EXPECT_FALSE(order->isVisible()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no='DIDA-20240203-0001' AND "
+                                   "order_date='2024-02-03' AND status='0110'")),
+              1);
+    order.reset();
+
+    // An actual amount that is no number stops the save instead of being dropped.
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"));
+    type(order->txtPriceAct, QStringLiteral("4O"));
+    trigger(order->abMain(), "miItemSave");
+    EXPECT_TRUE(order->isVisible());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入数字!"));
+    type(order->txtPriceAct, QStringLiteral("0.5"));
+    trigger(order->abMain(), "miItemSave");
+    EXPECT_FALSE(order->isVisible());
+    EXPECT_DOUBLE_EQ(conn()
+                         .scalar(QStringLiteral("SELECT price_act FROM tOrder WHERE order_no=?"),
+                                 {order->order().orderNo()})
+                         .toDouble(),
+                     0.5);
+}
+
+// A refused 保存并新建 leaves the window as it was: 保存 then saves and closes, and no question
+// follows about the order just saved.
+TEST_F(WindowsFollow, ARefusedSaveAndNewLeavesTheWindowAsItWas) {
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("2"));
+    trigger(order->abMain(), "miItemSaveNew");
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入联系人!"));
+    EXPECT_TRUE(order->isVisible());
+    chooseContact();
+    boxes.shown.clear();
+    trigger(order->abMain(), "miItemSave");
+    EXPECT_FALSE(order->isVisible());
+    QTest::keyClick(order.get(), Qt::Key_Escape);
+    order->close();
+    for (const ShownBox& b : boxes.shown)
+        EXPECT_NE(b.text, kCloseQuestion);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM tOrder WHERE status='0110' AND order_no LIKE 'DIDA-%' "
+                             "AND contact_id=100001 AND price_total=2")),
+        1);
+
+    // 是 in the close question saves, and the window closes after it.
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("3"));
+    const QString no = order->order().orderNo();
+    boxes.shown.clear();
+    boxes.answer(Msg::Answer::Yes);
+    QTest::keyClick(order.get(), Qt::Key_Escape);
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_EQ(boxes.shown.first().text, kCloseQuestion);
+    EXPECT_FALSE(order->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}),
+              1);
+
+    // A saved order opened to change and left unchanged closes without a question.
+    ASSERT_NE(newOrderWindow(1010, ActionMode::Modify, no), nullptr);
+    boxes.shown.clear();
+    QTest::keyClick(order.get(), Qt::Key_Escape);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_FALSE(order->isVisible());
+}
+
+// 保存并新建 with 新建时沿用当前数据 keeps the remark; 类似新建 of an order that is gone does not open.
+TEST_F(WindowsFollow, ACopyKeepsTheRemarkAndAMissingSourceOpensNothing) {
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("2"));
+    type(order->txtRemark, QStringLiteral("第二批"));
+    order->chkHoldData->setChecked(true);
+    trigger(order->abMain(), "miItemSaveNew");
+    EXPECT_TRUE(order->isVisible());
+    EXPECT_EQ(order->txtRemark->text(), QStringLiteral("第二批"));
+    EXPECT_EQ(order->order().lines().size(), 1);
+    boxes.answer(Msg::Answer::No);
+    order->close();
+    order.reset();
+
+    boxes.shown.clear();
+    order = std::make_unique<frmOrderItem>();
+    EXPECT_FALSE(order->Init(1010, ActionMode::NewCopy, QStringLiteral("DIDA-19990101-0001")));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("找不到单据!"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE status='0101' AND order_no NOT LIKE ?"),
+                    {kPlaceholder}),
+              0);
+}
+
+// Correcting a line in the grid updates the grid in place: no editor is left behind.
+TEST_F(WindowsFollow, ALineCorrectedInTheGridKeepsItsRowsAndItsEditor) {
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("2"));
+    addLine(QStringLiteral("P2"), QStringLiteral("1"), QStringLiteral("3"));
+    const XArrayPtr rows = order->tdgList->array();
+    QStringList warnings;
+    QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { sink->append(m); });
+    const QModelIndex index = order->tdgList->model()->index(1, 5);
+    order->tdgList->setCurrentIndex(index);
+    order->tdgList->edit(index);
+    auto* editor = order->tdgList->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(order->order().lines()[1].countNew, 7);
+    EXPECT_EQ(order->tdgList->array(), rows);
+    EXPECT_EQ(order->tdgList->cellText(1, 5), QStringLiteral("7"));
+    EXPECT_EQ(order->tdgList->currentRow(), 1);
+    for (const QString& w : warnings)
+        EXPECT_FALSE(w.contains(QStringLiteral("closeEditor"))) << w.toStdString();
+}
+
+// A refused delete says it cannot delete.
+TEST_F(WindowsFollow, ARefusedDeleteSaysItCannotDelete) {
+    const QString no = purchaseP1(false, QStringLiteral("3"));
+    ASSERT_NE(newOrderWindow(2010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QString::number(stored("count_new", 100001)));
+    trigger(order->abMain(), "miItemSave");
+    order.reset();
+    auto* w = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+    ASSERT_NE(w, nullptr);
+    const QStringList numbers = numbersOf(*w->mixList->rows());
+    w->mixList->tdgList->setCurrentRow(int(numbers.indexOf(no)));
+    boxes.shown.clear();
+    w->abMain_ToolClick(QStringLiteral("miItemDelete"));
+    EXPECT_TRUE(orderExists(no));
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("不能删除"))) << boxes.lastText().toStdString();
+    EXPECT_FALSE(boxes.lastText().contains(QStringLiteral("不能保存")));
+}
+
+// The stamp window, the opening-stock and batch-price grids and the purchase management window
+// are open together; after each write one of them (or an order window) makes, all of them show
+// what the file holds.
+TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    click(stamps->mixNav, "G_17");
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    click(stock->mixNav, "G_17");
+    auto* batch =
+        open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+    ASSERT_NE(batch, nullptr);
+    click(batch->mixNav, "G_17");
+    auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+    ASSERT_NE(orders, nullptr);
+    const auto expectAllTrue = [&](const char* after) {
+        SCOPED_TRACE(after);
+        expectStampListTrue(stamps);
+        expectGridTrue(stock->mixList, "opening stock");
+        expectGridTrue(batch->mixList, "batch prices");
+        expectOrderListTrue(orders);
+    };
+    expectAllTrue("opening");
+
+    const QString no = purchaseP1(false, QStringLiteral("4"));
+    expectAllTrue("an order saved");
+    EXPECT_TRUE(numbersOf(*orders->mixList->rows()).contains(no));
+
+    ASSERT_NE(newOrderWindow(1010, ActionMode::Modify, no), nullptr);
+    const QModelIndex index = order->tdgList->model()->index(0, 5);
+    order->tdgList->setCurrentIndex(index);
+    order->tdgList->edit(index);
+    auto* editor = order->tdgList->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("1"));
+    trigger(order->abMain(), "miItemSave");
+    order.reset();
+    expectAllTrue("an order changed");
+
+    deleteThroughWindow(no);
+    expectAllTrue("an order deleted");
+
+    // An opening count and a price written in their grids.
+    BatchListPane* pane = stock->mixList;
+    const int row = rowOf(pane, 100002);
+    pane->tdgList->setCurrentRow(row);
+    ASSERT_TRUE(pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")),
+                                QStringLiteral("3")));
+    pane->tdgList->setCurrentRow(rowOf(pane, 100001));
+    expectAllTrue("an opening count written");
+    BatchListPane* prices = batch->mixList;
+    const int priceRow = rowOf(prices, 100001);
+    prices->tdgList->setCurrentRow(priceRow);
+    ASSERT_TRUE(prices->cellTyped(priceRow,
+                                  prices->tdgList->columnOfField(QStringLiteral("price_market_new_ori")),
+                                  QStringLiteral("33")));
+    prices->tdgList->setCurrentRow(rowOf(prices, 100002));
+    expectAllTrue("a price written");
+
+    // Another current set chosen in the sets window.
+    {
+        frmQuotation dlg(main);
+        dlg.show();
+        for (int r = 0; r < dlg.rowCount(); ++r)
+            if (dlg.sets()[r].id == 3) dlg.tdgList->setCurrentRow(r);
+        dlg.itemSelect();
+    }
+    ASSERT_EQ(gCurrQuotationId, QStringLiteral("3"));
+    expectAllTrue("another current set");
+
+    // A data file rewritten as a whole (restore, reset, import, all orders cleared) is read again.
+    conn().execute(QStringLiteral("DELETE FROM tOrder WHERE order_class_code=1010"));
+    main->events()->everythingChanged();
+    expectAllTrue("everything rewritten");
+    EXPECT_TRUE(numbersOf(*orders->mixList->rows()).isEmpty());
+}
+
+// A class deleted in the stamp window leaves the trees of the other open navigators too.
+TEST_F(WindowsFollow, AClassDeletedInOneWindowLeavesEveryNavigator) {
+    conn().execute(
+        QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
+                       "VALUES (100001,'空类别',0,1)"));
+    modClass::loadClassArrays();
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    auto* batch =
+        open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+    ASSERT_NE(batch, nullptr);
+    click(stock->mixNav, "G_17");
+    // The picker, as the order window opens it with the notices of the run.
+    frmStampSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(true);
+    for (StampNavigator* nav : {stamps->mixNav, stock->mixNav, batch->mixNav, picker.mixNav})
+        ASSERT_NE(navTree::find(nav->treClass, QStringLiteral("G_100001")), nullptr);
+    click(stamps->mixNav, "G_100001");
+    stamps->mixNav->ClassDelete();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_code=100001")), 0)
+        << boxes.lastText().toStdString();
+    for (StampNavigator* nav : {stamps->mixNav, stock->mixNav, batch->mixNav, picker.mixNav}) {
+        EXPECT_EQ(navTree::find(nav->treClass, QStringLiteral("G_100001")), nullptr);
+        EXPECT_EQ(navTree::find(nav->treSearchRange, QStringLiteral("G_100001")), nullptr);
+    }
+    // The other navigators stand where they stood.
+    EXPECT_EQ(navTree::key(stock->mixNav->treClass->currentItem()), QStringLiteral("G_17"));
+}
+
+// A class renamed through the class dialog of the stamp window is renamed in the other navigators.
+TEST_F(WindowsFollow, AClassRenamedInOneWindowIsRenamedInEveryNavigator) {
+    conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
+                                  "VALUES (100002,'旧名',0,1)"));
+    modClass::loadClassArrays();
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    click(stamps->mixNav, "G_100002");
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto* dialog = qobject_cast<frmClass*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        dialog->txtClassName->setText(QStringLiteral("新名"));
+        if (!dialog->cmdOk_Click()) dialog->reject();
+    });
+    poll->start();
+    stamps->mixNav->ClassModify();
+    QTreeWidgetItem* node = navTree::find(stock->mixNav->treClass, QStringLiteral("G_100002"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("新名")) << boxes.lastText().toStdString();
+}
+
+// A contact class deleted in the contact picker leaves the open contact window's trees.
+TEST_F(WindowsFollow, AContactClassDeletedInThePickerLeavesTheContactWindow) {
+    conn().execute(
+        QStringLiteral("INSERT INTO tContactClass (class_code,class_name,parent_class_code,class_level) "
+                       "VALUES (100003,'空类别',0,1)"));
+    modClass::loadClassArrays();
+    showContactWindow();
+    auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
+    ASSERT_NE(contacts, nullptr);
+    frmContactSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(true);
+    ASSERT_NE(navTree::find(contacts->mixNav->treClass, QStringLiteral("G_100003")), nullptr);
+    picker.mixNav->setCurrTab(0);
+    picker.mixNav->treClass->setCurrentItem(
+        navTree::find(picker.mixNav->treClass, QStringLiteral("G_100003")));
+    picker.mixNav->ClassDelete();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContactClass WHERE class_code=100003")), 0)
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(navTree::find(contacts->mixNav->treClass, QStringLiteral("G_100003")), nullptr);
+    EXPECT_EQ(navTree::find(contacts->mixNav->treSearchRange, QStringLiteral("G_100003")), nullptr);
+}
+
+// What is typed into an open cell of the opening-stock grid reaches the file when the search runs
+// again or the window closes, neither of which takes the focus from the editor first.
+TEST_F(WindowsFollow, TheOpeningStockGridTakesAnOpenEditorOnSearchAndClose) {
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    BatchListPane* pane = stock->mixList;
+    click(stock->mixNav, "G_17");
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "close" : "search");
+        const int row = rowOf(pane, 100002);
+        const int column = pane->tdgList->columnOfField(QStringLiteral("count_cancel_init"));
+        const qint64 init0 = stored("count_cancel_init", 100002), held0 = stored("count_cancel", 100002);
+        const QModelIndex index = pane->tdgList->model()->index(row, column);
+        pane->tdgList->setCurrentIndex(index);
+        pane->tdgList->edit(index);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : pane->tdgList->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::number(init0 + 3));
+        if (closing) {
+            main->mdiArea()->subWindowList().first()->close();
+            settle();
+        } else {
+            stock->mixNav->cmdSearch_Click();
+        }
+        EXPECT_EQ(stored("count_cancel_init", 100002), init0 + 3);
+        EXPECT_EQ(stored("count_cancel", 100002), held0 + 3);
+    }
+}
+
+// With QV_SCREENSHOT_DIR set: the opening-stock grid with a count still being typed while an
+// order moved the same stamp, and the stamp window beside it, tiled.
+TEST_F(WindowsFollow, Screens) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    click(stamps->mixNav, "G_17");
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    BatchListPane* pane = stock->mixList;
+    click(stock->mixNav, "G_17");
+    const int row = rowOf(pane, 100001);
+    pane->tdgList->setCurrentRow(row);
+    ASSERT_TRUE(pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")),
+                                QStringLiteral("2")));
+    ASSERT_FALSE(purchaseP1(false, QStringLiteral("5")).isEmpty());
+    main->dispatch(QStringLiteral("miWindowTitleH"));
+    EXPECT_TRUE(screenshots::shoot(main, folder, QStringLiteral("windowsFollow")));
+}
