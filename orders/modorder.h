@@ -2,7 +2,7 @@
 // effect on the holdings), the next order number of a class and day, the dropping of an unsaved
 // placeholder order, and the per-stamp difference between an order's stored and new lines.
 //
-// The holdings themselves move only through stamps/holdings.h (through orders/orderholdings.h).
+// The holdings themselves move only through app/db/holdings.h (through orders/orderholdings.h).
 #pragma once
 
 #include <QList>

@@ -1,12 +1,12 @@
 // What the orders do to the stamps' holdings, on the save of an order and on its deletion. The
-// counts themselves are written by the holdings module (stamps/holdings.h) only:
+// counts themselves are written by the holdings module (app/db/holdings.h) only:
 //  - the sign comes from the order class, and a class other than purchase or sale is refused;
 //  - the routines join the caller's transaction, so the holdings go with the lines and the
 //    header or not at all.
 #pragma once
 
 #include "orders/modorder.h"
-#include "stamps/holdings.h"
+#include "app/db/holdings.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
-#include "stamps/holdings.h"
+#include "app/db/holdings.h"
 
 namespace {
 

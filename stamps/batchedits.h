@@ -11,7 +11,7 @@
 #pragma once
 
 #include "app/db/recordset.h"
-#include "stamps/holdings.h"
+#include "app/db/holdings.h"
 
 #include <QHash>
 #include <QString>

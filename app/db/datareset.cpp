@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/db/connection.h"
+#include "app/db/holdings.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/db/transactionguard.h"
@@ -156,13 +157,7 @@ void initContactData(db::Connection& conn) {
 void initStampData(db::Connection& conn) {
     db::TransactionGuard tx(conn);
     conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id>=?"), {kFirstUserId});
-    // Only stamps with copies or a memo are cleared: opening counts and the scattered flag of a
-    // stamp without them stay, as do negative counts.
-    conn.execute(QStringLiteral("UPDATE tStamp SET count_new=?,count_new_init=?,count_cancel=?,"
-                                "count_cancel_init=?,memo=?,has_scattered=? "
-                                "WHERE (count_new>? OR count_cancel>? OR (memo IS NOT NULL AND memo<>?)) "
-                                "AND stamp_id<?"),
-                 {0, 0, 0, 0, QString(""), 0, 0, 0, QString(""), kFirstUserId});
+    holdings::clearShippedCopies(conn, kFirstUserId);
     // The shipped catalogue's own links (shipped stamp, shipped theme) are catalogue data and stay;
     // the user's stamps took theirs with them above.
     conn.execute(QStringLiteral("DELETE FROM tStampTheme WHERE stamp_id>=? OR theme_id>=?"),

@@ -241,6 +241,7 @@ ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
 ImportSink::~ImportSink() {
     m_hasher.reset();
     m_statements.clear();
+    m_copies.reset();
     m_tx.reset();
     try {
         if (m_cacheSize.isValid() && m_conn.isOpen())
@@ -472,16 +473,8 @@ bool ImportSink::keepCatalogueStamp(const StampRow& s) {
 }
 
 void ImportSink::setHoldings(const Holdings& h) {
-    int changed = 0;
-    if (h.countNewInit || h.countCancelInit || h.hasScattered)
-        changed = prepared(QStringLiteral("UPDATE tStamp SET count_new=?,count_cancel=?,count_new_init=?,"
-                                          "count_cancel_init=?,memo=?,has_scattered=? WHERE stamp_id=?"))
-                      .execute({h.countNew, h.countCancel, h.countNewInit.value_or(0), h.countCancelInit.value_or(0),
-                                text(h.memo), h.hasScattered.value_or(0), h.stampId});
-    else
-        changed = prepared(QStringLiteral("UPDATE tStamp SET count_new=?,count_cancel=?,memo=? WHERE stamp_id=?"))
-                      .execute({h.countNew, h.countCancel, text(h.memo), h.stampId});
-    if (changed == 0)
+    if (!m_copies) m_copies = std::make_unique<holdings::CopyWriter>(m_conn);
+    if (!m_copies->write(h))
         throw ImportError(ImportError::BadRow, QStringLiteral("数据文件中没有邮票 %1，无法写入其持有数。").arg(h.stampId));
     ++m_counts.holdings;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/core/apperror.h"
+#include "app/db/holdings.h"
 #include "maintenance/import/upgrade.h"
 
 #include <QByteArray>
@@ -154,12 +155,7 @@ struct StampRow {
 
 // The holdings kept on a catalogue stamp; the optional columns are left as the current file
 // holds them when empty (4.x files have none of them).
-struct Holdings {
-    qint64 stampId = 0;
-    qint64 countNew = 0, countCancel = 0;
-    std::optional<qint64> countNewInit, countCancelInit, hasScattered;
-    QString memo;
-};
+using Holdings = holdings::Copy;
 
 struct QuotationSet {
     qint64 id = 0;
@@ -297,6 +293,7 @@ private:
     std::optional<PendingUser> m_defaultUser;
     QSet<QString> m_userIds; // upper case: user ids match without regard to case
     std::map<QString, std::unique_ptr<db::PreparedStatement>> m_statements;
+    std::unique_ptr<holdings::CopyWriter> m_copies;
     QSet<qint64> m_stampIds;
     QSet<qint64> m_quotationIds;
     QSet<qint64> m_createdStamps;

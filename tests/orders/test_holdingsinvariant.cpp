@@ -4,7 +4,7 @@
 // brought minus what the saved sales took, counted here from the tables themselves; a refused
 // step changes no count at all.
 #include "orders/orderitemdata.h"
-#include "stamps/holdings.h"
+#include "app/db/holdings.h"
 #include "tests/orders/orderbook.h"
 
 #include <QMap>

@@ -6,7 +6,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "stamps/batchedits.h"
-#include "stamps/holdings.h"
+#include "app/db/holdings.h"
 #include "stamps/quotationsets.h"
 
 #include <QSignalSpy>

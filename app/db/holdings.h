@@ -1,6 +1,7 @@
 // The one place where the stamps' holdings (tStamp.count_new and count_cancel) and their opening
 // counts (count_new_init and count_cancel_init) are written: by the orders on their save and their
-// deletion, and by the opening-stock grid. Nothing here may lose or double a copy:
+// deletion, and by the opening-stock grid; and, as absolute values, by the import and the data
+// reset (see Copy below). A change made while the collector works may lose or double no copy:
 //  - every change is a bound signed delta (count_new = count_new + ?), never a count pasted into
 //    the statement text and never an absolute value taken from a list read earlier, so a change
 //    another window wrote in between is kept;
@@ -15,9 +16,12 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace db {
 class Connection;
+class PreparedStatement;
 }
 
 namespace holdings {
@@ -75,5 +79,35 @@ Result setOpening(db::Connection& conn, qint64 stampId, const qint64* countNewIn
 
 // The stored counts of a stamp; false when there is no such stamp.
 bool readCounts(db::Connection& conn, qint64 stampId, Counts* counts);
+
+// Absolute counts, for the two writers that keep no earlier count: the import, which copies an
+// older file's holdings onto its stamps, and the data reset, which empties the collector's. Both
+// run in their own transaction with every window closed, and tell the windows afterwards that
+// everything changed. Opening counts and the scattered flag are written only when given.
+struct Copy {
+    qint64 stampId = 0;
+    qint64 countNew = 0, countCancel = 0;
+    std::optional<qint64> countNewInit, countCancelInit, hasScattered;
+    QString memo;  // a null text is stored as Null
+};
+
+// Writes copies one stamp after another with statements prepared once (an import writes
+// thousands); must be destroyed before its connection is closed.
+class CopyWriter {
+public:
+    explicit CopyWriter(db::Connection& conn);
+    ~CopyWriter();
+    // False when no stamp has the id.
+    bool write(const Copy& copy);
+
+private:
+    db::Connection& m_conn;
+    std::unique_ptr<db::PreparedStatement> m_withOpening, m_holdingsOnly;
+};
+
+// The data reset: every shipped stamp (id below firstUserId) that holds copies or a memo is set
+// back to none, opening counts and scattered flag included. Stamps without copies or memo keep
+// their opening counts and flag, and negative counts stay, as the reset has always left them.
+void clearShippedCopies(db::Connection& conn, qint64 firstUserId);
 
 } // namespace holdings

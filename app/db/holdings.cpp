@@ -1,7 +1,8 @@
-#include "stamps/holdings.h"
+#include "app/db/holdings.h"
 
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
+#include "app/db/preparedstatement.h"
 #include "app/db/transactionguard.h"
 
 #include <QHash>
@@ -185,6 +186,35 @@ Result setOpening(db::Connection& conn, qint64 stampId, const qint64* countNewIn
     if (!applied.ok) return applied;
     tx.commit();
     return {};
+}
+
+CopyWriter::CopyWriter(db::Connection& conn) : m_conn(conn) {}
+
+CopyWriter::~CopyWriter() = default;
+
+bool CopyWriter::write(const Copy& c) {
+    const QVariant memo = c.memo.isNull() ? QVariant() : QVariant(c.memo);
+    if (c.countNewInit || c.countCancelInit || c.hasScattered) {
+        if (!m_withOpening)
+            m_withOpening = std::make_unique<db::PreparedStatement>(
+                m_conn, QStringLiteral("UPDATE tStamp SET count_new=?,count_cancel=?,count_new_init=?,"
+                                       "count_cancel_init=?,memo=?,has_scattered=? WHERE stamp_id=?"));
+        return m_withOpening->execute({c.countNew, c.countCancel, c.countNewInit.value_or(0),
+                                       c.countCancelInit.value_or(0), memo, c.hasScattered.value_or(0),
+                                       c.stampId}) == 1;
+    }
+    if (!m_holdingsOnly)
+        m_holdingsOnly = std::make_unique<db::PreparedStatement>(
+            m_conn, QStringLiteral("UPDATE tStamp SET count_new=?,count_cancel=?,memo=? WHERE stamp_id=?"));
+    return m_holdingsOnly->execute({c.countNew, c.countCancel, memo, c.stampId}) == 1;
+}
+
+void clearShippedCopies(db::Connection& conn, qint64 firstUserId) {
+    conn.execute(QStringLiteral("UPDATE tStamp SET count_new=?,count_new_init=?,count_cancel=?,"
+                                "count_cancel_init=?,memo=?,has_scattered=? "
+                                "WHERE (count_new>? OR count_cancel>? OR (memo IS NOT NULL AND memo<>?)) "
+                                "AND stamp_id<?"),
+                 {0, 0, 0, 0, QString(""), 0, 0, 0, QString(""), firstUserId});
 }
 
 } // namespace holdings
