@@ -614,8 +614,11 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (!toolKey.isEmpty()) {
-        auto mark = [this, toolKey](bool active) {
-            if (abMain) abMain->setToolChecked(toolKey, active);
+        // The child's destroyed signal also comes while the main window itself is being
+        // destroyed, when its members may no longer be read: the bar is held by a guarded
+        // pointer of its own instead of through this window.
+        auto mark = [bar = QPointer<ActionBar>(abMain), toolKey](bool active) {
+            if (bar) bar->setToolChecked(toolKey, active);
         };
         connect(m_mdi, &QMdiArea::subWindowActivated, window,
                 [mark, sub](QMdiSubWindow* active) { mark(active == sub); });

@@ -1,6 +1,7 @@
 #include "app/singleinstance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -43,6 +44,17 @@ bool SingleInstance::tryTakeLock() {
 }
 
 bool SingleInstance::acquire() {
+    const QFileInfo at(lockPath());
+    if (at.isDir() && !at.isSymLink()) {
+        // A folder where the lock goes (made by hand or by another program) is no instance's
+        // lock. An empty one goes like a stale lock file; one holding files is left alone and
+        // the program runs without the lock, its socket still answering later starts.
+        if (notifyProbe()) return false;
+        if (!QDir().rmdir(lockPath())) {
+            listen();
+            return true;
+        }
+    }
     m_lock = std::make_unique<QLockFile>(lockPath());
     bool mine = tryTakeLock();
     // A lock that cannot be written at all (a full or read-only folder) must not keep the

@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/db/filediagnosis.h"
 #include "app/db/fileswap.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
@@ -95,8 +96,20 @@ RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile
         if (o.refusal != RestoreRefusal::None) o.detail = candidate + QStringLiteral(": ") + o.detail;
         return o;
     } catch (const std::exception& e) {
-        return refused(RestoreRefusal::NotOpenable,
-                       candidate + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        // The engine says the same ("file is encrypted or is not a database") for a damaged
+        // file, a file of another kind and another password; the file itself tells them apart
+        // where it can.
+        const QString detail = candidate + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        switch (db::diagnoseDataFile(candidate, password)) {
+        case db::FileVerdict::Damaged:
+            return refused(RestoreRefusal::Damaged, detail);
+        case db::FileVerdict::PlainDatabase:
+            return refused(RestoreRefusal::Foreign, detail);
+        case db::FileVerdict::OlderDataFile:
+            return refused(RestoreRefusal::OlderDataFile, detail);
+        default:
+            return refused(RestoreRefusal::NotOpenable, detail);
+        }
     }
 }
 
@@ -173,6 +186,10 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
             return QStringLiteral("所选备份文件已损坏，无法恢复。数据文件未被改动。");
         case RestoreRefusal::NotOurs:
             return QStringLiteral("所选文件不是本版本程序的备份数据，无法恢复。数据文件未被改动。");
+        case RestoreRefusal::Foreign:
+            return QStringLiteral("所选文件不是本程序的备份数据文件，无法恢复。数据文件未被改动。");
+        case RestoreRefusal::OlderDataFile:
+            return QStringLiteral("所选文件是旧版程序的数据文件，不是备份数据，无法恢复；旧版数据请用导入。数据文件未被改动。");
         case RestoreRefusal::NotOpenable:
         case RestoreRefusal::None:
             break;

@@ -20,9 +20,11 @@ enum class RestoreRefusal {
     None,
     NotFound,       // no ordinary file at the path
     SameAsDataFile, // the data file itself, under this or another name
-    NotOpenable,    // not a data file, another password, or garbage
+    NotOpenable,    // another password, or a file whose first page tells nothing (garbage)
     Damaged,        // opens, but fails the integrity check
     NotOurs,        // opens, but lacks the catalogue row or a table or column of the current schema
+    Foreign,        // a database of another program (no key)
+    OlderDataFile,  // an older version's data file, which is imported instead
 };
 
 enum class RestoreResult {

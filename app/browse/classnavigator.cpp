@@ -5,6 +5,7 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/db/sqltext.h"
 #include "app/ui/gridlooks.h"
 
 #include <QCheckBox>
@@ -138,6 +139,7 @@ ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     h.layout->addLayout(keyRow);
     h.keyword = new QLineEdit(h.face);
     h.keyword->setObjectName(QStringLiteral("txtText"));
+    h.keyword->setMaxLength(db::kMaxSearchText);
     h.keyword->installEventFilter(this);
     m_searchKeyword = h.keyword;
     h.layout->addWidget(h.keyword);

@@ -20,12 +20,23 @@ void logInfo(const QString& caller, const QString& message) {
     gLog()->Info(caller, message);
 }
 
+bool isDiskFull(const std::exception& e) {
+    const auto* app = dynamic_cast<const AppError*>(&e);
+    const QString text = app ? app->description() : QString::fromUtf8(e.what());
+    return text.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
+}
+
 QString errorText(const std::exception& e, const QString& explanation) {
     QString systemPart;
     if (const auto* app = dynamic_cast<const AppError*>(&e))
         systemPart = app->systemPart();
     else
         systemPart = QStringLiteral("0 ") + QString::fromUtf8(e.what());
+    if (isDiskFull(e))
+        return formatErrorText(isBlank(explanation) ? kDiskFullText
+                                                    : kDiskFullText + QStringLiteral("。") + explanation,
+                               systemPart);
     return formatErrorText(explanation, systemPart);
 }
 

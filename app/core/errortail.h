@@ -19,8 +19,15 @@ void showSysError(const QString& errorText);
 // One information line in the daily log.
 void logInfo(const QString& caller, const QString& message);
 
+// The main text of the error window when the disk is full.
+inline const QString kDiskFullText = QStringLiteral("磁盘空间不足");
+// True when the failure is a full disk, as the engine ("database or disk is full") or the system
+// ("No space left on device") reports it.
+bool isDiskFull(const std::exception& e);
+
 // The error text of a caught failure: AppError gives its number and description; any other
-// exception is number 0 with its what() text.
+// exception is number 0 with its what() text. A full disk is said in the explanation, the part
+// the error window shows first, ahead of any explanation of the caller's.
 QString errorText(const std::exception& e, const QString& explanation = QString());
 // Reporting tail: error window, then error line.
 void reportError(const QString& context, const std::exception& e, const QString& explanation = QString());

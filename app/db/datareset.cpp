@@ -147,7 +147,12 @@ bool initData(db::Connection& conn) {
 }
 
 void initOrderData(db::Connection& conn) {
+    // Lines first, in one statement: the orders then go without a cascade looking up each one's
+    // lines. Holdings are left as they are.
+    db::TransactionGuard tx(conn);
+    conn.execute(QStringLiteral("DELETE FROM tOrderWare"));
     conn.execute(QStringLiteral("DELETE FROM tOrder"));
+    tx.commit();
 }
 
 void initContactData(db::Connection& conn) {

@@ -4,6 +4,7 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
+#include "app/db/schemaupgrade.h"
 #include "app/db/sqltext.h"
 
 #include <QFileInfo>
@@ -51,10 +52,22 @@ bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& pa
     try {
         // Like the old connection text: a password of blanks only is no password.
         conn.open(path, modCommon::hasText(password) ? password : QString());
-        return true;
     } catch (const std::exception& e) {
         modCommon::logError(ctx, scrubbed(e, password));
         return false;
+    }
+    bringSchemaUpToDate(conn);
+    return true;
+}
+
+void bringSchemaUpToDate(db::Connection& conn) {
+    static const QString ctx = QStringLiteral("modCommonDB.bringSchemaUpToDate()");
+    // A file that cannot be upgraded (read-only, full disk) still works as it is, only slower:
+    // the failure is logged and the file is used unchanged.
+    try {
+        for (const QString& step : db::upgradeSchema(conn)) modCommon::logInfo(ctx, step);
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
     }
 }
 

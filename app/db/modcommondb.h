@@ -21,7 +21,12 @@ db::Connection& gConn();
 // whatever file it is open on. A missing file shows "Database not existed!"; any other failure
 // (wrong password, damaged file, not a data file) is logged without a window. The password never
 // reaches the log. An empty password opens an unkeyed file.
+// A file made by an earlier build is brought to the present tables once opened
+// (bringSchemaUpToDate).
 bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password);
+// Runs the schema steps an open file needs; a failing step is logged and leaves the file as it
+// was, still usable.
+void bringSchemaUpToDate(db::Connection& conn);
 // Closes an open connection; a closed one is left alone.
 void ConnectionClose(db::Connection& conn);
 // Closes an open recordset and keeps the object.

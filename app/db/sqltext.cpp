@@ -9,10 +9,11 @@ bool SqlText::isBlank() const {
 namespace db {
 
 QString likeContains(const QString& keyword) {
+    const QString kept = keyword.left(kMaxSearchText);
     QString pattern;
-    pattern.reserve(keyword.size() * 2 + 2);
+    pattern.reserve(kept.size() * 2 + 2);
     pattern += QLatin1Char('%');
-    for (const QChar c : keyword) {
+    for (const QChar c : kept) {
         if (c == QChar(kLikeEscape) || c == QLatin1Char('%') || c == QLatin1Char('_'))
             pattern += QChar(kLikeEscape);
         pattern += c;

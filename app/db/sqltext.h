@@ -35,8 +35,14 @@ namespace db {
 // The escape character likeContains uses; statements say LIKE ? ESCAPE '\'.
 constexpr char16_t kLikeEscape = u'\\';
 
-// A LIKE pattern that matches any text containing keyword as it stands: "%", "_" and the escape
-// character inside the keyword match only themselves.
+// The most characters a search keyword holds: the longest name or code field of the older data
+// files the catalogue comes from. Longer texts are no search anyone means, and the engine refuses
+// patterns of tens of thousands of bytes ("LIKE or GLOB pattern too complex"), so the search boxes
+// take no more and likeContains cuts what reaches it by another way.
+constexpr int kMaxSearchText = 255;
+
+// A LIKE pattern that matches any text containing keyword (its first kMaxSearchText characters)
+// as it stands: "%", "_" and the escape character inside the keyword match only themselves.
 QString likeContains(const QString& keyword);
 
 // An identifier between double quotes, inner double quotes doubled. Only for names the program

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QApplication>
 #include <QHeaderView>
@@ -99,15 +100,18 @@ namespace {
 // block of the row colour. The table paints first; this paints over what lies past its rows.
 class GridAreaPainter : public QObject {
 public:
-    GridAreaPainter(QTableView* grid) : QObject(grid), m_grid(grid) {
+    GridAreaPainter(QTableView* grid) : QObject(grid), m_grid(grid), m_viewport(grid->viewport()) {
         setObjectName(QStringLiteral("qvGridAreaPainter"));
-        grid->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
     }
     bool emptyRows = false;
 
 protected:
+    // The viewport still sends events while the grid is being destroyed (hide, child removal):
+    // the event type is tested first and the grid is not touched for them, since by then only
+    // its QWidget part is left. Paint events reach here only from a whole grid.
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (m_busy || watched != m_grid->viewport() || e->type() != QEvent::Paint) return false;
+        if (e->type() != QEvent::Paint || m_busy || watched != m_viewport) return false;
         m_busy = true;
         QCoreApplication::sendEvent(watched, e);
         m_busy = false;
@@ -162,6 +166,8 @@ private:
 
     QTableView* m_grid;
     bool m_busy = false;
+    // Compared with instead of asking the grid, which may be half destroyed.
+    QPointer<QWidget> m_viewport;
 };
 
 GridAreaPainter* areaPainter(QTableView* grid) {

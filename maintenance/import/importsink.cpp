@@ -523,6 +523,11 @@ void ImportSink::addOrder(const Order& o) {
 }
 
 void ImportSink::addOrderLine(const OrderLine& l) {
+    // A line without its own id or its order's number was never written so: the page it was read
+    // from is damaged, and saying that helps more than naming an order that never existed.
+    if (l.id == 0 || l.orderNo.trimmed().isEmpty())
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("旧版数据文件已损坏：读出的订单明细没有编号或所属订单。"));
     if (!m_orderNos.contains(l.orderNo.toUpper()))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单明细 %1 所属的订单 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.orderNo));

@@ -9,6 +9,7 @@
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/login.h"
+#include "app/db/modcommondb.h"
 #include "maintenance/import/upgrade.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         // As the login opens it: a password of blanks only is no password.
         conn.open(dataFile, modCommon::hasText(password) ? password : QString());
         if (!Login::catalogMatches(conn)) return fail(QStringLiteral("所选数据文件不是本程序的数据文件：") + dataFile);
+        modCommonDB::bringSchemaUpToDate(conn);
     } catch (const std::exception& e) {
         QString why = QString::fromUtf8(e.what());
         if (!password.isEmpty()) why.replace(password, QStringLiteral("******"));

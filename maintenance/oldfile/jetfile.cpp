@@ -361,13 +361,31 @@ std::unique_ptr<OldFile> openJetFile(const QString& path, const JetOpenSettings&
     const qint64 size = file.size();
     file.close();
     const JetHeader header = readJetHeader(first);
-    // The catalogue's definition is always on page 2, so anything shorter is no Jet file.
-    if (!header.valid || size < 3 * header.pageSize)
+    // The header is checked whole before the password is compared: a damaged header would
+    // otherwise read as another password. Files of every older version carry the engine's name
+    // at the start; one that does and fails a check is damaged, one that does not is no Jet file.
+    const QByteArray name = first.mid(4, 15);
+    const bool named = name == "Standard Jet DB" || name == "Standard ACE DB";
+    auto refuse = [&](const QString& damage) {
+        if (named)
+            throw OldFileError(OldFileError::Damaged,
+                               QStringLiteral("旧版数据文件已损坏（%1），无法打开。").arg(damage));
         throw OldFileError(OldFileError::NotADatabase, QStringLiteral("不是可读取的旧版数据文件（%1 版）。").arg(settings.formatName));
+    };
+    if (first.size() < kJetHeaderBytes) refuse(QStringLiteral("文件不完整"));
+    // A newer engine's file is whole, only not one the older versions wrote.
+    if (!header.valid && (uchar(first[0]) != 0 || quint8(first[0x14]) > 1))
+        throw OldFileError(OldFileError::NotADatabase, QStringLiteral("不是可读取的旧版数据文件（%1 版）。").arg(settings.formatName));
+    if (!header.valid) refuse(QStringLiteral("文件头无法读取"));
+    // The catalogue's definition is always on page 2, and the file is whole pages.
+    if (size < 3 * header.pageSize || size % header.pageSize != 0) refuse(QStringLiteral("文件不完整"));
+    const QString stored = storedPassword(header);
+    for (const QChar c : stored)
+        if (!c.isPrint() || c == QChar::ReplacementCharacter) refuse(QStringLiteral("文件头已被改动"));
     // As the Jet provider checks it: a stored password that differs from the format's does not
     // open. Neither is ever shown or logged.
     const QString expected = settings.password.trimmed().isEmpty() ? QString() : settings.password;
-    if (storedPassword(header) != expected)
+    if (stored != expected)
         throw OldFileError(OldFileError::WrongPassword,
                            QStringLiteral("旧版数据文件的数据库密码与 %1 版的不符，无法打开。").arg(settings.formatName));
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -41,6 +42,27 @@ TEST(ErrorText, FromCaughtFailures) {
     EXPECT_EQ(modCommon::errorText(std::runtime_error("boom")), QStringLiteral("0 boom"));
     EXPECT_EQ(modCommon::errorText(AppError(5, QStringLiteral("bad")), QStringLiteral("a")),
               QStringLiteral("Define:a\tSys:5 bad"));
+}
+
+TEST(ErrorText, FullDiskIsSaidFirst) {
+    struct Case {
+        const char* name;
+        std::function<QString()> text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"engine", [] { return modCommon::errorText(AppError(13, QStringLiteral("database or disk is full"))); },
+         "Define:磁盘空间不足\tSys:13 database or disk is full"},
+        {"file copy",
+         [] { return modCommon::errorText(std::runtime_error("cannot write x.part: No space left on device")); },
+         "Define:磁盘空间不足\tSys:0 cannot write x.part: No space left on device"},
+        {"with the caller's explanation",
+         [] { return modCommon::errorText(AppError(13, QStringLiteral("database or disk is full")), QStringLiteral("保存失败")); },
+         "Define:磁盘空间不足。保存失败\tSys:13 database or disk is full"},
+        {"same number, other failure", [] { return modCommon::errorText(AppError(13, QStringLiteral("Type mismatch"))); },
+         "13 Type mismatch"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text(), QString::fromUtf8(c.expected)) << c.name;
 }
 
 TEST(ErrorTail, ReportShowsTheWindowAndWritesOneErrorLine) {

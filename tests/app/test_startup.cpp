@@ -188,10 +188,12 @@ TEST_F(StartupTest, LockThatNoInstanceAnswersForIsTakenOver) {
     // Left by a crash (a process that is gone), cut short while being written, damaged, or
     // written on another host: none may keep the program from starting.
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    // The length comes from the array, so the embedded NUL is kept and nothing past it is read.
+    static const char garbage[] = "\x01\xff\xfe not a lock \n\n\n\x00";
     const std::pair<const char*, QByteArray> cases[] = {
         {"crashed", "999999\nQuorvel\n" + host + "\n"},
         {"empty", QByteArray()},
-        {"garbage", QByteArray("\x01\xff\xfe not a lock \n\n\n\x00", 22)},
+        {"garbage", QByteArray(garbage, sizeof garbage - 1)},
         {"foreign host", QByteArray::number(getpid()) + "\nQuorvel\nsome-other-host.example\n"},
     };
     for (const auto& [name, content] : cases) {
@@ -206,6 +208,28 @@ TEST_F(StartupTest, LockThatNoInstanceAnswersForIsTakenOver) {
         // and it is a working lock again: a second start is refused.
         SingleInstance second(key, nullptr, folder.path());
         EXPECT_FALSE(second.acquire()) << name;
+    }
+}
+
+TEST_F(StartupTest, FolderAtTheLockPathDoesNotBlockTheStart) {
+    for (const bool holdsFiles : {false, true}) {
+        QTemporaryDir folder;
+        const QString key = uniqueKey();
+        SingleInstance instance(key, nullptr, folder.path());
+        ASSERT_TRUE(QDir().mkdir(instance.lockPath()));
+        const QString inside = QDir(instance.lockPath()).filePath(QStringLiteral("kept.txt"));
+        if (holdsFiles) {
+            QFile file(inside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("a user's file");
+        }
+        EXPECT_TRUE(instance.acquire()) << holdsFiles;
+        // An empty folder gives way to the lock; one with files in it is left as it was.
+        EXPECT_EQ(QFileInfo(instance.lockPath()).isFile(), !holdsFiles);
+        EXPECT_EQ(QFileInfo::exists(inside), holdsFiles);
+        // Either way a second start finds the first and is refused.
+        SingleInstance second(key, nullptr, folder.path());
+        EXPECT_FALSE(second.acquire()) << holdsFiles;
     }
 }
 

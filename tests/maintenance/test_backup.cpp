@@ -175,22 +175,50 @@ TEST_F(BackupRestore, RefusesEveryUnfitFileAndLeavesTheDataFileAsItWas) {
     }
     ::symlink(QFile::encodeName(dataFile()).constData(),
               QFile::encodeName(path(QStringLiteral("link.zid"))).constData());
+    // Real backups, damaged afterwards: cut short, or bytes changed on a later page or on the first.
+    const QString good = path(QStringLiteral("good.zid"));
+    backupDataFile(conn, dataFile(), good, key());
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QByteArray backup = g.readAll();
+    g.close();
+    ASSERT_GT(backup.size(), 8 * 4096);
+    auto damaged = [&](const char* name, QByteArray bytes) {
+        const QString file = path(QString::fromLatin1(name));
+        writeFile(file, bytes);
+        return file;
+    };
+    const QString cutHalf = damaged("cut-half.zid", backup.left(backup.size() / 2 + 1000));
+    const QString cutPages = damaged("cut-pages.zid", backup.left(backup.size() / 2 / 4096 * 4096));
+    const QString laterPage = damaged("later-page.zid", QByteArray(backup).replace(5 * 4096 + 300, 8, "\xff\x00\xff\x00\xff\x00\xff\x00"));
+    const QString firstPage = damaged("first-page.zid", QByteArray(backup).replace(1000, 8, "\xff\x00\xff\x00\xff\x00\xff\x00"));
+    const QString jet = damaged("older.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(8192, '\0'));
 
+    // Each refusal with the words the user reads for it.
     struct Refusal {
         QString file;
         RestoreRefusal why;
+        const char* says;
     };
+    const char* const kDamaged = "已损坏";
+    const char* const kForeign = "不是本程序的备份数据文件，无法恢复";
+    const char* const kKeyOrKind = "或密码不符";
     const Refusal cases[] = {
-        {junk, RestoreRefusal::NotOpenable},
-        {empty, RestoreRefusal::NotOpenable}, // a keyed file cut to nothing does not open
-        {plain, RestoreRefusal::NotOpenable},
-        {otherKey, RestoreRefusal::NotOpenable},
-        {foreign, RestoreRefusal::NotOurs},
-        {noCatalog, RestoreRefusal::NotOurs},
-        {dataFile(), RestoreRefusal::SameAsDataFile},
-        {path(QStringLiteral("link.zid")), RestoreRefusal::SameAsDataFile},
-        {path(QStringLiteral("missing.zid")), RestoreRefusal::NotFound},
-        {QString(), RestoreRefusal::NotFound},
+        {junk, RestoreRefusal::NotOpenable, kKeyOrKind},
+        {empty, RestoreRefusal::Damaged, kDamaged}, // a copy cut to nothing
+        {cutHalf, RestoreRefusal::Damaged, kDamaged},
+        {cutPages, RestoreRefusal::Damaged, kDamaged},
+        {laterPage, RestoreRefusal::Damaged, kDamaged},
+        {firstPage, RestoreRefusal::NotOpenable, kKeyOrKind}, // as another password would
+        {plain, RestoreRefusal::Foreign, kForeign},
+        {jet, RestoreRefusal::OlderDataFile, "旧版程序的数据文件"},
+        {otherKey, RestoreRefusal::NotOpenable, kKeyOrKind},
+        {foreign, RestoreRefusal::NotOurs, "不是本版本程序的备份数据"},
+        {noCatalog, RestoreRefusal::NotOurs, "不是本版本程序的备份数据"},
+        {dataFile(), RestoreRefusal::SameAsDataFile, "就是当前的数据文件"},
+        {path(QStringLiteral("link.zid")), RestoreRefusal::SameAsDataFile, "就是当前的数据文件"},
+        {path(QStringLiteral("missing.zid")), RestoreRefusal::NotFound, "找不到备份数据"},
+        {QString(), RestoreRefusal::NotFound, "找不到备份数据"},
     };
     const QByteArray before = admintest::fileHash(dataFile());
     for (const Refusal& c : cases) {
@@ -198,7 +226,7 @@ TEST_F(BackupRestore, RefusesEveryUnfitFileAndLeavesTheDataFileAsItWas) {
         const RestoreOutcome o = restoreDataFile(conn, dataFile(), c.file, key());
         EXPECT_EQ(o.result, RestoreResult::Refused);
         EXPECT_EQ(o.refusal, c.why);
-        EXPECT_FALSE(restoreOutcomeText(o).isEmpty());
+        EXPECT_TRUE(restoreOutcomeText(o).contains(QString::fromUtf8(c.says))) << restoreOutcomeText(o).toStdString();
         EXPECT_EQ(admintest::fileHash(dataFile()), before);
         EXPECT_TRUE(conn.isOpen());
     }

@@ -104,6 +104,53 @@ TEST(OldFileDamaged, ForeignAndTruncatedFilesAreRefused) {
     EXPECT_EQ(readEverything(dir.path(), OldFormat::V5, &message), Outcome::Refused);
 }
 
+// What a refused file is called: damaged when the file shows it is an older data file that was
+// cut or changed, no older data file when it is not one, and a wrong password only when the
+// header is whole. The header is checked before the password is.
+TEST(OldFileDamaged, DamagedForeignAndWrongPasswordAreToldApart) {
+    QTemporaryDir dir;
+    auto bytesOf = [&](const QString& password) {
+        const QString path = dir.filePath(password + QStringLiteral(".mdb"));
+        writeFile(path, database(JetVersion::Jet4, password, 200));
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray bytes = bytesOf(QStringLiteral("Pellond3826"));
+    const QByteArray other = bytesOf(QStringLiteral("Another1"));
+    auto changed = [&](int at, const QByteArray& with) { return QByteArray(bytes).replace(at, with.size(), with); };
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int number;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cut between pages", bytes.left(bytes.size() - 4096), 0, nullptr}, // whole pages: read what is there
+        {"cut inside a page", bytes.left(bytes.size() - 1000), OldFileError::Damaged, "已损坏"},
+        {"cut inside the header", bytes.left(100), OldFileError::Damaged, "已损坏"},
+        {"password bytes changed", changed(0x42, QByteArray("\x13\x57\x9b\xdf", 4)), OldFileError::Damaged, "已损坏"},
+        {"creation date changed", changed(0x72, QByteArray(8, '\xff')), OldFileError::Damaged, "已损坏"},
+        {"another password", other, OldFileError::WrongPassword, "密码"},
+        {"text file", QByteArray("stamp_id,stamp_name\n1,J1\n").repeated(400), OldFileError::NotADatabase, "不是可读取的旧版数据文件"},
+        // Without the engine's name a cut file cannot show what it was.
+        {"name changed and cut", changed(4, "Standard Xet DB").left(bytes.size() - 1000), OldFileError::NotADatabase,
+         "不是可读取的旧版数据文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        writeBytes(path, c.content);
+        try {
+            oldfile::openOldFile(path, OldFormat::V4);
+            EXPECT_EQ(c.number, 0) << "opened";
+        } catch (const OldFileError& e) {
+            EXPECT_EQ(e.number(), c.number) << e.description().toStdString();
+            EXPECT_TRUE(c.says && e.description().contains(QString::fromUtf8(c.says))) << e.description().toStdString();
+        }
+    }
+}
+
 // A data page that does not belong to its table makes libmdb complain; the complaint goes to
 // the log.
 TEST(OldFileDamaged, LibmdbWarningsGoToTheLog) {

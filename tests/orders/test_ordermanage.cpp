@@ -8,6 +8,7 @@
 #include "app/frmmain.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
+#include "app/db/sqltext.h"
 #include "orders/frmorder.h"
 #include "tests/mainwindowfixture.h"
 
@@ -135,6 +136,13 @@ TEST_F(OrderWindowTest, TheSearchFaceDrivesTheListWhichNeverShowsTheOtherClass) 
     // Search with a text leaves the keyword box as it is.
     w->mixNav->Search(QStringLiteral("首批"));
     EXPECT_EQ(w->mixNav->txtText->text(), QStringLiteral("O'Brien"));
+
+    // A pasted wall of text is cut to the box's length and searches without an engine error.
+    boxes.shown.clear();
+    search(w, QString(20000, QLatin1Char('%')), false);
+    EXPECT_EQ(w->mixNav->txtText->text().size(), db::kMaxSearchText);
+    EXPECT_TRUE(listed(w).isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
 
     // Nothing found: an empty pane and only 新建.
     search(w, QStringLiteral("无此单据"), false);

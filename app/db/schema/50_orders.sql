@@ -29,9 +29,11 @@ CREATE INDEX ixOrderDate ON tOrder (order_class_code, order_date);
 -- given the same number would otherwise show the old lines. A stamp named by a line cannot be
 -- deleted. AUTOINCREMENT keeps ids rising, so listing by id keeps the order of entry even after
 -- lines were deleted; imports may still give ids of their own.
+-- order_no compares as the key it refers to does (NOCASE): the engine looks lines up in the
+-- key's collation when an order goes, and only an index in that collation serves the lookup.
 CREATE TABLE tOrderWare (
     id           INTEGER PRIMARY KEY AUTOINCREMENT,
-    order_no     TEXT    NOT NULL
+    order_no     TEXT    NOT NULL COLLATE NOCASE
                      REFERENCES tOrder (order_no) ON DELETE CASCADE ON UPDATE CASCADE,
     stamp_id     INTEGER NOT NULL REFERENCES tStamp (stamp_id) ON DELETE RESTRICT,
     stamp_code   TEXT,                                  -- copies taken when the line was entered

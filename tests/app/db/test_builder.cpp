@@ -3,6 +3,7 @@
 #include "app/db/databuilder.h"
 #include "app/db/dberror.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/login.h"
 #include "app/db/passwordhash.h"
 #include "tests/app/db/dbtestsupport.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -142,7 +144,9 @@ TEST(DataFileBuilder, ProgramRefusesAnExistingFile) {
     TempFolder dir;
     const QString out = dir.file(QStringLiteral("made.zid"));
     QProcess first;
-    first.start(program, {out, QStringLiteral("--admin-password"), QStringLiteral("given-pw")});
+    first.start(program, {out, QStringLiteral("--admin-password-stdin")});
+    first.write("given-pw\n");
+    first.closeWriteChannel();
     ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_FALSE(first.readAllStandardOutput().contains("given-pw"));
@@ -156,6 +160,75 @@ TEST(DataFileBuilder, ProgramRefusesAnExistingFile) {
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_NE(second.exitCode(), 0);
     EXPECT_EQ(fileHead(out, 1 << 20), before);
+}
+
+// The administrator's password never comes from the command line, a generated one is shown only
+// at a terminal, and a new one can be set in an existing file.
+TEST(DataFileBuilder, ProgramTakesTheAdministratorPasswordOnlyFromStdinOrEnvironment) {
+    const QString program =
+        QDir(QStringLiteral(QV_STAGE_DIR)).absoluteFilePath(QStringLiteral("../bin/qvdbbuild"));
+    if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "qvdbbuild not built";
+    TempFolder dir;
+    auto run = [&](const QStringList& args, const QByteArray& input = QByteArray(),
+                   const QByteArray& environmentPassword = QByteArray()) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUORVEL_ADMIN_PASSWORD"));
+        if (!environmentPassword.isEmpty())
+            env.insert(QStringLiteral("QUORVEL_ADMIN_PASSWORD"), QString::fromUtf8(environmentPassword));
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    auto adminPasswordIs = [](const QString& file, const QString& password) {
+        db::Connection conn;
+        conn.open(file, db::currentFormatPassword());
+        return Login::checkPassword(conn, db::kAdminUserId, password);
+    };
+
+    const QString refused = dir.file(QStringLiteral("refused.zid"));
+    for (const QStringList& args : {QStringList{refused, QStringLiteral("--admin-password"), QStringLiteral("pw-1")},
+                                    QStringList{refused, QStringLiteral("--admin-password=pw-1")}}) {
+        const auto [code, output] = run(args);
+        EXPECT_EQ(code, 2);
+        EXPECT_TRUE(output.contains("--admin-password-stdin")) << output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(refused));
+    }
+
+    const QString fromStdin = dir.file(QStringLiteral("stdin.zid"));
+    EXPECT_EQ(run({fromStdin, QStringLiteral("--admin-password-stdin")}, "管理员 pw\r\n").first, 0);
+    EXPECT_TRUE(adminPasswordIs(fromStdin, QStringLiteral("管理员 pw")));
+
+    const QString fromEnvironment = dir.file(QStringLiteral("env.zid"));
+    EXPECT_EQ(run({fromEnvironment}, QByteArray(), "env-pw").first, 0);
+    EXPECT_TRUE(adminPasswordIs(fromEnvironment, QStringLiteral("env-pw")));
+
+    // Generated with no terminal (a build log): the password appears nowhere in the output.
+    const QString generated = dir.file(QStringLiteral("generated.zid"));
+    const auto [code, output] = run({generated});
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(output.contains("shown only now")) << output.toStdString();
+    EXPECT_TRUE(output.contains("--set-admin-password")) << output.toStdString();
+
+    EXPECT_EQ(run({QStringLiteral("--set-admin-password"), generated, QStringLiteral("--admin-password-stdin")},
+                  "second-pw\n")
+                  .first,
+              0);
+    EXPECT_TRUE(adminPasswordIs(generated, QStringLiteral("second-pw")));
+    // No terminal to ask twice on, an empty password, a missing file: nothing changes.
+    EXPECT_EQ(run({QStringLiteral("--set-admin-password"), generated}).first, 2);
+    EXPECT_NE(run({QStringLiteral("--set-admin-password"), generated, QStringLiteral("--admin-password-stdin")}, "\n")
+                  .first,
+              0);
+    EXPECT_NE(run({QStringLiteral("--set-admin-password"), dir.file(QStringLiteral("none.zid")),
+                   QStringLiteral("--admin-password-stdin")},
+                  "x\n")
+                  .first,
+              0);
+    EXPECT_TRUE(adminPasswordIs(generated, QStringLiteral("second-pw")));
 }
 
 TEST(DataFileBuilder, StagedDataFileIsSound) {

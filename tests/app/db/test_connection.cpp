@@ -251,6 +251,17 @@ TEST_F(OpenFixture, TextsRoundTripAndAreFoundExactlyAndByLike) {
     EXPECT_EQ(likeCount("'"), 2);
     EXPECT_EQ(likeCount("o'brien"), 1); // like Jet, without regard to case
     EXPECT_EQ(likeCount(""), texts.size());
+
+    // Pasted walls of text: a pattern the engine would refuse as too complex never reaches it.
+    const QStringList walls{QString(25010, QLatin1Char('%')), QString(17000, QChar(0x90ae)),
+                            QString(60000, QLatin1Char('_'))};
+    for (const QString& wall : walls) {
+        const QString pattern = db::likeContains(wall);
+        EXPECT_LE(pattern.size(), 2 * db::kMaxSearchText + 2);
+        EXPECT_NO_THROW(count(QStringLiteral("stamp_name LIKE ? ESCAPE '\\'"), {pattern}));
+        EXPECT_NO_THROW(count(QStringLiteral("stamp_name LIKE ? ESCAPE '\\' OR stamp_name LIKE ? ESCAPE '\\'"),
+                              {pattern, pattern}));
+    }
 }
 
 TEST(SqlText, LikeContainsEscapesWildcardsAndItsEscape) {

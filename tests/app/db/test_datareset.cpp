@@ -316,9 +316,14 @@ TEST_F(DataReset, OrderResetAloneThrowsToItsCaller) {
     gConn().executeScript(QStringLiteral(
         "CREATE TRIGGER tFailOrderDelete BEFORE DELETE ON tOrder BEGIN SELECT RAISE(ABORT,'x'); END;"));
     ScriptedMessages messages;
+    const int lines = gConn().scalar(QStringLiteral("SELECT count(*) FROM tOrderWare")).toInt();
+    ASSERT_GT(lines, 0);
     EXPECT_THROW(modCommonDB::initOrderData(), AppError);
     EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_FALSE(gConn().inTransaction());
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tOrder")).toInt(), 3);
+    // The lines, deleted before the orders, come back with them.
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tOrderWare")).toInt(), lines);
 
     gConn().executeScript(QStringLiteral("DROP TRIGGER tFailOrderDelete;"));
     modCommonDB::initOrderData();

@@ -6,6 +6,7 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/dberror.h"
 #include "app/db/passwordhash.h"
+#include "app/db/schemaupgrade.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -356,4 +357,59 @@ TEST_F(ShippedSchema, ColumnGroupsHoldTheFieldsTheirListsRead) {
                                    "(group_id=10 AND col_data_field='contact_name') OR "
                                    "(group_id=11 AND col_data_field='order_no'))")),
               5);
+}
+
+// A key and what refers to it compare alike, and the referring column has an index in that
+// collation: otherwise every delete of a key row reads the whole referring table.
+TEST_F(ShippedSchema, EveryReferenceComparesAsItsKeyAndHasAnIndex) {
+    auto declaredKind = [](const QString& table, const QString& column) {
+        const db::Recordset info = conn->query(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'));
+        for (int r = 0; r < info.rowCount(); ++r)
+            if (info.text(r, 1).compare(column, Qt::CaseInsensitive) == 0) return info.text(r, 2).toUpper();
+        return QString();
+    };
+    auto indexedIn = [](const QString& table, const QString& column, const QString& collation) {
+        const db::Recordset indexes = conn->query(QStringLiteral("PRAGMA index_list(") + table + QLatin1Char(')'));
+        for (int i = 0; i < indexes.rowCount(); ++i) {
+            const db::Recordset first =
+                conn->query(QStringLiteral("PRAGMA index_xinfo(") + indexes.text(i, 1) + QLatin1Char(')'));
+            // seqno, cid, name, desc, coll, key
+            if (first.rowCount() > 0 && first.text(0, 2).compare(column, Qt::CaseInsensitive) == 0 &&
+                first.text(0, 4).compare(collation, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    const db::Recordset tables =
+        conn->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+    int references = 0;
+    for (int t = 0; t < tables.rowCount(); ++t) {
+        const QString child = tables.text(t, 0);
+        // id, seq, table, from, to, ...
+        const db::Recordset refs = conn->query(QStringLiteral("PRAGMA foreign_key_list(") + child + QLatin1Char(')'));
+        for (int r = 0; r < refs.rowCount(); ++r, ++references) {
+            const QString parent = refs.text(r, 2), column = refs.text(r, 3), key = refs.text(r, 4);
+            const std::string what = (child + QLatin1Char('.') + column + QStringLiteral(" -> ") + parent).toStdString();
+            const QString keyCollation = db::columnCollation(*conn, parent, key);
+            ASSERT_FALSE(keyCollation.isEmpty()) << what;
+            EXPECT_EQ(db::columnCollation(*conn, child, column).toUpper(), keyCollation.toUpper()) << what;
+            EXPECT_EQ(declaredKind(child, column), declaredKind(parent, key)) << what;
+            EXPECT_TRUE(indexedIn(child, column, keyCollation)) << what << " has no index in " << keyCollation.toStdString();
+        }
+    }
+    EXPECT_GE(references, 8);
+}
+
+TEST_F(ShippedSchema, OrderLinesAreFoundThroughTheirIndex) {
+    for (const QString& sql : {QStringLiteral("SELECT id FROM tOrderWare WHERE order_no = ? COLLATE NOCASE"),
+                               QStringLiteral("SELECT stamp_id, count_new, count_cancel FROM tOrderWare "
+                                              "WHERE order_no = ? ORDER BY id")}) {
+        const db::Recordset plan =
+            conn->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QStringLiteral("DIDA-20240105-0001")});
+        QString steps;
+        for (int r = 0; r < plan.rowCount(); ++r) steps += plan.text(r, plan.columnCount() - 1) + QLatin1Char(';');
+        EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH TABLE tOrderWare USING")) &&
+                    steps.contains(QStringLiteral("INDEX ixOrderWareOrder")))
+            << steps.toStdString();
+    }
 }
