@@ -10,7 +10,7 @@
 #include "app/core/clsappinfo.h"
 #include "bench/benchsupport.h"
 #include "maintenance/admincommands.h"
-#include "orders/holdings.h"
+#include "orders/orderholdings.h"
 #include "orders/modorder.h"
 
 #include <sqlite3.h>
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         std::vector<double> real, bare;
         fresh("one.zid");
         for (int run = 0; run < runs; ++run) {
-            real.push_back(timed([&] { return holdings::deleteOrder(conn, orderNo(2 * run)).ok; }));
+            real.push_back(timed([&] { return orderHoldings::deleteOrder(conn, orderNo(2 * run)).ok; }));
             bare.push_back(timed([&] {
                 db::Transaction tx(conn);
                 conn.execute(QStringLiteral("DELETE FROM tOrderWare WHERE order_no=?"), {orderNo(2 * run + 1)});
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
             }));
         }
         conn.close();
-        std::printf("%-44s %10.2f ms\n", "one order: holdings::deleteOrder", median(real));
+        std::printf("%-44s %10.2f ms\n", "one order: orderHoldings::deleteOrder", median(real));
         std::printf("%-44s %10.2f ms\n", "one order: bare DELETE of lines and order", median(bare));
 
         fresh("all.zid");
