@@ -71,6 +71,8 @@ public:
     void filterStampList();
     bool isStampListVisible() const;
     int stampListRows() const;
+    // The stamps the list chooses from; read in steps after the window opens.
+    const StampChoices& stampChoices() const { return m_stamps; }
 
     // Boxes by their names (tests and the layout reach them).
     QLineEdit *txtOrderDate = nullptr, *txtOrderNo = nullptr, *txtContactId = nullptr, *txtContactName = nullptr;
@@ -98,7 +100,12 @@ private:
     void showTotals();
     void showStampList(bool show);
     void clearBand();
+    // Reads the stamps of the type-ahead list anew: the first step at once, the rest in steps
+    // while the window is open.
     void loadStampChoices();
+    void readStampChoicesStep();
+    // Reads what is left of the stamps; false after a failure (shown).
+    bool finishStampChoices();
     void dateEdited();
     void applyCountDefault(QLineEdit* price, QLineEdit* count);
     void lineEdited(int row, int column, const QVariant& value);
@@ -119,6 +126,8 @@ private:
     bool m_readOnly = false;
     bool m_closing = false;
     bool m_busy = false;          // the window itself writes the stamp box
+    bool m_stampStepQueued = false;
+    bool m_stampReadFailed = false; // no more steps until the stamps are read anew
     bool m_checkingDate = false;
     qint64 m_chosenStampId = 0;   // the stamp taken from the list or the picker; 0 when typed
     std::optional<QString> m_lastSaved;
