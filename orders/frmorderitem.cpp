@@ -423,25 +423,16 @@ void frmOrderItem::loadStampChoices() {
 
 void frmOrderItem::readStampChoicesStep() {
     m_stampStepQueued = false;
-    if (m_stamps.isComplete() || m_stampReadFailed) return;
-    try {
-        if (m_stamps.readMore(modCommonDB::gConn(), kStampStep)) {
-            m_stampStepQueued = true;
-            QTimer::singleShot(0, this, &frmOrderItem::readStampChoicesStep);
-        }
-    } catch (const std::exception& e) {
-        m_stampReadFailed = true;
-        modCommon::reportError(QStringLiteral("frmOrderItem.loadStampChoices()"), e);
+    if (readStampChoices(kStampStep)) {
+        m_stampStepQueued = true;
+        QTimer::singleShot(0, this, &frmOrderItem::readStampChoicesStep);
     }
 }
 
-bool frmOrderItem::finishStampChoices() {
-    if (m_stamps.isComplete()) return true;
-    if (m_stampReadFailed) return false;
+bool frmOrderItem::readStampChoices(int rows) {
+    if (m_stamps.isComplete() || m_stampReadFailed) return false;
     try {
-        while (m_stamps.readMore(modCommonDB::gConn(), std::numeric_limits<int>::max())) {
-        }
-        return true;
+        return m_stamps.readMore(modCommonDB::gConn(), rows);
     } catch (const std::exception& e) {
         m_stampReadFailed = true;
         modCommon::reportError(QStringLiteral("frmOrderItem.loadStampChoices()"), e);
@@ -626,7 +617,8 @@ void frmOrderItem::filterStampList() {
     if (m_busy) return;
     // A key typed before the last step reads the rest first, so the list is never partial; a
     // list that could not be read offers what was read.
-    finishStampChoices();
+    while (readStampChoices(std::numeric_limits<int>::max())) {
+    }
     const QString text = txtWareName->text();
     std::vector<int> rows = m_stamps.filter(text);
     const bool any = !rows.empty();

@@ -104,8 +104,9 @@ private:
     // while the window is open.
     void loadStampChoices();
     void readStampChoicesStep();
-    // Reads what is left of the stamps; false after a failure (shown).
-    bool finishStampChoices();
+    // Reads up to rows more stamps of the list; false when none remain, and after a failure
+    // (shown; no more are read until the list is read anew).
+    bool readStampChoices(int rows);
     void dateEdited();
     void applyCountDefault(QLineEdit* price, QLineEdit* count);
     void lineEdited(int row, int column, const QVariant& value);

@@ -174,3 +174,26 @@ TEST_F(StampChoicesTest, TheWindowReadsItsStampsWhileOpenAndAKeyTypedEarlyFindsT
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
+
+// A step the data file refuses is shown once; the list then offers what was read, and typing
+// neither tries again nor shows the failure again.
+TEST_F(StampChoicesTest, AStepTheDataFileRefusesIsShownOnceAndTheListKeepsWhatWasRead) {
+    ScriptedMessages boxes;
+    LogCapture log;
+    frmOrderItem w;
+    ASSERT_TRUE(w.Init(1010, ActionMode::New, QString()));
+    const int read = w.stampChoices().size();
+    EXPECT_EQ(read, 2); // the stamps without a code
+    conn().execute(QStringLiteral("ALTER TABLE tStamp RENAME TO tStampAway"));
+    w.show();
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.shown.size(), 1);
+    w.txtWareName->setText(QStringLiteral("无志号"));
+    w.filterStampList();
+    EXPECT_EQ(w.stampListRows(), 2);
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_FALSE(w.stampChoices().isComplete());
+    conn().execute(QStringLiteral("ALTER TABLE tStampAway RENAME TO tStamp"));
+    w.abMain_ToolClick(QStringLiteral("miItemCancel"));
+}
