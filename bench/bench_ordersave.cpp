@@ -1,13 +1,17 @@
 // The order save and the order window's type-ahead list on a data file of many stamps.
 //
-//   bench_ordersave [--rows 100000] [--lines 100] [--runs 7] [--schema DIR]
+//   bench_ordersave [--stamps 100000] [--lines 100] [--runs 7] [--schema DIR]   (--rows N = --stamps N)
 //
 // Save: a new purchase of `lines` lines of different stamps through the real save code (holdings
 // checked and moved, lines inserted, header written, one transaction), against the same statements
 // prepared once and run in a bare engine loop in one transaction. Goal: within 1.5x.
-// Type-ahead: the stamp list filtered per keystroke over every stamp, in the core and in the
-// window (list model and drop-down included). Goal: under 30 ms a keystroke.
+// The order window: opened (shown and painted), its stamps read in steps while it is open, the
+// heap it holds per stamp then, and the type-ahead list filtered per keystroke over every stamp
+// (list model and drop-down included). Goals: open under 300 ms, a keystroke under 30 ms, at most
+// 0.15 KB per stamp in the list the window holds (the heap of the whole window, which has a fixed
+// part besides, is printed beside it). Wall and CPU time are printed side by side, with the machine's load.
 #include "app/core/clsappinfo.h"
+#include "bench/benchclock.h"
 #include "bench/benchsupport.h"
 #include "orders/frmorderitem.h"
 #include "orders/orderitemdata.h"
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <vector>
 
@@ -30,6 +35,12 @@ bool ok(sqlite3* db, int rc, const char* what) {
     if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
     std::fprintf(stderr, "%s failed: %s\n", what, sqlite3_errmsg(db));
     return false;
+}
+
+// Bytes the heap has handed out and not had back.
+double heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
 }
 
 double median(std::vector<double> v) {
@@ -117,7 +128,8 @@ int main(int argc, char** argv) {
     QString schemaArg;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows")) rows = std::max(1000, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
+            rows = std::max(1000, args[i + 1].toInt());
         if (args[i] == QLatin1String("--lines")) lines = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
@@ -207,53 +219,96 @@ int main(int argc, char** argv) {
         std::printf("%-34s %10.1f ms\n", "baseline: the whole list again", median(relist));
     }
 
-    // --- Type-ahead -------------------------------------------------------------------------------
-    StampChoices choices;
-    t.restart();
-    choices.load(conn);
-    const double loadMs = t.nsecsElapsed() / 1e6;
+    // --- Type-ahead: the list alone ----------------------------------------------------------------
     const QStringList keys = {QStringLiteral("J"),     QStringLiteral("J1"),   QStringLiteral("J12"),
                               QStringLiteral("J123-"), QStringLiteral("纪"),   QStringLiteral("纪念邮票第99"),
                               QStringLiteral("issue"), QStringLiteral("ISSUE 4242"), QStringLiteral("zz%_'")};
-    std::vector<double> core, plain, window;
-    for (const QString& k : keys) {
-        t.restart();
-        const size_t hits = choices.filter(k).size();
-        core.push_back(t.nsecsElapsed() / 1e6);
-        // Baseline: the same search as a plain loop over the texts, folding case on each row.
-        t.restart();
-        size_t plainHits = 0;
-        for (int r = 0; r < choices.size(); ++r)
-            if (choices.at(r).stampCode.contains(k, Qt::CaseInsensitive)
-                || choices.at(r).stampName.contains(k, Qt::CaseInsensitive))
-                ++plainHits;
-        plain.push_back(t.nsecsElapsed() / 1e6);
-        if (plainHits != hits) std::fprintf(stderr, "hits differ for %s: %zu against %zu\n", qPrintable(k), hits, plainHits);
-    }
+    std::printf("\ntype-ahead over %d stamps (load %s)\n", rows, qPrintable(loadAverage()));
+    std::vector<double> core;
     {
+        StampChoices choices;
+        WallCpuTimer clock;
+        choices.load(conn);
+        std::printf("%-36s %8.1f ms wall %8.1f ms CPU\n", "the list read at once", clock.wallMs(), clock.cpuMs());
+        std::printf("%-36s %8.3f KB a stamp\n", "the list's own bytes", choices.heldBytes() / 1024.0 / choices.size());
+        bool same = true;
+        for (const QString& k : keys) {
+            clock.restart();
+            const std::vector<int> hits = choices.filter(k);
+            core.push_back(clock.wallMs());
+            // The same search as a plain loop over the texts, folding case on each row: the
+            // answer must agree.
+            std::vector<int> plain;
+            for (int r = 0; r < choices.size(); ++r) {
+                const StampRef s = choices.at(r);
+                if (s.stampCode.contains(k, Qt::CaseInsensitive) || s.stampName.contains(k, Qt::CaseInsensitive))
+                    plain.push_back(r);
+            }
+            if (plain != hits) {
+                std::fprintf(stderr, "hits differ for %s: %zu against %zu\n", qPrintable(k), hits.size(), plain.size());
+                same = false;
+            }
+        }
+        std::printf("%-36s %s\n", "hits as a plain contains loop finds", same ? "yes" : "NO");
+    }
+
+    // --- The order window ---------------------------------------------------------------------------
+    std::vector<double> openWall, openCpu, readWall, readCpu, listPerStamp, allPerStamp;
+    std::vector<std::vector<double>> window(size_t(keys.size()));
+    const int windowRuns = std::max(3, std::min(runs, 5));
+    for (int run = 0; run < windowRuns; ++run) {
+        const double heapBefore = heapInUse();
+        WallCpuTimer clock;
         frmOrderItem w;
+        PaintCounter painted;
+        w.installEventFilter(&painted);
         w.Init(modOrder::kPurchase, ActionMode::New, QString());
         w.show();
-        QApplication::processEvents();
-        for (const QString& k : keys) {
-            w.txtWareName->setText(k);
-            t.restart();
+        if (!waitForPaint(painted, 0)) std::fprintf(stderr, "the order window never painted\n");
+        openWall.push_back(clock.wallMs());
+        openCpu.push_back(clock.cpuMs());
+        clock.restart();
+        QElapsedTimer guard;
+        guard.start();
+        while (!w.stampChoices().isComplete() && guard.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        readWall.push_back(clock.wallMs());
+        readCpu.push_back(clock.cpuMs());
+        const double stamps = w.stampChoices().size();
+        listPerStamp.push_back(w.stampChoices().heldBytes() / 1024.0 / stamps);
+        allPerStamp.push_back((heapInUse() - heapBefore) / 1024.0 / stamps);
+        for (int i = 0; i < keys.size(); ++i) {
+            w.txtWareName->setText(keys[i]);
+            clock.restart();
             w.filterStampList();
             QApplication::processEvents();
-            window.push_back(t.nsecsElapsed() / 1e6);
+            window[size_t(i)].push_back(clock.wallMs());
         }
         w.abMain_ToolClick(QStringLiteral("miItemCancel"));
     }
-    const double worstCore = *std::max_element(core.begin(), core.end());
-    const double worstWindow = *std::max_element(window.begin(), window.end());
-    std::printf("\ntype-ahead over %d stamps, per keystroke (%lld texts)\n", choices.size(), qint64(keys.size()));
-    std::printf("%-34s %10.1f ms\n", "stamp list read once", loadMs);
-    std::printf("%-34s %10.2f ms median, %.2f ms worst\n", "StampChoices::filter", median(core), worstCore);
-    std::printf("%-34s %10.2f ms median\n", "baseline: plain contains loop", median(plain));
-    std::printf("%-34s %10.2f ms median, %.2f ms worst\n", "window (filter, list, drop-down)", median(window), worstWindow);
+    std::vector<double> windowMedians;
+    for (const std::vector<double>& k : window)
+        windowMedians.push_back(median(k));
+    const double worstWindow = *std::max_element(windowMedians.begin(), windowMedians.end());
+    const double open = median(openWall), held = median(listPerStamp);
+    std::printf("\nthe order window over %d stamps, median of %d openings (load %s)\n", rows, windowRuns,
+                qPrintable(loadAverage()));
+    std::printf("%-36s %8.1f ms wall %8.1f ms CPU\n", "opened: shown and painted", open, median(openCpu));
+    std::printf("%-36s %8.1f ms wall %8.1f ms CPU\n", "its stamps read in steps after that", median(readWall),
+                median(readCpu));
+    std::printf("%-36s %8.3f KB a stamp\n", "its stamp list then holds", held);
+    std::printf("%-36s %8.3f KB a stamp   (its fixed part, ~2 MB, included)\n", "heap the whole window then holds",
+                median(allPerStamp));
+    std::printf("per keystroke (median of the openings)\n");
     for (int i = 0; i < keys.size(); ++i)
-        std::printf("  %-16s core %6.2f ms   window %6.2f ms\n", qPrintable(keys[i]), core[size_t(i)], window[size_t(i)]);
-    std::printf("goal: a keystroke under 30 ms: %s\n", worstWindow < 30 ? "met" : "NOT met");
+        std::printf("  %-16s list alone %6.2f ms   window (filter, list, drop-down) %6.2f ms\n", qPrintable(keys[i]),
+                    core[size_t(i)], windowMedians[size_t(i)]);
+    std::printf("goal at %d stamps: the window opens under 300 ms: %s (%.0f ms)\n", rows,
+                open < 300 ? "met" : "NOT met", open);
+    std::printf("goal at %d stamps: a keystroke under 30 ms: %s (worst %.1f ms)\n", rows,
+                worstWindow < 30 ? "met" : "NOT met", worstWindow);
+    std::printf("goal at %d stamps: at most 0.15 KB a stamp: %s (%.3f KB)\n", rows, held <= 0.15 ? "met" : "NOT met",
+                held);
     modCommonDB::ConnectionClose(conn);
     return 0;
 }

@@ -1,14 +1,16 @@
 // Quotation sets on a large catalogue, side by side with the engine alone:
 //  - a new set through the program's own code (QuotationSets::createSet, hold box ticked: a copy
-//    of the current set's price rows; unticked: zero prices for every stamp), against the same
-//    inserts as a bare loop over the engine's C API (prepare once, bind, step, reset) in one
-//    transaction; goal: within 1.5 times the bare loop;
+//    of the current set's price rows; unticked: zero prices for every stamp), against the least
+//    work that writes the same rows: one INSERT ... SELECT over the engine's C API, the rows in
+//    key order (ORDER BY stamp_id), in one transaction; goal: within 1.3 times that bound;
 //  - the batch price window listing every stamp of the current set: the pane's work and the first
 //    rows painted; goal: painted under 300 ms.
 //
-//   bench_quotation [--rows N] [--runs N] [--schema DIR]
+//   bench_quotation [--stamps N] [--runs N] [--schema DIR]      (--rows N is the same as --stamps N)
 //
-// Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// Wall and CPU time are printed side by side with the load of the machine. Run it with
+// QT_QPA_PLATFORM=offscreen where there is no display.
+#include "bench/benchclock.h"
 #include "bench/benchsupport.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
@@ -39,35 +41,32 @@ bool ok(sqlite3* db, int rc, const char* what) {
     return false;
 }
 
-// The same rows as createSet writes, one INSERT per price row, in one transaction.
-bool bareCreate(sqlite3* db, qint64 id, qint64 copyFrom) {
+// The same rows as createSet writes, by the least work the engine can do: the set's row, then one
+// INSERT ... SELECT in key order, in one transaction.
+bool boundCreate(sqlite3* db, qint64 id, qint64 copyFrom) {
     bool good = ok(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
     sqlite3_stmt* set = nullptr;
-    sqlite3_stmt* read = nullptr;
-    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* copy = nullptr;
     good = good && ok(db, sqlite3_prepare_v2(db, "INSERT INTO tQuotation (quotation_id,quotation_date,remark) "
                                                  "VALUES (?,'2099-1','')", -1, &set, nullptr), "prepare");
     good = good && ok(db, sqlite3_bind_int64(set, 1, id), "bind") && ok(db, sqlite3_step(set), "insert set");
-    good = good && ok(db, sqlite3_prepare_v2(db, copyFrom > 0 ? "SELECT stamp_id,price_market_new_ori,"
-                                                                "price_market_cancel_ori FROM tStampQuotation "
-                                                                "WHERE quotation_id=?"
-                                                              : "SELECT stamp_id,0,0 FROM tStamp",
-                                             -1, &read, nullptr), "prepare");
-    if (good && copyFrom > 0) sqlite3_bind_int64(read, 1, copyFrom);
-    good = good && ok(db, sqlite3_prepare_v2(db, "INSERT INTO tStampQuotation (stamp_id,quotation_id,"
-                                                 "price_market_new_ori,price_market_cancel_ori) VALUES (?,?,?,?)",
-                                             -1, &insert, nullptr), "prepare");
-    while (good && sqlite3_step(read) == SQLITE_ROW) {
-        sqlite3_bind_int64(insert, 1, sqlite3_column_int64(read, 0));
-        sqlite3_bind_int64(insert, 2, id);
-        sqlite3_bind_double(insert, 3, sqlite3_column_double(read, 1));
-        sqlite3_bind_double(insert, 4, sqlite3_column_double(read, 2));
-        good = ok(db, sqlite3_step(insert), "insert price");
-        sqlite3_reset(insert);
+    good = good && ok(db, sqlite3_prepare_v2(db, copyFrom > 0
+                                                     ? "INSERT INTO tStampQuotation (stamp_id,quotation_id,"
+                                                       "price_market_new_ori,price_market_cancel_ori) "
+                                                       "SELECT stamp_id,?1,price_market_new_ori,"
+                                                       "price_market_cancel_ori FROM tStampQuotation "
+                                                       "WHERE quotation_id=?2 ORDER BY stamp_id"
+                                                     : "INSERT INTO tStampQuotation (stamp_id,quotation_id,"
+                                                       "price_market_new_ori,price_market_cancel_ori) "
+                                                       "SELECT stamp_id,?1,0,0 FROM tStamp ORDER BY stamp_id",
+                                             -1, &copy, nullptr), "prepare");
+    if (good) {
+        sqlite3_bind_int64(copy, 1, id);
+        if (copyFrom > 0) sqlite3_bind_int64(copy, 2, copyFrom);
+        good = ok(db, sqlite3_step(copy), "insert prices");
     }
     sqlite3_finalize(set);
-    sqlite3_finalize(read);
-    sqlite3_finalize(insert);
+    sqlite3_finalize(copy);
     return ok(db, sqlite3_exec(db, good ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr), "end") && good;
 }
 
@@ -85,7 +84,8 @@ int main(int argc, char** argv) {
     QString schemaArg;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows")) rows = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
+            rows = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
     }
@@ -108,16 +108,19 @@ int main(int argc, char** argv) {
                 t.nsecsElapsed() / 1e6);
 
     // --- A new set ---------------------------------------------------------------------------------
-    std::printf("\nnew quotation set, median of %d runs\n", runs);
-    std::printf("%-22s %10s %14s %14s %8s\n", "", "price rows", "createSet", "bare C loop", "ratio");
+    std::printf("\nnew quotation set at %d stamps, median of %d runs (load %s)\n", rows, runs,
+                qPrintable(loadAverage()));
+    std::printf("%-18s %10s %22s %22s %7s\n", "", "price rows", "createSet wall / CPU", "bound wall / CPU",
+                "ratio");
     bool setsWithin = true;
     for (const bool hold : {true, false}) {
-        std::vector<double> ours, bare;
+        std::vector<double> ours, oursCpu, bound, boundCpu;
         qint64 written = 0;
         for (int run = 0; run < runs; ++run) {
-            t.restart();
+            WallCpuTimer clock;
             const qint32 id = QuotationSets::createSet(conn, QStringLiteral("2099-1"), QString(), hold ? current : 0);
-            ours.push_back(t.nsecsElapsed() / 1e6);
+            ours.push_back(clock.wallMs());
+            oursCpu.push_back(clock.cpuMs());
             if (id <= 0) {
                 std::fprintf(stderr, "createSet gave no set\n");
                 return 1;
@@ -126,21 +129,24 @@ int main(int argc, char** argv) {
                           .toLongLong();
             QuotationSets::deleteSet(conn, id);
 
-            t.restart();
-            if (!bareCreate(conn.handle(), id, hold ? current : 0)) return 1;
-            bare.push_back(t.nsecsElapsed() / 1e6);
-            const qint64 bareRows =
+            clock.restart();
+            if (!boundCreate(conn.handle(), id, hold ? current : 0)) return 1;
+            bound.push_back(clock.wallMs());
+            boundCpu.push_back(clock.cpuMs());
+            const qint64 boundRows =
                 conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {id})
                     .toLongLong();
-            if (bareRows != written) std::fprintf(stderr, "row counts differ: %lld against %lld\n", written, bareRows);
+            if (boundRows != written) std::fprintf(stderr, "row counts differ: %lld against %lld\n", written, boundRows);
             QuotationSets::deleteSet(conn, id);
         }
-        const double o = median(ours), b = median(bare), ratio = b > 0 ? o / b : 0;
-        setsWithin = setsWithin && ratio <= 1.5;
-        std::printf("%-22s %10lld %11.1f ms %11.1f ms %8.2f\n", hold ? "hold box ticked" : "hold box unticked",
-                    written, o, b, ratio);
+        const double o = median(ours), b = median(bound), ratio = b > 0 ? o / b : 0;
+        setsWithin = setsWithin && ratio <= 1.3;
+        std::printf("%-18s %10lld %10.1f / %6.1f ms %10.1f / %6.1f ms %7.2f\n",
+                    hold ? "hold box ticked" : "hold box unticked", written, o, median(oursCpu), b, median(boundCpu),
+                    ratio);
     }
-    std::printf("goal: createSet within 1.5x of the bare loop: %s\n", setsWithin ? "met" : "NOT met");
+    std::printf("goal at %d stamps: createSet within 1.3x of INSERT ... SELECT in key order: %s\n", rows,
+                setsWithin ? "met" : "NOT met");
 
     // --- The batch price window over every row ------------------------------------------------------
     modXArrayDB::loadColumnSettings();

@@ -2,6 +2,8 @@
 // whole load (both settings objects, 43 keys) against the baseline of reading and parsing the
 // file once per key, the way every key was read before, and the goal of a load in the time of a
 // few reads.
+//
+//   bench_settingsfile [--ini FILE]
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/toolslib.h"
@@ -10,7 +12,7 @@
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -24,8 +26,23 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Quorvel.ini"));
-    QFile shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../shipped/Quorvel.ini"));
-    if (!shipped.open(QIODevice::ReadOnly)) return 1;
+    // The shipped settings file, wherever the benchmark is started from: the one given with
+    // --ini, else the source tree's (known when built), else the copy staged beside the program.
+    QStringList candidates;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--ini")) candidates << args[i + 1];
+    candidates << QStringLiteral(QV_SHIPPED_DIR "/Quorvel.ini")
+               << QCoreApplication::applicationDirPath() + QStringLiteral("/../Quorvel/Quorvel.ini");
+    QFile shipped;
+    for (const QString& candidate : candidates) {
+        shipped.setFileName(candidate);
+        if (shipped.open(QIODevice::ReadOnly)) break;
+    }
+    if (!shipped.isOpen()) {
+        std::printf("no settings file found (tried %s); give --ini FILE\n", qPrintable(candidates.join(QStringLiteral(", "))));
+        return 1;
+    }
     QByteArray content = shipped.readAll();
     content += "[Junk]\r\n";
     while (content.size() < 25 * 1024 * 1024)

@@ -28,8 +28,10 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 // The type-ahead list's rows: the indexes of the matching stamps, so a filter over 100,000 stamps
 // builds no row objects.
@@ -404,9 +406,42 @@ bool frmOrderItem::Init(qint32 orderClass, ActionMode mode, const QString& order
     return true;
 }
 
+namespace {
+// Stamps read per step while the window is open: a step of a large catalogue takes a few
+// milliseconds, so typing and painting go on between steps.
+constexpr int kStampStep = 10000;
+} // namespace
+
 void frmOrderItem::loadStampChoices() {
-    m_stamps.load(modCommonDB::gConn());
     m_stampModel->setRows(&m_stamps, {});
+    m_stamps.restart();
+    m_stampReadFailed = false;
+    // The first step reads the units and the stamps without a code; a data file that cannot be
+    // read fails here, as the window opens.
+    m_stamps.readMore(modCommonDB::gConn(), kStampStep);
+    if (!m_stampStepQueued) {
+        m_stampStepQueued = true;
+        QTimer::singleShot(0, this, &frmOrderItem::readStampChoicesStep);
+    }
+}
+
+void frmOrderItem::readStampChoicesStep() {
+    m_stampStepQueued = false;
+    if (readStampChoices(kStampStep)) {
+        m_stampStepQueued = true;
+        QTimer::singleShot(0, this, &frmOrderItem::readStampChoicesStep);
+    }
+}
+
+bool frmOrderItem::readStampChoices(int rows) {
+    if (m_stamps.isComplete() || m_stampReadFailed) return false;
+    try {
+        return m_stamps.readMore(modCommonDB::gConn(), rows);
+    } catch (const std::exception& e) {
+        m_stampReadFailed = true;
+        modCommon::reportError(QStringLiteral("frmOrderItem.loadStampChoices()"), e);
+        return false;
+    }
 }
 
 void frmOrderItem::setReadOnly(bool readOnly) {
@@ -617,6 +652,10 @@ int frmOrderItem::stampListRows() const {
 
 void frmOrderItem::filterStampList() {
     if (m_busy) return;
+    // A key typed before the last step reads the rest first, so the list is never partial; a
+    // list that could not be read offers what was read.
+    while (readStampChoices(std::numeric_limits<int>::max())) {
+    }
     const QString text = txtWareName->text();
     std::vector<int> rows = m_stamps.filter(text);
     const bool any = !rows.empty();

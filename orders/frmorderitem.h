@@ -73,6 +73,8 @@ public:
     void filterStampList();
     bool isStampListVisible() const;
     int stampListRows() const;
+    // The stamps the list chooses from; read in steps after the window opens.
+    const StampChoices& stampChoices() const { return m_stamps; }
 
     // Boxes by their names (tests and the layout reach them).
     QLineEdit *txtOrderDate = nullptr, *txtOrderNo = nullptr, *txtContactId = nullptr, *txtContactName = nullptr;
@@ -100,8 +102,14 @@ private:
     void showTotals();
     void showStampList(bool show);
     void clearBand();
+    // Reads the stamps of the type-ahead list anew: the first step at once, the rest in steps
+    // while the window is open.
     void loadStampChoices();
     bool dateEdited();
+    void readStampChoicesStep();
+    // Reads up to rows more stamps of the list; false when none remain, and after a failure
+    // (shown; no more are read until the list is read anew).
+    bool readStampChoices(int rows);
     void applyCountDefault(QLineEdit* price, QLineEdit* count);
     void lineEdited(int row, int column, const QVariant& value);
     // Takes the header boxes into the model before a save or the close question; false when the
@@ -125,6 +133,8 @@ private:
     bool m_readOnly = false;
     bool m_closing = false;
     bool m_busy = false;          // the window itself writes the stamp box
+    bool m_stampStepQueued = false;
+    bool m_stampReadFailed = false; // no more steps until the stamps are read anew
     bool m_checkingDate = false;
     qint64 m_chosenStampId = 0;   // the stamp taken from the list or the picker; 0 when typed
     std::optional<QString> m_lastSaved;

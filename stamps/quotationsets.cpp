@@ -54,15 +54,19 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
     conn.execute(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark) VALUES (?,?,?)"),
                  {id, date, remark});
     // One statement for every price row: the engine checks each row as it goes, and the first one
-    // it refuses ends the statement and, through the guard, the whole set.
+    // it refuses ends the statement and, through the guard, the whole set. The rows go in in key
+    // order, so the price table's key index grows at its end; in any other order (a scan of a
+    // smaller index of tStamp, say) every row lands on a page of its own and the write takes
+    // several times as long.
     if (copyFrom > 0)
         conn.execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
                                     "price_market_cancel_ori) SELECT stamp_id,?,price_market_new_ori,"
-                                    "price_market_cancel_ori FROM tStampQuotation WHERE quotation_id=?"),
+                                    "price_market_cancel_ori FROM tStampQuotation WHERE quotation_id=? "
+                                    "ORDER BY stamp_id"),
                      {id, copyFrom});
     else
         conn.execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
-                                    "price_market_cancel_ori) SELECT stamp_id,?,0,0 FROM tStamp"),
+                                    "price_market_cancel_ori) SELECT stamp_id,?,0,0 FROM tStamp ORDER BY stamp_id"),
                      {id});
     tx.commit();
     return id;

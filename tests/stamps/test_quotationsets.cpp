@@ -73,6 +73,27 @@ TEST_F(Sets, ANewSetCopiesTheSourceSetOrGivesEveryStampZero) {
     EXPECT_THROW(QuotationSets::createSet(gConn(), QString(), QString(), 0), AppError);
 }
 
+// The price rows go in in stamp order, whatever order the source rows lie in: the price table's
+// key index then grows at its end instead of taking each row on a page of its own.
+TEST_F(Sets, ANewSetWritesItsPriceRowsInStampOrder) {
+    // The source set's first stamp moved to the end of its rows.
+    const QVariant first = gConn().scalar(QStringLiteral("SELECT min(stamp_id) FROM tStampQuotation WHERE quotation_id=4"));
+    gConn().execute(QStringLiteral("CREATE TEMP TABLE moved AS SELECT * FROM tStampQuotation WHERE quotation_id=4 AND "
+                                   "stamp_id=?"), {first});
+    gConn().execute(QStringLiteral("DELETE FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?"), {first});
+    gConn().execute(QStringLiteral("INSERT INTO tStampQuotation SELECT * FROM moved"));
+    for (const bool hold : {true, false}) {
+        SCOPED_TRACE(hold ? "hold box ticked" : "hold box not ticked");
+        const qint32 id = QuotationSets::createSet(gConn(), QStringLiteral("2010-9"), QString(), hold ? 4 : 0);
+        ASSERT_GT(id, 0);
+        const db::Recordset written = gConn().query(
+            QStringLiteral("SELECT stamp_id FROM tStampQuotation WHERE quotation_id=? ORDER BY rowid"), {id});
+        ASSERT_GT(written.rowCount(), 2);
+        for (int r = 1; r < written.rowCount(); ++r)
+            EXPECT_LT(written.value(r - 1, 0).toLongLong(), written.value(r, 0).toLongLong()) << r;
+    }
+}
+
 TEST_F(Sets, AFailedPriceRowLeavesNoSetAndNoPriceRows) {
     failPriceRowOf(100003);
     const int sets = count(QStringLiteral("SELECT count(*) FROM tQuotation"));
