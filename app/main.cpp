@@ -6,9 +6,6 @@
 #include "app/ui/widgetmessages.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,11 +14,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
 
     modMain::setChineseLocale();
-    // Qt's own dialogs (file and colour pickers, print preview) in Chinese as well.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
+    modMain::loadQtTranslations();
     installWidgetMessages();
 
     QString error;

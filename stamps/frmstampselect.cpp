@@ -68,6 +68,7 @@ frmStampSelect::~frmStampSelect() = default;
 void frmStampSelect::Form_Load() {
     try {
         m_abMain->installInto(this, ceMain);
+        m_abMain->attachList(mixList->tdgList);
         setWindowTitle(QStringLiteral("邮品管理"));
         modStamp::setClassToolStatus(this, QStringLiteral("New"));
         modStamp::setItemToolStatus(this, QStringLiteral("Disabled"));

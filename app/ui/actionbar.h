@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/ui/toollooks.h"
+
+class QAbstractItemView;
 class QAction;
 class QLabel;
 class QMainWindow;
@@ -27,6 +30,11 @@ class QWidget;
 // switch tools by key never have to know where a window placed them. Each placement keeps the
 // caption it was added with, because the same command is often worded differently in a menu and
 // on a tool button; setToolCaption() later overwrites them all.
+//
+// A command's icon and its key come from one table (toollooks.h) by tool key, so the same command
+// looks and answers the same in every window; a window may still set its own icon. The key is
+// shown in the tool's tooltip and beside its menu items, and runs the tool only while the tool is
+// enabled and visible, exactly as a click would.
 //
 // Keys and band names that were never added are harmless everywhere: setters do nothing and
 // getters answer false or an empty text, so a window may share a routine that touches tools it
@@ -90,6 +98,11 @@ public:
     // the host's vertical box layout (one is made when the host has no layout).
     void installInto(QWidget* host, QWidget* clientArea = nullptr);
 
+    // A list whose rows the item tools act on: Enter runs the row's command (选择 where the
+    // window picks, else 修改, else 查看, the first of them enabled), Del runs 删除, and a right
+    // click opens a menu of the bar's item tools. Keys of tools that are off do nothing.
+    void attachList(QAbstractItemView* list);
+
     QMenuBar* menuBar(const QString& name) const;
     QToolBar* toolBar(const QString& name) const;
     QMenu* popupMenu(const QString& name) const;
@@ -99,6 +112,9 @@ public:
 
 signals:
     void toolClick(const QString& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Band {
@@ -113,6 +129,10 @@ private:
         bool visible = true;
         bool checked = false;
         bool windowList = false;
+        bool ownIcon = false; // set by the window, not from the common table
+        QKeySequence key;
+        toolLooks::Reach reach = toolLooks::Reach::None;
+        QPointer<QAction> keyAction; // carries a window-wide key, in no band
         QList<QPointer<QAction>> actions;
         QList<QPointer<QLabel>> panes;
     };
@@ -128,6 +148,10 @@ private:
     Tool& toolFor(const QString& key, const QString& caption);
     QAction* place(const QString& band, const QString& key, const QString& caption);
     void applyState(QAction* action, const Tool& tool) const;
+    void applyLook(const QString& key, Tool& tool);
+    void applyLooks(QWidget* host, toolLooks::WindowKind kind);
+    void showTexts(QAction* action, const Tool& tool) const;
+    QString tipOf(const Tool& tool) const;
     void onTriggered(const QString& key, QAction* action);
     void rebuildWindowList(WindowListSlot& slot);
     void adoptPopups(QWidget* owner);
@@ -135,6 +159,10 @@ private:
     QHash<QString, Band> m_bands;
     QStringList m_bandOrder;
     QHash<QString, Tool> m_tools;
+    QStringList m_toolOrder;
+    toolLooks::WindowKind m_kind = toolLooks::WindowKind::Child;
+    QPointer<QWidget> m_host; // the window the bar was installed into
+    QList<QPointer<QAbstractItemView>> m_lists;
     QList<WindowListSlot> m_windowLists;
     QPointer<QMdiArea> m_mdiArea;
 };
