@@ -254,7 +254,8 @@ bool ActionBar::addWindowList(const QString& band, const QString& key) {
     return true;
 }
 
-bool ActionBar::addPane(const QString& band, const QString& key, const QString& caption, int minimumWidth) {
+bool ActionBar::addPane(const QString& band, const QString& key, const QString& caption, int minimumWidth,
+                        bool permanent) {
     auto* bar = qobject_cast<QStatusBar*>(bandWidget(band, BandKind::StatusBand));
     if (!bar || key.isEmpty()) return false;
     auto* label = new QLabel(caption);
@@ -264,7 +265,10 @@ bool ActionBar::addPane(const QString& band, const QString& key, const QString& 
     tool.panes.append(label);
     label->setEnabled(tool.enabled);
     label->setToolTip(tool.hint);
-    bar->addWidget(label);
+    if (permanent)
+        bar->addPermanentWidget(label);
+    else
+        bar->addWidget(label);
     // Hidden only after the status bar has taken it, since adding a widget shows it.
     if (!tool.visible) label->setVisible(false);
     return true;

@@ -67,9 +67,10 @@ public:
     // The list of the open child windows of the MDI area given to setMdiArea(), rebuilt each time
     // its menu opens; choosing an entry activates that window (no toolClick).
     bool addWindowList(const QString& band, const QString& key = QStringLiteral("miWindowList"));
-    // A text pane of a status band; its caption is the pane's text.
+    // A text pane of a status band; its caption is the pane's text. A permanent pane stays
+    // visible while the band shows a tool's hint.
     bool addPane(const QString& band, const QString& key, const QString& caption = QString(),
-                 int minimumWidth = 0);
+                 int minimumWidth = 0, bool permanent = false);
 
     bool hasTool(const QString& key) const;
     void setToolEnabled(const QString& key, bool enabled);
