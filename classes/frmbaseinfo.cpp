@@ -108,6 +108,7 @@ void frmBaseInfo::RefreshList(bool blnReGet) {
     try {
         // Binding moves the grid to its first row, which rewrites CurrCode.
         const qint32 wanted = CurrCode;
+        const int rowBefore = tdgList->currentRow();
         if (blnReGet || !mrs) {
             mrs = std::make_shared<db::Recordset>(
                 modCommonDB::gConn().query(modBaseInfo::listSql(m_tableName)));
@@ -122,12 +123,16 @@ void frmBaseInfo::RefreshList(bool blnReGet) {
             int row = 0;
             if (ActionMode == 2 || ActionMode == 3) {
                 const int codeColumn = mrs->fieldIndex(QStringLiteral("class_code"));
-                for (int r = 0; r < m_rowCount; ++r) {
+                bool found = false;
+                for (int r = 0; r < m_rowCount && !found; ++r) {
                     if (mrs->value(r, codeColumn).toLongLong() == wanted) {
                         row = r;
-                        break;
+                        found = true;
                     }
                 }
+                // A deleted row's neighbour takes its place: the row after it, or the one before
+                // it when it was the last.
+                if (!found && ActionMode == 3) row = qBound(0, rowBefore, m_rowCount - 1);
             }
             tdgList->setCurrentRow(row);
             onRowChanged(row);

@@ -38,6 +38,8 @@ frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("名称:"), txtClassName);
     form->addRow(QString(), chkHoldData);
     abMain->installInto(this, client);
+    // One box: Enter saves it, as 保存 does.
+    connect(txtClassName, &QLineEdit::returnPressed, this, [this] { abMain->runTool(QStringLiteral("miItemSave")); });
     resize(360, 140);
 
     connect(abMain, &ActionBar::toolClick, this, [this](const QString& key) {

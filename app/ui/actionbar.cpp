@@ -417,6 +417,13 @@ QString ActionBar::toolHint(const QString& key) const {
     return it == m_tools.constEnd() ? QString() : it->hint;
 }
 
+bool ActionBar::runTool(const QString& key) {
+    const auto it = m_tools.constFind(key);
+    if (it == m_tools.constEnd() || it->actions.isEmpty() || !it->enabled || !it->visible) return false;
+    onTriggered(key, nullptr);
+    return true;
+}
+
 void ActionBar::setMdiArea(QMdiArea* area) {
     m_mdiArea = area;
 }
@@ -534,9 +541,7 @@ bool ActionBar::eventFilter(QObject* watched, QEvent* event) {
         const QString key = QString::fromLatin1(name);
         const auto it = m_tools.constFind(key);
         if (it == m_tools.constEnd() || it->reach != toolLooks::Reach::ListRow || it->key != pressed) continue;
-        if (it->actions.isEmpty() || !it->enabled || !it->visible) continue;
-        onTriggered(key, nullptr);
-        return true;
+        if (runTool(key)) return true;
     }
     return false;
 }

@@ -88,6 +88,10 @@ public:
     QString toolCaption(const QString& key) const;
     QString toolHint(const QString& key) const;
 
+    // Runs the tool as a click would, when it is placed, enabled and visible; answers whether it
+    // ran. For the keys a window gives a tool beyond the common ones (Enter in a one-box editor).
+    bool runTool(const QString& key);
+
     void setMdiArea(QMdiArea* area);
     // Shows a pop-up band at a global position and returns at once.
     void popup(const QString& name, const QPoint& globalPos);
