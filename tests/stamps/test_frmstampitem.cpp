@@ -19,6 +19,9 @@
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -390,6 +393,23 @@ TEST_F(PictureImport, OpensInTheRememberedFolderWithItsFirstPictureAndOkHandsItO
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(gAppInfo().RecentImagePath(), QDir(pics.path()).absolutePath());
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// Moving to a folder with the keys lists its files, as a click does.
+TEST_F(PictureImport, AFolderReachedByTheKeysListsItsFiles) {
+    frmPictureImport d;
+    d.Init([this](const QString& action, const QString& file) { handed << action << file; });
+    waitForFiles(d, 3);
+    auto* dirs = qobject_cast<QFileSystemModel*>(d.dirPhoto->model());
+    ASSERT_NE(dirs, nullptr);
+    const QString empty = pics.filePath(QStringLiteral("empty"));
+    d.dirPhoto->selectionModel()->setCurrentIndex(dirs->index(empty), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(d.currentFolder(), QDir(empty).absolutePath());
+    settle(200);
+    EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
+    d.dirPhoto->selectionModel()->setCurrentIndex(dirs->index(pics.path()), QItemSelectionModel::ClearAndSelect);
+    waitForFiles(d, 3);
+    EXPECT_EQ(d.imgPhoto->FileName(), pics.filePath(QStringLiteral("a.jpg")));
 }
 
 TEST_F(PictureImport, NothingShownIsNothingTakenAndCancelRemembersNothing) {
