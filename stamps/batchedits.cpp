@@ -175,7 +175,7 @@ void BatchEdits::writePending(db::Connection& conn) {
         params << modCommon::toWholeNumber(stampId);
     }
     if (conn.execute(sql, params) != 1)
-        throw AppError(3021, QStringLiteral("The row of stamp %1 no longer exists.").arg(stampId.toString()));
+        throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()));
     QVariantMap& written = m_written[row];
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         written.insert(it.key(), it.value());
