@@ -85,6 +85,9 @@ bool ActionBar::addToolBar(const QString& name, const QString& caption) {
     auto* bar = new QToolBar(caption);
     // Without icons the buttons would be blank; with icons they keep their captions beside them.
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Small icons: a browse window's fifteen tools still fit a 1024-pixel screen beside their
+    // captions.
+    bar->setIconSize(QSize(16, 16));
     bar->setFloatable(false);
     return addBand(name, BandKind::ToolBar, bar);
 }
