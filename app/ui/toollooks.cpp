@@ -54,7 +54,7 @@ const Look kLooks[] = {
     {"miFind", "view-refresh", QKeyCombination(Qt::Key_F5), Reach::Window},
     {"miHelp", "help-browser", QKeyCombination(Qt::Key_F1), Reach::Window},
     {"miHelpContent", "help-browser", QKeyCombination(Qt::Key_F1), Reach::Window},
-    {"miFileExit", "window-close", Qt::CTRL | Qt::Key_F4, Reach::Window},
+    {"miFileExit", "window-close", Qt::CTRL | Qt::Key_F4, Reach::Frame},
     // The main window's windows and pages.
     {"miStamp", "emblem-photos", kNone, Reach::None},
     {"miQuotation", "x-office-spreadsheet", kNone, Reach::None},

@@ -12,7 +12,9 @@
 #include "stamps/modquotation.h"
 #include "tests/testsupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -223,4 +225,24 @@ TEST_F(MainWindowTest, ArrangedWindowsKeepTheirPlaceAndTheStatusBandKeepsTheUser
     for (QLabel* pane : main->abMain->toolPanes(QStringLiteral("miSbUserId")) +
                             main->abMain->toolPanes(QStringLiteral("miSbCurrQuotationDate")))
         EXPECT_TRUE(pane->isVisible()) << pane->objectName().toStdString();
+}
+
+// Ctrl+F4 closes the child window that has the focus; F1 in the main window opens the help.
+TEST_F(MainWindowTest, CtrlF4ClosesTheActiveChildWindowAndF1IsTheMainWindowsHelp) {
+    open();
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(main->isChildOpen(QStringLiteral("frmStamp")));
+    QWidget* stamps = main->child(QStringLiteral("frmStamp"));
+    stamps->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && stamps->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->isChildOpen(QStringLiteral("frmStamp")));
+
+    const QList<QAction*> help = main->abMain->toolActions(QStringLiteral("miHelpContent"));
+    ASSERT_FALSE(help.isEmpty());
+    EXPECT_EQ(help.first()->toolTip(), QStringLiteral("查看帮助内容 (F1)"));
+    EXPECT_EQ(main->abMain->toolActions(QStringLiteral("miFileExit")).first()->text(), QStringLiteral("退出(&X)"));
 }

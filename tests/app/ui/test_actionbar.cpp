@@ -406,7 +406,8 @@ TEST(ActionBar, KeysDispatchTheSameCommandAsTheirTools) {
         {"list", Qt::CTRL | Qt::Key_P, "", "miFilePrintPreview"},
         {"list", QKeyCombination(Qt::Key_F5), "", "miFind"},
         {"list", QKeyCombination(Qt::Key_F1), "", "miHelp"},
-        {"list", Qt::CTRL | Qt::Key_F4, "", "miFileExit"},
+        // The child window's frame closes it on Ctrl+F4; the bar only shows the key.
+        {"list", Qt::CTRL | Qt::Key_F4, "", ""},
         {"list", QKeyCombination(Qt::Key_Return), "", "miItemModify"},
         {"list", QKeyCombination(Qt::Key_Enter), "", "miItemModify"},
         {"list", QKeyCombination(Qt::Key_Return), "miItemModify", "miItemView"},
