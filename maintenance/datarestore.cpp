@@ -111,7 +111,7 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         // A journal left beside the data file would be played into whatever file bears its
         // name next; with one there, the file is not ours to replace.
         if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
-            throw AppError(75, QStringLiteral("The data file has an unfinished transaction: ") + dataFile);
+            throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile));
         safety = db::scratchNameBeside(dataFile, QStringLiteral(".safety"));
         db::copyPrivately(dataFile, safety);
         staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
@@ -122,7 +122,7 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
             copy.open(staged, password);
             const RestoreOutcome again = inspect(copy, nullptr);
             if (again.refusal != RestoreRefusal::None)
-                throw AppError(11, QStringLiteral("The copied backup fails its checks: ") + again.detail);
+                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(again.detail));
         }
         db::replaceFile(staged, dataFile);
     } catch (const std::exception& e) {

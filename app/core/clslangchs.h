@@ -120,7 +120,11 @@
     X(ERR_STAMP_GONE)                                                                                        \
     X(ERR_QUOTATION_SET_GONE)                                                                                \
     X(ERR_QUOTATION_SET_NO_DELETE)                                                                           \
-    X(ERR_QUOTATION_CURRENT_NO_DELETE)
+    X(ERR_QUOTATION_CURRENT_NO_DELETE)                                                                       \
+    X(ERR_BACKUP_OVER_DATA_FILE)                                                                             \
+    X(ERR_BACKUP_IS_FOLDER)                                                                                  \
+    X(ERR_COPY_CHECK_FAILED)                                                                                 \
+    X(ERR_DATA_FILE_UNFINISHED)
 
 class clsLangChs {
 public:
