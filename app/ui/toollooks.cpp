@@ -13,7 +13,8 @@ struct Look {
 
 constexpr QKeyCombination kNone = QKeyCombination(Qt::Key_unknown);
 
-// Two commands never share an icon; a command keeps its icon in every window and menu.
+// A command keeps its icon in every window and menu (取消 is one command wherever a dialog has
+// it, as is help); two different commands never share one.
 const Look kLooks[] = {
     // Items of a list.
     {"miItemNew", "document-new", Qt::CTRL | Qt::Key_N, Reach::Window},
@@ -30,9 +31,9 @@ const Look kLooks[] = {
     {"miItemSave", "document-save", Qt::CTRL | Qt::Key_S, Reach::Window},
     {"miItemSaveNew", "document-save-as", kNone, Reach::None},
     {"miItemCancel", "edit-undo", kNone, Reach::None},
-    {"miOk", "object-select", kNone, Reach::None},
+    {"miOk", "emblem-ok", kNone, Reach::None},
     {"miCancel", "edit-undo", kNone, Reach::None},
-    {"miApply", "document-revert", kNone, Reach::None},
+    {"miApply", "checkbox-checked", kNone, Reach::None},
     {"miMoveFirst", "go-top", kNone, Reach::None},
     {"miMoveUp", "go-up", kNone, Reach::None},
     {"miMoveDown", "go-down", kNone, Reach::None},
