@@ -8,6 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    modMain::useChineseTimeFormats();
     QApplication app(argc, argv);
     // The core library is static: its pictures are linked in only when asked for.
     Q_INIT_RESOURCE(resources);

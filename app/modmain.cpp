@@ -52,6 +52,12 @@ public:
 
 } // namespace
 
+void useChineseTimeFormats() {
+    if (qEnvironmentVariableIsSet("LC_ALL")) return;
+    const QByteArray time = qEnvironmentVariableIsSet("LC_TIME") ? qgetenv("LC_TIME") : qgetenv("LANG");
+    if (!time.startsWith("zh")) qputenv("LC_TIME", "zh_CN.UTF-8");
+}
+
 bool loadQtTranslations() {
     static QTranslator* installed = nullptr;
     if (installed) return true;
