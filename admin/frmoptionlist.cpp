@@ -13,7 +13,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -105,15 +104,6 @@ frmOptionList::frmOptionList(QWidget* parent) : QDialog(parent) {
         {"miCancel", "取消", ""},        {"miApply", "应用", ""},
     };
     addToolTable(abMain, QStringLiteral("barMain"), tools);
-    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
-        {"miMoveFirst", QStyle::SP_MediaSkipBackward}, {"miMoveUp", QStyle::SP_ArrowUp},
-        {"miMoveDown", QStyle::SP_ArrowDown},          {"miMoveLast", QStyle::SP_MediaSkipForward},
-        {"miOk", QStyle::SP_DialogOkButton},           {"miCancel", QStyle::SP_DialogCancelButton},
-        {"miApply", QStyle::SP_DialogApplyButton}};
-    for (const auto& [key, icon] : icons)
-        abMain->setToolIcon(QString::fromLatin1(key), style()->standardIcon(icon));
-    if (QToolBar* bar = abMain->toolBar(QStringLiteral("barMain")))
-        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     auto* ceMain = new QWidget(this);
     ceMain->setObjectName(QStringLiteral("ceMain"));

@@ -12,6 +12,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/tooltable.h"
 #include "app/ui/waitcursor.h"
 #include "app/ui/widgethelpers.h"
 
@@ -20,8 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,29 +37,12 @@ frmUser::frmUser(QWidget* parent) : QDialog(parent) {
 
     abMain = new ActionBar(this);
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
-    struct Tool {
-        const char* key;
-        const char* caption;
-        QStyle::StandardPixmap icon;
+    const ToolEntry tools[] = {
+        {"miItemNew", "新建", ""},       {"miItemModify", "修改", ""}, {"miItemSave", "保存", ""},
+        {"miItemSaveNew", "保存并新建", ""}, {"miItemCancel", "取消", ""}, {"miItemDelete", "删除", ""},
+        {"-", nullptr, nullptr},         {"miFileExit", "退出", ""},
     };
-    const Tool tools[] = {
-        {"miItemNew", "新建", QStyle::SP_FileIcon},
-        {"miItemModify", "修改", QStyle::SP_FileDialogDetailedView},
-        {"miItemSave", "保存", QStyle::SP_DialogSaveButton},
-        {"miItemSaveNew", "保存并新建", QStyle::SP_FileDialogNewFolder},
-        {"miItemCancel", "取消", QStyle::SP_DialogCancelButton},
-        {"miItemDelete", "删除", QStyle::SP_TrashIcon},
-    };
-    for (const Tool& t : tools) {
-        const QString key = QString::fromUtf8(t.key);
-        abMain->addTool(QStringLiteral("barMain"), key, QString::fromUtf8(t.caption));
-        abMain->setToolIcon(key, style()->standardIcon(t.icon));
-    }
-    abMain->addSeparator(QStringLiteral("barMain"));
-    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
-    abMain->setToolIcon(QStringLiteral("miFileExit"), style()->standardIcon(QStyle::SP_DialogCloseButton));
-    if (QToolBar* bar = abMain->toolBar(QStringLiteral("barMain")))
-        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addToolTable(abMain, QStringLiteral("barMain"), tools);
 
     auto* ceMain = new QWidget(this);
     ceMain->setObjectName(QStringLiteral("ceMain"));
@@ -84,6 +66,7 @@ frmUser::frmUser(QWidget* parent) : QDialog(parent) {
     clientLayout->addLayout(fields);
     clientLayout->addWidget(tdgList, 1);
     abMain->installInto(this, ceMain);
+    abMain->attachList(tdgList);
     setFixedSize(620, 420);
 
     m_form.addField(QStringLiteral("user_id"), RecordForm::Kind::Text, txtUserId);

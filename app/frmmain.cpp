@@ -245,15 +245,18 @@ void frmMain::buildBars() {
             abMain->addSubBand(band, key, QString::fromUtf8(it.caption), QString::fromUtf8(it.opens));
         else
             abMain->addTool(band, key, QString::fromUtf8(it.caption));
-        if (key == QLatin1String("miWindowTitleV")) abMain->addWindowList(band);
+        if (key == QLatin1String("miWindowTitleV")) {
+            abMain->addSeparator(band);
+            abMain->addWindowList(band);
+        }
     }
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
     addToolTable(abMain, QStringLiteral("barMain"), kToolBar);
     abMain->addStatusBand(QStringLiteral("sbMain"));
-    abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbUserId"), QString(), 160);
-    abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbCurrQuotationDate"), QString(), 200);
-    abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbRecordCount"), QString(), 120);
-    abMain->addPane(QStringLiteral("sbMain"), QStringLiteral("miSbDate"), QString(), 120);
+    // Permanent, so a tool's hint shown in the band does not hide the user and the quotation.
+    for (const auto& [key, width] : {std::pair{"miSbUserId", 160}, std::pair{"miSbCurrQuotationDate", 200},
+                                     std::pair{"miSbRecordCount", 120}, std::pair{"miSbDate", 120}})
+        abMain->addPane(QStringLiteral("sbMain"), QString::fromLatin1(key), QString(), width, true);
     abMain->setMdiArea(m_mdi);
     abMain->installInto(this);
     connect(abMain, &ActionBar::toolClick, this, [this](const QString& key) { dispatch(key); });
@@ -602,9 +605,11 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
     // An open window comes to the front even when its load failed half-way: each kind of child
     // window exists at most once.
     if (QWidget* open = child(key)) {
+        // As it is: tiled or cascaded windows keep their places; only a minimised one opens.
         auto* sub = static_cast<QMdiSubWindow*>(open->parentWidget());
+        if (sub->isMinimized()) sub->showNormal();
         m_mdi->setActiveSubWindow(sub);
-        sub->showMaximized();
+        sub->raise();
         open->setFocus();
         return open;
     }

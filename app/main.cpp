@@ -6,22 +6,16 @@
 #include "app/ui/widgetmessages.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char** argv) {
+    modMain::useChineseTimeFormats();
     QApplication app(argc, argv);
     // The core library is static: its pictures are linked in only when asked for.
     Q_INIT_RESOURCE(resources);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
 
     modMain::setChineseLocale();
-    // Qt's own dialogs (file and colour pickers, print preview) in Chinese as well.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
+    modMain::loadQtTranslations();
     installWidgetMessages();
 
     QString error;

@@ -21,13 +21,62 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 namespace modMain {
 
 void setChineseLocale() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+namespace {
+
+// Texts of the file dialog that Qt's own Chinese catalogue leaves in English: the kind of an
+// entry in its detail view.
+class FileKindTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        static const std::pair<const char*, const char*> kTexts[] = {
+            {"Folder", "文件夹"}, {"File", "文件"}, {"Drive", "驱动器"}, {"%1 File", "%1 文件"},
+        };
+        for (const auto& [english, chinese] : kTexts)
+            if (qstrcmp(source, english) == 0) return QString::fromUtf8(chinese);
+        return QString();
+    }
+};
+
+} // namespace
+
+void useChineseTimeFormats() {
+    if (qEnvironmentVariableIsSet("LC_ALL")) return;
+    const QByteArray time = qEnvironmentVariableIsSet("LC_TIME") ? qgetenv("LC_TIME") : qgetenv("LANG");
+    if (!time.startsWith("zh")) qputenv("LC_TIME", "zh_CN.UTF-8");
+}
+
+bool loadQtTranslations() {
+    static QTranslator* installed = nullptr;
+    if (installed) return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt" names the catalogues of every Qt module the program uses; "qtbase" alone is the
+    // widgets' and is all some installations have.
+    for (const char* catalogue : {"qt", "qtbase"}) {
+        if (translator->load(chinese, QString::fromLatin1(catalogue), QStringLiteral("_"), folder) &&
+            QCoreApplication::installTranslator(translator)) {
+            installed = translator;
+            QCoreApplication::installTranslator(new FileKindTexts(QCoreApplication::instance()));
+            return true;
+        }
+    }
+    delete translator;
+    return false;
 }
 
 bool Main(const QString& programFolder, SingleInstance& instance) {

@@ -1,7 +1,5 @@
 #include "classes/frmbaseinfo.h"
 
-#include "app/ui/themeicons.h"
-
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -12,6 +10,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/tooltable.h"
 #include "app/ui/waitcursor.h"
 #include "classes/frmbaseinfoitem.h"
 #include "classes/frmbaseinfomove.h"
@@ -20,7 +19,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QStyle>
 #include <QVBoxLayout>
 
 frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
@@ -39,28 +37,14 @@ frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
                        QStringLiteral("mnuEdit"));
     abMain->addTool(QStringLiteral("mnuFile"), QStringLiteral("miFileExit"), QStringLiteral("退出(Q)"));
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
-    struct Tool {
-        const char* key;
-        const char* caption;
-        const char* icon; // name in the icon theme
+    const ToolEntry tools[] = {
+        {"miItemNew", "新建", ""},    {"miItemInsert", "插入", ""}, {"miItemMove", "移动", ""},
+        {"miItemModify", "修改", ""}, {"miItemDelete", "删除", ""}, {"miSelect", "选择", ""},
     };
-    const Tool tools[] = {
-        {"miItemNew", "新建", "document-new"},
-        {"miItemInsert", "插入", "list-add"},
-        {"miItemMove", "移动", "go-jump"},
-        {"miItemModify", "修改", "document-properties"},
-        {"miItemDelete", "删除", "edit-delete"},
-        {"miSelect", "选择", "emblem-default"},
-    };
-    for (const Tool& t : tools) {
-        const QString key = QString::fromUtf8(t.key);
-        abMain->addTool(QStringLiteral("mnuEdit"), key, QString::fromUtf8(t.caption));
-        abMain->addTool(QStringLiteral("barMain"), key, QString::fromUtf8(t.caption));
-        abMain->setToolIcon(key, themeIcons::icon(t.icon));
-    }
+    addToolTable(abMain, QStringLiteral("mnuEdit"), tools);
+    addToolTable(abMain, QStringLiteral("barMain"), tools);
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
-    abMain->setToolIcon(QStringLiteral("miFileExit"), themeIcons::icon("application-exit"));
 
     auto* client = new QWidget(this);
     tdgList = new ListGrid(client);
@@ -72,6 +56,7 @@ frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
     clientLayout->addWidget(tdgList, 1);
     clientLayout->addWidget(chkHoldData);
     abMain->installInto(this, client);
+    abMain->attachList(tdgList);
     resize(580, 440);
 
     connect(abMain, &ActionBar::toolClick, this, &frmBaseInfo::toolClick);
@@ -123,6 +108,7 @@ void frmBaseInfo::RefreshList(bool blnReGet) {
     try {
         // Binding moves the grid to its first row, which rewrites CurrCode.
         const qint32 wanted = CurrCode;
+        const int rowBefore = tdgList->currentRow();
         if (blnReGet || !mrs) {
             mrs = std::make_shared<db::Recordset>(
                 modCommonDB::gConn().query(modBaseInfo::listSql(m_tableName)));
@@ -137,12 +123,16 @@ void frmBaseInfo::RefreshList(bool blnReGet) {
             int row = 0;
             if (ActionMode == 2 || ActionMode == 3) {
                 const int codeColumn = mrs->fieldIndex(QStringLiteral("class_code"));
-                for (int r = 0; r < m_rowCount; ++r) {
+                bool found = false;
+                for (int r = 0; r < m_rowCount && !found; ++r) {
                     if (mrs->value(r, codeColumn).toLongLong() == wanted) {
                         row = r;
-                        break;
+                        found = true;
                     }
                 }
+                // A deleted row's neighbour takes its place: the row after it, or the one before
+                // it when it was the last.
+                if (!found && ActionMode == 3) row = qBound(0, rowBefore, m_rowCount - 1);
             }
             tdgList->setCurrentRow(row);
             onRowChanged(row);

@@ -1,6 +1,5 @@
 #include "classes/frmbaseinfoitem.h"
 
-#include "app/ui/themeicons.h"
 
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
@@ -17,7 +16,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QStyle>
 #include <QVBoxLayout>
 
 frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
@@ -30,9 +28,6 @@ frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSaveNew"), QStringLiteral("保存并新建"));
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemCancel"), QStringLiteral("取消"));
-    abMain->setToolIcon(QStringLiteral("miItemSave"), themeIcons::icon("document-save"));
-    abMain->setToolIcon(QStringLiteral("miItemSaveNew"), themeIcons::icon("document-save-as"));
-    abMain->setToolIcon(QStringLiteral("miItemCancel"), themeIcons::icon("edit-undo"));
 
     auto* client = new QWidget(this);
     txtClassName = new QLineEdit(client);
@@ -43,6 +38,8 @@ frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("名称:"), txtClassName);
     form->addRow(QString(), chkHoldData);
     abMain->installInto(this, client);
+    // One box: Enter saves it, as 保存 does.
+    connect(txtClassName, &QLineEdit::returnPressed, this, [this] { abMain->runTool(QStringLiteral("miItemSave")); });
     resize(360, 140);
 
     connect(abMain, &ActionBar::toolClick, this, [this](const QString& key) {

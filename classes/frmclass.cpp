@@ -360,6 +360,8 @@ void frmClass::afterNew(qint32 code, qint32 level, const QString& name, const QS
                          QStringLiteral("group_open"), level);
         navTree::makeVisible(node);
     }
+    // The class just made is the one the user goes on with.
+    if (m_objTre) navTree::select(m_objTre, navTree::find(m_objTre, classKey(code)));
 }
 
 void frmClass::afterRename(const QString& key, const QString& name) {

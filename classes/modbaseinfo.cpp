@@ -1,6 +1,7 @@
 #include "classes/modbaseinfo.h"
 
 #include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
@@ -23,7 +24,7 @@ QString requireReferenceTable(const QString& table) {
 qint32 importantOf(const QString& table, qint32 code) {
     const QVariant v = conn().scalar(
         QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
-    if (!v.isValid()) throw AppError(3021, QStringLiteral("No row with code %1 in %2.").arg(code).arg(table));
+    if (!v.isValid()) throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
     return qint32(v.toLongLong());
 }
 
@@ -113,7 +114,7 @@ void renameRow(const QString& table, qint32 code, const QString& name) {
     db::Transaction tx(conn());
     if (conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"),
                        {name, code}) == 0)
-        throw AppError(3021, QStringLiteral("No row with code %1 in %2.").arg(code).arg(t));
+        throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
     tx.commit();
 }
 

@@ -76,7 +76,7 @@ qint32 levelOf(const QString& table, qint32 code) {
     if (code == 0) return 0;
     ClassRow row;
     if (!readClass(table, code, row))
-        throw AppError(3021, QStringLiteral("No class with code %1.").arg(code));
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
     return row.level;
 }
 
@@ -202,7 +202,7 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
     ClassRow chosen;
     const bool isRoot = chosenCode == 0;
     if (!isRoot && !readClass(t, chosenCode, chosen))
-        throw AppError(3021, QStringLiteral("No class with code %1.").arg(chosenCode));
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode));
     switch (position) {
     case Position::LastChild:
         change.parentCode = chosenCode;
@@ -240,7 +240,7 @@ ClassChange renameClass(const QString& table, qint32 code, const QString& name) 
     db::Connection& c = conn();
     db::Transaction tx(c);
     ClassRow row;
-    if (!readClass(t, code, row)) throw AppError(3021, QStringLiteral("No class with code %1.").arg(code));
+    if (!readClass(t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
     c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"),
               {name, code});
     tx.commit();
@@ -354,7 +354,7 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
     const QString t = requireClassTable(table);
     ClassRow row;
     if (!readClass(t, classCode, row))
-        throw AppError(3021, QStringLiteral("No class with code %1.").arg(classCode));
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
     loadClassArray(t, array);
     const QList<qint64> codes = parseCodeList(modTreeView::getClassCodeList(array, classCode));
     // Every row of the subtree goes, so every row of it must be one the user may delete.
@@ -387,7 +387,7 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
         const QString t = requireClassTable(table);
         ClassRow row;
         if (!readClass(t, classCode, row))
-            throw AppError(3021, QStringLiteral("No class with code %1.").arg(classCode));
+            throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
         switch (checkDeleteClass(t, array, classCode, guard)) {
         case DeleteVerdict::Protected:
             modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);

@@ -138,6 +138,8 @@ void ContactItemTab::buildGeneralTab() {
     grid->addWidget(imgSmall, 0, 4, 4, 2, Qt::AlignCenter);
     grid->addWidget(txtClass, 4, 4, 1, 2);
     grid->setColumnMinimumWidth(5, 150);
+    paneBoxes::tabChain({txtContactName, txtCompanyName, cboSex, txtEmail, txtBirthday, txtWebsite, txtNickName,
+                         txtMessenger, txtMobile, txtTel, txtClass, m_classButton, txtDescription});
 
     connect(imgSmall, &TelvonPictureBox::DblClick, this, [this] { setCurrTab(3); });
     connect(imgSmall, &TelvonPictureBox::MouseUp, this, &ContactItemTab::MouseUp);
@@ -406,6 +408,11 @@ QString ContactItemTab::boxText(const QString& column) const {
 }
 
 // --- Loading -----------------------------------------------------------------------------------
+
+void ContactItemTab::focusFirstField() {
+    tabMain->setCurrentIndex(0);
+    txtContactName->setFocus();
+}
 
 void ContactItemTab::setItem(const QString& contactId) {
     try {

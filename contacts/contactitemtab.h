@@ -46,6 +46,8 @@ public:
     // Loads the contact with that id and its orders; "" clears the pane. An id without a row
     // clears it too, orders included, and empties IDCurr. Failures are reported.
     void setItem(const QString& contactId);
+    // The general tab in front and its first box, 姓名, focused: where a new contact is typed.
+    void focusFirstField();
     // Fills the orders tab for the id, or empties it for "".
     void getContactOrder(const QString& itemId);
 

@@ -35,6 +35,7 @@ void ContactPanes::buildPanes(QWidget* window) {
 void ContactPanes::loadPanes() {
     try {
         m_abMain->installInto(m_window, ceMain);
+        m_abMain->attachList(mixList->tdgList);
         m_abMain->setToolVisible(QStringLiteral("miItemSelect"), false);
         m_window->setWindowTitle(QStringLiteral("联系人"));
         modStamp::setClassToolStatus(this, QStringLiteral("New"));

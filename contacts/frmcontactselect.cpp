@@ -10,8 +10,8 @@
 
 namespace {
 
-// The stamp picker's height; wide enough for the print tools and 关闭 beside the others.
-constexpr int kWidthTwips = 12600;
+// The stamp picker's height; wide enough for every tool with its icon and caption, 关闭 included.
+constexpr int kWidthTwips = 15000;
 constexpr int kHeightTwips = 8400;
 
 } // namespace
@@ -22,7 +22,10 @@ frmContactSelect::frmContactSelect(QWidget* parent) : QDialog(parent) {
     buildPanes(this);
     connect(m_abMain, &ActionBar::toolClick, this, &frmContactSelect::abMain_ToolClick);
     connect(mixList, &ContactListTab::ListDblClick, this, &frmContactSelect::ItemSelect);
-    resize(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips));
+    QSize size(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
     loadPanes();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

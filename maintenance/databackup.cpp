@@ -1,6 +1,7 @@
 #include "maintenance/databackup.h"
 
 #include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
 #include "app/db/fileswap.h"
 #include "app/db/privatefile.h"
@@ -36,10 +37,8 @@ bool isSameFile(const QString& a, const QString& b) {
 void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target,
                     const QString& password, const BackupHook& beforeCheck) {
     if (isSameFile(target, dataFile))
-        throw AppError(75,
-                       QStringLiteral("The backup cannot be written over the data file itself: ") + target);
-    if (QFileInfo(target).isDir())
-        throw AppError(75, QStringLiteral("The backup's name is a folder: ") + target);
+        throw AppError(75, gLang().ERR_BACKUP_OVER_DATA_FILE.arg(target));
+    if (QFileInfo(target).isDir()) throw AppError(75, gLang().ERR_BACKUP_IS_FOLDER.arg(target));
 
     const QString scratch = db::scratchNameBeside(target, QStringLiteral(".part"));
     try {
@@ -51,8 +50,7 @@ void backupDataFile(db::Connection& conn, const QString& dataFile, const QString
             copy.open(scratch, password);
             const QStringList problems = copy.checkIntegrity();
             if (!problems.isEmpty())
-                throw AppError(11, QStringLiteral("The backup copy fails its checks: ") +
-                                       problems.join(QStringLiteral("; ")));
+                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(problems.join(QStringLiteral("; "))));
         }
         db::replaceFile(scratch, target);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "app/core/clsappstyle.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/themeicons.h"
 #include "app/ui/widgethelpers.h"
 #include "maintenance/databackup.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,7 +62,7 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     txtPath = new QLineEdit(frame);
     txtPath->setObjectName(QStringLiteral("txtPath"));
     QAction* drop =
-        txtPath->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+        txtPath->addAction(themeIcons::icon("folder-open"), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("浏览..."));
     connect(drop, &QAction::triggered, this, &DataFileWindow::DropOpen);
     modCommon::setReadOnly(txtPath, false, modCommon::toQColor(gAppStyle().NeedBackColor));

@@ -126,7 +126,7 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         // A journal left beside the data file would be played into whatever file bears its
         // name next; with one there, the file is not ours to replace.
         if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
-            throw AppError(75, QStringLiteral("The data file has an unfinished transaction: ") + dataFile);
+            throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile));
         // A safety copy an earlier restore left may be the only copy of that data: never reused.
         // Named only once the copy is made: a name someone else took meanwhile fails the copy,
         // and the clean-up below must not remove that file.
@@ -141,7 +141,7 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
             copy.open(staged, password);
             const RestoreOutcome again = inspect(copy, nullptr);
             if (again.refusal != RestoreRefusal::None)
-                throw AppError(11, QStringLiteral("The copied backup fails its checks: ") + again.detail);
+                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(again.detail));
         }
         db::replaceFile(staged, dataFile);
     } catch (const std::exception& e) {

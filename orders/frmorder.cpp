@@ -78,6 +78,7 @@ frmOrder::~frmOrder() {
 void frmOrder::Form_Load() {
     try {
         m_abMain->installInto(this, ceMain);
+        m_abMain->attachList(mixList->tdgList);
         setWindowTitle(modOrder::getOrderClassName(m_orderClass) + QStringLiteral("管理"));
         OrderListTab::setOrderToolStatus(this);
         mixNav->Init(this, m_orderClass);

@@ -214,7 +214,7 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
                         QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
     params << modCommon::toWholeNumber(stampId) << modCommon::toWholeNumber(setId);
     if (conn.execute(sql, params) != 1)
-        throw AppError(3021, QStringLiteral("The row of stamp %1 no longer exists.").arg(stampId.toString()));
+        throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()));
     QVariantMap& written = m_written[row];
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         written.insert(it.key(), it.value());

@@ -100,13 +100,16 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
             modCommon::reportError(ctx("drivePhoto_Change()"), e);
         }
     });
-    connect(dirPhoto, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        try {
-            setFolder(m_dirs->filePath(index));
-        } catch (const std::exception& e) {
-            modCommon::reportError(ctx("dirPhoto_Change()"), e);
-        }
-    });
+    // The current folder, however reached (a click or the arrow keys), lists its files.
+    connect(dirPhoto->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                try {
+                    if (index.isValid() && QDir(m_dirs->filePath(index)).absolutePath() != m_folder)
+                        setFolder(m_dirs->filePath(index));
+                } catch (const std::exception& e) {
+                    modCommon::reportError(ctx("dirPhoto_Change()"), e);
+                }
+            });
     connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
         if (QDir(path) == QDir(m_folder)) filePhoto_PathChange();
     });
@@ -164,13 +167,16 @@ QString frmPictureImport::fileOf(const QModelIndex& index) const {
 void frmPictureImport::filePhoto_PathChange() {
     try {
         const QModelIndex root = filePhoto->rootIndex();
-        if (m_files->rowCount(root) == 0) {
+        // The first file in the order the list shows. A sub-folder visited before stays listed
+        // (Qt keeps every folder on a path it was given), and is no picture.
+        m_files->sort(0, Qt::AscendingOrder);
+        QModelIndex first;
+        for (int row = 0; row < m_files->rowCount(root) && !first.isValid(); ++row)
+            if (!m_files->isDir(m_files->index(row, 0, root))) first = m_files->index(row, 0, root);
+        if (!first.isValid()) {
             imgPhoto->setFileName(QString());
             return;
         }
-        // The first file in the order the list shows.
-        m_files->sort(0, Qt::AscendingOrder);
-        const QModelIndex first = m_files->index(0, 0, root);
         filePhoto->setCurrentIndex(first);
         preview(first);
     } catch (const std::exception& e) {

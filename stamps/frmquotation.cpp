@@ -14,7 +14,6 @@
 #include "stamps/modquotation.h"
 
 #include <QCheckBox>
-#include <QStyle>
 #include <QVBoxLayout>
 
 frmQuotation::frmQuotation(QWidget* parent) : QDialog(parent) {
@@ -38,23 +37,20 @@ frmQuotation::frmQuotation(QWidget* parent) : QDialog(parent) {
         const char* key;
         const char* menuCaption;
         const char* caption;
-        QStyle::StandardPixmap icon;
     };
     const Tool tools[] = {
-        {"miItemNew", "新建", "新建", QStyle::SP_FileIcon},
-        {"miItemModify", "修改", "修改", QStyle::SP_FileDialogDetailedView},
-        {"miItemDelete", "删除", "删除", QStyle::SP_TrashIcon},
-        {"miSelect", "选择", "设为当前行情", QStyle::SP_DialogApplyButton},
+        {"miItemNew", "新建", "新建"},
+        {"miItemModify", "修改", "修改"},
+        {"miItemDelete", "删除", "删除"},
+        {"miSelect", "选择", "设为当前行情"},
     };
     for (const Tool& t : tools) {
         const QString key = QString::fromUtf8(t.key);
         abMain->addTool(QStringLiteral("mnuEdit"), key, QString::fromUtf8(t.menuCaption));
         abMain->addTool(QStringLiteral("barMain"), key, QString::fromUtf8(t.caption));
-        abMain->setToolIcon(key, style()->standardIcon(t.icon));
     }
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
-    abMain->setToolIcon(QStringLiteral("miFileExit"), style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     auto* client = new QWidget(this);
     tdgList = new ListGrid(client);
@@ -66,6 +62,7 @@ frmQuotation::frmQuotation(QWidget* parent) : QDialog(parent) {
     clientLayout->addWidget(tdgList, 1);
     clientLayout->addWidget(chkHoldData);
     abMain->installInto(this, client);
+    abMain->attachList(tdgList);
     resize(640, 440);
 
     connect(abMain, &ActionBar::toolClick, this, &frmQuotation::toolClick);

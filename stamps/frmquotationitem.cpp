@@ -18,7 +18,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,15 +51,13 @@ frmQuotationItem::frmQuotationItem(QWidget* parent) : QDialog(parent) {
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSaveNew"), QStringLiteral("保存并新建"));
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemCancel"), QStringLiteral("取消"));
-    abMain->setToolIcon(QStringLiteral("miItemSave"), style()->standardIcon(QStyle::SP_DialogSaveButton));
-    abMain->setToolIcon(QStringLiteral("miItemSaveNew"), style()->standardIcon(QStyle::SP_FileIcon));
-    abMain->setToolIcon(QStringLiteral("miItemCancel"), style()->standardIcon(QStyle::SP_DialogCancelButton));
 
     auto* ceMain = new QWidget(this);
     auto* form = new QFormLayout;
     txtQuotationDate = new QLineEdit(ceMain);
     txtQuotationDate->setObjectName(QStringLiteral("txtQuotationDate"));
     txtRemark = new QPlainTextEdit(ceMain);
+    txtRemark->setTabChangesFocus(true);
     txtRemark->setObjectName(QStringLiteral("txtRemark"));
     txtRemark->setTabChangesFocus(true);
     txtRemark->setFixedHeight(90);

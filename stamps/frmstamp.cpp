@@ -77,6 +77,7 @@ frmStamp::~frmStamp() {
 void frmStamp::Form_Load() {
     try {
         m_abMain->installInto(this, ceMain);
+        m_abMain->attachList(mixList->tdgList);
         m_abMain->setToolVisible(QStringLiteral("miItemSelect"), false);
         setWindowTitle(QStringLiteral("邮品管理"));
         modStamp::setClassToolStatus(this, QStringLiteral("New"));

@@ -3,8 +3,10 @@
 #include "app/browse/classtools.h"
 #include "app/browse/navwidth.h"
 #include "app/browse/threepanes.h"
+#include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
+#include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/tooltable.h"
@@ -35,9 +37,28 @@ const ToolEntry kTools[] = {
     {"miFileExit", "关闭", ""},
 };
 
-// 10980 by 8400 twips.
-constexpr int kWidthTwips = 10980;
-constexpr int kHeightTwips = 8400;
+// Large enough for the list and, beside the details, the picture and the themes a stamp is
+// picked by; a size the user gave the picker is kept in the settings file.
+constexpr int kWidthTwips = 15600;
+constexpr int kHeightTwips = 10800;
+const QString kSizeSection = QStringLiteral("Settings");
+const QString kWidthKey = QStringLiteral("StampSelectWidth");
+const QString kHeightKey = QStringLiteral("StampSelectHeight");
+
+int storedTwips(const QString& key, int fallback) {
+    bool ok = false;
+    const int value = iniGet(gAppInfo().ConfigFileName, kSizeSection, key).trimmed().toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QSize openingSize() {
+    QSize size(twips::toPixels(storedTwips(kWidthKey, kWidthTwips)),
+               twips::toPixels(storedTwips(kHeightKey, kHeightTwips)));
+    // Never larger than the screen can show whole.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    return size;
+}
 
 } // namespace
 
@@ -59,7 +80,7 @@ frmStampSelect::frmStampSelect(QWidget* parent) : QDialog(parent) {
             [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
     connect(mixList, &StampListTab::ListDblClick, this, &frmStampSelect::ItemSelect);
 
-    resize(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips));
+    resize(openingSize());
     Form_Load();
 }
 
@@ -68,6 +89,7 @@ frmStampSelect::~frmStampSelect() = default;
 void frmStampSelect::Form_Load() {
     try {
         m_abMain->installInto(this, ceMain);
+        m_abMain->attachList(mixList->tdgList);
         setWindowTitle(QStringLiteral("邮品管理"));
         modStamp::setClassToolStatus(this, QStringLiteral("New"));
         modStamp::setItemToolStatus(this, QStringLiteral("Disabled"));
@@ -81,6 +103,22 @@ void frmStampSelect::Form_Load() {
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStampSelect.Form_Load()"), e);
     }
+}
+
+void frmStampSelect::done(int result) {
+    try {
+        const QString file = gAppInfo().ConfigFileName;
+        const QString width = QString::number(twips::fromPixels(size().width()));
+        const QString height = QString::number(twips::fromPixels(size().height()));
+        if (!file.isEmpty() && (iniGet(file, kSizeSection, kWidthKey) != width ||
+                                iniGet(file, kSizeSection, kHeightKey) != height)) {
+            iniSet(file, kSizeSection, kWidthKey, width);
+            iniSet(file, kSizeSection, kHeightKey, height);
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmStampSelect.Form_Unload()"), e);
+    }
+    QDialog::done(result);
 }
 
 void frmStampSelect::Init(bool isSelect) {

@@ -60,6 +60,9 @@ public:
     StampItemTab* browseItem() override { return mixItem; }
     ListPane* navigatorList() override { return mixList; }
 
+    // The size the picker closes with is the size it opens with next time.
+    void done(int result) override;
+
 private:
     void Form_Load();
 

@@ -1,6 +1,7 @@
 #include "stamps/quotationsets.h"
 
 #include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
 #include "app/db/connection.h"
 #include "app/db/ids.h"
 #include "app/db/transactionguard.h"
@@ -20,7 +21,7 @@ namespace QuotationSets {
 namespace {
 
 AppError missingSet(qint64 id) {
-    return AppError(3021, QStringLiteral("The quotation set %1 no longer exists.").arg(id));
+    return AppError(3021, gLang().ERR_QUOTATION_SET_GONE.arg(id));
 }
 
 } // namespace
@@ -46,7 +47,7 @@ QList<QuotationSet> listSets(db::Connection& conn) {
 }
 
 qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, qint64 copyFrom) {
-    if (date.isEmpty()) throw AppError(5, QStringLiteral("A quotation set needs a date."));
+    if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
     db::TransactionGuard tx(conn);
     const qint32 id = modStamp::getNewId(conn, QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
     // No row is ever written under an id of 0 or below.
@@ -73,7 +74,7 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
 }
 
 void changeSet(db::Connection& conn, qint64 id, const QString& date, const QString& remark) {
-    if (date.isEmpty()) throw AppError(5, QStringLiteral("A quotation set needs a date."));
+    if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
     const int changed = conn.execute(
         QStringLiteral("UPDATE tQuotation SET quotation_date=?,remark=? WHERE quotation_id=?"), {date, remark, id});
     if (changed != 1) throw missingSet(id);
@@ -92,13 +93,13 @@ DeleteVerdict checkDelete(qint64 id, const QString& currentId) {
 
 void deleteSet(db::Connection& conn, qint64 id) {
     if (checkDelete(id, gCurrQuotationId) != DeleteVerdict::Allowed)
-        throw AppError(5, QStringLiteral("The quotation set %1 may not be deleted.").arg(id));
+        throw AppError(5, gLang().ERR_QUOTATION_SET_NO_DELETE.arg(id));
     db::TransactionGuard tx(conn);
     // The flag is checked inside the transaction too: the globals may lag behind the file.
     const QVariant active =
         conn.scalar(QStringLiteral("SELECT active_status FROM tQuotation WHERE quotation_id=?"), {id});
     if (!active.isValid()) throw missingSet(id);
-    if (active.toInt() == 1) throw AppError(5, QStringLiteral("The current quotation set may not be deleted."));
+    if (active.toInt() == 1) throw AppError(5, gLang().ERR_QUOTATION_CURRENT_NO_DELETE);
     conn.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id=?"), {id});
     tx.commit();
 }

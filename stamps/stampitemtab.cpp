@@ -220,6 +220,11 @@ void StampItemTab::buildDetailsTab() {
     right->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(rightBox, 0, 4, row + 1, 1);
 
+    // Row by row, then the column beside the rows; each lookup box's button right after its box.
+    paneBoxes::tabChain({txtStampName, txtStampCode, txtPublishDate, txtPriceOri, txtValueMoney, m_lookupButtons[3],
+                         txtUnit, m_lookupButtons[2], txtPriceMarketNew, txtPriceMarketCancel, txtStampType,
+                         m_lookupButtons[1], txtPriceMarketSum, txtDescription, txtClass, m_lookupButtons[0], tdgTheme});
+
     // The picture, the class and at least a few theme rows always fit beside the fields.
     tdgTheme->setMinimumHeight(tdgTheme->verticalHeader()->defaultSectionSize() * 4);
     page->setMinimumHeight(imgSmall->height() + txtClass->sizeHint().height() + tdgTheme->minimumHeight() + 24);
@@ -595,6 +600,11 @@ void StampItemTab::setPriceMarketSum(double value) {
 }
 
 // --- Loading -----------------------------------------------------------------------------------
+
+void StampItemTab::focusFirstField() {
+    tabMain->setCurrentIndex(0);
+    txtStampName->setFocus();
+}
 
 void StampItemTab::setItem(const QString& id) {
     static const QString ctx = QStringLiteral("StampItemTab.setItem()");

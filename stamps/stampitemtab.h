@@ -52,6 +52,8 @@ public:
     // Loads the stamp with that id and fills every tab; "" clears the pane. An id without a row
     // in the current quotation set clears it too, and empties IDCurr. Failures are reported.
     void setItem(const QString& id);
+    // The details tab in front and its first box, 名称, focused: where a new stamp is typed.
+    void focusFirstField();
 
     // Plain stored values: the list pane sets them after each refresh.
     bool HasRecord = false;

@@ -123,6 +123,8 @@ public:
             break;
         }
         paneReady();
+        // The first keystrokes go into the record's first box, not nowhere.
+        mixItem->focusFirstField();
     }
 
     Pane* mixItem = nullptr;

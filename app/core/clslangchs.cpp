@@ -103,7 +103,19 @@ clsLangChs::clsLangChs(const QDate& createdOn)
       ERR_STAMP_CODE_NOT_BLANK(QStringLiteral("请输入志号!")),
       ERR_USER_ID_MUST_NOT_BLANK(QStringLiteral("请输入用户名!")),
       ERR_USER_ID_EXIST(QStringLiteral("此用户名已存在!")),
-      ERR_USER_ID_OR_PASSWORD_IS_WRONG(QStringLiteral("无效的用户名或密码!")) {}
+      ERR_USER_ID_OR_PASSWORD_IS_WRONG(QStringLiteral("无效的用户名或密码!")),
+      // A record another window deleted meanwhile; %1 is its code.
+      ERR_CLASS_GONE(QStringLiteral("类别（编码 %1）已不存在，可能已在其他窗口中删除。")),
+      ERR_ROW_GONE(QStringLiteral("此记录（编码 %1）已不存在，可能已在其他窗口中删除。")),
+      ERR_STAMP_GONE(QStringLiteral("邮品（内部码 %1）已不存在，可能已在其他窗口中删除。")),
+      ERR_QUOTATION_SET_GONE(QStringLiteral("此行情（编号 %1）已不存在，可能已在其他窗口中删除。")),
+      ERR_QUOTATION_SET_NO_DELETE(QStringLiteral("此行情（编号 %1）不能删除。")),
+      ERR_QUOTATION_CURRENT_NO_DELETE(QStringLiteral("当前行情不能删除。")),
+      // Backup and restore; %1 is the file, or what the check found.
+      ERR_BACKUP_OVER_DATA_FILE(QStringLiteral("备份不能覆盖数据文件本身：%1")),
+      ERR_BACKUP_IS_FOLDER(QStringLiteral("备份文件名是一个文件夹：%1")),
+      ERR_COPY_CHECK_FAILED(QStringLiteral("复制出的文件未通过完整性检查：%1")),
+      ERR_DATA_FILE_UNFINISHED(QStringLiteral("数据文件有未完成的事务，不能替换：%1")) {}
 
 #undef CRLF
 

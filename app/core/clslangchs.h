@@ -114,7 +114,17 @@
     X(ERR_STAMP_CODE_NOT_BLANK)                                                                              \
     X(ERR_USER_ID_MUST_NOT_BLANK)                                                                            \
     X(ERR_USER_ID_EXIST)                                                                                     \
-    X(ERR_USER_ID_OR_PASSWORD_IS_WRONG)
+    X(ERR_USER_ID_OR_PASSWORD_IS_WRONG)                                                                      \
+    X(ERR_CLASS_GONE)                                                                                        \
+    X(ERR_ROW_GONE)                                                                                          \
+    X(ERR_STAMP_GONE)                                                                                        \
+    X(ERR_QUOTATION_SET_GONE)                                                                                \
+    X(ERR_QUOTATION_SET_NO_DELETE)                                                                           \
+    X(ERR_QUOTATION_CURRENT_NO_DELETE)                                                                       \
+    X(ERR_BACKUP_OVER_DATA_FILE)                                                                             \
+    X(ERR_BACKUP_IS_FOLDER)                                                                                  \
+    X(ERR_COPY_CHECK_FAILED)                                                                                 \
+    X(ERR_DATA_FILE_UNFINISHED)
 
 class clsLangChs {
 public:

@@ -1,11 +1,40 @@
 #include "app/db/columnsettingsdb.h"
 #include "app/core/apperror.h"
+#include "app/core/errortail.h"
 #include "app/db/sqltext.h"
 
 #include "app/db/dberror.h"
 #include "app/db/modcommondb.h"
 
 namespace modXArrayDB {
+
+namespace {
+
+// Shipped widths that proved too narrow (a six-digit contact id showed as "100…"). A data file
+// whose column still has the old shipped width takes the new one; a width the user set is his.
+const struct {
+    int group;
+    const char* field;
+    int oldWidth;
+    int newWidth;
+} kWidenedColumns[] = {
+    {10, "contact_id", 700, 1000},
+};
+
+void widenShippedColumns() {
+    for (const auto& c : kWidenedColumns) {
+        try {
+            modCommonDB::gConn().execute(QStringLiteral("UPDATE tColumnSettings SET col_width=? "
+                                                        "WHERE group_id=? AND col_data_field=? AND col_width=?"),
+                                         {c.newWidth, c.group, QString::fromLatin1(c.field), c.oldWidth});
+        } catch (const std::exception& e) {
+            // A file that takes no writes still shows its lists, at the old width.
+            modCommon::logError(QStringLiteral("modXArrayDB.loadColumnSettings()"), e);
+        }
+    }
+}
+
+} // namespace
 
 void loadGroupInto(int group, XArray& target) {
     const db::Recordset rs = modCommonDB::gConn().query(
@@ -36,6 +65,7 @@ void loadColumnSettings() {
         {2, &gxListColsStampQuotation}, {4, &gxListColsStampItemStat}, {3, &gxListColsStampListStat},
         {8, &gxListColsQuotation},      {10, &gxListColsContact},      {11, &gxListColsOrder},
         {12, &gxListColsOrderWare},     {13, &gxListColsContactOrder}};
+    widenShippedColumns();
     for (const auto& g : groups) {
         if (!*g.array) *g.array = std::make_shared<XArray>();
         loadGroupInto(g.group, **g.array);

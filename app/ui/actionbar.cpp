@@ -1,7 +1,12 @@
 #include "app/ui/actionbar.h"
 
+#include "app/ui/themeicons.h"
+
+#include <QAbstractItemView>
 #include <QAction>
 #include <QBoxLayout>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -27,6 +32,17 @@ QString buttonText(const QString& caption) {
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return text;
+}
+
+// A menu bar shows an item's icon instead of its caption.
+bool takesIcon(const QAction* action) {
+    return !qobject_cast<QMenuBar*>(action->parent());
+}
+
+// A menu item carries its key after a tab, where the menu lines keys up; the tool itself is run
+// by one key action of the window, so several placements of a tool never compete for its key.
+QString placementCaption(const QAction* action) {
+    return action->text().section(QLatin1Char('\t'), 0, 0);
 }
 
 QString windowTitleOf(const QMdiSubWindow* sub) {
@@ -69,6 +85,9 @@ bool ActionBar::addToolBar(const QString& name, const QString& caption) {
     auto* bar = new QToolBar(caption);
     // Without icons the buttons would be blank; with icons they keep their captions beside them.
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Small icons: a browse window's fifteen tools still fit a 1024-pixel screen beside their
+    // captions.
+    bar->setIconSize(QSize(16, 16));
     bar->setFloatable(false);
     return addBand(name, BandKind::ToolBar, bar);
 }
@@ -102,8 +121,67 @@ ActionBar::Tool& ActionBar::toolFor(const QString& key, const QString& caption) 
     if (it == m_tools.end()) {
         it = m_tools.insert(key, Tool{});
         it->caption = caption;
+        m_toolOrder.append(key);
+        applyLook(key, *it);
     }
     return *it;
+}
+
+QString ActionBar::tipOf(const Tool& tool) const {
+    if (tool.key.isEmpty()) return tool.hint;
+    const QString base = tool.hint.isEmpty() ? buttonText(tool.caption) : tool.hint;
+    return base + QStringLiteral(" (") + toolLooks::keyText(tool.key) + QLatin1Char(')');
+}
+
+void ActionBar::showTexts(QAction* action, const Tool& tool) const {
+    const QString tip = tipOf(tool);
+    action->setToolTip(tip);
+    action->setStatusTip(tool.hint);
+    if (qobject_cast<QMenu*>(action->parent()) && !action->menu()) {
+        QString text = placementCaption(action);
+        if (!tool.key.isEmpty()) text += QLatin1Char('\t') + toolLooks::keyText(tool.key);
+        action->setText(text);
+    }
+}
+
+void ActionBar::applyLook(const QString& key, Tool& tool) {
+    if (!tool.ownIcon) {
+        const char* name = toolLooks::iconName(key, m_kind);
+        tool.icon = name ? themeIcons::icon(name) : QIcon();
+    }
+    const toolLooks::ToolKey look = toolLooks::toolKey(key, m_kind);
+    tool.key = look.key;
+    tool.reach = look.reach;
+    if (look.reach == toolLooks::Reach::Window && m_host) {
+        if (!tool.keyAction) {
+            auto* action = new QAction(m_host);
+            action->setObjectName(key + QStringLiteral("Key"));
+            m_host->addAction(action);
+            connect(action, &QAction::triggered, this, [this, key, action] { onTriggered(key, action); });
+            tool.keyAction = action;
+        }
+        tool.keyAction->setShortcut(look.key);
+        // A child window shares its top-level window with the main window and the other child
+        // windows; its keys work only while the focus is inside it.
+        tool.keyAction->setShortcutContext(m_kind == toolLooks::WindowKind::Main ? Qt::WindowShortcut
+                                                                                  : Qt::WidgetWithChildrenShortcut);
+        tool.keyAction->setEnabled(tool.enabled);
+        tool.keyAction->setVisible(tool.visible);
+    } else if (tool.keyAction) {
+        delete tool.keyAction.data();
+    }
+    for (const QPointer<QAction>& a : std::as_const(tool.actions)) {
+        if (!a) continue;
+        if (takesIcon(a)) a->setIcon(tool.icon);
+        showTexts(a, tool);
+    }
+}
+
+void ActionBar::applyLooks(QWidget* host, toolLooks::WindowKind kind) {
+    m_host = host;
+    m_kind = kind;
+    for (const QString& key : std::as_const(m_toolOrder))
+        applyLook(key, m_tools[key]);
 }
 
 void ActionBar::applyState(QAction* action, const Tool& tool) const {
@@ -113,9 +191,8 @@ void ActionBar::applyState(QAction* action, const Tool& tool) const {
         action->setCheckable(true);
         action->setChecked(tool.checked);
     }
-    action->setToolTip(tool.hint);
-    action->setStatusTip(tool.hint);
-    action->setIcon(tool.icon);
+    if (takesIcon(action)) action->setIcon(tool.icon);
+    showTexts(action, tool);
 }
 
 QAction* ActionBar::place(const QString& bandName, const QString& key, const QString& caption) {
@@ -180,7 +257,8 @@ bool ActionBar::addWindowList(const QString& band, const QString& key) {
     return true;
 }
 
-bool ActionBar::addPane(const QString& band, const QString& key, const QString& caption, int minimumWidth) {
+bool ActionBar::addPane(const QString& band, const QString& key, const QString& caption, int minimumWidth,
+                        bool permanent) {
     auto* bar = qobject_cast<QStatusBar*>(bandWidget(band, BandKind::StatusBand));
     if (!bar || key.isEmpty()) return false;
     auto* label = new QLabel(caption);
@@ -190,7 +268,10 @@ bool ActionBar::addPane(const QString& band, const QString& key, const QString& 
     tool.panes.append(label);
     label->setEnabled(tool.enabled);
     label->setToolTip(tool.hint);
-    bar->addWidget(label);
+    if (permanent)
+        bar->addPermanentWidget(label);
+    else
+        bar->addWidget(label);
     // Hidden only after the status bar has taken it, since adding a widget shows it.
     if (!tool.visible) label->setVisible(false);
     return true;
@@ -232,7 +313,7 @@ void ActionBar::onTriggered(const QString& key, QAction* action) {
     // A click toggles a checkable QAction by itself; pressed is the program's to set, so undo that
     // before anyone hears of the click.
     const auto it = m_tools.constFind(key);
-    if (it != m_tools.constEnd() && action->isCheckable()) action->setChecked(it->checked);
+    if (it != m_tools.constEnd() && action && action->isCheckable()) action->setChecked(it->checked);
     emit toolClick(key);
 }
 
@@ -244,6 +325,7 @@ void ActionBar::setToolEnabled(const QString& key, bool enabled) {
     const auto it = m_tools.find(key);
     if (it == m_tools.end()) return;
     it->enabled = enabled;
+    if (it->keyAction) it->keyAction->setEnabled(enabled);
     for (const QPointer<QAction>& a : std::as_const(it->actions))
         if (a) a->setEnabled(enabled);
     for (const QPointer<QLabel>& p : std::as_const(it->panes))
@@ -258,6 +340,7 @@ void ActionBar::setToolVisible(const QString& key, bool visible) {
     const auto it = m_tools.find(key);
     if (it == m_tools.end()) return;
     it->visible = visible;
+    if (it->keyAction) it->keyAction->setVisible(visible);
     for (const QPointer<QAction>& a : std::as_const(it->actions))
         if (a) a->setVisible(visible);
     for (const QPointer<QLabel>& p : std::as_const(it->panes))
@@ -287,6 +370,7 @@ void ActionBar::setToolCaption(const QString& key, const QString& caption) {
         if (!a) continue;
         a->setText(caption);
         a->setIconText(buttonText(caption));
+        showTexts(a, *it);
     }
     for (const QPointer<QLabel>& p : std::as_const(it->panes))
         if (p) p->setText(caption);
@@ -296,11 +380,8 @@ void ActionBar::setToolHint(const QString& key, const QString& hint) {
     const auto it = m_tools.find(key);
     if (it == m_tools.end()) return;
     it->hint = hint;
-    for (const QPointer<QAction>& a : std::as_const(it->actions)) {
-        if (!a) continue;
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-    }
+    for (const QPointer<QAction>& a : std::as_const(it->actions))
+        if (a) showTexts(a, *it);
     for (const QPointer<QLabel>& p : std::as_const(it->panes))
         if (p) p->setToolTip(hint);
 }
@@ -309,8 +390,9 @@ void ActionBar::setToolIcon(const QString& key, const QIcon& icon) {
     const auto it = m_tools.find(key);
     if (it == m_tools.end()) return;
     it->icon = icon;
+    it->ownIcon = true;
     for (const QPointer<QAction>& a : std::as_const(it->actions))
-        if (a) a->setIcon(icon);
+        if (a && takesIcon(a)) a->setIcon(icon);
 }
 
 bool ActionBar::toolEnabled(const QString& key) const {
@@ -336,6 +418,13 @@ QString ActionBar::toolCaption(const QString& key) const {
 QString ActionBar::toolHint(const QString& key) const {
     const auto it = m_tools.constFind(key);
     return it == m_tools.constEnd() ? QString() : it->hint;
+}
+
+bool ActionBar::runTool(const QString& key) {
+    const auto it = m_tools.constFind(key);
+    if (it == m_tools.constEnd() || it->actions.isEmpty() || !it->enabled || !it->visible) return false;
+    onTriggered(key, nullptr);
+    return true;
 }
 
 void ActionBar::setMdiArea(QMdiArea* area) {
@@ -379,6 +468,7 @@ void ActionBar::installInto(QMainWindow* window) {
         }
     }
     adoptPopups(window);
+    applyLooks(window, toolLooks::WindowKind::Main);
 }
 
 void ActionBar::installInto(QWidget* host, QWidget* clientArea) {
@@ -419,6 +509,44 @@ void ActionBar::installInto(QWidget* host, QWidget* clientArea) {
         box->addWidget(status);
     }
     adoptPopups(host);
+    applyLooks(host, qobject_cast<QDialog*>(host->window()) ? toolLooks::WindowKind::Dialog
+                                                             : toolLooks::WindowKind::Child);
+}
+
+void ActionBar::attachList(QAbstractItemView* list) {
+    if (!list || m_lists.contains(list)) return;
+    m_lists.append(list);
+    list->installEventFilter(this);
+    const QString band = QStringLiteral("mnuListItems%1").arg(m_lists.size());
+    if (!addPopup(band)) return;
+    for (const QString& key : std::as_const(m_toolOrder))
+        if (toolLooks::isItemTool(key) && !m_tools[key].actions.isEmpty())
+            addTool(band, key, m_tools[key].caption);
+    QMenu* menu = popupMenu(band);
+    // The list owns its menu, so the menu goes with it.
+    menu->setParent(list, menu->windowFlags());
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    const QPointer<QMenu> guarded = menu;
+    connect(list, &QWidget::customContextMenuRequested, menu, [list, guarded](const QPoint& at) {
+        if (guarded && !guarded->isEmpty()) guarded->popup(list->viewport()->mapToGlobal(at));
+    });
+}
+
+bool ActionBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* list = qobject_cast<QAbstractItemView*>(watched);
+    if (!list) return false;
+    const auto* press = static_cast<QKeyEvent*>(event);
+    // The number pad's Enter is the same key to the user.
+    const int code = press->key() == Qt::Key_Enter ? Qt::Key_Return : press->key();
+    const QKeySequence pressed(QKeyCombination(press->modifiers() & ~Qt::KeypadModifier, Qt::Key(code)));
+    for (const char* name : toolLooks::listRowKeys()) {
+        const QString key = QString::fromLatin1(name);
+        const auto it = m_tools.constFind(key);
+        if (it == m_tools.constEnd() || it->reach != toolLooks::Reach::ListRow || it->key != pressed) continue;
+        if (runTool(key)) return true;
+    }
+    return false;
 }
 
 QMenuBar* ActionBar::menuBar(const QString& name) const {

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/ui/toollooks.h"
+
+class QAbstractItemView;
 class QAction;
 class QLabel;
 class QMainWindow;
@@ -27,6 +30,11 @@ class QWidget;
 // switch tools by key never have to know where a window placed them. Each placement keeps the
 // caption it was added with, because the same command is often worded differently in a menu and
 // on a tool button; setToolCaption() later overwrites them all.
+//
+// A command's icon and its key come from one table (toollooks.h) by tool key, so the same command
+// looks and answers the same in every window; a window may still set its own icon. The key is
+// shown in the tool's tooltip and beside its menu items, and runs the tool only while the tool is
+// enabled and visible, exactly as a click would.
 //
 // Keys and band names that were never added are harmless everywhere: setters do nothing and
 // getters answer false or an empty text, so a window may share a routine that touches tools it
@@ -59,9 +67,10 @@ public:
     // The list of the open child windows of the MDI area given to setMdiArea(), rebuilt each time
     // its menu opens; choosing an entry activates that window (no toolClick).
     bool addWindowList(const QString& band, const QString& key = QStringLiteral("miWindowList"));
-    // A text pane of a status band; its caption is the pane's text.
+    // A text pane of a status band; its caption is the pane's text. A permanent pane stays
+    // visible while the band shows a tool's hint.
     bool addPane(const QString& band, const QString& key, const QString& caption = QString(),
-                 int minimumWidth = 0);
+                 int minimumWidth = 0, bool permanent = false);
 
     bool hasTool(const QString& key) const;
     void setToolEnabled(const QString& key, bool enabled);
@@ -79,6 +88,10 @@ public:
     QString toolCaption(const QString& key) const;
     QString toolHint(const QString& key) const;
 
+    // Runs the tool as a click would, when it is placed, enabled and visible; answers whether it
+    // ran. For the keys a window gives a tool beyond the common ones (Enter in a one-box editor).
+    bool runTool(const QString& key);
+
     void setMdiArea(QMdiArea* area);
     // Shows a pop-up band at a global position and returns at once.
     void popup(const QString& name, const QPoint& globalPos);
@@ -90,6 +103,11 @@ public:
     // the host's vertical box layout (one is made when the host has no layout).
     void installInto(QWidget* host, QWidget* clientArea = nullptr);
 
+    // A list whose rows the item tools act on: Enter runs the row's command (选择 where the
+    // window picks, else 修改, else 查看, the first of them enabled), Del runs 删除, and a right
+    // click opens a menu of the bar's item tools. Keys of tools that are off do nothing.
+    void attachList(QAbstractItemView* list);
+
     QMenuBar* menuBar(const QString& name) const;
     QToolBar* toolBar(const QString& name) const;
     QMenu* popupMenu(const QString& name) const;
@@ -99,6 +117,9 @@ public:
 
 signals:
     void toolClick(const QString& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Band {
@@ -113,6 +134,10 @@ private:
         bool visible = true;
         bool checked = false;
         bool windowList = false;
+        bool ownIcon = false; // set by the window, not from the common table
+        QKeySequence key;
+        toolLooks::Reach reach = toolLooks::Reach::None;
+        QPointer<QAction> keyAction; // carries a window-wide key, in no band
         QList<QPointer<QAction>> actions;
         QList<QPointer<QLabel>> panes;
     };
@@ -128,6 +153,10 @@ private:
     Tool& toolFor(const QString& key, const QString& caption);
     QAction* place(const QString& band, const QString& key, const QString& caption);
     void applyState(QAction* action, const Tool& tool) const;
+    void applyLook(const QString& key, Tool& tool);
+    void applyLooks(QWidget* host, toolLooks::WindowKind kind);
+    void showTexts(QAction* action, const Tool& tool) const;
+    QString tipOf(const Tool& tool) const;
     void onTriggered(const QString& key, QAction* action);
     void rebuildWindowList(WindowListSlot& slot);
     void adoptPopups(QWidget* owner);
@@ -135,6 +164,10 @@ private:
     QHash<QString, Band> m_bands;
     QStringList m_bandOrder;
     QHash<QString, Tool> m_tools;
+    QStringList m_toolOrder;
+    toolLooks::WindowKind m_kind = toolLooks::WindowKind::Child;
+    QPointer<QWidget> m_host; // the window the bar was installed into
+    QList<QPointer<QAbstractItemView>> m_lists;
     QList<WindowListSlot> m_windowLists;
     QPointer<QMdiArea> m_mdiArea;
 };

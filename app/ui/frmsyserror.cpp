@@ -74,6 +74,7 @@ frmSysError::frmSysError(QWidget* parent)
     connect(cmdDetails, &QPushButton::clicked, this, &frmSysError::cmdDetails_Click);
 
     txtDetails = new QPlainTextEdit(this);
+    txtDetails->setTabChangesFocus(true);
     txtDetails->setObjectName(QStringLiteral("txtDetails"));
     txtDetails->setGeometry(twipsRect(540, 2655, 4965, 1545));
     txtDetails->setReadOnly(true);

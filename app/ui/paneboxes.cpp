@@ -28,4 +28,13 @@ QLabel* label(QWidget* parent, const QString& text) {
     return l;
 }
 
+void tabChain(std::initializer_list<QWidget*> widgets) {
+    QWidget* before = nullptr;
+    for (QWidget* w : widgets) {
+        if (!w) continue;
+        if (before) QWidget::setTabOrder(before, w);
+        before = w;
+    }
+}
+
 } // namespace paneBoxes

@@ -1,6 +1,8 @@
 // The boxes the item panes are built of.
 #pragma once
 
+#include <initializer_list>
+
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -14,7 +16,8 @@ class MemoBox : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(QString text READ toPlainText WRITE setPlainText)
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    // Tab goes on to the next box, as everywhere else in a form; a memo needs no tab characters.
+    explicit MemoBox(QWidget* parent = nullptr) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
 };
 
 namespace paneBoxes {
@@ -25,5 +28,8 @@ QTabWidget* tabPanel(QWidget* pane);
 QLineEdit* textBox(QWidget* parent, const char* name);
 // The caption of a box, set right so it stands against the box.
 QLabel* label(QWidget* parent, const QString& text);
+// Tab goes through the widgets in this order, the order in which a form is read; a null entry
+// is left out.
+void tabChain(std::initializer_list<QWidget*> widgets);
 
 } // namespace paneBoxes

@@ -52,7 +52,8 @@ Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QStr
     case Msg::Buttons::YesNoCancel:
         yes = mb.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         no = mb.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-        cancel = mb.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        // Beside 是(&Y) and 否(&N) it takes a key as well.
+        cancel = mb.addButton(QStringLiteral("取消(&C)"), QMessageBox::RejectRole);
         break;
     }
     mb.setDefaultButton(ok ? ok : yes);

@@ -481,3 +481,23 @@ TEST(ToolStates, AHostWithoutToolBarIsReportedUnderEachRoutine) {
     EXPECT_TRUE(text.contains(QStringLiteral("modStamp.setPicToolStatus()")));
     EXPECT_TRUE(text.contains(QStringLiteral("modStamp.setClassToolStatus()")));
 }
+
+// A six-digit contact id fits its column: the shipped width is wider, and a data file made with
+// the old shipped width is widened on load, while a width the user chose stays.
+TEST_F(ShippedData, TheContactIdColumnIsWidenedOnlyWhereTheUserLeftItAsShipped) {
+    const QString width = QStringLiteral(
+        "SELECT col_width FROM tColumnSettings WHERE group_id=10 AND col_data_field='contact_id'");
+    EXPECT_EQ(conn().scalar(width).toInt(), 1000);
+    const struct {
+        int stored;
+        int loaded;
+    } cases[] = {{700, 1000}, {850, 850}, {1000, 1000}};
+    for (const auto& c : cases) {
+        conn().execute(QStringLiteral("UPDATE tColumnSettings SET col_width=? WHERE group_id=10 AND "
+                                      "col_data_field='contact_id'"),
+                       {c.stored});
+        modXArrayDB::loadColumnSettings();
+        EXPECT_EQ(conn().scalar(width).toInt(), c.loaded) << c.stored;
+        EXPECT_EQ(gxListColsContact->value(0, modXArrayDB::kColWidth).toInt(), c.loaded) << c.stored;
+    }
+}

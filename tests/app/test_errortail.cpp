@@ -197,7 +197,8 @@ TEST(WidgetMessages, ButtonsCarryChineseCaptionsAndEscapeIsTheSafeAnswer) {
     EXPECT_EQ(
         service.box(Msg::Icon::Question, QStringLiteral("t"), QStringLiteral("q"), Msg::Buttons::YesNoCancel),
         Msg::Answer::Cancel);
-    EXPECT_TRUE(captions.contains(QStringLiteral("取消")));
+    // Every answer of the three has its key.
+    EXPECT_TRUE(captions.contains(QStringLiteral("取消(&C)")));
 
     pressEscapeOnBox();
     EXPECT_EQ(service.box(Msg::Icon::Warning, QStringLiteral("t"), QStringLiteral("w"), Msg::Buttons::Ok),

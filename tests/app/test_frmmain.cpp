@@ -12,7 +12,12 @@
 #include "stamps/modquotation.h"
 #include "tests/testsupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -189,4 +194,55 @@ TEST_F(MainWindowTest, ShutDownWritesOnlyWhatChanged) {
               QStringLiteral("by_hand"));
     EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderBySort")),
               QString::number(gAppInfoStart().StampOrderBySort));
+}
+
+// After 平铺 a tool-bar click brings its window to the front where it stands; the 窗口 menu
+// parts its commands from the window list; the user and the quotation stay in the status band
+// while a tool's hint shows there.
+TEST_F(MainWindowTest, ArrangedWindowsKeepTheirPlaceAndTheStatusBandKeepsTheUser) {
+    open();
+    main->dispatch(QStringLiteral("miContact"));
+    main->dispatch(QStringLiteral("miWindowTitleV"));
+    QMdiSubWindow* stamps = nullptr;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        if (sub->widget()->objectName() == QLatin1String("frmStamp")) stamps = sub;
+    ASSERT_NE(stamps, nullptr);
+    const QRect tiled = stamps->geometry();
+    main->dispatch(QStringLiteral("miStamp"));
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), stamps);
+    EXPECT_FALSE(stamps->isMaximized());
+    EXPECT_EQ(stamps->geometry(), tiled);
+
+    QMenu* windows = main->abMain->popupMenu(QStringLiteral("mnuWindow"));
+    ASSERT_NE(windows, nullptr);
+    const QList<QAction*> items = windows->actions();
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items.at(2)->objectName(), QStringLiteral("miWindowTitleV"));
+    EXPECT_TRUE(items.at(3)->isSeparator());
+
+    QStatusBar* band = main->statusBar();
+    band->showMessage(QStringLiteral("一个工具的提示"));
+    for (QLabel* pane : main->abMain->toolPanes(QStringLiteral("miSbUserId")) +
+                            main->abMain->toolPanes(QStringLiteral("miSbCurrQuotationDate")))
+        EXPECT_TRUE(pane->isVisible()) << pane->objectName().toStdString();
+}
+
+// Ctrl+F4 closes the child window that has the focus; F1 in the main window opens the help.
+TEST_F(MainWindowTest, CtrlF4ClosesTheActiveChildWindowAndF1IsTheMainWindowsHelp) {
+    open();
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_TRUE(main->isChildOpen(QStringLiteral("frmStamp")));
+    QWidget* stamps = main->child(QStringLiteral("frmStamp"));
+    stamps->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && stamps->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->isChildOpen(QStringLiteral("frmStamp")));
+
+    const QList<QAction*> help = main->abMain->toolActions(QStringLiteral("miHelpContent"));
+    ASSERT_FALSE(help.isEmpty());
+    EXPECT_EQ(help.first()->toolTip(), QStringLiteral("查看帮助内容 (F1)"));
+    EXPECT_EQ(main->abMain->toolActions(QStringLiteral("miFileExit")).first()->text(), QStringLiteral("退出(&X)"));
 }

@@ -17,8 +17,8 @@ const Member kMembers[] = {
 };
 
 // The list and the class agree: a member missing from the list would leave room in the object.
-static_assert(sizeof(kMembers) / sizeof(kMembers[0]) == 105, "the catalogue has 105 texts");
-static_assert(sizeof(clsLangChs) == 105 * sizeof(QString) + sizeof(QDate), "every text member is listed");
+static_assert(sizeof(kMembers) / sizeof(kMembers[0]) == 115, "the catalogue has 115 texts");
+static_assert(sizeof(clsLangChs) == 115 * sizeof(QString) + sizeof(QDate), "every text member is listed");
 
 } // namespace
 

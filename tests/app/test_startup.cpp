@@ -486,3 +486,12 @@ TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
     EXPECT_FALSE(again.cmdOK_Click());
     EXPECT_NE(boxes.lastText(), QStringLiteral("密码修改成功！"));
 }
+
+// Qt's standard dialogs speak Chinese: the file dialog's "Folder" and buttons, the key names.
+TEST(QtTranslations, AreLoadedOnceForTheStandardDialogs) {
+    ASSERT_TRUE(modMain::loadQtTranslations());
+    EXPECT_TRUE(modMain::loadQtTranslations()); // a second call installs nothing more
+    for (const auto& [context, text] : {std::pair{"QAbstractFileIconProvider", "Folder"}, std::pair{"QFileDialog", "Open"},
+                                        std::pair{"QPlatformTheme", "Cancel"}, std::pair{"QPrintPreviewDialog", "Page Setup"}})
+        EXPECT_NE(QCoreApplication::translate(context, text), QString::fromLatin1(text)) << context << " " << text;
+}

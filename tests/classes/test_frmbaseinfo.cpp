@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -313,4 +314,37 @@ TEST_F(BaseInfoDialog, PickWritesNameAndCodeIntoTheBox) {
     open(kMoney, false, nullptr);
     dlg->itemSelect();
     EXPECT_TRUE(dlg->isVisible());
+}
+
+// After a delete the list stands on the deleted row's neighbour: the row after it, or the one
+// before it when it was the last.
+TEST_F(BaseInfoDialog, AfterADeleteItsNeighbourIsCurrent) {
+    const qint32 dollar = modBaseInfo::appendRow(kMoney, QStringLiteral("美元"));
+    const qint32 pound = modBaseInfo::appendRow(kMoney, QStringLiteral("英镑"));
+    const qint32 yen = modBaseInfo::appendRow(kMoney, QStringLiteral("日元"));
+    open(kMoney);
+    const struct {
+        qint32 deleted;
+        qint32 current;
+    } cases[] = {{pound, yen}, {yen, dollar}};
+    for (const auto& c : cases) {
+        choose(c.deleted);
+        dlg->itemDelete();
+        EXPECT_FALSE(shownOrder().contains(c.deleted));
+        EXPECT_EQ(dlg->CurrCode, c.current);
+        EXPECT_EQ(dlg->tdgList->cellValue(dlg->tdgList->currentRow(), QStringLiteral("class_code")).toLongLong(),
+                  c.current);
+    }
+}
+
+// The one-box editor saves on Enter.
+TEST_F(BaseInfoDialog, EnterInTheEditorSaves) {
+    open(kMoney);
+    onModal<frmBaseInfoItem>([](frmBaseInfoItem* e) {
+        e->txtClassName->setText(QStringLiteral("美元"));
+        QTest::keyClick(e->txtClassName, Qt::Key_Return);
+        EXPECT_FALSE(e->isVisible());
+    });
+    dlg->toolClick(QStringLiteral("miItemNew"));
+    EXPECT_EQ(childNames(kMoney, 0), (QStringList{"元", "角", "分", "旧币元", "美元"}));
 }

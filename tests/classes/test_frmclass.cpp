@@ -95,6 +95,9 @@ TEST_F(ClassDialog, NewOnTheRootMakesATopLevelClassInBothTrees) {
     EXPECT_GE(row.code, 100001);
     EXPECT_GE(modClass::findClassRow(*gxStampClass, 0, modClass::kClassCode, row.code), 0);
     expectTreesMatchTable();
+    // The navigator stands on the class just made.
+    ASSERT_NE(classTree.currentItem(), nullptr);
+    EXPECT_EQ(classTree.currentItem()->text(0), QStringLiteral("外国邮票"));
 }
 
 TEST_F(ClassDialog, NewBeforeAndAfterAClass) {

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -363,4 +364,27 @@ TEST_F(ContactDialog, TheContactWindowsItemToolsNewCopyModifyAndDelete) {
         EXPECT_EQ(host->mixItem->IDCurr, QString::number(r.id));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=?"), {r.id}), 1);
     }
+}
+
+// The first keystrokes land in 姓名; Tab walks the general tab row by row, the class button
+// after the class, and leaves 备注 instead of typing a tab into it.
+TEST_F(ContactDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
+    open(frmContactItem::kModeNew);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_EQ(QApplication::focusWidget(), box("txtContactName"));
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    EXPECT_EQ(box("txtContactName")->text(), QStringLiteral("ab"));
+
+    const QStringList order = {"txtContactName", "txtCompanyName", "cboSex",   "txtEmail", "txtBirthday",
+                               "txtWebsite",     "txtNickName",    "txtMessenger", "txtMobile", "txtTel",
+                               "txtClass",       "cmdClass",       "txtDescription"};
+    QStringList walked;
+    for (int i = 0; i < order.size(); ++i) {
+        walked << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked, order);
+    // Tab left 备注 without a tab character in it.
+    EXPECT_NE(QApplication::focusWidget()->objectName(), QStringLiteral("txtDescription"));
 }

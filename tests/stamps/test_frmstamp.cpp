@@ -11,6 +11,7 @@
 #include "app/frmmain.h"
 #include "tests/mainwindowfixture.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
 #include "stamps/frmstamp.h"
 #include "stamps/stampitemtab.h"
@@ -21,6 +22,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
@@ -226,4 +228,41 @@ TEST_F(StampWindowTest, KeyStepsThroughTheTreeQueryOnceTheKeysRest) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(other).center());
     EXPECT_GE(applied.count(), 2);
     EXPECT_EQ(tree->currentItem(), other);
+}
+
+// In the real window the keys reach the same commands as the tools, only while the tools are on,
+// and the list's right-click menu carries the item tools.
+TEST_F(StampWindowTest, KeysAndTheListMenuRunTheTools) {
+    showStampWindow();
+    ASSERT_NE(window(), nullptr);
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QSignalSpy clicks(window()->abMain(), &ActionBar::toolClick);
+    ListGrid* list = window()->mixList->tdgList;
+    list->setFocus();
+
+    // No class chosen: 新建 and 删除 are off, so their keys do nothing.
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(clicks.count(), 0);
+
+    click("G_16");
+    ASSERT_GT(list->rowCount(), 0);
+    ASSERT_TRUE(tool("miItemDelete"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F5);
+    boxes.answer(Msg::Answer::Cancel);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QStringList heard;
+    for (const QList<QVariant>& args : clicks)
+        heard << args.at(0).toString();
+    EXPECT_EQ(heard, (QStringList{"miFind", "miItemDelete"}));
+    EXPECT_GT(list->rowCount(), 0); // the delete was declined
+
+    QMenu* menu = list->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (a->isVisible()) items << a->objectName();
+    EXPECT_EQ(items, (QStringList{"miItemNew", "miItemNewCopy", "miItemModify", "miItemDelete"}));
 }

@@ -19,8 +19,12 @@
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -391,6 +395,23 @@ TEST_F(PictureImport, OpensInTheRememberedFolderWithItsFirstPictureAndOkHandsItO
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// Moving to a folder with the keys lists its files, as a click does.
+TEST_F(PictureImport, AFolderReachedByTheKeysListsItsFiles) {
+    frmPictureImport d;
+    d.Init([this](const QString& action, const QString& file) { handed << action << file; });
+    waitForFiles(d, 3);
+    auto* dirs = qobject_cast<QFileSystemModel*>(d.dirPhoto->model());
+    ASSERT_NE(dirs, nullptr);
+    const QString empty = pics.filePath(QStringLiteral("empty"));
+    d.dirPhoto->selectionModel()->setCurrentIndex(dirs->index(empty), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(d.currentFolder(), QDir(empty).absolutePath());
+    settle(200);
+    EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
+    d.dirPhoto->selectionModel()->setCurrentIndex(dirs->index(pics.path()), QItemSelectionModel::ClearAndSelect);
+    waitForFiles(d, 3);
+    EXPECT_EQ(d.imgPhoto->FileName(), pics.filePath(QStringLiteral("a.jpg")));
+}
+
 TEST_F(PictureImport, NothingShownIsNothingTakenAndCancelRemembersNothing) {
     const QString remembered = gAppInfo().RecentImagePath();
     frmPictureImport d;
@@ -415,4 +436,45 @@ TEST_F(PictureImport, NothingShownIsNothingTakenAndCancelRemembersNothing) {
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(gAppInfo().RecentImagePath(), remembered);
+}
+
+namespace {
+
+// The name a Tab walk shows for the focused widget: a number box's inner line is the box.
+QString focusedName() {
+    QWidget* w = QApplication::focusWidget();
+    while (w && w->objectName().isEmpty()) w = w->parentWidget();
+    return w ? w->objectName() : QString();
+}
+
+QStringList tabWalk(int steps) {
+    QStringList walked;
+    for (int i = 0; i < steps; ++i) {
+        walked << focusedName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return walked;
+}
+
+} // namespace
+
+// The first keystrokes land in 名称; Tab walks the boxes in reading order, each lookup button
+// after its box, and leaves 介绍 instead of typing a tab into it.
+TEST_F(StampDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
+    choose("G_17");
+    open(frmStampItem::kModeNew);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_EQ(QApplication::focusWidget(), box<QLineEdit>("txtStampName"));
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    EXPECT_EQ(box<QLineEdit>("txtStampName")->text(), QStringLiteral("ab"));
+
+    const QStringList order = {"txtStampName",      "txtStampCode",         "txtPublishDate",
+                               "txtPriceOri",       "txtValueMoney",        "cmdLookup_tMoneyClass",
+                               "txtUnit",           "cmdLookup_tUnitClass", "txtPriceMarketNew",
+                               "txtPriceMarketCancel", "txtStampType",      "cmdLookup_tTypeClass",
+                               "txtPriceMarketSum", "txtDescription",       "txtClass",
+                               "cmdLookup_tStampClass", "tdgTheme"};
+    EXPECT_EQ(tabWalk(int(order.size())), order);
+    EXPECT_TRUE(box<QPlainTextEdit>("txtDescription")->toPlainText().isEmpty());
 }

@@ -12,6 +12,8 @@
 #include "stamps/stampitemtab.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -143,4 +145,21 @@ TEST_F(StampPicker, PickStampRunsModalAndAnswersThePick) {
         if (auto* p = qobject_cast<frmStampSelect*>(QApplication::activeModalWidget())) p->close();
     });
     EXPECT_FALSE(frmStampSelect::pickStamp(nullptr).has_value());
+}
+
+// The picker opens large enough for the picture and the themes (as large as the screen allows)
+// and opens next time at the size the user left it.
+TEST_F(StampPicker, OpensLargeAndRemembersItsSize) {
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() * 0.95;
+    QSize first;
+    {
+        frmStampSelect p;
+        first = p.size();
+        EXPECT_EQ(first, QSize(1040, 720).boundedTo(room));
+        p.resize(first - QSize(40, 30));
+        p.show();
+        p.abMain_ToolClick(QStringLiteral("miFileExit"));
+    }
+    frmStampSelect again;
+    EXPECT_EQ(again.size(), first - QSize(40, 30));
 }

@@ -176,6 +176,13 @@ TEST_F(Sets, TheCurrentSetAndShippedSetsAreNotDeleted) {
 
     EXPECT_EQ(QuotationSets::checkDelete(other, gCurrQuotationId), QuotationSets::DeleteVerdict::Allowed);
     QuotationSets::deleteSet(gConn(), other);
+    // A set deleted meanwhile is reported in the catalogue's words, as every error the user sees.
+    try {
+        QuotationSets::changeSet(gConn(), other, QStringLiteral("2013"), QString());
+        ADD_FAILURE() << "a deleted set was changed";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.description(), gLang().ERR_QUOTATION_SET_GONE.arg(other));
+    }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE quotation_id=?"), {other}), 0);
     EXPECT_EQ(priceRows(other), 0); // the price rows went with their set
 }

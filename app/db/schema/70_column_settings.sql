@@ -115,7 +115,7 @@ INSERT INTO tColumnSettings VALUES
 -- Group 10: the contact list (vContact). Also the select list of the contact print-out, which
 -- reads id, class, name, phones, e-mail and the business zip, address and phone.
 INSERT INTO tColumnSettings VALUES
-    (10,  0, 'contact_id',         '编号',     1, 2, 0, '', 1,  700, '', 1, 1),
+    (10,  0, 'contact_id',         '编号',     1, 2, 0, '', 1, 1000, '', 1, 1),
     (10,  1, 'contact_class_code', '分类编码', 1, 2, 0, '', 0,  800, '', 0, 1),
     (10,  2, 'contact_class_name', '分类',     0, 2, 0, '', 1, 1200, '', 1, 1),
     (10,  3, 'contact_name',       '名称',     0, 2, 0, '', 1, 1500, '', 1, 1),

@@ -1,7 +1,12 @@
 #include "app/ui/actionbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -95,9 +100,10 @@ TEST(ActionBar, ToolInSeveralBandsIsOneTool) {
     for (QAction* a : copies)
         EXPECT_TRUE(a->isEnabled());
 
-    // The hint given with the tool-bar button reaches the menu copy placed before it.
+    // The hint given with the tool-bar button reaches the menu copy placed before it, with the
+    // tool's key.
     for (QAction* a : copies) {
-        EXPECT_EQ(a->toolTip(), QString("查看帮助内容"));
+        EXPECT_EQ(a->toolTip(), QString("查看帮助内容 (F1)"));
         EXPECT_EQ(a->statusTip(), QString("查看帮助内容"));
     }
 }
@@ -348,4 +354,139 @@ TEST(ActionBar, WindowListShowsChildWindowsAndActivatesTheChosenOne) {
         menu->hide();
     }
     EXPECT_TRUE(spy.isEmpty());
+}
+
+namespace {
+
+// A child window as the browse windows build it: the item tools on its tool bar, a list and a
+// search box in its client area.
+struct BrowseWindow {
+    QWidget window;
+    ActionBar bar;
+    QLineEdit* search = nullptr;
+    QTableView* list = nullptr;
+    QStandardItemModel rows{3, 2};
+
+    BrowseWindow() {
+        bar.addToolBar("barMain");
+        for (const char* key : {"miItemNew", "miItemNewCopy", "miItemModify", "miItemView", "miItemDelete",
+                                "miItemSelect", "miFilePrintPreview", "miFind", "miHelp", "miFileExit"})
+            bar.addTool("barMain", key, QString::fromLatin1(key).mid(2));
+        auto* client = new QWidget;
+        auto* box = new QVBoxLayout(client);
+        search = new QLineEdit;
+        list = new QTableView;
+        list->setModel(&rows);
+        list->setCurrentIndex(rows.index(1, 0));
+        box->addWidget(search);
+        box->addWidget(list);
+        bar.installInto(&window, client);
+        bar.attachList(list);
+        bar.setToolVisible("miItemSelect", false);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+} // namespace
+
+// Each key runs the same command as the tool's button, while the tool is on; Enter and Del only
+// on the list, so typing in the search box never changes or deletes a row.
+TEST(ActionBar, KeysDispatchTheSameCommandAsTheirTools) {
+    const struct {
+        const char* focus; // "list" or "search"
+        QKeyCombination key;
+        const char* switchedOff; // a tool turned off first, or ""
+        const char* expected;    // the click heard, or "" for none
+    } cases[] = {
+        {"list", Qt::CTRL | Qt::Key_N, "", "miItemNew"},
+        {"search", Qt::CTRL | Qt::Key_N, "", "miItemNew"},
+        {"list", Qt::CTRL | Qt::Key_N, "miItemNew", ""},
+        {"list", Qt::CTRL | Qt::Key_P, "", "miFilePrintPreview"},
+        {"list", QKeyCombination(Qt::Key_F5), "", "miFind"},
+        {"list", QKeyCombination(Qt::Key_F1), "", "miHelp"},
+        // The child window's frame closes it on Ctrl+F4; the bar only shows the key.
+        {"list", Qt::CTRL | Qt::Key_F4, "", ""},
+        {"list", QKeyCombination(Qt::Key_Return), "", "miItemModify"},
+        {"list", QKeyCombination(Qt::Key_Enter), "", "miItemModify"},
+        {"list", QKeyCombination(Qt::Key_Return), "miItemModify", "miItemView"},
+        {"search", QKeyCombination(Qt::Key_Return), "", ""},
+        {"list", QKeyCombination(Qt::Key_Delete), "", "miItemDelete"},
+        {"list", QKeyCombination(Qt::Key_Delete), "miItemDelete", ""},
+        {"search", QKeyCombination(Qt::Key_Delete), "", ""},
+    };
+    for (const auto& c : cases) {
+        BrowseWindow w;
+        QSignalSpy clicks(&w.bar, &ActionBar::toolClick);
+        if (*c.switchedOff) w.bar.setToolEnabled(c.switchedOff, false);
+        QWidget* focus = QLatin1String(c.focus) == QLatin1String("list") ? static_cast<QWidget*>(w.list) : w.search;
+        focus->setFocus();
+        QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
+        const QStringList expected = *c.expected ? QStringList{c.expected} : QStringList{};
+        EXPECT_EQ(keysOf(clicks), expected) << c.focus << " " << QKeySequence(c.key).toString().toStdString();
+    }
+}
+
+TEST(ActionBar, APickerRunsSelectOnEnter) {
+    BrowseWindow w;
+    w.bar.setToolVisible("miItemSelect", true);
+    QSignalSpy clicks(&w.bar, &ActionBar::toolClick);
+    w.list->setFocus();
+    QTest::keyClick(w.list, Qt::Key_Return);
+    EXPECT_EQ(keysOf(clicks), QStringList{"miItemSelect"});
+}
+
+// The key shows in the tooltip and beside the menu item; the icon is the command's everywhere.
+TEST(ActionBar, KeysShowInTooltipsAndMenusAndIconsFollowTheCommand) {
+    BrowseWindow w;
+    EXPECT_EQ(w.bar.toolActions("miItemNew").at(0)->toolTip(), QString("ItemNew (Ctrl+N)"));
+    EXPECT_EQ(w.bar.toolActions("miItemModify").at(0)->toolTip(), QString("ItemModify (Enter)"));
+    EXPECT_EQ(w.bar.toolActions("miItemDelete").at(0)->toolTip(), QString("ItemDelete (Del)"));
+    EXPECT_EQ(w.bar.toolActions("miFileExit").at(0)->toolTip(), QString("FileExit (Ctrl+F4)"));
+    EXPECT_EQ(w.bar.toolActions("miItemNewCopy").at(0)->toolTip(), QString("ItemNewCopy"));
+
+    // The list's right-click menu offers the item tools and nothing else, with their keys.
+    const QList<QMenu*> menus = w.list->findChildren<QMenu*>();
+    ASSERT_EQ(menus.size(), 1);
+    QStringList items;
+    for (QAction* a : menus.at(0)->actions())
+        items << a->objectName() + QLatin1Char('|') + a->text();
+    EXPECT_EQ(items, (QStringList{"miItemNew|ItemNew\tCtrl+N", "miItemNewCopy|ItemNewCopy", "miItemModify|ItemModify\tEnter",
+                                  "miItemView|ItemView\tEnter", "miItemDelete|ItemDelete\tDel",
+                                  "miItemSelect|ItemSelect\tEnter"}));
+    // A tool switched off is off in the menu as on the bar.
+    w.bar.setToolEnabled("miItemDelete", false);
+    EXPECT_FALSE(actionIn(menus.at(0), "miItemDelete")->isEnabled());
+
+    // One command, one icon, in every band; two commands, two icons.
+    const QList<QAction*> news = w.bar.toolActions("miItemNew");
+    ASSERT_EQ(news.size(), 2);
+    EXPECT_FALSE(news.at(0)->icon().isNull());
+    EXPECT_EQ(news.at(0)->icon().cacheKey(), news.at(1)->icon().cacheKey());
+    EXPECT_NE(w.bar.toolActions("miItemDelete").at(0)->icon().cacheKey(), news.at(0)->icon().cacheKey());
+}
+
+// The main window keeps only F1, since its child windows share its keys; a dialog's 关闭 takes no
+// key (Esc closes it); a menu bar item shows its caption, not an icon.
+TEST(ActionBar, MainWindowAndDialogsTakeOnlyTheirOwnKeys) {
+    QMainWindow main;
+    ActionBar mainBar;
+    buildMainBands(mainBar);
+    mainBar.addTool("mnuFile", "miItemNew", "新建");
+    mainBar.installInto(&main);
+    EXPECT_EQ(mainBar.toolActions("miHelpContent").at(0)->text(), QString("帮助内容(&C)\tF1"));
+    EXPECT_EQ(actionIn(mainBar.popupMenu("mnuFile"), "miFileExit")->text(), QString("退出(&X)"));
+    EXPECT_EQ(actionIn(mainBar.popupMenu("mnuFile"), "miItemNew")->text(), QString("新建"));
+    EXPECT_TRUE(actionIn(mainBar.menuBar("mnuMain"), "miHelp")->icon().isNull());
+    EXPECT_FALSE(actionIn(mainBar.popupMenu("mnuFile"), "miFileExit")->icon().isNull());
+
+    QDialog dialog;
+    ActionBar dialogBar;
+    dialogBar.addToolBar("barMain");
+    dialogBar.addTool("barMain", "miItemSave", "保存");
+    dialogBar.addTool("barMain", "miFileExit", "退出");
+    dialogBar.installInto(&dialog);
+    EXPECT_EQ(dialogBar.toolActions("miItemSave").at(0)->toolTip(), QString("保存 (Ctrl+S)"));
+    EXPECT_EQ(dialogBar.toolActions("miFileExit").at(0)->toolTip(), QString("退出"));
 }
