@@ -534,6 +534,15 @@ void ImportSink::setPrice(const Price& p) {
     ++m_counts.prices;
 }
 
+void ImportSink::setPrices(std::vector<Price> prices) {
+    const auto byKey = [](const Price& a, const Price& b) {
+        return a.stampId != b.stampId ? a.stampId < b.stampId : a.quotationId < b.quotationId;
+    };
+    if (!std::is_sorted(prices.begin(), prices.end(), byKey)) std::stable_sort(prices.begin(), prices.end(), byKey);
+    for (const Price& p : prices)
+        setPrice(p);
+}
+
 void ImportSink::addOrder(const Order& o) {
     if (o.contactId && !m_contactIds.contains(*o.contactId))
         throw ImportError(ImportError::BadRow,

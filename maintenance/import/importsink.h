@@ -284,6 +284,9 @@ public:
     // when there is none); every other price is a new row. A price of a stamp or set the current
     // file lacks is left out and counted.
     void setPrice(const Price& price);
+    // A whole table of prices, written in the price table's key order (stamp, then set) whatever
+    // order the older file kept them in: each row then lands beside the one before.
+    void setPrices(std::vector<Price> prices);
 
     // --- Orders and themes --------------------------------------------------------------------
     // Orders and lines are history: they never change holdings.
