@@ -40,18 +40,33 @@ PreparedStatement::~PreparedStatement() {
 void PreparedStatement::bind(int slot, const QVariant& v) {
     int rc = SQLITE_OK;
     QByteArray& bytes = m_bytes[size_t(slot - 1)];
+    const int type = v.typeId();
     if (!v.isValid() || v.isNull()) {
         rc = sqlite3_bind_null(m_stmt, slot);
-    } else if (v.typeId() == QMetaType::QString) {
-        // As toUtf8() writes it, into this parameter's own buffer, which keeps its size.
+    } else if (type == QMetaType::LongLong) {
+        rc = sqlite3_bind_int64(m_stmt, slot, *static_cast<const qlonglong*>(v.constData()));
+    } else if (type == QMetaType::Double) {
+        rc = sqlite3_bind_double(m_stmt, slot, *static_cast<const double*>(v.constData()));
+    } else if (type == QMetaType::QString) {
+        // As toUtf8() writes it, into this parameter's own buffer, which keeps its size. The
+        // encoder writes a lone surrogate otherwise than toUtf8(), so such a text takes that.
         const QString& text = *static_cast<const QString*>(v.constData());
-        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        const qsizetype need = utf8.requiredSpace(text.size());
-        if (bytes.size() < need) bytes.resize(std::max<qsizetype>(need, 64));
-        char* begin = bytes.data();
-        const char* end = utf8.appendToBuffer(begin, text);
-        rc = sqlite3_bind_text64(m_stmt, slot, begin, sqlite3_uint64(end - begin), SQLITE_STATIC, SQLITE_UTF8);
-    } else if (v.typeId() == QMetaType::QByteArray) {
+        const char* begin = nullptr;
+        qsizetype length = 0;
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
+            bytes = text.toUtf8();
+            begin = bytes.constData();
+            length = bytes.size();
+        } else {
+            QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            const qsizetype need = utf8.requiredSpace(text.size());
+            if (bytes.size() < need) bytes.resize(std::max<qsizetype>(need, 64));
+            char* out = bytes.data();
+            begin = out;
+            length = utf8.appendToBuffer(out, text) - out;
+        }
+        rc = sqlite3_bind_text64(m_stmt, slot, begin, sqlite3_uint64(length), SQLITE_STATIC, SQLITE_UTF8);
+    } else if (type == QMetaType::QByteArray) {
         bytes = *static_cast<const QByteArray*>(v.constData());
         rc = sqlite3_bind_blob64(m_stmt, slot, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_STATIC);
     } else {

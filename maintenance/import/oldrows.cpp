@@ -32,11 +32,13 @@ QString valueText(const QVariant& v) {
             p += width;
         };
         const auto sign = [&p](char16_t c) { *p++ = QChar(c); };
-        digits(d.year(), 4);
+        int year = 0, month = 0, day = 0;
+        d.getDate(&year, &month, &day);
+        digits(year, 4);
         sign(u'-');
-        digits(d.month(), 2);
+        digits(month, 2);
         sign(u'-');
-        digits(d.day(), 2);
+        digits(day, 2);
         sign(u' ');
         digits(t.hour(), 2);
         sign(u':');
