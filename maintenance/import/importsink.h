@@ -208,7 +208,8 @@ class IdSet {
 public:
     void insert(qint64 id) {
         if (id >= 0 && id < kDense) {
-            if (size_t(id) >= m_dense.size()) m_dense.resize(std::max(size_t(id) + 1, 2 * m_dense.size()));
+            if (size_t(id) >= m_dense.size())
+                m_dense.resize(std::min(std::max(size_t(id) + 1, 2 * m_dense.size()), size_t(kDense)));
             m_dense[size_t(id)] = true;
         } else {
             m_sparse.insert(id);

@@ -9,6 +9,7 @@
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/login.h"
+#include "maintenance/import/importsink.h"
 #include "maintenance/import/upgrade.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,18 @@ protected:
 };
 
 // --- What a successful import writes ---------------------------------------------------------
+
+TEST(ImportIds, AnIdIsFoundOnceInsertedWhateverItsSize) {
+    const QList<qint64> inserted{0, 5, 100001, (qint64(1) << 24) - 1, qint64(1) << 24, -3, qint64(1) << 40};
+    const QList<qint64> absent{1, 6, 100002, (qint64(1) << 24) + 1, -2, (qint64(1) << 40) + 1};
+    upgrade::IdSet ids;
+    for (const qint64 id : inserted)
+        ids.insert(id);
+    for (const qint64 id : inserted)
+        EXPECT_TRUE(ids.contains(id)) << id;
+    for (const qint64 id : absent)
+        EXPECT_FALSE(ids.contains(id)) << id;
+}
 
 TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
     for (const Case& c : kCases) {
