@@ -79,73 +79,77 @@ StmtPtr prepareSingle(sqlite3* db, const QString& sql) {
     return stmt;
 }
 
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params) {
+void checkValueCount(sqlite3_stmt* stmt, qsizetype given) {
     const int expected = sqlite3_bind_parameter_count(stmt);
-    if (expected != params.size())
-        throw DbError(ErrBadArgument, QStringLiteral("The statement takes %1 values but %2 were given.")
-                                          .arg(expected)
-                                          .arg(params.size()));
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params.at(i);
-        const int slot = i + 1;
-        int rc = SQLITE_OK;
-        if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(stmt, slot);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(stmt, slot, v.toBool() ? 1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-                rc = sqlite3_bind_int64(stmt, slot, v.toLongLong());
-                break;
-            case QMetaType::ULong:
-            case QMetaType::ULongLong: {
-                bool ok = false;
-                const qlonglong n = v.toLongLong(&ok);
-                rc = ok && v.toULongLong() <= quint64(std::numeric_limits<qint64>::max())
-                         ? sqlite3_bind_int64(stmt, slot, n)
-                         : sqlite3_bind_double(stmt, slot, v.toDouble());
-                break;
-            }
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, slot, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, slot, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDate: {
-                const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDateTime: {
-                const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-                rc = sqlite3_bind_text(stmt, slot, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt, slot, t.constData(), sqlite3_uint64(t.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-                break;
-            }
-            }
+    if (expected != given)
+        throw DbError(ErrBadArgument,
+                      QStringLiteral("The statement takes %1 values but %2 were given.").arg(expected).arg(given));
+}
+
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params) {
+    checkValueCount(stmt, params.size());
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(db, stmt, i + 1, params.at(i));
+}
+
+void bindValue(sqlite3* db, sqlite3_stmt* stmt, int slot, const QVariant& v) {
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(stmt, slot);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt, slot, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(stmt, slot, v.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            rc = ok && v.toULongLong() <= quint64(std::numeric_limits<qint64>::max())
+                     ? sqlite3_bind_int64(stmt, slot, n)
+                     : sqlite3_bind_double(stmt, slot, v.toDouble());
+            break;
         }
-        if (rc != SQLITE_OK) throwEngine(db, rc);
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, slot, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, slot, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate: {
+            const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            rc = sqlite3_bind_text(stmt, slot, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+            rc = sqlite3_bind_text(stmt, slot, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, slot, t.constData(), sqlite3_uint64(t.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
     }
+    if (rc != SQLITE_OK) throwEngine(db, rc);
 }
 
 void runToEnd(sqlite3* db, sqlite3_stmt* stmt) {

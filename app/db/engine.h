@@ -43,6 +43,10 @@ StmtPtr prepareSingle(sqlite3* db, const QString& sql);
 
 // Binds the values to the statement's "?" placeholders in order; the counts must agree.
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params);
+// Throws unless the statement takes exactly given values.
+void checkValueCount(sqlite3_stmt* stmt, qsizetype given);
+// Binds one value (slot from 1) as bindAll does: NULL, a whole number, a real, a blob or a text.
+void bindValue(sqlite3* db, sqlite3_stmt* stmt, int slot, const QVariant& v);
 
 // Steps until the statement is done, ignoring rows.
 void runToEnd(sqlite3* db, sqlite3_stmt* stmt);

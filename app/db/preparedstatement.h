@@ -5,9 +5,11 @@
 // connection is closed.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,8 +31,14 @@ public:
     int execute(const QVariantList& params);
 
 private:
+    void bind(int slot, const QVariant& v);
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    int m_valueCount = 0;
+    // Texts and blobs are handed to the engine without a copy of its own: each parameter's
+    // bytes stay here until the next run binds it anew (texts reuse their buffer).
+    std::vector<QByteArray> m_bytes;
 };
 
 } // namespace db

@@ -42,14 +42,17 @@ QVariant text(const QString& s) {
 }
 
 // The picture rule: bytes and extension only together, and only with an extension.
-QVariantList pictureValues(const QByteArray& pic, const QString& ext) {
-    if (ext.isEmpty()) return {QVariant(), QString(QLatin1String(""))};
-    return {pic.isNull() ? QVariant() : QVariant(pic), ext};
+void appendPicture(QVariantList& values, const QByteArray& pic, const QString& ext) {
+    if (ext.isEmpty()) {
+        values << QVariant() << QString(QLatin1String(""));
+        return;
+    }
+    values << (pic.isNull() ? QVariant() : QVariant(pic)) << ext;
 }
 
-QVariantList auditValues(const Audit& a) {
-    return {text(a.createdBy), text(a.createdByFunction), text(a.createdAt),
-            text(a.updatedBy), text(a.updatedByFunction), text(a.updatedAt)};
+void appendAudit(QVariantList& values, const Audit& a) {
+    values << text(a.createdBy) << text(a.createdByFunction) << text(a.createdAt) << text(a.updatedBy)
+           << text(a.updatedByFunction) << text(a.updatedAt);
 }
 
 const QString kAuditColumns = QStringLiteral(
@@ -224,17 +227,14 @@ ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
     modCommonDB::initClassData(m_conn);
     modCommonDB::initOtherData(m_conn);
 
-    auto idsOf = [this](const QString& sql) {
-        QSet<qint64> ids;
+    auto idsOf = [this](const QString& sql, auto& ids) {
         const db::Recordset rs = m_conn.query(sql);
-        ids.reserve(rs.rowCount());
         for (int r = 0; r < rs.rowCount(); ++r)
             ids.insert(rs.value(r, 0).toLongLong());
-        return ids;
     };
-    m_stampIds = idsOf(QStringLiteral("SELECT stamp_id FROM tStamp"));
-    m_quotationIds = idsOf(QStringLiteral("SELECT quotation_id FROM tQuotation"));
-    m_contactIds = idsOf(QStringLiteral("SELECT contact_id FROM tContact"));
+    idsOf(QStringLiteral("SELECT stamp_id FROM tStamp"), m_stampIds);
+    idsOf(QStringLiteral("SELECT quotation_id FROM tQuotation"), m_quotationIds);
+    idsOf(QStringLiteral("SELECT contact_id FROM tContact"), m_contactIds);
 }
 
 // The hasher goes first, so no hash is left running when the transaction rolls back.
@@ -293,6 +293,7 @@ void ImportSink::mergeClassList(const QString& table, const QList<ClassRow>& old
         ++m_counts.classRows;
     }
     m_classCodes.remove(name);
+    forgetPlaced();
 }
 
 void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& oldRows) {
@@ -348,6 +349,7 @@ void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& old
         ++m_counts.classRows;
     }
     m_classCodes.remove(name);
+    forgetPlaced();
 }
 
 qint64 ImportSink::existingClass(const QString& table, qint64 code) {
@@ -375,6 +377,28 @@ qint64 ImportSink::existingReference(const QString& table, qint64 code) {
     const QVariant first = m_conn.scalar(QStringLiteral("SELECT class_code FROM ") + requireClassTable(table) +
                                          QStringLiteral(" ORDER BY important,class_code LIMIT 1"));
     return first.isValid() ? first.toLongLong() : code;
+}
+
+qint64 ImportSink::placed(Reference table, qint64 code) {
+    QHash<qint64, qint64>& placedCodes = m_placed[size_t(table)];
+    const auto it = placedCodes.constFind(code);
+    if (it != placedCodes.constEnd()) return *it;
+    qint64 at = code;
+    switch (table) {
+    case StampClass: at = existingClass(QStringLiteral("tStampClass"), code); break;
+    case ContactClass: at = existingClass(QStringLiteral("tContactClass"), code); break;
+    case UnitClass: at = existingReference(QStringLiteral("tUnitClass"), code); break;
+    case TypeClass: at = existingReference(QStringLiteral("tTypeClass"), code); break;
+    case MoneyClass: at = existingReference(QStringLiteral("tMoneyClass"), code); break;
+    case ReferenceCount: break;
+    }
+    placedCodes.insert(code, at);
+    return at;
+}
+
+void ImportSink::forgetPlaced() {
+    for (QHash<qint64, qint64>& placedCodes : m_placed)
+        placedCodes.clear();
 }
 
 void ImportSink::addUser(const UserRow& user) {
@@ -423,11 +447,13 @@ void ImportSink::addContact(const ContactRow& c) {
                                placeholders(2 + contactTextColumns().size() + 6 + 2) + QLatin1Char(')');
     if (c.texts.size() != contactTextColumns().size())
         throw ImportError(ImportError::BadRow, QStringLiteral("联系人 %1 的字段数不对。").arg(c.id));
-    QVariantList values{c.id, existingClass(QStringLiteral("tContactClass"), c.classCode)};
+    m_values.clear();
+    m_values << c.id << placed(ContactClass, c.classCode);
     for (const QString& t : c.texts)
-        values << text(t);
-    values << auditValues(c.audit) << pictureValues(c.pic, c.picExt);
-    prepared(sql).execute(values);
+        m_values << text(t);
+    appendAudit(m_values, c.audit);
+    appendPicture(m_values, c.pic, c.picExt);
+    prepared(sql).execute(m_values);
     m_contactIds.insert(c.id);
     ++m_counts.contacts;
 }
@@ -439,34 +465,28 @@ const QString kStampInsert =
                    "remark,memo,has_scattered,") +
     kAuditColumns + QStringLiteral(",pic,pic_ext) VALUES (") + placeholders(24) + QLatin1Char(')');
 
-QVariantList stampValues(const StampRow& s, qint64 classCode, qint64 unit, qint64 type, qint64 money) {
-    QVariantList v{s.id,         classCode,     text(s.code),       text(s.name),        text(s.publishDate),
-                   unit,         type,          money,              s.priceOri,          s.countNew,
-                   s.countCancel, s.countNewInit, s.countCancelInit, text(s.remark),      text(s.memo),
-                   s.hasScattered};
-    v << auditValues(s.audit) << pictureValues(s.pic, s.picExt);
-    return v;
-}
 } // namespace
 
-void ImportSink::addStamp(const StampRow& s) {
-    prepared(kStampInsert)
-        .execute(stampValues(s, existingClass(QStringLiteral("tStampClass"), s.classCode),
-                             existingReference(QStringLiteral("tUnitClass"), s.unitCode),
-                             existingReference(QStringLiteral("tTypeClass"), s.typeCode),
-                             existingReference(QStringLiteral("tMoneyClass"), s.moneyCode)));
+void ImportSink::insertStamp(const StampRow& s) {
+    m_values.clear();
+    m_values << s.id << placed(StampClass, s.classCode) << text(s.code) << text(s.name) << text(s.publishDate)
+             << placed(UnitClass, s.unitCode) << placed(TypeClass, s.typeCode) << placed(MoneyClass, s.moneyCode)
+             << s.priceOri << s.countNew << s.countCancel << s.countNewInit << s.countCancelInit << text(s.remark)
+             << text(s.memo) << s.hasScattered;
+    appendAudit(m_values, s.audit);
+    appendPicture(m_values, s.pic, s.picExt);
+    prepared(kStampInsert).execute(m_values);
     m_stampIds.insert(s.id);
+}
+
+void ImportSink::addStamp(const StampRow& s) {
+    insertStamp(s);
     ++m_counts.stamps;
 }
 
 bool ImportSink::keepCatalogueStamp(const StampRow& s) {
     if (m_stampIds.contains(s.id)) return false;
-    prepared(kStampInsert)
-        .execute(stampValues(s, existingClass(QStringLiteral("tStampClass"), s.classCode),
-                             existingReference(QStringLiteral("tUnitClass"), s.unitCode),
-                             existingReference(QStringLiteral("tTypeClass"), s.typeCode),
-                             existingReference(QStringLiteral("tMoneyClass"), s.moneyCode)));
-    m_stampIds.insert(s.id);
+    insertStamp(s);
     m_createdStamps.insert(s.id);
     ++m_counts.catalogueStampsAdded;
     return true;
@@ -507,6 +527,15 @@ void ImportSink::setPrice(const Price& p) {
     ++m_counts.prices;
 }
 
+void ImportSink::setPrices(std::vector<Price> prices) {
+    const auto byKey = [](const Price& a, const Price& b) {
+        return a.stampId != b.stampId ? a.stampId < b.stampId : a.quotationId < b.quotationId;
+    };
+    if (!std::is_sorted(prices.begin(), prices.end(), byKey)) std::stable_sort(prices.begin(), prices.end(), byKey);
+    for (const Price& p : prices)
+        setPrice(p);
+}
+
 void ImportSink::addOrder(const Order& o) {
     if (o.contactId && !m_contactIds.contains(*o.contactId))
         throw ImportError(ImportError::BadRow,
@@ -514,10 +543,11 @@ void ImportSink::addOrder(const Order& o) {
     static const QString sql = QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
                                               "price_total,price_act,status,remark,") +
                                kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')');
-    prepared(sql)
-        .execute(QVariantList{o.classCode, o.contactId ? QVariant(*o.contactId) : QVariant(), o.orderNo,
-                              text(o.orderDate), o.total, o.act, o.status, text(o.remark)}
-                 << auditValues(o.audit));
+    m_values.clear();
+    m_values << o.classCode << (o.contactId ? QVariant(*o.contactId) : QVariant()) << o.orderNo << text(o.orderDate)
+             << o.total << o.act << o.status << text(o.remark);
+    appendAudit(m_values, o.audit);
+    prepared(sql).execute(m_values);
     m_orderNos.insert(o.orderNo.toUpper());
     ++m_counts.orders;
 }

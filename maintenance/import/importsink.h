@@ -24,10 +24,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -195,6 +198,30 @@ struct ImportCounts {
     int zeroPrices = 0;
 };
 
+// The ids an import has written or found, asked for on every row: ids below 2^24 (all the
+// program hands out in practice) in a bit per id, any other in a hash.
+class IdSet {
+public:
+    void insert(qint64 id) {
+        if (id >= 0 && id < kDense) {
+            if (size_t(id) >= m_dense.size())
+                m_dense.resize(std::min(std::max(size_t(id) + 1, 2 * m_dense.size()), size_t(kDense)));
+            m_dense[size_t(id)] = true;
+        } else {
+            m_sparse.insert(id);
+        }
+    }
+    bool contains(qint64 id) const {
+        if (id >= 0 && id < kDense) return size_t(id) < m_dense.size() && m_dense[size_t(id)];
+        return m_sparse.contains(id);
+    }
+
+private:
+    static constexpr qint64 kDense = qint64(1) << 24;
+    std::vector<bool> m_dense;
+    QSet<qint64> m_sparse;
+};
+
 class ImportSink {
 public:
     // Begins the transaction on the current file and runs the data reset in it. Throws.
@@ -254,6 +281,9 @@ public:
     // when there is none); every other price is a new row. A price of a stamp or set the current
     // file lacks is left out and counted.
     void setPrice(const Price& price);
+    // A whole table of prices, written in the price table's key order (stamp, then set) whatever
+    // order the older file kept them in: each row then lands beside the one before.
+    void setPrices(std::vector<Price> prices);
 
     // --- Orders and themes --------------------------------------------------------------------
     // Orders and lines are history: they never change holdings.
@@ -279,8 +309,14 @@ private:
     const QSet<qint64>& codesOf(const QString& table);
     qint64 existingClass(const QString& table, qint64 code);
     qint64 existingReference(const QString& table, qint64 code);
+    // The tables a stamp or contact names a row of, and the code each older code was placed on,
+    // remembered: every row asks for up to four, almost always ones asked for before.
+    enum Reference { StampClass, UnitClass, TypeClass, MoneyClass, ContactClass, ReferenceCount };
+    qint64 placed(Reference table, qint64 code);
+    void forgetPlaced();
 
     void writeUsers();
+    void insertStamp(const StampRow& stamp);
 
     db::Connection& m_conn;
     std::unique_ptr<db::Transaction> m_tx;
@@ -294,10 +330,12 @@ private:
     QSet<QString> m_userIds; // upper case: user ids match without regard to case
     std::map<QString, std::unique_ptr<db::PreparedStatement>> m_statements;
     std::unique_ptr<holdings::CopyWriter> m_copies;
-    QSet<qint64> m_stampIds;
+    IdSet m_stampIds;
     QSet<qint64> m_quotationIds;
-    QSet<qint64> m_createdStamps;
-    QSet<qint64> m_contactIds;
+    IdSet m_createdStamps;
+    IdSet m_contactIds;
+    std::array<QHash<qint64, qint64>, ReferenceCount> m_placed;
+    QVariantList m_values; // one row's values, its room kept from row to row
     QSet<QString> m_orderNos; // upper case: order numbers match without regard to case
     // The older trees' parents (every row, shipped ones included), by table.
     QHash<QString, QHash<qint64, qint64>> m_oldParents;

@@ -14,13 +14,38 @@ QString valueText(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime) {
         // As toString("yyyy-MM-dd hh:mm:ss") writes it, without its locale and calendar work,
         // which cost a tenth of a whole import.
-        const QDateTime dt = v.toDateTime();
+        const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
         const QDate d = dt.date();
         const QTime t = dt.time();
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                      t.minute(), t.second());
-        return QString::fromLatin1(buf);
+        if (!d.isValid() || !t.isValid() || d.year() < 0 || d.year() > 9999) {
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                          t.minute(), t.second());
+            return QString::fromLatin1(buf);
+        }
+        // Every row of an import has two of these: written digit by digit, not through printf.
+        QString s(19, Qt::Uninitialized);
+        QChar* p = s.data();
+        const auto digits = [&p](int n, int width) {
+            for (int i = width - 1; i >= 0; --i, n /= 10)
+                p[i] = QChar(u'0' + n % 10);
+            p += width;
+        };
+        const auto sign = [&p](char16_t c) { *p++ = QChar(c); };
+        int year = 0, month = 0, day = 0;
+        d.getDate(&year, &month, &day);
+        digits(year, 4);
+        sign(u'-');
+        digits(month, 2);
+        sign(u'-');
+        digits(day, 2);
+        sign(u' ');
+        digits(t.hour(), 2);
+        sign(u':');
+        digits(t.minute(), 2);
+        sign(u':');
+        digits(t.second(), 2);
+        return s;
     }
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
     return v.toString();

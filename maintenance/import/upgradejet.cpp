@@ -280,12 +280,14 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
         progress.begin(kStepPrices);
         {
             OldRows r(*file, QStringLiteral("tStampQuotation"), kPriceColumns);
+            std::vector<Price> prices;
             while (r.next()) {
                 progress.row();
-                sink.setPrice({r.number(QStringLiteral("stamp_id")), r.number(QStringLiteral("quotation_id")),
-                               r.real(QStringLiteral("price_market_new_ori")),
-                               r.real(QStringLiteral("price_market_cancel_ori"))});
+                prices.push_back({r.number(QStringLiteral("stamp_id")), r.number(QStringLiteral("quotation_id")),
+                                  r.real(QStringLiteral("price_market_new_ori")),
+                                  r.real(QStringLiteral("price_market_cancel_ori"))});
             }
+            sink.setPrices(std::move(prices));
         }
 
         progress.begin(kStepOrders);

@@ -9,6 +9,7 @@
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/login.h"
+#include "maintenance/import/importsink.h"
 #include "maintenance/import/upgrade.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,18 @@ protected:
 };
 
 // --- What a successful import writes ---------------------------------------------------------
+
+TEST(ImportIds, AnIdIsFoundOnceInsertedWhateverItsSize) {
+    const QList<qint64> inserted{0, 5, 100001, (qint64(1) << 24) - 1, qint64(1) << 24, -3, qint64(1) << 40};
+    const QList<qint64> absent{1, 6, 100002, (qint64(1) << 24) + 1, -2, (qint64(1) << 40) + 1};
+    upgrade::IdSet ids;
+    for (const qint64 id : inserted)
+        ids.insert(id);
+    for (const qint64 id : inserted)
+        EXPECT_TRUE(ids.contains(id)) << id;
+    for (const qint64 id : absent)
+        EXPECT_FALSE(ids.contains(id)) << id;
+}
 
 TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
     for (const Case& c : kCases) {
@@ -322,6 +335,71 @@ TEST_F(ImportTest, ExactlyOneSetIsCurrentWhateverTheOlderFileMarks) {
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")), 1);
         EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), row.expected);
     }
+}
+
+// Prices come in whatever order the older file kept them and are written in the price table's
+// key order (stamp, then set); the rows written are the same whatever that order was, and a price
+// the older file holds twice still fails the whole import.
+TEST_F(ImportTest, PricesInAnyOrderAreWrittenInKeyOrder) {
+    const auto withPrices = [](const std::function<void(QList<QVariantList>&)>& change) {
+        Database old = oldDataFile(Layout::V4x);
+        for (Table& t : old.tables)
+            if (t.name == QLatin1String("tStampQuotation")) change(t.rows);
+        return old;
+    };
+    const auto prices = [&] {
+        QStringList out;
+        for (const QString& line : dump())
+            if (line.startsWith(QLatin1String("tStampQuotation|"))) out << line;
+        return out;
+    };
+    const qint64 firstNewRow = count(QStringLiteral("SELECT max(rowid) FROM tStampQuotation")) + 1;
+
+    struct Row {
+        const char* name;
+        std::function<void(QList<QVariantList>&)> order;
+    };
+    const Row rows[] = {
+        {"as the fixture keeps them", [](QList<QVariantList>&) {}},
+        {"reversed", [](QList<QVariantList>& r) { std::reverse(r.begin(), r.end()); }},
+        {"by set", [](QList<QVariantList>& r) {
+             std::stable_sort(r.begin(), r.end(), [](const QVariantList& a, const QVariantList& b) {
+                 return a.at(1).toLongLong() < b.at(1).toLongLong();
+             });
+         }},
+    };
+    QStringList first;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each into a new data file: a second import would find the catalogue stamps the first
+        // one created, with their price rows where the first one wrote them.
+        m_conn.close();
+        ASSERT_TRUE(QFile::remove(m_dataFile));
+        buildTestDataFile(m_dataFile);
+        m_conn.open(m_dataFile, db::currentFormatPassword());
+        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(m_conn, writeOld(withPrices(row.order)));
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        if (first.isEmpty()) first = prices();
+        EXPECT_EQ(prices(), first);
+        // The older file's rows (the zero prices of the commit come after them) in key order.
+        const db::Recordset written = m_conn.query(
+            QStringLiteral("SELECT stamp_id, quotation_id FROM tStampQuotation WHERE rowid>=? AND "
+                           "NOT (price_market_new_ori=0 AND price_market_cancel_ori=0) ORDER BY rowid"),
+            {firstNewRow});
+        ASSERT_GE(written.rowCount(), 4);
+        for (int r = 1; r < written.rowCount(); ++r)
+            EXPECT_LT(qMakePair(written.value(r - 1, 0).toLongLong(), written.value(r - 1, 1).toLongLong()),
+                      qMakePair(written.value(r, 0).toLongLong(), written.value(r, 1).toLongLong()));
+    }
+
+    // A user stamp's price in a user set, once more at the front.
+    const QStringList before = dump();
+    const upgrade::ImportOutcome twice = upgrade::UpgradeFromV4x(m_conn, writeOld(withPrices([](QList<QVariantList>& r) {
+        r.prepend(QVariantList{100001, 100001, 12.0, 6.0});
+    })));
+    EXPECT_FALSE(twice.ok);
+    EXPECT_FALSE(m_conn.inTransaction());
+    EXPECT_EQ(dump(), before);
 }
 
 // --- Failures leave the current file exactly as it was ---------------------------------------
