@@ -1,7 +1,8 @@
 # One static library per layer and per feature folder, each linking only what lies below it, so
 # a call from a lower layer into a higher one does not link (the data-file builder links only the
-# core and data layers). Which folder may include which is checked by scripts/check-layers.sh,
-# run as the test "layering".
+# core and data layers; tests/probes links every library in QV_LAYER_TARGETS whole, with only what
+# it names, into a program of its own). Which folder may include which is checked by
+# scripts/check-layers.sh, run as the test "layering".
 #
 # Sources are picked up by folder, so a file joins its layer without touching any list. Every
 # include names its folder from the project root ("app/db/connection.h"): the root is the only
@@ -38,6 +39,14 @@ function(qv_add_feature folder)
         if(EXISTS ${child}/CMakeLists.txt)
             file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${child})
             add_subdirectory(${child} ${CMAKE_BINARY_DIR}/${rel})
+            # The subfolder's own libraries are layers too (each gets a link probe).
+            get_property(targets DIRECTORY ${child} PROPERTY BUILDSYSTEM_TARGETS)
+            foreach(t ${targets})
+                get_target_property(type ${t} TYPE)
+                if(type STREQUAL "STATIC_LIBRARY")
+                    set_property(GLOBAL APPEND PROPERTY QV_LAYER_TARGETS ${t})
+                endif()
+            endforeach()
         endif()
     endforeach()
 endfunction()

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/core/globals.h"
-#include "app/frmmain.h"
+#include "shell/frmmain.h"
 
 #include <QMdiArea>
 

@@ -2,13 +2,13 @@
 // the main window's menu, tools clicked, modal editors answered.
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
-#include "app/frmmain.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/frmbaseinfoitem.h"
 #include "classes/frmbaseinfomove.h"
 #include "classes/modbaseinfo.h"
+#include "shell/frmmain.h"
 #include "tests/classes/classtestsupport.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "app/core/globals.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
-#include "app/frmmain.h"
+#include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"

@@ -5,11 +5,11 @@
 #include "app/core/globals.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "app/frmmain.h"
 #include "maintenance/databackup.h"
 #include "maintenance/frmadmin.h"
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
+#include "shell/frmmain.h"
 #include "stamps/modquotation.h"
 #include "tests/admin/admintestdata.h"
 

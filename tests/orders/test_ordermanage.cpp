@@ -5,7 +5,7 @@
 
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
-#include "app/frmmain.h"
+#include "shell/frmmain.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "app/db/sqltext.h"

@@ -6,11 +6,11 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/clslangchs.h"
-#include "app/frmmain.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorder.h"
 #include "orders/frmorderitem.h"
+#include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "tests/orders/orderlistbook.h"
 #include "tests/screenshots.h"
 
-#include "app/frmmain.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorder.h"
+#include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
 
 #include <QCheckBox>

@@ -5,7 +5,6 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/clslangchs.h"
-#include "app/frmmain.h"
 #include "app/print/reportlayout.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
@@ -13,6 +12,7 @@
 #include "contacts/rptcontactlist.h"
 #include "orders/frmorder.h"
 #include "orders/rptorderlist.h"
+#include "shell/frmmain.h"
 #include "stamps/rptstamplist.h"
 #include "stamps/rptstampmylist.h"
 #include "tests/mainwindowfixture.h"

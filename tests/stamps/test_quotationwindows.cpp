@@ -6,7 +6,7 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
-#include "app/frmmain.h"
+#include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/stamps/gridsteps.h"
 #include "app/ui/actionbar.h"

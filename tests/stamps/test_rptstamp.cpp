@@ -7,7 +7,7 @@
 #include "app/print/reportpreview.h"
 #include "classes/navtrees.h"
 #include "app/core/clslangchs.h"
-#include "app/frmmain.h"
+#include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
 #include "app/core/globals.h"
 #include "app/core/modcommon.h"

@@ -5,11 +5,11 @@
 
 #include "app/core/clsappinfo.h"
 #include "app/core/globals.h"
-#include "app/frmmain.h"
-#include "app/helpwindow.h"
-#include "app/modmain.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/navtrees.h"
+#include "shell/frmmain.h"
+#include "shell/helpwindow.h"
+#include "shell/modmain.h"
 #include "stamps/frmstamp.h"
 #include "stamps/stampnavigator.h"
 

@@ -1,9 +1,9 @@
-#include "app/frmtip.h"
+#include "shell/frmtip.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "app/handover.h"
+#include "shell/handover.h"
 #include "app/core/globals.h"
 #include "app/core/messageservice.h"
 #include "app/core/toolslib.h"

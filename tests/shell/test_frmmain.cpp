@@ -6,9 +6,9 @@
 #include "app/core/toolslib.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "app/desktop.h"
-#include "app/frmmain.h"
 #include "app/ui/actionbar.h"
+#include "shell/desktop.h"
+#include "shell/frmmain.h"
 #include "stamps/modquotation.h"
 #include "tests/testsupport.h"
 

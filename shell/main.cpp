@@ -1,7 +1,7 @@
-#include "app/frmmain.h"
+#include "shell/frmmain.h"
 #include "app/core/messageservice.h"
-#include "app/modmain.h"
-#include "app/singleinstance.h"
+#include "shell/modmain.h"
+#include "shell/singleinstance.h"
 #include "app/core/toolslib.h"
 #include "app/ui/widgetmessages.h"
 

@@ -1,6 +1,6 @@
-#include "app/modmain.h"
+#include "shell/modmain.h"
 
-#include "app/compaction.h"
+#include "shell/compaction.h"
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
@@ -10,12 +10,12 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/core/toolslib.h"
-#include "app/frmlogin.h"
-#include "app/frmmain.h"
-#include "app/frmsplash.h"
-#include "app/frmtip.h"
-#include "app/handover.h"
-#include "app/singleinstance.h"
+#include "shell/frmlogin.h"
+#include "shell/frmmain.h"
+#include "shell/frmsplash.h"
+#include "shell/frmtip.h"
+#include "shell/handover.h"
+#include "shell/singleinstance.h"
 #include "maintenance/datarestore.h"
 
 #include <QApplication>

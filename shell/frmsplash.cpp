@@ -1,10 +1,10 @@
-#include "app/frmsplash.h"
+#include "shell/frmsplash.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
-#include "app/desktop.h"
+#include "shell/desktop.h"
 #include "app/core/errortail.h"
-#include "app/handover.h"
+#include "shell/handover.h"
 #include "app/core/toolslib.h"
 
 #include <QKeyEvent>

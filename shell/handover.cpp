@@ -1,4 +1,4 @@
-#include "app/handover.h"
+#include "shell/handover.h"
 
 namespace HandOver {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/compaction.h"
+#include "shell/compaction.h"
 
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"

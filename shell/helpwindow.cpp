@@ -1,4 +1,4 @@
-#include "app/helpwindow.h"
+#include "shell/helpwindow.h"
 
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"

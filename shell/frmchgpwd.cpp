@@ -1,4 +1,4 @@
-#include "app/frmchgpwd.h"
+#include "shell/frmchgpwd.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"

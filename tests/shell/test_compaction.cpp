@@ -1,7 +1,7 @@
 // Compaction of the data file: every row and the password survive, the file shrinks, the
 // question's No changes nothing, leftovers of earlier runs do not block it, and a failure after
 // the copy leaves the original file and an open connection behind without a success message.
-#include "app/compaction.h"
+#include "shell/compaction.h"
 
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"

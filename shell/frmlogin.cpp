@@ -1,10 +1,10 @@
-#include "app/frmlogin.h"
+#include "shell/frmlogin.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/db/datafilekeys.h"
 #include "app/core/errortail.h"
-#include "app/handover.h"
+#include "shell/handover.h"
 #include "app/db/login.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"

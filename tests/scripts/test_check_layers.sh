@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# scripts/check-layers.sh on small trees made here, one include each: the ways around the check
+# (a path through "..", angle brackets, a subfolder built as a library of its own, a file directly
+# in app/) are caught, and the includes the layers allow pass.
+set -uo pipefail
+script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# expected verdict | including file | include line
+cases='
+bad|app/ui/probe.cpp|#include "app/ui/../../stamps/frmstamp.h"
+bad|app/ui/probe.cpp|#include <stamps/frmstamp.h>
+bad|app/db/probe.cpp|#include <shell/frmmain.h>
+bad|app/db/probe.cpp|#include "shell/frmmain.h"
+bad|app/ui/probe.cpp|#include "../core/apperror.h"
+bad|app/probe.cpp|#include "app/core/apperror.h"
+bad|app/ui/probe.cpp|#include "app/frmmain.h"
+bad|app/print/probe.cpp|#include "app/ui/listgrid.h"
+bad|stamps/modprobe.cpp|#include "app/ui/listgrid.h"
+bad|stamps/probe.cpp|#include "maintenance/import/upgrade.h"
+bad|stamps/probe.cpp|#include "shell/frmmain.h"
+bad|maintenance/import/probe.cpp|#include "maintenance/frmupgrade.h"
+bad|maintenance/import/probe.cpp|#include "app/ui/listgrid.h"
+bad|maintenance/oldfile/probe.cpp|#include "maintenance/import/upgrade.h"
+ok|app/ui/probe.cpp|#include <QWidget>
+ok|app/ui/probe.cpp|#include <gtest/gtest.h>
+ok|app/ui/probe.cpp|#include <app/core/apperror.h>
+ok|app/browse/probe.cpp|#include "app/print/listreport.h"
+ok|maintenance/import/probe.cpp|#include "maintenance/oldfile/oldfile.h"
+ok|maintenance/import/probe.cpp|#include "app/db/connection.h"
+ok|maintenance/probe.cpp|#include "maintenance/import/upgrade.h"
+ok|shell/probe.cpp|#include "maintenance/frmupgrade.h"
+ok|stamps/frmprobe.cpp|#include "app/ui/listgrid.h"
+'
+
+failures=0
+n=0
+while IFS='|' read -r expected file line; do
+    [ -n "$expected" ] || continue
+    n=$((n + 1))
+    tree="$scratch/$n"
+    mkdir -p "$tree/scripts" "$tree/maintenance/import" "$tree/maintenance/oldfile" "$tree/$(dirname "$file")"
+    cp "$script" "$tree/scripts/"
+    # The import library links the reader's, so it stands above it.
+    echo 'target_link_libraries(qv_import PUBLIC qv_oldfile qv_db)' >"$tree/maintenance/import/CMakeLists.txt"
+    echo 'target_link_libraries(qv_oldfile PUBLIC qv_db)' >"$tree/maintenance/oldfile/CMakeLists.txt"
+    printf '%s\n' "$line" >"$tree/$file"
+    git -C "$tree" init -q
+    if out=$("$tree/scripts/check-layers.sh" classes stamps contacts orders admin maintenance 2>&1); then
+        verdict=ok
+    else
+        verdict=bad
+    fi
+    if [ "$verdict" != "$expected" ]; then
+        echo "FAIL: $file with '$line' was $verdict, expected $expected: $out"
+        failures=$((failures + 1))
+    fi
+done <<<"$cases"
+
+echo "$n cases, $failures failed"
+[ "$failures" -eq 0 ]
