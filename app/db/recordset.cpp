@@ -112,6 +112,7 @@ void Recordset::clearRows() {
     m_free = nullptr;
     m_freeLeft = 0;
     m_rows = 0;
+    m_cut = false;
 }
 
 void Recordset::readColumns(sqlite3_stmt* stmt) {
@@ -312,6 +313,7 @@ int Recordset::fetchMore(int maxRows) {
                 detail::throwEngine(db, rc);
             } catch (...) {
                 m_stmt.reset();
+                m_cut = true;
                 throw;
             }
         }
@@ -463,7 +465,30 @@ CellType Recordset::cellType(int row, int col) const {
 }
 
 QVariant Recordset::value(int row, int col) const {
-    const unsigned char* p = cellAt(row, col);
+    return cellValue(cellAt(row, col));
+}
+
+void Recordset::values(int row, const int* cols, int count, QVariant* out) const {
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+        out[i] = QVariant();
+        last = std::max(last, cols[i]);
+    }
+    if (row < 0 || row >= m_rows || last >= columnCount()) {
+        // Out of range as value() answers it, cell by cell.
+        for (int i = 0; i < count; ++i)
+            out[i] = value(row, cols[i]);
+        return;
+    }
+    const unsigned char* p = m_rowStart[size_t(row)];
+    for (int c = 0; c <= last; ++c) {
+        for (int i = 0; i < count; ++i)
+            if (cols[i] == c) out[i] = cellValue(p);
+        p = skipCell(p);
+    }
+}
+
+QVariant Recordset::cellValue(const unsigned char* p) {
     if (!p) return QVariant();
     switch (*p) {
     case TInt8:
