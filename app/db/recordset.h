@@ -29,7 +29,6 @@
 #include <vector>
 
 struct sqlite3_stmt;
-struct Mem;
 
 namespace db {
 
@@ -171,7 +170,17 @@ private:
     std::vector<std::unique_ptr<unsigned char, BlockFree>> m_blocks; // rows, each whole in one
     unsigned char* m_free = nullptr;                        // next free byte of the last block
     size_t m_freeLeft = 0;
-    std::vector<Mem*> m_cells; // (sqlite3_value) the current row's values while it is stored
+    // The current row's cells while it is stored: each read once from the engine.
+    struct Cell {
+        int type;
+        quint32 size;
+        union {
+            qint64 whole;
+            double real;
+            const void* data;
+        };
+    };
+    std::vector<Cell> m_cells;
     Stmt m_stmt; // while rows are still to be read
     bool m_progressive = false;
     bool m_cut = false; // reading stopped before the query's last row
