@@ -220,19 +220,6 @@ double viaEngine(db::Connection& conn, const Workload& w, Sink& sink, int* rowsR
     return t.nsecsElapsed() / 1e6;
 }
 
-// Drops the system's file cache; false where the bench may not.
-bool dropFileCache() {
-    ::sync();
-    QFile f(QStringLiteral("/proc/sys/vm/drop_caches"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    return f.write("3\n") == 2;
-}
-
-QString loadNow() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("?");
-}
 
 long statusKib(const char* field) {
     QFile f(QStringLiteral("/proc/self/status"));

@@ -142,14 +142,6 @@ QString inlined(const SqlText& q) {
     return out;
 }
 
-// Drops the system's file cache; false where the bench may not.
-bool dropFileCache() {
-    ::sync();
-    QFile f(QStringLiteral("/proc/sys/vm/drop_caches"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    return f.write("3\n") == 2;
-}
-
 struct Timed {
     double wall = -1;
     double cpu = -1;
@@ -202,12 +194,6 @@ double median(std::vector<double> v) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-QString loadNow() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QStringLiteral("?");
 }
 
 // The longest time the event loop did not turn: a timer due at every turn notes the gaps.

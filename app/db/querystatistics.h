@@ -29,8 +29,9 @@ bool queryStatisticsStale(Connection& conn);
 
 // The same check and refresh in short steps, for a window that must stay live meanwhile: the
 // first step counts the stamps, each further one refreshes the figures of one index (or of one
-// table without any), which at 300,000 stamps is some tens of milliseconds where the whole refresh
-// takes about a second. The connection must outlive the steps.
+// table without any). At 300,000 stamps the whole refresh takes one to two seconds and its
+// longest step (the largest index) a few hundred milliseconds, read from the disk; the window
+// answers between the steps. The connection must outlive the steps.
 class QueryStatisticsSteps {
 public:
     explicit QueryStatisticsSteps(Connection& conn) : m_conn(conn) {}

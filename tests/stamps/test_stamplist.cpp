@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 
 using namespace stampTest;
@@ -401,6 +402,22 @@ TEST_F(StampListTest, EnterInTheKeywordBoxSearchesAndIsSwallowed) {
 
 namespace {
 
+// 3,000 stamps more, with their prices in set 4, in the classes classOf gives each: lists long
+// enough to be read in slices.
+void addLongList(db::Connection& c, const std::function<int(int)>& classOf) {
+    db::Transaction tx(c);
+    for (int i = 0; i < 3000; ++i) {
+        c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                 "unit_code,type_code,value_money_code,count_new,count_cancel) "
+                                 "VALUES (?,?,?,?,1,10,1,?,?)"),
+                  {200000 + i, classOf(i), QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
+                   QStringLiteral("长%1").arg(i), i % 3, i % 4});
+        c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,?,?)"),
+                  {200000 + i, 0.5 * (i % 7), 0.25 * (i % 5)});
+    }
+    tx.commit();
+}
+
 // Counts the statements run on a connection whose text holds a given piece.
 class StatementCounter {
 public:
@@ -427,19 +444,7 @@ private:
 // caption counts the rows read so far meanwhile and settles on the whole list.
 TEST_F(StampListTest, ALongListAddsItsTotalsUpAsItsRowsArrive) {
     db::Connection& c = modCommonDB::gConn();
-    {
-        db::Transaction tx(c);
-        for (int i = 0; i < 3000; ++i) {
-            c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
-                                     "unit_code,type_code,value_money_code,count_new,count_cancel) "
-                                     "VALUES (?,?,?,?,1,10,1,?,?)"),
-                      {200000 + i, 18, QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
-                       QStringLiteral("长%1").arg(i), i % 3, i % 4});
-            c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,?,?)"),
-                      {200000 + i, 0.5 * (i % 7), 0.25 * (i % 5)});
-        }
-        tx.commit();
-    }
+    addLongList(c, [](int) { return 18; });
     click("T_0");
     int statQueries = 0;
     QStringList captions;
@@ -480,19 +485,7 @@ TEST_F(StampListTest, ALongListAddsItsTotalsUpAsItsRowsArrive) {
 // agree with those rows.
 TEST_F(StampListTest, AQueryReplacedWhileTheListIsLoadingLeavesExactlyTheNewList) {
     db::Connection& c = modCommonDB::gConn();
-    {
-        db::Transaction tx(c);
-        for (int i = 0; i < 3000; ++i) {
-            c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
-                                     "unit_code,type_code,value_money_code,count_new,count_cancel) "
-                                     "VALUES (?,?,?,?,1,10,1,?,?)"),
-                      {200000 + i, i % 2 ? 18 : 19, QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
-                       QStringLiteral("长%1").arg(i), i % 3, i % 4});
-            c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,?,?)"),
-                      {200000 + i, 0.5 * (i % 7), 0.25 * (i % 5)});
-        }
-        tx.commit();
-    }
+    addLongList(c, [](int i) { return i % 2 ? 18 : 19; });
     const qint64 quotation = 4;
     const struct {
         const char* first;
