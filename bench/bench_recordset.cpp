@@ -1,15 +1,17 @@
 // Reading a stamp list of 100,000 rows: our client-side Recordset against the engine alone on
 // the same query, in the same keyed file, side by side.
 //
-//   bench_recordset [--rows N] [--schema DIR] [--runs N]
+//   bench_recordset [--stamps N] [--schema DIR] [--runs N]      (--rows is the same as --stamps)
 //
 // The data file is built from the schema scripts (app/db/schema, found beside the source tree
 // or given with --schema) with the real tStamp, tStampQuotation and vStamp; without them a
 // stand-in table of the same width is used. The engine alone is the lower bound: it steps the
-// query and reads every column with sqlite3_column_*, making no QVariant or QString. Each figure
-// is taken cold (the first query after the file was opened: the engine's page cache is empty)
-// and warm (the same connection again). The fill's memory is the peak the process gains while a
-// recordset is filled and held, per row.
+// query and takes each cell once with sqlite3_column_value, reading its value the cheapest way and
+// making no QVariant or QString. Each figure is taken cold (the first query after the file was
+// opened again, with the system's file cache dropped too where the bench may, as root; else
+// "connection cold": only the engine's page cache is empty) and warm (the same connection again),
+// and cold is compared with cold, warm with warm. The fill's memory is the peak the process gains
+// while a recordset is filled and held, per row.
 #include "app/db/connection.h"
 #include "app/db/recordset.h"
 #include "bench/benchsupport.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -179,7 +182,7 @@ double viaRecordset(db::Connection& conn, const Workload& w, Sink& sink, int* ro
     return t.nsecsElapsed() / 1e6;
 }
 
-// The engine alone: step and read every column the cheapest way, no QVariant, no QString.
+// The engine alone: step and take each cell once by sqlite3_column_value, no QVariant, no QString.
 double viaEngine(db::Connection& conn, const Workload& w, Sink& sink, int* rowsRead) {
     QElapsedTimer t;
     t.start();
@@ -193,16 +196,17 @@ double viaEngine(db::Connection& conn, const Workload& w, Sink& sink, int* rowsR
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
+            sqlite3_value* v = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                sink.ints += sqlite3_column_int64(stmt, c);
+                sink.ints += sqlite3_value_int64(v);
                 break;
             case SQLITE_FLOAT:
-                sink.reals += sqlite3_column_double(stmt, c);
+                sink.reals += sqlite3_value_double(v);
                 break;
             case SQLITE_TEXT:
-                sqlite3_column_text(stmt, c);
-                sink.chars += sqlite3_column_bytes(stmt, c);
+                sqlite3_value_text(v);
+                sink.chars += sqlite3_value_bytes(v);
                 break;
             default:
                 ++sink.nulls;
@@ -215,6 +219,7 @@ double viaEngine(db::Connection& conn, const Workload& w, Sink& sink, int* rowsR
     *rowsRead = rows;
     return t.nsecsElapsed() / 1e6;
 }
+
 
 long statusKib(const char* field) {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -246,7 +251,7 @@ int main(int argc, char** argv) {
     QString schemaArg;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--rows"))
+        if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
             rows = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
@@ -269,6 +274,11 @@ int main(int argc, char** argv) {
         // Reopen so both readers start from the same cold connection state (key derived once).
         conn.close();
         conn.open(path, kKey);
+        const bool osCold = dropFileCache();
+        out << "load average " << loadNow() << "; cold: "
+            << (osCold ? "connection opened again and the system's file cache dropped"
+                       : "connection opened again only (the file cache cannot be dropped here): connection cold")
+            << '\n';
 
         using Reader = double (*)(db::Connection&, const Workload&, Sink&, int*);
         const struct {
@@ -287,6 +297,7 @@ int main(int argc, char** argv) {
                     const int i = (r + k) % 3;
                     if (cold) {
                         conn.close();
+                        if (osCold) dropFileCache();
                         conn.open(path, kKey);
                     }
                     Sink sink;
@@ -345,15 +356,17 @@ int main(int argc, char** argv) {
         out << QStringLiteral("memory of the filled recordset: %1 KiB, %2 KiB per row\n")
                    .arg(peak - before)
                    .arg(perRow, 0, 'f', 3);
-        const bool met = figures[1][0] <= 1.2 * figures[0][0] && figures[1][1] <= 1.2 * figures[0][1];
-        out << QStringLiteral("goal: Recordset fill within 1.2x the engine alone, cold and warm: %1 "
-                              "(cold %2, warm %3)\n")
+        const bool met = figures[1][0] <= 1.15 * figures[0][0] && figures[1][1] <= 1.15 * figures[0][1];
+        out << QStringLiteral("goal at %1 rows: Recordset fill within 1.15x the engine alone, cold with cold and warm "
+                              "with warm: %2 (cold %3, warm %4)\n")
+                   .arg(rowsRead[0])
                    .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"))
                    .arg(figures[1][0] / figures[0][0], 0, 'f', 2)
                    .arg(figures[1][1] / figures[0][1], 0, 'f', 2);
         out << QStringLiteral("the same in thread CPU time (not counting other processes): cold %1, warm %2\n")
                    .arg(cpu[1][0] / cpu[0][0], 0, 'f', 2)
                    .arg(cpu[1][1] / cpu[0][1], 0, 'f', 2);
+        out << "load average now " << loadNow() << '\n';
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << '\n';
         return 1;

@@ -1,22 +1,33 @@
 // The stamp window's list through its real navigator and list pane, against the engine alone and
-// the engine's command-line shell running the same list query, side by side.
+// the engine's command-line shell running the same list query, side by side; and the start of the
+// program up to its login window against a bare dialog.
 //
-//   bench_stamplist [--rows N] [--runs N] [--schema DIR]
+//   bench_stamplist [--stamps N] [--runs N] [--schema DIR] [--only WORKLOAD]
+//
+// --only (all, class, keyword) times that workload alone, for a profiler, and skips the rest.
 //
 // A data file is made as users have it: built by the builder (with the statistics it writes),
-// then N generated stamps (100,000 by default) in 100 classes of their own, each with its price
-// row in the current quotation set, then the login's check of the statistics (which finds them
-// stale and refreshes them, timed and printed); no other ANALYZE. The
-// stamp window is opened as the program opens it; each workload is started the way the user
-// starts it (a click on the all-stamps node, on a class of 1/100 of the stamps, a keyword search)
-// and timed from the click until the first rows are painted and until the whole list is read and
-// its totals counted. Every figure is taken cold (the first list after opening the file: the
-// connection is opened again before the run, so the engine's page cache is empty) and warm.
-// The engine-alone loop steps the same query and reads every column without any QVariant; the
-// shell (sqlcipher, when installed) runs it on the same keyed file, timed by its own timer from
-// the query's start. Peak memory: the process's peak with all stamps listed (cold, so the
-// engine's page cache counts) less its peak with an empty list, per listed stamp.
-// Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// then N generated stamps (100,000 by default; --rows is the same) in 100 classes of their own,
+// each with its price row in the current quotation set; one more class gathers 1,000 stamps
+// spread over the file, the class a click lists at every size. The statistics the builder wrote
+// are then stale: the check the main window runs after it is shown refreshes them in steps,
+// timed and printed (the longest step is what the window waits for at most). The stamp window is
+// opened as the program opens it; each workload is started the way the user starts it (a click
+// on the all-stamps node, on the class of 1,000, a keyword search) and timed from the click until
+// the first rows are painted and until the whole list is read and its totals counted, in wall
+// time and in the process's CPU time, with the longest time the event loop did not turn (the
+// window frozen). Every figure is taken cold and warm and compared with the same kind: cold is
+// the first list after the connection was opened again, with the system's file cache dropped
+// too where the bench may (as root); where it may not, the figures say "connection cold". The
+// engine-alone loop steps the same query and takes each cell once with sqlite3_column_value,
+// making no QVariant. The shell (sqlcipher, when installed) runs the query on the same keyed
+// file: warm is its second run in one shell, cold its first run in a new shell after the same
+// drop; its own timer gives real and CPU time. Peak memory: the process's peak with all stamps
+// listed less its peak with an empty list, per listed stamp. Start-up: a child process started
+// from nothing up to its login window's first paint, against a child showing a bare dialog of the
+// same size. Each goal's verdict is printed at the end.
+// Run it with QT_QPA_PLATFORM=offscreen where there is no display; figures vary with the load
+// of the machine, printed beside them.
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
 #include "app/db/columnsettingsdb.h"
@@ -24,6 +35,7 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/db/querystatistics.h"
+#include "app/frmlogin.h"
 #include "bench/benchsupport.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
@@ -35,6 +47,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QDir>
@@ -44,10 +58,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -69,7 +86,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v) {
     }
 }
 
-// The engine alone: steps the query and reads every column the cheapest way, no QVariant.
+// The engine alone: steps the query and takes each cell once, by sqlite3_column_value, reading
+// its value the cheapest way; no QVariant, no QString.
 int bareQuery(sqlite3* db, const SqlText& q, double& checksum) {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray sql = q.text.toUtf8();
@@ -83,16 +101,17 @@ int bareQuery(sqlite3* db, const SqlText& q, double& checksum) {
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
+            sqlite3_value* v = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                checksum += double(sqlite3_column_int64(stmt, c));
+                checksum += double(sqlite3_value_int64(v));
                 break;
             case SQLITE_FLOAT:
-                checksum += sqlite3_column_double(stmt, c);
+                checksum += sqlite3_value_double(v);
                 break;
             case SQLITE_TEXT:
-                sqlite3_column_text(stmt, c);
-                checksum += sqlite3_column_bytes(stmt, c);
+                sqlite3_value_text(v);
+                checksum += sqlite3_value_bytes(v);
                 break;
             default:
                 break;
@@ -123,22 +142,32 @@ QString inlined(const SqlText& q) {
     return out;
 }
 
-// The shell's own timer for the query on the keyed file, after a first read has derived the key;
-// -1 when the shell is missing. The key goes in on standard input, never on the command line.
-double shellTime(const QString& path, const QString& key, const SqlText& q) {
+struct Timed {
+    double wall = -1;
+    double cpu = -1;
+};
+
+// The shell's own timer for the query on the keyed file, after a first read has derived the key:
+// warm, its second run in the same shell; cold, its first. -1 when the shell is missing. The key
+// goes in on standard input, never on the command line.
+Timed shellTime(const QString& path, const QString& key, const SqlText& q, bool cold) {
     QProcess shell;
     shell.start(QStringLiteral("sqlcipher"), {path});
-    if (!shell.waitForStarted(5000)) return -1;
+    if (!shell.waitForStarted(5000)) return {};
+    const QString query = inlined(q) + QStringLiteral(";\n");
     const QString script = QStringLiteral("PRAGMA key='%1';\nPRAGMA cipher_page_size=4096;\n"
                                           ".output /dev/null\n"
-                                          "SELECT count(*) FROM sqlite_master;\n.timer on\n%2;\n.timer off\n.quit\n")
-                               .arg(QString(key).replace(QLatin1String("'"), QLatin1String("''")), inlined(q));
+                                          "SELECT count(*) FROM sqlite_master;\n%2.timer on\n%3.timer off\n.quit\n")
+                               .arg(QString(key).replace(QLatin1String("'"), QLatin1String("''")),
+                                    cold ? QString() : query, query);
     shell.write(script.toUtf8());
     shell.closeWriteChannel();
-    shell.waitForFinished(60000);
+    shell.waitForFinished(120000);
     const QString out = QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-    return m.hasMatch() ? m.captured(1).toDouble() * 1000 : -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)")).match(out);
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toDouble() * 1000, (m.captured(2).toDouble() + m.captured(3).toDouble()) * 1000};
 }
 
 long statusKib(const char* field) {
@@ -155,10 +184,45 @@ void resetPeak() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v) {
+    if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+// The longest time the event loop did not turn: a timer due at every turn notes the gaps.
+class Heartbeat : public QObject {
+public:
+    Heartbeat() {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
+    }
+    void start() {
+        m_worst = 0;
+        m_since.start();
+        m_timer.start();
+    }
+    double stop() {
+        beat();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void beat() {
+        m_worst = std::max(m_worst, m_since.nsecsElapsed() / 1e6);
+        m_since.restart();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_worst = 0;
+};
 
 struct Workload {
     const char* name;
@@ -166,18 +230,68 @@ struct Workload {
     std::function<void()> start; // the user's action
 };
 
+// Child processes of the start-up figure: each prints the milliseconds since it was started
+// when its window has been painted.
+double sinceProcessStartMs() {
+    QFile f(QStringLiteral("/proc/self/stat"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
+    timespec up{};
+    clock_gettime(CLOCK_BOOTTIME, &up);
+    return (up.tv_sec + up.tv_nsec / 1e9 - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000;
+}
+
+int runStartChild(QApplication& app, const QString& mode, const QString& file) {
+    PrintedMessages messages;
+    Msg::setService(&messages);
+    QDialog* w = nullptr;
+    if (mode == QLatin1String("login")) {
+        gAppInfo().MainDataFile = file;
+        w = new frmLogin;
+    } else {
+        w = new QDialog;
+        w->setFixedSize(340, 240);
+        new QLabel(QStringLiteral("登录"), w);
+    }
+    PaintCounter counter;
+    w->installEventFilter(&counter);
+    w->show();
+    waitForPaint(counter, 0);
+    std::printf("%.1f\n", sinceProcessStartMs());
+    std::fflush(stdout);
+    delete w;
+    Msg::setService(nullptr);
+    Q_UNUSED(app);
+    return 0;
+}
+
+double startChild(const QString& mode, const QString& file) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-child"), mode, file});
+    if (!child.waitForFinished(60000)) return -1;
+    bool ok = false;
+    const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rows = 100000, runs = 5;
-    QString schemaArg;
     const QStringList args = QApplication::arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--start-child")) return runStartChild(app, args[2], args[3]);
+    int rows = 100000, runs = 3;
+    QString schemaArg, only;
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows")) rows = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
+            rows = std::max(1000, args[i + 1].toInt());
         if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
+        if (args[i] == QLatin1String("--only")) only = args[i + 1];
     }
     PrintedMessages messages;
     Msg::setService(&messages);
@@ -190,23 +304,48 @@ int main(int argc, char** argv) {
     db::Connection& conn = modCommonDB::gConn();
     modQuotation::getCurrQuotation();
     fillStamps(conn, rows, gCurrQuotationId.toLongLong());
-    // The next login finds the statistics the builder wrote describing a dozen stamps and
-    // refreshes them, as the program does; timed here because a user waits for it once.
-    QElapsedTimer statTime;
-    statTime.start();
-    const bool refreshed = db::refreshQueryStatisticsIfStale(conn);
-    std::printf("login after the stamps were added: statistics %s in %.0f ms\n",
-                refreshed ? "refreshed" : "still fresh", statTime.nsecsElapsed() / 1e6);
+    // The class a click lists: 1,000 stamps spread evenly over the file, at every size.
+    const qint64 wholeClass = kFirstClass + kClasses;
+    {
+        db::Transaction tx(conn);
+        conn.execute(QStringLiteral("INSERT INTO tStampClass (class_code, class_name, parent_class_code, "
+                                    "has_children, class_level, important) VALUES (?,?,0,0,1,?)"),
+                     {wholeClass, QStringLiteral("千枚分类"), 3 + kClasses});
+        conn.execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=? WHERE stamp_id>=200001 AND "
+                                    "(stamp_id-200001)%?=0 AND (stamp_id-200001)/?<1000"),
+                     {wholeClass, rows / 1000, rows / 1000});
+        tx.commit();
+    }
+    const double built = t.nsecsElapsed() / 1e6;
+    const bool osCold = dropFileCache();
+    const char* coldKind = osCold ? "cold" : "connection cold";
+    std::printf("stamps: %d; load average %s; cold figures: %s\n", rows, qPrintable(loadNow()),
+                osCold ? "connection opened again and the system's file cache dropped"
+                       : "connection opened again only (the file cache cannot be dropped here): connection cold");
+
+    // The figures the builder wrote describe a dozen stamps: the check after the main window
+    // shows finds them stale and refreshes them step by step.
+    {
+        db::QueryStatisticsSteps steps(conn);
+        QElapsedTimer all, one;
+        all.start();
+        double longest = 0, check = 0;
+        int taken = 0;
+        for (bool more = true; more; ++taken) {
+            one.start();
+            more = steps.step();
+            const double ms = one.nsecsElapsed() / 1e6;
+            if (taken == 0) check = ms;
+            longest = std::max(longest, ms);
+        }
+        std::printf("statistics after the main window shows: check (count of the stamps) %.1f ms; %s in %d steps, "
+                    "the longest %.1f ms, %.0f ms in all\n",
+                    check, steps.refreshing() ? "refreshed" : "still fresh", taken, longest, all.nsecsElapsed() / 1e6);
+    }
     const qint64 total = conn.scalar(QStringLiteral("SELECT count(*) FROM vStamp WHERE quotation_id=?"),
                                      {gCurrQuotationId.toLongLong()})
                              .toLongLong();
-    std::printf("data file: %lld stamps with prices in the current set, built in %.0f ms\n", total,
-                t.nsecsElapsed() / 1e6);
-
-    const QString cache = conn.query(QStringLiteral("PRAGMA cache_size")).text(0, 0);
-    const QString pageSize = conn.query(QStringLiteral("PRAGMA page_size")).text(0, 0);
-    std::printf("page size %s bytes, page cache %s (negative: KiB)\n", qPrintable(pageSize),
-                qPrintable(cache));
+    std::printf("data file: %lld stamps with prices in the current set, built in %.0f ms\n", total, built);
 
     gAppInfo().UserId = QStringLiteral("Quorvel");
     modXArrayDB::loadColumnSettings();
@@ -224,11 +363,11 @@ int main(int argc, char** argv) {
         nav->setCurrTab(0);
         nav->treClass->setCurrentItem(navTree::find(nav->treClass, key));
     };
-    const QString classKey = QStringLiteral("G_%1").arg(kFirstClass + kClasses / 2);
+    const QString classKey = QStringLiteral("G_%1").arg(wholeClass);
     const std::vector<Workload> workloads = {
         {"all stamps", [&] { clickNode(QStringLiteral("T_0")); },
          [&] { clickNode(QStringLiteral("A_all")); }},
-        {"one class", [&] { clickNode(QStringLiteral("T_0")); }, [&] { clickNode(classKey); }},
+        {"class of 1,000", [&] { clickNode(QStringLiteral("T_0")); }, [&] { clickNode(classKey); }},
         {"keyword search", [&] { clickNode(QStringLiteral("T_0")); },
          [&] {
              nav->setCurrTab(2);
@@ -239,8 +378,9 @@ int main(int argc, char** argv) {
          }},
     };
 
-    auto reopen = [&] {
+    auto reopen = [&](bool cold) {
         modCommonDB::ConnectionClose(conn);
+        if (cold && osCold) dropFileCache();
         modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword());
     };
     auto waitLoaded = [&] {
@@ -250,13 +390,32 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     };
 
+    if (!only.isEmpty()) {
+        const Workload* chosen = nullptr;
+        for (const Workload& w : workloads)
+            if (QString::fromLatin1(w.name).startsWith(only)) chosen = &w;
+        if (!chosen) return 2;
+        std::vector<double> whole;
+        for (int run = 0; run < runs; ++run) {
+            chosen->reset();
+            waitLoaded();
+            QApplication::processEvents();
+            const int before = counter.paints;
+            t.restart();
+            chosen->start();
+            waitForPaint(counter, before);
+            waitLoaded();
+            whole.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%s, warm, shown whole: median %.1f ms of %d runs\n", chosen->name, median(whole), runs);
+        return 0;
+    }
+
     // Memory, first, while the process has listed nothing yet: the peak with all stamps listed
     // (the engine's page cache included) less the peak with an empty list.
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
-    // As after a login: the connection freshly opened (the page cache the fill left is gone) and
-    // the memory freed meanwhile given back, so the list cannot hide in it.
-    reopen();
+    reopen(false);
     QApplication::processEvents();
     malloc_trim(0);
     resetPeak();
@@ -272,83 +431,128 @@ int main(int argc, char** argv) {
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
 
-    // The plans of the navigator's queries.
-    {
-        const std::vector<std::pair<const char*, std::function<void()>>> choices = {
-            {"all stamps", [&] { clickNode(QStringLiteral("A_all")); }},
-            {"class", [&] { clickNode(classKey); }},
-            {"type", [&] { clickNode(QStringLiteral("T_3")); }},
-            {"theme", [&] { clickNode(QStringLiteral("M_1")); }},
-            {"year", [&] {
-                 nav->setCurrTab(1);
-                 nav->trePublishDate->setCurrentItem(navTree::find(nav->trePublishDate, QStringLiteral("G_1990")));
-             }},
-            {"keyword", [&] { workloads[2].start(); }},
-        };
-        for (const auto& [name, choose] : choices) {
-            clickNode(QStringLiteral("T_0"));
-            choose();
-            waitLoaded();
-            const std::pair<const char*, SqlText> queries[] = {{"list", nav->QuerySql()},
-                                                               {"stats", nav->QuerySqlSum()}};
-            for (const auto& [part, q] : queries) {
-                db::Recordset plan = conn.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.text, q.params);
-                QStringList steps;
-                for (int r = 0; r < plan.rowCount(); ++r)
-                    steps << plan.text(r, plan.columnCount() - 1);
-                std::printf("plan %-10s %-5s %s\n", name, part, qPrintable(steps.join(QStringLiteral(" | "))));
-            }
-        }
+    // The plans of the list queries.
+    for (const auto& [name, choose] :
+         std::vector<std::pair<const char*, std::function<void()>>>{{"all stamps", workloads[0].start},
+                                                                    {"class", workloads[1].start},
+                                                                    {"keyword", workloads[2].start}}) {
         clickNode(QStringLiteral("T_0"));
+        choose();
+        waitLoaded();
+        const SqlText q = nav->QuerySql();
+        db::Recordset plan = conn.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.text, q.params);
+        QStringList steps;
+        for (int r = 0; r < plan.rowCount(); ++r)
+            steps << plan.text(r, plan.columnCount() - 1);
+        std::printf("plan %-10s %s\n", name, qPrintable(steps.join(QStringLiteral(" | "))));
     }
+    clickNode(QStringLiteral("T_0"));
 
-    std::printf("median of %d runs, platform %s; times from the click, in ms\n", runs,
-                qPrintable(QApplication::platformName()));
-    std::printf("%-15s %-4s %7s %12s %12s %12s %12s %7s\n", "", "", "rows", "first rows", "whole list",
-                "engine alone", "shell", "ratio");
-    bool firstRowsMet = true, classMet = true;
+    std::printf("median of %d runs, platform %s; times from the click, in ms; cpu: the process's CPU time; "
+                "frozen: the longest the event loop did not turn\n",
+                runs, qPrintable(QApplication::platformName()));
+    std::printf("%-15s %-5s %6s %8s %8s %8s %8s %8s %8s %8s %7s %7s\n", "", "", "rows", "first", "whole", "cpu",
+                "frozen", "engine", "shell", "sh.cpu", "ratio", "cpu r.");
+    Heartbeat heartbeat;
+    bool allMet = true, frozenMet = true, classMet = true, firstMet = true;
+    double allRatio[2] = {0, 0}, classRatio = 0, worstFrozen = 0;
     for (const Workload& w : workloads) {
         for (const bool cold : {true, false}) {
-            std::vector<double> first, whole, bare, shell;
+            std::vector<double> first, whole, cpu, frozen, bare, shell, shellCpu;
             int listed = 0;
             for (int run = 0; run < runs; ++run) {
                 w.reset();
+                waitLoaded();
                 QApplication::processEvents();
-                if (cold) reopen();
+                if (cold) reopen(true);
                 const int before = counter.paints;
+                const double cpuStart = processCpuMs();
+                heartbeat.start();
                 t.restart();
                 w.start();
                 waitForPaint(counter, before);
                 first.push_back(t.nsecsElapsed() / 1e6);
                 waitLoaded();
                 whole.push_back(t.nsecsElapsed() / 1e6);
+                cpu.push_back(processCpuMs() - cpuStart);
+                frozen.push_back(heartbeat.stop());
                 listed = window.mixList->RecordCount();
                 if (window.mixList->rows() && window.mixList->rows()->rowCount() != listed)
                     std::fprintf(stderr, "count %d against %d rows\n", listed, window.mixList->rows()->rowCount());
 
                 const SqlText list = nav->QuerySql();
-                if (cold) reopen();
+                if (cold) reopen(true);
                 double checksum = 0;
                 t.restart();
                 const int bareRows = bareQuery(conn.handle(), list, checksum);
                 bare.push_back(t.nsecsElapsed() / 1e6);
                 if (bareRows != listed)
                     std::fprintf(stderr, "row counts differ: %d against %d\n", listed, bareRows);
-                if (run < 3) shell.push_back(shellTime(path, db::currentFormatPassword(), list));
+                if (cold && osCold) dropFileCache();
+                const Timed sh = shellTime(path, db::currentFormatPassword(), list, cold);
+                if (sh.wall >= 0) {
+                    shell.push_back(sh.wall);
+                    shellCpu.push_back(sh.cpu);
+                }
             }
-            const double f = median(first), all = median(whole), b = median(bare), sh = median(shell);
-            const bool isClass = QLatin1String(w.name) == QLatin1String("one class");
-            if (QLatin1String(w.name) == QLatin1String("all stamps")) firstRowsMet = firstRowsMet && f < 150;
-            if (isClass && sh > 0) classMet = classMet && all <= 2 * sh;
-            std::printf("%-15s %-4s %7d %12.1f %12.1f %12.1f %12.1f %7.2f\n", w.name, cold ? "cold" : "warm",
-                        listed, f, all, b, sh, sh > 0 ? all / sh : 0.0);
+            const double f = median(first), all = median(whole), c = median(cpu), fr = *std::max_element(frozen.begin(), frozen.end());
+            const double b = median(bare), sh = median(shell), shc = median(shellCpu);
+            const bool isAll = QLatin1String(w.name) == QLatin1String("all stamps");
+            const bool isClass = QLatin1String(w.name) == QLatin1String("class of 1,000");
+            if (isAll) {
+                firstMet = firstMet && f < 150;
+                allRatio[cold ? 0 : 1] = sh > 0 ? all / sh : 0;
+                allMet = allMet && sh > 0 && all <= 1.2 * sh;
+            }
+            if (isClass && !cold) {
+                classRatio = sh > 0 ? all / sh : 0;
+                classMet = sh > 0 && all <= 2 * sh;
+            }
+            // The goal is the all-stamps list's; the others' figures stand in the table (a small
+            // sorted list is sorted whole before its first row comes, from disk when cold).
+            if (isAll) {
+                worstFrozen = std::max(worstFrozen, fr);
+                frozenMet = frozenMet && fr <= 100;
+            }
+            std::printf("%-15s %-5s %6d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7.2f %7.2f\n", w.name,
+                        cold ? "cold" : "warm", listed, f, all, c, fr, b, sh, shc, sh > 0 ? all / sh : 0.0,
+                        shc > 0 ? c / shc : 0.0);
         }
     }
+    std::printf("(cold rows: %s)\n", coldKind);
 
-    std::printf("goal: first rows of all stamps painted under 150 ms, cold and warm: %s\n",
-                firstRowsMet ? "met" : "NOT met");
-    std::printf("goal: class switch (whole list) within 2x the shell: %s\n", classMet ? "met" : "NOT met");
-    std::printf("goal: at most 0.3 KiB per listed stamp: %s\n", perStamp <= 0.3 ? "met" : "NOT met");
+    // Start-up: from nothing to the login window's first paint, against a bare dialog.
+    modCommonDB::ConnectionClose(conn);
+    std::vector<double> login, bareDialog;
+    for (int run = 0; run < std::max(runs, 3); ++run) {
+        bareDialog.push_back(startChild(QStringLiteral("dialog"), path));
+        login.push_back(startChild(QStringLiteral("login"), path));
+    }
+    const double loginMs = median(login), dialogMs = median(bareDialog);
+    auto runsText = [](const std::vector<double>& v) {
+        QStringList parts;
+        for (double ms : v)
+            parts << QString::number(ms, 'f', 0);
+        return parts.join(QLatin1Char(' '));
+    };
+    std::printf("start to login window (painted, warm file cache): %.0f ms; a bare dialog: %.0f ms "
+                "(runs: login %s; dialog %s)\n",
+                loginMs, dialogMs, qPrintable(runsText(login)), qPrintable(runsText(bareDialog)));
+    modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword());
+
+    auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    std::printf("load average now %s\n", qPrintable(loadNow()));
+    std::printf("goal at %d stamps: all stamps, whole list within 1.2x the shell (cold with cold, warm with warm): "
+                "%s (cold %.2f, warm %.2f)\n",
+                rows, verdict(allMet), allRatio[0], allRatio[1]);
+    std::printf("goal at %d stamps: all stamps, the window never frozen over 100 ms: %s (longest %.0f ms)\n", rows,
+                verdict(frozenMet), worstFrozen);
+    std::printf("goal at %d stamps: class switch (1,000 stamps), warm, within 2x the shell warm: %s (%.2f)\n", rows,
+                verdict(classMet), classRatio);
+    std::printf("goal at %d stamps: start to login window under 400 ms: %s (%.0f ms)\n", rows,
+                verdict(loginMs > 0 && loginMs < 400), loginMs);
+    std::printf("goal at %d stamps: first rows of all stamps painted under 150 ms: %s\n", rows, verdict(firstMet));
+    std::printf("goal at %d stamps: at most 0.3 KiB per listed stamp: %s\n", rows, verdict(perStamp <= 0.3));
     Msg::setService(nullptr);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <unistd.h>
 
 // The folder of the schema scripts: the one given, else beside the build or the source tree.
 inline QString findSchemaDir(const QString& given) {
@@ -29,6 +30,22 @@ inline QString findSchemaDir(const QString& given) {
         if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty())
             return QDir(dir).absolutePath();
     return QString();
+}
+
+// Drops the system's file cache, so that "cold" figures read the file from the disk; false
+// where the bench may not (it must run as root), and cold then means "connection cold".
+inline bool dropFileCache() {
+    ::sync();
+    QFile f(QStringLiteral("/proc/sys/vm/drop_caches"));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    return f.write("3\n") == 2;
+}
+
+// The machine's load (1, 5 and 15 minutes), printed beside the figures.
+inline QString loadNow() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("?");
 }
 
 inline QList<db::SchemaScript> readScripts(const QString& dir) {

@@ -8,7 +8,6 @@
 #include "app/db/login.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
-#include "app/db/querystatistics.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -103,12 +102,6 @@ void frmLogin::Form_Load() {
             else
                 refuseLogin(QString());
             return;
-        }
-        try {
-            db::refreshQueryStatisticsIfStale(conn);
-        } catch (const std::exception& e) {
-            // Old figures only make some lists slower; the login goes on.
-            modCommon::logError(ctx, e);
         }
         cboUser->addItems(Login::listUsers(conn));
         if (cboUser->count() > 0) cboUser->setCurrentIndex(0);

@@ -13,6 +13,7 @@
 #include "app/core/toolslib.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
+#include "app/db/querystatistics.h"
 #include "app/db/moduser.h"
 #include "shell/desktop.h"
 #include "shell/frmchgpwd.h"
@@ -54,6 +55,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QTimer>
 #include <QStandardPaths>
 
 namespace {
@@ -484,6 +486,29 @@ void frmMain::MDIForm_Load() {
     }
 }
 
+void frmMain::refreshQueryStatisticsLater() {
+    if (!modCommonDB::gConn().isOpen()) return;
+    // After the window's first paint; each step then runs on its own turn of the event loop.
+    constexpr int kAfterShownMs = 300;
+    auto steps = std::make_shared<db::QueryStatisticsSteps>(modCommonDB::gConn());
+    auto* stepper = new QTimer(this);
+    stepper->setInterval(0);
+    connect(stepper, &QTimer::timeout, this, [stepper, steps] {
+        bool more = false;
+        try {
+            more = modCommonDB::gConn().isOpen() && steps->step();
+        } catch (const std::exception& e) {
+            // Old figures only make some lists slower; the program goes on.
+            modCommon::logError(QStringLiteral("frmMain.refreshQueryStatisticsLater()"), e);
+        }
+        if (!more) {
+            stepper->stop();
+            stepper->deleteLater();
+        }
+    });
+    QTimer::singleShot(kAfterShownMs, stepper, [stepper] { stepper->start(); });
+}
+
 void frmMain::initStatusBar() {
     try {
         abMain->setToolCaption(QStringLiteral("miSbUserId"),
@@ -678,6 +703,7 @@ void showMainWindow() {
     // Fill the screen even where no window manager maximises the window.
     if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());
     w->showMaximized();
+    w->refreshQueryStatisticsLater();
 }
 
 namespace modCommonDB {

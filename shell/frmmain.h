@@ -28,6 +28,11 @@ public:
     // The keys that have a command (for the dispatch table's test).
     QStringList dispatchKeys() const;
 
+    // Checks, once the window is shown, whether the figures the query planner reads still
+    // describe the data file, and refreshes them when not: in short steps on the event loop, so
+    // neither the login nor the window waits for them.
+    void refreshQueryStatisticsLater();
+
     // Fills the status band: the user and the current quotation.
     void initStatusBar();
     // Loads again what the window holds from the data file, after a restore or a reset replaced

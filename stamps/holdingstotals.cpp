@@ -3,36 +3,60 @@
 #include "app/core/columnsettings.h"
 #include "app/db/recordset.h"
 
+#include <algorithm>
+
 namespace stampHoldings {
 
 bool fromRows(const db::Recordset& rows, Totals& totals) {
-    const int countNew = rows.fieldIndex(QStringLiteral("count_new"));
-    const int countCancel = rows.fieldIndex(QStringLiteral("count_cancel"));
-    const int priceNew = rows.fieldIndex(QStringLiteral("price_market_new"));
-    const int priceCancel = rows.fieldIndex(QStringLiteral("price_market_cancel"));
-    if (countNew < 0 || countCancel < 0 || priceNew < 0 || priceCancel < 0) return false;
+    RunningTotals running;
+    if (!running.restart(&rows)) return false;
+    running.addRead();
+    totals = running.totals();
+    return true;
+}
 
-    qint64 sumNew = 0, sumCancel = 0;
-    double valueNew = 0, valueCancel = 0;
-    const int n = rows.rowCount();
-    for (int r = 0; r < n; ++r) {
-        const QVariant cn = rows.value(r, countNew), cc = rows.value(r, countCancel);
-        sumNew += cn.toLongLong();
-        sumCancel += cc.toLongLong();
-        valueNew += cn.toDouble() * rows.value(r, priceNew).toDouble();
-        valueCancel += cc.toDouble() * rows.value(r, priceCancel).toDouble();
+bool RunningTotals::restart(const db::Recordset* rows) {
+    m_rows = nullptr;
+    m_added = 0;
+    m_sumNew = m_sumCancel = 0;
+    m_valueNew = m_valueCancel = 0;
+    if (!rows) return false;
+    static const char* const names[4] = {"count_new", "count_cancel", "price_market_new", "price_market_cancel"};
+    for (int i = 0; i < 4; ++i) {
+        m_fields[i] = rows->fieldIndex(QLatin1String(names[i]));
+        if (m_fields[i] < 0) return false;
     }
-    totals = Totals();
+    m_rows = rows;
+    return true;
+}
+
+void RunningTotals::addRead() {
+    if (!m_rows) return;
+    const int n = m_rows->rowCount();
+    QVariant cells[4];
+    for (int r = m_added; r < n; ++r) {
+        m_rows->values(r, m_fields, 4, cells);
+        const QVariant &cn = cells[0], &cc = cells[1];
+        m_sumNew += cn.toLongLong();
+        m_sumCancel += cc.toLongLong();
+        m_valueNew += cn.toDouble() * cells[2].toDouble();
+        m_valueCancel += cc.toDouble() * cells[3].toDouble();
+    }
+    m_added = std::max(m_added, n);
+}
+
+Totals RunningTotals::totals() const {
+    Totals totals;
     totals.found = true;
     // Sums over no rows are Null in the statistics query; the same here.
-    if (n > 0) {
-        const QVariant cells[6] = {sumNew,      valueNew,           sumCancel,
-                                   valueCancel, sumNew + sumCancel, valueNew + valueCancel};
+    if (m_added > 0) {
+        const QVariant cells[6] = {m_sumNew,      m_valueNew,           m_sumCancel,
+                                   m_valueCancel, m_sumNew + m_sumCancel, m_valueNew + m_valueCancel};
         for (int c = 0; c < 6; ++c)
             totals.cells[c] = cells[c];
-        totals.marketValue = valueNew + valueCancel;
+        totals.marketValue = m_valueNew + m_valueCancel;
     }
-    return true;
+    return totals;
 }
 
 Totals fromStatRow(const db::Recordset& stat) {

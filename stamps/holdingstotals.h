@@ -25,6 +25,29 @@ struct Totals {
 // Adds the totals up from listed rows that carry count_new, count_cancel, price_market_new and
 // price_market_cancel; false when a field is missing.
 bool fromRows(const db::Recordset& rows, Totals& totals);
+
+// The same totals added up while a list's rows are still being read: each call of addRead takes
+// the rows read since the last one, so a long list is added up slice by slice as it arrives and
+// never walked a second time.
+class RunningTotals {
+public:
+    // Starts over on rows (null: none); false when they lack a field the totals need.
+    bool restart(const db::Recordset* rows);
+    // Whether the rows restart was given carry the fields.
+    bool usable() const { return m_rows != nullptr; }
+    // Adds the rows read since the last call.
+    void addRead();
+    // Rows added up so far.
+    int rowsAdded() const { return m_added; }
+    Totals totals() const;
+
+private:
+    const db::Recordset* m_rows = nullptr;
+    int m_fields[4] = {-1, -1, -1, -1}; // count_new, count_cancel, price_market_new, price_market_cancel
+    int m_added = 0;
+    qint64 m_sumNew = 0, m_sumCancel = 0;
+    double m_valueNew = 0, m_valueCancel = 0;
+};
 // Reads the totals from the one row of the statistics query (the *_stat fields).
 Totals fromStatRow(const db::Recordset& stat);
 // Writes them into row 0 of the list's statistics array ("市值" and the six cells); a totals

@@ -43,7 +43,23 @@ void PriceChart::setChartType(int type) {
     if (type != kBar && type != kLine) return;
     if (type == m_type) return;
     m_type = type;
-    rebuild();
+    rebuildWhenSeen();
+}
+
+void PriceChart::rebuildWhenSeen() {
+    if (isVisible())
+        rebuild();
+    else
+        m_stale = true;
+}
+
+void PriceChart::ensureBuilt() const {
+    if (m_stale) const_cast<PriceChart*>(this)->rebuild();
+}
+
+void PriceChart::showEvent(QShowEvent* e) {
+    ensureBuilt();
+    QChartView::showEvent(e);
 }
 
 void PriceChart::setPoints(const QStringList& labels, const QVector<double>& mint,
@@ -53,10 +69,11 @@ void PriceChart::setPoints(const QStringList& labels, const QVector<double>& min
     m_used = used;
     m_mint.resize(labels.size());
     m_used.resize(labels.size());
-    rebuild();
+    rebuildWhenSeen();
 }
 
 QStringList PriceChart::seriesNames() const {
+    ensureBuilt();
     QStringList names;
     const QList<QAbstractSeries*> all = chart()->series();
     for (QAbstractSeries* s : all) {
@@ -71,6 +88,7 @@ QStringList PriceChart::seriesNames() const {
 }
 
 void PriceChart::rebuild() {
+    m_stale = false;
     QChart* c = chart();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes()) {

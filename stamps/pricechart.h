@@ -27,11 +27,19 @@ public:
     const QStringList& labels() const { return m_labels; }
     QStringList seriesNames() const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    // Builds the chart now where it is seen; a hidden one (its tab not chosen) when it is shown,
+    // so a stamp's pane loads without building a chart nobody sees.
+    void rebuildWhenSeen();
     void rebuild();
+    void ensureBuilt() const;
 
     int m_type = kBar;
     QStringList m_labels;
     QVector<double> m_mint;
     QVector<double> m_used;
+    bool m_stale = false; // the points or the type changed since the chart was built
 };

@@ -723,11 +723,12 @@ void StampItemTab::GetStampQuotation(const QString& stampId) {
         tabMain->setTabText(tab, stampId.trimmed().isEmpty()
                                      ? caption
                                      : caption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
-        chart2DQuotation->clearPoints();
+        // The chart is built once per stamp: emptying it first would build it twice.
         const stampItem::ChartPoints points = stampItem::chartPoints(*m_quotations);
         tdgQuotation->setRecordset(m_quotations);
         chart2DQuotation->setPoints(points.labels, points.mint, points.used);
     } catch (const std::exception& e) {
+        chart2DQuotation->clearPoints();
         modCommon::reportError(ctx, e);
     }
 }

@@ -32,9 +32,10 @@ QColor colourOf(qint32 bgr) {
     return modCommon::toQColor(bgr);
 }
 
-// How long a list that is still being read waits for its end before its totals are asked of
-// the statistics query: a class of a thousand stamps is read in less.
+// How long a list that is still being read waits before its totals are asked of the statistics
+// query (rows without the fields to add them up from): a class of a thousand stamps is read in less.
 constexpr int kStatQueryDelayMs = 100;
+constexpr int kWholeClassRows = 1200;
 constexpr int kStatRows = 3;
 constexpr int kStatColumns = 7;
 
@@ -52,11 +53,19 @@ StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
     tdgStat = new ListGrid(tabMain);
     tabMain->addTab(tdgList, QStringLiteral("查询结果"));
     tabMain->addTab(tdgStat, QStringLiteral("统计信息"));
+    // A class of a thousand stamps is read before it is shown, so a click on it paints once.
+    tdgList->setFirstRowsMost(kWholeClassRows);
     m_stat = std::make_shared<XArray>();
 
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
     connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
-    // A list read to its end before its statistics were needed adds them up from its own rows.
+    // The rows of a long list arrive in slices; each is added to the totals as it comes, and
+    // the caption counts what has been read until the last slice settles it.
+    connect(tdgList, &ListGrid::rowsRead, this, [this] {
+        if (!m_statPending || !m_running.usable()) return;
+        m_running.addRead();
+        showCaption();
+    });
     connect(tdgList, &ListGrid::rowsComplete, this, [this] {
         if (m_statPending)
             statAfterFirstScreen();
@@ -136,10 +145,15 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
                 {modCommon::toWholeNumber(gCurrQuotationId)});
             if (!rows.isEmpty()) {
                 tdgList->viewport()->update();
-                // The caption's count and totals cover the listed stamps, these among them.
-                if (!m_listFailed && !m_statPending) {
-                    getStat();
-                    showCaption();
+                // The caption's count and totals cover the listed stamps, these among them: rows
+                // read again changed in place, so the totals are added up anew.
+                if (!m_listFailed) {
+                    m_running.restart(m_rows.get());
+                    m_running.addRead();
+                    if (!m_statPending) {
+                        getStat();
+                        showCaption();
+                    }
                 }
             }
         }
@@ -170,6 +184,7 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
         // answer for this choice.
         const bool failed = blnReGet && m_rows.get() == before;
         m_listFailed = failed;
+        m_running.restart(failed ? nullptr : m_rows.get());
         if (failed) {
             clearStat();
             m_statCount = -1;
@@ -180,15 +195,17 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
             if (!failed) getStat();
             showCaption();
         } else {
-            // The statistics query reads every row of the choice again; the first screen is
-            // painted before it runs. A short list is read to its end before the query is due
-            // and adds its totals up itself; a long one gets them from the query meanwhile.
+            // The totals come with the rows: each slice the grid reads is added up as it
+            // arrives, and the last one settles the caption. Only rows without the fields the
+            // totals need leave them to the statistics query, which reads every row of the
+            // choice again and so waits until the first screen has been painted.
             m_statPending = true;
+            m_running.addRead();
             showCaption();
-            if (tdgList->isVisible()) tdgList->viewport()->repaint();
-            QTimer::singleShot(kStatQueryDelayMs, this, [this, generation] {
-                if (generation == m_generation) statAfterFirstScreen();
-            });
+            if (!m_running.usable())
+                QTimer::singleShot(kStatQueryDelayMs, this, [this, generation] {
+                    if (generation == m_generation) statAfterFirstScreen();
+                });
         }
 
         if (!m_rows || m_rows->rowCount() == 0) {
@@ -222,17 +239,21 @@ bool StampListTab::isLoading() const {
     return m_statPending || tdgList->isLoading();
 }
 
-// The count is the statistics query's; without it (the query failed, or has yet to run) the rows
-// read so far.
+// The count is that of the whole answer; while rows still arrive (or the statistics query
+// failed) the rows read so far.
 void StampListTab::showCaption() {
-    if (m_listFailed)
+    double value = m_marketValue;
+    if (m_listFailed) {
         m_count = 0;
-    else if (m_statCount >= 0 && !m_statPending)
+    } else if (m_statCount >= 0 && !m_statPending) {
         m_count = qint32(m_statCount);
-    else
+    } else {
         m_count = m_rows ? m_rows->rowCount() : 0;
+        // Rows still arriving: the value of those added up so far.
+        if (m_statPending && m_running.usable()) value = m_running.totals().marketValue;
+    }
     tabMain->setTabText(0, QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
-                               QStringLiteral(" 收藏市值:") + modCommon::formatMoney(m_marketValue) +
+                               QStringLiteral(" 收藏市值:") + modCommon::formatMoney(value) +
                                QLatin1Char(')'));
 }
 
@@ -276,7 +297,11 @@ void StampListTab::getStat() {
         m_statCount = -1;
         stampHoldings::Totals totals;
         qint64 count = -1;
-        if (m_rows && !tdgList->isLoading() && stampHoldings::fromRows(*m_rows, totals)) {
+        // The rows are the whole answer of the choice when they were read to their end: their
+        // totals are those added up while they arrived.
+        if (m_rows && !tdgList->isLoading() && m_rows->readToEnd() && m_running.usable()) {
+            m_running.addRead();
+            totals = m_running.totals();
             count = m_rows->rowCount();
         } else {
             const SqlText sum = m_host->browseNav()->QuerySqlSum();

@@ -6,13 +6,16 @@
 // The list is read once per refresh into a client-side recordset; the grid reads its cells and the
 // stylers read their fields straight from it by row, so drawing never moves the current row and
 // nothing is kept per row. A long list shows its first screen at once and reads the rest on the
-// event loop; the count and totals of the caption come from the statistics query, which for such
-// a list runs right after the first screen is shown. A new refresh drops a list still reading.
+// event loop; the count and totals of the caption are added up from the rows as they arrive, so
+// the file is read once. Only where the rows are not the whole answer (a list without the count
+// and price columns, or one whose reading failed) does the statistics query count them. A new
+// refresh drops a list still reading.
 #pragma once
 
 #include "app/ui/listgrid.h"
 #include "app/ui/listtdg.h"
 #include "app/ui/toolstates.h"
+#include "stamps/holdingstotals.h"
 #include "stamps/stampnavigator.h"
 
 #include <QWidget>
@@ -45,8 +48,8 @@ public:
     int CurrTab() const;
     void setCurrTab(int tab);
 
-    // The state of the last refresh. The count is the statistics query's (the rows read so far
-    // while it has not run or failed).
+    // The state of the last refresh. The count is that of the whole answer (the rows read so far
+    // while they are still arriving, or when the statistics query failed).
     qint32 RecordCount() const { return m_count; }
     // True while the list is still reading rows or its totals have yet to be counted.
     bool isLoading() const;
@@ -80,7 +83,8 @@ private:
     std::shared_ptr<db::Recordset> m_rows;
     XArrayPtr m_stat;
     qint32 m_count = 0;
-    qint64 m_statCount = -1; // rs_count of the last statistics query; -1 when it failed
+    qint64 m_statCount = -1; // rows of the whole answer at the last totals; -1 when they failed
+    stampHoldings::RunningTotals m_running; // the totals of the rows read so far
     bool m_statPending = false;
     bool m_listFailed = false; // the last new query failed; the rows shown are an older list's
     quint64 m_generation = 0; // counts refreshes, so a late step of an old one does nothing

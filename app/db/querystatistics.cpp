@@ -1,6 +1,7 @@
 #include "app/db/querystatistics.h"
 
 #include "app/db/connection.h"
+#include "app/db/sqltext.h"
 
 #include <QVariant>
 #include <QtGlobal>
@@ -12,7 +13,7 @@ void refreshQueryStatistics(Connection& conn) {
     conn.execute(QStringLiteral("ANALYZE"));
 }
 
-bool refreshQueryStatisticsIfStale(Connection& conn) {
+bool queryStatisticsStale(Connection& conn) {
     if (!conn.hasTable(QStringLiteral("tStamp"))) return false;
     const qint64 rows = conn.scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong();
     qint64 described = -1;
@@ -21,10 +22,46 @@ bool refreshQueryStatisticsIfStale(Connection& conn) {
         const QVariant stat = conn.scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl='tStamp' LIMIT 1"));
         if (stat.isValid()) described = stat.toString().section(QLatin1Char(' '), 0, 0).toLongLong();
     }
-    const bool stale = described < 0 || ((rows > 2 * described || 2 * rows < described) &&
-                                         qAbs(rows - described) >= 500);
+    return described < 0 || ((rows > 2 * described || 2 * rows < described) && qAbs(rows - described) >= 500);
+}
+
+bool refreshQueryStatisticsIfStale(Connection& conn) {
+    const bool stale = queryStatisticsStale(conn);
     if (stale) refreshQueryStatistics(conn);
     return stale;
+}
+
+bool QueryStatisticsSteps::step() {
+    if (m_done) return false;
+    if (!m_checked) {
+        m_checked = true;
+        if (!queryStatisticsStale(m_conn)) {
+            m_done = true;
+            return false;
+        }
+        m_refreshed = true;
+        // What one ANALYZE of the whole file covers, one index (or table without any) at a time.
+        const Recordset tables = m_conn.query(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+        for (int t = 0; t < tables.rowCount(); ++t) {
+            const QString table = tables.text(t, 0);
+            const Recordset indexes = m_conn.query(QStringLiteral("PRAGMA index_list(") + quoteIdentifier(table) +
+                                                   QLatin1Char(')'));
+            const int name = indexes.fieldIndex(QStringLiteral("name"));
+            if (indexes.rowCount() == 0 || name < 0)
+                m_left << table;
+            for (int i = 0; name >= 0 && i < indexes.rowCount(); ++i)
+                m_left << indexes.text(i, name);
+        }
+        return true;
+    }
+    if (m_left.isEmpty()) {
+        m_done = true;
+        return false;
+    }
+    m_conn.execute(QStringLiteral("ANALYZE ") + quoteIdentifier(m_left.takeFirst()));
+    if (m_left.isEmpty()) m_done = true;
+    return !m_done;
 }
 
 } // namespace db

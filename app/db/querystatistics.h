@@ -8,6 +8,8 @@
 // refreshQueryStatistics on the connection of the file they made.
 #pragma once
 
+#include <QStringList>
+
 namespace db {
 
 class Connection;
@@ -22,5 +24,29 @@ void refreshQueryStatistics(Connection& conn);
 // when there are none. Answers whether it refreshed. Counting the stamps takes a few milliseconds
 // at 100,000; the refresh itself about as long as reading the whole list once. Throws DbError.
 bool refreshQueryStatisticsIfStale(Connection& conn);
+// The test alone: whether the figures describe a stamp table of another size, as above.
+bool queryStatisticsStale(Connection& conn);
+
+// The same check and refresh in short steps, for a window that must stay live meanwhile: the
+// first step counts the stamps, each further one refreshes the figures of one index (or of one
+// table without any). At 300,000 stamps the whole refresh takes one to two seconds and its
+// longest step (the largest index) a few hundred milliseconds, read from the disk; the window
+// answers between the steps. The connection must outlive the steps.
+class QueryStatisticsSteps {
+public:
+    explicit QueryStatisticsSteps(Connection& conn) : m_conn(conn) {}
+    // Runs the next step; false once nothing is left (then and after, it does nothing). Throws
+    // DbError; the steps after the failed one stay to be run.
+    bool step();
+    // Whether the check found the figures stale (and the steps refresh them).
+    bool refreshing() const { return m_refreshed; }
+
+private:
+    Connection& m_conn;
+    bool m_checked = false;
+    bool m_done = false;
+    bool m_refreshed = false;
+    QStringList m_left; // indexes, and tables without any, whose figures are still to be written
+};
 
 } // namespace db

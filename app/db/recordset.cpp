@@ -112,6 +112,7 @@ void Recordset::clearRows() {
     m_free = nullptr;
     m_freeLeft = 0;
     m_rows = 0;
+    m_cut = false;
 }
 
 void Recordset::readColumns(sqlite3_stmt* stmt) {
@@ -153,31 +154,31 @@ void Recordset::fill(sqlite3_stmt* stmt) {
 }
 
 void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
-    // Each sqlite3_column_* call takes the connection's lock; the values of a row are taken once
-    // and read without it, which is most of what a fill costs beyond the engine's own stepping.
+    // Each cell is taken once (sqlite3_column_value takes the connection's lock on every call)
+    // and its value read once: the sizes pass keeps what it read for the writing pass.
     m_cells.resize(size_t(cols));
-    sqlite3_value** values = m_cells.data();
-    // Sizes first, so the row goes into its block in one piece.
+    Cell* cells = m_cells.data();
     size_t need = 0;
     for (int c = 0; c < cols; ++c) {
         sqlite3_value* v = sqlite3_column_value(stmt, c);
-        values[c] = v;
-        switch (sqlite3_value_type(v)) {
+        Cell& cell = cells[c];
+        cell.type = sqlite3_value_type(v);
+        switch (cell.type) {
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
+            cell.whole = sqlite3_value_int64(v);
             need += 1 + 8;
             break;
-        case SQLITE_TEXT: {
-            sqlite3_value_text(v);
-            const quint32 size = quint32(sqlite3_value_bytes(v));
-            need += 1 + lengthBytes(size) + size;
+        case SQLITE_FLOAT:
+            cell.real = sqlite3_value_double(v);
+            need += 1 + 8;
             break;
-        }
-        case SQLITE_BLOB: {
-            const quint32 size = quint32(sqlite3_value_bytes(v));
-            need += 1 + lengthBytes(size) + size;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            cell.data = cell.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v))
+                                                 : sqlite3_value_blob(v);
+            cell.size = quint32(sqlite3_value_bytes(v));
+            need += 1 + lengthBytes(cell.size) + cell.size;
             break;
-        }
         default:
             need += 1;
             break;
@@ -195,11 +196,10 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
     }
     unsigned char* p = m_free;
     for (int c = 0; c < cols; ++c) {
-        sqlite3_value* v = values[c];
-        const int type = sqlite3_value_type(v);
-        switch (type) {
+        const Cell& cell = cells[c];
+        switch (cell.type) {
         case SQLITE_INTEGER: {
-            const qint64 x64 = sqlite3_value_int64(v);
+            const qint64 x64 = cell.whole;
             if (x64 >= -128 && x64 <= 127) {
                 *p++ = TInt8;
                 *p++ = static_cast<unsigned char>(qint8(x64));
@@ -220,19 +220,15 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
             }
             break;
         }
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_value_double(v);
+        case SQLITE_FLOAT:
             *p++ = TReal;
-            std::memcpy(p, &d, 8);
+            std::memcpy(p, &cell.real, 8);
             p += 8;
             break;
-        }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v))
-                                                   : sqlite3_value_blob(v);
-            const quint32 size = quint32(sqlite3_value_bytes(v));
-            *p++ = type == SQLITE_TEXT ? TText : TBlob;
+            const quint32 size = cell.size;
+            *p++ = cell.type == SQLITE_TEXT ? TText : TBlob;
             if (size < 255) {
                 *p++ = static_cast<unsigned char>(size);
             } else {
@@ -240,7 +236,7 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
                 std::memcpy(p, &size, 4);
                 p += 4;
             }
-            if (size) std::memcpy(p, data, size);
+            if (size) std::memcpy(p, cell.data, size);
             p += size;
             break;
         }
@@ -312,6 +308,7 @@ int Recordset::fetchMore(int maxRows) {
                 detail::throwEngine(db, rc);
             } catch (...) {
                 m_stmt.reset();
+                m_cut = true;
                 throw;
             }
         }
@@ -463,7 +460,30 @@ CellType Recordset::cellType(int row, int col) const {
 }
 
 QVariant Recordset::value(int row, int col) const {
-    const unsigned char* p = cellAt(row, col);
+    return cellValue(cellAt(row, col));
+}
+
+void Recordset::values(int row, const int* cols, int count, QVariant* out) const {
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+        out[i] = QVariant();
+        last = std::max(last, cols[i]);
+    }
+    if (row < 0 || row >= m_rows || last >= columnCount()) {
+        // Out of range as value() answers it, cell by cell.
+        for (int i = 0; i < count; ++i)
+            out[i] = value(row, cols[i]);
+        return;
+    }
+    const unsigned char* p = m_rowStart[size_t(row)];
+    for (int c = 0; c <= last; ++c) {
+        for (int i = 0; i < count; ++i)
+            if (cols[i] == c) out[i] = cellValue(p);
+        p = skipCell(p);
+    }
+}
+
+QVariant Recordset::cellValue(const unsigned char* p) {
     if (!p) return QVariant();
     switch (*p) {
     case TInt8:

@@ -29,7 +29,6 @@
 #include <vector>
 
 struct sqlite3_stmt;
-struct Mem;
 
 namespace db {
 
@@ -60,12 +59,18 @@ public:
     // --- Reading in steps ---------------------------------------------------------------------
     // True when every row of the query has been read (always for Connection::query).
     bool isComplete() const { return !m_stmt; }
+    // True when the rows held are the query's whole answer: complete, and reading was neither
+    // stopped (cancelFetch) nor ended by an error.
+    bool readToEnd() const { return !m_stmt && !m_cut; }
     // Reads up to maxRows more rows; answers how many came. Throws what the engine throws, and
     // the recordset is complete then with the rows read before.
     int fetchMore(int maxRows);
     void fetchAll();
     // Stops reading: the statement ends and the rows read so far are all the recordset holds.
-    void cancelFetch() { m_stmt.reset(); }
+    void cancelFetch() {
+        if (m_stmt) m_cut = true;
+        m_stmt.reset();
+    }
     // Room for this many rows in the row index, when the caller knows roughly how many come.
     void reserveRows(int rows);
 
@@ -82,6 +87,9 @@ public:
     // QString (an empty text is an empty, not a null, QString), blobs as QByteArray. A cell
     // outside the recordset gives an invalid QVariant too, so a grid never throws.
     QVariant value(int row, int col) const;
+    // Several cells of one row at once, as value() gives them: out[i] is the cell of cols[i]
+    // (any order). The row is walked once, which is what adding up a long list costs most.
+    void values(int row, const int* cols, int count, QVariant* out) const;
     CellType cellType(int row, int col) const;
     bool isNull(int row, int col) const { return cellType(row, col) == CellType::Null; }
     // The cell as text without a QVariant in between: "" for null, numbers in their plain form.
@@ -141,6 +149,7 @@ private:
     // The cell's type byte; its payload follows it.
     const unsigned char* cellAt(int row, int col) const;
     static const unsigned char* skipCell(const unsigned char* p);
+    static QVariant cellValue(const unsigned char* p);
 
     struct Column {
         QString name;
@@ -161,9 +170,20 @@ private:
     std::vector<std::unique_ptr<unsigned char, BlockFree>> m_blocks; // rows, each whole in one
     unsigned char* m_free = nullptr;                        // next free byte of the last block
     size_t m_freeLeft = 0;
-    std::vector<Mem*> m_cells; // (sqlite3_value) the current row's values while it is stored
+    // The current row's cells while it is stored: each read once from the engine.
+    struct Cell {
+        int type;
+        quint32 size;
+        union {
+            qint64 whole;
+            double real;
+            const void* data;
+        };
+    };
+    std::vector<Cell> m_cells;
     Stmt m_stmt; // while rows are still to be read
     bool m_progressive = false;
+    bool m_cut = false; // reading stopped before the query's last row
     int m_rows = 0;
     int m_pos = -1;
 };

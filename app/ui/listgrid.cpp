@@ -13,10 +13,18 @@
 
 namespace {
 
-// Rows read before the grid shows a new list: more than any screen holds.
+// Rows read before the grid shows a new list: more than any screen holds. A grid told to
+// (setFirstRowsMost) reads on for a few milliseconds more while the rows come quickly.
 constexpr int kFirstRows = 200;
+constexpr int kFirstReadMs = 25;
+// A grid that shows a list still being read reads the rest after its first screen has been
+// painted; should no paint come (a window hidden by the system), it starts after this.
+constexpr int kFirstPaintWaitMs = 100;
 // One slice of reading on the event loop; short enough that input and paints stay smooth.
 constexpr int kSliceMs = 40;
+// Rows read in slices are shown this often: each showing repaints the list and its scroll bar,
+// which done after every slice cost a long list a third more than its reading.
+constexpr int kShowEveryMs = 250;
 
 
 QString sexText(const QString& text) {
@@ -215,6 +223,7 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    m_firstRowsMost = kFirstRows;
     m_reader = new QTimer(this);
     m_reader->setInterval(0);
     connect(m_reader, &QTimer::timeout, this, [this] { readMoreRows(); });
@@ -301,6 +310,7 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     const int before = currentRow();
     m_model->startReset();
     m_reader->stop();
+    m_readAfterPaint = false;
     try {
         change();
         readFirstRows();
@@ -316,13 +326,49 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     m_model->finishReset();
     applyLayout();
     announceCurrentRow(keepRow ? std::max(before, 0) : 0, before, !keepRow);
-    if (isLoading()) m_reader->start();
+    startReading();
 }
 
 void ListGrid::readFirstRows() {
-    if (m_recordset && !m_recordset->isComplete() && m_recordset->rowCount() < kFirstRows)
+    if (m_recordset && !m_recordset->isComplete() && m_recordset->rowCount() < kFirstRows) {
+        QElapsedTimer read;
+        read.start();
         m_recordset->fetchMore(kFirstRows - m_recordset->rowCount());
+        while (!m_recordset->isComplete() && m_recordset->rowCount() < m_firstRowsMost &&
+               read.elapsed() < kFirstReadMs)
+            m_recordset->fetchMore(kFirstRows);
+    }
     m_shown = m_recordset ? m_recordset->rowCount() : 0;
+}
+
+void ListGrid::setFirstRowsMost(int rows) {
+    m_firstRowsMost = std::max(rows, kFirstRows);
+}
+
+void ListGrid::startReading() {
+    m_readAfterPaint = false;
+    m_lastShown.start();
+    if (!isLoading()) return;
+    if (isVisible()) {
+        // The event loop would run the first slice before the first screen's paint.
+        m_readAfterPaint = true;
+        viewport()->update();
+        QTimer::singleShot(kFirstPaintWaitMs, this, [this] {
+            if (!m_readAfterPaint) return;
+            m_readAfterPaint = false;
+            if (isLoading()) m_reader->start();
+        });
+    } else {
+        m_reader->start();
+    }
+}
+
+void ListGrid::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    if (m_readAfterPaint) {
+        m_readAfterPaint = false;
+        if (isLoading()) m_reader->start();
+    }
 }
 
 bool ListGrid::isLoading() const {
@@ -343,6 +389,7 @@ void ListGrid::readMoreRows() {
         // The rows read so far stay listed; the recordset has ended its statement.
         modCommon::logError(QStringLiteral("ListGrid.readMoreRows()"), e);
     }
+    if (!m_recordset->isComplete() && m_lastShown.isValid() && m_lastShown.elapsed() < kShowEveryMs) return;
     showReadRows();
 }
 
@@ -362,9 +409,11 @@ void ListGrid::showReadRows() {
     if (read > m_shown) {
         m_model->startInsert(m_shown, read - 1);
         m_shown = read;
+        m_lastShown.start();
         m_model->finishInsert();
         // The first rows may have been none: the new ones bring the current row.
         if (currentRow() < 0) announceCurrentRow(0, -1, true);
+        emit rowsRead();
     }
     if (!isLoading()) {
         m_reader->stop();

@@ -8,7 +8,8 @@
 // Binding:
 //  - setRecordset: a recordset still reading its rows (Connection::openQuery) shows its first
 //    screen at once; the rest is read on the event loop in slices of a few milliseconds and
-//    appended, so the window stays live. Binding other rows drops the reading ones.
+//    shown a few times a second, so the window stays live. Binding other rows drops the reading
+//    ones.
 //  - setRecordset: grid columns show the recordset's fields by data-field name (without regard to
 //    case); a column whose field the recordset lacks, or whose data field is empty, stays empty.
 //    The recordset's cursor follows the grid's current row, as a bound ADO recordset did, so code
@@ -26,6 +27,7 @@
 #include "app/db/recordset.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -100,6 +102,10 @@ public:
     bool isLoading() const;
     // Reads and shows the rest of the rows now.
     void loadAll();
+    // Up to this many rows of a new list are read before it is shown, for as long as they come
+    // within a few milliseconds: a list that short then arrives whole and the window is painted
+    // once, not once for its first screen and again for the rest. At least the first screen's.
+    void setFirstRowsMost(int rows);
     // -1 when there is no current row.
     int currentRow() const;
     void setCurrentRow(int row);
@@ -120,12 +126,18 @@ public:
     void setRowStyler(RowStyler styler);
     void setCellStyler(CellStyler styler);
 
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 signals:
     // After every bind of rows (the first row, or -1 for no rows) and whenever the user or code
     // moves to another row. Rebuilding the columns keeps the current row.
     void currentRowChanged(int row);
     // A value typed or checked in an editable grid; column is the grid column.
     void cellEdited(int row, int column, const QVariant& value);
+    // More rows of the bound recordset have been read and shown (before rowsComplete for the
+    // last of them).
+    void rowsRead();
     // The bound recordset's last rows have been read and shown (also when reading failed).
     void rowsComplete();
 
@@ -134,6 +146,7 @@ private:
 
     void rebind(const std::function<void()>& change, bool keepRow);
     void readFirstRows();
+    void startReading();
     void readMoreRows();
     void showReadRows();
     void mapSources();
@@ -145,6 +158,9 @@ private:
 
     ListGridModel* m_model = nullptr;
     QTimer* m_reader = nullptr;
+    int m_firstRowsMost = 0;
+    bool m_readAfterPaint = false; // the first slice waits for the first screen's paint
+    QElapsedTimer m_lastShown;     // since rows read in slices were last shown
     int m_shown = 0; // rows of the recordset the model has announced
     std::vector<GridColumn> m_columns;
     std::vector<int> m_sources; // per grid column: recordset or array column, -1 unbound

@@ -307,7 +307,7 @@ TEST_F(Compaction, RefreshesTheQueryStatistics) {
     EXPECT_EQ(stampRows(), built + 50);
 }
 
-// The login's check: figures of the built file stay while the stamps are about as many, and are
+// The check run once the main window shows: figures of the built file stay while the stamps are about as many, and are
 // refreshed once the table has grown well beyond them.
 TEST_F(Compaction, StaleStatisticsAreRefreshedOnlyWhenTheStampsOutgrewThem) {
     EXPECT_FALSE(db::refreshQueryStatisticsIfStale(gConn()));
@@ -326,4 +326,38 @@ TEST_F(Compaction, StaleStatisticsAreRefreshedOnlyWhenTheStampsOutgrewThem) {
     EXPECT_FALSE(db::refreshQueryStatisticsIfStale(gConn()));
     gConn().execute(QStringLiteral("DROP TABLE sqlite_stat1"));
     EXPECT_TRUE(db::refreshQueryStatisticsIfStale(gConn())) << "a file without figures gets them";
+}
+
+// The same check and refresh in steps, as the main window runs it after it is shown: one step
+// for the check, then one per index (or table without any), ending with the figures one ANALYZE
+// of the whole file writes.
+TEST_F(Compaction, StatisticsRefreshedInStepsEqualThoseOfOneRefresh) {
+    {
+        db::QueryStatisticsSteps fresh(gConn());
+        EXPECT_FALSE(fresh.step()) << "the built file's figures describe it";
+        EXPECT_FALSE(fresh.refreshing());
+    }
+    {
+        db::Transaction tx(gConn());
+        for (int i = 0; i < 900; ++i)
+            gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
+                                           "value_money_code) VALUES (?,?,1,1,1)"),
+                            {200001 + i, 8 + i % 3});
+        tx.commit();
+    }
+    const QString figures = QStringLiteral("SELECT group_concat(tbl || '|' || ifnull(idx,'') || '|' || stat, ';') "
+                                           "FROM (SELECT * FROM sqlite_stat1 ORDER BY tbl, idx)");
+    const QString before = gConn().scalar(figures).toString();
+    db::QueryStatisticsSteps steps(gConn());
+    int taken = 0;
+    while (steps.step())
+        ++taken;
+    EXPECT_TRUE(steps.refreshing());
+    EXPECT_GT(taken, 5) << "one step per index";
+    EXPECT_FALSE(steps.step());
+    const QString stepped = gConn().scalar(figures).toString();
+    EXPECT_NE(stepped, before);
+    EXPECT_FALSE(db::queryStatisticsStale(gConn()));
+    db::refreshQueryStatistics(gConn());
+    EXPECT_EQ(gConn().scalar(figures).toString(), stepped);
 }

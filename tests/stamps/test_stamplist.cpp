@@ -22,6 +22,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <cstring>
+#include <functional>
+#include <sqlite3.h>
 
 using namespace stampTest;
 
@@ -397,24 +400,92 @@ TEST_F(StampListTest, EnterInTheKeywordBoxSearchesAndIsSwallowed) {
     EXPECT_EQ(listed(), (QList<qint64>{100002}));
 }
 
+namespace {
+
+// 3,000 stamps more, with their prices in set 4, in the classes classOf gives each: lists long
+// enough to be read in slices.
+void addLongList(db::Connection& c, const std::function<int(int)>& classOf) {
+    db::Transaction tx(c);
+    for (int i = 0; i < 3000; ++i) {
+        c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                 "unit_code,type_code,value_money_code,count_new,count_cancel) "
+                                 "VALUES (?,?,?,?,1,10,1,?,?)"),
+                  {200000 + i, classOf(i), QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
+                   QStringLiteral("长%1").arg(i), i % 3, i % 4});
+        c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,?,?)"),
+                  {200000 + i, 0.5 * (i % 7), 0.25 * (i % 5)});
+    }
+    tx.commit();
+}
+
+// Counts the statements run on a connection whose text holds a given piece.
+class StatementCounter {
+public:
+    StatementCounter(sqlite3* db, const char* piece) : m_db(db), m_piece(piece) {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCounter::seen, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int count = 0;
+
+private:
+    static int seen(unsigned, void* self, void*, void* text) {
+        auto* me = static_cast<StatementCounter*>(self);
+        if (std::strstr(static_cast<const char*>(text), me->m_piece)) ++me->count;
+        return 0;
+    }
+    sqlite3* m_db;
+    const char* m_piece;
+};
+
+} // namespace
+
+// A long list is read in slices; its count and totals are added up from the slices as they
+// arrive, so the statistics query, which would read every row again, never runs for it. The
+// caption counts the rows read so far meanwhile and settles on the whole list.
+TEST_F(StampListTest, ALongListAddsItsTotalsUpAsItsRowsArrive) {
+    db::Connection& c = modCommonDB::gConn();
+    addLongList(c, [](int) { return 18; });
+    click("T_0");
+    int statQueries = 0;
+    QStringList captions;
+    {
+        StatementCounter stats(c.handle(), "rs_count");
+        click("A_all");
+        ASSERT_TRUE(host->list->isLoading()) << "the list should still be reading";
+        captions << caption();
+        QElapsedTimer guard;
+        guard.start();
+        while (host->list->isLoading() && guard.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (captions.last() != caption()) captions << caption();
+        }
+        ASSERT_FALSE(host->list->isLoading());
+        statQueries = stats.count;
+    }
+    EXPECT_EQ(statQueries, 0);
+    const SqlText sum = host->nav->QuerySqlSum();
+    const db::Recordset statRow = c.query(sum.text, sum.params);
+    const stampHoldings::Totals want = stampHoldings::fromStatRow(statRow);
+    const qint64 count = statRow.field(QStringLiteral("rs_count")).toLongLong();
+    ASSERT_GT(count, 3000);
+    EXPECT_EQ(host->list->RecordCount(), count);
+    EXPECT_EQ(host->list->rows()->rowCount(), count);
+    EXPECT_NEAR(host->list->MarketValue(), want.marketValue, 1e-6);
+    for (int col = 0; col < 6; ++col)
+        EXPECT_NEAR(host->list->statArray()->value(0, col + 1).toDouble(), want.cells[col].toDouble(), 1e-6) << col;
+    EXPECT_EQ(captions.last(), QStringLiteral("查询结果(记录数:%1 收藏市值:%2)")
+                                   .arg(count)
+                                   .arg(modCommon::formatMoney(want.marketValue)));
+    // The first caption counted the first screen's rows, not the whole list.
+    EXPECT_NE(captions.first(), captions.last());
+}
+
 // A choice made while the list of the previous one is still being read: the old reading stops,
 // the list holds exactly the new choice's rows once read, and the caption's count and the totals
 // agree with those rows.
 TEST_F(StampListTest, AQueryReplacedWhileTheListIsLoadingLeavesExactlyTheNewList) {
     db::Connection& c = modCommonDB::gConn();
-    {
-        db::Transaction tx(c);
-        for (int i = 0; i < 3000; ++i) {
-            c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
-                                     "unit_code,type_code,value_money_code,count_new,count_cancel) "
-                                     "VALUES (?,?,?,?,1,10,1,?,?)"),
-                      {200000 + i, i % 2 ? 18 : 19, QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
-                       QStringLiteral("长%1").arg(i), i % 3, i % 4});
-            c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,?,?)"),
-                      {200000 + i, 0.5 * (i % 7), 0.25 * (i % 5)});
-        }
-        tx.commit();
-    }
+    addLongList(c, [](int i) { return i % 2 ? 18 : 19; });
     const qint64 quotation = 4;
     const struct {
         const char* first;

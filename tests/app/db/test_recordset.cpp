@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using db::DbError;
 
@@ -206,6 +207,54 @@ TEST_F(RecordsetFixture, MovedRecordsetKeepsRowsAndCursor) {
 // A recordset read in steps answers like one read at once: cells of every kind and size, the
 // count, Find and the moves read what they need; a transaction reads the rest first, and closing
 // the connection keeps the rows read so far.
+TEST_F(RecordsetFixture, SeveralCellsOfARowAtOnceAreThoseOfValue) {
+    const db::Recordset rs = all();
+    const struct {
+        int row;
+        std::vector<int> cols;
+    } cases[] = {
+        {0, {4, 0, 3}}, {3, {3, 2}}, {4, {1, 1, 4}}, {2, {}}, {5, {0, 1}}, {-1, {2}}, {1, {0, 5}},
+    };
+    for (const auto& k : cases) {
+        std::vector<QVariant> got(k.cols.size(), QVariant(QStringLiteral("stale")));
+        rs.values(k.row, k.cols.data(), int(k.cols.size()), got.data());
+        for (size_t i = 0; i < k.cols.size(); ++i) {
+            EXPECT_EQ(got[i], rs.value(k.row, k.cols[i])) << k.row << "," << k.cols[i];
+            EXPECT_EQ(got[i].typeId(), rs.value(k.row, k.cols[i]).typeId()) << k.row << "," << k.cols[i];
+        }
+    }
+}
+
+// Whether the rows held are the query's whole answer: not while rows are still to be read, nor
+// when reading was stopped or ended by the connection's closing; again after a requery.
+TEST_F(RecordsetFixture, ReadToEndOnlyWhenTheLastRowWasRead) {
+    const QString sql = QStringLiteral("SELECT stamp_id FROM tStamp ORDER BY stamp_id");
+    EXPECT_TRUE(conn.query(sql).readToEnd());
+
+    const auto steps = conn.openQuery(sql);
+    EXPECT_FALSE(steps->readToEnd());
+    steps->fetchMore(2);
+    EXPECT_FALSE(steps->readToEnd());
+    steps->fetchAll();
+    EXPECT_TRUE(steps->readToEnd());
+
+    const auto stopped = conn.openQuery(sql);
+    stopped->fetchMore(2);
+    stopped->cancelFetch();
+    EXPECT_TRUE(stopped->isComplete());
+    EXPECT_FALSE(stopped->readToEnd());
+    stopped->requery();
+    stopped->fetchAll();
+    EXPECT_TRUE(stopped->readToEnd());
+    EXPECT_EQ(stopped->rowCount(), 5);
+
+    const auto closed = conn.openQuery(sql);
+    closed->fetchMore(1);
+    conn.close();
+    EXPECT_TRUE(closed->isComplete());
+    EXPECT_FALSE(closed->readToEnd());
+}
+
 TEST_F(RecordsetFixture, ReadingInStepsAnswersLikeReadingAtOnce) {
     conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_code, stamp_name, stamp_class_code, "
                                 "face_value, count_new) VALUES (?,?,?,?,?,?)"),
