@@ -35,7 +35,7 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/db/querystatistics.h"
-#include "app/frmlogin.h"
+#include "shell/frmlogin.h"
 #include "bench/benchsupport.h"
 #include "classes/modclass.h"
 #include "classes/navtrees.h"
