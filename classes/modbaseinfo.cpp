@@ -28,7 +28,7 @@ qint32 importantOf(const QString& table, qint32 code) {
     return qint32(v.toLongLong());
 }
 
-// The next code of the user's range: 0 when none is left (the allocation has told the user).
+// The next code of the user's range: 0 when none is left, for the window to warn about.
 qint32 newCode(const QString& table) {
     const qint32 code = modStamp::getNewId(table, QStringLiteral("class_code"));
     if (code == -1) return 0;

@@ -3,7 +3,6 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
@@ -191,11 +190,11 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
     db::Connection& c = conn();
     db::Transaction tx(c);
     ClassChange change;
-    if (checkClassNameExist(t, name) &&
-        Msg::question(gLang().Q_CLASS_NAME_EXIST, Msg::Buttons::YesNo) != Msg::Answer::Yes)
-        return change;
     const qint32 code = modStamp::getNewId(t, QStringLiteral("class_code"));
-    if (code == -1) return change; // the allocation has told the user
+    if (code == -1) {
+        change.warning = modStamp::idLimitText();
+        return change;
+    }
     if (code <= 0)
         throw AppError(3021, QStringLiteral("No class code could be allocated in ") + t + QLatin1Char('.'));
 
@@ -378,8 +377,8 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
     return guard ? guard(codes) : DeleteVerdict::Allowed;
 }
 
-bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
-                 const SubtreeGuard& guard, const QString& inUseText) {
+DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
+                         const SubtreeGuard& guard, const QString& inUseText) {
     static const QString ctx = QStringLiteral("modClass.deleteClass()");
     // The parent is taken from the stored row, which cannot disagree with the table.
     Q_UNUSED(parentCode);
@@ -390,11 +389,9 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
             throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
         switch (checkDeleteClass(t, array, classCode, guard)) {
         case DeleteVerdict::Protected:
-            modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
-            return false;
+            return {false, gLang().ERR_CANT_DELETE_SYSINFO};
         case DeleteVerdict::InUse:
-            modCommon::msgWarning(inUseText);
-            return false;
+            return {false, inUseText};
         case DeleteVerdict::Allowed:
             break;
         }
@@ -413,7 +410,7 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
         tx.commit();
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
-        return false;
+        return {};
     }
     // The delete stands; a failed re-read only leaves the array for the caller's own reload.
     try {
@@ -421,7 +418,7 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
     }
-    return true;
+    return {true, QString()};
 }
 
 QList<qint64> parseCodeList(const QString& list) {

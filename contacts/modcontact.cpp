@@ -47,7 +47,7 @@ bool checkContactHasOrder(const QString& contactId) {
     }
 }
 
-bool deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode) {
+modClass::DeleteResult deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode) {
     const modClass::SubtreeGuard ordered = [](const QList<qint64>& subtree) {
         return checkContactClassHasOrder(modClass::joinCodeList(subtree)) ? modClass::DeleteVerdict::InUse
                                                                           : modClass::DeleteVerdict::Allowed;

@@ -48,7 +48,7 @@ bool checkClassInOrder(const QString& classCodeList) {
     }
 }
 
-bool deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode) {
+modClass::DeleteResult deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode) {
     const modClass::SubtreeGuard traded = [](const QList<qint64>& subtree) {
         return checkClassInOrder(modClass::joinCodeList(subtree)) ? modClass::DeleteVerdict::InUse
                                                                   : modClass::DeleteVerdict::Allowed;

@@ -352,7 +352,11 @@ void StampNavigator::ClassDelete() {
             parent = modCommon::getNodeKeyId(navTree::key(up)).toInt(&ok);
             if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
         }
-        if (!modStamp::deleteStampClass(*gxStampClass, code, parent)) return;
+        const modClass::DeleteResult deleted = modStamp::deleteStampClass(*gxStampClass, code, parent);
+        if (!deleted.deleted) {
+            if (!deleted.warning.isEmpty()) Msg::warning(deleted.warning);
+            return;
+        }
         {
             const Quiet quiet(this);
             navTree::remove(treSearchRange, key);

@@ -1,6 +1,7 @@
 #include "app/browse/browsehost.h"
 
 #include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
 
 namespace {
 
@@ -26,4 +27,12 @@ bool BrowseHost::itemHasRecord() {
     ItemPane* item = itemPane();
     if (!item) throw noObject();
     return item->hasRecord();
+}
+
+bool confirmItemDelete(const QString& refusal) {
+    if (!refusal.isEmpty()) {
+        Msg::warning(refusal);
+        return false;
+    }
+    return Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) == Msg::Answer::Ok;
 }

@@ -1,8 +1,7 @@
 // The shared database connection and the small query helpers every subsystem uses.
 //
 // All routines here are silent: a failure writes one log line under the routine's own context
-// and answers False, 0 or nothing; the caller decides what to show. The only box is
-// ConnectionOpen's "Database not existed!".
+// and answers False, 0 or nothing; the caller decides what to show.
 #pragma once
 
 #include "app/db/connection.h"
@@ -18,12 +17,15 @@ namespace modCommonDB {
 db::Connection& gConn();
 
 // True when the connection is open afterwards. An open connection answers True at once, on
-// whatever file it is open on. A missing file shows "Database not existed!"; any other failure
-// (wrong password, damaged file, not a data file) is logged without a window. The password never
+// whatever file it is open on. A missing file answers false with nothing shown or logged (the
+// caller warns with missingDataFileText()); any other failure (wrong password, damaged file, not
+// a data file) is logged without a window. The password never
 // reaches the log. An empty password opens an unkeyed file.
 // A file made by an earlier build is brought to the present tables once opened
 // (bringSchemaUpToDate).
 bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password);
+// The warning for a data file that is not there: "Database not existed!".
+QString missingDataFileText();
 // Runs the schema steps an open file needs; a failing step is logged and leaves the file as it
 // was, still usable.
 void bringSchemaUpToDate(db::Connection& conn);

@@ -3,6 +3,7 @@
 #include "tests/testsupport.h"
 
 #include <QFile>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using modCommonDB::gConn;
@@ -22,6 +23,20 @@ protected:
 
 } // namespace
 
+// The tests' message service fails any test that shows a box while the shared connection holds
+// the write lock, so no core can ask or warn inside its transaction unnoticed.
+TEST_F(SharedConnection, TheTestServiceFailsABoxShownInsideATransaction) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    Msg::warning(QStringLiteral("outside"));
+    EXPECT_FALSE(msgs.shown.last().inTransaction);
+    {
+        db::Transaction tx(gConn());
+        EXPECT_NONFATAL_FAILURE(Msg::warning(QStringLiteral("inside")), "box shown inside a transaction: inside");
+    }
+    EXPECT_TRUE(msgs.shown.last().inTransaction);
+}
+
 TEST_F(SharedConnection, OpensOnceAndAnswersTrueWhileOpen) {
     ScriptedMessages msgs;
     ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
@@ -33,15 +48,12 @@ TEST_F(SharedConnection, OpensOnceAndAnswersTrueWhileOpen) {
     EXPECT_TRUE(msgs.shown.isEmpty());
 }
 
-TEST_F(SharedConnection, MissingFileShowsTheOneBox) {
+TEST_F(SharedConnection, AMissingFileIsTheCallersToReport) {
     LogCapture log;
     ScriptedMessages msgs;
     EXPECT_FALSE(modCommonDB::ConnectionOpen(gConn(), dir.file(QStringLiteral("gone.zid")), kTestKey));
-    ASSERT_EQ(msgs.shown.size(), 1);
-    EXPECT_EQ(msgs.shown[0].text, QStringLiteral("Database not existed!"));
-    EXPECT_EQ(msgs.shown[0].icon, Msg::Icon::Warning);
-    EXPECT_EQ(msgs.shown[0].buttons, Msg::Buttons::Ok);
-    EXPECT_EQ(msgs.shown[0].title, Msg::appTitle());
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(modCommonDB::missingDataFileText(), QStringLiteral("Database not existed!"));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("gone.zid"))));
     EXPECT_FALSE(gConn().isOpen());
 }
