@@ -132,7 +132,7 @@ void moveRow(const QString& table, qint32 code, qint32 targetCode, MovePosition 
     // directions: open a gap at the new place, put the row into it, close the gap it left.
     const qint32 s = importantOf(t, code);
     const qint32 target = importantOf(t, targetCode);
-    if (s == target) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    if (s == target) throw AppError::invalidArgument();
     if (position == MovePosition::Before) {
         conn().execute(QStringLiteral("UPDATE ") + t +
                            QStringLiteral(" SET important=important+1 WHERE important>=?"),

@@ -137,18 +137,11 @@ QString getClassName(const XArray& array, const QString& code) {
 }
 
 bool checkClassNameExist(const QString& table, const QString& name) {
-    static const QString ctx = QStringLiteral("modClass.checkClassNameExist()");
-    try {
-        const QString t = requireClassTable(table);
-        return conn()
-            .scalar(QStringLiteral("SELECT class_name FROM ") + t +
-                        QStringLiteral(" WHERE class_name=? LIMIT 1"),
-                    {name})
-            .isValid();
-    } catch (const std::exception& e) {
-        modCommon::logError(ctx, e);
-        return false;
-    }
+    return modCommonDB::existsOr(false, QStringLiteral("modClass.checkClassNameExist()"), [&] {
+        return SqlText(QStringLiteral("SELECT 1 FROM ") + requireClassTable(table) +
+                           QStringLiteral(" WHERE class_name=?"),
+                       {name});
+    });
 }
 
 qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn) {
@@ -211,7 +204,7 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
     case Position::Before:
     case Position::After:
         // The root has no siblings.
-        if (isRoot) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+        if (isRoot) throw AppError::invalidArgument();
         change.parentCode = chosen.parentCode;
         change.level = chosen.level;
         change.important = chosen.important + (position == Position::After ? 1 : 0);
@@ -273,7 +266,7 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     db::Connection& c = conn();
     db::Transaction tx(c);
     if (!canMoveClass(t, code, targetCode, position))
-        throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+        throw AppError::invalidArgument();
     ClassRow moved;
     readClass(t, code, moved);
     ClassRow target; // the root when targetCode is 0: level 0
@@ -422,12 +415,12 @@ DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, 
 }
 
 QList<qint64> parseCodeList(const QString& list) {
-    if (list.isEmpty()) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    if (list.isEmpty()) throw AppError::invalidArgument();
     QList<qint64> codes;
     for (const QString& part : list.split(QLatin1Char(','))) {
         bool ok = false;
         const qint64 code = part.toLongLong(&ok);
-        if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+        if (!ok) throw AppError::typeMismatch();
         codes.append(code);
     }
     return codes;

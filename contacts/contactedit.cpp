@@ -95,13 +95,8 @@ Check checkInput(const ContactInput& in) {
 SaveResult saveContact(const ContactInput& in) {
     SaveResult result;
     result.contactId = in.contactId;
-    const Check check = checkInput(in);
-    if (check.focus != Focus::None) {
-        result.focus = check.focus;
-        result.warning = check.warning;
-        result.question = check.question;
-        return result;
-    }
+    static_cast<Check&>(result) = checkInput(in);
+    if (result.focus != Focus::None) return result;
 
     const bool isNew = in.actionMode == kModeNew;
     if (!isNew && in.actionMode != kModeModify) {

@@ -53,13 +53,13 @@ struct Check {
 };
 Check checkInput(const ContactInput& in);
 
-struct SaveResult {
+// Not saved: the check's focus and question, or the warning of a check or of a refusal found
+// inside the transaction, which the pane shows once it is closed. Yes to the question saves
+// again, confirmed.
+struct SaveResult : Check {
     bool saved = false;   // false: refused or declined; nothing was written
     bool written = false; // the contact's fields were written (the lists must follow)
     QString contactId;    // the saved contact; a new contact's new id
-    Focus focus = Focus::None;
-    QString warning;      // not saved: the refusal the pane shows once the transaction is closed
-    QString question;     // not saved: the pane asks it (Yes/No); Yes saves again, confirmed
 };
 // Checks and saves in one transaction on the shared connection. Refusals and questions answer
 // saved=false and write nothing; failures throw after the rollback.

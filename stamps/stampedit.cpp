@@ -46,7 +46,7 @@ bool validPrice(const QString& text, double* number = nullptr) {
 
 double priceOf(const QString& text) {
     double d = 0;
-    if (!validPrice(text, &d)) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!validPrice(text, &d)) throw AppError::typeMismatch();
     return d;
 }
 
@@ -142,13 +142,8 @@ SaveResult saveStamp(const StampInput& in) {
         result.warning = kNoCurrentSet;
         return result;
     }
-    const Check check = checkInput(in);
-    if (check.focus != Focus::None) {
-        result.focus = check.focus;
-        result.warning = check.warning;
-        result.question = check.question;
-        return result;
-    }
+    static_cast<Check&>(result) = checkInput(in);
+    if (result.focus != Focus::None) return result;
 
     if (!isNew && in.actionMode != kModeModify) {
         // Nothing to write: an idle pane saves successfully.

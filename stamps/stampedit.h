@@ -88,13 +88,13 @@ struct ThemeChanges {
 };
 ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool newStamp);
 
-struct SaveResult {
+// Not saved: the check's focus and question, or the warning of a check or of a refusal found
+// inside the transaction, which the pane shows once it is closed. Yes to the question saves
+// again, confirmed.
+struct SaveResult : Check {
     bool saved = false;    // false: refused, or declined; nothing was written
     bool written = false;  // the stamp row or its prices were written (the lists must follow)
     QString stampId;       // the saved stamp; a new stamp's new id
-    Focus focus = Focus::None;
-    QString warning;       // not saved: the refusal the pane shows once the transaction is closed
-    QString question;      // not saved: the pane asks it (Yes/No); Yes saves again, confirmed
 };
 // Checks and saves in one transaction on the shared connection. A new stamp is refused before
 // the checks when no quotation set is current. Refusals and questions answer saved=false and

@@ -3,29 +3,21 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 
-namespace {
-
-AppError noObject() {
-    return AppError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
-} // namespace
-
 QString BrowseHost::navClassCode() {
     NavigatorPane* nav = navPane();
-    if (!nav) throw noObject();
+    if (!nav) throw AppError::objectNotSet();
     return nav->classCode();
 }
 
 bool BrowseHost::navIsClassNode() {
     NavigatorPane* nav = navPane();
-    if (!nav) throw noObject();
+    if (!nav) throw AppError::objectNotSet();
     return nav->IsClassNode();
 }
 
 bool BrowseHost::itemHasRecord() {
     ItemPane* item = itemPane();
-    if (!item) throw noObject();
+    if (!item) throw AppError::objectNotSet();
     return item->hasRecord();
 }
 

@@ -143,4 +143,16 @@ bool checkFieldValueExist(const QString& table, const QString& field, const QStr
                            exclusionIsText) != 0;
 }
 
+bool existsOr(bool unknown, const QString& context, const std::function<SqlText()>& query) {
+    try {
+        const SqlText select = query();
+        return gConn()
+                   .scalar(QStringLiteral("SELECT EXISTS(") + select.text + QLatin1Char(')'), select.params)
+                   .toLongLong() != 0;
+    } catch (const std::exception& e) {
+        modCommon::logError(context, e);
+        return unknown;
+    }
+}
+
 } // namespace modCommonDB

@@ -6,9 +6,11 @@
 
 #include "app/db/connection.h"
 #include "app/db/recordset.h"
+#include "app/db/sqltext.h"
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace modCommonDB {
 
@@ -50,5 +52,11 @@ qint32 getCountByField(const QString& table, const QString& field, const QString
 bool checkFieldValueExist(const QString& table, const QString& field, const QString& value, bool valueIsText,
                           bool withExclusion = false, const QString& exclusionField = QString(),
                           const QVariant& exclusionValue = QVariant(), bool exclusionIsText = false);
+
+// The shape of the check functions: whether the query (a SELECT, built by query so that a text
+// that is no number fails inside the check) finds any row, on the shared connection. When it
+// cannot answer, the failure is logged under context and the answer is `unknown`: the checks in
+// front of a delete answer "in use", so nothing is deleted on a guess.
+bool existsOr(bool unknown, const QString& context, const std::function<SqlText()>& query);
 
 } // namespace modCommonDB

@@ -1,3 +1,4 @@
+#include "app/core/apperror.h"
 #include "app/db/modcommondb.h"
 #include "tests/app/db/dbtestsupport.h"
 #include "tests/testsupport.h"
@@ -56,6 +57,31 @@ TEST_F(SharedConnection, AMissingFileIsTheCallersToReport) {
     EXPECT_EQ(modCommonDB::missingDataFileText(), QStringLiteral("Database not existed!"));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("gone.zid"))));
     EXPECT_FALSE(gConn().isOpen());
+}
+
+TEST_F(SharedConnection, ExistsOrAnswersTheQueryOrTheUnknownAnswerWithALogLine) {
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    gConn().execute(QStringLiteral("CREATE TABLE tProbe (name TEXT, n INTEGER)"));
+    gConn().execute(QStringLiteral("INSERT INTO tProbe VALUES ('0', 0)"));
+    const auto probe = [](const QString& where, const QVariantList& params) {
+        return [=] { return SqlText(QStringLiteral("SELECT 1 FROM tProbe WHERE ") + where, params); };
+    };
+    LogCapture log;
+    for (bool unknown : {false, true}) {
+        // A row whose values read as zero is a row all the same.
+        EXPECT_TRUE(modCommonDB::existsOr(unknown, QStringLiteral("probe"), probe(QStringLiteral("n=?"), {0})));
+        EXPECT_FALSE(modCommonDB::existsOr(unknown, QStringLiteral("probe"), probe(QStringLiteral("n=?"), {1})));
+        EXPECT_EQ(modCommonDB::existsOr(unknown, QStringLiteral("probe.failed()"),
+                                        probe(QStringLiteral("missing=?"), {1})),
+                  unknown);
+        EXPECT_EQ(modCommonDB::existsOr(unknown, QStringLiteral("probe.thrown()"),
+                                        []() -> SqlText { throw AppError::typeMismatch(); }),
+                  unknown);
+    }
+    EXPECT_TRUE(log.text().contains(QStringLiteral("probe.failed()")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("probe.thrown()")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Type mismatch")));
+    EXPECT_FALSE(gConn().inTransaction());
 }
 
 TEST_F(SharedConnection, WrongPasswordIsLoggedWithoutWindowOrPassword) {
