@@ -6,6 +6,7 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/db/ids.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
@@ -17,6 +18,16 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// A new row found no code left in the user's range; the row's transaction is closed by now.
+bool idRangeFull() {
+    modCommon::msgWarning(modStamp::idLimitText());
+    return false;
+}
+
+} // namespace
 
 frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBaseInfoItem"));
@@ -117,11 +128,11 @@ bool frmBaseInfoItem::Save() {
         case ModeNew:
         case ModeSaveNew:
             code = modBaseInfo::appendRow(m_table, name);
-            if (code == 0) return false;
+            if (code == 0) return idRangeFull();
             break;
         case ModeInsert:
             code = modBaseInfo::insertRowBefore(m_table, name, m_frm->classCode().toInt());
-            if (code == 0) return false;
+            if (code == 0) return idRangeFull();
             break;
         case ModeRename:
             code = m_frm->classCode().toInt();

@@ -3,6 +3,7 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
@@ -297,6 +298,10 @@ bool frmClass::cmdOk_Click() {
         return true;
     }
     if (!chosen) return false;
+    // Asked before the write's transaction opens: the user may take his time over the box.
+    if (m_mode == ModeNew && modClass::checkClassNameExist(m_table, name) &&
+        Msg::question(gLang().Q_CLASS_NAME_EXIST, Msg::Buttons::YesNo) != Msg::Answer::Yes)
+        return false;
 
     // The write: one transaction inside modClass; nothing of it stays when it throws.
     modClass::ClassChange change;
@@ -323,7 +328,10 @@ bool frmClass::cmdOk_Click() {
         modCommon::reportError(ctx, e);
         return false;
     }
-    if (!change.written) return false;
+    if (!change.written) {
+        if (!change.warning.isEmpty()) modCommon::msgWarning(change.warning);
+        return false;
+    }
 
     // Committed: the array and the caller's trees follow. A failure from here on is reported,
     // and the dialog still closes, since the change itself stands.

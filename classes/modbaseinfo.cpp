@@ -28,7 +28,7 @@ qint32 importantOf(const QString& table, qint32 code) {
     return qint32(v.toLongLong());
 }
 
-// The next code of the user's range: 0 when none is left (the allocation has told the user).
+// The next code of the user's range: 0 when none is left, for the window to warn about.
 qint32 newCode(const QString& table) {
     const qint32 code = modStamp::getNewId(table, QStringLiteral("class_code"));
     if (code == -1) return 0;
@@ -132,7 +132,7 @@ void moveRow(const QString& table, qint32 code, qint32 targetCode, MovePosition 
     // directions: open a gap at the new place, put the row into it, close the gap it left.
     const qint32 s = importantOf(t, code);
     const qint32 target = importantOf(t, targetCode);
-    if (s == target) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    if (s == target) throw AppError::invalidArgument();
     if (position == MovePosition::Before) {
         conn().execute(QStringLiteral("UPDATE ") + t +
                            QStringLiteral(" SET important=important+1 WHERE important>=?"),

@@ -35,7 +35,8 @@ enum class NameCheck { Ok, Empty, Duplicate };
 NameCheck checkName(const QString& table, const QString& name, bool newRow);
 
 // A new row at the end of the list; the new code, or 0 when no code is left in the user's range
-// (the allocation has said so). Throws when the code cannot be read.
+// (nothing shown: the window warns with modStamp::idLimitText()). Throws when the code cannot be
+// read.
 qint32 appendRow(const QString& table, const QString& name);
 // A new row before the row beforeCode, which moves down one place with all rows after it.
 qint32 insertRowBefore(const QString& table, const QString& name, qint32 beforeCode);

@@ -3,7 +3,6 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
@@ -138,18 +137,11 @@ QString getClassName(const XArray& array, const QString& code) {
 }
 
 bool checkClassNameExist(const QString& table, const QString& name) {
-    static const QString ctx = QStringLiteral("modClass.checkClassNameExist()");
-    try {
-        const QString t = requireClassTable(table);
-        return conn()
-            .scalar(QStringLiteral("SELECT class_name FROM ") + t +
-                        QStringLiteral(" WHERE class_name=? LIMIT 1"),
-                    {name})
-            .isValid();
-    } catch (const std::exception& e) {
-        modCommon::logError(ctx, e);
-        return false;
-    }
+    return modCommonDB::existsOr(false, QStringLiteral("modClass.checkClassNameExist()"), [&] {
+        return SqlText(QStringLiteral("SELECT 1 FROM ") + requireClassTable(table) +
+                           QStringLiteral(" WHERE class_name=?"),
+                       {name});
+    });
 }
 
 qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn) {
@@ -191,11 +183,11 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
     db::Connection& c = conn();
     db::Transaction tx(c);
     ClassChange change;
-    if (checkClassNameExist(t, name) &&
-        Msg::question(gLang().Q_CLASS_NAME_EXIST, Msg::Buttons::YesNo) != Msg::Answer::Yes)
-        return change;
     const qint32 code = modStamp::getNewId(t, QStringLiteral("class_code"));
-    if (code == -1) return change; // the allocation has told the user
+    if (code == -1) {
+        change.warning = modStamp::idLimitText();
+        return change;
+    }
     if (code <= 0)
         throw AppError(3021, QStringLiteral("No class code could be allocated in ") + t + QLatin1Char('.'));
 
@@ -212,7 +204,7 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
     case Position::Before:
     case Position::After:
         // The root has no siblings.
-        if (isRoot) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+        if (isRoot) throw AppError::invalidArgument();
         change.parentCode = chosen.parentCode;
         change.level = chosen.level;
         change.important = chosen.important + (position == Position::After ? 1 : 0);
@@ -274,7 +266,7 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     db::Connection& c = conn();
     db::Transaction tx(c);
     if (!canMoveClass(t, code, targetCode, position))
-        throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+        throw AppError::invalidArgument();
     ClassRow moved;
     readClass(t, code, moved);
     ClassRow target; // the root when targetCode is 0: level 0
@@ -378,8 +370,8 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
     return guard ? guard(codes) : DeleteVerdict::Allowed;
 }
 
-bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
-                 const SubtreeGuard& guard, const QString& inUseText) {
+DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
+                         const SubtreeGuard& guard, const QString& inUseText) {
     static const QString ctx = QStringLiteral("modClass.deleteClass()");
     // The parent is taken from the stored row, which cannot disagree with the table.
     Q_UNUSED(parentCode);
@@ -390,11 +382,9 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
             throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
         switch (checkDeleteClass(t, array, classCode, guard)) {
         case DeleteVerdict::Protected:
-            modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
-            return false;
+            return {false, gLang().ERR_CANT_DELETE_SYSINFO};
         case DeleteVerdict::InUse:
-            modCommon::msgWarning(inUseText);
-            return false;
+            return {false, inUseText};
         case DeleteVerdict::Allowed:
             break;
         }
@@ -413,7 +403,7 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
         tx.commit();
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
-        return false;
+        return {};
     }
     // The delete stands; a failed re-read only leaves the array for the caller's own reload.
     try {
@@ -421,16 +411,16 @@ bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 p
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
     }
-    return true;
+    return {true, QString()};
 }
 
 QList<qint64> parseCodeList(const QString& list) {
-    if (list.isEmpty()) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    if (list.isEmpty()) throw AppError::invalidArgument();
     QList<qint64> codes;
     for (const QString& part : list.split(QLatin1Char(','))) {
         bool ok = false;
         const qint64 code = part.toLongLong(&ok);
-        if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+        if (!ok) throw AppError::typeMismatch();
         codes.append(code);
     }
     return codes;

@@ -89,17 +89,19 @@ bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection&
 enum class Position { LastChild = 0, Before = 1, After = 2 };
 
 struct ClassChange {
-    bool written = false; // false: nothing was stored (declined, no code left)
+    bool written = false; // false: nothing was stored (no code left)
     qint32 code = 0;      // the new or changed class
     qint32 parentCode = 0;
     qint32 level = 0;
     qint32 important = 0;
     qint32 oldParentCode = 0; // moves: the parent before the move
+    QString warning;          // not written: the refusal the window shows (the transaction is closed)
 };
 
 // Adds the class `name` relative to the class chosenCode (0: the root, which takes only
-// LastChild). When the name exists it asks Q_CLASS_NAME_EXIST (Yes/No); No stores nothing. When
-// no code is left in the user's range (the allocation has said so) nothing is stored either.
+// LastChild). Names are not unique: the window asks Q_CLASS_NAME_EXIST (checkClassNameExist)
+// before it calls this, so the user never reads a question while the write lock is held. When no
+// code is left in the user's range nothing is stored and `warning` holds modStamp::idLimitText().
 ClassChange addClass(const QString& table, const QString& name, qint32 chosenCode, Position position);
 // Gives the class a new name; names are not unique and are not tested.
 ClassChange renameClass(const QString& table, qint32 code, const QString& name);
@@ -126,14 +128,21 @@ using SubtreeGuard = std::function<DeleteVerdict(const QList<qint64>& subtree)>;
 DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode,
                                const SubtreeGuard& guard);
 
+// What a class delete did: deleted, or refused with the warning the window shows (empty when a
+// failure was logged instead).
+struct DeleteResult {
+    bool deleted = false;
+    QString warning;
+};
+
 // Deletes the class with its whole subtree when checkDeleteClass allows it; a Protected verdict
-// shows ERR_CANT_DELETE_SYSINFO and an InUse verdict shows inUseText, as warnings. The caller
-// has asked Q_CLASS_DELETE_CONFIRM. What is filed in the deleted classes goes with them through
-// the data file's cascades. The array is read afresh from the table before the subtree is taken
-// from it and again after the commit, so it is current either way. Failures are logged under
-// "modClass.deleteClass()" (no window) and answer false; the table keeps its rows.
-bool deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
-                 const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString());
+// answers ERR_CANT_DELETE_SYSINFO and an InUse verdict inUseText as the warning, nothing shown.
+// The caller has asked Q_CLASS_DELETE_CONFIRM. What is filed in the deleted classes goes with them
+// through the data file's cascades. The array is read afresh from the table before the subtree is
+// taken from it and again after the commit, so it is current either way. Failures are logged
+// under "modClass.deleteClass()" (no window) and answer not deleted; the table keeps its rows.
+DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
+                         const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString());
 
 // --- Code lists ---------------------------------------------------------------------------------
 // A class code list is codes joined by "," without blanks. Parsing refuses anything that is not a

@@ -57,7 +57,7 @@ QTreeWidgetItem* find(QTreeWidget* tree, const QString& key) {
 QTreeWidgetItem* add(QTreeWidget* tree, const QString& relativeKey, Place place, const QString& key,
                      const QString& text, const QString& image, const QString& selectedImage,
                      const QVariant& tag) {
-    if (!tree) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!tree) throw AppError::objectNotSet();
     if (find(tree, key)) throw AppError(35602, QStringLiteral("Key is not unique in collection: ") + key);
     QTreeWidgetItem* node = makeNode(key, text, image, selectedImage, tag);
     if (place == Place::Top) {
@@ -282,7 +282,7 @@ void initPublishDateTree(QTreeWidget* tree) {
     const qint32 begin = gAppInfo().PublishYearBegin;
     const qint32 end = gAppInfo().PublishYearEnd;
     const auto fits = [](qint32 v) { return v >= -32768 && v <= 32767; };
-    if (!fits(begin) || !fits(end)) throw AppError(6, QStringLiteral("Overflow"));
+    if (!fits(begin) || !fits(end)) throw AppError::overflow();
     initPublishDateTree(tree, qint16(begin), qint16(end));
 }
 

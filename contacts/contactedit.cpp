@@ -3,7 +3,6 @@
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
-#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
@@ -22,9 +21,8 @@ namespace {
 const QString kContactGone = QStringLiteral("记录不存在！");
 const QString kContactTraded = QStringLiteral("该联系人有交易单据记录，不能删除!");
 
-Focus refuse(const QString& text, Focus focus) {
-    modCommon::msgWarning(text);
-    return focus;
+Check refuse(const QString& text, Focus focus) {
+    return {focus, text, QString()};
 }
 
 // The two one-digit codes read "0" or "1" and nothing else: a list with no choice, or a value
@@ -80,7 +78,7 @@ const QStringList& textColumns() {
     return columns;
 }
 
-Focus checkInput(const ContactInput& in) {
+Check checkInput(const ContactInput& in) {
     const clsLangChs& lang = gLang();
     if (in.className.trimmed().isEmpty()) return refuse(lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class);
     // Blanks alone are no name: the save would store it empty. An empty name has no duplicate
@@ -88,17 +86,16 @@ Focus checkInput(const ContactInput& in) {
     const QString name = in.texts.value(QStringLiteral("contact_name")).trimmed();
     const bool testName = !name.isEmpty() && (in.actionMode == kModeNew ||
                                               (in.actionMode == kModeModify && name != in.nameLoaded.trimmed()));
-    if (testName && modContact::checkContactNameExist(name) &&
-        Msg::question(lang.Q_CONTACT_NAME_EXIST, Msg::Buttons::YesNo) != Msg::Answer::Yes)
-        return Focus::ContactName;
+    if (testName && !in.duplicateNameConfirmed && modContact::checkContactNameExist(name))
+        return {Focus::ContactName, QString(), lang.Q_CONTACT_NAME_EXIST};
     if (name.isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::ContactName);
-    return Focus::None;
+    return {};
 }
 
 SaveResult saveContact(const ContactInput& in) {
     SaveResult result;
     result.contactId = in.contactId;
-    result.focus = checkInput(in);
+    static_cast<Check&>(result) = checkInput(in);
     if (result.focus != Focus::None) return result;
 
     const bool isNew = in.actionMode == kModeNew;
@@ -112,7 +109,10 @@ SaveResult saveContact(const ContactInput& in) {
     if (isNew) {
         db::Transaction tx(conn);
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tContact"), QStringLiteral("contact_id"));
-        if (id == -1) return result; // the range is used up; the warning has been shown
+        if (id == -1) {
+            result.warning = modStamp::idLimitText();
+            return result;
+        }
         if (id <= 0) throw AppError(3021, QStringLiteral("No contact id could be allocated."));
         QVariantMap row = rowValues(in);
         row.insert(QStringLiteral("contact_id"), id);
@@ -132,13 +132,13 @@ SaveResult saveContact(const ContactInput& in) {
     }
     // A contact deleted since the dialog opened leaves the pane without an id.
     if (in.contactId.trimmed().isEmpty()) {
-        modCommon::msgWarning(kContactGone);
+        result.warning = kContactGone;
         return result;
     }
     const qint64 contact = modCommon::toWholeNumber(in.contactId);
     db::Transaction tx(conn);
     if (!conn.scalar(QStringLiteral("SELECT contact_id FROM tContact WHERE contact_id=?"), {contact}).isValid()) {
-        modCommon::msgWarning(kContactGone);
+        result.warning = kContactGone;
         return result;
     }
     QVariantMap row;
@@ -154,20 +154,16 @@ SaveResult saveContact(const ContactInput& in) {
     return result;
 }
 
-bool deleteContact(const QString& contactId) {
-    const qint64 contact = modCommon::toWholeNumber(contactId);
-    if (!modQuotation::canDeleteInfo(contact)) {
-        modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
-        return false;
-    }
-    if (modContact::checkContactHasOrder(contactId)) {
-        modCommon::msgWarning(kContactTraded);
-        return false;
-    }
-    if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return false;
+QString deleteRefusal(const QString& contactId) {
+    if (!modQuotation::canDeleteInfo(modCommon::toWholeNumber(contactId))) return gLang().ERR_CANT_DELETE_SYSINFO;
+    if (modContact::checkContactHasOrder(contactId)) return kContactTraded;
+    return QString();
+}
+
+void deleteContact(const QString& contactId) {
     // The data file refuses the delete of a contact an order names, should one have come since.
-    gConn().execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=?"), {contact});
-    return true;
+    gConn().execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=?"),
+                    {modCommon::toWholeNumber(contactId)});
 }
 
 } // namespace contactEdit

@@ -1,8 +1,9 @@
 // Saving and deleting one contact, free of widgets: the input check in its fixed order, the save
 // of the tContact row with its picture, and the delete with its refusals.
 //
-// The editable contact pane gathers what it shows into a ContactInput and hands it here;
-// messages and questions go through the message service, so tests answer them without a window.
+// The editable contact pane gathers what it shows into a ContactInput and hands it here. Nothing
+// here shows a box or asks: each refusal comes back as its text, and a question as the text the
+// pane asks before it saves again, so no box is ever up while a transaction is open.
 //
 // One save is one transaction (the row and its picture). A failure rolls it back and throws for
 // the caller's error tail, which keeps the user's input in place.
@@ -34,6 +35,7 @@ struct ContactInput {
     QString classCode;     // the class box's tag
     QString className;     // as the class box shows it
     QString nameLoaded;    // the name box's tag
+    bool duplicateNameConfirmed = false; // the user answered Yes to Q_CONTACT_NAME_EXIST
     QMap<QString, QString> texts; // column -> text, for textColumns()
     QString sex;              // the list position: "0" female, "1" male, "-1" none chosen
     QString postAddressIndex; // "0" the home address, "1" the business address
@@ -41,24 +43,34 @@ struct ContactInput {
     stampEdit::PictureState picture;
 };
 
-// The first check that fails shows its warning (or, for a duplicate name, its question answered
-// No) and names the box to focus; Focus::None when the input may be saved. The name is judged
-// trimmed, as it is stored.
-Focus checkInput(const ContactInput& in);
+// The first check that fails: the box to focus with the warning to show, or, for a duplicate name
+// not yet confirmed, the question Q_CONTACT_NAME_EXIST (Yes/No). Focus::None when the input may
+// be saved. The name is judged trimmed, as it is stored.
+struct Check {
+    Focus focus = Focus::None;
+    QString warning;
+    QString question;
+};
+Check checkInput(const ContactInput& in);
 
-struct SaveResult {
+// Not saved: the check's focus and question, or the warning of a check or of a refusal found
+// inside the transaction, which the pane shows once it is closed. Yes to the question saves
+// again, confirmed.
+struct SaveResult : Check {
     bool saved = false;   // false: refused or declined; nothing was written
     bool written = false; // the contact's fields were written (the lists must follow)
     QString contactId;    // the saved contact; a new contact's new id
-    Focus focus = Focus::None;
 };
-// Checks and saves in one transaction on the shared connection. Refusals and declined questions
-// answer saved=false; failures throw after the rollback.
+// Checks and saves in one transaction on the shared connection. Refusals and questions answer
+// saved=false and write nothing; failures throw after the rollback.
 SaveResult saveContact(const ContactInput& in);
 
-// Refuses a shipped contact to everyone but the built-in administrator and a contact named by
-// any order, asks Q_ITEM_DELETE_CONFIRM, then deletes the contact with its picture. True when
-// deleted; failures throw.
-bool deleteContact(const QString& contactId);
+// Why the contact may not be deleted: ERR_CANT_DELETE_SYSINFO for a shipped contact and anyone
+// but the built-in administrator, "该联系人有交易单据记录，不能删除!" for a contact named by any
+// order; "" when it may. The pane shows the refusal or asks Q_ITEM_DELETE_CONFIRM before
+// deleteContact.
+QString deleteRefusal(const QString& contactId);
+// Deletes the contact with its picture. Failures throw.
+void deleteContact(const QString& contactId);
 
 } // namespace contactEdit

@@ -107,7 +107,11 @@ bool ContactItemTab::ItemSave() {
     try {
         // What leaving the birthday box would have done: a save from the tool bar takes no focus.
         if (!m_readOnly) dateBox::normalize(txtBirthday);
-        const contactEdit::SaveResult r = contactEdit::saveContact(editInput());
+        contactEdit::ContactInput in = editInput();
+        const auto r = saveAsking<contactEdit::SaveResult>([&in](bool confirmed) {
+            in.duplicateNameConfirmed = confirmed;
+            return contactEdit::saveContact(in);
+        });
         HasValidate = r.focus == contactEdit::Focus::None;
         if (!r.saved) {
             focusBox(r.focus);
@@ -130,7 +134,9 @@ bool ContactItemTab::ItemSave() {
 void ContactItemTab::ItemDelete() {
     try {
         if (IDCurr.trimmed().isEmpty()) return;
-        if (contactEdit::deleteContact(IDCurr)) emit ItemChange(false, int(::ActionMode::Deleted));
+        if (!confirmItemDelete(contactEdit::deleteRefusal(IDCurr))) return;
+        contactEdit::deleteContact(IDCurr);
+        emit ItemChange(false, int(::ActionMode::Deleted));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("ContactItemTab.ItemDelete()"), e);
     }

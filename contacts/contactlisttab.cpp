@@ -19,10 +19,6 @@ QString ctx(const char* procedure) {
     return QStringLiteral("ContactListTab.") + QLatin1String(procedure);
 }
 
-AppError noObject() {
-    return AppError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 } // namespace
 
 ContactListTab::ContactListTab(QWidget* parent) : QWidget(parent) {
@@ -68,7 +64,7 @@ int ContactListTab::idField() const {
 
 void ContactListTab::RefreshList(bool blnReGet, ActionMode mode) {
     try {
-        if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw noObject();
+        if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw AppError::objectNotSet();
         ContactNavigator* nav = m_host->browseNav();
         ContactItemTab* item = m_host->browseItem();
         tabMain->setCurrentIndex(0);

@@ -233,7 +233,11 @@ void ContactNavigator::ClassDelete() {
         if (QTreeWidgetItem* up = node->parent())
             parent = qint32(modCommon::toWholeNumber(modCommon::getNodeKeyId(navTree::key(up))));
         // Refused (a shipped class, contacts with orders) or failed: both trees stay as they are.
-        if (!modContact::deleteContactClass(*gxContactClass, code, parent)) return;
+        const modClass::DeleteResult deleted = modContact::deleteContactClass(*gxContactClass, code, parent);
+        if (!deleted.deleted) {
+            if (!deleted.warning.isEmpty()) Msg::warning(deleted.warning);
+            return;
+        }
         {
             const Quiet quiet(this);
             navTree::remove(treSearchRange, key);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "classes/modclass.h"
 
 #include <QString>
 
@@ -23,7 +24,8 @@ bool checkContactNameExist(const QString& name);
 bool checkContactHasOrder(const QString& contactId);
 
 // Deletes a contact class with its subtree and its contacts (modClass::deleteClass): refused
-// when a contact of the subtree has an order, with "此类别下的联系人有交易记录，不能删除!".
-bool deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode);
+// when a contact of the subtree has an order, with the warning
+// "此类别下的联系人有交易记录，不能删除!".
+modClass::DeleteResult deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode);
 
 } // namespace modContact

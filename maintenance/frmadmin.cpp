@@ -56,8 +56,13 @@ void frmAdmin::cmdInitData_Click() {
         bool done = false;
         {
             WaitCursor wait;
-            // One transaction; a failure has been shown and nothing was changed.
-            done = modCommonDB::initData(modCommonDB::gConn());
+            // One transaction; a failure changed nothing and is shown once it is rolled back.
+            try {
+                modCommonDB::initData(modCommonDB::gConn());
+                done = true;
+            } catch (const std::exception& e) {
+                modCommon::reportError(QStringLiteral("modCommonDB.initData()"), e);
+            }
             if (done && m_host.reloadData) m_host.reloadData();
         }
         if (!done) return;

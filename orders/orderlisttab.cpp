@@ -18,10 +18,6 @@ QString ctx(const char* procedure) {
     return QStringLiteral("OrderListTab.") + QLatin1String(procedure);
 }
 
-AppError noObject() {
-    return AppError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 } // namespace
 
 OrderListTab::OrderListTab(QWidget* parent) : QWidget(parent) {
@@ -60,7 +56,7 @@ int OrderListTab::keyField() const {
 }
 
 void OrderListTab::setOrderToolStatus(ToolHost* host) {
-    if (!host || !host->abMain()) throw noObject();
+    if (!host || !host->abMain()) throw AppError::objectNotSet();
     ActionBar* bar = host->abMain();
     const bool has = host->itemHasRecord();
     for (const char* key : {"miItemNew", "miItemNewCopy", "miItemModify", "miItemDelete", "miItemView"}) {
@@ -72,7 +68,7 @@ void OrderListTab::setOrderToolStatus(ToolHost* host) {
 
 void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
     try {
-        if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw noObject();
+        if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw AppError::objectNotSet();
         OrderNavigator* nav = m_host->browseNav();
         OrderViewPane* item = m_host->browseItem();
         tabMain->setCurrentIndex(0);

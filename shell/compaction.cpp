@@ -73,6 +73,7 @@ bool CompactDB(const CompactHook& afterCopy) {
     }
 
     const bool reopened = modCommonDB::ConnectionOpen(conn, dataFile, password);
+    if (!reopened && !QFileInfo(dataFile).isFile()) Msg::warning(modCommonDB::missingDataFileText());
     if (!reopened)
         modCommon::logError(ctx, AppError(3704, QStringLiteral("The data file could not be opened again.")));
     wait.release();

@@ -96,11 +96,10 @@ void frmLogin::Form_Load() {
         db::Connection& conn = modCommonDB::gConn();
         const QString file = gAppInfo().MainDataFile;
         if (!modCommonDB::ConnectionOpen(conn, file, db::currentFormatPassword())) {
-            // A missing file has been reported by ConnectionOpen itself.
             if (QFileInfo::exists(file))
                 refuseLogin(QStringLiteral("数据文件无法打开：它可能已损坏，或不是本程序的数据文件。\r\n") + file);
             else
-                refuseLogin(QString());
+                refuseLogin(modCommonDB::missingDataFileText());
             return;
         }
         cboUser->addItems(Login::listUsers(conn));

@@ -171,7 +171,7 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
     const QVariantMap values = m_pending;
     // Whatever happens below, the row is no longer pending: a refused row shows its stored values.
     discardPending();
-    if (!m_rows) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!m_rows) throw AppError::objectNotSet();
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         if (kindOf(it.key()) == Kind::ReadOnly)
             throw AppError(5, QStringLiteral("The column %1 cannot be written.").arg(it.key()));

@@ -96,7 +96,7 @@ void BatchListPane::Init(StampNavigator* nav) {
     m_nav = nav;
     tabMain->setTabText(0, QStringLiteral("查询结果(0)"));
     m_red = modCommon::toQColor(255);
-    if (!m_columns) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!m_columns) throw AppError::objectNotSet();
     modTrueDBGrid::setColumns(tdgList, *m_columns);
     tdgList->setEditable(true);
     tdgList->setCellStyler([this](int row, int column, CellStyle& style) { return cellStyle(row, column, style); });
@@ -111,7 +111,7 @@ void BatchListPane::setCurrTab(int tab) {
 
 void BatchListPane::RefreshList(bool blnReGet, ActionMode) {
     try {
-        if (!m_nav) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+        if (!m_nav) throw AppError::objectNotSet();
         tabMain->setCurrentIndex(0);
         // A row the data file refuses is reported by save(); the new choice is listed all the same.
         // What is still in an open cell editor belongs to the row written.

@@ -6,6 +6,7 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
@@ -160,8 +161,11 @@ bool frmQuotationItem::ItemSave() {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;
             const qint32 id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom);
-            // -1: the id range is used up and the warning has been shown.
-            if (id == -1) return false;
+            // -1: the id range is used up; the set's transaction is closed before the warning.
+            if (id == -1) {
+                modCommon::msgWarning(modStamp::idLimitText());
+                return false;
+            }
             if (id <= 0) throw AppError(3021, QStringLiteral("No new quotation set id could be read."));
             m_caller->CurrCode = id;
         } else if (m_mode == 1 && ItemChanged()) {

@@ -1,6 +1,7 @@
 #include "stamps/picturepair.h"
 
 #include "app/core/errortail.h"
+#include "app/core/modcommon.h"
 #include "app/ui/telvonpicturebox.h"
 #include "stamps/stampedit.h"
 
@@ -35,7 +36,10 @@ void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray
 bool takeFile(const QString& fileName, TelvonPictureBox* small, TelvonPictureBox* big, QByteArray& data,
               QString& ext) {
     const stampEdit::PictureFile picture = stampEdit::readPictureFile(fileName);
-    if (!picture.ok) return false;
+    if (!picture.ok) {
+        modCommon::msgWarning(picture.warning);
+        return false;
+    }
     small->LoadData(picture.bytes, fileName);
     big->LoadData(picture.bytes, fileName);
     data = picture.bytes;

@@ -44,8 +44,8 @@ QList<QuotationSet> listSets(db::Connection& conn);
 
 // A new set with the date and remark exactly as typed and one price row per stamp: a copy of
 // every price row of copyFrom (> 0), or 0 and 0 for every stamp of tStamp (copyFrom 0). All or
-// nothing. Answers the new id; -1 when the user's id range is used up (the warning has been
-// shown) and 0 when no id could be read (logged); nothing is written then. The date must not be
+// nothing. Answers the new id; -1 when the user's id range is used up (the window warns with
+// modStamp::idLimitText()) and 0 when no id could be read (logged); nothing is written then. The date must not be
 // empty (AppError 5).
 qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, qint64 copyFrom);
 

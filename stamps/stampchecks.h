@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "classes/modclass.h"
 
 #include <QString>
 
@@ -27,7 +28,7 @@ bool checkStampInOrder(const QString& stampId);
 bool checkClassInOrder(const QString& classCodeList);
 
 // Deletes a stamp class with its subtree and its stamps (modClass::deleteClass): refused when
-// a stamp of the subtree was ever traded, with "此类别下的邮品有交易记录，不能删除!".
-bool deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode);
+// a stamp of the subtree was ever traded, with the warning "此类别下的邮品有交易记录，不能删除!".
+modClass::DeleteResult deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode);
 
 } // namespace modStamp

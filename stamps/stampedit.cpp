@@ -3,7 +3,6 @@
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
-#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
@@ -33,9 +32,8 @@ const QString kStampGone = QStringLiteral("记录不存在！");
 const QString kStampTraded = QStringLiteral("该邮品有交易单据记录，不能删除!");
 const QString kNoPictureToExport = QStringLiteral("暂无图片可导出！");
 
-Focus refuse(const QString& text, Focus focus) {
-    modCommon::msgWarning(text);
-    return focus;
+Check refuse(const QString& text, Focus focus) {
+    return {focus, text, QString()};
 }
 
 // A price box's text that a save can store: a number not below 0.
@@ -48,7 +46,7 @@ bool validPrice(const QString& text, double* number = nullptr) {
 
 double priceOf(const QString& text) {
     double d = 0;
-    if (!validPrice(text, &d)) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!validPrice(text, &d)) throw AppError::typeMismatch();
     return d;
 }
 
@@ -100,7 +98,7 @@ void writeLinks(const QString& stampId, const ThemeChanges& changes) {
 
 } // namespace
 
-Focus checkInput(const StampInput& in) {
+Check checkInput(const StampInput& in) {
     const clsLangChs& lang = gLang();
     if (in.className.trimmed().isEmpty()) return refuse(lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class);
     // Blanks alone are no code and no name: the save would store them empty.
@@ -108,15 +106,14 @@ Focus checkInput(const StampInput& in) {
     if (code.isEmpty()) return refuse(lang.ERR_STAMP_CODE_BLANK, Focus::StampCode);
     const bool testCode = in.actionMode == kModeNew ||
                           (in.actionMode == kModeModify && code != in.stampCodeLoaded.trimmed());
-    if (testCode && modStamp::CheckStampCode(code) &&
-        Msg::question(lang.Q_STAMP_CODE_EXIST, Msg::Buttons::YesNo) != Msg::Answer::Yes)
-        return Focus::StampCode;
+    if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(code))
+        return {Focus::StampCode, QString(), lang.Q_STAMP_CODE_EXIST};
     if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
     if (!validPrice(in.priceOriText)) return refuse(lang.ERR_PRICE_ORI_INVALID, Focus::PriceOri);
     if (!validPrice(in.priceMarketNewText)) return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketNew);
     if (!validPrice(in.priceMarketCancelText))
         return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketCancel);
-    return Focus::None;
+    return {};
 }
 
 ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool newStamp) {
@@ -142,10 +139,10 @@ SaveResult saveStamp(const StampInput& in) {
     const bool isNew = in.actionMode == kModeNew;
     if (isNew && !modQuotation::hasCurrQuotation()) {
         // No list could ever show a stamp without a price row in the current set.
-        modCommon::msgWarning(kNoCurrentSet);
+        result.warning = kNoCurrentSet;
         return result;
     }
-    result.focus = checkInput(in);
+    static_cast<Check&>(result) = checkInput(in);
     if (result.focus != Focus::None) return result;
 
     if (!isNew && in.actionMode != kModeModify) {
@@ -158,7 +155,10 @@ SaveResult saveStamp(const StampInput& in) {
     db::Transaction tx(conn);
     if (isNew) {
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"));
-        if (id == -1) return result; // the range is used up; the warning has been shown
+        if (id == -1) {
+            result.warning = modStamp::idLimitText();
+            return result;
+        }
         if (id <= 0) throw AppError(3021, QStringLiteral("No stamp id could be allocated."));
         const QString stampId = QString::number(id);
         QVariantMap row = rowValues(in);
@@ -178,7 +178,7 @@ SaveResult saveStamp(const StampInput& in) {
 
     // A stamp deleted since the dialog opened leaves the pane without an id.
     if (in.stampId.trimmed().isEmpty()) {
-        modCommon::msgWarning(kStampGone);
+        result.warning = kStampGone;
         return result;
     }
     const qint64 stamp = modCommon::toWholeNumber(in.stampId);
@@ -186,7 +186,7 @@ SaveResult saveStamp(const StampInput& in) {
     const ThemeChanges themes = linkChanges(in, false);
     const bool anything = rowChanged || in.pricesChanged || !themes.link.isEmpty() || !themes.unlink.isEmpty();
     if (anything && !conn.scalar(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_id=?"), {stamp}).isValid()) {
-        modCommon::msgWarning(kStampGone);
+        result.warning = kStampGone;
         return result;
     }
     if (rowChanged) {
@@ -226,7 +226,7 @@ PictureFile readPictureFile(const QString& path) {
     const QString file = path.trimmed();
     QFile f(file);
     if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
-        modCommon::msgWarning(QStringLiteral("无法读取图片文件：\r\n\r\n") + file);
+        picture.warning = QStringLiteral("无法读取图片文件：\r\n\r\n") + file;
         return picture;
     }
     const QByteArray bytes = f.readAll();
@@ -234,7 +234,8 @@ PictureFile readPictureFile(const QString& path) {
     // The data file keeps three letters; a picture stored with any other extension would never
     // show again.
     if (bytes.isEmpty() || ext.size() != 3 || QImage::fromData(bytes).isNull()) {
-        modCommon::msgWarning(QStringLiteral("所选文件不是可以显示的图片（GIF、BMP、JPEG），未导入：\r\n\r\n") + file);
+        picture.warning =
+            QStringLiteral("所选文件不是可以显示的图片（GIF、BMP、JPEG），未导入：\r\n\r\n") + file;
         return picture;
     }
     picture.ok = true;
@@ -260,45 +261,31 @@ QString exportFileName(const QString& stampCode, const QString& stampName, const
     return base + QLatin1Char('.') + clean(ext);
 }
 
-QString exportPicture(const QString& folder, const QString& stampCode, const QString& stampName,
-                      const PictureState& picture) {
-    if (!modUser::isAdminUser()) {
-        modCommon::msgWarning(QStringLiteral("只有系统管理员才能导出图片！"));
-        return QString();
-    }
-    if (!picture.present || picture.bytes.isEmpty()) {
-        modCommon::msgWarning(kNoPictureToExport);
-        return QString();
-    }
+PictureExport exportPicture(const QString& folder, const QString& stampCode, const QString& stampName,
+                            const PictureState& picture) {
+    if (!modUser::isAdminUser()) return {QString(), QStringLiteral("只有系统管理员才能导出图片！")};
+    if (!picture.present || picture.bytes.isEmpty()) return {QString(), kNoPictureToExport};
     const QString path = QDir(folder).filePath(exportFileName(stampCode, stampName, picture.ext));
     QSaveFile file(path);
     const bool written = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) &&
                          file.write(picture.bytes) == picture.bytes.size() && file.commit();
-    if (!written) {
-        modCommon::msgWarning(QStringLiteral("图片导出失败：\r\n\r\n") + QDir::toNativeSeparators(path));
-        return QString();
-    }
-    modCommon::msgInfo(QStringLiteral("图片已成功导出到：\r\n\r\n") + QDir::toNativeSeparators(path));
-    return path;
+    if (!written) return {QString(), QStringLiteral("图片导出失败：\r\n\r\n") + QDir::toNativeSeparators(path)};
+    return {path, QStringLiteral("图片已成功导出到：\r\n\r\n") + QDir::toNativeSeparators(path)};
 }
 
 // --- Delete ------------------------------------------------------------------------------------
 
-bool deleteStamp(const QString& stampId) {
+QString deleteRefusal(const QString& stampId) {
+    if (!modQuotation::canDeleteInfo(modCommon::toWholeNumber(stampId))) return gLang().ERR_CANT_DELETE_SYSINFO;
+    if (modStamp::checkStampInOrder(stampId)) return kStampTraded;
+    return QString();
+}
+
+void deleteStamp(const QString& stampId) {
     const qint64 stamp = modCommon::toWholeNumber(stampId);
-    if (!modQuotation::canDeleteInfo(stamp)) {
-        modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
-        return false;
-    }
-    if (modStamp::checkStampInOrder(stampId)) {
-        modCommon::msgWarning(kStampTraded);
-        return false;
-    }
-    if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return false;
     db::Transaction tx(gConn());
     gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {stamp});
     tx.commit();
-    return true;
 }
 
 } // namespace stampEdit

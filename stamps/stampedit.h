@@ -2,8 +2,9 @@
 // the stamp row with its price row in the current quotation set and its theme links, the picture
 // as bytes with its stored extension, the picture export and the delete with its refusals.
 //
-// The editable stamp pane gathers what it shows into a StampInput and hands it here; messages and
-// questions go through the message service, so tests answer them without a window.
+// The editable stamp pane gathers what it shows into a StampInput and hands it here. Nothing here
+// shows a box or asks: each refusal comes back as its text, and a question as the text the pane
+// asks before it saves again, so no box is ever up while a transaction is open.
 //
 // One save is one transaction: the stamp row, its price row and its theme-link inserts and
 // deletes are committed together or not at all. A failure rolls everything back and throws for
@@ -56,6 +57,7 @@ struct StampInput {
     QString className; // as the class box shows it
     StampFields fields;
     QString stampCodeLoaded; // the code box's tag
+    bool duplicateCodeConfirmed = false; // the user answered Yes to Q_STAMP_CODE_EXIST
     // The number boxes' texts as typed.
     QString priceOriText;
     QString priceMarketNewText;
@@ -68,9 +70,15 @@ struct StampInput {
     XArrayPtr themesLoaded;
 };
 
-// The first check that fails shows its warning (or, for a duplicate code, its question answered
-// No) and names the box to focus; Focus::None when the input may be saved.
-Focus checkInput(const StampInput& in);
+// The first check that fails: the box to focus with the warning to show, or, for a duplicate code
+// not yet confirmed, the question Q_STAMP_CODE_EXIST (Yes/No). Focus::None when the input may be
+// saved.
+struct Check {
+    Focus focus = Focus::None;
+    QString warning;
+    QString question;
+};
+Check checkInput(const StampInput& in);
 
 // The links to add and remove: a new stamp links every ticked theme; a changed one only what
 // differs from the ticks as loaded (a tick reads non-zero, whatever its sign).
@@ -80,27 +88,31 @@ struct ThemeChanges {
 };
 ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool newStamp);
 
-struct SaveResult {
+// Not saved: the check's focus and question, or the warning of a check or of a refusal found
+// inside the transaction, which the pane shows once it is closed. Yes to the question saves
+// again, confirmed.
+struct SaveResult : Check {
     bool saved = false;    // false: refused, or declined; nothing was written
     bool written = false;  // the stamp row or its prices were written (the lists must follow)
     QString stampId;       // the saved stamp; a new stamp's new id
-    Focus focus = Focus::None;
 };
 // Checks and saves in one transaction on the shared connection. A new stamp is refused before
-// the checks when no quotation set is current. Refusals and declined questions answer
-// saved=false; failures throw after the rollback.
+// the checks when no quotation set is current. Refusals and questions answer saved=false and
+// write nothing; failures throw after the rollback.
 SaveResult saveStamp(const StampInput& in);
 
 // --- Pictures ----------------------------------------------------------------------------------
 // The extension a picture file is stored with: the suffix after the last dot in lower case,
 // "jpeg" as "jpg"; "" when the name has no dot.
 QString storedPictureExtension(const QString& fileName);
-// A picture file read for storing. ok false: refused, with the warning already shown (a file
-// that cannot be read, is no picture Qt can show, or whose extension the data file cannot hold).
+// A picture file read for storing. ok false: refused, with the warning for the caller to show (a
+// file that cannot be read, is no picture Qt can show, or whose extension the data file cannot
+// hold).
 struct PictureFile {
     bool ok = false;
     QByteArray bytes;
     QString ext;
+    QString warning;
 };
 PictureFile readPictureFile(const QString& path);
 
@@ -108,16 +120,22 @@ PictureFile readPictureFile(const QString& path);
 // ".." and characters no file name may hold replaced, so the file stays in its folder.
 QString exportFileName(const QString& stampCode, const QString& stampName, const QString& ext);
 // Writes the picture into folder (made when missing), replacing a file of the same name through
-// a temporary file. Only the built-in administrator exports. Shows the outcome: success with the
-// path, "暂无图片可导出！" without a picture, or a warning naming the path that could not be
-// written. Answers the path written, "" when nothing was.
-QString exportPicture(const QString& folder, const QString& stampCode, const QString& stampName,
-                      const PictureState& picture);
+// a temporary file. Only the built-in administrator exports. The outcome is for the pane to show:
+// the path written and a note naming it, or "" and the warning ("暂无图片可导出！" without a
+// picture, or one naming the path that could not be written).
+struct PictureExport {
+    QString path;
+    QString message; // an information when path is set, else a warning
+};
+PictureExport exportPicture(const QString& folder, const QString& stampCode, const QString& stampName,
+                            const PictureState& picture);
 
 // --- Delete ------------------------------------------------------------------------------------
-// Refuses a shipped stamp to everyone but the built-in administrator and a stamp named on any
-// order line, asks Q_ITEM_DELETE_CONFIRM, then deletes the stamp (its price rows and theme links
-// go with it). True when deleted; failures throw.
-bool deleteStamp(const QString& stampId);
+// Why the stamp may not be deleted: ERR_CANT_DELETE_SYSINFO for a shipped stamp and anyone but
+// the built-in administrator, "该邮品有交易单据记录，不能删除!" for a stamp named on any order line;
+// "" when it may. The pane shows the refusal or asks Q_ITEM_DELETE_CONFIRM before deleteStamp.
+QString deleteRefusal(const QString& stampId);
+// Deletes the stamp; its price rows and theme links go with it. Failures throw.
+void deleteStamp(const QString& stampId);
 
 } // namespace stampEdit

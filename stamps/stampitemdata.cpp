@@ -21,10 +21,6 @@ bool isEmptyId(const QString& id) {
     return id.trimmed().isEmpty();
 }
 
-[[noreturn]] void throwNull() {
-    throw AppError(94, QStringLiteral("Invalid use of Null"));
-}
-
 [[noreturn]] void throwMissingField() {
     throw AppError(3265,
                    QStringLiteral("Item cannot be found in the collection corresponding to the requested "
@@ -37,7 +33,7 @@ QString textOf(const db::Recordset& rs, const char* field) {
 
 QVariant required(const db::Recordset& rs, const char* field) {
     const QVariant v = rs.field(QString::fromLatin1(field));
-    if (!v.isValid() || v.isNull()) throwNull();
+    if (!v.isValid() || v.isNull()) throw AppError::invalidUseOfNull();
     return v;
 }
 
@@ -48,14 +44,14 @@ QString codeOf(const db::Recordset& rs, const char* field) {
 double numberOf(const db::Recordset& rs, const char* field) {
     bool ok = false;
     const double d = required(rs, field).toDouble(&ok);
-    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!ok) throw AppError::typeMismatch();
     return d;
 }
 
 qint16 countOf(const db::Recordset& rs, const char* field) {
     const double d = numberOf(rs, field);
     if (d < std::numeric_limits<qint16>::min() || d > std::numeric_limits<qint16>::max())
-        throw AppError(6, QStringLiteral("Overflow"));
+        throw AppError::overflow();
     return static_cast<qint16>(d);
 }
 

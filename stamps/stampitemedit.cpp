@@ -139,7 +139,11 @@ bool StampItemTab::ItemSave() {
     try {
         // What leaving the date box would have done: a save from the tool bar takes no focus.
         if (!m_readOnly) normalizePublishDate();
-        const stampEdit::SaveResult r = stampEdit::saveStamp(editInput());
+        stampEdit::StampInput in = editInput();
+        const auto r = saveAsking<stampEdit::SaveResult>([&in](bool confirmed) {
+            in.duplicateCodeConfirmed = confirmed;
+            return stampEdit::saveStamp(in);
+        });
         if (!r.saved) {
             focusBox(r.focus);
             return false;
@@ -164,7 +168,9 @@ bool StampItemTab::ItemSave() {
 void StampItemTab::ItemDelete() {
     try {
         if (IDCurr.trimmed().isEmpty()) return;
-        if (stampEdit::deleteStamp(IDCurr)) emit ItemChange(false, int(::ActionMode::Deleted));
+        if (!confirmItemDelete(stampEdit::deleteRefusal(IDCurr))) return;
+        stampEdit::deleteStamp(IDCurr);
+        emit ItemChange(false, int(::ActionMode::Deleted));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("StampItemTab.ItemDelete()"), e);
     }
@@ -175,6 +181,10 @@ void StampItemTab::ImageExport() {
     picture.present = HasPicture();
     picture.bytes = m_picData;
     picture.ext = m_picExt;
-    stampEdit::exportPicture(QCoreApplication::applicationDirPath() + QStringLiteral("/images"), StampCode(),
-                             StampName(), picture);
+    const stampEdit::PictureExport done = stampEdit::exportPicture(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/images"), StampCode(), StampName(), picture);
+    if (done.path.isEmpty())
+        modCommon::msgWarning(done.message);
+    else
+        modCommon::msgInfo(done.message);
 }

@@ -142,7 +142,7 @@ void StampNavigator::initCombo() {
         cboCount->clear();
         StampQuery::readSavedOrder(m_query.mode(), m_orderField, m_sortIndex);
         const XArrayPtr columns = m_query.columns();
-        if (!columns) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+        if (!columns) throw AppError::objectNotSet();
         m_priceChoices = StampQuery::searchChoices(*columns, QStringLiteral("price"));
         m_countChoices = StampQuery::searchChoices(*columns, QStringLiteral("count"));
         auto fill = [](QComboBox* box, const QList<StampQuery::FieldChoice>& choices, int chosen) {
@@ -273,7 +273,7 @@ void StampNavigator::cmdSearch_Click() {
             if (navTree::tag(range).toString() != QLatin1String("0")) {
                 bool ok = false;
                 s.rangeClass = modCommon::getNodeKeyId(navTree::key(range)).toLongLong(&ok);
-                if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+                if (!ok) throw AppError::typeMismatch();
             }
         }
         s.includeChildren = chkIncludeChildren->isChecked();
@@ -288,7 +288,7 @@ void StampNavigator::cmdSearch_Click() {
             if (!on) return n;
             const int row = field->currentIndex();
             if (row < 0 || row >= choices.size())
-                throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+                throw AppError::invalidArgument();
             n.field = choices.at(row).field;
             n.range = range->isChecked();
             n.op = op->currentIndex();
@@ -346,13 +346,17 @@ void StampNavigator::ClassDelete() {
         const QString key = navTree::key(node);
         bool ok = false;
         const qint32 code = modCommon::getNodeKeyId(key).toInt(&ok);
-        if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+        if (!ok) throw AppError::typeMismatch();
         qint32 parent = 0;
         if (QTreeWidgetItem* up = node->parent()) {
             parent = modCommon::getNodeKeyId(navTree::key(up)).toInt(&ok);
-            if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+            if (!ok) throw AppError::typeMismatch();
         }
-        if (!modStamp::deleteStampClass(*gxStampClass, code, parent)) return;
+        const modClass::DeleteResult deleted = modStamp::deleteStampClass(*gxStampClass, code, parent);
+        if (!deleted.deleted) {
+            if (!deleted.warning.isEmpty()) Msg::warning(deleted.warning);
+            return;
+        }
         {
             const Quiet quiet(this);
             navTree::remove(treSearchRange, key);

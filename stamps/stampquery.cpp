@@ -37,12 +37,12 @@ bool appendNumber(const NumberCondition& n, SqlText& c) {
     if (!n.on) return true;
     // The field comes from the column settings and goes into the text.
     if (!db::isPlainIdentifier(n.field))
-        throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+        throw AppError::invalidArgument();
     if (!n.range) {
         QVariant v;
         const QString op = comparisonOperator(n.op);
         if (!numberOf(n.one, v)) return false;
-        if (op.isEmpty()) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+        if (op.isEmpty()) throw AppError::invalidArgument();
         c.text += QStringLiteral(" AND ") + n.field + op + QLatin1Char('?');
         c.params << v;
     } else {

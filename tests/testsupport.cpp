@@ -5,6 +5,8 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -24,14 +26,20 @@ ScriptedMessages::~ScriptedMessages() { Msg::setService(nullptr); }
 
 Msg::Answer ScriptedMessages::box(Msg::Icon icon, const QString& title, const QString& text,
                                   Msg::Buttons buttons) {
-    shown.append({icon, title, text, buttons, false});
+    const db::Connection& conn = modCommonDB::gConn();
+    shown.append({icon, title, text, buttons, false, conn.isOpen() && conn.inTransaction()});
+    // A box up while the shared connection holds the write lock keeps every other writer waiting
+    // for as long as the user reads it: no test may pass with one.
+    if (shown.last().inTransaction) ADD_FAILURE() << "box shown inside a transaction: " << text.toStdString();
     if (!answers.isEmpty()) return answers.takeFirst();
     return (buttons == Msg::Buttons::Ok || buttons == Msg::Buttons::OkCancel) ? Msg::Answer::Ok
                                                                                : Msg::Answer::Yes;
 }
 
 void ScriptedMessages::sysError(const QString& title, const QString& errorText) {
-    shown.append({Msg::Icon::Critical, title, errorText, Msg::Buttons::Ok, true});
+    const db::Connection& conn = modCommonDB::gConn();
+    shown.append({Msg::Icon::Critical, title, errorText, Msg::Buttons::Ok, true,
+                  conn.isOpen() && conn.inTransaction()});
 }
 
 void loadToolsForTests() {

@@ -16,6 +16,9 @@ struct ShownBox {
     QString text;
     Msg::Buttons buttons;
     bool sysError = false;
+    // The shared connection held an open transaction while the box was up: the user was reading
+    // it with the write lock held.
+    bool inTransaction = false;
 };
 
 // Records every box and answers from a queue; with the queue empty it answers the first button

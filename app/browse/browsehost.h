@@ -4,6 +4,7 @@
 // through the interfaces here, so one set of names serves every window.
 #pragma once
 
+#include "app/core/messageservice.h"
 #include "app/ui/toolstates.h"
 
 #include <QString>
@@ -49,6 +50,22 @@ public:
     virtual ~ItemPane() = default;
     virtual bool hasRecord() const = 0;
 };
+
+// The save tool's exchange with the user around a widget-free save, which never shows a box: it
+// answers a refusal (`warning`) or a Yes/No `question` with nothing written. Yes saves again with
+// the answer confirmed (save(true)); a refusal is shown once the save's transaction is closed.
+template <class Result, class Save> Result saveAsking(Save save) {
+    Result r = save(false);
+    if (!r.saved && !r.question.isEmpty() &&
+        Msg::question(r.question, Msg::Buttons::YesNo) == Msg::Answer::Yes)
+        r = save(true);
+    if (!r.saved && !r.warning.isEmpty()) Msg::warning(r.warning);
+    return r;
+}
+
+// The delete tool's exchange with the user between a core's check and its delete: the refusal as
+// a warning, or the question Q_ITEM_DELETE_CONFIRM. True when the delete may go ahead.
+bool confirmItemDelete(const QString& refusal);
 
 // The window that holds a navigator: it gives the navigator its list pane.
 class NavigatorHost {

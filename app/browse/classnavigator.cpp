@@ -302,7 +302,7 @@ void ClassNavigator::reloadClassTrees() {
 
 void ClassNavigator::refreshHostList() {
     ListPane* list = m_host ? m_host->navigatorList() : nullptr;
-    if (!list) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!list) throw AppError::objectNotSet();
     list->RefreshList(true, ActionMode::View);
 }
 

@@ -40,7 +40,7 @@ void showRowItem(ShownKey& shown, Host* host, const db::Recordset* rows, int fie
     const QString key = rows->text(row, field);
     if (shown.valid && key == shown.key) return;
     auto* item = host->browseItem();
-    if (!item) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!item) throw AppError::objectNotSet();
     const WaitCursor wait;
     shown.key = key;
     shown.valid = true;

@@ -10,6 +10,16 @@ class AppError : public std::exception {
 public:
     AppError(int number, QString description)
         : m_number(number), m_description(std::move(description)), m_what(systemPart().toUtf8()) {}
+    // The runtime errors raised in many places, each always with its one text.
+    static AppError invalidArgument() { return AppError(5, QStringLiteral("Invalid procedure call or argument")); }
+    static AppError overflow() { return AppError(6, QStringLiteral("Overflow")); }
+    static AppError subscriptOutOfRange() { return AppError(9, QStringLiteral("Subscript out of range")); }
+    static AppError typeMismatch() { return AppError(13, QStringLiteral("Type mismatch")); }
+    static AppError objectNotSet() {
+        return AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    }
+    static AppError invalidUseOfNull() { return AppError(94, QStringLiteral("Invalid use of Null")); }
+
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
     // The number in decimal, a blank, the description.

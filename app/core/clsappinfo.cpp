@@ -37,12 +37,12 @@ void logBadKey(const QString& key, const QString& text, bool isNumber) {
     const QString where = kSection + QLatin1Char('/') + key;
     if (text.trimmed().isEmpty()) {
         modCommon::logError(kContext,
-                            isNumber ? AppError(13, QStringLiteral("Type mismatch"))
+                            isNumber ? AppError::typeMismatch()
                                      : AppError(0, QStringLiteral("Missing value")),
                             where + QStringLiteral(" is missing or empty; the default is kept"));
         return;
     }
-    modCommon::logError(kContext, AppError(13, QStringLiteral("Type mismatch")),
+    modCommon::logError(kContext, AppError::typeMismatch(),
                         where + QStringLiteral(" is not a whole number in range: \"") + text +
                             QStringLiteral("\"; the default is kept"));
 }

@@ -92,7 +92,7 @@ void clsAppStyle::LoadData() {
                                     ? where + QStringLiteral(" is missing or empty; the default is kept")
                                     : where + QStringLiteral(" is not a whole number in range: \"") + text +
                                           QStringLiteral("\"; the default is kept");
-            modCommon::logError(kContext, AppError(13, QStringLiteral("Type mismatch")), why);
+            modCommon::logError(kContext, AppError::typeMismatch(), why);
         } catch (const std::exception& e) {
             modCommon::logError(kContext, e);
         }

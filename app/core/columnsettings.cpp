@@ -27,7 +27,7 @@ int gColIdxCountCancel = -1;
 // --- XArray ----------------------------------------------------------------------------------
 
 void XArray::redim(int rows, int columns) {
-    if (rows < 0 || columns < 0) throw AppError(9, QStringLiteral("Subscript out of range"));
+    if (rows < 0 || columns < 0) throw AppError::subscriptOutOfRange();
     m_cells.assign(size_t(rows) * size_t(columns), QVariant());
     m_rows = rows;
     m_columns = columns;
@@ -40,13 +40,13 @@ int XArray::upperBound(int dimension) const {
     case 2:
         return m_columns - 1;
     default:
-        throw AppError(9, QStringLiteral("Subscript out of range"));
+        throw AppError::subscriptOutOfRange();
     }
 }
 
 void XArray::check(int row, int column) const {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
-        throw AppError(9, QStringLiteral("Subscript out of range"));
+        throw AppError::subscriptOutOfRange();
 }
 
 const QVariant& XArray::value(int row, int column) const {
@@ -65,7 +65,7 @@ QVariant XArray::valueOr(int row, int column) const {
 }
 
 void XArray::insertRows(int at, int count) {
-    if (at < 0 || at > m_rows || count < 0) throw AppError(9, QStringLiteral("Subscript out of range"));
+    if (at < 0 || at > m_rows || count < 0) throw AppError::subscriptOutOfRange();
     const auto pos = m_cells.begin() + ptrdiff_t(at) * m_columns;
     m_cells.insert(pos, size_t(count) * size_t(m_columns), QVariant());
     m_rows += count;
@@ -73,7 +73,7 @@ void XArray::insertRows(int at, int count) {
 
 void XArray::deleteRows(int at, int count) {
     if (at < 0 || count < 0 || at + count > m_rows)
-        throw AppError(9, QStringLiteral("Subscript out of range"));
+        throw AppError::subscriptOutOfRange();
     const auto first = m_cells.begin() + ptrdiff_t(at) * m_columns;
     m_cells.erase(first, first + ptrdiff_t(count) * m_columns);
     m_rows -= count;

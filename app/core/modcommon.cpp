@@ -21,13 +21,6 @@ QString editionWord() {
     return QStringLiteral("大陆");
 }
 
-[[noreturn]] void throwTypeMismatch() {
-    throw AppError(13, QStringLiteral("Type mismatch"));
-}
-[[noreturn]] void throwInvalidArgument() {
-    throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
-}
-
 QString valueText(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return QString();
     return value.toString();
@@ -54,8 +47,8 @@ bool toNumber(const QVariant& value, double* out) {
 // boxes' old conversion did, though the boxes deliver digits only.
 int datePartToInt(const QString& part) {
     double d = 0;
-    if (!toNumber(part, &d)) throwTypeMismatch();
-    if (d < -32768.5 || d > 32767.5) throw AppError(6, QStringLiteral("Overflow"));
+    if (!toNumber(part, &d)) throw AppError::typeMismatch();
+    if (d < -32768.5 || d > 32767.5) throw AppError::overflow();
     return static_cast<int>(std::nearbyint(d));
 }
 
@@ -144,7 +137,7 @@ QString formatZeroPad(const QVariant& value, qint16 width) {
 QString formatMoney(const QVariant& value) {
     if (valueText(value).isEmpty()) return QStringLiteral("0.00");
     double d = 0;
-    if (!toNumber(value, &d)) throwTypeMismatch();
+    if (!toNumber(value, &d)) throw AppError::typeMismatch();
     QLocale grouped = QLocale::c();
     grouped.setNumberOptions(QLocale::NumberOptions());
     QString text = grouped.toString(d, 'f', 2);
@@ -175,7 +168,7 @@ bool readTypedNumber(const QString& text, double* number) {
 qint64 toWholeNumber(const QVariant& value) {
     bool ok = false;
     const qint64 n = value.toString().trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!ok) throw AppError::typeMismatch();
     return n;
 }
 
@@ -226,14 +219,14 @@ QString makeNodeKey(const QString& code, const QString& kind) {
 }
 
 QString getNodeKeyId(const QString& nodeKey) {
-    if (nodeKey.size() < 2) throwInvalidArgument();
+    if (nodeKey.size() < 2) throw AppError::invalidArgument();
     return nodeKey.mid(2);
 }
 
 QString getParentPath(const QString& filePath) {
     if (filePath.size() < 2) return QString();
     const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) throwInvalidArgument();
+    if (slash < 0) throw AppError::invalidArgument();
     return filePath.left(slash);
 }
 

@@ -129,21 +129,14 @@ void rescueShippedRows(db::Connection& conn, const QString& table, const QString
 
 } // namespace
 
-bool initData(db::Connection& conn) {
-    try {
-        db::Transaction tx(conn);
-        initOrderData(conn);
-        initContactData(conn);
-        initStampData(conn);
-        initClassData(conn);
-        initOtherData(conn);
-        tx.commit();
-        return true;
-    } catch (const std::exception& e) {
-        // The guard has rolled everything back by the time the handler runs.
-        modCommon::reportError(QStringLiteral("modCommonDB.initData()"), e);
-        return false;
-    }
+void initData(db::Connection& conn) {
+    db::Transaction tx(conn);
+    initOrderData(conn);
+    initContactData(conn);
+    initStampData(conn);
+    initClassData(conn);
+    initOtherData(conn);
+    tx.commit();
 }
 
 void initOrderData(db::Connection& conn) {

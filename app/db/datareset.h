@@ -13,9 +13,9 @@
 
 namespace modCommonDB {
 
-// The five steps below in one transaction. On failure nothing is changed, the error is shown
-// in the error window and logged, and the answer is false.
-bool initData(db::Connection& conn = gConn());
+// The five steps below in one transaction. On failure nothing is changed and the error is thrown
+// for the caller's error tail once the transaction has been rolled back.
+void initData(db::Connection& conn = gConn());
 
 // Deletes every order (and with them their lines). Throws; the maintenance window's order
 // reset calls it alone and reports through its own error tail.

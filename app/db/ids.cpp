@@ -34,10 +34,7 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
             id = highest + 1;
         }
         if (id > std::numeric_limits<qint32>::max()) throw db::DbError(6, QStringLiteral("Overflow"));
-        if (admin && id > kAdminIdLimit) {
-            modCommon::msgWarning(QStringLiteral("ID已达到上限(%1)！").arg(kAdminIdLimit));
-            return -1;
-        }
+        if (admin && id > kAdminIdLimit) return -1;
         return qint32(id);
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
@@ -47,6 +44,10 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
 
 qint32 getNewId(const QString& table, const QString& field) {
     return getNewId(modCommonDB::gConn(), table, field);
+}
+
+QString idLimitText() {
+    return QStringLiteral("ID已达到上限(%1)！").arg(kAdminIdLimit);
 }
 
 } // namespace modStamp

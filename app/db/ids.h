@@ -22,11 +22,14 @@ constexpr qint64 kFirstUserId = 100001;
 // Table and field must be a table and its column in the schema.
 //
 // Callers must go on only with an answer above 0, and insert their row at once:
-//  -1  the administrator's range is full; "ID已达到上限(99999)！" has been shown.
+//  -1  the administrator's range is full. Nothing is shown here: the caller is inside its write
+//      transaction, so it rolls back and hands idLimitText() to the window that shows it.
 //   0  the id could not be read (unknown table or field, database failure); logged under
 //      "modStamp.getNewId()", nothing shown. No row may ever be written with id 0.
 qint32 getNewId(db::Connection& conn, const QString& table, const QString& field);
 // The same on the program's shared connection.
 qint32 getNewId(const QString& table, const QString& field);
+// The warning for getNewId's -1: "ID已达到上限(99999)！".
+QString idLimitText();
 
 } // namespace modStamp

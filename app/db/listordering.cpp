@@ -8,7 +8,7 @@ namespace listOrdering {
 namespace {
 
 void requirePlain(const QString& name) {
-    if (!db::isPlainIdentifier(name)) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    if (!db::isPlainIdentifier(name)) throw AppError::invalidArgument();
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "app/db/modcommondb.h"
 
 #include "app/core/errortail.h"
-#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
 #include "app/db/schemaupgrade.h"
@@ -42,13 +41,14 @@ db::Connection& gConn() {
     return conn;
 }
 
+QString missingDataFileText() {
+    return QStringLiteral("Database not existed!");
+}
+
 bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password) {
     static const QString ctx = QStringLiteral("modCommonDB.ConnectionOpen()");
     if (conn.isOpen()) return true;
-    if (!QFileInfo(path).isFile()) {
-        Msg::warning(QStringLiteral("Database not existed!"));
-        return false;
-    }
+    if (!QFileInfo(path).isFile()) return false;
     try {
         // Like the old connection text: a password of blanks only is no password.
         conn.open(path, modCommon::hasText(password) ? password : QString());
@@ -141,6 +141,18 @@ bool checkFieldValueExist(const QString& table, const QString& field, const QStr
                           bool exclusionIsText) {
     return getCountByField(table, field, value, valueIsText, withExclusion, exclusionField, exclusionValue,
                            exclusionIsText) != 0;
+}
+
+bool existsOr(bool unknown, const QString& context, const std::function<SqlText()>& query) {
+    try {
+        const SqlText select = query();
+        return gConn()
+                   .scalar(QStringLiteral("SELECT EXISTS(") + select.text + QLatin1Char(')'), select.params)
+                   .toLongLong() != 0;
+    } catch (const std::exception& e) {
+        modCommon::logError(context, e);
+        return unknown;
+    }
 }
 
 } // namespace modCommonDB

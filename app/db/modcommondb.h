@@ -1,15 +1,16 @@
 // The shared database connection and the small query helpers every subsystem uses.
 //
 // All routines here are silent: a failure writes one log line under the routine's own context
-// and answers False, 0 or nothing; the caller decides what to show. The only box is
-// ConnectionOpen's "Database not existed!".
+// and answers False, 0 or nothing; the caller decides what to show.
 #pragma once
 
 #include "app/db/connection.h"
 #include "app/db/recordset.h"
+#include "app/db/sqltext.h"
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace modCommonDB {
 
@@ -18,12 +19,15 @@ namespace modCommonDB {
 db::Connection& gConn();
 
 // True when the connection is open afterwards. An open connection answers True at once, on
-// whatever file it is open on. A missing file shows "Database not existed!"; any other failure
-// (wrong password, damaged file, not a data file) is logged without a window. The password never
+// whatever file it is open on. A missing file answers false with nothing shown or logged (the
+// caller warns with missingDataFileText()); any other failure (wrong password, damaged file, not
+// a data file) is logged without a window. The password never
 // reaches the log. An empty password opens an unkeyed file.
 // A file made by an earlier build is brought to the present tables once opened
 // (bringSchemaUpToDate).
 bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password);
+// The warning for a data file that is not there: "Database not existed!".
+QString missingDataFileText();
 // Runs the schema steps an open file needs; a failing step is logged and leaves the file as it
 // was, still usable.
 void bringSchemaUpToDate(db::Connection& conn);
@@ -48,5 +52,11 @@ qint32 getCountByField(const QString& table, const QString& field, const QString
 bool checkFieldValueExist(const QString& table, const QString& field, const QString& value, bool valueIsText,
                           bool withExclusion = false, const QString& exclusionField = QString(),
                           const QVariant& exclusionValue = QVariant(), bool exclusionIsText = false);
+
+// The shape of the check functions: whether the query (a SELECT, built by query so that a text
+// that is no number fails inside the check) finds any row, on the shared connection. When it
+// cannot answer, the failure is logged under context and the answer is `unknown`: the checks in
+// front of a delete answer "in use", so nothing is deleted on a guess.
+bool existsOr(bool unknown, const QString& context, const std::function<SqlText()>& query);
 
 } // namespace modCommonDB

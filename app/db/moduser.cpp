@@ -15,15 +15,9 @@ QString getUserOwner() {
 }
 
 bool checkUserIdExist(const QString& userId) {
-    static const QString ctx = QStringLiteral("modUser.checkUserIdExist()");
-    try {
-        return modCommonDB::gConn()
-            .scalar(QStringLiteral("SELECT user_id FROM tUser WHERE user_id=?"), {userId})
-            .isValid();
-    } catch (const std::exception& e) {
-        modCommon::logError(ctx, e);
-        return false;
-    }
+    return modCommonDB::existsOr(false, QStringLiteral("modUser.checkUserIdExist()"), [&] {
+        return SqlText(QStringLiteral("SELECT 1 FROM tUser WHERE user_id=?"), {userId});
+    });
 }
 
 } // namespace modUser

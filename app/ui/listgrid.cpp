@@ -244,7 +244,7 @@ void ListGrid::clearColumns() {
 
 void ListGrid::insertGridColumn(int position, const GridColumn& column) {
     if (position < 0 || position > gridColumnCount())
-        throw AppError(9, QStringLiteral("Subscript out of range"));
+        throw AppError::subscriptOutOfRange();
     rebind([&] { m_columns.insert(m_columns.begin() + position, column); }, true);
 }
 
@@ -254,7 +254,7 @@ void ListGrid::setGridColumns(std::vector<GridColumn> columns) {
 
 const GridColumn& ListGrid::gridColumn(int column) const {
     if (column < 0 || column >= gridColumnCount())
-        throw AppError(9, QStringLiteral("Subscript out of range"));
+        throw AppError::subscriptOutOfRange();
     return m_columns[size_t(column)];
 }
 
@@ -551,7 +551,7 @@ void ListGrid::setCellStyler(CellStyler styler) {
 namespace modTrueDBGrid {
 
 void setColumns(ListGrid* grid, const XArray& columns) {
-    if (!grid) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!grid) throw AppError::objectNotSet();
     using namespace modXArrayDB;
     std::vector<std::pair<int, GridColumn>> built;
     built.reserve(size_t(columns.rowCount()));
@@ -580,7 +580,7 @@ void setColumns(ListGrid* grid, const XArray& columns) {
     for (const auto& [position, column] : built) {
         if (position < 0 || size_t(position) > ordered.size()) {
             grid->clearColumns();
-            throw AppError(9, QStringLiteral("Subscript out of range"));
+            throw AppError::subscriptOutOfRange();
         }
         ordered.insert(ordered.begin() + position, column);
     }

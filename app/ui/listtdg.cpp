@@ -21,7 +21,7 @@ qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& h
                              : std::make_shared<db::Recordset>(gConn().query(sql, params));
             if (grid) grid->setRecordset(holder);
         } else {
-            if (!holder) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+            if (!holder) throw AppError::objectNotSet();
             if (grid && grid->recordset() == holder)
                 grid->requery();
             else

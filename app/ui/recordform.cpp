@@ -40,7 +40,7 @@ bool sameNumber(double a, double b, int decimals) {
 } // namespace
 
 void RecordForm::addField(const QString& field, Kind kind, QWidget* widget) {
-    if (!widget) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!widget) throw AppError::objectNotSet();
     if (!m_fields.contains(field)) m_order.append(field);
     Binding b;
     b.kind = kind;
@@ -103,7 +103,7 @@ void RecordForm::load(const QString& field, const QVariant& value) {
 
 void RecordForm::pick(const QString& field, const QString& code) {
     const Binding& b = binding(field);
-    if (b.kind != Kind::Lookup) throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    if (b.kind != Kind::Lookup) throw AppError::invalidArgument();
     b.widget->setProperty("tag", code);
     b.widget->setProperty("text", code.isEmpty() || !b.nameOf ? QString() : b.nameOf(code));
 }

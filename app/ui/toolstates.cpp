@@ -10,14 +10,10 @@ namespace modStamp {
 
 namespace {
 
-AppError noObject() {
-    return AppError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 ActionBar* requireBar(ToolHost* host) {
-    if (!host) throw noObject();
+    if (!host) throw AppError::objectNotSet();
     ActionBar* bar = host->abMain();
-    if (!bar) throw noObject();
+    if (!bar) throw AppError::objectNotSet();
     return bar;
 }
 
@@ -95,7 +91,7 @@ void setPicToolStatus(ToolHost* host, const QString& status) {
 }
 
 void setToolStatus(ToolHost* host) {
-    if (!host) throw noObject();
+    if (!host) throw AppError::objectNotSet();
     const QString classCode = host->navClassCode();
     QString classStatus, itemStatus;
     if (classCode.isEmpty()) {

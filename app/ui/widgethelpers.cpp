@@ -13,12 +13,8 @@ QString valueText(const QVariant& value) {
     return value.toString();
 }
 
-[[noreturn]] void throwTypeMismatch() {
-    throw AppError(13, QStringLiteral("Type mismatch"));
-}
-
 QWidget* requireControl(QWidget* control) {
-    if (!control) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!control) throw AppError::objectNotSet();
     return control;
 }
 
@@ -29,7 +25,7 @@ void requireProperty(QWidget* control, const char* name) {
 
 void writeProperty(QWidget* control, const char* name, const QVariant& value) {
     requireProperty(control, name);
-    if (!control->setProperty(name, value)) throwTypeMismatch();
+    if (!control->setProperty(name, value)) throw AppError::typeMismatch();
 }
 
 } // namespace
@@ -55,7 +51,7 @@ void setTagValue(QWidget* control, const QVariant& value) {
     requireControl(control);
     requireProperty(control, "value");
     // A null would reset or zero the control silently; the old controls refused it.
-    if (!value.isValid() || value.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (!value.isValid() || value.isNull()) throw AppError::invalidUseOfNull();
     control->setProperty("tag", valueText(value));
     writeProperty(control, "value", value);
 }

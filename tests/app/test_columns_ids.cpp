@@ -250,18 +250,16 @@ TEST_F(ShippedData, TheShippedCatalogueGivesOtherUsersTheirFirstId) {
     EXPECT_EQ(modStamp::getNewId(QStringLiteral("tStamp"), QStringLiteral("stamp_id")), shippedMax + 1);
 }
 
-TEST_F(ShippedData, AFullAdministratorRangeWarnsAndAnswersMinusOne) {
+TEST_F(ShippedData, AFullAdministratorRangeAnswersMinusOneAndShowsNothing) {
     conn().execute(QStringLiteral("DELETE FROM tQuotation"));
     conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (99999, ''), "
                                   "(100005, '')"));
     gAppInfo().UserId = QStringLiteral("QORBEX");
     ScriptedMessages boxes;
     EXPECT_EQ(modStamp::getNewId(QStringLiteral("tQuotation"), QStringLiteral("quotation_id")), -1);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("ID已达到上限(99999)！"));
-    EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
-    EXPECT_EQ(boxes.shown[0].buttons, Msg::Buttons::Ok);
-    EXPECT_EQ(boxes.shown[0].title, Msg::appTitle());
+    // The caller is inside its write transaction: the warning is the window's, once it is closed.
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(modStamp::idLimitText(), QStringLiteral("ID已达到上限(99999)！"));
     // Other users still have room.
     gAppInfo().UserId = QStringLiteral("Quorvel");
     EXPECT_EQ(modStamp::getNewId(QStringLiteral("tQuotation"), QStringLiteral("quotation_id")), 100006);

@@ -130,9 +130,42 @@ TEST_F(ClassDialog, ADuplicateNameDeclinedWritesNothingAndKeepsTheDialog) {
     dlg->txtClassName->setText(QStringLiteral("小型张"));
     boxes.answer(Msg::Answer::No);
     EXPECT_FALSE(dlg->cmdOk_Click());
-    EXPECT_EQ(boxes.lastText(), gLang().Q_CLASS_NAME_EXIST);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, gLang().Q_CLASS_NAME_EXIST);
+    EXPECT_EQ(boxes.shown[0].buttons, Msg::Buttons::YesNo);
     EXPECT_NE(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(dlg->txtClassName->text(), QStringLiteral("小型张"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_name='小型张'")), 1);
+    expectTreesMatchTable();
+}
+
+TEST_F(ClassDialog, TheDuplicateNameQuestionComesBeforeTheWriteLock) {
+    open(frmClass::ModeNew, QStringLiteral("G_1"));
+    dlg->txtClassName->setText(QStringLiteral("小型张"));
+    boxes.answer(Msg::Answer::Yes);
+    ASSERT_TRUE(dlg->cmdOk_Click());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, gLang().Q_CLASS_NAME_EXIST);
+    EXPECT_FALSE(boxes.shown[0].inTransaction);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_name='小型张'")), 2);
+    expectTreesMatchTable();
+}
+
+TEST_F(ClassDialog, AFullIdRangeIsWarnedAboutAfterTheRollback) {
+    loginAsAdmin();
+    conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level,"
+                                  "has_children,important) VALUES (99999,'满',0,1,0,3)"));
+    refreshTrees();
+    open(frmClass::ModeNew, QStringLiteral("G_0"));
+    dlg->txtClassName->setText(QStringLiteral("外国邮票"));
+    EXPECT_FALSE(dlg->cmdOk_Click());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("ID已达到上限(99999)！"));
+    EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
+    EXPECT_FALSE(boxes.shown[0].inTransaction);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_name='外国邮票'")), 0);
     expectTreesMatchTable();
 }
 

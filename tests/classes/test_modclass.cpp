@@ -97,7 +97,7 @@ TEST_F(ModClass, DeleteWithAWrongChildCounterLeavesNoOrphans) {
     const QList<qint32> t = userSubtree();
     conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=0 WHERE class_code IN (?,?)"), {t[0], t[1]});
     modClass::loadClassArray(kStamp, *gxStampClass);
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[0], 0));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[0], 0).deleted);
     for (qint32 code : t)
         EXPECT_EQ(rowOf(kStamp, code).code, 0) << code;
     EXPECT_EQ(conn()
@@ -152,19 +152,12 @@ TEST_F(ModClass, AddBeforeOrAfterTheRootIsRefusedAndWritesNothing) {
     EXPECT_FALSE(conn().inTransaction());
 }
 
-TEST_F(ModClass, ADuplicateNameNeedsTheUsersConsent) {
+TEST_F(ModClass, ADuplicateNameIsStoredWithoutAQuestion) {
+    // The consent is the window's question, asked before the write begins.
+    ASSERT_TRUE(modClass::checkClassNameExist(kStamp, QStringLiteral("小型张")));
     boxes.answer(Msg::Answer::No);
-    const modClass::ClassChange declined =
-        modClass::addClass(kStamp, QStringLiteral("小型张"), 0, Position::LastChild);
-    EXPECT_FALSE(declined.written);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text, gLang().Q_CLASS_NAME_EXIST);
-    EXPECT_EQ(boxes.shown[0].buttons, Msg::Buttons::YesNo);
-    EXPECT_EQ(allRows(kStamp).size(), 19);
-    EXPECT_FALSE(conn().inTransaction());
-
-    boxes.answer(Msg::Answer::Yes);
     EXPECT_TRUE(modClass::addClass(kStamp, QStringLiteral("小型张"), 0, Position::LastChild).written);
+    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_name='小型张'")), 2);
     EXPECT_TRUE(classInvariantsHold(kStamp));
 }
@@ -309,7 +302,7 @@ TEST_F(ModClass, DeleteRemovesTheSubtreeClosesTheGapAndReloadsTheArray) {
     const qint32 first = add(kStamp, QStringLiteral("first"), 0, Position::LastChild);
     const QList<qint32> t = userSubtree();
     const qint32 last = add(kStamp, QStringLiteral("last"), 0, Position::LastChild);
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[0], 0));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[0], 0).deleted);
     for (qint32 code : t)
         EXPECT_EQ(rowOf(kStamp, code).code, 0) << code;
     EXPECT_EQ(childCodes(kStamp, 0), (QList<qint64>{1, 16, first, last}));
@@ -321,26 +314,25 @@ TEST_F(ModClass, DeleteRemovesTheSubtreeClosesTheGapAndReloadsTheArray) {
 
 TEST_F(ModClass, DeletingTheLastChildLeavesTheParentWithoutChildren) {
     const QList<qint32> t = userSubtree();
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[3], t[1]));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[3], t[1]).deleted);
     EXPECT_EQ(rowOf(kStamp, t[1]).hasChildren, 0);
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[1], t[0]));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[1], t[0]).deleted);
     EXPECT_EQ(childCodes(kStamp, t[0]), (QList<qint64>{t[2]}));
     EXPECT_EQ(rowOf(kStamp, t[2]).important, 1);
     EXPECT_TRUE(classInvariantsHold(kStamp));
 }
 
 TEST_F(ModClass, ShippedRowsAnywhereInTheSubtreeAreOnlyTheAdministrators) {
-    // A shipped class is refused outright.
-    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, 17, 16));
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text, gLang().ERR_CANT_DELETE_SYSINFO);
-    EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
+    // A shipped class is refused outright; the refusal is the window's to show.
+    const modClass::DeleteResult refused = modStamp::deleteStampClass(*gxStampClass, 17, 16);
+    EXPECT_FALSE(refused.deleted);
+    EXPECT_EQ(refused.warning, gLang().ERR_CANT_DELETE_SYSINFO);
+    EXPECT_TRUE(boxes.shown.isEmpty());
     // A user class holding a shipped class is refused as well.
     const qint32 mine = add(kStamp, QStringLiteral("mine"), 0, Position::LastChild);
     modClass::moveClass(kStamp, 17, mine, Position::LastChild);
     boxes.shown.clear();
-    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, mine, 0));
-    EXPECT_EQ(boxes.lastText(), gLang().ERR_CANT_DELETE_SYSINFO);
+    EXPECT_EQ(modStamp::deleteStampClass(*gxStampClass, mine, 0).warning, gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_EQ(rowOf(kStamp, 17).parent, mine);
     EXPECT_EQ(allRows(kStamp).size(), 20);
     // So is a user class holding a shipped stamp.
@@ -348,15 +340,14 @@ TEST_F(ModClass, ShippedRowsAnywhereInTheSubtreeAreOnlyTheAdministrators) {
     const qint64 stamp = count(QStringLiteral("SELECT min(stamp_id) FROM tStamp"));
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=? WHERE stamp_id=?"), {other, stamp});
     boxes.shown.clear();
-    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, other, 0));
-    EXPECT_EQ(boxes.lastText(), gLang().ERR_CANT_DELETE_SYSINFO);
+    EXPECT_EQ(modStamp::deleteStampClass(*gxStampClass, other, 0).warning, gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {stamp}), 1);
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=8 WHERE stamp_id=?"), {stamp});
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, other, 0));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, other, 0).deleted);
     // The built-in administrator may, also in lower case.
     gAppInfo().UserId = QStringLiteral("qorbex");
     boxes.shown.clear();
-    EXPECT_TRUE(modStamp::deleteStampClass(*gxStampClass, mine, 0));
+    EXPECT_TRUE(modStamp::deleteStampClass(*gxStampClass, mine, 0).deleted);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(rowOf(kStamp, 17).code, 0);
     EXPECT_TRUE(classInvariantsHold(kStamp));
@@ -366,7 +357,7 @@ TEST_F(ModClass, DeletingAClassTakesItsStampsAlong) {
     loginAsAdmin();
     ASSERT_GT(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_class_code=8")), 0);
     const qint64 links = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, 1, 0));
+    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, 1, 0).deleted);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_class_code IN (3,8)")), 0);
     EXPECT_LT(count(QStringLiteral("SELECT count(*) FROM tStampQuotation")), links);
     EXPECT_EQ(childCodes(kStamp, 0), (QList<qint64>{16}));
@@ -380,17 +371,17 @@ TEST_F(ModClass, ATradedStampOrContactKeepsItsClasses) {
                                   "VALUES (2010, 1, 'DIDA-20240101-0001', '0102')")); // a cancelled order
     conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new) "
                                   "VALUES ('DIDA-20240101-0001', 5002, 1)"));
-    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, 1, 0));
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
+    EXPECT_EQ(modStamp::deleteStampClass(*gxStampClass, 1, 0).warning,
+              QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
     EXPECT_EQ(allRows(kStamp).size(), 19);
     // Class 16 holds no traded stamp.
-    EXPECT_TRUE(modStamp::deleteStampClass(*gxStampClass, 16, 0));
+    EXPECT_TRUE(modStamp::deleteStampClass(*gxStampClass, 16, 0).deleted);
 
     // Contact 1 (class 5) is named by the order.
-    EXPECT_FALSE(modContact::deleteContactClass(*gxContactClass, 5, 0));
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
+    EXPECT_EQ(modContact::deleteContactClass(*gxContactClass, 5, 0).warning,
+              QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
     EXPECT_EQ(allRows(kContact).size(), 6);
-    EXPECT_TRUE(modContact::deleteContactClass(*gxContactClass, 1, 0));
+    EXPECT_TRUE(modContact::deleteContactClass(*gxContactClass, 1, 0).deleted);
     EXPECT_TRUE(classInvariantsHold(kContact));
     EXPECT_TRUE(classInvariantsHold(kStamp));
 }
@@ -399,8 +390,8 @@ TEST_F(ModClass, AUsageCheckThatCannotAnswerKeepsTheClass) {
     LogCapture log;
     const QList<qint32> t = userSubtree();
     conn().execute(QStringLiteral("DROP VIEW vOrderWare"));
-    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, t[0], 0));
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
+    EXPECT_EQ(modStamp::deleteStampClass(*gxStampClass, t[0], 0).warning,
+              QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
     EXPECT_EQ(rowOf(kStamp, t[0]).code, t[0]);
     EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.checkClassInOrder()")));
 }
@@ -412,7 +403,7 @@ TEST_F(ModClass, AFailedDeleteIsLoggedAndRolledBack) {
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const qint32 second = add(kStamp, QStringLiteral("after A"), 0, Position::LastChild);
     Q_UNUSED(second);
-    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, t[0], 0));
+    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, t[0], 0).deleted);
     EXPECT_FALSE(conn().inTransaction());
     for (qint32 code : t)
         EXPECT_EQ(rowOf(kStamp, code).code, code);

@@ -3,6 +3,7 @@
 // one transaction, the delete's refusals, and the lookup's answers as a table.
 #include "tests/contacts/contactbook.h"
 
+#include "app/browse/browsehost.h"
 #include "app/core/clslangchs.h"
 #include "contacts/contactedit.h"
 #include "contacts/contactpick.h"
@@ -16,6 +17,21 @@ using modCommonDB::gConn;
 namespace {
 
 const QString kTraded = QStringLiteral("该联系人有交易单据记录，不能删除!");
+
+// The save as the contact pane makes it: the core's question asked, its refusal shown.
+contactEdit::SaveResult saveAsThePane(contactEdit::ContactInput in) {
+    return saveAsking<contactEdit::SaveResult>([&in](bool confirmed) {
+        in.duplicateNameConfirmed = confirmed;
+        return contactEdit::saveContact(in);
+    });
+}
+
+// The delete as the contact pane makes it.
+bool deleteAsThePane(const QString& id) {
+    if (!confirmItemDelete(contactEdit::deleteRefusal(id))) return false;
+    contactEdit::deleteContact(id);
+    return true;
+}
 
 class ContactEdit : public ContactBook {
 protected:
@@ -129,11 +145,13 @@ TEST_F(ContactEdit, ChecksRefuseInTheirOrderAndBindTheName) {
         in.fieldsChanged = true;
         const qint64 before = contacts();
         const QString updatedBefore = column(100002, "last_updated_date_time").toString();
-        const contactEdit::SaveResult r = contactEdit::saveContact(in);
+        const contactEdit::SaveResult r = saveAsThePane(in);
         EXPECT_EQ(r.saved, c.saved);
         QStringList asked;
-        for (const ShownBox& b : boxes.shown)
+        for (const ShownBox& b : boxes.shown) {
             asked << b.text;
+            EXPECT_FALSE(b.inTransaction);
+        }
         EXPECT_EQ(asked, c.asked);
         if (!c.saved) {
             EXPECT_NE(r.focus, contactEdit::Focus::None);
@@ -175,9 +193,11 @@ TEST_F(ContactEdit, AChangeWritesOnlyWhenSomethingChanged) {
     // A contact deleted meanwhile is reported and nothing is written.
     in.fieldsChanged = true;
     in.contactId = QStringLiteral("100099");
+    boxes.shown.clear();
     r = contactEdit::saveContact(in);
     EXPECT_FALSE(r.saved);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("记录不存在！"));
+    EXPECT_EQ(r.warning, QStringLiteral("记录不存在！"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 // A save that fails half-way leaves the data file as it was, and the caller gets the error.
@@ -211,7 +231,8 @@ TEST_F(ContactEdit, TheAdministratorsUsedUpRangeWritesNothing) {
     const contactEdit::SaveResult r = contactEdit::saveContact(newInput(QStringLiteral("钱七")));
     gAppInfo().UserId = QStringLiteral("Quorvel");
     EXPECT_FALSE(r.saved);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("ID已达到上限(99999)！"));
+    EXPECT_EQ(r.warning, QStringLiteral("ID已达到上限(99999)！"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(contacts(), before);
 }
 
@@ -242,7 +263,7 @@ TEST_F(ContactEdit, DeleteRefusalsAndTheDelete) {
         boxes.shown.clear();
         boxes.answers = {c.answer};
         const QString id = QString::fromLatin1(c.id);
-        EXPECT_EQ(contactEdit::deleteContact(id), c.deleted);
+        EXPECT_EQ(deleteAsThePane(id), c.deleted);
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.lastText(), c.message);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=?"), {id}), c.deleted ? 0 : 1);

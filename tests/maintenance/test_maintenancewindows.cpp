@@ -182,6 +182,26 @@ TEST_F(MaintenanceWindows, RestoreWindowNamesASafetyCopyLeftBeside) {
     EXPECT_TRUE(QFileInfo::exists(safety));
 }
 
+TEST_F(MaintenanceWindows, AFailedDataResetIsReportedAfterTheRollback) {
+    int reloaded = 0;
+    frmAdmin w({[] { return true; }, [&] { ++reloaded; }});
+    gConn().executeScript(QStringLiteral(
+        "CREATE TRIGGER tFailContactDelete BEFORE DELETE ON tContact BEGIN SELECT RAISE(ABORT,'x'); END;"));
+    gConn().execute(QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) "
+                                   "SELECT 100001,min(class_code),'甲' FROM tContactClass"));
+    LogCapture log;
+    w.cmdInitData_Click();
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("确认初始化全部数据吗？"));
+    EXPECT_TRUE(boxes.shown[1].sysError);
+    EXPECT_FALSE(boxes.shown[1].inTransaction);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("[Error] modCommonDB.initData(): ")));
+    EXPECT_EQ(reloaded, 0);
+    EXPECT_EQ(
+        gConn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(),
+        1);
+}
+
 TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
     int closed = 0, reloaded = 0;
     frmAdmin w({[&] {

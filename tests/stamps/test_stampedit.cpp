@@ -3,6 +3,7 @@
 // delete refusals and the picture export.
 #include "tests/stamps/stampcatalogue.h"
 
+#include "app/browse/browsehost.h"
 #include "app/core/clslangchs.h"
 #include "stamps/stampedit.h"
 #include "stamps/stampitemdata.h"
@@ -23,6 +24,21 @@ using stampEdit::Focus;
 namespace {
 
 const QString kTraded = QStringLiteral("该邮品有交易单据记录，不能删除!");
+
+// The save as the stamp pane makes it: the core's question asked, its refusal shown.
+stampEdit::SaveResult saveAsThePane(stampEdit::StampInput in) {
+    return saveAsking<stampEdit::SaveResult>([&in](bool confirmed) {
+        in.duplicateCodeConfirmed = confirmed;
+        return stampEdit::saveStamp(in);
+    });
+}
+
+// The delete as the stamp pane makes it.
+bool deleteAsThePane(const QString& id) {
+    if (!confirmItemDelete(stampEdit::deleteRefusal(id))) return false;
+    stampEdit::deleteStamp(id);
+    return true;
+}
 
 class StampEdit : public Catalogue {
 protected:
@@ -136,13 +152,20 @@ TEST_F(StampEdit, ChecksRefuseInTheirOrderAndWriteNothing) {
         boxes.answers = {Msg::Answer::No};
         stampEdit::StampInput in = valid();
         c.change(in);
-        const stampEdit::SaveResult r = stampEdit::saveStamp(in);
+        // The core answers the text and shows nothing itself.
+        const stampEdit::SaveResult verdict = stampEdit::saveStamp(in);
+        EXPECT_FALSE(verdict.saved);
+        EXPECT_EQ(verdict.focus, c.focus);
+        EXPECT_EQ(c.message == lang.Q_STAMP_CODE_EXIST ? verdict.question : verdict.warning, c.message);
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        const stampEdit::SaveResult r = saveAsThePane(in);
         EXPECT_FALSE(r.saved);
         EXPECT_EQ(r.focus, c.focus);
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.shown.first().text, c.message);
         EXPECT_EQ(boxes.shown.first().buttons,
                   c.message == lang.Q_STAMP_CODE_EXIST ? Msg::Buttons::YesNo : Msg::Buttons::Ok);
+        EXPECT_FALSE(boxes.shown.first().inTransaction);
         EXPECT_EQ(footprint(), before);
     }
 }
@@ -152,9 +175,10 @@ TEST_F(StampEdit, WithoutACurrentSetANewStampIsRefusedBeforeAnything) {
     const QList<qint64> before = footprint();
     stampEdit::StampInput in = valid();
     in.className.clear(); // even a fault of the input is not asked about first
-    EXPECT_FALSE(stampEdit::saveStamp(in).saved);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("行情管理")));
+    const stampEdit::SaveResult r = stampEdit::saveStamp(in);
+    EXPECT_FALSE(r.saved);
+    EXPECT_TRUE(r.warning.contains(QStringLiteral("行情管理")));
+    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(footprint(), before);
 }
 
@@ -163,22 +187,23 @@ TEST_F(StampEdit, ADuplicateCodeIsAskedOnlyWhenNewOrChanged) {
     stampEdit::StampInput copy = valid();
     copy.fields.stampCode = QStringLiteral("P1");
     boxes.answer(Msg::Answer::Yes);
-    EXPECT_TRUE(stampEdit::saveStamp(copy).saved);
-    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(saveAsThePane(copy).saved);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_FALSE(boxes.shown.first().inTransaction);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_code='P1'")), 2);
 
     // A change that keeps its code is not asked about, though the code exists.
     boxes.shown.clear();
     stampEdit::StampInput keep = modify();
     keep.fieldsChanged = true;
-    EXPECT_TRUE(stampEdit::saveStamp(keep).saved);
+    EXPECT_TRUE(saveAsThePane(keep).saved);
     EXPECT_TRUE(boxes.shown.isEmpty());
     // One that takes another stamp's code is.
     stampEdit::StampInput take = modify();
     take.fields.stampCode = QStringLiteral("P2");
     take.fieldsChanged = true;
     boxes.answer(Msg::Answer::No);
-    EXPECT_FALSE(stampEdit::saveStamp(take).saved);
+    EXPECT_FALSE(saveAsThePane(take).saved);
     EXPECT_EQ(boxes.lastText(), gLang().Q_STAMP_CODE_EXIST);
 }
 
@@ -221,7 +246,7 @@ TEST_F(StampEdit, ACopyStoresTheSourcesPictureThemesNoteAndFlag) {
     in.actionMode = stampEdit::kModeNew;
     in.picture = {true, false, picture, QStringLiteral("png")};
     boxes.answer(Msg::Answer::Yes); // its code exists
-    const stampEdit::SaveResult r = stampEdit::saveStamp(in);
+    const stampEdit::SaveResult r = saveAsThePane(in);
     ASSERT_TRUE(r.saved);
     EXPECT_NE(r.stampId, QStringLiteral("100004"));
     EXPECT_EQ(boxes.lastText(), gLang().Q_STAMP_CODE_EXIST);
@@ -287,24 +312,29 @@ TEST_F(StampEdit, AVanishedStampIsReportedAndNothingWritten) {
     stampEdit::StampInput in = modify();
     in.pricesChanged = true;
     tick(*themes, 1, true);
-    EXPECT_FALSE(stampEdit::saveStamp(in).saved);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("记录不存在！"));
+    stampEdit::SaveResult r = stampEdit::saveStamp(in);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.warning, QStringLiteral("记录不存在！"));
     EXPECT_EQ(footprint(), before);
     // Loaded after it was gone, the pane holds no id at all.
     in.stampId.clear();
-    boxes.shown.clear();
-    EXPECT_FALSE(stampEdit::saveStamp(in).saved);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("记录不存在！"));
+    r = stampEdit::saveStamp(in);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.warning, QStringLiteral("记录不存在！"));
+    // Found inside the save's transaction, the refusal is the pane's to show.
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(StampEdit, AnIdThatCannotBeHadWritesNothing) {
-    // The administrator's range used up: getNewId has warned; nothing is written.
+    // The administrator's range used up: nothing is written, and the warning is the pane's.
     gAppInfo().UserId = QStringLiteral("QORBEX");
     gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
                                    "value_money_code) VALUES (99999,17,1,10,1)"));
     QList<qint64> before = footprint();
-    EXPECT_FALSE(stampEdit::saveStamp(valid()).saved);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("99999")));
+    const stampEdit::SaveResult full = stampEdit::saveStamp(valid());
+    EXPECT_FALSE(full.saved);
+    EXPECT_EQ(full.warning, QStringLiteral("ID已达到上限(99999)！"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(footprint(), before);
     gAppInfo().UserId = QStringLiteral("Quorvel");
 
@@ -466,14 +496,14 @@ TEST_F(StampEdit, AFileThatIsNoPictureIsRefused) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        boxes.shown.clear();
-        EXPECT_FALSE(stampEdit::readPictureFile(path).ok) << c.name;
-        ASSERT_EQ(boxes.shown.size(), 1) << c.name;
-        EXPECT_TRUE(boxes.lastText().contains(path)) << c.name;
+        const stampEdit::PictureFile read = stampEdit::readPictureFile(path);
+        EXPECT_FALSE(read.ok) << c.name;
+        EXPECT_TRUE(read.warning.contains(path)) << c.name;
     }
-    boxes.shown.clear();
-    EXPECT_FALSE(stampEdit::readPictureFile(pics.filePath(QStringLiteral("gone.jpg"))).ok);
-    EXPECT_EQ(boxes.shown.size(), 1);
+    const stampEdit::PictureFile gone = stampEdit::readPictureFile(pics.filePath(QStringLiteral("gone.jpg")));
+    EXPECT_FALSE(gone.ok);
+    EXPECT_TRUE(gone.warning.startsWith(QStringLiteral("无法读取图片文件：")));
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(StampEdit, DeleteRefusalsAndTheDelete) {
@@ -503,9 +533,10 @@ TEST_F(StampEdit, DeleteRefusalsAndTheDelete) {
         boxes.shown.clear();
         boxes.answers = {c.answer};
         const QString id = QString::fromLatin1(c.id);
-        EXPECT_EQ(stampEdit::deleteStamp(id), c.deleted);
+        EXPECT_EQ(deleteAsThePane(id), c.deleted);
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.lastText(), c.message);
+        EXPECT_FALSE(boxes.shown.first().inTransaction);
         const qint64 left = count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {id});
         EXPECT_EQ(left, c.deleted ? 0 : 1);
         if (c.deleted) {
@@ -521,12 +552,16 @@ TEST_F(StampEdit, PictureExportIsTheAdministratorsAndStaysInItsFolder) {
     const QString folder = out.filePath(QStringLiteral("images"));
     const stampEdit::PictureState picture{true, false, pngBytes(10, 10), QStringLiteral("png")};
 
-    EXPECT_TRUE(stampEdit::exportPicture(folder, QStringLiteral("T46"), QStringLiteral("猴"), picture).isEmpty());
+    const stampEdit::PictureExport refused =
+        stampEdit::exportPicture(folder, QStringLiteral("T46"), QStringLiteral("猴"), picture);
+    EXPECT_TRUE(refused.path.isEmpty());
+    EXPECT_EQ(refused.message, QStringLiteral("只有系统管理员才能导出图片！"));
     EXPECT_FALSE(QDir(folder).exists());
-    EXPECT_EQ(boxes.shown.size(), 1);
 
     gAppInfo().UserId = QStringLiteral("QORBEX");
-    const QString path = stampEdit::exportPicture(folder, QStringLiteral("../../T46/1"), QStringLiteral("..\\猴"), picture);
+    const stampEdit::PictureExport done =
+        stampEdit::exportPicture(folder, QStringLiteral("../../T46/1"), QStringLiteral("..\\猴"), picture);
+    const QString path = done.path;
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
     EXPECT_FALSE(QFileInfo(path).fileName().contains(QStringLiteral("..")));
@@ -534,18 +569,23 @@ TEST_F(StampEdit, PictureExportIsTheAdministratorsAndStaysInItsFolder) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), picture.bytes);
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("图片已成功导出到：")));
+    EXPECT_TRUE(done.message.startsWith(QStringLiteral("图片已成功导出到：")));
 
     // A folder that cannot be made: a warning naming the path.
     QFile blocker(out.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_TRUE(stampEdit::exportPicture(blocker.fileName(), QStringLiteral("A"), QStringLiteral("B"), picture).isEmpty());
-    EXPECT_EQ(boxes.shown.last().icon, Msg::Icon::Warning);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("A-B.png")));
+    const stampEdit::PictureExport blocked =
+        stampEdit::exportPicture(blocker.fileName(), QStringLiteral("A"), QStringLiteral("B"), picture);
+    EXPECT_TRUE(blocked.path.isEmpty());
+    EXPECT_TRUE(blocked.message.startsWith(QStringLiteral("图片导出失败：")));
+    EXPECT_TRUE(blocked.message.contains(QStringLiteral("A-B.png")));
 
     const stampEdit::PictureState none;
-    EXPECT_TRUE(stampEdit::exportPicture(folder, QStringLiteral("A"), QStringLiteral("B"), none).isEmpty());
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("暂无图片可导出！"));
+    const stampEdit::PictureExport nothing =
+        stampEdit::exportPicture(folder, QStringLiteral("A"), QStringLiteral("B"), none);
+    EXPECT_TRUE(nothing.path.isEmpty());
+    EXPECT_EQ(nothing.message, QStringLiteral("暂无图片可导出！"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
     gAppInfo().UserId = QStringLiteral("Quorvel");
 }

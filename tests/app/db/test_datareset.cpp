@@ -152,7 +152,7 @@ protected:
 TEST_F(DataReset, LeavesExactlyTheShippedRows) {
     addUserRows(gConn());
     ScriptedMessages messages;
-    ASSERT_TRUE(modCommonDB::initData());
+    ASSERT_NO_THROW(modCommonDB::initData());
     EXPECT_TRUE(messages.shown.isEmpty());
 
     const QMap<QString, QStringList> expected = expectedAfterReset();
@@ -165,7 +165,7 @@ TEST_F(DataReset, LeavesExactlyTheShippedRows) {
 
 TEST_F(DataReset, HoldingsFilterOfShippedStamps) {
     addUserRows(gConn());
-    ASSERT_TRUE(modCommonDB::initData());
+    ASSERT_NO_THROW(modCommonDB::initData());
     for (const HoldingCase& c : kHoldingCases) {
         const db::Recordset rs = gConn().query(
             QStringLiteral("SELECT count_new,count_new_init,count_cancel,count_cancel_init,has_scattered,"
@@ -187,7 +187,7 @@ TEST_F(DataReset, HoldingsFilterOfShippedStamps) {
 
 TEST_F(DataReset, UsersThemesAndCurrentSet) {
     addUserRows(gConn());
-    ASSERT_TRUE(modCommonDB::initData());
+    ASSERT_NO_THROW(modCommonDB::initData());
     auto userExists = [](const char* id) {
         return gConn()
             .scalar(QStringLiteral("SELECT 1 FROM tUser WHERE user_id=?"), {QString::fromLatin1(id)})
@@ -219,7 +219,7 @@ TEST_F(DataReset, ShippedCurrentSetStaysCurrent) {
     const QVariant before =
         gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1"));
     gConn().execute(QStringLiteral("INSERT INTO tQuotation VALUES (100001,'2024-01',0,'')"));
-    ASSERT_TRUE(modCommonDB::initData());
+    ASSERT_NO_THROW(modCommonDB::initData());
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")),
               before);
 }
@@ -231,7 +231,7 @@ TEST_F(DataReset, ClassTreesStaySound) {
     for (const QString& t : tables)
         ASSERT_TRUE(classInvariantViolations(gConn(), t).isEmpty())
             << t.toStdString(); // the fixture itself is sound
-    ASSERT_TRUE(modCommonDB::initData());
+    ASSERT_NO_THROW(modCommonDB::initData());
     for (const QString& t : tables) {
         EXPECT_TRUE(classInvariantViolations(gConn(), t).isEmpty())
             << classInvariantViolations(gConn(), t).join(QLatin1Char('\n')).toStdString();
@@ -263,7 +263,7 @@ TEST_F(DataReset, ShippedRowsInUserClassesSurvive) {
         UPDATE tContact SET contact_class_code=100001 WHERE contact_id=1;
     )"));
     const qint64 stamps = gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong();
-    ASSERT_TRUE(modCommonDB::initData());
+    ASSERT_NO_THROW(modCommonDB::initData());
 
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong(), stamps);
     EXPECT_EQ(gConn()
@@ -298,11 +298,10 @@ TEST_F(DataReset, FailureHalfWayChangesNothing) {
     LogCapture log;
     ScriptedMessages messages;
 
-    EXPECT_FALSE(modCommonDB::initData());
+    EXPECT_ANY_THROW(modCommonDB::initData());
 
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown.first().sysError);
-    EXPECT_TRUE(log.text().contains(QStringLiteral("[Error] modCommonDB.initData(): ")));
+    // The reset shows nothing itself: the maintenance window reports the error.
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_FALSE(gConn().inTransaction());
     EXPECT_EQ(dumpTables(gConn()), before);
     modCommonDB::ConnectionClose(gConn());

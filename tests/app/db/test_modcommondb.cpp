@@ -1,8 +1,10 @@
+#include "app/core/apperror.h"
 #include "app/db/modcommondb.h"
 #include "tests/app/db/dbtestsupport.h"
 #include "tests/testsupport.h"
 
 #include <QFile>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using modCommonDB::gConn;
@@ -22,6 +24,20 @@ protected:
 
 } // namespace
 
+// The tests' message service fails any test that shows a box while the shared connection holds
+// the write lock, so no core can ask or warn inside its transaction unnoticed.
+TEST_F(SharedConnection, TheTestServiceFailsABoxShownInsideATransaction) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    Msg::warning(QStringLiteral("outside"));
+    EXPECT_FALSE(msgs.shown.last().inTransaction);
+    {
+        db::Transaction tx(gConn());
+        EXPECT_NONFATAL_FAILURE(Msg::warning(QStringLiteral("inside")), "box shown inside a transaction: inside");
+    }
+    EXPECT_TRUE(msgs.shown.last().inTransaction);
+}
+
 TEST_F(SharedConnection, OpensOnceAndAnswersTrueWhileOpen) {
     ScriptedMessages msgs;
     ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
@@ -33,17 +49,39 @@ TEST_F(SharedConnection, OpensOnceAndAnswersTrueWhileOpen) {
     EXPECT_TRUE(msgs.shown.isEmpty());
 }
 
-TEST_F(SharedConnection, MissingFileShowsTheOneBox) {
+TEST_F(SharedConnection, AMissingFileIsTheCallersToReport) {
     LogCapture log;
     ScriptedMessages msgs;
     EXPECT_FALSE(modCommonDB::ConnectionOpen(gConn(), dir.file(QStringLiteral("gone.zid")), kTestKey));
-    ASSERT_EQ(msgs.shown.size(), 1);
-    EXPECT_EQ(msgs.shown[0].text, QStringLiteral("Database not existed!"));
-    EXPECT_EQ(msgs.shown[0].icon, Msg::Icon::Warning);
-    EXPECT_EQ(msgs.shown[0].buttons, Msg::Buttons::Ok);
-    EXPECT_EQ(msgs.shown[0].title, Msg::appTitle());
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(modCommonDB::missingDataFileText(), QStringLiteral("Database not existed!"));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("gone.zid"))));
     EXPECT_FALSE(gConn().isOpen());
+}
+
+TEST_F(SharedConnection, ExistsOrAnswersTheQueryOrTheUnknownAnswerWithALogLine) {
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    gConn().execute(QStringLiteral("CREATE TABLE tProbe (name TEXT, n INTEGER)"));
+    gConn().execute(QStringLiteral("INSERT INTO tProbe VALUES ('0', 0)"));
+    const auto probe = [](const QString& where, const QVariantList& params) {
+        return [=] { return SqlText(QStringLiteral("SELECT 1 FROM tProbe WHERE ") + where, params); };
+    };
+    LogCapture log;
+    for (bool unknown : {false, true}) {
+        // A row whose values read as zero is a row all the same.
+        EXPECT_TRUE(modCommonDB::existsOr(unknown, QStringLiteral("probe"), probe(QStringLiteral("n=?"), {0})));
+        EXPECT_FALSE(modCommonDB::existsOr(unknown, QStringLiteral("probe"), probe(QStringLiteral("n=?"), {1})));
+        EXPECT_EQ(modCommonDB::existsOr(unknown, QStringLiteral("probe.failed()"),
+                                        probe(QStringLiteral("missing=?"), {1})),
+                  unknown);
+        EXPECT_EQ(modCommonDB::existsOr(unknown, QStringLiteral("probe.thrown()"),
+                                        []() -> SqlText { throw AppError::typeMismatch(); }),
+                  unknown);
+    }
+    EXPECT_TRUE(log.text().contains(QStringLiteral("probe.failed()")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("probe.thrown()")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Type mismatch")));
+    EXPECT_FALSE(gConn().inTransaction());
 }
 
 TEST_F(SharedConnection, WrongPasswordIsLoggedWithoutWindowOrPassword) {
