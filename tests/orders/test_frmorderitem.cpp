@@ -6,6 +6,7 @@
 #include "orders/frmorderitem.h"
 #include "stamps/frmstampselect.h"
 #include "tests/orders/orderbook.h"
+#include "tests/modelcheck.h"
 #include "tests/orders/orderkeys.h"
 #include "tests/screenshots.h"
 
@@ -377,6 +378,29 @@ TEST_F(OrderWindow, Screens) {
     ASSERT_TRUE(view.Init(1010, ActionMode::View, *w->lastSaved()));
     view.resize(900, 560);
     EXPECT_TRUE(screenshots::shoot(&view, folder, QStringLiteral("order-view")));
+}
+
+// Qt's model tester watches the type-ahead list and the lines grid while a user types, takes
+// stamps, corrects a count, removes lines and saves to start a new order.
+TEST_F(OrderWindow, TheTypeAheadAndLineModelsKeepQtsRules) {
+    ModelCheck check{w->tdgStamp->model(), w->tdgList->model()};
+    openNew();
+    for (const char* typed : {"P", "%", "no such stamp", "", "E"}) {
+        w->txtWareName->clear();
+        type(w->txtWareName, QString::fromUtf8(typed));
+    }
+    QTest::keyClick(w->txtWareName, Qt::Key_Escape);
+    w->txtWareName->clear();
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+    QAbstractItemModel* model = w->tdgList->model();
+    ASSERT_TRUE(model->setData(model->index(0, 5), QStringLiteral("4"), Qt::EditRole));
+    w->tdgList->setCurrentRow(0);
+    w->WareDelete();
+    EXPECT_EQ(w->order().lines().size(), 1);
+    chooseContact1();
+    ASSERT_TRUE(w->ItemSave());
+    EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OrderWindow, GridCorrectionsAndLineRemovalKeepTotals) {
