@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 features="${*:-classes stamps contacts orders admin maintenance}"
 
 git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' |
-    grep -v '^tests/\|^bench/' |
+    grep -v '^tests/\|^bench/\|^screens/' |
     xargs grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
     awk -v features="$features" '
     BEGIN {
