@@ -44,9 +44,5 @@ qint32 getRecordCount(db::Recordset& rs);
 qint32 getCountByField(const QString& table, const QString& field, const QString& value, bool valueIsText,
                        bool withExclusion = false, const QString& exclusionField = QString(),
                        const QVariant& exclusionValue = QVariant(), bool exclusionIsText = false);
-// getCountByField(...) != 0.
-bool checkFieldValueExist(const QString& table, const QString& field, const QString& value, bool valueIsText,
-                          bool withExclusion = false, const QString& exclusionField = QString(),
-                          const QVariant& exclusionValue = QVariant(), bool exclusionIsText = false);
 
 } // namespace modCommonDB

@@ -83,9 +83,11 @@ TEST(LangChs, EveryNameTheSourcesReadIsInTheCatalogue) {
     const QSet<QString> names = memberNames();
     const QMap<QString, QString> read = namesTheSourcesRead();
     ASSERT_GT(read.size(), 20) << "the sources were not found under " << QV_SOURCE_DIR;
-    for (auto it = read.cbegin(); it != read.cend(); ++it)
-        if (it.key() != QLatin1String("createdOn"))
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (it.key() != QLatin1String("createdOn")) {
             EXPECT_TRUE(names.contains(it.key())) << it.key().toStdString() << " read in " << it.value().toStdString();
+        }
+    }
 }
 
 TEST(LangChs, ExactTexts) {

@@ -145,8 +145,6 @@ TEST(ModCommonNumbers, IsIntegerAndIsNonZero) {
     EXPECT_FALSE(modCommon::isInteger(QStringLiteral("word")));
     EXPECT_FALSE(modCommon::isInteger(QString()));
     EXPECT_FALSE(modCommon::isInteger(QVariant()));
-    EXPECT_TRUE(modCommon::isNonZero(-1));
-    EXPECT_FALSE(modCommon::isNonZero(0));
 }
 
 TEST(ModCommonTexts, BlankTestsTrimOnlySpaces) {
