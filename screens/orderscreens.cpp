@@ -3,6 +3,7 @@
 // QV_SCREENSHOT_DIR names a folder; under a real display ("-platform xcb" on Xvfb) it also takes
 // the whole screen.
 #include "tests/orders/orderlistbook.h"
+#include "screens/shots.h"
 #include "tests/screenshots.h"
 
 #include "app/frmmain.h"
@@ -18,17 +19,10 @@ using namespace orderListTest;
 
 namespace {
 
-class OrderScreens : public OrderLists {
+class OrderScreens : public screenshots::Shots<OrderLists> {
 protected:
-    void SetUp() override {
-        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-        QDir().mkpath(m_folder);
-        OrderLists::SetUp();
-    }
 
     ScriptedMessages boxes;
-    QString m_folder;
 };
 
 } // namespace
