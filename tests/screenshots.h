@@ -1,9 +1,10 @@
 // Screenshots of windows for looking at them as a user does: taken only when QV_SCREENSHOT_DIR
-// names a folder.
+// names a folder (made when missing).
 #pragma once
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -25,11 +26,23 @@ inline bool shoot(QWidget* w, const QString& folder, const QString& name) {
     w->raise();
     w->activateWindow();
     settle();
+    QDir().mkpath(folder);
     const bool saved = w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                      folder + QLatin1Char('/') + name + QStringLiteral("-screen.png")});
     return saved;
+}
+
+// For a test that checks what its pictures show: with QV_SCREENSHOT_DIR naming a folder, shoot
+// into it; without one, only shows the window and lets pending events run, so the checks see
+// what the picture would. False when a named folder could not take the picture.
+inline bool shootIfAsked(QWidget* w, const QString& name) {
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) return shoot(w, folder, name);
+    w->show();
+    QCoreApplication::processEvents();
+    return true;
 }
 
 } // namespace screenshots
