@@ -11,7 +11,6 @@
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
 #include "tests/testsupport.h"
-#include "screens/shots.h"
 #include "tests/screenshots.h"
 
 #include <QDeadlineTimer>

@@ -6,7 +6,6 @@
 #include "classes/frmbaseinfomove.h"
 #include "classes/frmclass.h"
 #include "tests/classes/classtestsupport.h"
-#include "screens/shots.h"
 #include "tests/screenshots.h"
 
 #include <QComboBox>

@@ -10,7 +10,6 @@
 #include "classes/navtrees.h"
 #include "stamps/frmstamp.h"
 #include "tests/mainwindowfixture.h"
-#include "screens/shots.h"
 #include "tests/screenshots.h"
 #include "tests/stamps/stampcatalogue.h"
 

@@ -3,7 +3,6 @@
 // QV_SCREENSHOT_DIR names a folder; under a real display ("-platform xcb" on Xvfb) it also takes
 // the whole screen.
 #include "tests/orders/orderlistbook.h"
-#include "screens/shots.h"
 #include "tests/screenshots.h"
 
 #include "app/frmmain.h"

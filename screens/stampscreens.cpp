@@ -2,7 +2,6 @@
 // a user sees them, for a person to look at. Runs only when QV_SCREENSHOT_DIR names a folder;
 // under a real display ("-platform xcb" on Xvfb) it also takes the whole screen.
 #include "tests/stamps/stampcatalogue.h"
-#include "screens/shots.h"
 #include "tests/screenshots.h"
 
 #include "classes/navtrees.h"

@@ -2,7 +2,7 @@
 // face, a reference list and the help window, for a person to look at. Runs only when
 // QV_SCREENSHOT_DIR names a folder.
 #include "tests/stamps/stampcatalogue.h"
-#include "screens/shots.h"
+#include "tests/screenshots.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/globals.h"
