@@ -136,7 +136,7 @@ TEST(ModCommonNumbers, FormatMoneyAndCurrency) {
     EXPECT_EQ(thrownNumber([] { modCommon::formatCurrency(QStringLiteral("1,2x")); }), 13);
 }
 
-TEST(ModCommonNumbers, IsIntegerAndIsNonZero) {
+TEST(ModCommonNumbers, IsInteger) {
     EXPECT_TRUE(modCommon::isInteger(12));
     EXPECT_TRUE(modCommon::isInteger(QStringLiteral("12")));
     EXPECT_TRUE(modCommon::isInteger(QStringLiteral("-3")));
