@@ -355,10 +355,6 @@ QString ContactItemTab::Sex() const {
     return QString::number(cboSex->currentIndex());
 }
 
-void ContactItemTab::setSex(const QString& sex) {
-    cboSex->setCurrentIndex(contactItem::sexIndexOf(sex));
-}
-
 QString ContactItemTab::PostAddressIndex() const {
     return chkPostAddressIndex[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
 }

@@ -74,10 +74,8 @@ public:
     // "", "yyyy", "yyyy-mm" or "yyyy-mm-dd" of the digits the birthday box holds.
     QString Birthday() const;
     void setBirthday(const QString& date);
-    // The sex list's position as text: "0", "1", or "-1" when nothing is chosen. Setting a text
-    // that names no position leaves nothing chosen.
+    // The sex list's position as text: "0", "1", or "-1" when nothing is chosen.
     QString Sex() const;
-    void setSex(const QString& sex);
     // "0" when the home address is ticked as the postal address, else "1". Setting "0" ticks the
     // home box, anything else the business box.
     QString PostAddressIndex() const;

@@ -32,21 +32,6 @@ int holdingFactor(qint32 orderClass) {
     }
 }
 
-QString getHoldingSign(qint32 orderClass, int mode) {
-    int factor = holdingFactor(orderClass);
-    if (factor == 0) return {};
-    if (mode == kDeleteMode) factor = -factor;
-    return factor > 0 ? QStringLiteral("+") : QStringLiteral("-");
-}
-
-QString getSignedCount(qint32 orderClass, qint64 count) {
-    const int factor = holdingFactor(orderClass);
-    if (factor == 0) return QString::number(count < 0 ? -count : count);
-    const qint64 signedCount = count * factor;
-    return (signedCount > 0 ? QStringLiteral("+") : QStringLiteral("-"))
-           + QString::number(signedCount < 0 ? -signedCount : signedCount);
-}
-
 QString checkOrderNameExist(db::Connection& conn, const QString& prefix, const QString& dateCode,
                             QString* refusal) {
     auto refuse = [&](const QString& text) {

@@ -23,23 +23,13 @@ inline const char* const kStatusPlaceholder = "0101"; // a number reserved by an
 inline const char* const kStatusSaved = "0110";       // lines applied to the holdings
 inline const char* const kStatusCancelled = "0102";   // kept for the record, never deleted
 
-// The mode in which the sign of a deletion is asked for; every other mode asks for the save's.
-constexpr int kDeleteMode = 3;
-
 // "现款采购" / "现款销售"; empty for any other class.
 QString getOrderClassName(qint32 orderClass);
 // "DIDA" / "XSXK"; empty for any other class.
 QString getOrderNoPrefix(qint32 orderClass);
-// "+" or "-": what saving (any mode but 3) or deleting (mode 3) an order of the class does to
-// the holdings; empty for any other class.
-QString getHoldingSign(qint32 orderClass, int mode);
 // +1 or -1: the factor a saved line's counts take on their way into the holdings; 0 for any
 // other class, which no holdings change may use.
 int holdingFactor(qint32 orderClass);
-// A count change as it reads with its sign: "+3", "-2" (a purchase keeps the change's own sign,
-// a sale turns it round); the plain number for any other class. For messages and logs only:
-// counts always reach the data file bound.
-QString getSignedCount(qint32 orderClass, qint64 count);
 
 // The last number a day can give: the sequence has four digits.
 constexpr int kMaxSequence = 9999;

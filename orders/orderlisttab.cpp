@@ -98,11 +98,6 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
     }
 }
 
-void OrderListTab::RefreshColumnHeader() {
-    modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
-    tdgList->viewport()->update();
-}
-
 void OrderListTab::SetStyle() {
     try {
         modCommon::setTabStyle(tabMain);

@@ -29,8 +29,6 @@ public:
     // reGet false runs the query last bound again. After a save (ActionMode::Saved) the list
     // stands on the view pane's IDCurr when it is listed.
     void RefreshList(bool blnReGet, ActionMode mode) override;
-    // The grid's columns again from the order list's column settings; the rows stay.
-    void RefreshColumnHeader();
     // The order list has no statistics.
     void getStat() {}
     void SetStyle();

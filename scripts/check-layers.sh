@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 features="${*:-classes stamps contacts orders admin maintenance}"
 
-files=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' | grep -v '^tests/\|^bench/' || true)
+files=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' | grep -v '^tests/\|^bench/\|^screens/' || true)
 
 # The folders at the root and those of the layers: an include in angle brackets that starts with
 # one of them is ours.

@@ -428,11 +428,6 @@ void StampItemTab::setReadOnly(bool readOnly) {
     applyReadOnlyLook();
 }
 
-void StampItemTab::setPaneEnabled(bool enabled) {
-    setEnabled(enabled);
-    setReadOnly(!enabled);
-}
-
 void StampItemTab::applyReadOnlyLook() {
     if (!txtStampName) return;
     const QColor need = modCommon::toQColor(m_backColorNeed);
@@ -490,10 +485,6 @@ void StampItemTab::setClassCode(const QString& code, bool isSetOriValue) {
 
 QString StampItemTab::ClassName() const {
     return txtClass->text();
-}
-
-void StampItemTab::setClassName(const QString& name) {
-    txtClass->setText(name);
 }
 
 QString StampItemTab::TypeCode() const {
@@ -564,10 +555,6 @@ void StampItemTab::setHasScattered(int value) {
 
 QString StampItemTab::PictureFileName() const {
     return imgSmall->FileName();
-}
-
-void StampItemTab::setPictureFileName(const QString& name) {
-    imgSmall->setFileName(name);
 }
 
 double StampItemTab::PriceOri() const {

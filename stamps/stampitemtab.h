@@ -72,8 +72,6 @@ public:
     bool readOnly() const override { return m_readOnly; }
     void setReadOnly(bool readOnly);
     void setItemReadOnly(bool isReadOnly) { setReadOnly(isReadOnly); }
-    // Enabling the pane makes it editable, disabling it read-only.
-    void setPaneEnabled(bool enabled);
 
     // 0 details, 1 picture, 2 price history, 3 trades.
     int CurrTab() const;
@@ -90,7 +88,6 @@ public:
     // isSetOriValue the code also counts as the one loaded.
     void setClassCode(const QString& code, bool isSetOriValue = true) override;
     QString ClassName() const override;
-    void setClassName(const QString& name);
     QString TypeCode() const;
     void setTypeCode(const QString& code);
     QString UnitCode() const;
@@ -108,7 +105,6 @@ public:
     qint16 HasScattered() const;
     void setHasScattered(int value);
     QString PictureFileName() const;
-    void setPictureFileName(const QString& name);
     bool HasPicture() const { return !PictureFileName().isEmpty(); }
     // Sums of the two 16-bit counts, in 32 bits.
     qint32 CountInitSum() const { return qint32(CountNewInit) + qint32(CountCancelInit); }

@@ -173,11 +173,6 @@ QList<FieldChoice> searchChoices(const XArray& columns, const QString& dataType)
                         [&](int r) { return columns.value(r, kColDataType).toString() == dataType; });
 }
 
-int choiceIndexOf(const QList<FieldChoice>& choices, const QString& field) {
-    if (choices.isEmpty()) return -1;
-    return std::max(listOrdering::indexOfField(choices, field), 0);
-}
-
 void readSavedOrder(Mode mode, QString& field, int& sortIndex) {
     const clsAppInfo& a = gAppInfo();
     switch (mode) {

@@ -89,9 +89,6 @@ inline QList<FieldChoice> orderChoices(const XArray& columns) {
 }
 // Rows whose col_data_type is "price" (or "count").
 QList<FieldChoice> searchChoices(const XArray& columns, const QString& dataType);
-// The entry to choose for a saved field: its index in choices, or 0 (the first ordering column)
-// when the field is no longer one of them; -1 when there are no choices.
-int choiceIndexOf(const QList<FieldChoice>& choices, const QString& field);
 inline QString orderByClause(const QString& field, int sortIndex) {
     return listOrdering::orderByClause(field, sortIndex);
 }

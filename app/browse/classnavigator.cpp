@@ -93,11 +93,6 @@ QString ClassNavigator::ClassName() const {
     return node ? node->text(0) : QString();
 }
 
-QString ClassNavigator::ClassLevel() const {
-    QTreeWidgetItem* node = selectedClassNode();
-    return node ? nodeTag(node).toString() : QString();
-}
-
 bool ClassNavigator::IsClassNode(bool includeRootClass) const {
     const QString code = classCode();
     return !code.isEmpty() && (includeRootClass || code != QLatin1String("0"));
@@ -195,22 +190,6 @@ void ClassNavigator::ClassModify() {
 
 void ClassNavigator::ClassMove() {
     openClassDialog(ActionMode::Move, "ClassMove()");
-}
-
-int ClassNavigator::CboOrderByFieldListIndex() const {
-    return std::max(cboOrderByField->currentIndex(), 0);
-}
-
-void ClassNavigator::setCboOrderByFieldListIndex(int index) {
-    cboOrderByField->setCurrentIndex(index);
-}
-
-int ClassNavigator::CboOrderBySortListIndex() const {
-    return std::max(cboOrderBySort->currentIndex(), 0);
-}
-
-void ClassNavigator::setCboOrderBySortListIndex(int index) {
-    cboOrderBySort->setCurrentIndex(index);
 }
 
 void ClassNavigator::wireTree(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>& apply) {

@@ -55,16 +55,11 @@ public:
     // The class node in force on the class tab: its code, text and level ("" when none).
     QString classCode() const override;
     QString ClassName() const;
-    QString ClassLevel() const;
     bool IsClassNode(bool includeRootClass = false) const override;
     // The key of the node the list shows.
     QString NodeKey() const { return m_nodeKey; }
     void setNodeKey(const QString& key) { m_nodeKey = key; }
 
-    int CboOrderByFieldListIndex() const;
-    void setCboOrderByFieldListIndex(int index);
-    int CboOrderBySortListIndex() const;
-    void setCboOrderBySortListIndex(int index);
 
     // Made by the feature's navigator: its tabs (the class tree on the first) and the scroll
     // area of its search face.

@@ -33,17 +33,6 @@ void XArray::redim(int rows, int columns) {
     m_columns = columns;
 }
 
-int XArray::upperBound(int dimension) const {
-    switch (dimension) {
-    case 1:
-        return m_rows - 1;
-    case 2:
-        return m_columns - 1;
-    default:
-        throw AppError::subscriptOutOfRange();
-    }
-}
-
 void XArray::check(int row, int column) const {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         throw AppError::subscriptOutOfRange();

@@ -23,8 +23,6 @@ public:
 
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_columns; }
-    // Index of the last row (dimension 1) or column (dimension 2); -1 when there is none.
-    int upperBound(int dimension) const;
 
     // A cell outside the bounds throws AppError 9 "Subscript out of range".
     const QVariant& value(int row, int column) const;

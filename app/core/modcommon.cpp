@@ -150,10 +150,6 @@ QString formatCurrency(const QVariant& value) {
     return gLang().CURRENCY_FLAG + formatMoney(value);
 }
 
-bool isNonZero(qint16 value) {
-    return value != 0;
-}
-
 bool readTypedNumber(const QString& text, double* number) {
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));

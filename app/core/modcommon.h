@@ -46,7 +46,6 @@ QString formatZeroPad(const QVariant& value, qint16 width);
 QString formatMoney(const QVariant& value);
 // The currency sign of the catalogue followed by formatMoney.
 QString formatCurrency(const QVariant& value);
-bool isNonZero(qint16 value);
 // The whole number a value holds or its text spells (blanks around it allowed); anything else
 // throws 13 "Type mismatch". Ids and codes pass through it before they are bound.
 qint64 toWholeNumber(const QVariant& value);

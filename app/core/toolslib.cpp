@@ -68,8 +68,6 @@ bool load(const QString& folder, QString* error) {
     return true;
 }
 
-bool isLoaded() { return g_create != nullptr; }
-
 void* create(const char* clsid) {
     if (!g_create && !load()) return nullptr;
     return g_create(clsid);

@@ -10,7 +10,6 @@ namespace ToolsLib {
 // Loads libTelvonTools.so from the folder (the program folder when empty). True when loaded;
 // otherwise error (when given) says why.
 bool load(const QString& folder = QString(), QString* error = nullptr);
-bool isLoaded();
 // Creates an object through the library's creation function; nullptr when not loaded or unknown.
 void* create(const char* clsid);
 } // namespace ToolsLib

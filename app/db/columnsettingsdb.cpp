@@ -50,12 +50,6 @@ void loadGroupInto(int group, XArray& target) {
             target.setValue(r, c, rs.value(r, c));
 }
 
-XArrayPtr loadGroup(int group) {
-    auto array = std::make_shared<XArray>();
-    loadGroupInto(group, *array);
-    return array;
-}
-
 void loadColumnSettings() {
     const struct {
         int group;

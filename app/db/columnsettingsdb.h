@@ -15,7 +15,6 @@ void loadColumnSettings();
 // AppError 3021 when the group has no rows. Used for the groups the quotation-set window (5), the
 // reference-list dialog (6) and the user window (7) read when they open.
 void loadGroupInto(int group, XArray& target);
-XArrayPtr loadGroup(int group);
 
 // The select list of a grid's columns. Field names come from the column settings in the data
 // file; only plain names reach a statement, anything else throws AppError 3265.

@@ -317,14 +317,6 @@ int Connection::updateRow(const QString& table, const QString& keyColumn, const 
                    params);
 }
 
-int Connection::deleteRow(const QString& table, const QString& keyColumn, const QVariant& keyValue) {
-    const QString t = requireTable(table);
-    const QString key = requireColumn(t, keyColumn);
-    return execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(t) + QStringLiteral(" WHERE ") +
-                       quoteIdentifier(key) + QStringLiteral("=?"),
-                   {keyValue});
-}
-
 void Connection::exportCopy(const QString& destPath, const QString& destPassword) {
     requireDb();
     if (destPassword.isEmpty())

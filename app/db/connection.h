@@ -89,7 +89,6 @@ public:
     qint64 insertRow(const QString& table, const QVariantMap& values);
     int updateRow(const QString& table, const QString& keyColumn, const QVariant& keyValue,
                   const QVariantMap& values);
-    int deleteRow(const QString& table, const QString& keyColumn, const QVariant& keyValue);
 
     // --- Whole-file operations -------------------------------------------------------------------
     // Writes a complete copy of the open file to destPath, keyed with destPassword. The copy goes

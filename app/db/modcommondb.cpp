@@ -136,13 +136,6 @@ qint32 getCountByField(const QString& table, const QString& field, const QString
     }
 }
 
-bool checkFieldValueExist(const QString& table, const QString& field, const QString& value, bool valueIsText,
-                          bool withExclusion, const QString& exclusionField, const QVariant& exclusionValue,
-                          bool exclusionIsText) {
-    return getCountByField(table, field, value, valueIsText, withExclusion, exclusionField, exclusionValue,
-                           exclusionIsText) != 0;
-}
-
 bool existsOr(bool unknown, const QString& context, const std::function<SqlText()>& query) {
     try {
         const SqlText select = query();

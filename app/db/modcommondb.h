@@ -48,10 +48,6 @@ qint32 getRecordCount(db::Recordset& rs);
 qint32 getCountByField(const QString& table, const QString& field, const QString& value, bool valueIsText,
                        bool withExclusion = false, const QString& exclusionField = QString(),
                        const QVariant& exclusionValue = QVariant(), bool exclusionIsText = false);
-// getCountByField(...) != 0.
-bool checkFieldValueExist(const QString& table, const QString& field, const QString& value, bool valueIsText,
-                          bool withExclusion = false, const QString& exclusionField = QString(),
-                          const QVariant& exclusionValue = QVariant(), bool exclusionIsText = false);
 
 // The shape of the check functions: whether the query (a SELECT, built by query so that a text
 // that is no number fails inside the check) finds any row, on the shared connection. When it

@@ -100,16 +100,6 @@ bool ActionBar::addStatusBand(const QString& name) {
     return addBand(name, BandKind::StatusBand, new QStatusBar);
 }
 
-bool ActionBar::hasBand(const QString& name) const {
-    return m_bands.contains(name);
-}
-
-void ActionBar::setBandVisible(const QString& name, bool visible) {
-    const auto it = m_bands.constFind(name);
-    if (it == m_bands.constEnd() || !it->widget || it->kind == BandKind::Popup) return;
-    it->widget->setVisible(visible);
-}
-
 QWidget* ActionBar::bandWidget(const QString& name, BandKind kind) const {
     const auto it = m_bands.constFind(name);
     if (it == m_bands.constEnd() || it->kind != kind) return nullptr;
@@ -386,15 +376,6 @@ void ActionBar::setToolHint(const QString& key, const QString& hint) {
         if (p) p->setToolTip(hint);
 }
 
-void ActionBar::setToolIcon(const QString& key, const QIcon& icon) {
-    const auto it = m_tools.find(key);
-    if (it == m_tools.end()) return;
-    it->icon = icon;
-    it->ownIcon = true;
-    for (const QPointer<QAction>& a : std::as_const(it->actions))
-        if (a && takesIcon(a)) a->setIcon(icon);
-}
-
 bool ActionBar::toolEnabled(const QString& key) const {
     const auto it = m_tools.constFind(key);
     return it != m_tools.constEnd() && it->enabled;
@@ -413,11 +394,6 @@ bool ActionBar::toolChecked(const QString& key) const {
 QString ActionBar::toolCaption(const QString& key) const {
     const auto it = m_tools.constFind(key);
     return it == m_tools.constEnd() ? QString() : it->caption;
-}
-
-QString ActionBar::toolHint(const QString& key) const {
-    const auto it = m_tools.constFind(key);
-    return it == m_tools.constEnd() ? QString() : it->hint;
 }
 
 bool ActionBar::runTool(const QString& key) {

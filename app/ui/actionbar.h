@@ -53,8 +53,6 @@ public:
     bool addToolBar(const QString& name, const QString& caption = QString());
     bool addPopup(const QString& name, const QString& caption = QString());
     bool addStatusBand(const QString& name);
-    bool hasBand(const QString& name) const;
-    void setBandVisible(const QString& name, bool visible);
 
     // Placements, appended to the band in order; false when the band is unknown or of the wrong
     // kind. A non-empty hint becomes the tool's hint everywhere.
@@ -81,12 +79,10 @@ public:
     void setToolCaption(const QString& key, const QString& caption);
     // Tooltip and status tip.
     void setToolHint(const QString& key, const QString& hint);
-    void setToolIcon(const QString& key, const QIcon& icon);
     bool toolEnabled(const QString& key) const;
     bool toolVisible(const QString& key) const;
     bool toolChecked(const QString& key) const;
     QString toolCaption(const QString& key) const;
-    QString toolHint(const QString& key) const;
 
     // Runs the tool as a click would, when it is placed, enabled and visible; answers whether it
     // ran. For the keys a window gives a tool beyond the common ones (Enter in a one-box editor).

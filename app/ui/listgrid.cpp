@@ -242,12 +242,6 @@ void ListGrid::clearColumns() {
     rebind([this] { m_columns.clear(); }, true);
 }
 
-void ListGrid::insertGridColumn(int position, const GridColumn& column) {
-    if (position < 0 || position > gridColumnCount())
-        throw AppError::subscriptOutOfRange();
-    rebind([&] { m_columns.insert(m_columns.begin() + position, column); }, true);
-}
-
 void ListGrid::setGridColumns(std::vector<GridColumn> columns) {
     rebind([&] { m_columns = std::move(columns); }, true);
 }

@@ -76,8 +76,6 @@ public:
     // --- Columns ---------------------------------------------------------------------------------
     // Removes every column; the rows stay bound.
     void clearColumns();
-    // Inserts a column at position (0..columnCount()); any other position throws AppError 9.
-    void insertGridColumn(int position, const GridColumn& column);
     // Replaces every column at once.
     void setGridColumns(std::vector<GridColumn> columns);
     int gridColumnCount() const { return int(m_columns.size()); }

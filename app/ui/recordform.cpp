@@ -53,10 +53,6 @@ void RecordForm::addLookup(const QString& field, QWidget* box, NameOf nameOf) {
     binding(field).nameOf = std::move(nameOf);
 }
 
-bool RecordForm::hasField(const QString& field) const {
-    return m_fields.contains(field);
-}
-
 QWidget* RecordForm::widget(const QString& field) const {
     return binding(field).widget;
 }

@@ -35,7 +35,6 @@ public:
     // (an editor owns both).
     void addField(const QString& field, Kind kind, QWidget* widget);
     void addLookup(const QString& field, QWidget* box, NameOf nameOf);
-    bool hasField(const QString& field) const;
     QStringList fields() const { return m_order; }
     QWidget* widget(const QString& field) const;
 

@@ -182,14 +182,6 @@ void TelvonPictureBox::setStretch(int stretch) {
     LayoutPicture();
 }
 
-void TelvonPictureBox::About() {
-    Msg::service().box(
-        Msg::Icon::Information, kBoxTitle,
-        QStringLiteral("Telvon Picture Box\n图片显示控件：原始大小（带滚动条）、按比例缩放或拉伸填充。\n"
-                       "Telvon 工作室"),
-        Msg::Buttons::Ok);
-}
-
 QRect TelvonPictureBox::fittedGeometry() const {
     return m_imgInner->geometry();
 }

@@ -69,8 +69,6 @@ XArray fieldArray(const QStringList& fields) {
 
 TEST(XArrayTest, CellsOutsideTheBoundsAreRefusedWithSubscriptOutOfRange) {
     XArray a(2, 3);
-    EXPECT_EQ(a.upperBound(1), 1);
-    EXPECT_EQ(a.upperBound(2), 2);
     for (auto [r, c] : {std::pair{-1, 0}, {2, 0}, {0, 3}, {0, -1}}) {
         try {
             a.value(r, c);
@@ -81,7 +79,6 @@ TEST(XArrayTest, CellsOutsideTheBoundsAreRefusedWithSubscriptOutOfRange) {
         EXPECT_THROW(a.setValue(r, c, 1), AppError);
         EXPECT_FALSE(a.valueOr(r, c).isValid());
     }
-    EXPECT_EQ(XArray().upperBound(1), -1);
 }
 
 TEST(XArrayTest, InsertingAndDeletingRowsKeepsTheOtherRowsWhole) {
@@ -193,11 +190,13 @@ TEST_F(ShippedData, AnEmptyGroupFailsTheLoadAndLeavesTheLaterGroupsUnloaded) {
 
 TEST_F(ShippedData, TheWindowGroupsLoadOnTheirOwn) {
     for (int group : {5, 6, 7}) {
-        const XArrayPtr a = modXArrayDB::loadGroup(group);
-        ASSERT_GT(a->rowCount(), 0) << group;
-        EXPECT_EQ(a->value(0, modXArrayDB::kColGroupId).toInt(), group);
+        XArray a;
+        modXArrayDB::loadGroupInto(group, a);
+        ASSERT_GT(a.rowCount(), 0) << group;
+        EXPECT_EQ(a.value(0, modXArrayDB::kColGroupId).toInt(), group);
     }
-    EXPECT_THROW(modXArrayDB::loadGroup(99), AppError);
+    XArray none;
+    EXPECT_THROW(modXArrayDB::loadGroupInto(99, none), AppError);
 }
 
 // --- Next ids ---------------------------------------------------------------------------------

@@ -1,7 +1,14 @@
 #include "app/core/clslangchs.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -16,9 +23,47 @@ const Member kMembers[] = {
 #undef QV_LANG_ENTRY
 };
 
-// The list and the class agree: a member missing from the list would leave room in the object.
-static_assert(sizeof(kMembers) / sizeof(kMembers[0]) == 115, "the catalogue has 115 texts");
-static_assert(sizeof(clsLangChs) == 115 * sizeof(QString) + sizeof(QDate), "every text member is listed");
+// A text member declared outside the list would leave room in the object the list does not cover.
+static_assert(sizeof(clsLangChs) == std::size(kMembers) * sizeof(QString) + sizeof(QDate),
+              "every text member is in the list");
+
+QSet<QString> memberNames() {
+    QSet<QString> names;
+    for (const Member& m : kMembers)
+        names.insert(QString::fromLatin1(m.name));
+    return names;
+}
+
+// Every catalogue name the program's sources read, with the file that reads it: straight from
+// gLang() and through a reference to it held in a local name.
+QMap<QString, QString> namesTheSourcesRead() {
+    static const QRegularExpression direct(QStringLiteral(R"(gLang\(\)\s*\.\s*([A-Za-z_]\w*))"));
+    static const QRegularExpression alias(
+        QStringLiteral(R"((?:clsLangChs|auto)\s*&\s*([A-Za-z_]\w*)\s*=\s*gLang\(\))"));
+    QMap<QString, QString> found;
+    const QDir root(QStringLiteral(QV_SOURCE_DIR));
+    for (const QString& top : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (top.startsWith(QLatin1String("build"))) continue;
+        QDirIterator it(root.filePath(top), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            const QString where = root.relativeFilePath(path);
+            for (auto m = direct.globalMatch(text); m.hasNext();)
+                found.insert(m.next().captured(1), where);
+            for (auto a = alias.globalMatch(text); a.hasNext();) {
+                const QRegularExpression use(QStringLiteral(R"(\b%1\s*\.\s*([A-Za-z_]\w*))")
+                                                 .arg(QRegularExpression::escape(a.next().captured(1))));
+                for (auto m = use.globalMatch(text); m.hasNext();)
+                    found.insert(m.next().captured(1), where);
+            }
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -28,8 +73,21 @@ TEST(LangChs, EveryMemberHasText) {
         EXPECT_FALSE((lang.*m.text).isEmpty()) << m.name;
 }
 
-TEST(LangChs, OneCatalogueForTheRun) {
-    EXPECT_EQ(&gLang(), &gLang());
+TEST(LangChs, EveryNameIsListedOnce) {
+    EXPECT_EQ(size_t(memberNames().size()), std::size(kMembers));
+}
+
+// Every text a window or routine reads from the catalogue is one the catalogue holds (the one
+// exception: createdOn, the catalogue's date rather than a text).
+TEST(LangChs, EveryNameTheSourcesReadIsInTheCatalogue) {
+    const QSet<QString> names = memberNames();
+    const QMap<QString, QString> read = namesTheSourcesRead();
+    ASSERT_GT(read.size(), 20) << "the sources were not found under " << QV_SOURCE_DIR;
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (it.key() != QLatin1String("createdOn")) {
+            EXPECT_TRUE(names.contains(it.key())) << it.key().toStdString() << " read in " << it.value().toStdString();
+        }
+    }
 }
 
 TEST(LangChs, ExactTexts) {

@@ -136,7 +136,7 @@ TEST(ModCommonNumbers, FormatMoneyAndCurrency) {
     EXPECT_EQ(thrownNumber([] { modCommon::formatCurrency(QStringLiteral("1,2x")); }), 13);
 }
 
-TEST(ModCommonNumbers, IsIntegerAndIsNonZero) {
+TEST(ModCommonNumbers, IsInteger) {
     EXPECT_TRUE(modCommon::isInteger(12));
     EXPECT_TRUE(modCommon::isInteger(QStringLiteral("12")));
     EXPECT_TRUE(modCommon::isInteger(QStringLiteral("-3")));
@@ -145,8 +145,6 @@ TEST(ModCommonNumbers, IsIntegerAndIsNonZero) {
     EXPECT_FALSE(modCommon::isInteger(QStringLiteral("word")));
     EXPECT_FALSE(modCommon::isInteger(QString()));
     EXPECT_FALSE(modCommon::isInteger(QVariant()));
-    EXPECT_TRUE(modCommon::isNonZero(-1));
-    EXPECT_FALSE(modCommon::isNonZero(0));
 }
 
 TEST(ModCommonTexts, BlankTestsTrimOnlySpaces) {

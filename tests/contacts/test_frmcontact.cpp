@@ -2,6 +2,7 @@
 // and search face driving the list, the read-only pane on its five tabs, the class delete, the
 // navigator width and the ordering the main window writes at exit.
 #include "tests/contacts/contactbook.h"
+#include "tests/screenshots.h"
 
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
@@ -319,26 +320,23 @@ TEST_F(ContactWindowTest, PrintToolsWarnWhenThereIsNothingToPrint) {
     }
 }
 
-// Pictures of the window for a person to look at: set QV_CONTACT_SHOTS to a folder.
-TEST_F(ContactWindowTest, Screenshots) {
-    const QString folder = qEnvironmentVariable("QV_CONTACT_SHOTS");
-    if (folder.isEmpty()) GTEST_SKIP() << "QV_CONTACT_SHOTS not set";
-    QDir().mkpath(folder);
+// What the pictures show (taken when QV_SCREENSHOT_DIR names a folder): each tab of the item pane
+// over a listed contact, and the search face with its birthday range open.
+TEST_F(ContactWindowTest, EachPaneTabAndTheSearchFaceWithItsBirthdayRange) {
     main->resize(1500, 950);
     showContactWindow();
     click(QStringLiteral("G_2"));
-    auto shoot = [&](const QString& name) {
-        QCoreApplication::processEvents();
-        main->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    };
     for (int tab = 0; tab < 5; ++tab) {
         pane()->setCurrTab(tab);
-        shoot(QStringLiteral("contact-class-tab%1").arg(tab));
+        EXPECT_TRUE(screenshots::shootIfAsked(main, QStringLiteral("contact-class-tab%1").arg(tab)));
+        EXPECT_EQ(pane()->CurrTab(), tab);
     }
     ContactNavigator* nav = window()->mixNav;
     nav->setCurrTab(1);
     nav->chkBirthday->click();
     nav->txtText->setText(QStringLiteral("张"));
     nav->cmdSearch->click();
-    shoot(QStringLiteral("contact-search-face"));
+    EXPECT_TRUE(screenshots::shootIfAsked(main, QStringLiteral("contact-search-face")));
+    EXPECT_EQ(nav->CurrTab(), 1);
+    EXPECT_TRUE(nav->picSearchBirthday->isVisibleTo(nav));
 }

@@ -264,10 +264,9 @@ TEST_F(ContactPicker, TheListPrintOutWritesAPdfOverSeveralPages) {
         EXPECT_TRUE(pdfText.contains(QString::fromUtf8(t))) << t;
 }
 
-TEST_F(ContactPicker, Screenshots) {
-    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
-    QDir().mkpath(folder);
+// What the pictures show (taken when QV_SCREENSHOT_DIR names a folder): the contact dialog new and
+// modifying, on both tabs, and the picker opened on a typed text with its rows listed.
+TEST_F(ContactPicker, TheDialogAndThePickerAsTheyOpen) {
     frmContact host;
     host.resize(1100, 700);
     choose(host.mixNav, "G_2");
@@ -275,19 +274,26 @@ TEST_F(ContactPicker, Screenshots) {
         frmContactItem dialog;
         dialog.Init(&host, frmContactItem::kModeNew);
         dialog.mixItem->txtContactName->setText(QStringLiteral("钱七"));
-        EXPECT_TRUE(screenshots::shoot(&dialog, folder, QStringLiteral("contact-dialog-new")));
+        EXPECT_TRUE(screenshots::shootIfAsked(&dialog, QStringLiteral("contact-dialog-new")));
+        EXPECT_EQ(dialog.mixItem->txtContactName->text(), QStringLiteral("钱七"));
+        EXPECT_FALSE(dialog.mixItem->txtContactName->isReadOnly());
         dialog.abMain_ToolClick(QStringLiteral("miItemCancel"));
     }
     {
         frmContactItem dialog;
         dialog.Init(&host, frmContactItem::kModeModify);
-        EXPECT_TRUE(screenshots::shoot(&dialog, folder, QStringLiteral("contact-dialog-modify")));
+        EXPECT_TRUE(screenshots::shootIfAsked(&dialog, QStringLiteral("contact-dialog-modify")));
+        EXPECT_FALSE(dialog.mixItem->txtContactName->text().isEmpty());
         dialog.mixItem->setCurrTab(1);
-        EXPECT_TRUE(screenshots::shoot(&dialog, folder, QStringLiteral("contact-dialog-modify-business")));
+        EXPECT_TRUE(screenshots::shootIfAsked(&dialog, QStringLiteral("contact-dialog-modify-business")));
+        EXPECT_EQ(dialog.mixItem->CurrTab(), 1);
         dialog.abMain_ToolClick(QStringLiteral("miItemCancel"));
     }
     frmContactSelect picker;
     picker.Init(true, QStringLiteral("100002"));
-    EXPECT_TRUE(screenshots::shoot(&picker, folder, QStringLiteral("contact-picker")));
+    EXPECT_TRUE(screenshots::shootIfAsked(&picker, QStringLiteral("contact-picker")));
+    EXPECT_EQ(picker.mixNav->txtText->text(), QStringLiteral("100002"));
+    EXPECT_EQ(picker.mixList->RecordCount(), 2);
+    EXPECT_TRUE(picker.abMain()->toolVisible(QStringLiteral("miItemSelect")));
     picker.abMain_ToolClick(QStringLiteral("miFileExit"));
 }

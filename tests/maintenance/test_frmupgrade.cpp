@@ -354,14 +354,16 @@ TEST_F(UpgradeWindow, TheVersionListShowsFiveRowsAtATime) {
     w.cboVersion->hidePopup();
 }
 
-TEST_F(UpgradeWindow, Screenshot) {
-    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-    QDir().mkpath(folder);
+// What the pictures show (taken when QV_SCREENSHOT_DIR names a folder): the window before an
+// import, and half-way through a real one the step with its rows and the bar, with the choices
+// closed while it runs.
+TEST_F(UpgradeWindow, HalfWayThroughAnImportTheStepAndItsBarShow) {
     frmUpgrade w;
     w.cboVersion->setCurrentIndex(6);
     w.txtPath->setText(QStringLiteral("/home/集邮/旧版/Quorvel.qvd"));
-    EXPECT_TRUE(screenshots::shoot(&w, folder, QStringLiteral("frmUpgrade")));
+    EXPECT_TRUE(screenshots::shootIfAsked(&w, QStringLiteral("frmUpgrade")));
+    EXPECT_FALSE(w.lblStep->isVisible());
+    EXPECT_FALSE(w.pbImport->isVisible());
 
     // Half-way through a real import: the step, its rows and the bar.
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
@@ -370,8 +372,16 @@ TEST_F(UpgradeWindow, Screenshot) {
                                     const upgrade::ImportListener& listener) {
         return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
             const bool goOn = listener(step);
-            if (step.name == QStringLiteral("导入邮票") && step.finished && !shot)
-                shot = screenshots::shoot(&w, folder, QStringLiteral("frmUpgrade-importing"));
+            if (step.name == QStringLiteral("导入邮票") && step.finished && !shot) {
+                shot = screenshots::shootIfAsked(&w, QStringLiteral("frmUpgrade-importing"));
+                EXPECT_TRUE(w.lblStep->isVisible());
+                EXPECT_TRUE(w.lblStep->text().startsWith(QStringLiteral("导入邮票…"))) << w.lblStep->text().toStdString();
+                EXPECT_TRUE(w.pbImport->isVisible());
+                EXPECT_EQ(w.pbImport->maximum(), step.count);
+                EXPECT_EQ(w.pbImport->value(), step.index + 1);
+                EXPECT_FALSE(w.cboVersion->isEnabled());
+                EXPECT_FALSE(w.cmdOK->isEnabled());
+            }
             return goOn;
         });
     });

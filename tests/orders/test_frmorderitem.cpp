@@ -6,6 +6,7 @@
 #include "orders/frmorderitem.h"
 #include "stamps/frmstampselect.h"
 #include "tests/orders/orderbook.h"
+#include "tests/modelcheck.h"
 #include "tests/orders/orderkeys.h"
 #include "tests/screenshots.h"
 
@@ -359,16 +360,19 @@ TEST_F(OrderWindow, ModifyAndViewModes) {
     EXPECT_EQ(boxes.lastText(), QStringLiteral("找不到单据!"));
 }
 
-TEST_F(OrderWindow, Screens) {
-    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+// What the pictures show (taken when QV_SCREENSHOT_DIR names a folder): the type-ahead list open
+// over two lines, then the saved order again in view mode with the same lines and total.
+TEST_F(OrderWindow, TheTypeAheadOverLinesAndTheSavedOrderInViewMode) {
     openNew();
     chooseContact1();
     addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
     addLine(QStringLiteral("F1"), QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("0.8"), QStringLiteral("4"));
     type(w->txtWareName, QStringLiteral("E"));
-    ASSERT_TRUE(w->isStampListVisible());
-    EXPECT_TRUE(screenshots::shoot(w.get(), folder, QStringLiteral("order-new-typeahead")));
+    EXPECT_TRUE(screenshots::shootIfAsked(w.get(), QStringLiteral("order-new-typeahead")));
+    EXPECT_TRUE(w->isStampListVisible());
+    EXPECT_GT(w->stampListRows(), 0);
+    EXPECT_EQ(w->tdgList->rowCount(), 2);
+    const QString total = w->txtPriceTotal->text();
     QTest::keyClick(w->txtWareName, Qt::Key_Escape);
     w->txtWareName->clear();
     ASSERT_TRUE(w->ItemSave());
@@ -376,7 +380,35 @@ TEST_F(OrderWindow, Screens) {
     frmOrderItem view;
     ASSERT_TRUE(view.Init(1010, ActionMode::View, *w->lastSaved()));
     view.resize(900, 560);
-    EXPECT_TRUE(screenshots::shoot(&view, folder, QStringLiteral("order-view")));
+    EXPECT_TRUE(screenshots::shootIfAsked(&view, QStringLiteral("order-view")));
+    EXPECT_EQ(view.txtOrderNo->text(), *w->lastSaved());
+    EXPECT_EQ(view.txtContactName->text(), QStringLiteral("集邮门市部"));
+    EXPECT_EQ(view.tdgList->rowCount(), 2);
+    EXPECT_EQ(view.txtPriceTotal->text(), total);
+    EXPECT_FALSE(view.isStampListVisible());
+}
+
+// Qt's model tester watches the type-ahead list and the lines grid while a user types, takes
+// stamps, corrects a count, removes lines and saves to start a new order.
+TEST_F(OrderWindow, TheTypeAheadAndLineModelsKeepQtsRules) {
+    ModelCheck check{w->tdgStamp->model(), w->tdgList->model()};
+    openNew();
+    for (const char* typed : {"P", "%", "no such stamp", "", "E"}) {
+        w->txtWareName->clear();
+        type(w->txtWareName, QString::fromUtf8(typed));
+    }
+    QTest::keyClick(w->txtWareName, Qt::Key_Escape);
+    w->txtWareName->clear();
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+    QAbstractItemModel* model = w->tdgList->model();
+    ASSERT_TRUE(model->setData(model->index(0, 5), QStringLiteral("4"), Qt::EditRole));
+    w->tdgList->setCurrentRow(0);
+    w->WareDelete();
+    EXPECT_EQ(w->order().lines().size(), 1);
+    chooseContact1();
+    ASSERT_TRUE(w->ItemSave());
+    EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OrderWindow, GridCorrectionsAndLineRemovalKeepTotals) {

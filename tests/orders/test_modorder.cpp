@@ -8,30 +8,23 @@
 
 using namespace orderTest;
 
-TEST(modOrderClasses, NamesPrefixesAndSigns) {
+TEST(modOrderClasses, NamesPrefixesAndHoldingFactors) {
     struct Case {
         qint32 cls;
         const char* name;
         const char* prefix;
-        const char* saveSign;
-        const char* deleteSign;
-        const char* signedPlus3;
-        const char* signedMinus2;
+        int factor;
     } cases[] = {
-        {1010, "现款采购", "DIDA", "+", "-", "+3", "-2"},
-        {2010, "现款销售", "XSXK", "-", "+", "-3", "+2"},
-        {3010, "", "", "", "", "3", "2"},
-        {0, "", "", "", "", "3", "2"},
+        {1010, "现款采购", "DIDA", 1},
+        {2010, "现款销售", "XSXK", -1},
+        {3010, "", "", 0},
+        {0, "", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cls);
         EXPECT_EQ(modOrder::getOrderClassName(c.cls), QString::fromUtf8(c.name));
         EXPECT_EQ(modOrder::getOrderNoPrefix(c.cls), QString::fromUtf8(c.prefix));
-        EXPECT_EQ(modOrder::getHoldingSign(c.cls, 0), QString::fromUtf8(c.saveSign));
-        EXPECT_EQ(modOrder::getHoldingSign(c.cls, 1), QString::fromUtf8(c.saveSign));
-        EXPECT_EQ(modOrder::getHoldingSign(c.cls, 3), QString::fromUtf8(c.deleteSign));
-        EXPECT_EQ(modOrder::getSignedCount(c.cls, 3), QString::fromUtf8(c.signedPlus3));
-        EXPECT_EQ(modOrder::getSignedCount(c.cls, -2), QString::fromUtf8(c.signedMinus2));
+        EXPECT_EQ(modOrder::holdingFactor(c.cls), c.factor);
     }
 }
 

@@ -653,11 +653,10 @@ TEST_F(WindowsFollow, TheOpeningStockGridTakesAnOpenEditorOnSearchAndClose) {
     }
 }
 
-// With QV_SCREENSHOT_DIR set: the opening-stock grid with a count still being typed while an
-// order moved the same stamp, and the stamp window beside it, tiled.
-TEST_F(WindowsFollow, Screens) {
-    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+// What the picture shows (taken when QV_SCREENSHOT_DIR names a folder): the opening-stock grid
+// with a count typed while an order moved the same stamp, and the stamp window beside it, tiled
+// side by side.
+TEST_F(WindowsFollow, TheOpeningStockAndStampWindowsTileSideBySide) {
     showStampWindow();
     auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
     ASSERT_NE(stamps, nullptr);
@@ -672,5 +671,11 @@ TEST_F(WindowsFollow, Screens) {
                                 QStringLiteral("2")));
     ASSERT_FALSE(purchaseP1(false, QStringLiteral("5")).isEmpty());
     main->dispatch(QStringLiteral("miWindowTitleH"));
-    EXPECT_TRUE(screenshots::shoot(main, folder, QStringLiteral("windowsFollow")));
+    EXPECT_TRUE(screenshots::shootIfAsked(main, QStringLiteral("windowsFollow")));
+    QWidget* stampFrame = stamps->parentWidget();
+    QWidget* stockFrame = stock->parentWidget();
+    ASSERT_TRUE(stampFrame && stockFrame);
+    EXPECT_TRUE(stampFrame->isVisible());
+    EXPECT_TRUE(stockFrame->isVisible());
+    EXPECT_FALSE(stampFrame->geometry().intersects(stockFrame->geometry()));
 }

@@ -8,6 +8,7 @@
 #include "app/core/globals.h"
 #include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
+#include "tests/screenshots.h"
 #include "tests/stamps/gridsteps.h"
 #include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
@@ -369,19 +370,12 @@ TEST_F(Windows, TheLastColumnOfTheBatchGridsKeepsItsWidth) {
     }
 }
 
-class Screens : public Windows {
+class Screens : public screenshots::Shots<Windows> {
 protected:
-    void SetUp() override {
-        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-        QDir().mkpath(m_folder);
-        Windows::SetUp();
-    }
     void shoot(QWidget* w, const QString& name) {
         settle(600);
         EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
-    QString m_folder;
 };
 
 TEST_F(Screens, TheFourWindowsWithRows) {

@@ -270,15 +270,10 @@ TEST_F(StampQueryTest, ConditionsCombine) {
     EXPECT_EQ(found(s), (QSet<qint64>{100003}));
 }
 
-TEST_F(StampQueryTest, OrderingAscendingDescendingAndTheFallbackForAFieldNoLongerOffered) {
+TEST_F(StampQueryTest, OrderingAscendingAndDescending) {
     const QList<StampQuery::FieldChoice> choices = StampQuery::orderChoices(*gxListColsStamp);
     ASSERT_FALSE(choices.isEmpty());
     EXPECT_EQ(choices.first().field, QStringLiteral("stamp_id"));
-    EXPECT_EQ(StampQuery::choiceIndexOf(choices, QStringLiteral("stamp_code")), 1);
-    // unit_name is a column but no ordering column; a field that no longer exists neither.
-    EXPECT_EQ(StampQuery::choiceIndexOf(choices, QStringLiteral("unit_name")), 0);
-    EXPECT_EQ(StampQuery::choiceIndexOf(choices, QStringLiteral("gone")), 0);
-    EXPECT_EQ(StampQuery::choiceIndexOf({}, QStringLiteral("stamp_code")), -1);
 
     EXPECT_EQ(StampQuery::orderByClause(QStringLiteral("stamp_code"), 1),
               QStringLiteral(" ORDER BY stamp_code DESC"));

@@ -391,17 +391,10 @@ TEST_F(OpenFixture, KeyedRowEditsCheckNamesAgainstTheSchema) {
                       conn.updateRow(QStringLiteral("tStamp"), bad, 5, {{QStringLiteral("memo"), 1}});
                   }).number(),
                   db::ErrItemNotFound);
-        EXPECT_EQ(thrown([&] { conn.deleteRow(QStringLiteral("tStamp"), bad, 5); }).number(),
-                  db::ErrItemNotFound);
     }
-    EXPECT_EQ(thrown([&] { conn.deleteRow(QStringLiteral("tNoSuch"), QStringLiteral("id"), 5); }).number(),
-              db::ErrItemNotFound);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5")).toString(),
               QStringLiteral("x'y"));
-
-    EXPECT_EQ(conn.deleteRow(QStringLiteral("tStamp"), QStringLiteral("stamp_id"), 5), 1);
-    EXPECT_EQ(count(), 0);
 }
 
 TEST_F(OpenFixture, ExportedCopyIsKeyedAndComplete) {

@@ -151,10 +151,9 @@ TEST_F(SharedConnection, CountByFieldBindsValues) {
     // The apostrophe that broke the old statement is just a character now.
     EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("O'Brien"), true), 2);
     EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("o'brien"), true), 2); // like Jet: no case
-    EXPECT_TRUE(modCommonDB::checkFieldValueExist(t, name, QStringLiteral("O'Brien"), true));
     EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("x' OR '1'='1"), true), 1);
     EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("First"), true), 1);
-    EXPECT_FALSE(modCommonDB::checkFieldValueExist(t, name, QStringLiteral("Nobody"), true));
+    EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("Nobody"), true), 0);
     // Numbers and exclusions.
     EXPECT_EQ(modCommonDB::getCountByField(t, QStringLiteral("stamp_class_code"), QStringLiteral("2"), false),
               2);

@@ -258,8 +258,6 @@ TEST(ActionBar, UnknownKeysAndBandsAreHarmless) {
     bar.setToolChecked("miNowhere", true);
     bar.setToolCaption("miNowhere", "x");
     bar.setToolHint("miNowhere", "x");
-    bar.setToolIcon("miNowhere", QIcon());
-    bar.setBandVisible("barNowhere", false);
     bar.popup("mnuNowhere", QPoint(0, 0));
     EXPECT_FALSE(bar.hasTool("miNowhere"));
     EXPECT_FALSE(bar.toolEnabled("miNowhere"));

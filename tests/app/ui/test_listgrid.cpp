@@ -7,6 +7,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/listtdg.h"
+#include "tests/modelcheck.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>
@@ -255,6 +256,57 @@ TEST_F(GridData, AnEmptyGroupGivesAGridWithoutColumnsAndRebuildingFollowsTheShar
     EXPECT_EQ(grid.model()->rowCount(), 3) << "the rows stay bound";
     modTrueDBGrid::setColumns(&grid, XArray());
     EXPECT_EQ(grid.model()->columnCount(), 0);
+}
+
+// Qt's model tester watches the grid's model through everything the windows do to a grid: columns
+// built and rebuilt, a recordset bound, read in steps and run again, a row array bound, grown,
+// shrunk and edited, and the rows let go.
+TEST_F(GridData, TheModelKeepsQtsRulesThroughFillsRereadsAndArrayChanges) {
+    // More rows than the first read takes, so the rest arrive as inserted rows.
+    modCommonDB::gConn().execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+        "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
+    ListGrid grid;
+    ModelCheck check{grid.model()};
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号", 1, 2, "", 0, 800},
+                                            {1, "person_name", "姓名"},
+                                            {2, "is_show", "显示", 2, 2, "CheckBox", 1, 900, 0, 0}}));
+    grid.setRecordset(
+        modCommonDB::gConn().openQuery(QStringLiteral("SELECT * FROM tPerson ORDER BY person_id")));
+    ASSERT_TRUE(grid.isLoading());
+    const int first = grid.model()->rowCount();
+    EXPECT_LT(first, 700);
+    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+    grid.loadAll();
+    EXPECT_EQ(grid.model()->rowCount(), 700);
+    EXPECT_FALSE(inserted.isEmpty());
+    grid.setCurrentRow(650);
+    grid.requery();
+    modTrueDBGrid::setColumns(&grid, group({{0, "note", "说明"}, {1, "person_name", "姓名"}}));
+    grid.setRecordset(people(QStringLiteral("WHERE person_id > 9999")));
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+
+    auto rows = std::make_shared<XArray>(2, 3);
+    rows->setValue(0, 1, QStringLiteral("张三"));
+    rows->setValue(1, 1, QStringLiteral("李四"));
+    grid.setArray(rows);
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号"},
+                                            {1, "person_name", "姓名", 0, 0, "", 1, 1500, 0, 0},
+                                            {2, "is_show", "显示", 2, 2, "CheckBox", 1, 900, 0, 0}}));
+    grid.setEditable(true);
+    QAbstractItemModel* m = grid.model();
+    EXPECT_TRUE(m->setData(m->index(1, 1), QStringLiteral("王五"), Qt::EditRole));
+    EXPECT_TRUE(m->setData(m->index(0, 2), Qt::Checked, Qt::CheckStateRole));
+    rows->insertRows(2, 3);
+    grid.refresh();
+    EXPECT_EQ(m->rowCount(), 5);
+    rows->deleteRows(0, 4);
+    grid.refresh();
+    EXPECT_EQ(m->rowCount(), 1);
+    grid.clearColumns();
+    grid.unbind();
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(GridData, TheCurrentRowIsAnnouncedAndMovesTheRecordsetCursor) {

@@ -22,14 +22,11 @@
 
 namespace {
 
-class OptionScreens : public stampTest::Catalogue {
+class OptionScreens : public screenshots::Shots<stampTest::Catalogue> {
 protected:
     void SetUp() override {
-        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-        QDir().mkpath(m_folder);
-        stampTest::Catalogue::SetUp();
-        if (HasFatalFailure()) return;
+        Shots::SetUp();
+        if (!ready()) return;
         gAppStyle() = clsAppStyle();
         gAppStyle().ConfigFileName = gAppInfo().ConfigFileName;
         gAppStyle().LoadData();
@@ -37,14 +34,13 @@ protected:
     }
     void TearDown() override {
         if (main) testWindows::closeMainWindow(main);
-        if (!m_folder.isEmpty()) stampTest::Catalogue::TearDown();
+        Shots::TearDown();
         gAppStyle() = clsAppStyle();
     }
     void shoot(QWidget* w, const QString& name) { EXPECT_TRUE(screenshots::shoot(w, m_folder, name)); }
 
     ScriptedMessages boxes;
     frmMain* main = nullptr;
-    QString m_folder;
 };
 
 } // namespace

@@ -23,13 +23,11 @@
 
 namespace {
 
-class AdminScreens : public ::testing::Test {
+class AdminScreens : public screenshots::Shots<::testing::Test> {
 protected:
     void SetUp() override {
-        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-        QDir().mkpath(m_folder);
-        setUpLoggedIn(dir.path());
+        Shots::SetUp();
+        if (ready()) setUpLoggedIn(dir.path());
     }
     void TearDown() override { modCommonDB::ConnectionClose(modCommonDB::gConn()); }
     static void settle() { screenshots::settle(); }
@@ -39,7 +37,6 @@ protected:
     }
     QTemporaryDir dir;
     ScriptedMessages boxes;
-    QString m_folder;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // face, a reference list and the help window, for a person to look at. Runs only when
 // QV_SCREENSHOT_DIR names a folder.
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/screenshots.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/globals.h"
@@ -26,18 +27,12 @@ using namespace stampTest;
 
 namespace {
 
-class StampWindowScreens : public Catalogue {
+class StampWindowScreens : public screenshots::Shots<Catalogue> {
 protected:
-    void SetUp() override {
-        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-        QDir().mkpath(m_folder);
-        Catalogue::SetUp();
-    }
     void TearDown() override {
         delete main;
         gMainWindowLoaded = false;
-        if (!m_folder.isEmpty()) Catalogue::TearDown();
+        Shots::TearDown();
     }
     static void settle() {
         const QDeadlineTimer until(500);
@@ -49,7 +44,6 @@ protected:
         EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
     ScriptedMessages boxes;
-    QString m_folder;
     frmMain* main = nullptr;
 };
 

@@ -18,17 +18,10 @@ using namespace orderListTest;
 
 namespace {
 
-class OrderScreens : public OrderLists {
+class OrderScreens : public screenshots::Shots<OrderLists> {
 protected:
-    void SetUp() override {
-        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-        QDir().mkpath(m_folder);
-        OrderLists::SetUp();
-    }
 
     ScriptedMessages boxes;
-    QString m_folder;
 };
 
 } // namespace

@@ -24,14 +24,11 @@ using namespace stampTest;
 
 namespace {
 
-class StampScreens : public Catalogue {
+class StampScreens : public screenshots::Shots<Catalogue> {
 protected:
     void SetUp() override {
-        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-        QDir().mkpath(m_folder);
-        Catalogue::SetUp();
-        if (HasFatalFailure()) return;
+        Shots::SetUp();
+        if (!ready()) return;
         // A stamp with a picture and two themes.
         QImage image(240, 160, QImage::Format_RGB32);
         image.fill(QColor(230, 210, 160));
@@ -60,7 +57,6 @@ protected:
     }
 
     ScriptedMessages boxes;
-    QString m_folder;
     QTemporaryDir m_pics;
 };
 

@@ -19,21 +19,14 @@ using namespace classtest;
 
 namespace {
 
-class Screens : public ClassData {
+class Screens : public screenshots::Shots<ClassData> {
 protected:
-    void SetUp() override {
-        m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (m_folder.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
-        QDir().mkpath(m_folder);
-        ClassData::SetUp();
-    }
     static void settle() { screenshots::settle(); }
     void shoot(QWidget* w, const QString& name) {
         EXPECT_TRUE(screenshots::shoot(w, m_folder, name));
         w->hide();
     }
     ScriptedMessages boxes;
-    QString m_folder;
 };
 
 } // namespace
