@@ -705,8 +705,8 @@ void StampItemTab::GetStampHistory(const QString& stampId) {
             modCommon::setTabCaption(tabMain, tab, kTradesCaption);
         } else {
             cmdOrderView->setEnabled(n > 0);
-            modCommon::setTabCaption(tabMain, tab,
-                                     kTradesCaption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
+            modCommon::setTabCaption(
+                tabMain, tab, kTradesCaption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
         }
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);

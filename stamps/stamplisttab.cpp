@@ -255,7 +255,8 @@ void StampListTab::showCaption() {
     }
     modCommon::setTabCaption(tabMain, 0,
                              QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
-                                 QStringLiteral(" 收藏市值:") + modCommon::formatMoney(value) + QLatin1Char(')'));
+                                 QStringLiteral(" 收藏市值:") + modCommon::formatMoney(value) +
+                                 QLatin1Char(')'));
 }
 
 void StampListTab::ensureFields() const {
