@@ -689,11 +689,11 @@ void StampItemTab::GetStampHistory(const QString& stampId) {
         const int tab = tabMain->indexOf(tdgHistory->parentWidget());
         if (stampId.trimmed().isEmpty()) {
             cmdOrderView->setEnabled(false);
-            tabMain->setTabText(tab, kTradesCaption);
+            modCommon::setTabCaption(tabMain, tab, kTradesCaption);
         } else {
             cmdOrderView->setEnabled(n > 0);
-            tabMain->setTabText(tab,
-                                kTradesCaption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
+            modCommon::setTabCaption(
+                tabMain, tab, kTradesCaption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
         }
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);
@@ -707,7 +707,8 @@ void StampItemTab::GetStampQuotation(const QString& stampId) {
         const int n = m_quotations->rowCount();
         const int tab = tabMain->indexOf(tdgQuotation->parentWidget());
         const QString caption = gLang().STAMP_QUOTATION_HISTORY;
-        tabMain->setTabText(tab, stampId.trimmed().isEmpty()
+        modCommon::setTabCaption(tabMain, tab,
+                                 stampId.trimmed().isEmpty()
                                      ? caption
                                      : caption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
         // The chart is built once per stamp: emptying it first would build it twice.

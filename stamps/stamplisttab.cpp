@@ -10,6 +10,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/waitcursor.h"
+#include "app/ui/widgethelpers.h"
 #include "stamps/modquotation.h"
 #include "stamps/stampitemtab.h"
 
@@ -252,9 +253,10 @@ void StampListTab::showCaption() {
         // Rows still arriving: the value of those added up so far.
         if (m_statPending && m_running.usable()) value = m_running.totals().marketValue;
     }
-    tabMain->setTabText(0, QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
-                               QStringLiteral(" 收藏市值:") + modCommon::formatMoney(value) +
-                               QLatin1Char(')'));
+    modCommon::setTabCaption(tabMain, 0,
+                             QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
+                                 QStringLiteral(" 收藏市值:") + modCommon::formatMoney(value) +
+                                 QLatin1Char(')'));
 }
 
 void StampListTab::ensureFields() const {

@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 
 #include <QPalette>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace modCommon {
@@ -58,6 +59,10 @@ void setTagValue(QWidget* control, const QVariant& value) {
 
 QString tagOf(QWidget* control) {
     return requireControl(control)->property("tag").toString();
+}
+
+void setTabCaption(QTabWidget* tabs, int index, const QString& caption) {
+    if (tabs && tabs->tabText(index) != caption) tabs->setTabText(index, caption);
 }
 
 } // namespace modCommon

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QVariant>
 
+class QTabWidget;
 class QWidget;
 
 namespace modCommon {
@@ -25,5 +26,8 @@ void setTagText(QWidget* control, const QVariant& value);
 void setTagValue(QWidget* control, const QVariant& value);
 // The control's tag ("" when none was set).
 QString tagOf(QWidget* control);
+// Sets a tab's caption only when it differs: a tab bar given any caption lays its tabs out again
+// and its tab widget repaints whole, every box on the page with it.
+void setTabCaption(QTabWidget* tabs, int index, const QString& caption);
 
 } // namespace modCommon

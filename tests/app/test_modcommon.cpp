@@ -3,9 +3,11 @@
 #include "app/ui/widgethelpers.h"
 #include "tests/testsupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +21,16 @@ template <typename F> int thrownNumber(F f) {
     }
     return -1;
 }
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest) ++count;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -236,6 +248,27 @@ TEST(ModCommonControls, TagKeepsTheLoadedValue) {
     EXPECT_EQ(thrownNumber([&] { modCommon::setTagValue(&spin, QVariant()); }), 94);
     EXPECT_EQ(thrownNumber([&] { modCommon::setTagValue(&edit, 1); }), 438);
     EXPECT_EQ(thrownNumber([&] { modCommon::setTagText(nullptr, 1); }), 91);
+}
+
+TEST(ModCommonControls, TabCaptionLaysTheTabsOutOnlyWhenItChanges) {
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("查询结果(0)"));
+    tabs.addTab(new QWidget, QStringLiteral("统计信息"));
+    tabs.show();
+    QApplication::processEvents();
+    LayoutRequests requests;
+    tabs.installEventFilter(&requests);
+
+    modCommon::setTabCaption(&tabs, 0, QStringLiteral("查询结果(0)"));
+    QApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+
+    modCommon::setTabCaption(&tabs, 0, QStringLiteral("查询结果(记录数:1000)"));
+    QApplication::processEvents();
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("查询结果(记录数:1000)"));
+    EXPECT_EQ(tabs.tabText(1), QStringLiteral("统计信息"));
+    EXPECT_GT(requests.count, 0);
+    modCommon::setTabCaption(nullptr, 0, QStringLiteral("x"));
 }
 
 TEST(ModCommonApp, NameAndVersion) {
