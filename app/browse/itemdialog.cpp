@@ -20,6 +20,13 @@ const ToolEntry kBarTools[] = {
     {"-", nullptr, nullptr},         {"miItemCancel", "取消", ""},
 };
 
+const ToolEntry kEditorTools[] = {
+    {"miItemSave", "保存", ""},
+    {"miItemSaveNew", "保存并新建", ""},
+    {"-", nullptr, nullptr},
+    {"miItemCancel", "取消", ""},
+};
+
 } // namespace
 
 ItemDialog::ItemDialog(QWidget* parent, const QString& objectName, const QString& caption)
@@ -47,6 +54,15 @@ void ItemDialog::setUpPane(QWidget* pane, const ToolEntry* picMenu, std::size_t 
     addToolTable(m_abMain, QStringLiteral("barMain"), kBarTools);
     m_abMain->addPopup(QStringLiteral("mnuPic"));
     addToolTable(m_abMain, QStringLiteral("mnuPic"), picMenu, count);
+    m_abMain->installInto(this, m_client);
+    connect(m_abMain, &ActionBar::toolClick, this, &ItemDialog::abMain_ToolClick);
+}
+
+void ItemDialog::setUpEditor(QWidget* client) {
+    m_client = client;
+    m_abMain = new ActionBar(this);
+    m_abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
+    addToolTable(m_abMain, QStringLiteral("barMain"), kEditorTools);
     m_abMain->installInto(this, m_client);
     connect(m_abMain, &ActionBar::toolClick, this, &ItemDialog::abMain_ToolClick);
 }
@@ -122,24 +138,32 @@ bool ItemDialog::ItemSave() {
     }
 }
 
-void ItemDialog::ItemSaveNew() {
+bool ItemDialog::ItemSaveNew() {
+    bool saved = false;
     try {
         m_mode = kModeSaveNew;
-        if (ItemSave()) newInPane(chkHoldData->isChecked());
+        saved = ItemSave();
+        if (saved) newInPane(chkHoldData->isChecked());
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemSaveNew()"), e);
     }
     m_mode = kModeNew;
+    return saved;
 }
 
 bool ItemDialog::confirmClose() {
     if (m_closing) return true;
+    if (!hasChanges()) {
+        m_closing = true;
+        return true;
+    }
     try {
         switch (Msg::question(kCloseQuestion, Msg::Buttons::YesNoCancel)) {
         case Msg::Answer::Yes:
             // A successful save has closed the dialog already.
-            ItemSave();
-            return false;
+            if (ItemSave() || !closesAfterFailedSave()) return false;
+            m_closing = true;
+            return true;
         case Msg::Answer::No:
             m_closing = true;
             return true;
@@ -161,4 +185,20 @@ void ItemDialog::closeEvent(QCloseEvent* e) {
         e->accept();
     else
         e->ignore();
+}
+
+ListDialogClient addListDialogClient(QDialog* dialog, ActionBar* bar, const QString& holdCaption) {
+    auto* client = new QWidget(dialog);
+    ListDialogClient made;
+    made.list = new ListGrid(client);
+    made.list->setObjectName(QStringLiteral("tdgList"));
+    made.holdData = new QCheckBox(holdCaption, client);
+    made.holdData->setObjectName(QStringLiteral("chkHoldData"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(made.list, 1);
+    layout->addWidget(made.holdData);
+    bar->installInto(dialog, client);
+    bar->attachList(made.list);
+    return made;
 }
