@@ -8,7 +8,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/okcancelrow.h"
 #include "classes/frmbaseinfo.h"
-#include "classes/modbaseinfo.h"
+#include "classes/core/modbaseinfo.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

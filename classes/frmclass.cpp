@@ -8,7 +8,7 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/okcancelrow.h"
 #include "app/ui/widgethelpers.h"
-#include "classes/modclass.h"
+#include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 
 #include <QComboBox>

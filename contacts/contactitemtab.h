@@ -11,7 +11,7 @@
 #include "app/browse/itempanebase.h"
 #include "app/db/recordset.h"
 #include "classes/frmclass.h"
-#include "contacts/contactedit.h"
+#include "contacts/core/contactedit.h"
 
 #include <QString>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "app/ui/okcancelrow.h"
 #include "app/ui/themeicons.h"
 #include "app/ui/widgethelpers.h"
-#include "maintenance/databackup.h"
+#include "maintenance/core/databackup.h"
 
 #include <QAction>
 #include <QFileDialog>

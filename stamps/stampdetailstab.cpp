@@ -7,8 +7,8 @@
 #include "app/ui/paneboxes.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
-#include "classes/modclass.h"
-#include "stamps/stampitemdata.h"
+#include "classes/core/modclass.h"
+#include "stamps/core/stampitemdata.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

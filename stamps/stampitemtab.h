@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/ui/recordform.h"
-#include "stamps/stampedit.h"
+#include "stamps/core/stampedit.h"
 #include "stamps/stampitemview.h"
 
 #include <QString>

@@ -10,11 +10,11 @@
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/frmbaseinfo.h"
-#include "classes/modclass.h"
-#include "stamps/modquotation.h"
-#include "stamps/picturepair.h"
-#include "stamps/stampedit.h"
-#include "stamps/stampitemdata.h"
+#include "classes/core/modclass.h"
+#include "stamps/core/modquotation.h"
+#include "app/ui/picturepair.h"
+#include "stamps/core/stampedit.h"
+#include "stamps/core/stampitemdata.h"
 #include "stamps/stampquotationtab.h"
 #include "stamps/stamptradestab.h"
 
@@ -426,7 +426,7 @@ void StampItemView::setImage(const QString& actionType, const QString& fileName)
         if (actionType == QLatin1String("init")) {
             imgSmall->setChanged(false);
             picturePair::showStored(imgSmall, imgBig, m_picData, fileName, ctx);
-            m_picExt = imgSmall->hasPicture() ? stampEdit::storedPictureExtension(fileName) : QString();
+            m_picExt = imgSmall->hasPicture() ? picturePair::storedPictureExtension(fileName) : QString();
             if (m_readOnly) m_picData.clear();
         } else if (actionType == QLatin1String("new")) {
             if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;

@@ -7,7 +7,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/widgethelpers.h"
 #include "stamps/pricechart.h"
-#include "stamps/stampitemdata.h"
+#include "stamps/core/stampitemdata.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,12 +1,13 @@
 #include "stamps/stamptradestab.h"
 
 #include "app/core/columnsettings.h"
+#include "app/core/domainfacts.h"
 #include "app/core/errortail.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/paneboxes.h"
 #include "app/ui/widgethelpers.h"
-#include "stamps/stampitemdata.h"
+#include "stamps/core/stampitemdata.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ namespace {
 
 const QString kTradesCaption = QStringLiteral("我的收藏");
 // The order class of a purchase: its lines are trades "in", every other line "out".
-constexpr qint32 kPurchaseOrderClass = 1010;
+constexpr qint32 kPurchaseOrderClass = domain::kOrderPurchase;
 
 } // namespace
 
