@@ -31,8 +31,6 @@
 
 namespace {
 
-const QString kNoPicture = QStringLiteral("暂无图片");
-const QString kEditCaption = QStringLiteral("单击右键处理图片");
 const QString kPostAddress = QStringLiteral("通讯地址");
 
 ItemPaneBase::OrderViewer& orderViewer() {
@@ -40,6 +38,7 @@ ItemPaneBase::OrderViewer& orderViewer() {
     return viewer;
 }
 
+using paneBoxes::addPair;
 using paneBoxes::label;
 using paneBoxes::textBox;
 
@@ -52,11 +51,6 @@ QGridLayout* pairGrid(QWidget* page) {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     return grid;
-}
-
-void addPair(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* box) {
-    grid->addWidget(label(box->parentWidget(), caption), row, pair * 2);
-    grid->addWidget(box, row, pair * 2 + 1);
 }
 
 // A line box of a tab, placed in the pair grid by row and pair (0 left, 1 right).
@@ -467,28 +461,7 @@ void ContactItemTab::getContactOrder(const QString& itemId) {
 
 // --- Pictures ----------------------------------------------------------------------------------
 
-void ContactItemTab::setImage(const QString& actionType, const QString& fileName) {
-    try {
-        if (actionType == QLatin1String("init")) {
-            imgSmall->setChanged(false);
-            picturePair::showStored(imgSmall, imgBig, m_picData, fileName, context("setImage()"));
-            // An editable pane keeps the bytes for a copy or a save.
-            if (m_readOnly) m_picData.clear();
-        } else if (actionType == QLatin1String("new")) {
-            if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;
-            emit PictureChange(QStringLiteral("edit_has"));
-        } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
-            picturePair::clear(imgSmall, imgBig, actionType == QLatin1String("delete"), m_picData, m_picExt);
-            emit PictureChange(QStringLiteral("edit_no"));
-        }
-        updatePictureCaptions();
-    } catch (const std::exception& e) {
-        modCommon::reportError(context("setImage()"), e);
-    }
-}
-
-void ContactItemTab::updatePictureCaptions() {
-    if (!imgBig) return;
+QString ContactItemTab::pictureCaption() const {
     // Unlike the stamp pane, a read-only contact pane shows no name in its caption.
-    setPictureCaption(m_readOnly ? kNoPicture : kEditCaption);
+    return m_readOnly ? kNoPictureCaption : kEditPictureCaption;
 }

@@ -65,10 +65,6 @@ public:
     // "" for a column without a box.
     QString boxText(const QString& column) const;
 
-    // Picture actions: "init" shows the bytes loaded with the contact (no file is written), "new"
-    // takes the picture of a file, "delete" and "no" remove it (marked changed or not). Any other
-    // action only renews the captions.
-    void setImage(const QString& actionType, const QString& fileName = QString());
 
     // --- Editing (the contact dialog's pane: new, copy, change, save and delete are the base's) -
     // The shown contact differs from what was loaded: the class, any box, and with "cboSex" or
@@ -133,7 +129,7 @@ private:
     void buildOrdersTab();
     void applyReadOnlyLook() override;
     void clearItem();
-    void updatePictureCaptions();
+    QString pictureCaption() const override;
     void postAddressChanged(int index, bool ticked);
     QList<QLineEdit*> textBoxes() const;
     void bindForm();

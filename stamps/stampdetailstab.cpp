@@ -38,6 +38,7 @@ QDoubleSpinBox* numberBox(QWidget* parent, const char* name, int decimals) {
     return box;
 }
 
+using paneBoxes::addPair;
 using paneBoxes::label;
 using paneBoxes::textBox;
 
@@ -114,30 +115,19 @@ void StampDetailsTab::layOut(TelvonPictureBox* picture, QToolButton* const (&sid
     valueRow->addWidget(txtPriceOri, 3);
     valueRow->addWidget(txtValueMoney, 2);
 
-    int row = 0;
-    grid->addWidget(lblStampName, row, 0);
-    grid->addWidget(txtStampName, row, 1, 1, 3);
-    ++row;
-    grid->addWidget(lblStampCode, row, 0);
-    grid->addWidget(txtStampCode, row, 1);
-    grid->addWidget(label(page, QStringLiteral("发行日期:")), row, 2);
-    grid->addWidget(txtPublishDate, row, 3);
-    ++row;
-    grid->addWidget(label(page, QStringLiteral("面值:")), row, 0);
-    grid->addLayout(valueRow, row, 1);
-    grid->addWidget(label(page, QStringLiteral("单位:")), row, 2);
-    grid->addWidget(txtUnit, row, 3);
-    ++row;
-    grid->addWidget(label(page, QStringLiteral("新票行情:")), row, 0);
-    grid->addWidget(txtPriceMarketNew, row, 1);
-    grid->addWidget(label(page, QStringLiteral("盖销行情:")), row, 2);
-    grid->addWidget(txtPriceMarketCancel, row, 3);
-    ++row;
-    grid->addWidget(label(page, QStringLiteral("品种:")), row, 0);
-    grid->addWidget(txtStampType, row, 1);
-    grid->addWidget(label(page, QStringLiteral("收藏市值:")), row, 2);
-    grid->addWidget(txtPriceMarketSum, row, 3);
-    ++row;
+    grid->addWidget(lblStampName, 0, 0);
+    grid->addWidget(txtStampName, 0, 1, 1, 3);
+    grid->addWidget(lblStampCode, 1, 0);
+    grid->addWidget(txtStampCode, 1, 1);
+    addPair(grid, 1, 1, QStringLiteral("发行日期:"), txtPublishDate);
+    grid->addWidget(label(page, QStringLiteral("面值:")), 2, 0);
+    grid->addLayout(valueRow, 2, 1);
+    addPair(grid, 2, 1, QStringLiteral("单位:"), txtUnit);
+    addPair(grid, 3, 0, QStringLiteral("新票行情:"), txtPriceMarketNew);
+    addPair(grid, 3, 1, QStringLiteral("盖销行情:"), txtPriceMarketCancel);
+    addPair(grid, 4, 0, QStringLiteral("品种:"), txtStampType);
+    addPair(grid, 4, 1, QStringLiteral("收藏市值:"), txtPriceMarketSum);
+    const int row = 5;
     auto* descriptionLabel = label(page, QStringLiteral("介绍:"));
     descriptionLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(descriptionLabel, row, 0);

@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString kNoPicture = QStringLiteral("暂无图片");
-const QString kEditCaption = QStringLiteral("单击右键处理图片");
 
 ItemPaneBase::OrderViewer& orderViewer() {
     static ItemPaneBase::OrderViewer viewer;
@@ -420,34 +418,11 @@ void StampItemView::RefreshQuotationColumnHeader() {
 
 // --- Pictures ----------------------------------------------------------------------------------
 
-void StampItemView::setImage(const QString& actionType, const QString& fileName) {
-    static const QString ctx = QStringLiteral("StampItemTab.setImage()");
-    try {
-        if (actionType == QLatin1String("init")) {
-            imgSmall->setChanged(false);
-            picturePair::showStored(imgSmall, imgBig, m_picData, fileName, ctx);
-            m_picExt = imgSmall->hasPicture() ? picturePair::storedPictureExtension(fileName) : QString();
-            if (m_readOnly) m_picData.clear();
-        } else if (actionType == QLatin1String("new")) {
-            if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;
-            emit PictureChange(QStringLiteral("edit_has"));
-        } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
-            picturePair::clear(imgSmall, imgBig, actionType == QLatin1String("delete"), m_picData, m_picExt);
-            emit PictureChange(QStringLiteral("edit_no"));
-        }
-        updatePictureCaptions();
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx, e);
-    }
+void StampItemView::storedPictureShown(const QString& fileName) {
+    m_picExt = imgSmall->hasPicture() ? picturePair::storedPictureExtension(fileName) : QString();
 }
 
-void StampItemView::updatePictureCaptions() {
-    QString caption;
-    if (!m_readOnly)
-        caption = kEditCaption;
-    else if (HasPicture())
-        caption = StampCode() + QLatin1Char(' ') + StampName();
-    else
-        caption = kNoPicture;
-    setPictureCaption(caption);
+QString StampItemView::pictureCaption() const {
+    if (!m_readOnly) return kEditPictureCaption;
+    return HasPicture() ? StampCode() + QLatin1Char(' ') + StampName() : kNoPictureCaption;
 }

@@ -99,11 +99,6 @@ public:
     void GetStampQuotation(const QString& stampId);
     void GetStampStat(const QString& stampId);
 
-    // Picture actions: "init" shows the bytes loaded with the stamp under the name given (no
-    // file is written), "new" takes the picture of a file, "delete" and "no" remove it (marked
-    // changed or not). Any other action only renews the captions.
-    void setImage(const QString& actionType, const QString& fileName);
-
     // The order window opened by the trades tab's button (orders subsystem); without one the
     // button does nothing.
     static void setOrderViewer(OrderViewer viewer);
@@ -120,6 +115,8 @@ protected:
     explicit StampItemView(QWidget* parent);
 
     QWidget* firstField() const override;
+    QString pictureCaption() const override;
+    void storedPictureShown(const QString& fileName) override;
 
     // The form's names of the two market prices, which a save stores apart from the stamp row.
     static inline const QString kFieldMintPrice = QStringLiteral("priceMarketNew");
@@ -135,7 +132,6 @@ private:
     void applyReadOnlyLook() override;
     void clearItem();
     void reloadTabs(const QString& stampId);
-    void updatePictureCaptions();
 
     double m_priceMarketSum = 0;
     QToolButton* m_lookupButtons[StampDetailsTab::kLookups] = {};

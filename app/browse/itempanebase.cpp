@@ -6,6 +6,7 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/paneboxes.h"
+#include "app/ui/picturepair.h"
 #include "app/ui/telvonpicturebox.h"
 
 #include <QEvent>
@@ -60,7 +61,9 @@ void ItemPaneBase::watchDateBox(QLineEdit* box) {
     m_dateBox = box;
 }
 
-void ItemPaneBase::setPictureCaption(const QString& caption) {
+void ItemPaneBase::updatePictureCaptions() {
+    if (!imgBig) return;
+    const QString caption = pictureCaption();
     for (TelvonPictureBox* box : {imgSmall, imgBig}) {
         box->setCaption(caption);
         box->setToolTipText(caption);
@@ -93,6 +96,27 @@ void ItemPaneBase::focusOnFirstTab(QWidget* box) {
     if (!box) return;
     setCurrTab(0);
     box->setFocus();
+}
+
+void ItemPaneBase::setImage(const QString& actionType, const QString& fileName) {
+    try {
+        if (actionType == QLatin1String("init")) {
+            imgSmall->setChanged(false);
+            picturePair::showStored(imgSmall, imgBig, m_picData, fileName, context("setImage()"));
+            storedPictureShown(fileName);
+            // An editable pane keeps the bytes for a copy or a save.
+            if (m_readOnly) m_picData.clear();
+        } else if (actionType == QLatin1String("new")) {
+            if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;
+            emit PictureChange(QStringLiteral("edit_has"));
+        } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
+            picturePair::clear(imgSmall, imgBig, actionType == QLatin1String("delete"), m_picData, m_picExt);
+            emit PictureChange(QStringLiteral("edit_no"));
+        }
+        updatePictureCaptions();
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("setImage()"), e);
+    }
 }
 
 QString ItemPaneBase::PictureFileName() const {

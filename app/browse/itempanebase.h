@@ -44,6 +44,10 @@ public:
     int CurrTab() const;
     void setCurrTab(int tab);
 
+    // Picture actions: "init" shows the bytes loaded with the record under the name given (no
+    // file is written), "new" takes the picture of a file, "delete" and "no" remove it (marked
+    // changed or not). Any other action only renews the captions.
+    void setImage(const QString& actionType, const QString& fileName = QString());
     QString PictureFileName() const;
     bool HasPicture() const { return !PictureFileName().isEmpty(); }
     QByteArray pictureData() const { return m_picData; }
@@ -95,8 +99,9 @@ protected:
     QToolButton* addSideButton(QLineEdit* box, const QString& name);
     // A date box: what was typed becomes a full date when an editable pane's box is left.
     void watchDateBox(QLineEdit* box);
-    // The caption and tool tip of both picture boxes.
-    void setPictureCaption(const QString& caption);
+    // The picture boxes' caption and tool tip after a picture action or a change of the
+    // read-only switch.
+    void updatePictureCaptions();
     // The current row's order of a trades grid in the order window, when one is set.
     void openOrderOf(const ListGrid* grid, const OrderViewer& viewer);
     // Brings the first tab to the front and focuses box there; nothing for none.
@@ -108,6 +113,13 @@ protected:
         bool written = false;
         QString id;
     };
+    // The picture boxes' captions: where to right-click in an editable pane, what there is to
+    // see in a read-only one.
+    static inline const QString kNoPictureCaption = QStringLiteral("暂无图片");
+    static inline const QString kEditPictureCaption = QStringLiteral("单击右键处理图片");
+    virtual QString pictureCaption() const = 0;
+    // A stored picture was just shown under fileName ("pic." and its stored extension).
+    virtual void storedPictureShown(const QString&) {}
     // The first box of the first tab.
     virtual QWidget* firstField() const = 0;
     // Checks, asks and writes what the pane holds; a refusal focuses its box.
