@@ -47,6 +47,21 @@ protected:
         EXPECT_TRUE(screenshots::shoot(w, this->m_folder, name));
         writeTabOrder(w, this->m_folder, name);
     }
+    // The host window standing on the class with that key and its list's first row.
+    template <class Window> static void standOn(Window& host, const char* key) {
+        host.resize(1000, 700);
+        QTreeWidget* tree = host.mixNav->treClass;
+        host.mixNav->setCurrTab(0);
+        tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(key)));
+        host.mixList->tdgList->setCurrentRow(0);
+    }
+    // A record dialog over the host in the mode.
+    template <class Dialog, class Window> void shootDialog(Window& host, ActionMode mode, const QString& name) {
+        Dialog dialog;
+        dialog.Init(&host, mode);
+        shoot(&dialog, name);
+        dialog.hide();
+    }
     ScriptedMessages boxes;
 };
 
@@ -57,36 +72,15 @@ using CatalogueScreens = EditorShots<stampTest::Catalogue>;
 
 TEST_F(ContactScreens, ContactDialogNewAndModify) {
     frmContact host;
-    host.resize(1000, 700);
-    QTreeWidget* tree = host.mixNav->treClass;
-    host.mixNav->setCurrTab(0);
-    tree->setCurrentItem(navTree::find(tree, QStringLiteral("G_3")));
-    {
-        frmContactItem dialog;
-        dialog.Init(&host, frmContactItem::kModeNew);
-        shoot(&dialog, QStringLiteral("contactdialog-new"));
-        dialog.hide();
-    }
-    host.mixList->tdgList->setCurrentRow(0);
-    frmContactItem dialog;
-    dialog.Init(&host, frmContactItem::kModeModify);
-    shoot(&dialog, QStringLiteral("contactdialog-modify"));
-    dialog.hide();
+    standOn(host, "G_3");
+    shootDialog<frmContactItem>(host, frmContactItem::kModeNew, QStringLiteral("contactdialog-new"));
+    shootDialog<frmContactItem>(host, frmContactItem::kModeModify, QStringLiteral("contactdialog-modify"));
 }
 
 TEST_F(CatalogueScreens, StampDialogTabOrderAndTheTwoEditors) {
     frmStamp host;
-    host.resize(1000, 700);
-    QTreeWidget* tree = host.mixNav->treClass;
-    host.mixNav->setCurrTab(0);
-    tree->setCurrentItem(navTree::find(tree, QStringLiteral("G_18")));
-    host.mixList->tdgList->setCurrentRow(0);
-    {
-        frmStampItem dialog;
-        dialog.Init(&host, frmStampItem::kModeModify);
-        shoot(&dialog, QStringLiteral("stampdialog-modify-order"));
-        dialog.hide();
-    }
+    standOn(host, "G_18");
+    shootDialog<frmStampItem>(host, frmStampItem::kModeModify, QStringLiteral("stampdialog-modify-order"));
     {
         frmQuotation sets;
         sets.show();
