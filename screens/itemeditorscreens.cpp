@@ -10,6 +10,7 @@
 #include "classes/frmbaseinfo.h"
 #include "classes/frmbaseinfoitem.h"
 #include "classes/navtrees.h"
+#include "contacts/contactitemtab.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactitem.h"
 #include "shell/frmchgpwd.h"
@@ -19,7 +20,6 @@
 #include "stamps/frmstamp.h"
 #include "stamps/frmstampitem.h"
 #include "stamps/stampitemtab.h"
-#include "contacts/contactitemtab.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -36,8 +36,8 @@ void writeTabOrder(QWidget* w, const QString& folder, const QString& name) {
     QWidget* next = w->nextInFocusChain();
     for (int guard = 0; next && next != w && guard < 500; ++guard, next = next->nextInFocusChain()) {
         if (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(w)) continue;
-        out << next->metaObject()->className() << ' ' << next->objectName()
-            << (next->isEnabled() ? "" : " (disabled)") << '\n';
+        out << next->metaObject()->className() << ' ' << next->objectName() << (next->isEnabled() ? "" : " (disabled)")
+            << '\n';
     }
 }
 

@@ -58,8 +58,7 @@ GridColumn themeColumn(const char* field, const QString& caption, int alignment,
 
 } // namespace
 
-const char* const StampDetailsTab::kLookupTables[kLookups] = {"tStampClass", "tTypeClass", "tUnitClass",
-                                                              "tMoneyClass"};
+const char* const StampDetailsTab::kLookupTables[kLookups] = {"tStampClass", "tTypeClass", "tUnitClass", "tMoneyClass"};
 
 StampDetailsTab::StampDetailsTab(QWidget* parent) : QScrollArea(parent) {
     // The fields keep a readable size and scroll when the pane is small, instead of shrinking to
@@ -149,8 +148,8 @@ void StampDetailsTab::layOut(TelvonPictureBox* picture, QToolButton* const (&sid
 
     // Row by row, then the column beside the rows; each lookup box's button right after its box.
     paneBoxes::tabChain({txtStampName, txtStampCode, txtPublishDate, txtPriceOri, txtValueMoney, sideButtons[3],
-                         txtUnit, sideButtons[2], txtPriceMarketNew, txtPriceMarketCancel, txtStampType,
-                         sideButtons[1], txtPriceMarketSum, txtDescription, txtClass, sideButtons[0], tdgTheme});
+                         txtUnit, sideButtons[2], txtPriceMarketNew, txtPriceMarketCancel, txtStampType, sideButtons[1],
+                         txtPriceMarketSum, txtDescription, txtClass, sideButtons[0], tdgTheme});
 
     // The picture, the class and at least a few theme rows always fit beside the fields.
     tdgTheme->setMinimumHeight(tdgTheme->verticalHeader()->defaultSectionSize() * 4);
@@ -161,8 +160,7 @@ void StampDetailsTab::layOut(TelvonPictureBox* picture, QToolButton* const (&sid
 void StampDetailsTab::initThemes() {
     std::vector<GridColumn> columns;
     columns.push_back(themeColumn("tick", QString(), 2, GridColumn::Format::CheckBox, true, 350, false));
-    columns.push_back(
-        themeColumn("theme_id", QStringLiteral("id"), 0, GridColumn::Format::None, false, 600, false));
+    columns.push_back(themeColumn("theme_id", QStringLiteral("id"), 0, GridColumn::Format::None, false, 600, false));
     columns.push_back(
         themeColumn("theme_name", QStringLiteral("题材/专题"), 0, GridColumn::Format::None, true, 600, true));
     tdgTheme->setGridColumns(std::move(columns));

@@ -2,14 +2,12 @@
 
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
-#include "app/ui/widgethelpers.h"
 #include "app/ui/telvonpicturebox.h"
+#include "app/ui/widgethelpers.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QCheckBox>
 
 StampItemTab::StampItemTab(QWidget* parent) : StampItemView(parent) {}
 

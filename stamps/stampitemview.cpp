@@ -7,12 +7,12 @@
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/picturepair.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
-#include "classes/frmbaseinfo.h"
 #include "classes/core/modclass.h"
+#include "classes/frmbaseinfo.h"
 #include "stamps/core/modquotation.h"
-#include "app/ui/picturepair.h"
 #include "stamps/core/stampedit.h"
 #include "stamps/core/stampitemdata.h"
 #include "stamps/stampquotationtab.h"
@@ -28,7 +28,6 @@
 #include <QToolButton>
 
 namespace {
-
 
 ItemPaneBase::OrderViewer& orderViewer() {
     static ItemPaneBase::OrderViewer viewer;
@@ -358,10 +357,12 @@ void StampItemView::setItem(const QString& id) {
 }
 
 void StampItemView::clearItem() {
-    QWidget* texts[] = {m_details->txtStampName, m_details->txtStampCode, m_details->txtPublishDate, m_details->txtDescription, m_trades->txtMemo};
+    QWidget* texts[] = {m_details->txtStampName, m_details->txtStampCode, m_details->txtPublishDate,
+                        m_details->txtDescription, m_trades->txtMemo};
     for (QWidget* w : texts)
         modCommon::setTagText(w, QString());
-    QDoubleSpinBox* numbers[] = {m_details->txtPriceOri, m_details->txtPriceMarketNew, m_details->txtPriceMarketCancel, m_details->txtPriceMarketSum};
+    QDoubleSpinBox* numbers[] = {m_details->txtPriceOri, m_details->txtPriceMarketNew, m_details->txtPriceMarketCancel,
+                                 m_details->txtPriceMarketSum};
     for (QDoubleSpinBox* w : numbers)
         modCommon::setTagValue(w, 0.0);
     if (m_readOnly) {

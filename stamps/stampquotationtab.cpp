@@ -6,8 +6,8 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/widgethelpers.h"
-#include "stamps/pricechart.h"
 #include "stamps/core/stampitemdata.h"
+#include "stamps/pricechart.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -57,10 +57,9 @@ void StampQuotationTab::load(const QString& stampId) {
         m_quotations = stampItem::queryQuotations(*gxListColsStampQuotation, stampId);
         const int n = m_quotations->rowCount();
         const QString caption = gLang().STAMP_QUOTATION_HISTORY;
-        modCommon::setTabCaption(m_tabs, m_tabs->indexOf(this),
-                                 stampId.trimmed().isEmpty()
-                                     ? caption
-                                     : caption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
+        modCommon::setTabCaption(
+            m_tabs, m_tabs->indexOf(this),
+            stampId.trimmed().isEmpty() ? caption : caption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
         // The chart is built once per stamp: emptying it first would build it twice.
         const stampItem::ChartPoints points = stampItem::chartPoints(*m_quotations);
         tdgQuotation->setRecordset(m_quotations);

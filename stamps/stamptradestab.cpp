@@ -92,8 +92,7 @@ void StampTradesTab::refreshColumns() {
 // The statistics always have three rows: the grid is made just high enough for them.
 void StampTradesTab::fitStatHeight() {
     tdgStat->setFixedHeight(tdgStat->horizontalHeader()->sizeHint().height() +
-                            3 * tdgStat->verticalHeader()->defaultSectionSize() + 2 * tdgStat->frameWidth() +
-                            2);
+                            3 * tdgStat->verticalHeader()->defaultSectionSize() + 2 * tdgStat->frameWidth() + 2);
 }
 
 void StampTradesTab::loadHistory(const QString& stampId) {
@@ -108,8 +107,8 @@ void StampTradesTab::loadHistory(const QString& stampId) {
             modCommon::setTabCaption(m_tabs, tab, kTradesCaption);
         } else {
             cmdOrderView->setEnabled(n > 0);
-            modCommon::setTabCaption(
-                m_tabs, tab, kTradesCaption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
+            modCommon::setTabCaption(m_tabs, tab,
+                                     kTradesCaption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
         }
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);
