@@ -1,8 +1,10 @@
 #include "app/browse/itemdialog.h"
 
+#include "app/browse/itempanebase.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
 
 #include <QCheckBox>
@@ -92,6 +94,18 @@ void ItemDialog::paneMouseUp(int button) {
 
 void ItemDialog::panePictureChange(const QString& status) {
     modStamp::setPicToolStatus(this, status);
+}
+
+void ItemDialog::pictureTool(ItemPaneBase* pane, const QString& key, int pictureTab) {
+    if (key == QLatin1String("miPicImport")) {
+        frmPictureImport dialog(this);
+        dialog.Init([pane](const QString& action, const QString& file) { pane->setImage(action, file); });
+        dialog.exec();
+    } else if (key == QLatin1String("miPicDelete")) {
+        pane->setImage(QStringLiteral("delete"));
+    } else if (key == QLatin1String("miPicView")) {
+        pane->setCurrTab(pictureTab);
+    }
 }
 
 QString ItemDialog::context(const char* procedure) const {

@@ -16,6 +16,7 @@
 #include <cstddef>
 
 class ActionBar;
+class ItemPaneBase;
 class ListGrid;
 class QCheckBox;
 
@@ -73,6 +74,9 @@ protected:
     // right click on a picture opens the picture menu.
     void paneMouseUp(int button);
     void panePictureChange(const QString& status);
+    // The picture tools of a pane: 导入图片 through the picture-import dialog, 删除图片, and
+    // 查看原图 on the pane's big-picture tab.
+    void pictureTool(ItemPaneBase* pane, const QString& key, int pictureTab);
 
     // The pane validates and writes; false keeps the dialog open.
     virtual bool savePane() = 0;
@@ -143,9 +147,10 @@ public:
     Pane* mixItem = nullptr;
 
 protected:
+    // pictureTab: the pane's tab with the big picture.
     PaneDialog(QWidget* parent, const QString& objectName, const QString& caption, const ToolEntry* picMenu,
-               std::size_t count)
-        : ItemDialog(parent, objectName, caption) {
+               std::size_t count, int pictureTab)
+        : ItemDialog(parent, objectName, caption), m_pictureTab(pictureTab) {
         mixItem = new Pane(this);
         mixItem->setObjectName(QStringLiteral("mixItem"));
         setUpPane(mixItem, picMenu, count);
@@ -164,9 +169,11 @@ protected:
         if (ListPane* list = m_host->navigatorList()) list->RefreshList(false, ActionMode::Saved);
     }
     void newInPane(bool hold) override { mixItem->ItemNew(hold); }
+    void paneTool(const QString& key) override { pictureTool(mixItem, key, m_pictureTab); }
 
 private:
     Host* m_host = nullptr;
+    int m_pictureTab;
 };
 
 // An item command of a browse window: a new Dialog over the host in the mode (new, copy or
