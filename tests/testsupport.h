@@ -2,7 +2,6 @@
 // program folders, without widgets.
 #pragma once
 
-#include "app/core/apperror.h"
 #include "app/core/messageservice.h"
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
@@ -72,13 +71,3 @@ QByteArray pngBytes(int width, int height);
 // settings file copied there and loaded into both settings objects, a data file built from the
 // real schema, and the shared connection open on it. The caller closes the connection.
 void setUpLoggedIn(const QString& folder);
-
-// Runs f and answers the AppError number it threw, or -1 when it threw nothing.
-template <typename F> int thrownNumber(F f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.number();
-    }
-    return -1;
-}
