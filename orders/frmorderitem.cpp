@@ -206,7 +206,7 @@ void frmOrderItem::setReadOnly(bool readOnly) {
     chkHoldData->setEnabled(!readOnly && m_mode != ActionMode::Modify);
 }
 
-// --- The bands' commands ---------------------------------------------------------------------------
+// --- The bands' commands --------------------------------------------------------------------------
 
 bool frmOrderItem::WareAdd() {
     return m_lines->WareAdd();
