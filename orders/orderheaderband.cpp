@@ -5,7 +5,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/widgethelpers.h"
-#include "contacts/contactpick.h"
+#include "contacts/core/contactpick.h"
 #include "orders/orderbandparts.h"
 
 #include <QFocusEvent>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/core/appevents.h"
-#include "orders/orderitemdata.h"
+#include "orders/core/orderitemdata.h"
 
 #include <QObject>
 #include <QPointer>

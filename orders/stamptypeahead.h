@@ -7,8 +7,8 @@
 // the band takes it.
 #pragma once
 
-#include "orders/orderitemdata.h"
-#include "orders/stampchoices.h"
+#include "orders/core/orderitemdata.h"
+#include "orders/core/stampchoices.h"
 
 #include <QObject>
 #include <optional>
