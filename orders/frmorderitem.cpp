@@ -237,9 +237,7 @@ bool frmOrderItem::takePendingEdits() {
 }
 
 void frmOrderItem::focusField(OrderField field) {
-    QWidget* target = m_header->fieldBox(field);
-    if (!target) target = m_lines->fieldBox(field);
-    if (target && target->isVisible()) target->setFocus();
+    if (!m_header->focusField(field)) m_lines->focusField(field);
 }
 
 // --- Tools and saving -----------------------------------------------------------------------------

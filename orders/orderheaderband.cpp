@@ -6,7 +6,6 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/widgethelpers.h"
 #include "contacts/core/contactpick.h"
-#include "orders/orderbandparts.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -18,11 +17,6 @@
 #include <QScopedValueRollback>
 #include <cmath>
 
-using orderBand::makeBox;
-
-OrderHeaderBand::OrderHeaderBand(OrderItemData* order, QWidget* window)
-    : m_order(order), m_window(window) {}
-
 QWidget* OrderHeaderBand::buildTitle(QWidget* parent) {
     auto* ceTitle = new QWidget(parent);
     ceTitle->setObjectName(QStringLiteral("ceTitle"));
@@ -33,14 +27,14 @@ QWidget* OrderHeaderBand::buildTitle(QWidget* parent) {
     txtOrderNo = makeBox(ceTitle, "txtOrderNo");
     txtContactId = makeBox(ceTitle, "txtContactId", QStringLiteral("输入联系人编号或名称的全部或部分内容"));
     txtContactName = makeBox(ceTitle, "txtContactName", QStringLiteral("点击右侧按钮选择联系人"));
-    cmdContact = orderBand::makePickButton(ceTitle, "cmdContact");
+    cmdContact = makePickButton(ceTitle, "cmdContact");
     title->addWidget(new QLabel(QStringLiteral("日期"), ceTitle), 0, 0);
     title->addWidget(txtOrderDate, 0, 1);
     title->addWidget(new QLabel(QStringLiteral("单号"), ceTitle), 0, 2);
     title->addWidget(txtOrderNo, 0, 3);
     title->addWidget(new QLabel(QStringLiteral("联系人"), ceTitle), 0, 4);
     title->addWidget(txtContactId, 0, 5);
-    title->addLayout(orderBand::boxWithButton(txtContactName, cmdContact), 0, 6);
+    title->addLayout(boxWithButton(txtContactName, cmdContact), 0, 6);
     title->setColumnStretch(3, 2);
     title->setColumnStretch(6, 2);
 
@@ -78,7 +72,7 @@ QWidget* OrderHeaderBand::buildTotals(QWidget* parent) {
 
 void OrderHeaderBand::setReadOnly(bool readOnly, bool dateLocked) {
     m_readOnly = readOnly;
-    const orderBand::BoxFaces faces = orderBand::boxFaces(m_window);
+    const BoxFaces faces = boxFaces();
     for (QLineEdit* box : {txtOrderNo, txtContactName, txtPriceTotal})
         modCommon::setReadOnly(box, true, faces.face);
     modCommon::setReadOnly(txtOrderDate, dateLocked, dateLocked ? faces.face : faces.optional);

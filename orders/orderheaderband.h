@@ -4,29 +4,22 @@
 // order at once, and a contact typed is looked up, else picked.
 #pragma once
 
-#include "app/core/appevents.h"
-#include "orders/core/orderitemdata.h"
-
-#include <QObject>
-#include <QPointer>
+#include "orders/orderband.h"
 
 class QLineEdit;
 class QPushButton;
 struct ContactPick;
 
-class OrderHeaderBand : public QObject {
+class OrderHeaderBand : public OrderBand {
     Q_OBJECT
 public:
-    // The band of order (which the window keeps and may replace), in window: the parent of the
-    // pickers it opens and the face its read-only boxes take.
-    OrderHeaderBand(OrderItemData* order, QWidget* window);
+    OrderHeaderBand(OrderItemData* order, QWidget* window) : OrderBand(order, window) {}
 
     // The band's two parts, which the window lays out above and below the lines; built in the
     // window's order, so the focus moves through the window from top to bottom.
     QWidget* buildTitle(QWidget* parent);  // "ceTitle": date, number, contact
     QWidget* buildTotals(QWidget* parent); // "ceList": total, actual amount, remark
 
-    void setAppEvents(AppEvents* events) { m_events = events; }
     // dateLocked: the date is shown only (a changed order keeps its number).
     void setReadOnly(bool readOnly, bool dateLocked);
     void showHeader();
@@ -46,8 +39,7 @@ public:
     bool takeTyped();
     // A date is typed that the order does not have yet.
     bool dateTyped() const;
-    // The band's box of field, or none.
-    QWidget* fieldBox(OrderField field) const;
+    QWidget* fieldBox(OrderField field) const override;
 
     QLineEdit *txtOrderDate = nullptr, *txtOrderNo = nullptr, *txtContactId = nullptr, *txtContactName = nullptr;
     QLineEdit *txtPriceTotal = nullptr, *txtPriceAct = nullptr, *txtRemark = nullptr;
@@ -63,9 +55,5 @@ protected:
 private:
     void setContact(const ContactPick& found);
 
-    OrderItemData* m_order;
-    QWidget* m_window;
-    QPointer<AppEvents> m_events;
-    bool m_readOnly = false;
     bool m_checkingDate = false;
 };

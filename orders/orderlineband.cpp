@@ -7,7 +7,6 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/widgethelpers.h"
-#include "orders/orderbandparts.h"
 #include "orders/stamptypeahead.h"
 #include "stamps/frmstampselect.h"
 
@@ -56,18 +55,13 @@ bool countOf(const QString& text, qint64* count) {
 
 } // namespace
 
-using orderBand::makeBox;
-
-OrderLineBand::OrderLineBand(OrderItemData* order, QWidget* window)
-    : m_order(order), m_window(window) {}
-
 QWidget* OrderLineBand::buildInput(QWidget* parent) {
     ceInput = new InputRow(parent);
     ceInput->setObjectName(QStringLiteral("ceInput"));
     auto* input = new QGridLayout(ceInput);
     input->setContentsMargins(0, 4, 0, 4);
     txtWareName = makeBox(ceInput, "txtWareName", QStringLiteral("输入志号或名称的部分内容,将自动弹出下拉框"));
-    cmdStamp = orderBand::makePickButton(ceInput, "cmdStamp");
+    cmdStamp = makePickButton(ceInput, "cmdStamp");
     txtItemRemark = makeBox(ceInput, "txtItemRemark");
     txtWareCode = makeBox(ceInput, "txtWareCode");
     txtUnit = makeBox(ceInput, "txtUnit");
@@ -81,7 +75,7 @@ QWidget* OrderLineBand::buildInput(QWidget* parent) {
     for (QLineEdit* box : {txtPriceNew, txtCountNew, txtPriceCancel, txtCountCancel})
         box->setAlignment(Qt::AlignRight);
     input->addWidget(new QLabel(QStringLiteral("邮品"), ceInput), 0, 0);
-    input->addLayout(orderBand::boxWithButton(txtWareName, cmdStamp), 0, 1, 1, 5);
+    input->addLayout(boxWithButton(txtWareName, cmdStamp), 0, 1, 1, 5);
     input->addWidget(new QLabel(QStringLiteral("备注"), ceInput), 0, 6);
     input->addWidget(txtItemRemark, 0, 7, 1, 7);
     const std::pair<const char*, QLineEdit*> row2[] = {{"志号", txtWareCode},       {"单位", txtUnit},
@@ -151,7 +145,7 @@ void OrderLineBand::setTypeAhead(StampTypeAhead* typeAhead) {
 
 void OrderLineBand::setReadOnly(bool readOnly) {
     m_readOnly = readOnly;
-    const orderBand::BoxFaces faces = orderBand::boxFaces(m_window);
+    const BoxFaces faces = boxFaces();
     for (QLineEdit* box : {txtWareCode, txtUnit})
         modCommon::setReadOnly(box, true, faces.face);
     modCommon::setReadOnly(txtItemRemark, readOnly, readOnly ? faces.face : faces.optional);
@@ -364,11 +358,6 @@ QWidget* OrderLineBand::fieldBox(OrderField field) const {
     case OrderField::CountCancel: return txtCountCancel;
     default: return nullptr;
     }
-}
-
-void OrderLineBand::focusField(OrderField field) {
-    QWidget* target = fieldBox(field);
-    if (target && target->isVisible()) target->setFocus();
 }
 
 // --- Keys -----------------------------------------------------------------------------------------

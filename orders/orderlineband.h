@@ -5,23 +5,17 @@
 // Enter moves on through the input band's boxes and adds the line in the last one.
 #pragma once
 
-#include "app/core/appevents.h"
-#include "orders/core/orderitemdata.h"
-
-#include <QObject>
-#include <QPointer>
+#include "orders/orderband.h"
 
 class ListGrid;
 class QLineEdit;
 class QPushButton;
 class StampTypeAhead;
 
-class OrderLineBand : public QObject {
+class OrderLineBand : public OrderBand {
     Q_OBJECT
 public:
-    // The band of order (which the window keeps and may replace), in window: the parent of the
-    // pickers and the dialogs it opens, through whose focus chain Enter moves.
-    OrderLineBand(OrderItemData* order, QWidget* window);
+    OrderLineBand(OrderItemData* order, QWidget* window) : OrderBand(order, window) {}
 
     // The band's two parts, which the window lays out one under the other and built in that order.
     QWidget* buildInput(QWidget* parent); // "ceInput": one line typed
@@ -29,7 +23,6 @@ public:
     // The list the stamp box offers its stamps through.
     void setTypeAhead(StampTypeAhead* typeAhead);
 
-    void setAppEvents(AppEvents* events) { m_events = events; }
     void setReadOnly(bool readOnly);
     void showLines();
 
@@ -48,8 +41,7 @@ public:
     // Hands a value still in an open cell editor of the grid over; false when it was refused (the
     // message was shown).
     bool commitOpenEditor();
-    // The band's box of field, or none.
-    QWidget* fieldBox(OrderField field) const;
+    QWidget* fieldBox(OrderField field) const override;
 
     QLineEdit *txtWareName = nullptr, *txtItemRemark = nullptr, *txtWareCode = nullptr, *txtUnit = nullptr;
     QLineEdit *txtPriceNew = nullptr, *txtCountNew = nullptr, *txtPriceCancel = nullptr, *txtCountCancel = nullptr;
@@ -67,14 +59,9 @@ protected:
 private:
     void lineEdited(int row, int column, const QVariant& value);
     void applyCountDefault(QLineEdit* price, QLineEdit* count);
-    void focusField(OrderField field);
     void enterMovesOn();
 
-    OrderItemData* m_order;
-    QWidget* m_window;
     StampTypeAhead* m_typeAhead = nullptr;
-    QPointer<AppEvents> m_events;
-    bool m_readOnly = false;
     bool m_busy = false;          // the band itself writes the stamp box
     qint64 m_chosenStampId = 0;   // the stamp taken from the list or the picker; 0 when typed
     bool m_lineRefused = false;   // the last value typed into the lines grid was refused

@@ -1,4 +1,4 @@
-#include "orders/orderbandparts.h"
+#include "orders/orderband.h"
 
 #include "app/core/clsappstyle.h"
 #include "app/ui/gridlooks.h"
@@ -7,16 +7,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace orderBand {
+bool OrderBand::focusField(OrderField field) {
+    QWidget* box = fieldBox(field);
+    if (!box) return false;
+    if (box->isVisible()) box->setFocus();
+    return true;
+}
 
-QLineEdit* makeBox(QWidget* parent, const char* name, const QString& tip) {
+QLineEdit* OrderBand::makeBox(QWidget* parent, const char* name, const QString& tip) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     if (!tip.isEmpty()) box->setToolTip(tip);
     return box;
 }
 
-QPushButton* makePickButton(QWidget* parent, const char* name) {
+QPushButton* OrderBand::makePickButton(QWidget* parent, const char* name) {
     auto* button = new QPushButton(QStringLiteral("..."), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
@@ -24,7 +29,7 @@ QPushButton* makePickButton(QWidget* parent, const char* name) {
     return button;
 }
 
-QHBoxLayout* boxWithButton(QLineEdit* box, QPushButton* button) {
+QHBoxLayout* OrderBand::boxWithButton(QLineEdit* box, QPushButton* button) {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     row->addWidget(box, 1);
@@ -32,9 +37,7 @@ QHBoxLayout* boxWithButton(QLineEdit* box, QPushButton* button) {
     return row;
 }
 
-BoxFaces boxFaces(const QWidget* window) {
-    return {window->palette().color(QPalette::Button), modCommon::toQColor(gAppStyle().NeedBackColor),
+OrderBand::BoxFaces OrderBand::boxFaces() const {
+    return {m_window->palette().color(QPalette::Button), modCommon::toQColor(gAppStyle().NeedBackColor),
             modCommon::toQColor(gAppStyle().OptionalBackColor)};
 }
-
-} // namespace orderBand
