@@ -382,6 +382,7 @@ bool OrderLineBand::eventFilter(QObject* watched, QEvent* event) {
             WareAdd();
             return true;
         }
+        // From the other boxes the band watches, Enter moves on.
         if (enter) {
             enterMovesOn();
             return true;
