@@ -31,7 +31,7 @@ enum class Focus { None, Class, ContactName };
 
 struct ContactInput {
     qint16 actionMode = kModeNew;
-    QString contactId;     // modify: the contact to change
+    RecordId contactId = kNoRecord; // modify: the contact to change
     QString classCode;     // the class box's tag
     QString className;     // as the class box shows it
     QString nameLoaded;    // the name box's tag
@@ -59,7 +59,7 @@ Check checkInput(const ContactInput& in);
 struct SaveResult : Check {
     bool saved = false;   // false: refused or declined; nothing was written
     bool written = false; // the contact's fields were written (the lists must follow)
-    QString contactId;    // the saved contact; a new contact's new id
+    RecordId contactId = kNoRecord; // the saved contact; a new contact's new id
 };
 // Checks and saves in one transaction on the shared connection. Refusals and questions answer
 // saved=false and write nothing; failures throw after the rollback.
@@ -69,8 +69,8 @@ SaveResult saveContact(const ContactInput& in);
 // but the built-in administrator, "该联系人有交易单据记录，不能删除!" for a contact named by any
 // order; "" when it may. The pane shows the refusal or asks Q_ITEM_DELETE_CONFIRM before
 // deleteContact.
-QString deleteRefusal(const QString& contactId);
+QString deleteRefusal(RecordId contactId);
 // Deletes the contact with its picture. Failures throw.
-void deleteContact(const QString& contactId);
+void deleteContact(RecordId contactId);
 
 } // namespace contactEdit

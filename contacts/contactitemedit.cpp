@@ -33,7 +33,7 @@ bool ContactItemTab::ItemChanged(const QString& controlName) const {
 void ContactItemTab::ItemNew(bool isHoldData) {
     try {
         ActionMode = contactEdit::kModeNew;
-        if (!isHoldData) setItem(QString());
+        if (!isHoldData) setItem(kNoRecord);
         setCurrTab(0);
         txtContactName->setFocus();
     } catch (const std::exception& e) {
@@ -41,7 +41,7 @@ void ContactItemTab::ItemNew(bool isHoldData) {
     }
 }
 
-void ContactItemTab::ItemNewCopy(const QString& itemId) {
+void ContactItemTab::ItemNewCopy(RecordId itemId) {
     try {
         ActionMode = contactEdit::kModeNew;
         setCurrTab(0);
@@ -51,7 +51,7 @@ void ContactItemTab::ItemNewCopy(const QString& itemId) {
     }
 }
 
-void ContactItemTab::ItemModify(const QString& itemId) {
+void ContactItemTab::ItemModify(RecordId itemId) {
     try {
         ActionMode = contactEdit::kModeModify;
         setItem(itemId);
@@ -133,7 +133,7 @@ bool ContactItemTab::ItemSave() {
 
 void ContactItemTab::ItemDelete() {
     try {
-        if (IDCurr.trimmed().isEmpty()) return;
+        if (IDCurr == kNoRecord) return;
         if (!confirmItemDelete(contactEdit::deleteRefusal(IDCurr))) return;
         contactEdit::deleteContact(IDCurr);
         emit ItemChange(false, int(::ActionMode::Deleted));

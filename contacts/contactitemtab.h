@@ -43,18 +43,18 @@ public:
     // Takes the appearance settings: tab and grid looks, the colours of purchase and sale rows,
     // the input colours.
     void SetStyle();
-    // Loads the contact with that id and its orders; "" clears the pane. An id without a row
+    // Loads the contact with that id and its orders; kNoRecord clears the pane. An id without a row
     // clears it too, orders included, and empties IDCurr. Failures are reported.
-    void setItem(const QString& contactId);
+    void setItem(RecordId contactId);
     // The general tab in front and its first box, 姓名, focused: where a new contact is typed.
     void focusFirstField();
     // Fills the orders tab for the id, or empties it for "".
-    void getContactOrder(const QString& itemId);
+    void getContactOrder(RecordId itemId);
 
     // Plain stored values: the list pane sets them after each refresh.
     bool HasRecord = false;
     bool hasRecord() const override { return HasRecord; }
-    QString IDCurr;
+    RecordId IDCurr = kNoRecord;
     bool HasValidate = false;
     // 0 new, 1 modify, 2 saved, 9 idle after a save.
     qint16 ActionMode = 0;
@@ -100,9 +100,9 @@ public:
     // general tab and the focus on the name.
     void ItemNew(bool isHoldData);
     // A new contact as a copy of itemId, loaded with its picture; mode 0.
-    void ItemNewCopy(const QString& itemId);
+    void ItemNewCopy(RecordId itemId);
     // Changing contact itemId; mode 1.
-    void ItemModify(const QString& itemId);
+    void ItemModify(RecordId itemId);
     // Checks and saves the contact with its picture in one transaction. True when saved, also
     // when nothing needed writing. A refusal or failure keeps every value and the mode; failures
     // are reported.

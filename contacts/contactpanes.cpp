@@ -15,7 +15,7 @@ void ContactPanes::setAppEvents(AppEvents* events) {
     mixNav->setAppEvents(events);
     if (!events) return;
     QObject::connect(events, &AppEvents::ordersChanged, mixItem, [item = mixItem] {
-        if (!item->IDCurr.isEmpty()) item->setItem(item->IDCurr);
+        if (item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
     });
 }
 

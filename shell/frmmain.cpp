@@ -295,7 +295,7 @@ void frmMain::buildDispatch() {
                   QStringLiteral("miStockInit"));
     });
     // Another current set: the status band names it and the open stamp lists show its prices.
-    connect(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged, this, [this] {
+    connect(&currentQuotation(), &CurrentQuotation::currentQuotationChanged, this, [this] {
         initStatusBar();
         m_events->allStampsTouched();
     });
@@ -513,7 +513,7 @@ void frmMain::initStatusBar() {
         abMain->setToolCaption(QStringLiteral("miSbUserId"),
                                QStringLiteral("当前用户: ") + gAppInfo().UserId);
         abMain->setToolCaption(QStringLiteral("miSbCurrQuotationDate"),
-                               QStringLiteral("当前行情: ") + gCurrQuotationDate);
+                               QStringLiteral("当前行情: ") + currentQuotation().date());
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmMain.initStatusBar()"), e);
     }

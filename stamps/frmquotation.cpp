@@ -143,7 +143,7 @@ const QuotationSets::QuotationSet* frmQuotation::currentSet() const {
 void frmQuotation::setSelect() {
     const QuotationSets::QuotationSet* s = currentSet();
     if (s) CurrCode = s->id;
-    abMain->setToolEnabled(QStringLiteral("miSelect"), s && QString::number(s->id) != gCurrQuotationId.trimmed());
+    abMain->setToolEnabled(QStringLiteral("miSelect"), s && s->id != currentQuotation().id());
 }
 
 void frmQuotation::toolClick(const QString& key) {
@@ -183,7 +183,7 @@ void frmQuotation::itemDelete() {
         const QuotationSets::QuotationSet* s = currentSet();
         if (!s) return;
         const qint64 id = s->id;
-        switch (QuotationSets::checkDelete(id, gCurrQuotationId)) {
+        switch (QuotationSets::checkDelete(id, currentQuotation().id())) {
         case QuotationSets::DeleteVerdict::Protected:
             Msg::warning(gLang().ERR_CANT_DELETE_SYSINFO);
             return;

@@ -13,6 +13,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/columnsettings.h"
+#include "app/core/recordid.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,7 +54,7 @@ struct PictureState {
 
 struct StampInput {
     qint16 actionMode = kModeNew;
-    QString stampId; // modify: the stamp to change
+    RecordId stampId = kNoRecord; // modify: the stamp to change
     QString className; // as the class box shows it
     StampFields fields;
     QString stampCodeLoaded; // the code box's tag
@@ -94,7 +95,7 @@ ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool n
 struct SaveResult : Check {
     bool saved = false;    // false: refused, or declined; nothing was written
     bool written = false;  // the stamp row or its prices were written (the lists must follow)
-    QString stampId;       // the saved stamp; a new stamp's new id
+    RecordId stampId = kNoRecord; // the saved stamp; a new stamp's new id
 };
 // Checks and saves in one transaction on the shared connection. A new stamp is refused before
 // the checks when no quotation set is current. Refusals and questions answer saved=false and
@@ -134,8 +135,8 @@ PictureExport exportPicture(const QString& folder, const QString& stampCode, con
 // Why the stamp may not be deleted: ERR_CANT_DELETE_SYSINFO for a shipped stamp and anyone but
 // the built-in administrator, "该邮品有交易单据记录，不能删除!" for a stamp named on any order line;
 // "" when it may. The pane shows the refusal or asks Q_ITEM_DELETE_CONFIRM before deleteStamp.
-QString deleteRefusal(const QString& stampId);
+QString deleteRefusal(RecordId stampId);
 // Deletes the stamp; its price rows and theme links go with it. Failures throw.
-void deleteStamp(const QString& stampId);
+void deleteStamp(RecordId stampId);
 
 } // namespace stampEdit

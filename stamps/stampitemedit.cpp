@@ -61,7 +61,7 @@ bool StampItemTab::QuotationChanged(const QString& field) const {
 void StampItemTab::ItemNew(bool isHoldData) {
     try {
         ActionMode = stampEdit::kModeNew;
-        if (!isHoldData) setItem(QString());
+        if (!isHoldData) setItem(kNoRecord);
         setCurrTab(0);
         txtStampName->setFocus();
     } catch (const std::exception& e) {
@@ -69,7 +69,7 @@ void StampItemTab::ItemNew(bool isHoldData) {
     }
 }
 
-void StampItemTab::ItemNewCopy(const QString& itemId) {
+void StampItemTab::ItemNewCopy(RecordId itemId) {
     try {
         ActionMode = stampEdit::kModeNew;
         setCurrTab(0);
@@ -79,7 +79,7 @@ void StampItemTab::ItemNewCopy(const QString& itemId) {
     }
 }
 
-void StampItemTab::ItemModify(const QString& itemId) {
+void StampItemTab::ItemModify(RecordId itemId) {
     try {
         ActionMode = stampEdit::kModeModify;
         setItem(itemId);
@@ -167,7 +167,7 @@ bool StampItemTab::ItemSave() {
 
 void StampItemTab::ItemDelete() {
     try {
-        if (IDCurr.trimmed().isEmpty()) return;
+        if (IDCurr == kNoRecord) return;
         if (!confirmItemDelete(stampEdit::deleteRefusal(IDCurr))) return;
         stampEdit::deleteStamp(IDCurr);
         emit ItemChange(false, int(::ActionMode::Deleted));

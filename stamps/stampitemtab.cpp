@@ -593,20 +593,21 @@ void StampItemTab::focusFirstField() {
     txtStampName->setFocus();
 }
 
-void StampItemTab::setItem(const QString& id) {
+void StampItemTab::setItem(RecordId id) {
     static const QString ctx = QStringLiteral("StampItemTab.setItem()");
     try {
-        if (id.trimmed().isEmpty()) {
+        if (id == kNoRecord) {
             clearItem();
-            reloadTabs(QString());
+            reloadTabs(kNoRecord);
             return;
         }
-        const std::optional<stampItem::StampRecord> found = stampItem::loadStamp(id, gCurrQuotationId);
+        const std::optional<stampItem::StampRecord> found =
+            stampItem::loadStamp(id, currentQuotation().id());
         if (!found) {
             // Nothing of the stamp shown before may stay beside tabs that belong to this id.
             clearItem();
-            IDCurr.clear();
-            reloadTabs(QString());
+            IDCurr = kNoRecord;
+            reloadTabs(kNoRecord);
             return;
         }
         const stampItem::StampRecord& s = *found;
@@ -667,7 +668,7 @@ void StampItemTab::clearItem() {
     setImage(QStringLiteral("no"), QString());
 }
 
-void StampItemTab::reloadTabs(const QString& stampId) {
+void StampItemTab::reloadTabs(RecordId stampId) {
     getStampTheme(stampId);
     modXArrayDB::copyXArray(*m_xTheme, *m_xThemeOri);
     GetStampHistory(stampId);
@@ -675,19 +676,19 @@ void StampItemTab::reloadTabs(const QString& stampId) {
     GetStampStat(stampId);
 }
 
-void StampItemTab::getStampTheme(const QString& stampId) {
+void StampItemTab::getStampTheme(RecordId stampId) {
     stampItem::tickThemes(*m_xTheme, stampItem::stampThemeIds(stampId));
     tdgTheme->refresh();
 }
 
-void StampItemTab::GetStampHistory(const QString& stampId) {
+void StampItemTab::GetStampHistory(RecordId stampId) {
     static const QString ctx = QStringLiteral("StampItemTab.GetStampHistory()");
     try {
         m_history = stampItem::queryHistory(*gxListColsStampHistory, stampId);
         tdgHistory->setRecordset(m_history);
         const int n = m_history->rowCount();
         const int tab = tabMain->indexOf(tdgHistory->parentWidget());
-        if (stampId.trimmed().isEmpty()) {
+        if (stampId == kNoRecord) {
             cmdOrderView->setEnabled(false);
             modCommon::setTabCaption(tabMain, tab, kTradesCaption);
         } else {
@@ -700,7 +701,7 @@ void StampItemTab::GetStampHistory(const QString& stampId) {
     }
 }
 
-void StampItemTab::GetStampQuotation(const QString& stampId) {
+void StampItemTab::GetStampQuotation(RecordId stampId) {
     static const QString ctx = QStringLiteral("StampItemTab.GetStampQuotation()");
     try {
         m_quotations = stampItem::queryQuotations(*gxListColsStampQuotation, stampId);
@@ -708,7 +709,7 @@ void StampItemTab::GetStampQuotation(const QString& stampId) {
         const int tab = tabMain->indexOf(tdgQuotation->parentWidget());
         const QString caption = gLang().STAMP_QUOTATION_HISTORY;
         modCommon::setTabCaption(tabMain, tab,
-                                 stampId.trimmed().isEmpty()
+                                 stampId == kNoRecord
                                      ? caption
                                      : caption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
         // The chart is built once per stamp: emptying it first would build it twice.
@@ -721,10 +722,10 @@ void StampItemTab::GetStampQuotation(const QString& stampId) {
     }
 }
 
-void StampItemTab::GetStampStat(const QString& stampId) {
+void StampItemTab::GetStampStat(RecordId stampId) {
     static const QString ctx = QStringLiteral("StampItemTab.GetStampStat()");
     try {
-        if (stampId.trimmed().isEmpty()) {
+        if (stampId == kNoRecord) {
             tdgStat->setArray(stampItem::emptyStatArray());
             return;
         }

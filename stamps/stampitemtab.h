@@ -12,6 +12,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/columnsettings.h"
+#include "app/core/recordid.h"
 #include "app/db/recordset.h"
 #include "app/ui/inputlooks.h"
 #include "app/ui/recordform.h"
@@ -49,16 +50,16 @@ public:
     void Init(bool readOnly);
     // Takes the appearance settings: tab and grid looks, row colours, input colours.
     void SetStyle();
-    // Loads the stamp with that id and fills every tab; "" clears the pane. An id without a row
+    // Loads the stamp with that id and fills every tab; kNoRecord clears the pane. An id without a row
     // in the current quotation set clears it too, and empties IDCurr. Failures are reported.
-    void setItem(const QString& id);
+    void setItem(RecordId id);
     // The details tab in front and its first box, 名称, focused: where a new stamp is typed.
     void focusFirstField();
 
     // Plain stored values: the list pane sets them after each refresh.
     bool HasRecord = false;
     bool hasRecord() const override { return HasRecord; }
-    QString IDCurr;
+    RecordId IDCurr = kNoRecord;
     bool HasValidate = false;
     // The item action mode: 0 new, 1 modify, 2 saved, 3 deleted, 4 view, 9 idle after a save.
     qint16 ActionMode = 0;
@@ -125,9 +126,9 @@ public:
     void RefreshQuotationColumnHeader();
     // Fill the trades tab, the price history with its chart, and the statistics; "" empties
     // them. Each reports its own failure and leaves its tab as far as it got.
-    void GetStampHistory(const QString& stampId);
-    void GetStampQuotation(const QString& stampId);
-    void GetStampStat(const QString& stampId);
+    void GetStampHistory(RecordId stampId);
+    void GetStampQuotation(RecordId stampId);
+    void GetStampStat(RecordId stampId);
 
     // Picture actions: "init" shows the bytes loaded with the stamp under the name given (no
     // file is written), "new" takes the picture of a file, "delete" and "no" remove it (marked
@@ -149,9 +150,9 @@ public:
     // themes included, for another stamp with the same data), the details tab, focus on the name.
     void ItemNew(bool isHoldData);
     // A new stamp as a copy of itemId (loaded with its picture and themes); mode 0.
-    void ItemNewCopy(const QString& itemId);
+    void ItemNewCopy(RecordId itemId);
     // Changing stamp itemId; mode 1.
-    void ItemModify(const QString& itemId);
+    void ItemModify(RecordId itemId);
     // Checks and saves the stamp with its prices in the current set and its theme links in one
     // transaction. True when saved, also when nothing needed writing. A refusal or failure keeps
     // every value and the mode; failures are reported.
@@ -195,8 +196,8 @@ private:
     void buildTradesTab();
     void applyReadOnlyLook() override;
     void clearItem();
-    void reloadTabs(const QString& stampId);
-    void getStampTheme(const QString& stampId);
+    void reloadTabs(RecordId stampId);
+    void getStampTheme(RecordId stampId);
     void initThemeColumns();
     void initThemeArray();
     void fitStatHeight();

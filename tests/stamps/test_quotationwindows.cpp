@@ -178,11 +178,11 @@ TEST_F(Windows, MakingASetCurrentRewritesTheStatusBandAndTheOpenLists) {
     boxes.answer(Msg::Answer::Cancel);
     dlg.itemSelect();
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(gCurrQuotationId, QStringLiteral("4"));
+    EXPECT_EQ(currentQuotation().id(), 4);
     dlg.itemSelect();
     EXPECT_EQ(boxes.lastText(), gLang().Q_QUOTATION_CHANGE_CONFIRM);
     EXPECT_FALSE(dlg.isVisible()); // closed after the change
-    EXPECT_EQ(gCurrQuotationId, QStringLiteral("3"));
+    EXPECT_EQ(currentQuotation().id(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 3);
     EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")), QStringLiteral("当前行情: 2006-01"));
 
