@@ -11,9 +11,9 @@
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/tooltable.h"
+#include "orders/core/modorder.h"
+#include "orders/core/orderholdings.h"
 #include "orders/frmorderitem.h"
-#include "orders/orderholdings.h"
-#include "orders/modorder.h"
 #include "orders/rptorderlist.h"
 
 #include <QCloseEvent>

@@ -15,7 +15,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/listtdg.h"
 #include "app/ui/toolstates.h"
-#include "stamps/holdingstotals.h"
+#include "stamps/core/holdingstotals.h"
 #include "stamps/stampnavigator.h"
 
 #include <QWidget>
