@@ -336,14 +336,14 @@ void frmMain::buildDispatch() {
     });
     const struct {
         const char* key;
-        const char* group;
+        int group;
         XArrayPtr* columns;
-    } optionLists[] = {{"miOptionListStamp", "0", &gxListColsStamp},
-                       {"miOptionListHistory", "1", &gxListColsStampHistory},
-                       {"miOptionListQuotation", "2", &gxListColsStampQuotation},
-                       {"miOptionListContact", "10", &gxListColsContact}};
+    } optionLists[] = {{"miOptionListStamp", 0, &gxListColsStamp},
+                       {"miOptionListHistory", 1, &gxListColsStampHistory},
+                       {"miOptionListQuotation", 2, &gxListColsStampQuotation},
+                       {"miOptionListContact", 10, &gxListColsContact}};
     for (const auto& list : optionLists) {
-        const QString group = QString::fromLatin1(list.group);
+        const int group = list.group;
         XArrayPtr* columns = list.columns;
         m_commands.insert(QString::fromLatin1(list.key), [this, group, columns] {
             frmOptionList dlg(this);
