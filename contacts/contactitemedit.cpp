@@ -121,9 +121,9 @@ bool ContactItemTab::ItemSave() {
             IDCurr = r.contactId;
             markSaved();
         }
-        ActionMode = qint16(::ActionMode::Saved);
-        if (r.written) emit ItemChange(false, int(::ActionMode::Saved));
-        ActionMode = qint16(::ActionMode::Idle);
+        ActionMode = ::ActionMode::Saved;
+        if (r.written) emit ItemChange(false, ::ActionMode::Saved);
+        ActionMode = ::ActionMode::Idle;
         return true;
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("ContactItemTab.ItemSave()"), e);
@@ -136,7 +136,7 @@ void ContactItemTab::ItemDelete() {
         if (IDCurr == kNoRecord) return;
         if (!confirmItemDelete(contactEdit::deleteRefusal(IDCurr))) return;
         contactEdit::deleteContact(IDCurr);
-        emit ItemChange(false, int(::ActionMode::Deleted));
+        emit ItemChange(false, ::ActionMode::Deleted);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("ContactItemTab.ItemDelete()"), e);
     }

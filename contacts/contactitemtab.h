@@ -57,7 +57,7 @@ public:
     RecordId IDCurr = kNoRecord;
     bool HasValidate = false;
     // 0 new, 1 modify, 2 saved, 9 idle after a save.
-    qint16 ActionMode = 0;
+    ::ActionMode ActionMode = ::ActionMode::New;
 
     bool readOnly() const override { return m_readOnly; }
     void setItemReadOnly(bool isReadOnly);
@@ -107,7 +107,7 @@ public:
     // when nothing needed writing. A refusal or failure keeps every value and the mode; failures
     // are reported.
     bool ItemSave();
-    // Deletes the shown contact after its refusals and the question; raises ItemChange(false, 3).
+    // Deletes the shown contact after its refusals and the question; raises ItemChange(false, ActionMode::Deleted).
     void ItemDelete();
     // The shown contact differs from what was loaded: the class, any box, and with "cboSex" or
     // "ALL" the sex, with "ALL" the postal address too. The picture is not counted.
@@ -166,7 +166,7 @@ signals:
     // A mouse button released over either picture, with the picture box's own arguments.
     void MouseUp(int button, int shift, float x, float y);
     // Something was saved (reGet: the list must be read again) or deleted.
-    void ItemChange(bool reGet, int actionMode);
+    void ItemChange(bool reGet, ::ActionMode actionMode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

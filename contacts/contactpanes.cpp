@@ -29,7 +29,7 @@ void ContactPanes::buildPanes(QWidget* window) {
     m_abMain = new ActionBar(window);
     contactTools::addTools(m_abMain);
     QObject::connect(mixItem, &ContactItemTab::ItemChange, window,
-                     [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
+                     [this](bool reGet, ActionMode actionMode) { mixList->RefreshList(reGet, actionMode); });
 }
 
 void ContactPanes::loadPanes() {

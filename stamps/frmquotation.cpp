@@ -163,19 +163,19 @@ void frmQuotation::toolClick(const QString& key) {
     }
 }
 
-void frmQuotation::openEditor(qint16 mode) {
+void frmQuotation::openEditor(ActionMode mode) {
     frmQuotationItem editor(this);
     editor.Init(this, mode);
     if (editor.exec() == QDialog::Accepted) m_setsChanged = true;
 }
 
 void frmQuotation::itemNew() {
-    openEditor(0);
+    openEditor(ActionMode::New);
 }
 
 void frmQuotation::itemModify() {
     if (!currentSet()) return;
-    openEditor(1);
+    openEditor(ActionMode::Modify);
 }
 
 void frmQuotation::itemDelete() {

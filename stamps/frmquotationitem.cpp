@@ -87,12 +87,12 @@ void frmQuotationItem::setBox(QWidget* box, const QString& text, const QString& 
     if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) plain->setPlainText(text);
 }
 
-void frmQuotationItem::Init(frmQuotation* frm, qint16 mode) {
+void frmQuotationItem::Init(frmQuotation* frm, ::ActionMode mode) {
     m_caller = frm;
     m_mode = mode;
     setWindowTitle(frm ? frm->windowTitle() : QStringLiteral("行情管理"));
     const QuotationSets::QuotationSet* highlighted = frm ? frm->currentSet() : nullptr;
-    if (mode == 1) {
+    if (mode == ::ActionMode::Modify) {
         abMain->setToolVisible(QStringLiteral("miItemSaveNew"), false);
         chkHoldData->setEnabled(false);
         if (highlighted) {
@@ -120,7 +120,7 @@ void frmQuotationItem::setItem(const QString& text) {
 
 void frmQuotationItem::ItemNew() {
     try {
-        m_mode = 0;
+        m_mode = ::ActionMode::New;
         if (chkHoldData->isChecked()) {
             txtQuotationDate->setProperty("tag", QString());
             txtRemark->setProperty("tag", QString());
@@ -157,7 +157,7 @@ bool frmQuotationItem::ItemSave() {
         WaitCursor wait;
         const QString date = txtQuotationDate->text();
         const QString remark = txtRemark->toPlainText();
-        if (m_mode == 0 || m_mode == 7) {
+        if (m_mode == ::ActionMode::New || m_mode == ::ActionMode::SaveNew) {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;
             const qint32 id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom);
@@ -168,7 +168,7 @@ bool frmQuotationItem::ItemSave() {
             }
             if (id <= 0) throw AppError(3021, QStringLiteral("No new quotation set id could be read."));
             m_caller->CurrCode = id;
-        } else if (m_mode == 1 && ItemChanged()) {
+        } else if (m_mode == ::ActionMode::Modify && ItemChanged()) {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             if (!highlighted) throw AppError(3021, QStringLiteral("No quotation set is highlighted."));
             const qint64 id = highlighted->id;
@@ -176,7 +176,7 @@ bool frmQuotationItem::ItemSave() {
             m_caller->CurrCode = id;
         }
         m_caller->RefreshList(false);
-        if (m_mode == 7) {
+        if (m_mode == ::ActionMode::SaveNew) {
             chkHoldData->setEnabled(true);
         } else {
             closeQuietly();
@@ -190,7 +190,7 @@ bool frmQuotationItem::ItemSave() {
 }
 
 void frmQuotationItem::ItemSaveNew() {
-    m_mode = 7;
+    m_mode = ::ActionMode::SaveNew;
     if (ItemSave()) {
         QApplication::processEvents();
         ItemNew();

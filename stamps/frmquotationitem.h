@@ -3,6 +3,8 @@
 // window, which it tells about the stored set through CurrCode and RefreshList.
 #pragma once
 
+#include "app/core/domainfacts.h"
+
 #include <QDialog>
 
 class ActionBar;
@@ -17,11 +19,11 @@ public:
     explicit frmQuotationItem(QWidget* parent = nullptr);
     ~frmQuotationItem() override;
 
-    // mode 0: a new set; 1: the highlighted set's date and remark.
-    void Init(frmQuotation* frm, qint16 mode);
+    // New: a new set; Modify: the highlighted set's date and remark.
+    void Init(frmQuotation* frm, ::ActionMode mode);
 
-    qint16 ActionMode() const { return m_mode; }
-    // True when the set was stored (and, in modes 0 and 1, the editor closed).
+    ::ActionMode ActionMode() const { return m_mode; }
+    // True when the set was stored (and, in modes New and Modify, the editor closed).
     bool ItemSave();
     void ItemSaveNew();
     void ItemNew();
@@ -43,7 +45,7 @@ private:
     void closeQuietly();
 
     frmQuotation* m_caller = nullptr;
-    qint16 m_mode = 0;
+    ::ActionMode m_mode = ::ActionMode::New;
     bool m_checked = false;
     bool m_closing = false;
 };

@@ -155,9 +155,9 @@ bool StampItemTab::ItemSave() {
             modXArrayDB::copyXArray(*m_xTheme, *m_xThemeOri);
             imgSmall->setChanged(false);
         }
-        ActionMode = qint16(::ActionMode::Saved);
-        if (r.written) emit ItemChange(false, int(::ActionMode::Saved));
-        ActionMode = qint16(::ActionMode::Idle);
+        ActionMode = ::ActionMode::Saved;
+        if (r.written) emit ItemChange(false, ::ActionMode::Saved);
+        ActionMode = ::ActionMode::Idle;
         return true;
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("StampItemTab.ItemSave()"), e);
@@ -170,7 +170,7 @@ void StampItemTab::ItemDelete() {
         if (IDCurr == kNoRecord) return;
         if (!confirmItemDelete(stampEdit::deleteRefusal(IDCurr))) return;
         stampEdit::deleteStamp(IDCurr);
-        emit ItemChange(false, int(::ActionMode::Deleted));
+        emit ItemChange(false, ::ActionMode::Deleted);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("StampItemTab.ItemDelete()"), e);
     }

@@ -62,7 +62,7 @@ public:
     RecordId IDCurr = kNoRecord;
     bool HasValidate = false;
     // The item action mode: 0 new, 1 modify, 2 saved, 3 deleted, 4 view, 9 idle after a save.
-    qint16 ActionMode = 0;
+    ::ActionMode ActionMode = ::ActionMode::New;
     // Copies held (opening stock and current), as loaded.
     qint16 CountNewInit = 0;
     qint16 CountCancelInit = 0;
@@ -157,7 +157,7 @@ public:
     // transaction. True when saved, also when nothing needed writing. A refusal or failure keeps
     // every value and the mode; failures are reported.
     bool ItemSave();
-    // Deletes the shown stamp after its refusals and the question; raises ItemChange(false, 3).
+    // Deletes the shown stamp after its refusals and the question; raises ItemChange(false, ActionMode::Deleted).
     void ItemDelete();
     // A field of the stamp row differs from its loaded value (prices, themes and the picture
     // not counted). The field argument does not narrow the test.
@@ -180,7 +180,7 @@ public:
 
 signals:
     // Something was saved (reGet: the list must be read again) or deleted.
-    void ItemChange(bool reGet, int actionMode);
+    void ItemChange(bool reGet, ::ActionMode actionMode);
     // "edit_has" when the pane now shows a picture, "edit_no" when not.
     void PictureChange(const QString& status);
     // A mouse button released over either picture, with the picture box's own arguments.

@@ -110,7 +110,7 @@ public:
         const RecordId hostRecord = host && host->browseItem() ? host->browseItem()->IDCurr : kNoRecord;
         switch (actionMode) {
         case kModeNew:
-            mixItem->ActionMode = qint16(ActionMode::New);
+            mixItem->ActionMode = ActionMode::New;
             mixItem->setClassCode(host && host->browseNav() ? host->browseNav()->classCode() : QString(), true);
             mixItem->setItem(kNoRecord);
             break;

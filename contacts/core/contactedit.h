@@ -19,8 +19,8 @@
 namespace contactEdit {
 
 // The item action modes a save acts on; any other mode writes nothing.
-inline constexpr qint16 kModeNew = qint16(ActionMode::New); // also a copy
-inline constexpr qint16 kModeModify = qint16(ActionMode::Modify);
+inline constexpr ActionMode kModeNew = ActionMode::New; // also a copy
+inline constexpr ActionMode kModeModify = ActionMode::Modify;
 
 // The text columns of tContact the pane edits, contact_name to remark. Each is written as the
 // box's text, never Null, so a contact reads back as it was saved.
@@ -30,7 +30,7 @@ const QStringList& textColumns();
 enum class Focus { None, Class, ContactName };
 
 struct ContactInput {
-    qint16 actionMode = kModeNew;
+    ActionMode actionMode = kModeNew;
     RecordId contactId = kNoRecord; // modify: the contact to change
     QString classCode;     // the class box's tag
     QString className;     // as the class box shows it

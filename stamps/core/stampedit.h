@@ -24,8 +24,8 @@
 namespace stampEdit {
 
 // The item action modes a save acts on; any other mode writes nothing.
-inline constexpr qint16 kModeNew = qint16(ActionMode::New); // also a copy
-inline constexpr qint16 kModeModify = qint16(ActionMode::Modify);
+inline constexpr ActionMode kModeNew = ActionMode::New; // also a copy
+inline constexpr ActionMode kModeModify = ActionMode::Modify;
 
 // The box a failed check puts the focus into.
 enum class Focus { None, Class, StampCode, StampName, PriceOri, PriceMarketNew, PriceMarketCancel };
@@ -48,7 +48,7 @@ struct StampFields {
 using PictureState = domain::PictureState;
 
 struct StampInput {
-    qint16 actionMode = kModeNew;
+    ActionMode actionMode = kModeNew;
     RecordId stampId = kNoRecord; // modify: the stamp to change
     QString className; // as the class box shows it
     StampFields fields;

@@ -107,7 +107,7 @@ TEST_F(ContactEdit, ChecksRefuseInTheirOrderAndBindTheName) {
     const clsLangChs& lang = gLang();
     struct Case {
         const char* what;
-        qint16 mode;
+        ActionMode mode;
         const char* id;
         const char* className;
         const char* name;

@@ -162,7 +162,7 @@ TEST_F(ContactDialog, AFailedSaveKeepsTheDialogOpenWithTheInput) {
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->mixItem->ContactName(), QStringLiteral("钱七"));
     EXPECT_EQ(dialog->mixItem->boxText(QStringLiteral("mobile")), QStringLiteral("13800000000"));
-    EXPECT_EQ(dialog->mixItem->ActionMode, 0);
+    EXPECT_EQ(dialog->mixItem->ActionMode, ActionMode::New);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact")), before);
 
     // Mended, the same input saves.
@@ -230,7 +230,7 @@ TEST_F(ContactDialog, SaveAndNewKeepsTheDataOnlyWhenTicked) {
     click("miItemSaveNew");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->actionMode(), frmContactItem::kModeNew);
-    EXPECT_EQ(dialog->mixItem->ActionMode, 0);
+    EXPECT_EQ(dialog->mixItem->ActionMode, ActionMode::New);
     EXPECT_EQ(dialog->mixItem->ContactName(), QStringLiteral("孙八"));
     // The same values again: the duplicate question, Yes saves a second contact.
     boxes.answer(Msg::Answer::Yes);

@@ -101,7 +101,7 @@ TEST_F(StampDialog, AFailedSaveKeepsTheDialogOpenWithTheInput) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->mixItem->StampCode(), QStringLiteral("P9"));
-    EXPECT_EQ(dialog->mixItem->ActionMode, 0);
+    EXPECT_EQ(dialog->mixItem->ActionMode, ActionMode::New);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp")), stamps);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id>100006")), 0);
 
