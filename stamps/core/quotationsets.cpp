@@ -41,7 +41,7 @@ QList<QuotationSet> listSets(db::Connection& conn) {
     return sets;
 }
 
-qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, qint64 copyFrom) {
+qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, RecordId copyFrom) {
     if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
     db::TransactionGuard tx(conn);
     const qint32 id = modStamp::getNewId(conn, QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
@@ -68,7 +68,7 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
     return id;
 }
 
-void changeSet(db::Connection& conn, qint64 id, const QString& date, const QString& remark) {
+void changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark) {
     if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
     const int changed = conn.execute(
         QStringLiteral("UPDATE tQuotation SET quotation_date=?,remark=? WHERE quotation_id=?"), {date, remark, id});
@@ -81,13 +81,13 @@ void changeSet(db::Connection& conn, qint64 id, const QString& date, const QStri
     }
 }
 
-DeleteVerdict checkDelete(qint64 id, RecordId currentId) {
+DeleteVerdict checkDelete(RecordId id, RecordId currentId) {
     if (!modQuotation::canDeleteInfo(id)) return DeleteVerdict::Protected;
     if (currentId != kNoRecord && currentId == id) return DeleteVerdict::Current;
     return DeleteVerdict::Allowed;
 }
 
-void deleteSet(db::Connection& conn, qint64 id) {
+void deleteSet(db::Connection& conn, RecordId id) {
     if (checkDelete(id, currentQuotation().id()) != DeleteVerdict::Allowed)
         throw AppError(5, gLang().ERR_QUOTATION_SET_NO_DELETE.arg(id));
     db::TransactionGuard tx(conn);
@@ -100,7 +100,7 @@ void deleteSet(db::Connection& conn, qint64 id) {
     tx.commit();
 }
 
-void makeCurrent(db::Connection& conn, qint64 id) {
+void makeCurrent(db::Connection& conn, RecordId id) {
     if (currentQuotation().id() == id) return;
     QString date;
     {
