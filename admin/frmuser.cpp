@@ -163,8 +163,8 @@ void frmUser::setItemReadOnly(bool readOnly) {
     modCommon::setReadOnly(txtUserPwd, readOnly, back);
     chkShow->setEnabled(!readOnly);
     // An empty box keeps the password on a change; the hint says so.
-    txtUserPwd->setPlaceholderText(!readOnly && m_actionMode == ActionMode::Modify ? QStringLiteral("不修改请留空")
-                                                                  : QString());
+    txtUserPwd->setPlaceholderText(
+        !readOnly && m_actionMode == ActionMode::Modify ? QStringLiteral("不修改请留空") : QString());
 }
 
 void frmUser::setItem(const QString& userId) {

@@ -150,8 +150,8 @@ namespace modTreeView {
 
 // The class's code followed by the codes of all its descendants, depth first, each class before
 // its own descendants and those before its next sibling (A, B, D, C for A with children B and C
-// and B's child D), for binding through db::inList. A descendant whose has_children is 0 adds none of its own. Loops in damaged
-// data are cut rather than followed for ever.
+// and B's child D), for binding through db::inList. A descendant whose has_children is 0 adds
+// none of its own. Loops in damaged data are cut rather than followed for ever.
 QList<qint64> getClassCodeList(const XArray& array, qint32 classCode);
 
 } // namespace modTreeView

@@ -44,8 +44,8 @@ CurrentQuotation& currentQuotation();
 namespace modQuotation {
 
 // Loads the set whose active_status is 1 (the lowest id, should there ever be two) into
-// currentQuotation(); cleared when none is current. On failure it keeps what it held, the failure is logged under "modQuotation.getCurrQuotation()" and the
-// answer is false.
+// currentQuotation(); cleared when none is current. On failure it keeps what it held, the
+// failure is logged under "modQuotation.getCurrQuotation()" and the answer is false.
 bool getCurrQuotation();
 // True when a set is current.
 bool hasCurrQuotation();
