@@ -20,11 +20,8 @@ QString ctx(const char* procedure) {
 
 } // namespace
 
-OrderListTab::OrderListTab(QWidget* parent) : QWidget(parent) {
+OrderListTab::OrderListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("OrderListTab"));
-    resultList::build(this, tabMain, tdgList);
-    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
-    connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
 }
 
 OrderListTab::~OrderListTab() = default;
@@ -33,22 +30,6 @@ void OrderListTab::Init(Host* frm) {
     m_host = frm;
     tabMain->setTabText(0, resultList::caption(0));
     modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
-}
-
-int OrderListTab::CurrTab() const {
-    return tabMain->currentIndex();
-}
-
-void OrderListTab::setCurrTab(int tab) {
-    tabMain->setCurrentIndex(tab);
-}
-
-void OrderListTab::setItemHasRecord(bool hasRecord) {
-    if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
-}
-
-void OrderListTab::setItemIdCurr(const QString& id) {
-    if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
 }
 
 int OrderListTab::keyField() const {
