@@ -51,10 +51,7 @@ ContactNavigator::ContactNavigator(QWidget* parent) : QueryNavigator(parent) {
 void ContactNavigator::buildSearchFace() {
     const SearchHead head = buildSearchHead();
     ceSearch = head.area;
-    lblSearchCaption = head.caption;
-    chkText = head.fuzzy;
-    txtText = head.keyword;
-    addClassRange(head, chkIncludeChildren, treSearchRange);
+    addClassRange(head);
 
     chkBirthday =
         addDateCriterion(head, QStringLiteral("生日:"), picSearchBirthday, dtpBirthdayBegin, dtpBirthdayEnd);
@@ -155,10 +152,7 @@ void ContactNavigator::cmdSearch_Click() {
         ContactQuery::SearchConditions s;
         s.keyword = txtText->text();
         s.fuzzy = chkText->isChecked();
-        if (QTreeWidgetItem* range = treSearchRange->currentItem()) {
-            if (navTree::tag(range).toString() != QLatin1String("0"))
-                s.rangeClass = modCommon::toWholeNumber(modCommon::getNodeKeyId(navTree::key(range)));
-        }
+        s.rangeClass = rangeClass();
         s.includeChildren = chkIncludeChildren->isChecked();
         s.byBirthday = chkBirthday->isChecked();
         s.birthdayBegin = dtpBirthdayBegin->date();

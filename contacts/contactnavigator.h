@@ -34,11 +34,6 @@ public:
 
     // --- Controls ------------------------------------------------------------------------------
     QScrollArea* ceSearch = nullptr;
-    QLabel* lblSearchCaption = nullptr;
-    QCheckBox* chkText = nullptr;
-    QLineEdit* txtText = nullptr;
-    QCheckBox* chkIncludeChildren = nullptr;
-    QTreeWidget* treSearchRange = nullptr;
     QCheckBox* chkBirthday = nullptr;
     QWidget* picSearchBirthday = nullptr;
     QDateEdit* dtpBirthdayBegin = nullptr;
@@ -59,7 +54,6 @@ private:
     void reloadClassArray() override;
     QString classTable() const override;
     void buildClassTrees() override { RefreshContactClass(); }
-    QTreeWidget* searchRangeTree() const override { return treSearchRange; }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 

@@ -39,9 +39,6 @@ OrderNavigator::OrderNavigator(QWidget* parent) : QueryNavigator(parent) {
 void OrderNavigator::buildSearchFace() {
     const SearchHead head = buildSearchHead();
     ceSearch = head.area;
-    lblSearchCaption = head.caption;
-    chkText = head.fuzzy;
-    txtText = head.keyword;
 
     chkOrderDate = addDateCriterion(head, QStringLiteral("凭证日期:"), picSearchOrderDate, dtpOrderDateBegin,
                                     dtpOrderDateEnd);

@@ -35,9 +35,6 @@ public:
 
     // --- Controls ------------------------------------------------------------------------------
     QScrollArea* ceSearch = nullptr;
-    QLabel* lblSearchCaption = nullptr;
-    QCheckBox* chkText = nullptr;
-    QLineEdit* txtText = nullptr;
     QCheckBox* chkOrderDate = nullptr;
     QWidget* picSearchOrderDate = nullptr;
     QDateEdit* dtpOrderDateBegin = nullptr;

@@ -61,13 +61,10 @@ StampNavigator::StampNavigator(QWidget* parent) : QueryNavigator(parent) {
 void StampNavigator::buildSearchFace() {
     const SearchHead head = buildSearchHead();
     searchFace = head.area;
-    lblSearchCaption = head.caption;
-    chkText = head.fuzzy;
-    txtText = head.keyword;
     QWidget* face = head.face;
     QVBoxLayout* v = head.layout;
 
-    addClassRange(head, chkIncludeChildren, treSearchRange);
+    addClassRange(head);
 
     chkPublishDate = addDateCriterion(head, QStringLiteral("发行日期:"), picSearchPublishDate,
                                       dtpPublishDateBegin, dtpPublishDateEnd);
@@ -246,13 +243,7 @@ void StampNavigator::cmdSearch_Click() {
         StampQuery::SearchConditions s;
         s.keyword = txtText->text();
         s.fuzzy = chkText->isChecked();
-        if (QTreeWidgetItem* range = treSearchRange->currentItem()) {
-            if (navTree::tag(range).toString() != QLatin1String("0")) {
-                bool ok = false;
-                s.rangeClass = modCommon::getNodeKeyId(navTree::key(range)).toLongLong(&ok);
-                if (!ok) throw AppError::typeMismatch();
-            }
-        }
+        s.rangeClass = rangeClass();
         s.includeChildren = chkIncludeChildren->isChecked();
         s.byPublishDate = chkPublishDate->isChecked();
         s.publishBegin = dtpPublishDateBegin->date();

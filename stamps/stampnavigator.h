@@ -42,11 +42,6 @@ public:
     // --- Controls ------------------------------------------------------------------------------
     QTreeWidget* trePublishDate = nullptr;
     QScrollArea* searchFace = nullptr;
-    QLabel* lblSearchCaption = nullptr;
-    QCheckBox* chkText = nullptr;
-    QLineEdit* txtText = nullptr;
-    QCheckBox* chkIncludeChildren = nullptr;
-    QTreeWidget* treSearchRange = nullptr;
     QCheckBox* chkPublishDate = nullptr;
     QWidget* picSearchPublishDate = nullptr;
     QDateEdit* dtpPublishDateBegin = nullptr;
@@ -84,7 +79,6 @@ private:
     void reloadClassArray() override;
     QString classTable() const override;
     void buildClassTrees() override { RefreshStampClass(); }
-    QTreeWidget* searchRangeTree() const override { return treSearchRange; }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 

@@ -142,7 +142,9 @@ ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     h.keyword->setObjectName(QStringLiteral("txtText"));
     h.keyword->setMaxLength(db::kMaxSearchText);
     h.keyword->installEventFilter(this);
-    m_searchKeyword = h.keyword;
+    lblSearchCaption = h.caption;
+    chkText = h.fuzzy;
+    txtText = h.keyword;
     h.layout->addWidget(h.keyword);
     return h;
 }
@@ -156,17 +158,26 @@ QCheckBox* ClassNavigator::addDateCriterion(const SearchHead& head, const QStrin
     return chk;
 }
 
-void ClassNavigator::addClassRange(const SearchHead& head, QCheckBox*& includeChildren, QTreeWidget*& range) {
+void ClassNavigator::addClassRange(const SearchHead& head) {
     auto* rangeRow = new QHBoxLayout;
     rangeRow->addWidget(new QLabel(QStringLiteral("范围:"), head.face));
     rangeRow->addStretch(1);
-    includeChildren = new QCheckBox(QStringLiteral("包含子类"), head.face);
-    includeChildren->setChecked(true);
-    rangeRow->addWidget(includeChildren);
+    chkIncludeChildren = new QCheckBox(QStringLiteral("包含子类"), head.face);
+    chkIncludeChildren->setChecked(true);
+    rangeRow->addWidget(chkIncludeChildren);
     head.layout->addLayout(rangeRow);
-    range = makeTree(head.face);
-    range->setMinimumHeight(140);
-    head.layout->addWidget(range, 1);
+    treSearchRange = makeTree(head.face);
+    treSearchRange->setMinimumHeight(140);
+    head.layout->addWidget(treSearchRange, 1);
+}
+
+qint64 ClassNavigator::rangeClass() const {
+    QTreeWidgetItem* range = treSearchRange ? treSearchRange->currentItem() : nullptr;
+    if (!range || nodeTag(range).toString() == QLatin1String("0")) return 0;
+    bool ok = false;
+    const qint64 code = modCommon::getNodeKeyId(nodeKey(range)).trimmed().toLongLong(&ok);
+    if (!ok) throw AppError::typeMismatch();
+    return code;
 }
 
 void ClassNavigator::buildSearchTail(const SearchHead& head, bool stretch) {
@@ -244,7 +255,7 @@ void ClassNavigator::ClassDelete() {
         }
         {
             const Quiet quiet(this);
-            removeNode(searchRangeTree(), key);
+            removeNode(treSearchRange, key);
             removeNode(treClass, key);
         }
         if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
@@ -269,7 +280,7 @@ void ClassNavigator::Search(const QString& searchString) {
     if (!searchString.isEmpty()) {
         m_nodeKey = QStringLiteral("G_0");
         setCurrTab(tabMain->indexOf(m_searchArea));
-        m_searchKeyword->setText(searchString);
+        txtText->setText(searchString);
     }
     cmdSearch_Click();
 }
@@ -303,7 +314,7 @@ void ClassNavigator::wireTree(QTreeWidget* tree, const std::function<void(QTreeW
 }
 
 bool ClassNavigator::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_searchKeyword && e->type() == QEvent::KeyPress) {
+    if (watched == txtText && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             cmdSearch_Click();
@@ -347,7 +358,7 @@ void ClassNavigator::otherClassesWritten(const QString& table) {
 
 void ClassNavigator::reloadClassTrees() {
     QList<std::pair<QTreeWidget*, QString>> stood;
-    for (QTreeWidget* tree : {treClass, searchRangeTree()})
+    for (QTreeWidget* tree : {treClass, treSearchRange})
         if (tree && tree->currentItem()) stood.append({tree, nodeKey(tree->currentItem())});
     // The feature's build is quiet itself; so is standing on the nodes again.
     buildClassTrees();

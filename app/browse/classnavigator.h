@@ -71,6 +71,13 @@ public:
     // area of its search face.
     QTabWidget* tabMain = nullptr;
 
+    // Made by the search face's head and its class range (buildSearchHead, addClassRange).
+    QLabel* lblSearchCaption = nullptr;
+    QCheckBox* chkText = nullptr;
+    QLineEdit* txtText = nullptr;
+    QCheckBox* chkIncludeChildren = nullptr;
+    QTreeWidget* treSearchRange = nullptr;
+
     // Made here, placed by the feature's navigator.
     QTreeWidget* treClass = nullptr;
     QComboBox* cboOrderByField = nullptr;
@@ -146,12 +153,10 @@ protected:
     // The feature's class array read again from classTable().
     virtual void reloadClassArray() {}
     // The class table the navigator's class tree shows ("" when it shows none that can change),
-    // the building of its trees from the class array, and its search-range tree (nullptr when
-    // none). Another window changed the classes: the trees are built again and stand on the nodes
-    // they stood on while these remain.
+    // and the building of its trees from the class array. Another window changed the classes: the
+    // trees are built again and stand on the nodes they stood on while these remain.
     virtual QString classTable() const { return QString(); }
     virtual void buildClassTrees() {}
-    virtual QTreeWidget* searchRangeTree() const { return nullptr; }
     // After a class of classTable() was added, renamed, moved or deleted here.
     void classesWritten();
     // Asks the host's list pane for a new query.
@@ -177,7 +182,9 @@ protected:
                                 QDateEdit*& begin, QDateEdit*& end);
     // The class range of a search face: the row "范围:" with 包含子类 ticked, and the range tree
     // below it.
-    void addClassRange(const SearchHead& head, QCheckBox*& includeChildren, QTreeWidget*& range);
+    void addClassRange(const SearchHead& head);
+    // The class chosen in the range tree; 0 for none or the range root (every class).
+    qint64 rangeClass() const;
     // The tail every search face ends with: the "排序:" row, the search button and, with stretch,
     // the room left below them. The face then goes into the search area.
     void buildSearchTail(const SearchHead& head, bool stretch = false);
@@ -215,7 +222,6 @@ private:
     QPointer<AppEvents> m_events;
     bool m_telling = false;
     bool m_keyStep = false;
-    QLineEdit* m_searchKeyword = nullptr;
 };
 
 // A class navigator that owns its host's list query (the feature's list query class) and
