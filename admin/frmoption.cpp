@@ -1,6 +1,6 @@
 #include "admin/frmoption.h"
 
-#include "admin/tipoption.h"
+#include "admin/core/tipoption.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/ui/gridlooks.h"

@@ -3,7 +3,7 @@
 // Apply and OK write the changed rows and let the open list rebuild its columns.
 #pragma once
 
-#include "admin/optionlistdata.h"
+#include "admin/core/optionlistdata.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "admin/frmoptionstyle.h"
 
-#include "admin/appstyleedit.h"
+#include "admin/core/appstyleedit.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/twips.h"

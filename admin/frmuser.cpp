@@ -1,6 +1,6 @@
 #include "admin/frmuser.h"
 
-#include "admin/useradmin.h"
+#include "admin/core/useradmin.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"

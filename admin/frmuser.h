@@ -1,6 +1,6 @@
 // The user window "用户管理": the users who may log in, listed without the built-in
 // administrator and without any password; new, modify, save, save and new, cancel and delete,
-// under the rules of admin/useradmin.h. The password box is masked and empty whenever a user is
+// under the rules of admin/core/useradmin.h. The password box is masked and empty whenever a user is
 // shown: typed into while modifying, it replaces the password; left empty, it keeps it.
 #pragma once
 

@@ -20,7 +20,7 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "bench/benchsupport.h"
-#include "classes/modclass.h"
+#include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 #include "contacts/frmcontact.h"
 

@@ -11,11 +11,11 @@
 // The fixture (defaults): 20,000 user stamps in 100 user classes, each with a price in a user
 // set and a picture of 20 KB in every hundredth; 5,000 contacts; 10,000 order lines in 2,000
 // orders.
-#include "bench/benchsupport.h"
 #include "app/db/passwordhash.h"
 #include "app/db/preparedstatement.h"
-#include "maintenance/import/upgrade.h"
-#include "maintenance/oldfile/oldfile.h"
+#include "bench/benchsupport.h"
+#include "maintenance/core/import/upgrade.h"
+#include "maintenance/core/oldfile/oldfile.h"
 #include "tests/maintenance/importfixtures.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 //
 // The fixture: N stamp rows (default 100,000) with the columns an import copies, a picture of
 // 20 KB in every hundredth row.
-#include "maintenance/oldfile/oldfile.h"
+#include "maintenance/core/oldfile/oldfile.h"
 #include "tests/support/jetwriter.h"
 
 #include <QCoreApplication>

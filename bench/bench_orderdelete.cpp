@@ -9,9 +9,9 @@
 // the cascade, on the earlier tables; it runs for minutes there.
 #include "app/core/clsappinfo.h"
 #include "bench/benchsupport.h"
-#include "maintenance/admincommands.h"
-#include "orders/orderholdings.h"
-#include "orders/modorder.h"
+#include "maintenance/core/admincommands.h"
+#include "orders/core/modorder.h"
+#include "orders/core/orderholdings.h"
 
 #include <sqlite3.h>
 

@@ -13,10 +13,10 @@
 #include "app/core/clsappinfo.h"
 #include "bench/benchclock.h"
 #include "bench/benchsupport.h"
+#include "orders/core/orderitemdata.h"
+#include "orders/core/stampchoices.h"
 #include "orders/frmorderitem.h"
-#include "orders/orderitemdata.h"
-#include "orders/stampchoices.h"
-#include "stamps/modquotation.h"
+#include "stamps/core/modquotation.h"
 
 #include <sqlite3.h>
 

@@ -13,17 +13,17 @@
 // image; "PDF" writes the same pages into a PDF file; the two alternate, runs times each, and a
 // breakdown shows where the PDF's time goes beyond drawing. Wall and CPU time are printed side by
 // side with the machine's load. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
-#include "app/print/reportpainter.h"
-#include "app/print/reportpreview.h"
-#include "bench/benchclock.h"
-#include "bench/benchsupport.h"
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "stamps/modquotation.h"
+#include "app/print/reportpainter.h"
+#include "app/print/reportpreview.h"
+#include "bench/benchclock.h"
+#include "bench/benchsupport.h"
+#include "stamps/core/modquotation.h"
+#include "stamps/core/stampquery.h"
 #include "stamps/rptstamplist.h"
-#include "stamps/stampquery.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,18 +10,18 @@
 //
 // Wall and CPU time are printed side by side with the load of the machine. Run it with
 // QT_QPA_PLATFORM=offscreen where there is no display.
-#include "bench/benchclock.h"
-#include "bench/benchsupport.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "classes/modclass.h"
+#include "bench/benchclock.h"
+#include "bench/benchsupport.h"
+#include "classes/core/modclass.h"
 #include "classes/navtrees.h"
+#include "stamps/core/modquotation.h"
+#include "stamps/core/quotationsets.h"
 #include "stamps/frmquotationbatchupdate.h"
-#include "stamps/modquotation.h"
-#include "stamps/quotationsets.h"
 
 #include <sqlite3.h>
 

@@ -35,12 +35,12 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/db/querystatistics.h"
-#include "shell/frmlogin.h"
 #include "bench/benchsupport.h"
-#include "classes/modclass.h"
+#include "classes/core/modclass.h"
 #include "classes/navtrees.h"
+#include "shell/frmlogin.h"
+#include "stamps/core/modquotation.h"
 #include "stamps/frmstamp.h"
-#include "stamps/modquotation.h"
 #include "stamps/stampitemtab.h"
 
 #include <sqlite3.h>

@@ -12,10 +12,10 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/tooltable.h"
 #include "app/ui/waitcursor.h"
+#include "classes/core/modbaseinfo.h"
+#include "classes/core/modclass.h"
 #include "classes/frmbaseinfoitem.h"
 #include "classes/frmbaseinfomove.h"
-#include "classes/modbaseinfo.h"
-#include "classes/modclass.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,8 +10,8 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
+#include "classes/core/modbaseinfo.h"
 #include "classes/frmbaseinfo.h"
-#include "classes/modbaseinfo.h"
 
 #include <QApplication>
 #include <QCheckBox>

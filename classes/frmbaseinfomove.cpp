@@ -6,8 +6,8 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "classes/core/modbaseinfo.h"
 #include "classes/frmbaseinfo.h"
-#include "classes/modbaseinfo.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

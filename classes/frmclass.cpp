@@ -7,7 +7,7 @@
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
-#include "classes/modclass.h"
+#include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 
 #include <QComboBox>

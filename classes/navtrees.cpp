@@ -7,7 +7,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/treeicons.h"
-#include "classes/modclass.h"
+#include "classes/core/modclass.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

@@ -8,6 +8,37 @@
 # include names its folder from the project root ("app/db/connection.h"): the root is the only
 # include directory the layers hand on.
 
+# qv_link_closure(<target> <out>)
+# Every library target links, directly or through others, as written in their link interfaces
+# (Qt's own targets are not followed further).
+function(qv_link_closure target out)
+    set(seen "")
+    set(todo ${target})
+    while(todo)
+        list(POP_FRONT todo t)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
+        if(t IN_LIST seen OR NOT TARGET ${t})
+            continue()
+        endif()
+        list(APPEND seen ${t})
+        if(t MATCHES "^Qt6::")
+            continue()
+        endif()
+        get_target_property(links ${t} INTERFACE_LINK_LIBRARIES)
+        if(links)
+            list(APPEND todo ${links})
+        endif()
+        get_target_property(type ${t} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${t} LINK_LIBRARIES)
+            if(links)
+                list(APPEND todo ${links})
+            endif()
+        endif()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 # qv_add_layer(<target> FOLDER <folder> [LINKS <targets>...])
 # A library of the folder's *.cpp and *.h (not its subfolders); does nothing while the folder has
 # no sources yet.
@@ -23,30 +54,55 @@ function(qv_add_layer target)
     set_property(GLOBAL APPEND PROPERTY QV_LAYER_TARGETS ${target})
 endfunction()
 
-# qv_add_feature(<folder>)
-# A feature folder (classes, stamps, ...) as library qv_<folder>, on top of every layer and of the
-# features added before it, so the order of the calls is the order in which features may use one
-# another. A subfolder with its own CMakeLists.txt is added after the feature and can link it.
-function(qv_add_feature folder)
-    get_property(below GLOBAL PROPERTY QV_FEATURE_BASE)
-    qv_add_layer(qv_${folder} FOLDER ${folder} LINKS ${below})
-    if(TARGET qv_${folder})
-        set_property(GLOBAL APPEND PROPERTY QV_FEATURE_BASE qv_${folder})
-        set_property(GLOBAL APPEND PROPERTY QV_FEATURES ${folder})
-    endif()
+# qv_add_subfolders(<folder> [WIDGET_FREE])
+# Adds every subfolder of folder that has a CMakeLists.txt of its own; the static libraries they
+# make are layers too (each gets a link probe), and widget-free ones with WIDGET_FREE.
+function(qv_add_subfolders folder)
+    cmake_parse_arguments(S "WIDGET_FREE" "" "" ${ARGN})
     file(GLOB children LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${folder}/*)
     foreach(child ${children})
         if(EXISTS ${child}/CMakeLists.txt)
             file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${child})
             add_subdirectory(${child} ${CMAKE_BINARY_DIR}/${rel})
-            # The subfolder's own libraries are layers too (each gets a link probe).
             get_property(targets DIRECTORY ${child} PROPERTY BUILDSYSTEM_TARGETS)
             foreach(t ${targets})
                 get_target_property(type ${t} TYPE)
                 if(type STREQUAL "STATIC_LIBRARY")
                     set_property(GLOBAL APPEND PROPERTY QV_LAYER_TARGETS ${t})
+                    if(S_WIDGET_FREE)
+                        set_property(GLOBAL APPEND PROPERTY QV_WIDGET_FREE_TARGETS ${t})
+                    endif()
                 endif()
             endforeach()
         endif()
     endforeach()
+endfunction()
+
+# qv_add_feature(<folder>)
+# A feature folder (classes, stamps, ...) as library qv_<folder>, on top of every layer and of the
+# features added before it, so the order of the calls is the order in which features may use one
+# another. Its widget-free files sit in <folder>/core, library qv_<folder>_core, which links only
+# the core and data layers and the cores of the features before it: no widgets, so the build
+# proves what the folder says (tests/probes checks that none of them reaches Qt Widgets). The
+# core's subfolders with a CMakeLists.txt of their own (the older-file reader and the import under
+# maintenance/core) are widget-free too; they are added after the core and may link into it. The
+# feature's other subfolders with one are added after the feature and may link into it.
+function(qv_add_feature folder)
+    get_property(cores GLOBAL PROPERTY QV_CORE_BASE)
+    qv_add_layer(qv_${folder}_core FOLDER ${folder}/core LINKS qv_db ${cores})
+    set(own_core "")
+    if(TARGET qv_${folder}_core)
+        set(own_core qv_${folder}_core)
+        set_property(GLOBAL APPEND PROPERTY QV_CORE_BASE qv_${folder}_core)
+        set_property(GLOBAL APPEND PROPERTY QV_WIDGET_FREE_TARGETS qv_${folder}_core)
+    endif()
+    qv_add_subfolders(${folder}/core WIDGET_FREE)
+
+    get_property(below GLOBAL PROPERTY QV_FEATURE_BASE)
+    qv_add_layer(qv_${folder} FOLDER ${folder} LINKS ${below} ${own_core})
+    if(TARGET qv_${folder})
+        set_property(GLOBAL APPEND PROPERTY QV_FEATURE_BASE qv_${folder})
+        set_property(GLOBAL APPEND PROPERTY QV_FEATURES ${folder})
+    endif()
+    qv_add_subfolders(${folder})
 endfunction()

@@ -9,11 +9,11 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/paneboxes.h"
+#include "app/ui/picturepair.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
-#include "classes/modclass.h"
-#include "contacts/contactitemdata.h"
-#include "stamps/picturepair.h"
+#include "classes/core/modclass.h"
+#include "contacts/core/contactitemdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>

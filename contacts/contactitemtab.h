@@ -13,7 +13,7 @@
 #include "app/ui/inputlooks.h"
 #include "app/ui/recordform.h"
 #include "classes/frmclass.h"
-#include "contacts/contactedit.h"
+#include "contacts/core/contactedit.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,10 +5,10 @@
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
+#include "classes/core/modclass.h"
 #include "classes/frmclass.h"
-#include "classes/modclass.h"
 #include "classes/navtrees.h"
-#include "contacts/modcontact.h"
+#include "contacts/core/modcontact.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/browse/classnavigator.h"
-#include "contacts/contactquery.h"
+#include "contacts/core/contactquery.h"
 
 class QCheckBox;
 class QDateEdit;

@@ -1,4 +1,4 @@
-#include "contacts/contactpick.h"
+#include "contacts/core/contactpick.h"
 
 #include "app/core/errortail.h"
 #include "contacts/frmcontactselect.h"

@@ -1,9 +1,9 @@
 #include "contacts/frmcontactitem.h"
 
 #include "app/core/errortail.h"
+#include "app/ui/frmpictureimport.h"
 #include "contacts/contactitemtab.h"
 #include "contacts/contactnavigator.h"
-#include "stamps/frmpictureimport.h"
 
 #include <iterator>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "contacts/contactpanes.h"
-#include "contacts/contactpick.h"
+#include "contacts/core/contactpick.h"
 
 #include <QDialog>
 #include <optional>

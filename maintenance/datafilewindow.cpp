@@ -4,7 +4,7 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/themeicons.h"
 #include "app/ui/widgethelpers.h"
-#include "maintenance/databackup.h"
+#include "maintenance/core/databackup.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -8,7 +8,7 @@
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
 #include "app/ui/waitcursor.h"
-#include "maintenance/admincommands.h"
+#include "maintenance/core/admincommands.h"
 
 #include <QFileInfo>
 #include <QPushButton>

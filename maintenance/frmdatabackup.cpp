@@ -9,7 +9,7 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/waitcursor.h"
-#include "maintenance/databackup.h"
+#include "maintenance/core/databackup.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The restore window "数据恢复": replaces the data file with a backup the user chooses, after
-// checking that the backup is a sound data file of this program (maintenance/datarestore.h).
+// checking that the backup is a sound data file of this program (maintenance/core/datarestore.h).
 #pragma once
 
+#include "maintenance/core/datarestore.h"
 #include "maintenance/datafilewindow.h"
-#include "maintenance/datarestore.h"
 
 class frmDataRestore : public DataFileWindow {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
-#include "maintenance/upgradechoice.h"
+#include "maintenance/core/upgradechoice.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // completes or changes nothing, and the window reports which.
 #pragma once
 
+#include "maintenance/core/import/upgrade.h"
 #include "maintenance/datafilewindow.h"
-#include "maintenance/import/upgrade.h"
 
 #include <functional>
 

@@ -8,9 +8,9 @@
 #include "app/db/modcommondb.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
+#include "orders/core/modorder.h"
+#include "orders/core/orderholdings.h"
 #include "orders/frmorderitem.h"
-#include "orders/orderholdings.h"
-#include "orders/modorder.h"
 #include "orders/rptorderlist.h"
 
 #include <QCloseEvent>

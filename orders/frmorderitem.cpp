@@ -12,7 +12,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/tooltable.h"
 #include "app/ui/widgethelpers.h"
-#include "contacts/contactpick.h"
+#include "contacts/core/contactpick.h"
 #include "stamps/frmstampselect.h"
 
 #include <QAbstractTableModel>

@@ -7,8 +7,8 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/appevents.h"
-#include "orders/orderitemdata.h"
-#include "orders/stampchoices.h"
+#include "orders/core/orderitemdata.h"
+#include "orders/core/stampchoices.h"
 
 #include <QDialog>
 #include <QPointer>

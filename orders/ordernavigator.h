@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/browse/classnavigator.h"
-#include "orders/orderquery.h"
+#include "orders/core/orderquery.h"
 
 class QCheckBox;
 class QDateEdit;

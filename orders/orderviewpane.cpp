@@ -9,7 +9,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/paneboxes.h"
 #include "app/ui/widgethelpers.h"
-#include "orders/orderviewdata.h"
+#include "orders/core/orderviewdata.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,16 +2,16 @@
 // administration window as a user sees them, for a person to look at. Runs only when
 // QV_SCREENSHOT_DIR names a folder; under a real display (for example "-platform xcb" on Xvfb)
 // it also takes the whole screen with ImageMagick's import.
+#include "admin/core/useradmin.h"
 #include "admin/frmoption.h"
 #include "admin/frmuser.h"
-#include "admin/useradmin.h"
 #include "app/core/clsappinfo.h"
 #include "app/db/modcommondb.h"
 #include "maintenance/frmadmin.h"
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
-#include "tests/testsupport.h"
 #include "tests/screenshots.h"
+#include "tests/testsupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

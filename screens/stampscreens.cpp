@@ -1,16 +1,16 @@
 // Pictures of the stamp dialog (new and modify), the picture import dialog and the stamp picker as
 // a user sees them, for a person to look at. Runs only when QV_SCREENSHOT_DIR names a folder;
 // under a real display ("-platform xcb" on Xvfb) it also takes the whole screen.
-#include "tests/stamps/stampcatalogue.h"
 #include "tests/screenshots.h"
+#include "tests/stamps/stampcatalogue.h"
 
+#include "app/ui/frmpictureimport.h"
+#include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
-#include "stamps/frmpictureimport.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstampitem.h"
 #include "stamps/frmstampselect.h"
 #include "stamps/stampitemtab.h"
-#include "app/ui/listgrid.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
+#include "app/core/domainfacts.h"
 #include "app/core/errortail.h"
 #include "app/core/globals.h"
 #include "app/core/messageservice.h"
@@ -20,8 +21,8 @@
 #include "app/db/querystatistics.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/tooltable.h"
+#include "classes/core/modclass.h"
 #include "classes/frmbaseinfo.h"
-#include "classes/modclass.h"
 #include "contacts/contactitemtab.h"
 #include "contacts/frmcontact.h"
 #include "maintenance/frmadmin.h"
@@ -36,12 +37,12 @@
 #include "shell/frmlogin.h"
 #include "shell/frmsplash.h"
 #include "shell/helpwindow.h"
+#include "stamps/core/modquotation.h"
+#include "stamps/core/quotationsets.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstockinit.h"
-#include "stamps/modquotation.h"
-#include "stamps/quotationsets.h"
 #include "stamps/rptstampmylist.h"
 #include "stamps/stampitemtab.h"
 
@@ -273,7 +274,8 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
     m_commands.insert(QStringLiteral("miContact"), [] { showContactWindow(); });
     // One order management window per class; the purchase and the sale window live side by side.
-    for (const auto& [tool, orderClass] : {std::pair{"miOrderDida", 1010}, std::pair{"miOrderXsxk", 2010}}) {
+    for (const auto& [tool, orderClass] :
+         {std::pair{"miOrderDida", domain::kOrderPurchase}, std::pair{"miOrderXsxk", domain::kOrderSale}}) {
         const QString key = QString::fromLatin1(tool);
         const qint32 code = orderClass;
         m_commands.insert(key, [this, key, code] {

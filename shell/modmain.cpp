@@ -1,6 +1,5 @@
 #include "shell/modmain.h"
 
-#include "shell/compaction.h"
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
@@ -10,13 +9,14 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/core/toolslib.h"
+#include "maintenance/core/datarestore.h"
+#include "shell/compaction.h"
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/frmsplash.h"
 #include "shell/frmtip.h"
 #include "shell/handover.h"
 #include "shell/singleinstance.h"
-#include "maintenance/datarestore.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/ui/listgrid.h"
-#include "stamps/batchedits.h"
+#include "stamps/core/batchedits.h"
 
 #include <QPointer>
 #include <QWidget>

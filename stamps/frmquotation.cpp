@@ -10,8 +10,8 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/waitcursor.h"
+#include "stamps/core/modquotation.h"
 #include "stamps/frmquotationitem.h"
-#include "stamps/modquotation.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

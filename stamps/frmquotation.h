@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
-#include "stamps/quotationsets.h"
+#include "stamps/core/quotationsets.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
-#include "stamps/modquotation.h"
-#include "stamps/quotationsets.h"
-#include "stamps/stampquery.h"
+#include "stamps/core/modquotation.h"
+#include "stamps/core/quotationsets.h"
+#include "stamps/core/stampquery.h"
 
 #include <QMdiSubWindow>
 

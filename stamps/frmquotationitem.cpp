@@ -11,8 +11,8 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/waitcursor.h"
+#include "stamps/core/quotationsets.h"
 #include "stamps/frmquotation.h"
-#include "stamps/quotationsets.h"
 
 #include <QApplication>
 #include <QCheckBox>

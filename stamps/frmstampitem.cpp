@@ -1,9 +1,9 @@
 #include "stamps/frmstampitem.h"
 
-#include "app/ui/actionbar.h"
 #include "app/core/errortail.h"
 #include "app/db/moduser.h"
-#include "stamps/frmpictureimport.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/frmpictureimport.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stampnavigator.h"
 

@@ -1,6 +1,6 @@
 #include "stamps/frmstockinit.h"
 
-#include "stamps/stampquery.h"
+#include "stamps/core/stampquery.h"
 
 frmStockInit::frmStockInit(QWidget* parent)
     : BatchGridWindow(QStringLiteral("frmStockInit"), StampQuery::kFunctionStockInit, parent) {

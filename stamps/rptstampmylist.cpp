@@ -1,14 +1,14 @@
 #include "stamps/rptstampmylist.h"
 
 #include "app/core/clslangchs.h"
-#include "app/db/modcommondb.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 #include "app/print/listreport.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/waitcursor.h"
-#include "stamps/modquotation.h"
+#include "stamps/core/modquotation.h"
 
 namespace rptStampMyList {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/print/reportdocument.h"
-#include "stamps/stampquery.h"
+#include "stamps/core/stampquery.h"
 
 #include <memory>
 

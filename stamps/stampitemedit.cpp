@@ -6,9 +6,9 @@
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/ui/listgrid.h"
-#include "app/ui/widgethelpers.h"
-#include "classes/modclass.h"
 #include "app/ui/telvonpicturebox.h"
+#include "app/ui/widgethelpers.h"
+#include "classes/core/modclass.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>

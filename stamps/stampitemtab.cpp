@@ -3,20 +3,21 @@
 #include "app/core/apperror.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
+#include "app/core/domainfacts.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/paneboxes.h"
+#include "app/ui/picturepair.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
+#include "classes/core/modclass.h"
 #include "classes/frmbaseinfo.h"
-#include "classes/modclass.h"
-#include "stamps/modquotation.h"
-#include "stamps/picturepair.h"
+#include "stamps/core/modquotation.h"
+#include "stamps/core/stampitemdata.h"
 #include "stamps/pricechart.h"
-#include "stamps/stampitemdata.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,7 +44,7 @@ const QString kNoPicture = QStringLiteral("暂无图片");
 const QString kEditCaption = QStringLiteral("单击右键处理图片");
 const QString kTradesCaption = QStringLiteral("我的收藏");
 // The order class of a purchase: its lines are trades "in", every other line "out".
-constexpr qint32 kPurchaseOrderClass = 1010;
+constexpr qint32 kPurchaseOrderClass = domain::kOrderPurchase;
 
 StampItemTab::OrderViewer& orderViewer() {
     static StampItemTab::OrderViewer viewer;
@@ -765,7 +766,7 @@ void StampItemTab::setImage(const QString& actionType, const QString& fileName) 
         if (actionType == QLatin1String("init")) {
             imgSmall->setChanged(false);
             picturePair::showStored(imgSmall, imgBig, m_picData, fileName, ctx);
-            m_picExt = imgSmall->hasPicture() ? stampEdit::storedPictureExtension(fileName) : QString();
+            m_picExt = imgSmall->hasPicture() ? picturePair::storedPictureExtension(fileName) : QString();
             if (m_readOnly) m_picData.clear();
         } else if (actionType == QLatin1String("new")) {
             if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;

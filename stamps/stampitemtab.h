@@ -16,7 +16,7 @@
 #include "app/ui/inputlooks.h"
 #include "app/ui/recordform.h"
 #include "classes/frmclass.h"
-#include "stamps/stampedit.h"
+#include "stamps/core/stampedit.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "stamps/stamplisttab.h"
 
 #include "app/core/appevents.h"
-#include "stamps/holdingstotals.h"
+#include "stamps/core/holdingstotals.h"
 
 #include "app/core/apperror.h"
 #include "app/core/clsappstyle.h"
@@ -11,7 +11,7 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/waitcursor.h"
 #include "app/ui/widgethelpers.h"
-#include "stamps/modquotation.h"
+#include "stamps/core/modquotation.h"
 #include "stamps/stampitemtab.h"
 
 #include <QApplication>

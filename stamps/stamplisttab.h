@@ -14,7 +14,7 @@
 
 #include "app/browse/resultlist.h"
 #include "app/ui/toolstates.h"
-#include "stamps/holdingstotals.h"
+#include "stamps/core/holdingstotals.h"
 #include "stamps/stampnavigator.h"
 
 class AppEvents;

@@ -9,10 +9,10 @@
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
+#include "classes/core/modclass.h"
 #include "classes/frmclass.h"
-#include "classes/modclass.h"
 #include "classes/navtrees.h"
-#include "stamps/stampchecks.h"
+#include "stamps/core/stampchecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/browse/classnavigator.h"
-#include "stamps/stampquery.h"
+#include "stamps/core/stampquery.h"
 
 #include <QWidget>
 

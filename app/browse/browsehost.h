@@ -4,25 +4,12 @@
 // through the interfaces here, so one set of names serves every window.
 #pragma once
 
+#include "app/core/domainfacts.h"
 #include "app/core/messageservice.h"
 #include "app/ui/toolstates.h"
 
 #include <QString>
 #include <QtGlobal>
-
-// What a pane has just done or is about to do; the numbers are the ones stored and passed
-// between the panes since the first version.
-enum class ActionMode : qint16 {
-    New = 0,     // a new record is being entered
-    Modify = 1,  // the record is being changed
-    Saved = 2,   // a record was saved: the list stands on it again
-    Deleted = 3, // a record was deleted: the list stands near it
-    View = 4,    // a new query: the list starts at its first row
-    Move = 5,    // the class dialog moves a class
-    SaveNew = 7, // saved, and a new record follows at once
-    NewCopy = 8, // a new record starts as a copy of the current one
-    Idle = 9,    // nothing in progress after a save
-};
 
 // A list pane the navigator refreshes: the stamp list, the batch price list, the opening-stock
 // list, the contact and order lists.

@@ -2,6 +2,8 @@
 // the current format's password, and the passwords of the two built-in users.
 #pragma once
 
+#include "app/core/domainfacts.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -18,7 +20,7 @@ struct SchemaScript {
 // administrator.
 inline const QString kDefaultUserId = QStringLiteral("Quorvel");
 inline const QString kDefaultUserPassword = QStringLiteral("539");
-inline const QString kAdminUserId = QStringLiteral("QORBEX");
+using domain::kAdminUserId;
 
 // Builds the file at outPath: all scripts in one transaction, then the hashed passwords of the
 // two users (when the scripts made tUser), then the integrity and foreign-key checks. The file

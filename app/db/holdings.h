@@ -14,6 +14,8 @@
 //    with the order's lines and header or not at all.
 #pragma once
 
+#include "app/core/domainfacts.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -26,9 +28,9 @@ class PreparedStatement;
 
 namespace holdings {
 
-// The counts are 16-bit numbers in the data file and in every older format.
-constexpr qint64 kCountMin = -32768;
-constexpr qint64 kCountMax = 32767;
+// The 16-bit range the counts are kept in.
+using domain::kCountMax;
+using domain::kCountMin;
 
 // A refusal or failure, with the text to show.
 struct Result {

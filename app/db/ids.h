@@ -2,6 +2,8 @@
 // collide with the shipped catalogue's when a newer catalogue is installed over a used file.
 #pragma once
 
+#include "app/core/domainfacts.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -11,11 +13,9 @@ class Connection;
 
 namespace modStamp {
 
-// The highest id of the built-in administrator's range (the shipped catalogue).
-constexpr qint64 kAdminIdLimit = 99999;
-// The first id, and the first class code, given to anyone but the built-in administrator;
-// 100000 is never given.
-constexpr qint64 kFirstUserId = 100001;
+// The two ranges: 1..kAdminIdLimit for the shipped catalogue, kFirstUserId and up for the rest.
+using domain::kAdminIdLimit;
+using domain::kFirstUserId;
 
 // The next id of field in table for the logged-in user's range: 1..99999 for the built-in
 // administrator (the shipped catalogue), 100001 and up for everyone else; 100000 is never given.

@@ -2,12 +2,14 @@
 // and the maintenance commands, and everyone else.
 #pragma once
 
+#include "app/core/domainfacts.h"
+
 #include <QString>
 
 namespace modUser {
 
 // The built-in administrator's user id, in upper case.
-inline const QString QORBEX = QStringLiteral("QORBEX");
+inline const QString& QORBEX = domain::kAdminUserId;
 
 // True when the logged-in user's id, in upper case, is QORBEX: "qorbex" is the administrator too.
 bool isAdminUser();

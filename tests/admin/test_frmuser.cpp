@@ -1,9 +1,9 @@
 // The user window and the options dialog driven as a user drives them, on a real data file: the
 // list without the administrator, masked and empty password boxes, saves that keep or replace a
 // password, refusals that keep the input, deleting with its question, and the closing question.
+#include "admin/core/useradmin.h"
 #include "admin/frmoption.h"
 #include "admin/frmuser.h"
-#include "admin/useradmin.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/toolslib.h"
 #include "app/db/login.h"

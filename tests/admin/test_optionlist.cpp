@@ -1,9 +1,9 @@
 // The column-settings editor on a real data file: moves that keep the places 0..n-1, Apply that
 // writes all changed rows at once or none of them, the open stamp list rebuilding its columns,
 // captions stored as typed, widths refused in the cell, and Cancel that writes nothing.
+#include "admin/core/optionlistdata.h"
 #include "admin/frmoptionlist.h"
 #include "admin/frmoptionstyle.h"
-#include "admin/optionlistdata.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"

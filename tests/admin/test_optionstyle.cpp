@@ -1,7 +1,7 @@
 // The appearance editor with the shipped settings file: templates and the style colour's cascade,
 // OK that writes section Style only when something changed, damaged values that are repaired
 // instead of keeping the editor shut, and demo grids that show the looks being edited.
-#include "admin/appstyleedit.h"
+#include "admin/core/appstyleedit.h"
 #include "admin/frmoptionstyle.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"

@@ -1,5 +1,5 @@
 // The tip-window option: read as the splash window reads it, written only when it changes.
-#include "admin/tipoption.h"
+#include "admin/core/tipoption.h"
 #include "app/core/toolslib.h"
 #include "tests/testsupport.h"
 

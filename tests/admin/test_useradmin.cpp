@@ -1,7 +1,7 @@
 // The user rules on a real data file: adding, changing and deleting users, each owner rule and
 // each refusal as one row of a table. Passwords are checked only by logging in with them; no
 // test reads a stored password.
-#include "admin/useradmin.h"
+#include "admin/core/useradmin.h"
 #include "app/db/login.h"
 #include "tests/admin/admintestdata.h"
 

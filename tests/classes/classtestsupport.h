@@ -6,7 +6,7 @@
 #include "app/core/toolslib.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "classes/modclass.h"
+#include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 #include "tests/testsupport.h"
 #include "tests/tools/printers.h"

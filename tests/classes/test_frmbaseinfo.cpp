@@ -4,10 +4,10 @@
 #include "app/core/globals.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
+#include "classes/core/modbaseinfo.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/frmbaseinfoitem.h"
 #include "classes/frmbaseinfomove.h"
-#include "classes/modbaseinfo.h"
 #include "shell/frmmain.h"
 #include "tests/classes/classtestsupport.h"
 

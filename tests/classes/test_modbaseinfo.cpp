@@ -1,7 +1,7 @@
 // The reference lists' writes on a real data file: every change leaves the positions 1..n.
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
-#include "classes/modbaseinfo.h"
+#include "classes/core/modbaseinfo.h"
 #include "tests/classes/classtestsupport.h"
 
 using namespace classtest;

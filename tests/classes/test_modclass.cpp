@@ -2,8 +2,8 @@
 // deleting classes, each followed by the invariant check.
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
-#include "contacts/modcontact.h"
-#include "stamps/stampchecks.h"
+#include "contacts/core/modcontact.h"
+#include "stamps/core/stampchecks.h"
 #include "tests/classes/classtestsupport.h"
 
 using namespace classtest;

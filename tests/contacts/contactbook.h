@@ -15,7 +15,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
-#include "classes/modclass.h"
+#include "classes/core/modclass.h"
 #include "tests/testsupport.h"
 
 #include <QSet>

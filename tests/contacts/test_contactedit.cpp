@@ -5,9 +5,9 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/clslangchs.h"
-#include "contacts/contactedit.h"
-#include "contacts/contactpick.h"
-#include "contacts/modcontact.h"
+#include "contacts/core/contactedit.h"
+#include "contacts/core/contactpick.h"
+#include "contacts/core/modcontact.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 // Reading one contact and its orders without the pane: every field of a full record, a stored sex
 // that names no list position, a Null postal address, an id with no row, the orders and their
 // caption.
-#include "contacts/contactitemdata.h"
+#include "contacts/core/contactitemdata.h"
 #include "tests/contacts/contactbook.h"
 
 #include "app/core/apperror.h"

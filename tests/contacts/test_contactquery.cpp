@@ -1,6 +1,6 @@
 // The contact list query without its window: what each class node and each search condition finds
 // in a known contact book, the ordering and its fallback.
-#include "contacts/contactquery.h"
+#include "contacts/core/contactquery.h"
 #include "tests/contacts/contactbook.h"
 
 using modCommonDB::gConn;

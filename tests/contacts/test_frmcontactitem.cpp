@@ -1,14 +1,14 @@
 // The contact dialog over a contact window as its host, on a real data file: new, copy and change
 // with the host's list following, a failed save that keeps the dialog and the input, the close
 // question, save-and-new, the picture, and the window's item tools.
-#include "tests/contacts/contactbook.h"
 #include "tests/browsedialogfixture.h"
+#include "tests/contacts/contactbook.h"
 
 #include "app/core/clslangchs.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
-#include "contacts/contactitemdata.h"
+#include "contacts/core/contactitemdata.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactitem.h"
 

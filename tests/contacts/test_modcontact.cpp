@@ -1,5 +1,5 @@
 // The contact class check on a real data file.
-#include "contacts/modcontact.h"
+#include "contacts/core/modcontact.h"
 #include "tests/classes/classtestsupport.h"
 
 using namespace classtest;

@@ -8,7 +8,7 @@
 // Only base tables: the import computes the 3.5 views from them.
 #pragma once
 
-#include "maintenance/oldfile/oldfile.h"
+#include "maintenance/core/oldfile/oldfile.h"
 #include "tests/maintenance/oldfilefixtures.h"
 
 #include <QDateTime>

@@ -21,8 +21,8 @@
 //  - themes and theme links (5.x).
 #pragma once
 
-#include "maintenance/import/importsink.h"
-#include "maintenance/oldfile/oldfile.h"
+#include "maintenance/core/import/importsink.h"
+#include "maintenance/core/oldfile/oldfile.h"
 #include "tests/maintenance/oldfilefixtures.h"
 #include "tests/support/jetwriter.h"
 

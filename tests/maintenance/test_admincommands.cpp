@@ -1,7 +1,7 @@
 // The administrator's commands on a real data file: clearing orders keeps every holding,
 // copying old prices counts what it changed, and the picture export stays inside its folder
 // whatever the class names and stamp codes hold.
-#include "maintenance/admincommands.h"
+#include "maintenance/core/admincommands.h"
 #include "tests/admin/admintestdata.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "app/core/apperror.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
-#include "maintenance/databackup.h"
-#include "maintenance/datarestore.h"
+#include "maintenance/core/databackup.h"
+#include "maintenance/core/datarestore.h"
 #include "tests/admin/admintestdata.h"
 
 #include <QDir>

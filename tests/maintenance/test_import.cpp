@@ -9,8 +9,8 @@
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/login.h"
-#include "maintenance/import/importsink.h"
-#include "maintenance/import/upgrade.h"
+#include "maintenance/core/import/importsink.h"
+#include "maintenance/core/import/upgrade.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -5,12 +5,12 @@
 #include "app/core/globals.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "maintenance/databackup.h"
+#include "maintenance/core/databackup.h"
 #include "maintenance/frmadmin.h"
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
 #include "shell/frmmain.h"
-#include "stamps/modquotation.h"
+#include "stamps/core/modquotation.h"
 #include "tests/admin/admintestdata.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // each format is checked.
 #include "tests/maintenance/oldfilefixtures.h"
 
-#include "maintenance/oldfile/jetheader.h"
-#include "maintenance/oldfile/oldfile.h"
+#include "maintenance/core/oldfile/jetheader.h"
+#include "maintenance/core/oldfile/oldfile.h"
 
 #include <QProcess>
 #include <QStandardPaths>

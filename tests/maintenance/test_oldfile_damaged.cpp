@@ -3,7 +3,7 @@
 // log rather than on the terminal.
 #include "tests/maintenance/oldfilefixtures.h"
 
-#include "maintenance/oldfile/oldfile.h"
+#include "maintenance/core/oldfile/oldfile.h"
 #include "tests/testsupport.h"
 
 #include <QCryptographicHash>

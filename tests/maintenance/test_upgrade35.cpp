@@ -2,8 +2,8 @@
 // imports of a 3.5 fixture (Jet 3 with GBK texts and Jet 4) into a data file built from the
 // schema, and the refusals that must leave the current data exactly as it was.
 #include "app/db/passwordhash.h"
-#include "maintenance/import/codemap35.h"
-#include "maintenance/import/upgrade35.h"
+#include "maintenance/core/import/codemap35.h"
+#include "maintenance/core/import/upgrade35.h"
 #include "tests/admin/admintestdata.h"
 #include "tests/maintenance/fixture35.h"
 #include "tests/maintenance/importchecks.h"

@@ -19,7 +19,7 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/modcommon.h"
 #include "app/db/columnsettingsdb.h"
-#include "classes/modclass.h"
+#include "classes/core/modclass.h"
 #include "tests/orders/orderbook.h"
 
 #include <QDate>

@@ -3,8 +3,8 @@
 // windows call. After every step each stamp holds its opening count plus what the saved purchases
 // brought minus what the saved sales took, counted here from the tables themselves; a refused
 // step changes no count at all.
-#include "orders/orderitemdata.h"
 #include "app/db/holdings.h"
+#include "orders/core/orderitemdata.h"
 #include "tests/orders/orderbook.h"
 
 #include <QMap>

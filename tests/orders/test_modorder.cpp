@@ -1,7 +1,7 @@
 // Order classes, the next order number and the per-stamp difference of lines, and the holdings
 // deltas and their refusals.
-#include "orders/orderholdings.h"
-#include "orders/modorder.h"
+#include "orders/core/modorder.h"
+#include "orders/core/orderholdings.h"
 #include "tests/orders/orderbook.h"
 
 #include <gtest/gtest.h>

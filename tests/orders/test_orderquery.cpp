@@ -4,7 +4,7 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/columnsettings.h"
-#include "orders/orderquery.h"
+#include "orders/core/orderquery.h"
 
 using namespace orderListTest;
 

@@ -1,7 +1,7 @@
 // The save of an order on a real data file: the holdings move by the lines exactly once, the lines
 // and the header are written in the same transaction, and a refused or failed save leaves
 // everything as it was.
-#include "orders/orderitemdata.h"
+#include "orders/core/orderitemdata.h"
 #include "tests/orders/orderbook.h"
 
 #include <gtest/gtest.h>

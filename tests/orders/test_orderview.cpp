@@ -5,7 +5,7 @@
 
 #include "app/core/columnsettings.h"
 #include "app/ui/listgrid.h"
-#include "orders/orderviewdata.h"
+#include "orders/core/orderviewdata.h"
 #include "orders/orderviewpane.h"
 
 #include <QLabel>

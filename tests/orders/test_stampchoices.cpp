@@ -1,8 +1,8 @@
 // The order window's stamp list without the window and in it: read at once or in steps of any size it holds
 // the same stamps in the same order as the catalogue query, and a typed text finds what a plain
 // case-blind search of each code and name finds.
+#include "orders/core/stampchoices.h"
 #include "orders/frmorderitem.h"
-#include "orders/stampchoices.h"
 #include "tests/orders/orderbook.h"
 
 #include <QCoreApplication>

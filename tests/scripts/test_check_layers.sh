@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # scripts/check-layers.sh on small trees made here, one include each: the ways around the check
 # (a path through "..", angle brackets, a subfolder built as a library of its own, a file directly
-# in app/) are caught, and the includes the layers allow pass.
+# in app/) are caught, a widget-free folder (app/core, app/db, a feature's core and its subfolders)
+# reaching for a widget header, a widget layer or a feature's windows is caught, and the includes
+# the layers allow pass.
 set -uo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh"
 scratch=$(mktemp -d)
@@ -17,21 +19,43 @@ bad|app/ui/probe.cpp|#include "../core/apperror.h"
 bad|app/probe.cpp|#include "app/core/apperror.h"
 bad|app/ui/probe.cpp|#include "app/frmmain.h"
 bad|app/print/probe.cpp|#include "app/ui/listgrid.h"
-bad|stamps/modprobe.cpp|#include "app/ui/listgrid.h"
-bad|stamps/probe.cpp|#include "maintenance/import/upgrade.h"
 bad|stamps/probe.cpp|#include "shell/frmmain.h"
-bad|maintenance/import/probe.cpp|#include "maintenance/frmupgrade.h"
-bad|maintenance/import/probe.cpp|#include "app/ui/listgrid.h"
-bad|maintenance/oldfile/probe.cpp|#include "maintenance/import/upgrade.h"
+bad|maintenance/core/import/probe.cpp|#include "maintenance/frmupgrade.h"
+bad|maintenance/core/import/probe.cpp|#include "app/ui/listgrid.h"
+bad|maintenance/core/import/probe.cpp|#include "maintenance/core/upgradechoice.h"
+bad|maintenance/core/oldfile/probe.cpp|#include "maintenance/core/import/upgrade.h"
+bad|app/core/probe.cpp|#include <QWidget>
+bad|app/db/probe.cpp|#include <QtWidgets/QDialog>
+bad|app/db/probe.cpp|#include <QtWidgets>
+bad|stamps/core/probe.h|#include <QLabel>
+bad|stamps/core/probe.cpp|#include <QPrinter>
+bad|maintenance/core/import/probe.cpp|#include <QApplication>
+bad|stamps/core/probe.cpp|#include "app/ui/listgrid.h"
+bad|stamps/core/probe.cpp|#include "app/browse/browsehost.h"
+bad|stamps/core/probe.cpp|#include "app/print/listreport.h"
+bad|stamps/core/probe.cpp|#include "stamps/frmstamp.h"
+bad|stamps/core/probe.cpp|#include "classes/navtrees.h"
+bad|stamps/core/probe.cpp|#include "contacts/core/modcontact.h"
+bad|classes/core/probe.cpp|#include "stamps/core/stampedit.h"
+bad|stamps/core/probe.cpp|#include "stamps/core/../stampitemtab.h"
+bad|stamps/core/probe.cpp|#include "shell/frmmain.h"
 ok|app/ui/probe.cpp|#include <QWidget>
 ok|app/ui/probe.cpp|#include <gtest/gtest.h>
 ok|app/ui/probe.cpp|#include <app/core/apperror.h>
 ok|app/browse/probe.cpp|#include "app/print/listreport.h"
-ok|maintenance/import/probe.cpp|#include "maintenance/oldfile/oldfile.h"
-ok|maintenance/import/probe.cpp|#include "app/db/connection.h"
-ok|maintenance/probe.cpp|#include "maintenance/import/upgrade.h"
+ok|app/core/probe.cpp|#include <QImage>
+ok|stamps/core/probe.cpp|#include <QString>
+ok|stamps/core/probe.cpp|#include "app/db/connection.h"
+ok|stamps/core/probe.cpp|#include "classes/core/modclass.h"
+ok|stamps/core/probe.cpp|#include "stamps/core/stampedit.h"
+ok|contacts/core/probe.cpp|#include "stamps/core/stampedit.h"
+ok|maintenance/core/probe.cpp|#include "maintenance/core/import/upgrade.h"
+ok|maintenance/core/import/probe.cpp|#include "maintenance/core/oldfile/oldfile.h"
+ok|maintenance/core/import/probe.cpp|#include "app/db/connection.h"
+ok|maintenance/probe.cpp|#include "maintenance/core/import/upgrade.h"
 ok|shell/probe.cpp|#include "maintenance/frmupgrade.h"
 ok|stamps/frmprobe.cpp|#include "app/ui/listgrid.h"
+ok|stamps/frmprobe.cpp|#include "stamps/core/stampedit.h"
 '
 
 failures=0
@@ -40,11 +64,11 @@ while IFS='|' read -r expected file line; do
     [ -n "$expected" ] || continue
     n=$((n + 1))
     tree="$scratch/$n"
-    mkdir -p "$tree/scripts" "$tree/maintenance/import" "$tree/maintenance/oldfile" "$tree/$(dirname "$file")"
+    mkdir -p "$tree/scripts" "$tree/maintenance/core/import" "$tree/maintenance/core/oldfile" "$tree/$(dirname "$file")"
     cp "$script" "$tree/scripts/"
     # The import library links the reader's, so it stands above it.
-    echo 'target_link_libraries(qv_import PUBLIC qv_oldfile qv_db)' >"$tree/maintenance/import/CMakeLists.txt"
-    echo 'target_link_libraries(qv_oldfile PUBLIC qv_db)' >"$tree/maintenance/oldfile/CMakeLists.txt"
+    echo 'target_link_libraries(qv_import PUBLIC qv_oldfile qv_db)' >"$tree/maintenance/core/import/CMakeLists.txt"
+    echo 'target_link_libraries(qv_oldfile PUBLIC qv_db)' >"$tree/maintenance/core/oldfile/CMakeLists.txt"
     printf '%s\n' "$line" >"$tree/$file"
     git -C "$tree" init -q
     if out=$("$tree/scripts/check-layers.sh" classes stamps contacts orders admin maintenance 2>&1); then

@@ -9,7 +9,7 @@
 #include "app/ui/actionbar.h"
 #include "shell/desktop.h"
 #include "shell/frmmain.h"
-#include "stamps/modquotation.h"
+#include "stamps/core/modquotation.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>

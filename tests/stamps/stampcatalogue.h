@@ -17,8 +17,8 @@
 #include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "classes/modclass.h"
-#include "stamps/modquotation.h"
+#include "classes/core/modclass.h"
+#include "stamps/core/modquotation.h"
 #include "tests/testsupport.h"
 
 #include <QSet>

@@ -1,19 +1,19 @@
 // The stamp dialog over a stamp window as its host, on a real data file: new, copy and change with
 // the host's list following, a failed save that keeps the dialog and the input, the close
 // question, save-and-new, pictures, and the picture import dialog.
-#include "tests/stamps/stampcatalogue.h"
 #include "tests/browsedialogfixture.h"
+#include "tests/stamps/stampcatalogue.h"
 
-#include "app/ui/actionbar.h"
-#include "classes/navtrees.h"
 #include "app/core/clslangchs.h"
+#include "app/ui/actionbar.h"
+#include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
-#include "stamps/frmpictureimport.h"
+#include "app/ui/telvonpicturebox.h"
+#include "classes/navtrees.h"
+#include "stamps/core/stampitemdata.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstampitem.h"
-#include "stamps/stampitemdata.h"
 #include "stamps/stampitemtab.h"
-#include "app/ui/telvonpicturebox.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>

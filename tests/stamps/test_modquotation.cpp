@@ -1,5 +1,5 @@
 // Quotation rows, theme links and the current quotation set on a data file built from the schema.
-#include "stamps/modquotation.h"
+#include "stamps/core/modquotation.h"
 
 #include "app/core/apperror.h"
 #include "app/db/databuilder.h"

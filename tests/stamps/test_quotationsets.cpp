@@ -5,9 +5,9 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
-#include "stamps/batchedits.h"
 #include "app/db/holdings.h"
-#include "stamps/quotationsets.h"
+#include "stamps/core/batchedits.h"
+#include "stamps/core/quotationsets.h"
 
 #include <QSignalSpy>
 

@@ -6,18 +6,18 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
-#include "shell/frmmain.h"
-#include "tests/mainwindowfixture.h"
-#include "tests/screenshots.h"
-#include "tests/stamps/gridsteps.h"
 #include "app/ui/actionbar.h"
 #include "classes/navtrees.h"
+#include "shell/frmmain.h"
+#include "stamps/core/quotationsets.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmquotationitem.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstockinit.h"
-#include "stamps/quotationsets.h"
+#include "tests/mainwindowfixture.h"
+#include "tests/screenshots.h"
+#include "tests/stamps/gridsteps.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

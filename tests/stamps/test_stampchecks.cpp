@@ -1,5 +1,5 @@
 // The stamp catalogue's usage checks on a real data file.
-#include "stamps/stampchecks.h"
+#include "stamps/core/stampchecks.h"
 #include "tests/classes/classtestsupport.h"
 
 using namespace classtest;

@@ -5,8 +5,9 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/clslangchs.h"
-#include "stamps/stampedit.h"
-#include "stamps/stampitemdata.h"
+#include "app/ui/picturepair.h"
+#include "stamps/core/stampedit.h"
+#include "stamps/core/stampitemdata.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -422,7 +423,7 @@ TEST_F(StampEdit, StoredPictureExtensions) {
     } cases[] = {{"/p/a.JPG", "jpg"},   {"/p/a.jpeg", "jpg"}, {"/p/a.JPEG", "jpg"}, {"/p/x.y.Gif", "gif"},
                  {"/p/a.bmp", "bmp"},   {"/p/noext", ""},     {"/p.d/noext", ""},   {"a.png", "png"}};
     for (const auto& c : cases)
-        EXPECT_EQ(stampEdit::storedPictureExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.ext)) << c.name;
+        EXPECT_EQ(picturePair::storedPictureExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.ext)) << c.name;
 }
 
 TEST_F(StampEdit, APictureGoesIntoTheRecordByteForByteAndNoFileIsLeft) {
@@ -451,7 +452,7 @@ TEST_F(StampEdit, APictureGoesIntoTheRecordByteForByteAndNoFileIsLeft) {
     const QStringList picsBefore = filesUnder(pics.path());
     const QStringList currentBefore = filesUnder(QDir::currentPath());
 
-    const stampEdit::PictureFile read = stampEdit::readPictureFile(path);
+    const picturePair::PictureFile read = picturePair::readPictureFile(path);
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.bytes, jpeg);
     EXPECT_EQ(read.ext, QStringLiteral("jpg"));
@@ -496,11 +497,11 @@ TEST_F(StampEdit, AFileThatIsNoPictureIsRefused) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        const stampEdit::PictureFile read = stampEdit::readPictureFile(path);
+        const picturePair::PictureFile read = picturePair::readPictureFile(path);
         EXPECT_FALSE(read.ok) << c.name;
         EXPECT_TRUE(read.warning.contains(path)) << c.name;
     }
-    const stampEdit::PictureFile gone = stampEdit::readPictureFile(pics.filePath(QStringLiteral("gone.jpg")));
+    const picturePair::PictureFile gone = picturePair::readPictureFile(pics.filePath(QStringLiteral("gone.jpg")));
     EXPECT_FALSE(gone.ok);
     EXPECT_TRUE(gone.warning.startsWith(QStringLiteral("无法读取图片文件：")));
     EXPECT_TRUE(boxes.shown.isEmpty());

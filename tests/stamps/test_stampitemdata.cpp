@@ -1,5 +1,5 @@
 // The pane's arithmetic without a window: the dates quotation sets spell, and the statistics.
-#include "stamps/stampitemdata.h"
+#include "stamps/core/stampitemdata.h"
 
 #include <QStringList>
 #include <algorithm>

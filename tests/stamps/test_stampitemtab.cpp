@@ -10,12 +10,12 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/telvonpicturebox.h"
+#include "classes/core/modclass.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/frmclass.h"
-#include "classes/modclass.h"
-#include "stamps/modquotation.h"
+#include "stamps/core/modquotation.h"
 #include "stamps/pricechart.h"
-#include "app/ui/telvonpicturebox.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "classes/navtrees.h"
-#include "stamps/holdingstotals.h"
+#include "stamps/core/holdingstotals.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
 

@@ -1,6 +1,6 @@
 // The stamp list query without its window: the composed text, what each tree node and each
 // search condition finds in a known catalogue, the ordering and its fallback, the statistics row.
-#include "stamps/stampquery.h"
+#include "stamps/core/stampquery.h"
 #include "tests/stamps/stampcatalogue.h"
 
 #include "app/core/apperror.h"

@@ -1,0 +1,98 @@
+#include "contacts/core/contactitemdata.h"
+
+#include "app/core/apperror.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "app/db/sqltext.h"
+
+using modCommonDB::gConn;
+
+namespace contactItem {
+
+namespace {
+
+QString textOf(const db::Recordset& rs, const char* field) {
+    return rs.field(QString::fromLatin1(field)).toString();
+}
+
+} // namespace
+
+int sexIndexOf(const QString& stored) {
+    bool ok = false;
+    const int n = stored.trimmed().toInt(&ok);
+    return ok && (n == 0 || n == 1) ? n : -1;
+}
+
+std::optional<ContactRecord> loadContact(const QString& contactId) {
+    if (contactId.trimmed().isEmpty()) return std::nullopt;
+    db::Recordset rs = gConn().query(QStringLiteral("SELECT * FROM vContact WHERE contact_id=?"),
+                                     {modCommon::toWholeNumber(contactId)});
+    if (rs.isEOF()) return std::nullopt;
+    rs.moveFirst();
+
+    ContactRecord c;
+    c.classCode = textOf(rs, "contact_class_code");
+    c.className = textOf(rs, "contact_class_name");
+    c.contactId = textOf(rs, "contact_id");
+    c.contactName = textOf(rs, "contact_name");
+    c.nickName = textOf(rs, "nick_name");
+    c.birthday = textOf(rs, "birthday");
+    c.sex = textOf(rs, "sex");
+    c.sexIndex = sexIndexOf(c.sex);
+    c.tel = textOf(rs, "tel");
+    c.mobile = textOf(rs, "mobile");
+    c.email = textOf(rs, "email");
+    c.website = textOf(rs, "home_website");
+    c.messenger = textOf(rs, "messenger");
+    c.companyName = textOf(rs, "company_name");
+    c.companyAddress = textOf(rs, "company_address");
+    c.companyZip = textOf(rs, "company_zip");
+    c.companyFax = textOf(rs, "company_fax");
+    c.companyTel = textOf(rs, "company_tel");
+    c.companyWebsite = textOf(rs, "company_website");
+    c.department = textOf(rs, "department");
+    c.office = textOf(rs, "office");
+    c.duty = textOf(rs, "duty");
+    c.work = textOf(rs, "work");
+    c.hobby = textOf(rs, "hobby");
+    c.consort = textOf(rs, "consort");
+    c.homeAddress = textOf(rs, "home_address");
+    c.homeZip = textOf(rs, "home_zip");
+    c.homeFax = textOf(rs, "home_fax");
+    c.homeTel = textOf(rs, "home_tel");
+    c.postAddressIndex = textOf(rs, "post_address_index").trimmed() == QLatin1String("0") ? QStringLiteral("0")
+                                                                                           : QStringLiteral("1");
+    c.remark = textOf(rs, "remark");
+    c.picExt = textOf(rs, "pic_ext");
+    if (c.hasPicture()) c.pic = rs.field(QStringLiteral("pic")).toByteArray();
+    return c;
+}
+
+std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, const QString& contactId) {
+    for (int r = 0; r < columns.rowCount(); ++r) {
+        const QString field = columns.value(r, modXArrayDB::kColDataField).toString();
+        if (!db::isPlainIdentifier(field))
+            throw AppError(3265, QStringLiteral("Column setting with an invalid data field: ") + field);
+    }
+    const QString head =
+        QStringLiteral("SELECT ") + modXArrayDB::getFieldList(columns) + QStringLiteral(" FROM vOrder");
+    if (contactId.trimmed().isEmpty())
+        return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
+    return std::make_shared<db::Recordset>(
+        gConn().query(head + QStringLiteral(" WHERE contact_id=? ORDER BY order_no DESC"),
+                      {modCommon::toWholeNumber(contactId)}));
+}
+
+QString ordersCaption(const QString& contactId, int count) {
+    const QString caption = QStringLiteral("交易记录");
+    if (contactId.trimmed().isEmpty()) return caption;
+    return caption + QLatin1Char('(') + QString::number(count) + QLatin1Char(')');
+}
+
+bool isPurchase(const QVariant& orderClassCode) {
+    bool ok = false;
+    const qint64 code = orderClassCode.toLongLong(&ok);
+    return ok && code == kPurchaseOrderClass;
+}
+
+} // namespace contactItem

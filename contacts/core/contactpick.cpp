@@ -1,0 +1,36 @@
+#include "contacts/core/contactpick.h"
+
+#include "app/core/errortail.h"
+#include "app/db/connection.h"
+#include "app/db/recordset.h"
+#include "app/db/sqltext.h"
+
+namespace modContact {
+
+std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QString& text) {
+    static const QString ctx = QStringLiteral("modContact.setContactIdAndName()");
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return std::nullopt;
+    try {
+        QString sql = QStringLiteral("SELECT contact_id,contact_name FROM tContact"
+                                     " WHERE contact_name LIKE ? ESCAPE '\\'");
+        QVariantList params{db::likeContains(typed)};
+        bool numeric = false;
+        const qint64 id = typed.toLongLong(&numeric);
+        if (numeric) {
+            sql += QStringLiteral(" OR contact_id=?");
+            params << id;
+        }
+        // Two rows are enough to know the answer is not one contact.
+        db::Recordset rs = conn.query(sql + QStringLiteral(" LIMIT 2"), params);
+        if (rs.rowCount() != 1)
+            return std::nullopt;
+        return ContactPick{rs.value(0, 0).toLongLong(), rs.text(0, 1)};
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+        return std::nullopt;
+    }
+}
+
+} // namespace modContact

@@ -1,0 +1,86 @@
+#include "contacts/core/contactquery.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/modcommon.h"
+#include "classes/core/modclass.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace ContactQuery {
+
+bool classNodeCondition(const QString& nodeKey, SqlText& option) {
+    if (nodeKey.size() < 2) return false;
+    const QChar kind = nodeKey.at(0);
+    if (kind == QLatin1Char('A')) {
+        option = SqlText();
+    } else if (kind == QLatin1Char('G')) {
+        option = SqlText(QStringLiteral(" AND contact_class_code=?"),
+                         {modCommon::toWholeNumber(modCommon::getNodeKeyId(nodeKey))});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+SqlText buildSearchCondition(const SearchConditions& s, const XArray& classArray) {
+    SqlText c;
+    if (s.rangeClass != 0) {
+        if (s.includeChildren) {
+            // A list the program makes from its own array: numbers only, checked once more.
+            const QString list = modClass::joinCodeList(
+                modClass::parseCodeList(modTreeView::getClassCodeList(classArray, qint32(s.rangeClass))));
+            c.text += QStringLiteral(" AND contact_class_code IN (") + list + QLatin1Char(')');
+        } else {
+            c.text += QStringLiteral(" AND contact_class_code=?");
+            c.params << s.rangeClass;
+        }
+    }
+
+    const QString k = s.keyword.trimmed();
+    if (!k.isEmpty()) {
+        if (s.fuzzy) {
+            const QString pattern = db::likeContains(k);
+            c.text += QStringLiteral(" AND (contact_id LIKE ? ESCAPE '\\' OR contact_name LIKE ? ESCAPE '\\'"
+                                     " OR remark LIKE ? ESCAPE '\\')");
+            c.params << pattern << pattern << pattern;
+        } else {
+            c.text += QStringLiteral(" AND (");
+            bool ok = false;
+            const double number = QLocale::c().toDouble(k, &ok);
+            if (ok && std::isfinite(number)) {
+                c.text += QStringLiteral("contact_id=? OR ");
+                // Compared as a number, so "007" finds contact 7.
+                const bool whole = std::abs(number) < 9.0e18 && std::trunc(number) == number;
+                c.params << (whole ? QVariant(qint64(number)) : QVariant(number));
+            }
+            c.text += QStringLiteral("contact_name=? OR remark=?)");
+            c.params << k << k;
+        }
+    }
+
+    if (s.byBirthday) {
+        const SqlText range =
+            listOrdering::partialDateInRange(QStringLiteral("birthday"), s.birthdayBegin, s.birthdayEnd);
+        c.text += range.text;
+        c.params += range.params;
+    }
+    return c;
+}
+
+QString orderByClause(const QString& field, int sortIndex) {
+    return listOrdering::orderByClause(field.isEmpty() ? kKeyField : field, sortIndex);
+}
+
+void readSavedOrder(QString& field, int& sortIndex) {
+    field = gAppInfo().ContactOrderByField;
+    sortIndex = gAppInfo().ContactOrderBySort;
+}
+
+void storeOrder(const QString& field, int sortIndex) {
+    gAppInfo().ContactOrderByField = field;
+    gAppInfo().ContactOrderBySort = qint16(sortIndex);
+}
+
+} // namespace ContactQuery

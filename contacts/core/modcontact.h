@@ -1,0 +1,31 @@
+// Checks that guard the saving and deleting of contacts and contact classes. Every value reaches
+// the data file bound. A check that cannot get its answer logs the failure and answers so that
+// nothing is written on a guess: "a contact of that name exists" (the user is asked), "in use".
+#pragma once
+
+#include "app/core/columnsettings.h"
+#include "classes/core/modclass.h"
+
+#include <QString>
+
+namespace modContact {
+
+// True when an order (of any status) names a contact of any class in the list (codes joined by
+// ","). A check that cannot get its answer (closed connection, empty or malformed list) logs the
+// failure under "modContact.checkContactClassHasOrder()" and answers true, so a class whose
+// contacts may have orders is never deleted on a guess.
+bool checkContactClassHasOrder(const QString& classCodeList);
+
+// True when a contact has exactly this name (as the data file compares names: without regard to
+// case; no trimming here). On failure: logged under "modContact.checkContactNameExist()", true.
+bool checkContactNameExist(const QString& name);
+// True when an order of any status names the contact (id as text). On failure, a text that is
+// not a whole number among them: logged under "modContact.checkContactHasOrder()", true.
+bool checkContactHasOrder(const QString& contactId);
+
+// Deletes a contact class with its subtree and its contacts (modClass::deleteClass): refused
+// when a contact of the subtree has an order, with the warning
+// "此类别下的联系人有交易记录，不能删除!".
+modClass::DeleteResult deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode);
+
+} // namespace modContact

@@ -1,0 +1,113 @@
+#include "maintenance/core/admincommands.h"
+
+#include "app/db/datareset.h"
+#include "app/db/transactionguard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+namespace maintenance {
+
+namespace {
+
+// Comfortably under the 255 bytes most file systems allow, with room for "(n)" and the
+// extension.
+constexpr int kMaxNameBytes = 180;
+
+} // namespace
+
+int clearAllOrders(db::Connection& conn) {
+    db::TransactionGuard tx(conn);
+    const int orders = int(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrder")).toLongLong());
+    modCommonDB::initOrderData(conn);
+    tx.commit();
+    return orders;
+}
+
+int copyOldPrices(db::Connection& conn) {
+    db::TransactionGuard tx(conn);
+    const int changed = conn.execute(
+        QStringLiteral("UPDATE tStampQuotation SET "
+                       "price_market_new_ori=(SELECT o.price_market_new_ori FROM tStampQuotation o "
+                       "WHERE o.stamp_id=tStampQuotation.stamp_id AND o.quotation_id=?),"
+                       "price_market_cancel_ori=(SELECT o.price_market_cancel_ori FROM tStampQuotation o "
+                       "WHERE o.stamp_id=tStampQuotation.stamp_id AND o.quotation_id=?) "
+                       "WHERE quotation_id=? AND stamp_id<=? AND EXISTS (SELECT 1 FROM tStampQuotation o "
+                       "WHERE o.stamp_id=tStampQuotation.stamp_id AND o.quotation_id=?)"),
+        {kOldPriceSourceSet, kOldPriceSourceSet, kOldPriceTargetSet, kOldPriceLastStamp, kOldPriceSourceSet});
+    tx.commit();
+    return changed;
+}
+
+QString safeFileName(const QString& name) {
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('"')) continue;
+        if (c.unicode() < 0x20 || c == QChar(0x7f) || QStringLiteral("/\\:*?<>|").contains(c))
+            safe += QLatin1Char('_');
+        else
+            safe += c;
+    }
+    // Trailing blanks and dots are dropped by some file systems, which would merge names.
+    while (safe.endsWith(QLatin1Char(' ')) || (safe.endsWith(QLatin1Char('.')) && safe.size() > 0))
+        safe.chop(1);
+    if (!name.isEmpty() && safe.isEmpty()) safe = QStringLiteral("_");
+    if (safe.startsWith(QLatin1Char('.'))) safe.replace(0, 1, QLatin1Char('_'));
+    while (safe.toUtf8().size() > kMaxNameBytes)
+        safe.chop(1);
+    return safe;
+}
+
+QString pictureExportFolder(const QString& programFolder) {
+    return programFolder + QStringLiteral("/pic/新中国");
+}
+
+PictureExport exportPictures(db::Connection& conn, const QString& programFolder) {
+    PictureExport result;
+    const QString root = pictureExportFolder(programFolder);
+    const db::Recordset rs = conn.query(
+        QStringLiteral("SELECT a.stamp_code,a.pic,a.pic_ext,"
+                       "(SELECT class_name FROM tStampClass b WHERE b.class_code=a.stamp_class_code) "
+                       "FROM tStamp a ORDER BY a.stamp_id"));
+    // Names handed out in this run, per folder, compared as a case-blind file system would.
+    QSet<QString> taken;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        const QString ext = rs.text(r, 2);
+        if (ext.size() != 3) continue;
+        const QByteArray bytes = rs.value(r, 1).toByteArray();
+        QString folder = root;
+        const QString className = safeFileName(rs.text(r, 3));
+        if (!className.isEmpty()) folder += QLatin1Char('/') + className;
+
+        QString code = safeFileName(rs.text(r, 0));
+        if (code.isEmpty()) code = QStringLiteral("_");
+        const QString suffix = QLatin1Char('.') + safeFileName(ext);
+        QString path = folder + QLatin1Char('/') + code + suffix;
+        for (int n = 2; taken.contains(path.toLower()); ++n)
+            path = folder + QLatin1Char('/') + code + QStringLiteral("(%1)").arg(n) + suffix;
+        taken.insert(path.toLower());
+
+        if (bytes.isEmpty()) {
+            result.failures << path + QStringLiteral(": 没有图片数据");
+            continue;
+        }
+        if (!QDir().mkpath(folder)) {
+            result.failures << path + QStringLiteral(": 无法创建文件夹");
+            continue;
+        }
+        // Written under a scratch name and renamed, so a file of that name never keeps the tail
+        // of an earlier, longer picture, nor is left half-written.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            result.failures << path + QStringLiteral(": ") + file.errorString();
+            continue;
+        }
+        ++result.written;
+    }
+    return result;
+}
+
+} // namespace maintenance

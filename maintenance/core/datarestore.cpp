@@ -1,0 +1,234 @@
+#include "maintenance/core/datarestore.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/db/filediagnosis.h"
+#include "app/db/fileswap.h"
+#include "app/db/login.h"
+#include "app/db/modcommondb.h"
+#include "app/db/privatefile.h"
+#include "app/db/querystatistics.h"
+#include "maintenance/core/databackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace maintenance {
+
+namespace {
+
+// The tables every data file of the current format holds.
+const char* const kSchemaTables[] = {
+    "tAppInfo",    "tColumnSettings", "tStampClass", "tContactClass", "tOrderClass", "tUnitClass",
+    "tTypeClass",  "tTheme",          "tMoneyClass", "tQuotation",    "tStamp",      "tStampQuotation",
+    "tStampTheme", "tContact",        "tOrder",      "tOrderWare",    "tUser"};
+
+RestoreOutcome refused(RestoreRefusal why, const QString& detail) {
+    RestoreOutcome o;
+    o.result = RestoreResult::Refused;
+    o.refusal = why;
+    o.detail = detail;
+    return o;
+}
+
+// The restored file brings the planner's figures of the day it was backed up; they are written
+// anew for what it holds now. Stale figures only slow lists down, so a failure here is logged and
+// the restore stands.
+void refreshStatisticsAfterRestore(db::Connection& conn) {
+    try {
+        db::refreshQueryStatistics(conn);
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("maintenance.restoreDataFile()"), e);
+    }
+}
+
+// The opened file is sound and of this program: integrity, catalogue row, schema.
+RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
+    const QStringList problems = file.checkIntegrity();
+    if (!problems.isEmpty()) return refused(RestoreRefusal::Damaged, problems.join(QStringLiteral("; ")));
+    for (const char* name : kSchemaTables) {
+        const QString table = QString::fromLatin1(name);
+        if (!file.hasTable(table))
+            return refused(RestoreRefusal::NotOurs, QStringLiteral("no table ") + table);
+        if (!current || !current->isOpen()) continue;
+        const QStringList have = file.columnNames(table);
+        for (const QString& column : current->columnNames(table))
+            if (!have.contains(column, Qt::CaseInsensitive))
+                return refused(RestoreRefusal::NotOurs,
+                               QStringLiteral("no column %1 in table %2").arg(column, table));
+    }
+    if (!Login::catalogMatches(file))
+        return refused(RestoreRefusal::NotOurs, QStringLiteral("no catalogue row CN"));
+    return RestoreOutcome{RestoreResult::Restored, RestoreRefusal::None, QString(), QString()};
+}
+
+RestoreOutcome failed(RestoreResult result, const QString& detail) {
+    RestoreOutcome o;
+    o.result = result;
+    o.detail = detail;
+    return o;
+}
+
+bool reopenAndCheck(const ReopenFn& reopen, db::Connection& conn, const QString& dataFile,
+                    const QString& password) {
+    try {
+        if (!reopen(conn, dataFile, password)) return false;
+        if (Login::catalogMatches(conn)) return true;
+    } catch (const std::exception&) {
+    }
+    modCommonDB::ConnectionClose(conn);
+    return false;
+}
+
+} // namespace
+
+RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile, const QString& password,
+                               db::Connection* current) {
+    if (candidate.isEmpty() || !QFileInfo(candidate).isFile())
+        return refused(RestoreRefusal::NotFound, candidate);
+    if (isSameFile(candidate, dataFile)) return refused(RestoreRefusal::SameAsDataFile, candidate);
+    try {
+        db::Connection file;
+        file.open(candidate, password);
+        RestoreOutcome o = inspect(file, current);
+        if (o.refusal != RestoreRefusal::None) o.detail = candidate + QStringLiteral(": ") + o.detail;
+        return o;
+    } catch (const std::exception& e) {
+        // The engine says the same ("file is encrypted or is not a database") for a damaged
+        // file, a file of another kind and another password; the file itself tells them apart
+        // where it can.
+        const QString detail = candidate + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        switch (db::diagnoseDataFile(candidate, password)) {
+        case db::FileVerdict::Damaged:
+            return refused(RestoreRefusal::Damaged, detail);
+        case db::FileVerdict::PlainDatabase:
+            return refused(RestoreRefusal::Foreign, detail);
+        case db::FileVerdict::OlderDataFile:
+            return refused(RestoreRefusal::OlderDataFile, detail);
+        default:
+            return refused(RestoreRefusal::NotOpenable, detail);
+        }
+    }
+}
+
+RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
+                               const QString& password, const ReopenFn& reopenFn) {
+    const ReopenFn reopen = reopenFn ? reopenFn : ReopenFn(modCommonDB::ConnectionOpen);
+    RestoreOutcome checked = checkBackupFile(candidate, dataFile, password, &conn);
+    if (checked.refusal != RestoreRefusal::None) return checked;
+
+    modCommonDB::ConnectionClose(conn);
+    QString safety;
+    QString staged;
+    try {
+        // A journal left beside the data file would be played into whatever file bears its
+        // name next; with one there, the file is not ours to replace.
+        if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
+            throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile));
+        // A safety copy an earlier restore left may be the only copy of that data: never reused.
+        // Named only once the copy is made: a name someone else took meanwhile fails the copy,
+        // and the clean-up below must not remove that file.
+        const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
+        db::copyPrivately(dataFile, safetyName);
+        safety = safetyName;
+        staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
+        db::copyPrivately(candidate, staged, int(db::fileModeOf(dataFile)));
+        {
+            // The copy, not only its source, must be sound before it takes the data file's place.
+            db::Connection copy;
+            copy.open(staged, password);
+            const RestoreOutcome again = inspect(copy, nullptr);
+            if (again.refusal != RestoreRefusal::None)
+                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(again.detail));
+        }
+        db::replaceFile(staged, dataFile);
+    } catch (const std::exception& e) {
+        if (!staged.isEmpty()) db::removeWithJournal(staged);
+        if (!safety.isEmpty()) db::removeWithJournal(safety);
+        const bool open = reopenAndCheck(reopen, conn, dataFile, password);
+        return failed(open ? RestoreResult::FailedUnchanged : RestoreResult::FailedNoConnection,
+                      QString::fromUtf8(e.what()));
+    }
+
+    if (reopenAndCheck(reopen, conn, dataFile, password)) {
+        db::removeWithJournal(safety);
+        refreshStatisticsAfterRestore(conn);
+        return failed(RestoreResult::Restored, QString());
+    }
+
+    // The restored file cannot be used: the data file as it was before goes back.
+    const QString why = QStringLiteral("The restored data file could not be opened again.");
+    try {
+        db::replaceFile(safety, dataFile);
+    } catch (const std::exception& e) {
+        RestoreOutcome o =
+            failed(RestoreResult::FailedNoConnection, why + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+        o.safetyCopyLeft = safety;
+        return o;
+    }
+    const bool open = reopenAndCheck(reopen, conn, dataFile, password);
+    return failed(open ? RestoreResult::FailedSafetyBack : RestoreResult::FailedNoConnection, why);
+}
+
+QString restoreOutcomeText(const RestoreOutcome& o) {
+    switch (o.result) {
+    case RestoreResult::Restored:
+        return gLang().RESTORE_OK;
+    case RestoreResult::Refused:
+        switch (o.refusal) {
+        case RestoreRefusal::NotFound:
+            return gLang().ERR_BACKUP_DATA_NOT_FOUND;
+        case RestoreRefusal::SameAsDataFile:
+            return QStringLiteral("所选文件就是当前的数据文件，不能用它恢复。");
+        case RestoreRefusal::Damaged:
+            return QStringLiteral("所选备份文件已损坏，无法恢复。数据文件未被改动。");
+        case RestoreRefusal::NotOurs:
+            return QStringLiteral("所选文件不是本版本程序的备份数据，无法恢复。数据文件未被改动。");
+        case RestoreRefusal::Foreign:
+            return QStringLiteral("所选文件不是本程序的备份数据文件，无法恢复。数据文件未被改动。");
+        case RestoreRefusal::OlderDataFile:
+            return QStringLiteral("所选文件是旧版程序的数据文件，不是备份数据，无法恢复；旧版数据请用导入。数据文件未被改动。");
+        case RestoreRefusal::NotOpenable:
+        case RestoreRefusal::None:
+            break;
+        }
+        return QStringLiteral("所选文件不是本程序的备份数据文件，或密码不符，无法恢复。数据文件未被改动。");
+    case RestoreResult::FailedUnchanged:
+        return QStringLiteral("恢复失败，数据文件未被改动。");
+    case RestoreResult::FailedSafetyBack:
+        return QStringLiteral("恢复后的数据文件无法打开，已换回恢复前的数据文件。");
+    case RestoreResult::FailedNoConnection:
+        if (!o.safetyCopyLeft.isEmpty())
+            return QStringLiteral("恢复失败，无法重新打开数据文件。恢复前的数据保存在：\r\n") +
+                   o.safetyCopyLeft + QStringLiteral("\r\n请重新启动程序。");
+        return QStringLiteral("恢复失败，无法重新打开数据文件，请重新启动程序。");
+    }
+    return QString();
+}
+
+int removeRestoreLeftovers(const QString& dataFile) {
+    int removed = db::removeScratchLeftovers(dataFile, QStringLiteral(".restore"));
+    // Backups go anywhere; only the data folder, where they go by default, is looked at.
+    const QDir folder = QFileInfo(dataFile).absoluteDir();
+    const QStringList parts =
+        folder.entryList({QStringLiteral("*.zid.part"), QStringLiteral("*.zid.??????.part"),
+                          QStringLiteral("*.zid.part-journal"), QStringLiteral("*.zid.??????.part-journal")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : parts)
+        if (QFile::remove(folder.filePath(name))) ++removed;
+    return removed;
+}
+
+QStringList leftoverSafetyCopies(const QString& dataFile) {
+    return db::filesBeside(dataFile, QStringLiteral(".safety"));
+}
+
+QString safetyCopiesNote(const QStringList& copies) {
+    if (copies.isEmpty()) return QString();
+    return QStringLiteral("上次恢复未能完成，恢复前的数据保存在：") +
+           copies.join(QStringLiteral("；")) + QStringLiteral("（程序不会删除它）");
+}
+
+} // namespace maintenance

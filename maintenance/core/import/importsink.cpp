@@ -1,0 +1,672 @@
+#include "maintenance/core/import/importsink.h"
+
+#include "app/db/connection.h"
+#include "app/db/databuilder.h"
+#include "app/db/datareset.h"
+#include "app/db/ids.h"
+#include "app/db/passwordhash.h"
+#include "app/db/preparedstatement.h"
+#include "app/db/querystatistics.h"
+#include "maintenance/core/oldfile/oldfile.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace upgrade {
+
+namespace {
+
+using modStamp::kFirstUserId;
+
+// The tables the merge may be asked for; a name reaches the statements only after this check.
+const QStringList& classTables() {
+    static const QStringList tables = {QStringLiteral("tTypeClass"),    QStringLiteral("tUnitClass"),
+                                       QStringLiteral("tMoneyClass"),   QStringLiteral("tTheme"),
+                                       QStringLiteral("tContactClass"), QStringLiteral("tStampClass")};
+    return tables;
+}
+
+const QString& requireClassTable(const QString& table) {
+    const int i = classTables().indexOf(table);
+    if (i < 0) throw ImportError(ImportError::BadRow, QStringLiteral("没有可合并的类别表 %1。").arg(table));
+    return classTables().at(i);
+}
+
+QVariant text(const QString& s) {
+    return s.isNull() ? QVariant() : QVariant(s);
+}
+
+// The picture rule: bytes and extension only together, and only with an extension.
+void appendPicture(QVariantList& values, const QByteArray& pic, const QString& ext) {
+    if (ext.isEmpty()) {
+        values << QVariant() << QString(QLatin1String(""));
+        return;
+    }
+    values << (pic.isNull() ? QVariant() : QVariant(pic)) << ext;
+}
+
+void appendAudit(QVariantList& values, const Audit& a) {
+    values << text(a.createdBy) << text(a.createdByFunction) << text(a.createdAt) << text(a.updatedBy)
+           << text(a.updatedByFunction) << text(a.updatedAt);
+}
+
+const QString kAuditColumns = QStringLiteral(
+    "created_by,created_by_function,created_date_time,last_updated_by,last_updated_by_function,"
+    "last_updated_date_time");
+
+QString placeholders(int n) {
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    return s;
+}
+
+} // namespace
+
+// Makes password hashes on a thread of its own, one after the other (each takes tens of
+// megabytes for a moment), so that their deliberate cost runs beside the row writes instead of
+// before them.
+class PasswordHasher {
+public:
+    PasswordHasher() : m_thread([this] { run(); }) {}
+    ~PasswordHasher() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // Queues a password; answers the ticket that take() redeems.
+    int add(const QString& plain) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({int(m_results.size()), plain});
+        m_results.emplace_back();
+        m_wake.notify_all();
+        return int(m_results.size()) - 1;
+    }
+
+    // Waits for the hash; rethrows the error hashing met.
+    QString take(int ticket) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return m_results[size_t(ticket)].finished; });
+        const Result& r = m_results[size_t(ticket)];
+        if (r.error) std::rethrow_exception(r.error);
+        return r.hash;
+    }
+
+private:
+    struct Result {
+        bool finished = false;
+        QString hash;
+        std::exception_ptr error;
+    };
+
+    void run() {
+        for (;;) {
+            std::pair<int, QString> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_stop) return;
+                job = m_queue.front();
+                m_queue.pop_front();
+            }
+            Result result;
+            try {
+                result.hash = db::hashPassword(job.second);
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+            result.finished = true;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_results[size_t(job.first)] = result;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::deque<std::pair<int, QString>> m_queue;
+    std::vector<Result> m_results;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once everything it uses exists
+};
+
+QStringList classListColumns() {
+    return {QStringLiteral("class_code"), QStringLiteral("class_name"), QStringLiteral("important")};
+}
+
+// Levels and child counts are not read: the import recomputes them from the parents.
+QStringList classTreeColumns() {
+    return classListColumns() << QStringLiteral("parent_class_code");
+}
+
+ImportProgress::ImportProgress(ImportListener listener, QStringList steps)
+    : m_listener(std::move(listener)), m_steps(std::move(steps)) {
+    m_step.count = int(m_steps.size());
+}
+
+void ImportProgress::begin(const QString& step) {
+    if (m_started) {
+        m_step.finished = true;
+        tell();
+    }
+    m_started = true;
+    const int i = int(m_steps.indexOf(step));
+    if (i >= 0) m_step.index = i;
+    m_step.name = step;
+    m_step.rows = 0;
+    m_step.finished = false;
+    tell();
+}
+
+void ImportProgress::finish() {
+    if (!m_started || m_step.finished) return;
+    m_step.finished = true;
+    m_locked = true;
+    tell();
+}
+
+void ImportProgress::tell() {
+    if (!m_listener) return;
+    const bool goOn = m_listener(m_step);
+    if (!goOn && !m_locked) throw ImportCancelled();
+}
+
+const QStringList& contactTextColumns() {
+    static const QStringList columns = {
+        QStringLiteral("contact_name"),    QStringLiteral("nick_name"),       QStringLiteral("birthday"),
+        QStringLiteral("sex"),             QStringLiteral("tel"),             QStringLiteral("mobile"),
+        QStringLiteral("email"),           QStringLiteral("home_website"),    QStringLiteral("messenger"),
+        QStringLiteral("company_name"),    QStringLiteral("company_address"), QStringLiteral("company_zip"),
+        QStringLiteral("company_fax"),     QStringLiteral("company_tel"),     QStringLiteral("company_website"),
+        QStringLiteral("department"),      QStringLiteral("office"),          QStringLiteral("duty"),
+        QStringLiteral("work"),            QStringLiteral("hobby"),           QStringLiteral("consort"),
+        QStringLiteral("home_address"),    QStringLiteral("home_zip"),        QStringLiteral("home_fax"),
+        QStringLiteral("home_tel"),        QStringLiteral("remark")};
+    return columns;
+}
+
+void checkLayout(oldfile::OldFile& file, const QList<TableLayout>& layout, const QString& versionText) {
+    const QStringList tables = file.tables();
+    for (const TableLayout& need : layout) {
+        const bool hasTable = std::any_of(tables.begin(), tables.end(), [&](const QString& t) {
+            return t.compare(need.table, Qt::CaseInsensitive) == 0;
+        });
+        if (!hasTable)
+            throw ImportError(ImportError::MissingTable,
+                              QStringLiteral("所选文件不是 %1 版的数据文件：其中没有表 %2。").arg(versionText, need.table));
+        const std::unique_ptr<oldfile::OldTable> t = file.table(need.table);
+        for (const QString& column : need.columns)
+            if (t->fieldIndex(column) < 0)
+                throw ImportError(ImportError::MissingField,
+                                  QStringLiteral("所选文件不是 %1 版的数据文件：表 %2 中没有字段 %3。")
+                                      .arg(versionText, need.table, column));
+    }
+}
+
+ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
+    // An import writes more pages than the connection's cache holds; pages pushed out of the
+    // cache before the commit are encrypted and written twice (file and journal). A larger cache
+    // for the import's length keeps them until the commit writes them once.
+    m_cacheSize = m_conn.scalar(QStringLiteral("PRAGMA cache_size"));
+    m_conn.execute(QStringLiteral("PRAGMA cache_size=-131072"));
+    m_tx = std::make_unique<db::Transaction>(m_conn);
+    modCommonDB::initOrderData(m_conn);
+    modCommonDB::initContactData(m_conn);
+    modCommonDB::initStampData(m_conn);
+    modCommonDB::initClassData(m_conn);
+    modCommonDB::initOtherData(m_conn);
+
+    auto idsOf = [this](const QString& sql, auto& ids) {
+        const db::Recordset rs = m_conn.query(sql);
+        for (int r = 0; r < rs.rowCount(); ++r)
+            ids.insert(rs.value(r, 0).toLongLong());
+    };
+    idsOf(QStringLiteral("SELECT stamp_id FROM tStamp"), m_stampIds);
+    idsOf(QStringLiteral("SELECT quotation_id FROM tQuotation"), m_quotationIds);
+    idsOf(QStringLiteral("SELECT contact_id FROM tContact"), m_contactIds);
+}
+
+// The hasher goes first, so no hash is left running when the transaction rolls back.
+ImportSink::~ImportSink() {
+    m_hasher.reset();
+    m_statements.clear();
+    m_copies.reset();
+    m_tx.reset();
+    try {
+        if (m_cacheSize.isValid() && m_conn.isOpen())
+            m_conn.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_cacheSize.toLongLong()));
+    } catch (const std::exception&) {
+        // Only the cache's size is left larger until the file is next opened.
+    }
+}
+
+db::PreparedStatement& ImportSink::prepared(const QString& sql) {
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.emplace(sql, std::make_unique<db::PreparedStatement>(m_conn, sql)).first;
+    return *it->second;
+}
+
+const QSet<qint64>& ImportSink::codesOf(const QString& table) {
+    const auto it = m_classCodes.constFind(table);
+    if (it != m_classCodes.constEnd()) return *it;
+    QSet<qint64> codes;
+    const db::Recordset rs = m_conn.query(QStringLiteral("SELECT class_code FROM ") + requireClassTable(table));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        codes.insert(rs.value(r, 0).toLongLong());
+    return *m_classCodes.insert(table, codes);
+}
+
+qint64 ImportSink::nextImportant(const QString& table, qint64 parentCode) {
+    const QString sql = QStringLiteral("SELECT MAX(important) FROM ") + requireClassTable(table);
+    const QVariant max = parentCode > -2
+                             ? m_conn.scalar(sql + QStringLiteral(" WHERE parent_class_code=?"), {parentCode})
+                             : m_conn.scalar(sql);
+    return max.isNull() ? 1 : max.toLongLong() + 1;
+}
+
+void ImportSink::mergeClassList(const QString& table, const QList<ClassRow>& oldRows) {
+    const QString& name = requireClassTable(table);
+    QList<ClassRow> rows;
+    for (const ClassRow& row : oldRows)
+        if (row.code >= kFirstUserId) rows << row;
+    if (rows.isEmpty()) return;
+    std::stable_sort(rows.begin(), rows.end(), [](const ClassRow& a, const ClassRow& b) {
+        return a.important != b.important ? a.important < b.important : a.code < b.code;
+    });
+    qint64 position = nextImportant(name, -2);
+    db::PreparedStatement& insert =
+        prepared(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"));
+    for (const ClassRow& row : rows) {
+        insert.execute({row.code, row.name, position++});
+        ++m_counts.classRows;
+    }
+    m_classCodes.remove(name);
+    forgetPlaced();
+}
+
+void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& oldRows) {
+    const QString& name = requireClassTable(table);
+    QHash<qint64, qint64>& oldParent = m_oldParents[name];
+    for (const ClassRow& row : oldRows)
+        oldParent.insert(row.code, row.parent);
+
+    QList<ClassRow> rows;
+    QSet<qint64> imported;
+    for (const ClassRow& row : oldRows)
+        if (row.code >= kFirstUserId) {
+            rows << row;
+            imported.insert(row.code);
+        }
+    if (rows.isEmpty()) return;
+
+    // A user class under a shipped class that the current catalogue no longer has goes to the
+    // nearest ancestor that is there, so that it stays in the tree.
+    const QSet<qint64> current = codesOf(name);
+    for (ClassRow& row : rows) {
+        qint64 parent = row.parent;
+        int guard = 0;
+        while (parent != 0 && !current.contains(parent) && !imported.contains(parent)) {
+            if (!oldParent.contains(parent) || ++guard > oldParent.size()) {
+                parent = 0;
+                break;
+            }
+            parent = oldParent.value(parent);
+        }
+        row.parent = parent;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ClassRow& a, const ClassRow& b) {
+        if (a.parent != b.parent) return a.parent < b.parent;
+        return a.important != b.important ? a.important < b.important : a.code < b.code;
+    });
+
+    db::PreparedStatement& insert = prepared(
+        QStringLiteral("INSERT INTO ") + name +
+        QStringLiteral(" (class_code,class_name,parent_class_code,class_level,has_children,important) "
+                       "VALUES (?,?,?,?,?,?)"));
+    qint64 parent = -2;
+    qint64 position = 0;
+    for (const ClassRow& row : rows) {
+        if (row.parent != parent) {
+            parent = row.parent;
+            position = nextImportant(name, parent);
+        } else {
+            ++position;
+        }
+        // Levels and child counts are recomputed from the rows when the import commits.
+        insert.execute({row.code, row.name, row.parent, row.level, row.hasChildren, position});
+        ++m_counts.classRows;
+    }
+    m_classCodes.remove(name);
+    forgetPlaced();
+}
+
+qint64 ImportSink::existingClass(const QString& table, qint64 code) {
+    const QSet<qint64>& codes = codesOf(table);
+    if (codes.contains(code)) return code;
+    const QHash<qint64, qint64> oldParent = m_oldParents.value(table);
+    qint64 c = code;
+    int guard = 0;
+    while (c != 0 && !codes.contains(c) && oldParent.contains(c) && ++guard <= oldParent.size())
+        c = oldParent.value(c);
+    if (c != 0 && codes.contains(c)) return c;
+    // Nothing above it is there either: the first shipped class at the top.
+    const QVariant top = m_conn.scalar(QStringLiteral("SELECT class_code FROM ") + requireClassTable(table) +
+                                           QStringLiteral(" WHERE parent_class_code=0 AND class_code<? "
+                                                          "ORDER BY important,class_code LIMIT 1"),
+                                       {kFirstUserId});
+    if (!top.isValid())
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("数据文件的 %1 中没有可用的类别，无法放置类别 %2 的记录。").arg(table).arg(code));
+    return top.toLongLong();
+}
+
+qint64 ImportSink::existingReference(const QString& table, qint64 code) {
+    if (codesOf(table).contains(code)) return code;
+    const QVariant first = m_conn.scalar(QStringLiteral("SELECT class_code FROM ") + requireClassTable(table) +
+                                         QStringLiteral(" ORDER BY important,class_code LIMIT 1"));
+    return first.isValid() ? first.toLongLong() : code;
+}
+
+qint64 ImportSink::placed(Reference table, qint64 code) {
+    QHash<qint64, qint64>& placedCodes = m_placed[size_t(table)];
+    const auto it = placedCodes.constFind(code);
+    if (it != placedCodes.constEnd()) return *it;
+    qint64 at = code;
+    switch (table) {
+    case StampClass: at = existingClass(QStringLiteral("tStampClass"), code); break;
+    case ContactClass: at = existingClass(QStringLiteral("tContactClass"), code); break;
+    case UnitClass: at = existingReference(QStringLiteral("tUnitClass"), code); break;
+    case TypeClass: at = existingReference(QStringLiteral("tTypeClass"), code); break;
+    case MoneyClass: at = existingReference(QStringLiteral("tMoneyClass"), code); break;
+    case ReferenceCount: break;
+    }
+    placedCodes.insert(code, at);
+    return at;
+}
+
+void ImportSink::forgetPlaced() {
+    for (QHash<qint64, qint64>& placedCodes : m_placed)
+        placedCodes.clear();
+}
+
+void ImportSink::addUser(const UserRow& user) {
+    if (m_userIds.isEmpty()) {
+        const db::Recordset rs = m_conn.query(QStringLiteral("SELECT user_id FROM tUser"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            m_userIds.insert(rs.text(r, 0).toUpper());
+    }
+    if (user.id.trimmed().isEmpty())
+        throw ImportError(ImportError::BadRow, QStringLiteral("旧版数据文件中有一个没有用户名的用户。"));
+    if (m_userIds.contains(user.id.toUpper()))
+        throw ImportError(ImportError::BadRow, QStringLiteral("用户 %1 已存在于当前数据文件中。").arg(user.id));
+    m_userIds.insert(user.id.toUpper());
+    if (!m_hasher) m_hasher = std::make_unique<PasswordHasher>();
+    m_users.append({user, m_hasher->add(user.password)});
+    ++m_counts.users;
+}
+
+void ImportSink::updateDefaultUser(const UserRow& older) {
+    PendingUser pending{older, -1};
+    if (!older.password.isEmpty()) {
+        if (!m_hasher) m_hasher = std::make_unique<PasswordHasher>();
+        pending.hash = m_hasher->add(older.password);
+    }
+    m_defaultUser = pending;
+}
+
+void ImportSink::writeUsers() {
+    for (const PendingUser& u : m_users)
+        prepared(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"))
+            .execute({u.row.id, m_hasher->take(u.hash), u.row.show ? 1 : 0, u.row.loginTime, text(u.row.owner)});
+    if (!m_defaultUser) return;
+    const UserRow& older = m_defaultUser->row;
+    if (m_defaultUser->hash < 0)
+        prepared(QStringLiteral("UPDATE tUser SET is_show=?,login_time=? WHERE user_id=?"))
+            .execute({older.show ? 1 : 0, older.loginTime, db::kDefaultUserId});
+    else
+        prepared(QStringLiteral("UPDATE tUser SET user_pwd=?,is_show=?,login_time=? WHERE user_id=?"))
+            .execute({m_hasher->take(m_defaultUser->hash), older.show ? 1 : 0, older.loginTime, db::kDefaultUserId});
+}
+
+void ImportSink::addContact(const ContactRow& c) {
+    static const QString sql = QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,") +
+                               contactTextColumns().join(QLatin1Char(',')) + QLatin1Char(',') + kAuditColumns +
+                               QStringLiteral(",pic,pic_ext) VALUES (") +
+                               placeholders(2 + contactTextColumns().size() + 6 + 2) + QLatin1Char(')');
+    if (c.texts.size() != contactTextColumns().size())
+        throw ImportError(ImportError::BadRow, QStringLiteral("联系人 %1 的字段数不对。").arg(c.id));
+    m_values.clear();
+    m_values << c.id << placed(ContactClass, c.classCode);
+    for (const QString& t : c.texts)
+        m_values << text(t);
+    appendAudit(m_values, c.audit);
+    appendPicture(m_values, c.pic, c.picExt);
+    prepared(sql).execute(m_values);
+    m_contactIds.insert(c.id);
+    ++m_counts.contacts;
+}
+
+namespace {
+const QString kStampInsert =
+    QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,publish_date,unit_code,"
+                   "type_code,value_money_code,price_ori,count_new,count_cancel,count_new_init,count_cancel_init,"
+                   "remark,memo,has_scattered,") +
+    kAuditColumns + QStringLiteral(",pic,pic_ext) VALUES (") + placeholders(24) + QLatin1Char(')');
+
+} // namespace
+
+void ImportSink::insertStamp(const StampRow& s) {
+    m_values.clear();
+    m_values << s.id << placed(StampClass, s.classCode) << text(s.code) << text(s.name) << text(s.publishDate)
+             << placed(UnitClass, s.unitCode) << placed(TypeClass, s.typeCode) << placed(MoneyClass, s.moneyCode)
+             << s.priceOri << s.countNew << s.countCancel << s.countNewInit << s.countCancelInit << text(s.remark)
+             << text(s.memo) << s.hasScattered;
+    appendAudit(m_values, s.audit);
+    appendPicture(m_values, s.pic, s.picExt);
+    prepared(kStampInsert).execute(m_values);
+    m_stampIds.insert(s.id);
+}
+
+void ImportSink::addStamp(const StampRow& s) {
+    insertStamp(s);
+    ++m_counts.stamps;
+}
+
+bool ImportSink::keepCatalogueStamp(const StampRow& s) {
+    if (m_stampIds.contains(s.id)) return false;
+    insertStamp(s);
+    m_createdStamps.insert(s.id);
+    ++m_counts.catalogueStampsAdded;
+    return true;
+}
+
+void ImportSink::setHoldings(const Holdings& h) {
+    if (!m_copies) m_copies = std::make_unique<holdings::CopyWriter>(m_conn);
+    if (!m_copies->write(h))
+        throw ImportError(ImportError::BadRow, QStringLiteral("数据文件中没有邮票 %1，无法写入其持有数。").arg(h.stampId));
+    ++m_counts.holdings;
+}
+
+void ImportSink::addQuotationSet(const QuotationSet& set) {
+    prepared(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark,active_status) VALUES (?,?,?,0)"))
+        .execute({set.id, set.date, text(set.remark)});
+    m_quotationIds.insert(set.id);
+    ++m_counts.quotationSets;
+}
+
+void ImportSink::noteCurrentSet(qint64 quotationId) {
+    m_oldCurrentSet = quotationId;
+}
+
+void ImportSink::setPrice(const Price& p) {
+    if (!m_stampIds.contains(p.stampId) || !m_quotationIds.contains(p.quotationId)) {
+        ++m_counts.pricesSkipped;
+        return;
+    }
+    if (p.stampId < kFirstUserId && p.quotationId < kFirstUserId && !m_createdStamps.contains(p.stampId)) {
+        m_counts.prices += prepared(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=?,"
+                                                   "price_market_cancel_ori=? WHERE stamp_id=? AND quotation_id=?"))
+                               .execute({p.mint, p.used, p.stampId, p.quotationId});
+        return;
+    }
+    prepared(QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
+                            "price_market_cancel_ori) VALUES (?,?,?,?)"))
+        .execute({p.stampId, p.quotationId, p.mint, p.used});
+    ++m_counts.prices;
+}
+
+void ImportSink::setPrices(std::vector<Price> prices) {
+    const auto byKey = [](const Price& a, const Price& b) {
+        return a.stampId != b.stampId ? a.stampId < b.stampId : a.quotationId < b.quotationId;
+    };
+    if (!std::is_sorted(prices.begin(), prices.end(), byKey)) std::stable_sort(prices.begin(), prices.end(), byKey);
+    for (const Price& p : prices)
+        setPrice(p);
+}
+
+void ImportSink::addOrder(const Order& o) {
+    if (o.contactId && !m_contactIds.contains(*o.contactId))
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("订单 %1 的联系人 %2 在旧版数据文件中不存在。").arg(o.orderNo).arg(*o.contactId));
+    static const QString sql = QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                              "price_total,price_act,status,remark,") +
+                               kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')');
+    m_values.clear();
+    m_values << o.classCode << (o.contactId ? QVariant(*o.contactId) : QVariant()) << o.orderNo << text(o.orderDate)
+             << o.total << o.act << o.status << text(o.remark);
+    appendAudit(m_values, o.audit);
+    prepared(sql).execute(m_values);
+    m_orderNos.insert(o.orderNo.toUpper());
+    ++m_counts.orders;
+}
+
+void ImportSink::addOrderLine(const OrderLine& l) {
+    // A line without its own id or its order's number was never written so: the page it was read
+    // from is damaged, and saying that helps more than naming an order that never existed.
+    if (l.id == 0 || l.orderNo.trimmed().isEmpty())
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("旧版数据文件已损坏：读出的订单明细没有编号或所属订单。"));
+    if (!m_orderNos.contains(l.orderNo.toUpper()))
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("订单明细 %1 所属的订单 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.orderNo));
+    if (!m_stampIds.contains(l.stampId))
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("订单明细 %1 的邮票 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.stampId));
+    static const QString sql =
+        QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
+                       "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
+        placeholders(12) + QLatin1Char(')');
+    prepared(sql)
+        .execute({l.id, l.orderNo, l.stampId, text(l.stampCode), text(l.stampName), text(l.unitName), l.countNew,
+                  l.priceNew, l.countCancel, l.priceCancel, l.total, text(l.remark)});
+    ++m_counts.orderLines;
+}
+
+void ImportSink::addThemeLink(qint64 stampId, qint64 themeId) {
+    if (!m_stampIds.contains(stampId))
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("主题关联中的邮票 %1 在旧版数据文件中不存在。").arg(stampId));
+    // The reset keeps the shipped links, which a newer file holds as well.
+    m_counts.themeLinks +=
+        prepared(QStringLiteral("INSERT INTO tStampTheme (stamp_id,theme_id) SELECT ?1,?2 WHERE NOT EXISTS "
+                                "(SELECT 1 FROM tStampTheme WHERE stamp_id=?1 AND theme_id=?2)"))
+            .execute({stampId, themeId});
+}
+
+void ImportSink::commit() {
+    writeUsers();
+    for (const QString& table : classTables())
+        modCommonDB::repairClassTree(m_conn, table);
+
+    // Every stamp list reads the current set: exactly one must be current.
+    QVariant chosen;
+    if (m_oldCurrentSet && m_quotationIds.contains(*m_oldCurrentSet)) chosen = *m_oldCurrentSet;
+    if (!chosen.isValid())
+        chosen = m_conn.scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1 "
+                                              "ORDER BY quotation_id LIMIT 1"));
+    if (!chosen.isValid())
+        chosen = m_conn.scalar(QStringLiteral("SELECT min(quotation_id) FROM tQuotation"));
+    if (chosen.isValid() && !chosen.isNull()) {
+        // Cleared first: the data file allows only one current set at any moment.
+        m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status=1 AND quotation_id<>?"),
+                       {chosen});
+        m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=?"), {chosen});
+        // A stamp is listed only with a price row in the current set: imported stamps, created
+        // catalogue stamps and shipped ones the older file priced in other sets get one at 0/0,
+        // as a new set without prices gives every stamp.
+        m_counts.zeroPrices = m_conn.execute(
+            QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
+                           "price_market_cancel_ori) SELECT s.stamp_id,?1,0,0 FROM tStamp s WHERE NOT EXISTS "
+                           "(SELECT 1 FROM tStampQuotation q WHERE q.stamp_id=s.stamp_id AND q.quotation_id=?1) "
+                           "ORDER BY s.stamp_id"),
+            {chosen});
+    }
+
+    m_statements.clear();
+    m_tx->commit();
+    // The data changed in bulk; the planner's figures follow it (outside the transaction, so a
+    // failure here cannot undo the import).
+    try {
+        db::refreshQueryStatistics(m_conn);
+    } catch (const std::exception& e) {
+        // Old figures only make some lists slower until the next login refreshes them.
+        m_statisticsNote = QStringLiteral("（查询统计未能更新：%1）").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+ImportOutcome guardedImport(db::Connection& current, const QString& versionText, const QStringList& steps,
+                            const ImportListener& listener,
+                            const std::function<QString(ImportProgress& progress)>& body) {
+    const QString failed = QStringLiteral("%1 版数据文件导入失败，当前数据未作任何改动。").arg(versionText);
+    if (!current.isOpen()) return {false, false, failed + QStringLiteral("数据文件没有打开。")};
+    if (current.inTransaction()) return {false, false, failed + QStringLiteral("数据文件正在进行另一项修改。")};
+    ImportProgress progress(listener, steps);
+    try {
+        progress.begin(steps.value(0));
+        const QString summary = body(progress);
+        progress.finish();
+        return {true, false, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
+    } catch (const ImportCancelled&) {
+        return {false, true, QStringLiteral("导入已取消，当前数据未作任何改动。")};
+    } catch (const AppError& e) {
+        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + e.systemPart()};
+    } catch (const std::exception& e) {
+        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + QString::fromUtf8(e.what())};
+    }
+}
+
+QString ImportSink::summary() const {
+    const ImportCounts& c = m_counts;
+    QString s = QStringLiteral("用户 %1、类别 %2、联系人 %3、邮票 %4、目录邮票持有记录 %5、行情 %6、价格 %7、订单 %8、订单明细 %9、主题关联 %10")
+                    .arg(c.users)
+                    .arg(c.classRows)
+                    .arg(c.contacts)
+                    .arg(c.stamps)
+                    .arg(c.holdings)
+                    .arg(c.quotationSets)
+                    .arg(c.prices)
+                    .arg(c.orders)
+                    .arg(c.orderLines)
+                    .arg(c.themeLinks);
+    if (c.catalogueStampsAdded > 0)
+        s += QStringLiteral("；补入当前目录没有的目录邮票 %1 枚").arg(c.catalogueStampsAdded);
+    if (c.zeroPrices > 0)
+        s += QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(c.zeroPrices);
+    if (c.pricesSkipped > 0)
+        s += QStringLiteral("；%1 条价格所属的邮票或行情在数据文件中不存在，未导入").arg(c.pricesSkipped);
+    return s + m_statisticsNote;
+}
+
+} // namespace upgrade

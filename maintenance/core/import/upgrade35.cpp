@@ -1,0 +1,699 @@
+#include "maintenance/core/import/upgrade35.h"
+
+#include "app/core/apperror.h"
+#include "app/core/domainfacts.h"
+#include "app/core/errortail.h"
+#include "app/db/connection.h"
+#include "app/db/ids.h"
+#include "maintenance/core/import/codemap35.h"
+#include "maintenance/core/import/importsink.h"
+#include "maintenance/core/import/oldrows.h"
+#include "maintenance/core/oldfile/oldfile.h"
+
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
+namespace upgrade {
+
+namespace {
+
+const QString kContext = QStringLiteral("frmUpgrade.UpgradeFromV35()");
+const QString kDefaultUser = QStringLiteral("Quorvel");
+const QString kBuy = QStringLiteral("1010");
+const QString kSell = QStringLiteral("1020");
+const QString kSaved = QStringLiteral("2010");
+// The walk-in customer the rebuilt orders are booked to.
+constexpr qint64 kWalkInContact = 2;
+
+// A failure found while checking the older file: nothing has been changed yet.
+ImportError refused(const QString& text) {
+    return ImportError(ImportError::BadRow, text);
+}
+
+// Codes and ids: some 3.5 files keep them in number columns.
+QString codeOf(const QVariant& v) {
+    return valueText(v).trimmed();
+}
+
+// Counts are 16-bit in the current file; NULL counts as 0.
+qint64 countOf(const QVariant& v, const QString& what) {
+    if (!v.isValid() || v.isNull()) return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || d != qint64(d) || d < -32768 || d > 32767)
+        throw refused(QStringLiteral("3.5版本数据库中%1的数量“%2”不是有效的数量。").arg(what, valueText(v)));
+    return qint64(d);
+}
+
+double priceOf(const QVariant& v) {
+    return v.isValid() ? v.toDouble() : 0.0;
+}
+
+// --- What is read of the older file --------------------------------------------------------------
+
+struct ClassRow35 {
+    QString code;
+    QString name;
+    QString parent;
+    qint64 level = 1;
+};
+
+struct Stamp35 {
+    QString oldId;
+    QString classCode, unitCode, typeCode, moneyCode;
+    QString stampCode, stampName, publishDate, remark, memo;
+    double priceOri = 0;
+    QString created, updated;
+    QByteArray pic;
+    QString picExt;
+};
+
+struct Price35 {
+    QString stampId;
+    QString quotationId;
+    QVariant priceNew, priceCancel;
+};
+
+struct User35 {
+    QString id;
+    QString password;
+    bool shown = false;
+    QString loginTime;
+};
+
+struct History35 {
+    QString stampId;
+    QString stampCode, stampName;
+    QVariant countNew, priceNew, countCancel, priceCancel;
+    QString remark;
+    QString actDate, actionType, status;
+};
+
+struct File35 {
+    QList<Stamp35> stamps;
+    QList<Price35> prices;
+    QMap<QString, QList<ClassRow35>> userClasses; // per table, in the order the file keeps them
+    QList<User35> users;
+    std::optional<User35> defaultUser;
+    QList<History35> records; // tStampHistory: the dates the orders are rebuilt for
+    QList<History35> history; // vStampHistory: the lines of those orders
+    QHash<QString, QString> unitNameInSet2; // old stamp id -> unit name
+};
+
+// Texts the 3.5 file compared without regard to case, as Jet does.
+bool sameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool ownedByUser(const OldRows& r) {
+    return sameText(codeOf(r.value(QStringLiteral("owner"))), QStringLiteral("U"));
+}
+
+const QStringList kFlatTables = {QStringLiteral("tUnitClass"), QStringLiteral("tMoneyClass"),
+                                 QStringLiteral("tTypeClass")};
+const QString kTreeTable = QStringLiteral("tStampClass");
+
+const QStringList kStampColumns = {
+    QStringLiteral("stamp_id"),     QStringLiteral("stamp_class_code"), QStringLiteral("unit_code"),
+    QStringLiteral("type_code"),    QStringLiteral("value_money_code"), QStringLiteral("stamp_code"),
+    QStringLiteral("stamp_name"),   QStringLiteral("publish_date"),     QStringLiteral("price_ori"),
+    QStringLiteral("remark"),       QStringLiteral("memo"),             QStringLiteral("publish_time"),
+    QStringLiteral("update_time"),  QStringLiteral("pic"),              QStringLiteral("pic_ext")};
+const QStringList kHistoryColumns = {QStringLiteral("stamp_id"),     QStringLiteral("count_new"),
+                                     QStringLiteral("price_new"),    QStringLiteral("count_cancel"),
+                                     QStringLiteral("price_cancel"), QStringLiteral("remark"),
+                                     QStringLiteral("act_date"),     QStringLiteral("action_type_code"),
+                                     QStringLiteral("record_status_code")};
+
+const QStringList kPriceColumns = {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"),
+                                   QStringLiteral("price_market_new_ori"), QStringLiteral("price_market_cancel_ori")};
+const QStringList kUserColumns = {QStringLiteral("user_id"), QStringLiteral("user_pwd"), QStringLiteral("is_show"),
+                                  QStringLiteral("login_time"), QStringLiteral("owner")};
+
+QStringList classColumns35(bool tree) {
+    QStringList columns{QStringLiteral("class_code"), QStringLiteral("class_name"), QStringLiteral("owner")};
+    if (tree) columns << QStringLiteral("parent_class_code") << QStringLiteral("class_level");
+    return columns;
+}
+
+// The base tables a 3.5 file must hold; only the quotation sets are read of tQuotation, but
+// requiring it keeps a file of another layout from passing as a 3.5 file.
+QList<TableLayout> layout35() {
+    QList<TableLayout> layout{{QStringLiteral("tStamp"), kStampColumns}};
+    for (const QString& table : kFlatTables)
+        layout << TableLayout{table, classColumns35(false)};
+    layout << TableLayout{kTreeTable, classColumns35(true)}
+           << TableLayout{QStringLiteral("tQuotation"), {QStringLiteral("quotation_id")}}
+           << TableLayout{QStringLiteral("tStampQuotation"), kPriceColumns}
+           << TableLayout{QStringLiteral("tStampUser"), kUserColumns}
+           << TableLayout{QStringLiteral("tStampHistory"), kHistoryColumns};
+    return layout;
+}
+
+void walk(oldfile::OldFile& file, const QString& table, const QStringList& columns, ImportProgress& progress,
+          const std::function<void(const OldRows&)>& row) {
+    OldRows rows(file, table, columns);
+    while (rows.next()) {
+        progress.row();
+        row(rows);
+    }
+}
+
+History35 historyRow(const OldRows& r) {
+    History35 h;
+    h.stampId = codeOf(r.value(QStringLiteral("stamp_id")));
+    h.countNew = r.value(QStringLiteral("count_new"));
+    h.priceNew = r.value(QStringLiteral("price_new"));
+    h.countCancel = r.value(QStringLiteral("count_cancel"));
+    h.priceCancel = r.value(QStringLiteral("price_cancel"));
+    h.remark = r.text(QStringLiteral("remark"));
+    h.actDate = r.dateText(QStringLiteral("act_date")).trimmed();
+    h.actionType = codeOf(r.value(QStringLiteral("action_type_code")));
+    h.status = codeOf(r.value(QStringLiteral("record_status_code")));
+    return h;
+}
+
+File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
+    checkLayout(file, layout35(), QStringLiteral("3.5"));
+    QSet<QString> tables;
+    for (const QString& t : file.tables())
+        tables.insert(t.toLower());
+    const auto has = [&](const QString& table) { return tables.contains(table.toLower()); };
+    File35 f;
+
+    QHash<QString, int> stampIndex;
+    walk(file, QStringLiteral("tStamp"), kStampColumns, progress, [&](const OldRows& r) {
+        Stamp35 s;
+        s.oldId = codeOf(r.value(QStringLiteral("stamp_id")));
+        s.classCode = codeOf(r.value(QStringLiteral("stamp_class_code")));
+        s.unitCode = codeOf(r.value(QStringLiteral("unit_code")));
+        s.typeCode = codeOf(r.value(QStringLiteral("type_code")));
+        s.moneyCode = codeOf(r.value(QStringLiteral("value_money_code")));
+        s.stampCode = r.text(QStringLiteral("stamp_code"));
+        s.stampName = r.text(QStringLiteral("stamp_name"));
+        s.publishDate = r.dateText(QStringLiteral("publish_date"));
+        s.priceOri = r.real(QStringLiteral("price_ori"));
+        s.remark = r.text(QStringLiteral("remark"));
+        s.memo = r.text(QStringLiteral("memo"));
+        s.created = r.text(QStringLiteral("publish_time"));
+        s.updated = r.text(QStringLiteral("update_time"));
+        s.picExt = r.text(QStringLiteral("pic_ext")).trimmed();
+        s.pic = r.bytes(QStringLiteral("pic"));
+        stampIndex.insert(s.oldId, int(f.stamps.size()));
+        f.stamps << s;
+    });
+
+    QHash<QString, QString> unitNames; // 3.5 unit code -> name
+    for (const QString& table : kFlatTables + QStringList{kTreeTable}) {
+        const bool tree = table == kTreeTable;
+        walk(file, table, classColumns35(tree), progress, [&](const OldRows& r) {
+            const QString code = codeOf(r.value(QStringLiteral("class_code")));
+            const QString name = r.text(QStringLiteral("class_name"));
+            if (table == QLatin1String("tUnitClass")) unitNames.insert(code, name);
+            if (!ownedByUser(r)) return;
+            ClassRow35 c{code, name, QString(), 1};
+            if (tree) {
+                c.parent = codeOf(r.value(QStringLiteral("parent_class_code")));
+                c.level = r.number(QStringLiteral("class_level"));
+            }
+            f.userClasses[table] << c;
+        });
+    }
+
+    QSet<QString> pricedInSet2;
+    walk(file, QStringLiteral("tStampQuotation"), kPriceColumns, progress, [&](const OldRows& r) {
+        Price35 p{codeOf(r.value(QStringLiteral("stamp_id"))), codeOf(r.value(QStringLiteral("quotation_id"))),
+                  r.value(QStringLiteral("price_market_new_ori")), r.value(QStringLiteral("price_market_cancel_ori"))};
+        if (p.quotationId == QLatin1String("0502")) pricedInSet2.insert(p.stampId);
+        f.prices << p;
+    });
+
+    walk(file, QStringLiteral("tStampUser"), kUserColumns, progress, [&](const OldRows& r) {
+        const User35 u{r.text(QStringLiteral("user_id")), r.text(QStringLiteral("user_pwd")),
+                       r.flag(QStringLiteral("is_show")) != 0, r.text(QStringLiteral("login_time"))};
+        // The default user is updated in place, whatever owner it has and however it is written.
+        if (sameText(u.id, kDefaultUser)) {
+            if (!f.defaultUser) f.defaultUser = u;
+        } else if (ownedByUser(r)) {
+            f.users << u;
+        }
+    });
+
+    QList<History35>& base = f.records;
+    walk(file, QStringLiteral("tStampHistory"), kHistoryColumns, progress,
+         [&](const OldRows& r) { base << historyRow(r); });
+
+    if (has(QStringLiteral("vStampHistory"))) {
+        walk(file, QStringLiteral("vStampHistory"),
+             kHistoryColumns + QStringList{QStringLiteral("stamp_code"), QStringLiteral("stamp_name")}, progress,
+             [&](const OldRows& r) {
+                 History35 h = historyRow(r);
+                 h.stampCode = r.text(QStringLiteral("stamp_code"));
+                 h.stampName = r.text(QStringLiteral("stamp_name"));
+                 f.history << h;
+             });
+    } else {
+        for (History35 h : base) {
+            const auto it = stampIndex.constFind(h.stampId);
+            if (it == stampIndex.constEnd()) continue; // the view joins the stamp table
+            h.stampCode = f.stamps[*it].stampCode;
+            h.stampName = f.stamps[*it].stampName;
+            f.history << h;
+        }
+    }
+
+    if (has(QStringLiteral("vStamp"))) {
+        walk(file, QStringLiteral("vStamp"),
+             {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"), QStringLiteral("unit_name")}, progress,
+             [&](const OldRows& r) {
+                 const QString id = codeOf(r.value(QStringLiteral("stamp_id")));
+                 if (codeOf(r.value(QStringLiteral("quotation_id"))) == QLatin1String("0502") &&
+                     !f.unitNameInSet2.contains(id))
+                     f.unitNameInSet2.insert(id, r.text(QStringLiteral("unit_name")));
+             });
+    } else {
+        for (const Stamp35& s : f.stamps)
+            if (pricedInSet2.contains(s.oldId)) f.unitNameInSet2.insert(s.oldId, unitNames.value(s.unitCode));
+    }
+    return f;
+}
+
+// --- What is written to the current file, all of it checked before the first change -------------
+
+struct Line35 {
+    qint64 stampId = 0;
+    const History35* row = nullptr;
+    QString unitName;
+    qint64 countNew = 0, countCancel = 0;
+    double priceNew = 0, priceCancel = 0;
+    double total() const { return double(countNew) * priceNew + double(countCancel) * priceCancel; }
+};
+
+struct Order35 {
+    qint64 orderClass = 0;
+    QString orderNo;
+    QString date;
+    QList<Line35> lines;
+};
+
+struct Plan {
+    QList<QPair<QString, QList<ClassRow>>> classLists; // units, currencies, types
+    QList<ClassRow> classTree;
+    QList<UserRow> users;
+    std::optional<UserRow> defaultUser;
+    QList<StampRow> userStamps;
+    QList<StampRow> catalogueStamps;
+    QList<Holdings> holdings;
+    QList<Price> prices;
+    QList<Order35> orders;
+    bool needWalkInContact = false;
+    int outsideRanges = 0;
+};
+
+QSet<qint64> idsOf(db::Connection& conn, const QString& sql) {
+    QSet<qint64> out;
+    const db::Recordset rs = conn.query(sql);
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out.insert(rs.value(r, 0).toLongLong());
+    return out;
+}
+
+qint64 mapped(const CodeMap35& map, const QString& code, const QString& what, const QString& stamp) {
+    if (const auto c = map.find(code)) return *c;
+    throw refused(QStringLiteral("3.5版本数据库中邮票“%1”的%2代码“%3”在当前数据中没有对应项。").arg(stamp, what, code));
+}
+
+StampRow stampRow(const Stamp35& s, qint64 id) {
+    StampRow r;
+    r.id = id;
+    r.code = s.stampCode;
+    r.name = s.stampName;
+    r.publishDate = s.publishDate;
+    r.priceOri = s.priceOri;
+    r.remark = s.remark;
+    r.memo = s.memo;
+    r.audit.createdAt = s.created;
+    r.audit.updatedAt = s.updated;
+    if (!s.picExt.isEmpty() && !s.pic.isEmpty()) {
+        r.pic = s.pic;
+        r.picExt = s.picExt;
+    }
+    return r;
+}
+
+// Everything the import will write, computed and checked while the current file is still
+// untouched: it reads only rows the data reset keeps (shipped classes, stamps, sets and users).
+Plan plan(db::Connection& current, const File35& f) {
+    Plan p;
+    QMap<QString, CodeMap35> maps{{QStringLiteral("tUnitClass"), unitMap35()},
+                                  {QStringLiteral("tMoneyClass"), moneyMap35()},
+                                  {QStringLiteral("tTypeClass"), typeMap35()},
+                                  {kTreeTable, stampClassMap35()}};
+
+    // Class rows a user added get new codes from 100001 in each table, in the file's order.
+    for (const QString& table : kFlatTables) {
+        QList<ClassRow> rows;
+        qint64 code = modStamp::kFirstUserId - 1;
+        for (const ClassRow35& c : f.userClasses.value(table)) {
+            maps[table].add(c.code, ++code);
+            ClassRow row;
+            row.code = code;
+            row.name = c.name;
+            row.important = rows.size() + 1;
+            rows << row;
+        }
+        p.classLists.append({table, rows});
+    }
+    {
+        // Parents before children, whatever levels the 3.5 rows state; the levels themselves are
+        // computed from the parents when the import commits.
+        QList<ClassRow35> pending = f.userClasses.value(kTreeTable);
+        std::stable_sort(pending.begin(), pending.end(), [](const ClassRow35& a, const ClassRow35& b) {
+            return a.level != b.level ? a.level < b.level : a.code < b.code;
+        });
+        const QSet<qint64> shipped = idsOf(current, QStringLiteral("SELECT class_code FROM tStampClass"));
+        qint64 code = modStamp::kFirstUserId - 1;
+        while (!pending.isEmpty()) {
+            bool progress = false;
+            for (int i = 0; i < pending.size();) {
+                const ClassRow35& c = pending[i];
+                const auto parent = maps[kTreeTable].find(c.parent);
+                if (!parent) {
+                    ++i;
+                    continue;
+                }
+                if (*parent != 0 && *parent < modStamp::kFirstUserId && !shipped.contains(*parent))
+                    throw refused(QStringLiteral("当前数据中缺少邮票分类 %1，无法导入3.5版本的分类“%2”。")
+                                      .arg(*parent)
+                                      .arg(c.name));
+                maps[kTreeTable].add(c.code, ++code);
+                ClassRow row;
+                row.code = code;
+                row.name = c.name;
+                row.parent = *parent;
+                row.important = p.classTree.size() + 1;
+                p.classTree << row;
+                pending.removeAt(i);
+                progress = true;
+            }
+            if (!progress)
+                throw refused(QStringLiteral("3.5版本数据库中邮票分类“%1”的上级分类“%2”无法对应。")
+                                  .arg(pending.first().name, pending.first().parent));
+        }
+    }
+
+    // Stamps: catalogue ids by range arithmetic, the user's from 100001.
+    QStringList ids;
+    for (const Stamp35& s : f.stamps)
+        ids << s.oldId;
+    const StampNumbering35 numbering(ids);
+    p.outsideRanges = int(numbering.outsideRanges().size());
+    for (const QString& id : numbering.outsideRanges())
+        modCommon::logInfo(kContext, QStringLiteral("3.5 stamp id %1 lies in no catalogue range; imported as user stamp %2")
+                                         .arg(id)
+                                         .arg(numbering.find(id)->id));
+    const QSet<qint64> currentStamps = idsOf(current, QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_id<100000"));
+    QHash<QString, qint64> newId;
+    for (const Stamp35& s : f.stamps) {
+        const StampId35 n = *numbering.find(s.oldId);
+        newId.insert(s.oldId, n.id);
+        StampRow row = stampRow(s, n.id);
+        if (n.kind == StampId35::Kind::Catalogue) {
+            if (currentStamps.contains(n.id)) continue;
+            // A catalogue stamp the current file lacks is created from the 3.5 row; a code the
+            // maps miss goes to the nearest shipped row, as for the other versions.
+            row.classCode = maps[kTreeTable].find(s.classCode).value_or(0);
+            row.unitCode = maps[QStringLiteral("tUnitClass")].find(s.unitCode).value_or(0);
+            row.typeCode = maps[QStringLiteral("tTypeClass")].find(s.typeCode).value_or(0);
+            row.moneyCode = maps[QStringLiteral("tMoneyClass")].find(s.moneyCode).value_or(0);
+            p.catalogueStamps << row;
+            continue;
+        }
+        row.classCode = mapped(maps[kTreeTable], s.classCode, QStringLiteral("分类"), s.oldId);
+        row.unitCode = mapped(maps[QStringLiteral("tUnitClass")], s.unitCode, QStringLiteral("单位"), s.oldId);
+        row.typeCode = mapped(maps[QStringLiteral("tTypeClass")], s.typeCode, QStringLiteral("类型"), s.oldId);
+        row.moneyCode = mapped(maps[QStringLiteral("tMoneyClass")], s.moneyCode, QStringLiteral("币种"), s.oldId);
+        p.userStamps << row;
+    }
+    // The shipped reference rows a user stamp names must be there.
+    for (const QString& table : kFlatTables) {
+        const QSet<qint64> have = idsOf(current, QStringLiteral("SELECT class_code FROM ") + table);
+        for (const StampRow& s : p.userStamps) {
+            const qint64 code = table == QLatin1String("tUnitClass")   ? s.unitCode
+                                : table == QLatin1String("tTypeClass") ? s.typeCode
+                                                                       : s.moneyCode;
+            if (code < modStamp::kFirstUserId && !have.contains(code))
+                throw refused(QStringLiteral("当前数据的 %1 中缺少代码 %2，无法导入3.5版本的邮票 %3。")
+                                  .arg(table)
+                                  .arg(code)
+                                  .arg(s.id));
+        }
+    }
+
+    // Users: one the current file keeps after the reset (owned by the system) cannot be
+    // replaced by a user of the older file.
+    QSet<QString> kept;
+    {
+        const db::Recordset rs = current.query(QStringLiteral("SELECT user_id FROM tUser WHERE owner='S'"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            kept.insert(rs.text(r, 0).toLower());
+    }
+    QSet<QString> seenUsers;
+    for (const User35& u : f.users) {
+        if (u.id.trimmed().isEmpty()) throw refused(QStringLiteral("3.5版本数据库中有用户的名称为空。"));
+        if (kept.contains(u.id.toLower()))
+            throw refused(QStringLiteral("3.5版本数据库中的用户“%1”与当前数据中的系统用户同名，无法导入。").arg(u.id));
+        if (seenUsers.contains(u.id.toLower()))
+            throw refused(QStringLiteral("3.5版本数据库中的用户“%1”重复。").arg(u.id));
+        seenUsers.insert(u.id.toLower());
+        p.users << UserRow{u.id, u.password, u.shown, u.loginTime, QStringLiteral("U")};
+    }
+    if (f.defaultUser) {
+        if (!kept.contains(kDefaultUser.toLower()))
+            throw refused(QStringLiteral("当前数据中缺少默认用户 %1。").arg(kDefaultUser));
+        p.defaultUser = UserRow{kDefaultUser, f.defaultUser->password, f.defaultUser->shown,
+                                f.defaultUser->loginTime, QStringLiteral("S")};
+    }
+
+
+    // Prices of the two sets the current catalogue shares with 3.5; the older file's other sets
+    // are not imported (the sink counts them as skipped).
+    const QSet<qint64> sets = idsOf(current, QStringLiteral("SELECT quotation_id FROM tQuotation"));
+    for (const Price35& pr : f.prices) {
+        const qint64 set = pr.quotationId == QLatin1String("0501")   ? 1
+                           : pr.quotationId == QLatin1String("0502") ? 2
+                                                                     : 0;
+        Price price{newId.value(pr.stampId, 0), set, 0, 0};
+        if (set != 0 && newId.contains(pr.stampId)) {
+            if (!sets.contains(set))
+                throw refused(QStringLiteral("当前数据中缺少行情 %1，无法导入3.5版本的行情价格。").arg(set));
+            if (!pr.priceNew.isValid() || !pr.priceCancel.isValid())
+                throw refused(
+                    QStringLiteral("3.5版本数据库中邮票“%1”在行情 %2 中的价格为空。").arg(pr.stampId, pr.quotationId));
+            price.mint = pr.priceNew.toDouble();
+            price.used = pr.priceCancel.toDouble();
+        }
+        p.prices << price;
+    }
+
+    // One purchase and one sale order per date of the saved history records: the dates come from
+    // the records themselves, so a date whose records all name stamps the file lacks still gets
+    // its order (without lines, totals 0); the lines come from the records joined with stamps.
+    static const QRegularExpression dateForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    QHash<qint64, QPair<qint64, qint64>> held; // new stamp id -> mint, used
+    QList<qint64> heldOrder;
+    for (const auto& [kind, orderClass, prefix] : {std::tuple{kBuy, qint64(domain::kOrderPurchase), QStringLiteral("DIDA")},
+                                                   std::tuple{kSell, qint64(domain::kOrderSale), QStringLiteral("XSXK")}}) {
+        QMap<QString, Order35> byDate;
+        const auto orderOf = [&, orderClass = orderClass, prefix = prefix](const QString& date) -> Order35& {
+            if (!dateForm.match(date).hasMatch())
+                throw refused(QStringLiteral("3.5版本数据库中有交易记录的日期“%1”无效。").arg(date));
+            Order35& o = byDate[date];
+            if (o.orderNo.isEmpty()) {
+                o.orderClass = orderClass;
+                o.date = date;
+                o.orderNo = prefix + QLatin1Char('-') + QString(date).remove(QLatin1Char('-')) + QStringLiteral("-0001");
+            }
+            return o;
+        };
+        for (const History35& h : f.records)
+            if (h.status == kSaved && h.actionType == kind) orderOf(h.actDate);
+        for (const History35& h : f.history) {
+            if (h.status != kSaved || h.actionType != kind) continue;
+            Order35& o = orderOf(h.actDate);
+            if (!newId.contains(h.stampId)) continue; // as the view's join drops it
+            Line35 l;
+            l.stampId = newId.value(h.stampId);
+            l.row = &h;
+            l.unitName = f.unitNameInSet2.value(h.stampId);
+            l.countNew = countOf(h.countNew, h.stampId);
+            l.countCancel = countOf(h.countCancel, h.stampId);
+            l.priceNew = priceOf(h.priceNew);
+            l.priceCancel = priceOf(h.priceCancel);
+            o.lines << l;
+            // Holdings: bought less sold over these very lines.
+            if (!held.contains(l.stampId)) heldOrder << l.stampId;
+            auto& hold = held[l.stampId];
+            const qint64 sign = kind == kBuy ? 1 : -1;
+            hold.first += sign * l.countNew;
+            hold.second += sign * l.countCancel;
+        }
+        for (const Order35& o : byDate)
+            p.orders << o;
+    }
+
+    // Holdings of catalogue and user stamps alike. The collection note of a stamp the current
+    // catalogue ships stays empty, as the reset left it.
+    QHash<qint64, const Stamp35*> stampOf;
+    for (const Stamp35& s : f.stamps)
+        stampOf.insert(newId.value(s.oldId), &s);
+    for (const qint64 id : heldOrder) {
+        const auto h = held.value(id);
+        if (h.first <= 0 && h.second <= 0) continue;
+        const Stamp35* stamp = stampOf.value(id);
+        if (h.first < -32768 || h.first > 32767 || h.second < -32768 || h.second > 32767)
+            throw refused(QStringLiteral("3.5版本数据库中邮票“%1”的持有数量超出范围。").arg(stamp ? stamp->oldId : QString()));
+        Holdings hold;
+        hold.stampId = id;
+        hold.countNew = h.first;
+        hold.countCancel = h.second;
+        hold.memo = currentStamps.contains(id) || !stamp ? QStringLiteral("") : stamp->memo;
+        p.holdings << hold;
+    }
+    p.needWalkInContact =
+        !p.orders.isEmpty() &&
+        !current.scalar(QStringLiteral("SELECT 1 FROM tContact WHERE contact_id=?"), {kWalkInContact}).isValid();
+    return p;
+}
+
+const QString kStepOpen = QStringLiteral("打开旧版数据文件");
+const QString kStepRead = QStringLiteral("读取旧版数据文件");
+const QString kStepPlan = QStringLiteral("编号与代码对照");
+const QString kStepReset = QStringLiteral("清除当前数据");
+const QString kStepClasses = QStringLiteral("合并类别");
+const QString kStepUsers = QStringLiteral("导入用户");
+const QString kStepStamps = QStringLiteral("导入邮票");
+const QString kStepHoldings = QStringLiteral("写入持有数");
+const QString kStepPrices = QStringLiteral("导入价格");
+const QString kStepPurchases = QStringLiteral("重建进货单");
+const QString kStepSales = QStringLiteral("重建销售单");
+const QString kStepCommit = QStringLiteral("提交导入");
+
+const QStringList kSteps35 = {kStepOpen,     kStepRead,     kStepPlan,   kStepReset,     kStepClasses, kStepUsers,
+                              kStepStamps,   kStepHoldings, kStepPrices, kStepPurchases, kStepSales,   kStepCommit};
+
+void write(ImportSink& sink, const Plan& p, const QDateTime& importTime, ImportProgress& progress) {
+    progress.begin(kStepClasses);
+    for (const auto& [table, rows] : p.classLists)
+        sink.mergeClassList(table, rows);
+    sink.mergeClassTree(kTreeTable, p.classTree);
+    progress.begin(kStepUsers);
+    for (const UserRow& u : p.users) {
+        progress.row();
+        sink.addUser(u);
+    }
+    if (p.defaultUser) sink.updateDefaultUser(*p.defaultUser);
+    progress.begin(kStepStamps);
+    for (const StampRow& s : p.catalogueStamps) {
+        progress.row();
+        sink.keepCatalogueStamp(s);
+    }
+    for (const StampRow& s : p.userStamps) {
+        progress.row();
+        sink.addStamp(s);
+    }
+    progress.begin(kStepHoldings);
+    for (const Holdings& h : p.holdings) {
+        progress.row();
+        sink.setHoldings(h);
+    }
+    progress.begin(kStepPrices);
+    for (const Price& pr : p.prices) {
+        progress.row();
+        sink.setPrice(pr);
+    }
+
+    if (p.needWalkInContact) {
+        ContactRow walkIn;
+        walkIn.id = kWalkInContact;
+        walkIn.texts = QStringList(contactTextColumns().size(), QStringLiteral(""));
+        walkIn.texts[contactTextColumns().indexOf(QStringLiteral("contact_name"))] = QStringLiteral("散客");
+        sink.addContact(walkIn);
+    }
+    const QString created = importTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    qint64 lineId = 0;
+    progress.begin(kStepPurchases);
+    for (const Order35& o : p.orders) {
+        if (o.orderClass != domain::kOrderPurchase && progress.current() == kStepPurchases) progress.begin(kStepSales);
+        progress.row();
+        Order order;
+        order.classCode = o.orderClass;
+        order.contactId = kWalkInContact;
+        order.orderNo = o.orderNo;
+        order.orderDate = o.date;
+        for (const Line35& l : o.lines)
+            order.total += l.total();
+        order.act = order.total;
+        order.status = QString::fromLatin1(domain::kStatusSaved);
+        order.remark = QStringLiteral("");
+        order.audit.createdBy = kDefaultUser;
+        order.audit.createdAt = created;
+        sink.addOrder(order);
+        for (const Line35& l : o.lines) {
+            OrderLine line;
+            line.id = ++lineId;
+            line.orderNo = o.orderNo;
+            line.stampId = l.stampId;
+            line.stampCode = l.row->stampCode;
+            line.stampName = l.row->stampName;
+            line.unitName = l.unitName;
+            line.countNew = l.countNew;
+            line.priceNew = l.priceNew;
+            line.countCancel = l.countCancel;
+            line.priceCancel = l.priceCancel;
+            line.total = l.total();
+            line.remark = l.row->remark;
+            progress.row();
+            sink.addOrderLine(line);
+        }
+    }
+}
+
+} // namespace
+
+ImportOutcome importV35(db::Connection& current, const QString& oldPath, const QDateTime& importTime,
+                        const ImportListener& listener) {
+    const ImportOutcome outcome = guardedImport(current, QStringLiteral("3.5"), kSteps35, listener,
+                                                [&](ImportProgress& progress) {
+        std::unique_ptr<oldfile::OldFile> file = oldfile::openOldFile(oldPath, oldfile::OldFormat::V35);
+        progress.begin(kStepRead);
+        const File35 f = readFile(*file, progress);
+        file.reset();
+        progress.begin(kStepPlan);
+        const Plan p = plan(current, f);
+        progress.begin(kStepReset);
+        ImportSink sink(current);
+        write(sink, p, importTime, progress);
+        if (progress.current() == kStepPurchases) progress.begin(kStepSales);
+        progress.begin(kStepCommit);
+        progress.lock();
+        sink.commit();
+        QString summary = sink.summary();
+        if (p.outsideRanges > 0)
+            summary += QStringLiteral("；%1 枚邮票的编号不在目录范围内，已作为用户邮票导入（见日志）").arg(p.outsideRanges);
+        return summary;
+    });
+    if (!outcome.ok) modCommon::logInfo(kContext, outcome.message);
+    return outcome;
+}
+
+ImportOutcome UpgradeFromV35(db::Connection& current, const QString& oldPath) {
+    return importV35(current, oldPath, QDateTime::currentDateTime());
+}
+
+} // namespace upgrade

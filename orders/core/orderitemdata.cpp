@@ -1,0 +1,389 @@
+#include "orders/core/orderitemdata.h"
+
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/connection.h"
+#include "app/db/dberror.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+constexpr int kErrRowCount = 3197; // a write that did not change exactly the one row it names
+constexpr int kUniqueConstraint = 19;
+
+// Money is compared to the cent, as the boxes show it.
+bool sameMoney(double a, double b) {
+    return std::llround(a * 100.0) == std::llround(b * 100.0);
+}
+
+QString dateCodeOf(const QString& date) {
+    return modCommon::dateToCode(date);
+}
+
+void requireOneRow(int changed, const QString& what) {
+    if (changed != 1)
+        throw AppError(kErrRowCount, QStringLiteral("%1更新了%2行(应为1行)").arg(what).arg(changed));
+}
+
+OrderLine lineFromRow(const db::Recordset& rs, int r) {
+    auto col = [&rs](const char* name) { return rs.fieldIndex(QLatin1String(name)); };
+    OrderLine l;
+    l.id = rs.value(r, col("id")).toLongLong();
+    l.stampId = rs.value(r, col("stamp_id")).toLongLong();
+    l.stampCode = rs.text(r, col("stamp_code"));
+    l.stampName = rs.text(r, col("stamp_name"));
+    l.unitName = rs.text(r, col("unit_name"));
+    l.countNew = rs.value(r, col("count_new")).toLongLong();
+    l.priceNew = rs.value(r, col("price_new")).toDouble();
+    l.countCancel = rs.value(r, col("count_cancel")).toLongLong();
+    l.priceCancel = rs.value(r, col("price_cancel")).toDouble();
+    l.remark = rs.text(r, col("remark"));
+    return l;
+}
+
+QList<OrderLine> readLines(db::Connection& conn, const QString& orderNo) {
+    const db::Recordset rs = conn.query(
+        QStringLiteral("SELECT * FROM tOrderWare WHERE order_no = ? ORDER BY id"), {orderNo});
+    QList<OrderLine> lines;
+    lines.reserve(rs.rowCount());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        lines.append(lineFromRow(rs, r));
+    return lines;
+}
+
+QList<modOrder::LineCounts> countsOf(const QList<OrderLine>& lines) {
+    QList<modOrder::LineCounts> counts;
+    counts.reserve(lines.size());
+    for (const OrderLine& l : lines)
+        counts.append({l.stampId, l.countNew, l.countCancel});
+    return counts;
+}
+
+} // namespace
+
+bool OrderLine::operator==(const OrderLine& o) const {
+    return id == o.id && stampId == o.stampId && stampCode == o.stampCode && stampName == o.stampName
+           && unitName == o.unitName && countNew == o.countNew && priceNew == o.priceNew
+           && countCancel == o.countCancel && priceCancel == o.priceCancel && remark == o.remark;
+}
+
+// --- Starting -------------------------------------------------------------------------------------
+
+OrderCheck OrderItemData::reserve(db::Connection& conn, const QString& date) {
+    const QString prefix = modOrder::getOrderNoPrefix(m_orderClass);
+    if (prefix.isEmpty())
+        return OrderCheck::failed(QStringLiteral("未知的单据类别(%1)!").arg(m_orderClass), OrderField::OrderNo);
+    // A number taken between reading the highest and inserting (another program on the same
+    // file) fails the key; the next reading then sees it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QString refusal;
+        const QString no = modOrder::checkOrderNameExist(conn, prefix, dateCodeOf(date), &refusal);
+        if (no.isEmpty()) return OrderCheck::failed(refusal, OrderField::Date);
+        try {
+            conn.execute(QStringLiteral("INSERT INTO tOrder (order_class_code, order_no, order_date, status) "
+                                        "VALUES (?, ?, ?, ?)"),
+                         {m_orderClass, no, date, QString::fromLatin1(modOrder::kStatusPlaceholder)});
+            m_orderNo = no;
+            m_orderDate = date;
+            m_status = QString::fromLatin1(modOrder::kStatusPlaceholder);
+            return {};
+        } catch (const db::DbError& e) {
+            if (e.number() == kUniqueConstraint && attempt < 2) continue;
+            modCommon::logError(QStringLiteral("frmOrderItem.createOrder()"), e);
+            return OrderCheck::error(modCommon::errorText(e));
+        }
+    }
+    return OrderCheck::failed(QStringLiteral("不能取得单号!"), OrderField::OrderNo);
+}
+
+OrderCheck OrderItemData::startNew(db::Connection& conn, const QString& date) {
+    m_orderNo.clear();
+    m_orderDate = date;
+    m_status = QString::fromLatin1(modOrder::kStatusPlaceholder);
+    m_contactId = 0;
+    m_contactName.clear();
+    m_remark.clear();
+    m_priceAct = 0;
+    m_actTyped = false;
+    m_lines.clear();
+    m_stored.clear();
+    m_loaded = Loaded();
+    return reserve(conn, date);
+}
+
+OrderCheck OrderItemData::startCopy(db::Connection& conn, const QString& sourceNo) {
+    OrderItemData source(m_orderClass);
+    try {
+        if (!source.load(conn, sourceNo))
+            return OrderCheck::failed(QStringLiteral("找不到单据!"), OrderField::None);
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmOrderItem.setItemCopy()"), e);
+        return OrderCheck::error(modCommon::errorText(e));
+    }
+    const QString keptRemark = m_remark;
+    OrderCheck started = startNew(conn, source.orderDate());
+    m_remark = keptRemark;
+    if (!started.ok) return started;
+    m_contactId = source.contactId();
+    m_contactName = source.contactName();
+    m_lines = source.lines();
+    for (OrderLine& l : m_lines)
+        l.id = 0;
+    m_actTyped = source.isActTyped();
+    m_priceAct = source.priceAct();
+    return {};
+}
+
+void OrderItemData::readHeader(const db::Recordset& rs) {
+    auto text = [&rs](const char* name) { return rs.text(0, rs.fieldIndex(QLatin1String(name))); };
+    auto value = [&rs](const char* name) { return rs.value(0, rs.fieldIndex(QLatin1String(name))); };
+    m_orderClass = qint32(value("order_class_code").toLongLong());
+    m_orderNo = text("order_no");
+    m_orderDate = text("order_date");
+    m_status = text("status");
+    m_contactId = value("contact_id").toLongLong();
+    m_contactName = text("contact_name");
+    m_remark = text("remark");
+    m_priceAct = value("price_act").toDouble();
+}
+
+bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
+    const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM vOrder WHERE order_no = ?"), {orderNo});
+    if (rs.rowCount() == 0) return false;
+    readHeader(rs);
+    m_lines = readLines(conn, m_orderNo);
+    m_stored = m_lines;
+    const double storedTotal = rs.value(0, rs.fieldIndex(QStringLiteral("price_total"))).toDouble();
+    // An amount that differs from the total was typed by the user; it stays as typed.
+    m_actTyped = !sameMoney(m_priceAct, storedTotal) || !sameMoney(storedTotal, priceTotal());
+    remember();
+    return true;
+}
+
+OrderCheck OrderItemData::changeDate(db::Connection& conn, const QString& date) {
+    if (date == m_orderDate) return {};
+    if (!isNew())
+        return OrderCheck::failed(QStringLiteral("已保存的单据不能修改日期!"), OrderField::Date);
+    QString refusal;
+    const QString no = modOrder::checkOrderNameExist(conn, modOrder::getOrderNoPrefix(m_orderClass),
+                                                     dateCodeOf(date), &refusal);
+    if (no.isEmpty()) return OrderCheck::failed(refusal, OrderField::Date);
+    try {
+        if (m_orderNo.isEmpty()) {
+            // The placeholder could not be made before; make it now.
+            return reserve(conn, date);
+        }
+        const int changed = conn.execute(
+            QStringLiteral("UPDATE tOrder SET order_no = ?, order_date = ? WHERE order_no = ? AND status = ?"),
+            {no, date, m_orderNo, QString::fromLatin1(modOrder::kStatusPlaceholder)});
+        if (changed != 1)
+            return OrderCheck::failed(QStringLiteral("找不到单据[%1]的预留单号，请取消后重新新建!").arg(m_orderNo),
+                                      OrderField::Date);
+        m_orderNo = no;
+        m_orderDate = date;
+        return {};
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmOrderItem.txtOrderDate_Validate()"), e);
+        return OrderCheck::error(modCommon::errorText(e));
+    }
+}
+
+bool OrderItemData::dropPlaceholder(db::Connection& conn) {
+    if (!isNew() || m_orderNo.isEmpty()) return true;
+    return modOrder::deleteOrder(conn, m_orderNo);
+}
+
+// --- Header ---------------------------------------------------------------------------------------
+
+void OrderItemData::setContact(qint64 id, const QString& name) {
+    m_contactId = id;
+    m_contactName = name;
+}
+
+double OrderItemData::priceTotal() const {
+    double sum = 0;
+    for (const OrderLine& l : m_lines)
+        sum += l.total();
+    return sum;
+}
+
+void OrderItemData::setPriceAct(double amount) {
+    m_priceAct = amount;
+    m_actTyped = true;
+}
+
+// --- Lines ----------------------------------------------------------------------------------------
+
+std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, qint64 chosenId, const QString& typedName) {
+    const QString select = QStringLiteral(
+        "SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
+        "(SELECT class_name FROM tUnitClass u WHERE u.class_code = s.unit_code) AS unit_name "
+        "FROM tStamp s WHERE ");
+    db::Recordset rs;
+    if (chosenId > 0)
+        rs = conn.query(select + QStringLiteral("s.stamp_id = ?"), {chosenId});
+    else if (!typedName.isEmpty())
+        rs = conn.query(select + QStringLiteral("s.stamp_name = ? COLLATE BINARY LIMIT 2"), {typedName});
+    if (rs.rowCount() != 1) return std::nullopt;
+    return StampRef{rs.value(0, 0).toLongLong(), rs.text(0, 1), rs.text(0, 2), rs.text(0, 3)};
+}
+
+OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line) {
+    try {
+        if (line.stampId <= 0
+            || !conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id = ?"), {line.stampId}).isValid())
+            return OrderCheck::failed(QStringLiteral("输入的邮品不存在，请重新输入!"), OrderField::StampName);
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmOrderItem.WareAdd()"), e);
+        return OrderCheck::error(modCommon::errorText(e));
+    }
+    if (line.priceNew < 0) return OrderCheck::failed(QStringLiteral("单价不能小于零!"), OrderField::PriceNew);
+    if (line.countNew < 0) return OrderCheck::failed(QStringLiteral("数量不能小于零!"), OrderField::CountNew);
+    if (line.priceCancel < 0) return OrderCheck::failed(QStringLiteral("单价不能小于零!"), OrderField::PriceCancel);
+    if (line.countCancel < 0) return OrderCheck::failed(QStringLiteral("数量不能小于零!"), OrderField::CountCancel);
+    if (line.priceNew > 0 && line.countNew == 0)
+        return OrderCheck::failed(QStringLiteral("请输入新票数量!"), OrderField::CountNew);
+    if (line.priceCancel > 0 && line.countCancel == 0)
+        return OrderCheck::failed(QStringLiteral("请输入盖销票单价或数量!"), OrderField::PriceCancel);
+    if (line.countNew + line.countCancel == 0)
+        return OrderCheck::failed(QStringLiteral("请输入新票或盖销票的数量!"), OrderField::CountNew);
+    return {};
+}
+
+bool OrderItemData::setLineValues(int row, qint64 countNew, double priceNew, qint64 countCancel, double priceCancel) {
+    if (row < 0 || row >= m_lines.size()) return false;
+    if (countNew < 0 || priceNew < 0 || countCancel < 0 || priceCancel < 0) return false;
+    OrderLine& l = m_lines[row];
+    l.countNew = countNew;
+    l.priceNew = priceNew;
+    l.countCancel = countCancel;
+    l.priceCancel = priceCancel;
+    return true;
+}
+
+void OrderItemData::removeLine(int row) {
+    if (row >= 0 && row < m_lines.size()) m_lines.removeAt(row);
+}
+
+// --- Saving ---------------------------------------------------------------------------------------
+
+OrderCheck OrderItemData::checkItem() const {
+    static const QRegularExpression fullDate(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!fullDate.match(m_orderDate).hasMatch())
+        return OrderCheck::failed(QStringLiteral("请输入日期!"), OrderField::Date);
+    if (m_orderNo.isEmpty()) return OrderCheck::failed(QStringLiteral("请输入单号!"), OrderField::OrderNo);
+    if (m_contactId <= 0 || m_contactName.isEmpty())
+        return OrderCheck::failed(QStringLiteral("请输入联系人!"), OrderField::Contact);
+    if (m_lines.isEmpty()) return OrderCheck::failed(QStringLiteral("请输入单据明细!"), OrderField::Lines);
+    for (const OrderLine& l : m_lines)
+        if (l.countNew < 0 || l.countCancel < 0 || l.priceNew < 0 || l.priceCancel < 0)
+            return OrderCheck::failed(QStringLiteral("单据明细[%1]的单价和数量不能小于零!").arg(l.stampName),
+                                      OrderField::Lines);
+    if (priceAct() < 0) return OrderCheck::failed(QStringLiteral("实付金额不能小于零!"), OrderField::None);
+    return {};
+}
+
+bool OrderItemData::isHeaderChanged() const {
+    if (isNew()) return true;
+    return m_contactId != m_loaded.contactId || !sameMoney(priceTotal(), m_loaded.priceTotal)
+           || !sameMoney(priceAct(), m_loaded.priceAct) || m_remark != m_loaded.remark;
+}
+
+QList<qint64> OrderItemData::stampsMoved() const {
+    QList<qint64> ids;
+    for (const modOrder::StampDiff& d : modOrder::getOrderWareDiff(countsOf(m_stored), countsOf(m_lines)))
+        if (!d.isZero()) ids.append(d.stampId);
+    return ids;
+}
+
+void OrderItemData::remember() {
+    m_loaded.contactId = m_contactId;
+    m_loaded.priceTotal = priceTotal();
+    m_loaded.priceAct = priceAct();
+    m_loaded.remark = m_remark;
+}
+
+OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, const QDateTime& now) {
+    const OrderCheck checked = checkItem();
+    if (!checked.ok) return checked;
+    QList<holdings::Delta> deltas;
+    if (!orderHoldings::deltasForSave(m_orderClass, modOrder::getOrderWareDiff(countsOf(m_stored), countsOf(m_lines)),
+                                 &deltas))
+        return OrderCheck::failed(QStringLiteral("未知的单据类别(%1)，不能保存!").arg(m_orderClass), OrderField::None);
+
+    const bool wasNew = isNew();
+    const bool headerChanged = isHeaderChanged();
+    QList<qint64> newIds;
+    try {
+        db::Transaction tx(conn);
+        const holdings::Result moved = holdings::apply(conn, deltas);
+        if (!moved.ok) return OrderCheck::failed(moved.message, OrderField::Lines);
+
+        // Lines: the stored ones that are gone, then the edited and the new ones.
+        QSet<qint64> kept;
+        for (const OrderLine& l : m_lines)
+            if (l.id > 0) kept.insert(l.id);
+        for (const OrderLine& s : m_stored)
+            if (!kept.contains(s.id))
+                requireOneRow(conn.execute(QStringLiteral("DELETE FROM tOrderWare WHERE id = ? AND order_no = ?"),
+                                           {s.id, m_orderNo}),
+                              QStringLiteral("单据明细"));
+        QHash<qint64, const OrderLine*> stored;
+        for (const OrderLine& s : m_stored)
+            stored.insert(s.id, &s);
+        newIds.reserve(m_lines.size());
+        for (int row = 0; row < m_lines.size(); ++row) {
+            const OrderLine& l = m_lines[row];
+            newIds.append(l.id);
+            if (l.id == 0) {
+                conn.execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, "
+                                            "unit_name, count_new, price_new, count_cancel, price_cancel, "
+                                            "price_total, remark) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                             {m_orderNo, l.stampId, l.stampCode, l.stampName, l.unitName, l.countNew, l.priceNew,
+                              l.countCancel, l.priceCancel, l.total(), l.remark});
+                newIds.back() = conn.lastInsertId();
+                continue;
+            }
+            const OrderLine* before = stored.value(l.id);
+            if (before && *before == l) continue;
+            requireOneRow(conn.execute(QStringLiteral("UPDATE tOrderWare SET stamp_id = ?, stamp_code = ?, "
+                                                      "stamp_name = ?, unit_name = ?, count_new = ?, price_new = ?, "
+                                                      "count_cancel = ?, price_cancel = ?, price_total = ?, remark = ? "
+                                                      "WHERE id = ? AND order_no = ?"),
+                                       {l.stampId, l.stampCode, l.stampName, l.unitName, l.countNew, l.priceNew,
+                                        l.countCancel, l.priceCancel, l.total(), l.remark, l.id, m_orderNo}),
+                          QStringLiteral("单据明细"));
+        }
+
+        // The header, last: the status it is expected in keeps a save from being applied twice.
+        if (wasNew || headerChanged) {
+            const QString audit = wasNew ? QStringLiteral("created_by = ?, created_date_time = ?")
+                                         : QStringLiteral("last_updated_by = ?, last_updated_date_time = ?");
+            requireOneRow(
+                conn.execute(QStringLiteral("UPDATE tOrder SET contact_id = ?, price_total = ?, price_act = ?, "
+                                            "remark = ?, status = ?, ")
+                                 + audit + QStringLiteral(" WHERE order_no = ? AND status = ?"),
+                             {m_contactId, priceTotal(), priceAct(), m_remark,
+                              QString::fromLatin1(modOrder::kStatusSaved), userId, modCommon::formatDateTime(now),
+                              m_orderNo, m_status}),
+                QStringLiteral("单据[%1]").arg(m_orderNo));
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmOrderItem.ItemSave()"), e);
+        return OrderCheck::error(modCommon::errorText(e));
+    }
+
+    for (int i = 0; i < m_lines.size(); ++i)
+        m_lines[i].id = newIds.at(i);
+    m_stored = m_lines;
+    m_status = QString::fromLatin1(modOrder::kStatusSaved);
+    remember();
+    return {};
+}

@@ -1,0 +1,159 @@
+// One order as the order window edits it, without widgets: the header (class, number, date,
+// contact, amounts, remark), its lines, the reservation and renumbering of a new order's number,
+// the checks, and the save that moves the holdings, writes the lines and the header in one
+// transaction.
+//
+// The lines live here, not in the data file, until a save commits: the model keeps the lines as
+// the file holds them (`storedLines`) apart from the lines being edited, and takes the edited ones
+// as stored only after the commit. A save that failed and is tried again thus applies the
+// holdings exactly once and writes every line.
+#pragma once
+
+#include "orders/core/orderholdings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace db {
+class Connection;
+class Recordset;
+}
+
+struct OrderLine {
+    qint64 id = 0; // the line's tOrderWare id; 0 until a save has stored it
+    qint64 stampId = 0;
+    QString stampCode; // copies of the stamp's as the line was entered
+    QString stampName;
+    QString unitName;
+    qint64 countNew = 0;
+    double priceNew = 0;
+    qint64 countCancel = 0;
+    double priceCancel = 0;
+    QString remark;
+
+    double total() const { return priceNew * double(countNew) + priceCancel * double(countCancel); }
+    bool operator==(const OrderLine& o) const;
+    bool operator!=(const OrderLine& o) const { return !(*this == o); }
+};
+
+// A stamp as the lines name it.
+struct StampRef {
+    qint64 stampId = 0;
+    QString stampCode;
+    QString stampName;
+    QString unitName;
+};
+
+// Which box a refusal points at.
+enum class OrderField { None, Date, OrderNo, Contact, StampName, PriceNew, CountNew, PriceCancel, CountCancel, Lines };
+
+struct OrderCheck {
+    bool ok = true;
+    QString message;
+    OrderField field = OrderField::None;
+    // A failure of the data file (shown in the error window) rather than a refusal (a warning).
+    bool dbFailure = false;
+    static OrderCheck failed(const QString& text, OrderField f) { return OrderCheck{false, text, f, false}; }
+    static OrderCheck error(const QString& text) { return OrderCheck{false, text, OrderField::None, true}; }
+};
+
+class OrderItemData {
+public:
+    explicit OrderItemData(qint32 orderClass = 0) : m_orderClass(orderClass) {}
+
+    // --- Starting ------------------------------------------------------------------------------
+    // A new order dated `date` ("yyyy-mm-dd"): reserves the day's next number with a placeholder
+    // row ("0101"). Without a number nothing is inserted and the refusal says why.
+    OrderCheck startNew(db::Connection& conn, const QString& date);
+    // A new order as a copy of `sourceNo`: its date, contact, amounts and lines (as new lines), a
+    // new number of that date, a placeholder, and the remark left as it is.
+    OrderCheck startCopy(db::Connection& conn, const QString& sourceNo);
+    // A stored order with its lines; false when there is no such order.
+    bool load(db::Connection& conn, const QString& orderNo);
+    // Moves the placeholder to the next number of another date; the number and the date stay as
+    // they were when that fails.
+    OrderCheck changeDate(db::Connection& conn, const QString& date);
+    // Drops the placeholder of a new order left without saving (a saved order is never touched).
+    bool dropPlaceholder(db::Connection& conn);
+
+    // --- Header ----------------------------------------------------------------------------------
+    qint32 orderClass() const { return m_orderClass; }
+    const QString& orderNo() const { return m_orderNo; }
+    const QString& orderDate() const { return m_orderDate; }
+    // True while the order is a new one (its row a placeholder).
+    bool isNew() const { return m_status == QLatin1String(modOrder::kStatusPlaceholder); }
+    const QString& status() const { return m_status; }
+    qint64 contactId() const { return m_contactId; }
+    const QString& contactName() const { return m_contactName; }
+    void setContact(qint64 id, const QString& name);
+    void clearContact() { setContact(0, QString()); }
+    const QString& remark() const { return m_remark; }
+    void setRemark(const QString& remark) { m_remark = remark; }
+
+    // The sum of the line totals.
+    double priceTotal() const;
+    // The actual amount follows the total until the user types one.
+    double priceAct() const { return m_actTyped ? m_priceAct : priceTotal(); }
+    bool isActTyped() const { return m_actTyped; }
+    void setPriceAct(double amount);
+
+    // --- Lines -----------------------------------------------------------------------------------
+    const QList<OrderLine>& lines() const { return m_lines; }
+    const QList<OrderLine>& storedLines() const { return m_stored; }
+    // Checks a line as typed in the input band; the stamp must be one that exists.
+    static OrderCheck checkLine(db::Connection& conn, const OrderLine& line);
+    // Adds a line that passed checkLine.
+    void addLine(const OrderLine& line) { m_lines.append(line); }
+    // Prices and counts of a line corrected in the grid; false for a value below 0.
+    bool setLineValues(int row, qint64 countNew, double priceNew, qint64 countCancel, double priceCancel);
+    void removeLine(int row);
+
+    // The stamp a line names: the chosen id when it exists, else the one stamp whose name is
+    // exactly the typed text; nothing otherwise.
+    static std::optional<StampRef> resolveStamp(db::Connection& conn, qint64 chosenId, const QString& typedName);
+
+    // --- Saving ----------------------------------------------------------------------------------
+    // The header checks before a save, in the order the window shows them.
+    OrderCheck checkItem() const;
+    // Whether the header differs from what was loaded or last saved (always true for a new order).
+    bool isHeaderChanged() const;
+    // Whether the lines differ from the stored ones (a swapped stamp with equal totals counts).
+    bool isLinesChanged() const { return m_lines != m_stored; }
+    bool isChanged() const { return isHeaderChanged() || isLinesChanged(); }
+    // The stamps whose holdings the next save moves.
+    QList<qint64> stampsMoved() const;
+
+    // Saves in one transaction: the holdings by the per-stamp difference between the stored and
+    // the edited lines, then the lines (insert, update, delete), then the header, which must
+    // change exactly one row. A refusal or failure leaves the data file and this model as they
+    // were (failures logged under "frmOrderItem.ItemSave()"); after a commit the edited lines are
+    // the stored ones.
+    OrderCheck save(db::Connection& conn, const QString& userId, const QDateTime& now = QDateTime::currentDateTime());
+
+private:
+    OrderCheck reserve(db::Connection& conn, const QString& date);
+    void readHeader(const db::Recordset& rs);
+    void remember();
+
+    qint32 m_orderClass = 0;
+    QString m_orderNo;
+    QString m_orderDate;
+    QString m_status;
+    qint64 m_contactId = 0;
+    QString m_contactName;
+    QString m_remark;
+    double m_priceAct = 0;
+    bool m_actTyped = false;
+    QList<OrderLine> m_lines;
+    QList<OrderLine> m_stored;
+
+    // The header as loaded or last saved, for isHeaderChanged.
+    struct Loaded {
+        qint64 contactId = 0;
+        double priceTotal = 0;
+        double priceAct = 0;
+        QString remark;
+    } m_loaded;
+};

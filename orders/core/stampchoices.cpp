@@ -1,0 +1,236 @@
+#include "orders/core/stampchoices.h"
+
+#include "app/core/apperror.h"
+#include "app/db/connection.h"
+
+#include <cstring>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Ends the code and the name in both blocks. No UTF-8 text holds this byte, so no typed text can
+// match across two texts.
+constexpr char kEnd = char(0xFF);
+
+const char* const kColumns = "SELECT stamp_id, stamp_code, stamp_name, unit_code FROM tStamp ";
+
+void putUtf8(QByteArray& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Appends text as UTF-8 to plain (when given) and its case-folded form to folded, one character
+// at a time: QString::toCaseFolded folds each character alone too, so both give the same bytes,
+// without a QString and two byte arrays made per text.
+void appendText(QByteArray* plain, QByteArray& folded, QStringView text) {
+    const qsizetype n = text.size();
+    const QChar* p = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i].unicode();
+        if (c < 0x80) {
+            if (plain) *plain += char(c);
+            folded += char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), p[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        if (plain) putUtf8(*plain, c);
+        putUtf8(folded, QChar::toCaseFolded(c));
+    }
+    if (plain) *plain += kEnd;
+    folded += kEnd;
+}
+
+// The first place at or after from where key (not empty) starts, or end. The block of a large
+// catalogue is tens of megabytes and every keystroke reads all of it, so candidates are found 16
+// bytes at a time by the key's first and last byte together (rare as a pair even where each byte
+// is common, as in Chinese), and only those are compared whole.
+const char* findKey(const char* from, const char* end, const QByteArray& key) {
+    const size_t n = size_t(key.size());
+    const char* k = key.constData();
+    if (size_t(end - from) < n) return end;
+    if (n == 1) {
+        const void* at = std::memchr(from, k[0], size_t(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    }
+    const char* p = from;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(k[0]);
+    const __m128i last = _mm_set1_epi8(k[n - 1]);
+    for (; p + n - 1 + 16 <= end; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(p + bit + 1, k + 1, n - 2) == 0) return p + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    const void* at = memmem(p, size_t(end - p), k, n);
+    return at ? static_cast<const char*>(at) : end;
+}
+
+} // namespace
+
+QByteArray StampChoices::foldedUtf8(const QString& text) {
+    QByteArray folded;
+    folded.reserve(text.size() * 3 + 1);
+    appendText(nullptr, folded, text);
+    folded.chop(1);
+    return folded;
+}
+
+void StampChoices::load(db::Connection& conn) {
+    restart();
+    while (readMore(conn, std::numeric_limits<int>::max())) {
+    }
+}
+
+void StampChoices::restart() {
+    m_stage = Stage::Start;
+    m_lastCode = QVariant();
+    m_lastId = 0;
+    m_ids = {};
+    m_units = {};
+    m_textStart = {0};
+    m_foldedStart = {0};
+    m_text = QByteArray();
+    m_folded = QByteArray();
+    m_unitNames = QStringList();
+    m_unitOf.clear();
+}
+
+bool StampChoices::readMore(db::Connection& conn, int maxRows) {
+    maxRows = std::max(1, maxRows);
+    if (m_stage == Stage::Start) {
+        // The units are few: read once and named per stamp by index, rather than joined per row.
+        const db::Recordset units = conn.query(QStringLiteral("SELECT class_code, class_name FROM tUnitClass"));
+        QStringList names{QString()};
+        QHash<qint64, quint32> unitOf;
+        for (int r = 0; r < units.rowCount(); ++r) {
+            const QString name = units.text(r, 1);
+            qsizetype index = names.indexOf(name);
+            if (index < 0) {
+                index = names.size();
+                names.append(name);
+            }
+            unitOf.insert(units.value(r, 0).toLongLong(), quint32(index));
+        }
+        m_unitNames.swap(names);
+        m_unitOf.swap(unitOf);
+        m_stage = Stage::NoCode;
+    }
+    if (m_stage == Stage::NoCode) {
+        // Rarely any: all in one step.
+        const db::Recordset rs = conn.query(QString::fromLatin1(kColumns)
+                                            + QStringLiteral("WHERE stamp_code IS NULL ORDER BY stamp_id"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            append(rs.value(r, 0).toLongLong(), QString(), rs.text(r, 2), rs.value(r, 3).toLongLong());
+        m_stage = Stage::Coded;
+        return true;
+    }
+    if (m_stage == Stage::Complete) return false;
+    // The code index holds (code, id) in this order, so each step seeks to where the last ended.
+    const db::Recordset rs =
+        m_lastCode.isValid()
+            ? conn.query(QString::fromLatin1(kColumns)
+                             + QStringLiteral("WHERE stamp_code >= ?1 AND (stamp_code, stamp_id) > (?1, ?2) "
+                                              "ORDER BY stamp_code, stamp_id LIMIT ?3"),
+                         {m_lastCode, m_lastId, maxRows})
+            : conn.query(QString::fromLatin1(kColumns)
+                             + QStringLiteral("WHERE stamp_code IS NOT NULL ORDER BY stamp_code, stamp_id LIMIT ?1"),
+                         {maxRows});
+    const int rows = rs.rowCount();
+    m_ids.reserve(m_ids.size() + size_t(rows));
+    m_units.reserve(m_units.size() + size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        append(rs.value(r, 0).toLongLong(), rs.text(r, 1), rs.text(r, 2), rs.value(r, 3).toLongLong());
+    if (rows > 0) {
+        m_lastCode = rs.value(rows - 1, 1);
+        m_lastId = rs.value(rows - 1, 0).toLongLong();
+    }
+    if (rows < maxRows) {
+        m_stage = Stage::Complete;
+        m_text.squeeze();
+        m_folded.squeeze();
+        m_ids.shrink_to_fit();
+        m_units.shrink_to_fit();
+        m_textStart.shrink_to_fit();
+        m_foldedStart.shrink_to_fit();
+        return false;
+    }
+    return true;
+}
+
+void StampChoices::append(qint64 id, const QString& code, const QString& name, qint64 unitCode) {
+    appendText(&m_text, m_folded, code);
+    appendText(&m_text, m_folded, name);
+    // The offsets are 32 bits: 4 GB of names is beyond any catalogue, but refused, not wrapped.
+    if (quint64(m_text.size()) > std::numeric_limits<quint32>::max()
+        || quint64(m_folded.size()) > std::numeric_limits<quint32>::max()) {
+        m_text.truncate(qsizetype(m_textStart.back()));
+        m_folded.truncate(qsizetype(m_foldedStart.back()));
+        throw AppError(7, QStringLiteral("The stamp names are too long to be listed."));
+    }
+    m_ids.push_back(id);
+    m_units.push_back(m_unitOf.value(unitCode, 0));
+    m_textStart.push_back(quint32(m_text.size()));
+    m_foldedStart.push_back(quint32(m_folded.size()));
+}
+
+StampRef StampChoices::at(int row) const {
+    const size_t r = size_t(row);
+    const char* begin = m_text.constData() + m_textStart[r];
+    const char* codeEnd = static_cast<const char*>(std::memchr(begin, kEnd, m_textStart[r + 1] - m_textStart[r]));
+    const char* nameEnd = m_text.constData() + m_textStart[r + 1] - 1;
+    return StampRef{m_ids[r], QString::fromUtf8(begin, codeEnd - begin),
+                    QString::fromUtf8(codeEnd + 1, nameEnd - codeEnd - 1), m_unitNames.value(qsizetype(m_units[r]))};
+}
+
+size_t StampChoices::heldBytes() const {
+    size_t bytes = m_ids.capacity() * sizeof(qint64) + m_units.capacity() * sizeof(quint32)
+                   + (m_textStart.capacity() + m_foldedStart.capacity()) * sizeof(quint32)
+                   + size_t(m_text.capacity() + m_folded.capacity());
+    for (const QString& name : m_unitNames)
+        bytes += size_t(name.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
+std::vector<int> StampChoices::filter(const QString& text) const {
+    std::vector<int> hits;
+    if (text.isEmpty()) return hits;
+    const QByteArray key = foldedUtf8(text);
+    const char* const block = m_folded.constData();
+    const char* const end = block + m_folded.size();
+    const char* from = block;
+    size_t row = 0;
+    while ((from = findKey(from, end, key)) < end) {
+        const quint32 at = quint32(from - block);
+        // The rows are in block order, so the row of each match lies at or after the last one.
+        while (m_foldedStart[row + 1] <= at)
+            ++row;
+        hits.push_back(int(row));
+        from = block + m_foldedStart[row + 1];
+    }
+    return hits;
+}

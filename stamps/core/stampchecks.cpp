@@ -1,0 +1,42 @@
+#include "stamps/core/stampchecks.h"
+
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
+#include "classes/core/modclass.h"
+
+namespace modStamp {
+
+bool CheckStampCode(const QString& code) {
+    return modCommonDB::existsOr(false, QStringLiteral("modStamp.CheckStampCode()"), [&] {
+        return SqlText(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_code=?"), {code});
+    });
+}
+
+bool checkStampInOrder(const QString& stampId) {
+    return modCommonDB::existsOr(true, QStringLiteral("modStamp.checkStampInOrder()"), [&] {
+        return SqlText(QStringLiteral("SELECT 1 FROM tOrderWare WHERE stamp_id=?"),
+                       {modCommon::toWholeNumber(stampId)});
+    });
+}
+
+bool checkClassInOrder(const QString& classCodeList) {
+    return modCommonDB::existsOr(true, QStringLiteral("modStamp.checkClassInOrder()"), [&] {
+        // Parsed and written back, so only numbers reach the statement.
+        const QString list = modClass::joinCodeList(modClass::parseCodeList(classCodeList));
+        return SqlText(QStringLiteral("SELECT 1 FROM vOrderWare WHERE stamp_class_code IN (") + list +
+                       QLatin1Char(')'));
+    });
+}
+
+modClass::DeleteResult deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode) {
+    const modClass::SubtreeGuard traded = [](const QList<qint64>& subtree) {
+        return checkClassInOrder(modClass::joinCodeList(subtree)) ? modClass::DeleteVerdict::InUse
+                                                                  : modClass::DeleteVerdict::Allowed;
+    };
+    return modClass::deleteClass(QStringLiteral("tStampClass"), array, classCode, parentCode, traded,
+                                 QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
+}
+
+} // namespace modStamp

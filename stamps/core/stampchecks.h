@@ -1,0 +1,34 @@
+// Questions the stamp catalogue asks the data file before it changes data: is a stamp code in
+// use, was a stamp ever traded, was any stamp of a set of classes ever traded. Each runs one
+// read-only query on the shared connection and writes nothing; what to do with the answer is the
+// caller's.
+//
+// Order lines of cancelled orders count as trades too, so a stamp or class that was ever traded
+// stays in use. A usage check that cannot get its answer (closed connection, malformed input)
+// logs the failure and answers "in use": answering "free" would let a traded stamp or class be
+// deleted.
+#pragma once
+
+#include "app/core/columnsettings.h"
+#include "classes/core/modclass.h"
+
+#include <QString>
+
+namespace modStamp {
+
+// True when a stamp has exactly this code (as the data file compares codes: without regard to
+// case; no trimming). On failure: logged under "modStamp.CheckStampCode()", false.
+bool CheckStampCode(const QString& code);
+// True when an order line names the stamp (id as text). On failure, a text that is not a whole
+// number among them: logged under "modStamp.checkStampInOrder()", true.
+bool checkStampInOrder(const QString& stampId);
+// True when an order line names a stamp of any class in the list (codes joined by ","). On
+// failure, an empty or malformed list among them: logged under "modStamp.checkClassInOrder()",
+// true.
+bool checkClassInOrder(const QString& classCodeList);
+
+// Deletes a stamp class with its subtree and its stamps (modClass::deleteClass): refused when
+// a stamp of the subtree was ever traded, with the warning "此类别下的邮品有交易记录，不能删除!".
+modClass::DeleteResult deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode);
+
+} // namespace modStamp

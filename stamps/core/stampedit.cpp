@@ -1,0 +1,257 @@
+#include "stamps/core/stampedit.h"
+
+#include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
+#include "app/core/modcommon.h"
+#include "app/db/ids.h"
+#include "app/db/modcommondb.h"
+#include "app/db/moduser.h"
+#include "classes/core/modclass.h"
+#include "stamps/core/modquotation.h"
+#include "stamps/core/stampchecks.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+#include <QVariantMap>
+
+using modCommonDB::gConn;
+
+namespace stampEdit {
+
+namespace {
+
+const QString kNoCurrentSet =
+    QStringLiteral("尚未设定当前行情，新邮品无法保存！\r\n\r\n"
+                   "请先在“行情管理”中新建一个行情，或选定一个行情作为当前行情。");
+const QString kStampGone = QStringLiteral("记录不存在！");
+const QString kStampTraded = QStringLiteral("该邮品有交易单据记录，不能删除!");
+const QString kNoPictureToExport = QStringLiteral("暂无图片可导出！");
+
+Check refuse(const QString& text, Focus focus) {
+    return {focus, text, QString()};
+}
+
+// A price box's text that a save can store: a number not below 0.
+bool validPrice(const QString& text, double* number = nullptr) {
+    double d = 0;
+    if (!modCommon::readTypedNumber(text, &d) || d < 0) return false;
+    if (number) *number = d;
+    return true;
+}
+
+double priceOf(const QString& text) {
+    double d = 0;
+    if (!validPrice(text, &d)) throw AppError::typeMismatch();
+    return d;
+}
+
+// The stamp row's columns from stamp_class_code to memo.
+QVariantMap rowValues(const StampInput& in) {
+    const StampFields& f = in.fields;
+    QVariantMap v;
+    v.insert(QStringLiteral("stamp_class_code"), modCommon::toWholeNumber(f.classCode));
+    v.insert(QStringLiteral("stamp_code"), f.stampCode.trimmed());
+    v.insert(QStringLiteral("stamp_name"), f.stampName.trimmed());
+    v.insert(QStringLiteral("publish_date"), f.publishDate);
+    v.insert(QStringLiteral("unit_code"), modCommon::toWholeNumber(f.unitCode));
+    v.insert(QStringLiteral("type_code"), modCommon::toWholeNumber(f.typeCode));
+    v.insert(QStringLiteral("value_money_code"), modCommon::toWholeNumber(f.valueMoneyCode));
+    v.insert(QStringLiteral("price_ori"), priceOf(in.priceOriText));
+    v.insert(QStringLiteral("remark"), f.remark);
+    v.insert(QStringLiteral("has_scattered"), f.hasScattered != 0 ? 1 : 0);
+    v.insert(QStringLiteral("memo"), f.memo);
+    return v;
+}
+
+void putPicture(QVariantMap& v, const PictureState& p) {
+    if (p.present && !p.bytes.isEmpty() && p.ext.size() == 3) {
+        v.insert(QStringLiteral("pic"), p.bytes);
+        v.insert(QStringLiteral("pic_ext"), p.ext);
+    } else {
+        v.insert(QStringLiteral("pic"), QVariant(QMetaType::fromType<QByteArray>()));
+        v.insert(QStringLiteral("pic_ext"), QString());
+    }
+}
+
+QString now() {
+    return modCommon::formatDateTime(QDateTime::currentDateTime());
+}
+
+// The links the ticks ask for; none without a tick array.
+ThemeChanges linkChanges(const StampInput& in, bool newStamp) {
+    if (!in.themes) return {};
+    const XArray none(0, 3);
+    return themeChanges(*in.themes, in.themesLoaded ? *in.themesLoaded : none, newStamp);
+}
+
+void writeLinks(const QString& stampId, const ThemeChanges& changes) {
+    for (qint64 theme : changes.link)
+        modQuotation::createStampTheme(stampId, QString::number(theme));
+    for (qint64 theme : changes.unlink)
+        modQuotation::deleteStampTheme(stampId, QString::number(theme));
+}
+
+} // namespace
+
+Check checkInput(const StampInput& in) {
+    const clsLangChs& lang = gLang();
+    if (in.className.trimmed().isEmpty()) return refuse(lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class);
+    // Blanks alone are no code and no name: the save would store them empty.
+    const QString code = in.fields.stampCode.trimmed();
+    if (code.isEmpty()) return refuse(lang.ERR_STAMP_CODE_BLANK, Focus::StampCode);
+    const bool testCode = in.actionMode == kModeNew ||
+                          (in.actionMode == kModeModify && code != in.stampCodeLoaded.trimmed());
+    if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(code))
+        return {Focus::StampCode, QString(), lang.Q_STAMP_CODE_EXIST};
+    if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
+    if (!validPrice(in.priceOriText)) return refuse(lang.ERR_PRICE_ORI_INVALID, Focus::PriceOri);
+    if (!validPrice(in.priceMarketNewText)) return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketNew);
+    if (!validPrice(in.priceMarketCancelText))
+        return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketCancel);
+    return {};
+}
+
+ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool newStamp) {
+    ThemeChanges changes;
+    for (int r = 0; r < ticks.rowCount(); ++r) {
+        const bool ticked = ticks.value(r, 0).toLongLong() != 0;
+        const qint64 theme = ticks.value(r, 1).toLongLong();
+        if (newStamp) {
+            if (ticked) changes.link.append(theme);
+            continue;
+        }
+        // The arrays are built from the same theme list; a row the copy lacks counts as unticked.
+        const bool wasTicked = r < ticksLoaded.rowCount() && ticksLoaded.value(r, 0).toLongLong() != 0;
+        if (ticked && !wasTicked) changes.link.append(theme);
+        if (!ticked && wasTicked) changes.unlink.append(theme);
+    }
+    return changes;
+}
+
+SaveResult saveStamp(const StampInput& in) {
+    SaveResult result;
+    result.stampId = in.stampId;
+    const bool isNew = in.actionMode == kModeNew;
+    if (isNew && !modQuotation::hasCurrQuotation()) {
+        // No list could ever show a stamp without a price row in the current set.
+        result.warning = kNoCurrentSet;
+        return result;
+    }
+    static_cast<Check&>(result) = checkInput(in);
+    if (result.focus != Focus::None) return result;
+
+    if (!isNew && in.actionMode != kModeModify) {
+        // Nothing to write: an idle pane saves successfully.
+        result.saved = true;
+        return result;
+    }
+
+    db::Connection& conn = gConn();
+    db::Transaction tx(conn);
+    if (isNew) {
+        const qint32 id = modStamp::getNewId(conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"));
+        if (id == -1) {
+            result.warning = modStamp::idLimitText();
+            return result;
+        }
+        if (id <= 0) throw AppError(3021, QStringLiteral("No stamp id could be allocated."));
+        const QString stampId = QString::number(id);
+        QVariantMap row = rowValues(in);
+        row.insert(QStringLiteral("stamp_id"), id);
+        if (in.picture.present) putPicture(row, in.picture);
+        row.insert(QStringLiteral("created_by"), gAppInfo().UserId);
+        row.insert(QStringLiteral("created_date_time"), now());
+        conn.insertRow(QStringLiteral("tStamp"), row);
+        modQuotation::createStampQuotation(stampId, gCurrQuotationId, priceOf(in.priceMarketNewText),
+                                           priceOf(in.priceMarketCancelText));
+        writeLinks(stampId, linkChanges(in, true));
+        tx.commit();
+        result.saved = result.written = true;
+        result.stampId = stampId;
+        return result;
+    }
+
+    // A stamp deleted since the dialog opened leaves the pane without an id.
+    if (in.stampId.trimmed().isEmpty()) {
+        result.warning = kStampGone;
+        return result;
+    }
+    const qint64 stamp = modCommon::toWholeNumber(in.stampId);
+    const bool rowChanged = in.fieldsChanged || in.picture.changed;
+    const ThemeChanges themes = linkChanges(in, false);
+    const bool anything = rowChanged || in.pricesChanged || !themes.link.isEmpty() || !themes.unlink.isEmpty();
+    if (anything && !conn.scalar(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_id=?"), {stamp}).isValid()) {
+        result.warning = kStampGone;
+        return result;
+    }
+    if (rowChanged) {
+        QVariantMap row;
+        if (in.fieldsChanged) row = rowValues(in);
+        if (in.picture.changed) putPicture(row, in.picture);
+        row.insert(QStringLiteral("last_updated_by"), gAppInfo().UserId);
+        row.insert(QStringLiteral("last_updated_date_time"), now());
+        conn.updateRow(QStringLiteral("tStamp"), QStringLiteral("stamp_id"), stamp, row);
+    }
+    if (in.pricesChanged) {
+        const double mint = priceOf(in.priceMarketNewText), used = priceOf(in.priceMarketCancelText);
+        if (modClass::checkStampQuotationExist(in.stampId, gCurrQuotationId))
+            modQuotation::updateStampQuotation(in.stampId, gCurrQuotationId, mint, used);
+        else
+            modQuotation::createStampQuotation(in.stampId, gCurrQuotationId, mint, used);
+    }
+    writeLinks(in.stampId, themes);
+    tx.commit();
+    result.saved = true;
+    result.written = in.fieldsChanged || in.pricesChanged;
+    return result;
+}
+
+// --- Pictures ----------------------------------------------------------------------------------
+
+QString exportFileName(const QString& stampCode, const QString& stampName, const QString& ext) {
+    auto clean = [](QString part) {
+        for (QChar& c : part) {
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('*') ||
+                c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
+                c == QLatin1Char('|') || c.unicode() < 0x20)
+                c = QLatin1Char('_');
+        }
+        while (part.contains(QStringLiteral(".."))) part.replace(QStringLiteral(".."), QStringLiteral("_"));
+        return part.trimmed();
+    };
+    QString base = clean(stampCode) + QLatin1Char('-') + clean(stampName);
+    // A leading dot would hide the file.
+    while (base.startsWith(QLatin1Char('.'))) base[0] = QLatin1Char('_');
+    return base + QLatin1Char('.') + clean(ext);
+}
+
+PictureExport exportPicture(const QString& folder, const QString& stampCode, const QString& stampName,
+                            const PictureState& picture) {
+    if (!modUser::isAdminUser()) return {QString(), QStringLiteral("只有系统管理员才能导出图片！")};
+    if (!picture.present || picture.bytes.isEmpty()) return {QString(), kNoPictureToExport};
+    const QString path = QDir(folder).filePath(exportFileName(stampCode, stampName, picture.ext));
+    QSaveFile file(path);
+    const bool written = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) &&
+                         file.write(picture.bytes) == picture.bytes.size() && file.commit();
+    if (!written) return {QString(), QStringLiteral("图片导出失败：\r\n\r\n") + QDir::toNativeSeparators(path)};
+    return {path, QStringLiteral("图片已成功导出到：\r\n\r\n") + QDir::toNativeSeparators(path)};
+}
+
+// --- Delete ------------------------------------------------------------------------------------
+
+QString deleteRefusal(const QString& stampId) {
+    if (!modQuotation::canDeleteInfo(modCommon::toWholeNumber(stampId))) return gLang().ERR_CANT_DELETE_SYSINFO;
+    if (modStamp::checkStampInOrder(stampId)) return kStampTraded;
+    return QString();
+}
+
+void deleteStamp(const QString& stampId) {
+    const qint64 stamp = modCommon::toWholeNumber(stampId);
+    db::Transaction tx(gConn());
+    gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {stamp});
+    tx.commit();
+}
+
+} // namespace stampEdit

@@ -1,0 +1,237 @@
+#include "stamps/core/stampitemdata.h"
+
+#include "app/core/apperror.h"
+#include "app/core/modcommon.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/modcommondb.h"
+#include "app/db/sqltext.h"
+#include "classes/core/modclass.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+using modCommonDB::gConn;
+
+namespace stampItem {
+
+namespace {
+
+bool isEmptyId(const QString& id) {
+    return id.trimmed().isEmpty();
+}
+
+[[noreturn]] void throwMissingField() {
+    throw AppError(3265,
+                   QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                  "name or ordinal."));
+}
+
+QString textOf(const db::Recordset& rs, const char* field) {
+    return rs.field(QString::fromLatin1(field)).toString();
+}
+
+QVariant required(const db::Recordset& rs, const char* field) {
+    const QVariant v = rs.field(QString::fromLatin1(field));
+    if (!v.isValid() || v.isNull()) throw AppError::invalidUseOfNull();
+    return v;
+}
+
+QString codeOf(const db::Recordset& rs, const char* field) {
+    return required(rs, field).toString();
+}
+
+double numberOf(const db::Recordset& rs, const char* field) {
+    bool ok = false;
+    const double d = required(rs, field).toDouble(&ok);
+    if (!ok) throw AppError::typeMismatch();
+    return d;
+}
+
+qint16 countOf(const db::Recordset& rs, const char* field) {
+    const double d = numberOf(rs, field);
+    if (d < domain::kCountMin || d > domain::kCountMax)
+        throw AppError::overflow();
+    return static_cast<qint16>(d);
+}
+
+QString selectList(const XArray& columns) {
+    return modXArrayDB::checkedFieldList(columns);
+}
+
+} // namespace
+
+std::optional<StampRecord> loadStamp(const QString& stampId, const QString& quotationId) {
+    const qint64 stamp = modCommon::toWholeNumber(stampId);
+    // Without a current set no stamp has prices to show with; that is no stamp, not a failure.
+    if (isEmptyId(quotationId)) return std::nullopt;
+    db::Recordset rs =
+        gConn().query(QStringLiteral("SELECT * FROM vStamp WHERE quotation_id=? AND stamp_id=?"),
+                      {modCommon::toWholeNumber(quotationId), stamp});
+    if (rs.isEOF()) return std::nullopt;
+    rs.moveFirst();
+
+    StampRecord s;
+    s.classCode = textOf(rs, "stamp_class_code");
+    s.stampId = codeOf(rs, "stamp_id");
+    s.stampCode = textOf(rs, "stamp_code");
+    s.stampName = textOf(rs, "stamp_name");
+    s.publishDate = textOf(rs, "publish_date");
+    s.unitCode = codeOf(rs, "unit_code");
+    s.typeCode = codeOf(rs, "type_code");
+    s.valueMoneyCode = codeOf(rs, "value_money_code");
+    s.remark = textOf(rs, "remark");
+    s.hasScattered = countOf(rs, "has_scattered");
+    s.memo = textOf(rs, "memo");
+    s.priceOri = numberOf(rs, "price_ori");
+    s.countNewInit = countOf(rs, "count_new_init");
+    s.countCancelInit = countOf(rs, "count_cancel_init");
+    s.countNew = countOf(rs, "count_new");
+    s.countCancel = countOf(rs, "count_cancel");
+    s.priceMarketNew = numberOf(rs, "price_market_new");
+    s.priceMarketCancel = numberOf(rs, "price_market_cancel");
+    s.priceMarketSum = numberOf(rs, "price_market_sum");
+    s.picExt = textOf(rs, "pic_ext");
+    if (s.hasPicture()) s.pic = rs.field(QStringLiteral("pic")).toByteArray();
+    return s;
+}
+
+XArrayPtr makeThemeArray(const XArray& themes) {
+    auto array = std::make_shared<XArray>(themes.rowCount(), 3);
+    for (int r = 0; r < themes.rowCount(); ++r) {
+        array->setValue(r, 0, 0);
+        array->setValue(r, 1, themes.value(r, modClass::kClassCode));
+        array->setValue(r, 2, themes.value(r, modClass::kClassName));
+    }
+    return array;
+}
+
+QSet<qint64> stampThemeIds(const QString& stampId) {
+    QSet<qint64> ids;
+    if (isEmptyId(stampId)) return ids;
+    const db::Recordset rs = gConn().query(
+        QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?"), {modCommon::toWholeNumber(stampId)});
+    for (int r = 0; r < rs.rowCount(); ++r)
+        ids.insert(rs.value(r, 0).toLongLong());
+    return ids;
+}
+
+void tickThemes(XArray& themeArray, const QSet<qint64>& linked) {
+    for (int r = 0; r < themeArray.rowCount(); ++r)
+        themeArray.setValue(r, 0, linked.contains(themeArray.value(r, 1).toLongLong()) ? 1 : 0);
+}
+
+std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, const QString& stampId) {
+    const QString head = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vOrderWare");
+    if (isEmptyId(stampId))
+        return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
+    return std::make_shared<db::Recordset>(
+        gConn().query(head + QStringLiteral(" WHERE stamp_id=? AND status<>? ORDER BY order_no DESC"),
+                      {modCommon::toWholeNumber(stampId), kOrderCancelled}));
+}
+
+QString quotationDateKey(const QString& dateText) {
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    QStringList runs;
+    for (auto it = digits.globalMatch(dateText); it.hasNext();)
+        runs.append(it.next().captured());
+    // A compact code stands for year, month and day in one run.
+    if (runs.size() == 1 && (runs[0].size() == 6 || runs[0].size() == 8)) {
+        const QString code = runs[0];
+        runs = {code.left(4), code.mid(4, 2)};
+        if (code.size() == 8) runs.append(code.mid(6, 2));
+    }
+    if (runs.isEmpty() || runs[0].size() != 4) return QStringLiteral("0") + dateText;
+    QString key = QStringLiteral("1") + runs[0];
+    // Month and day: one or two digits each; whatever follows them is no part of the date.
+    for (int i = 1; i < runs.size() && i < 3; ++i) {
+        if (runs[i].size() > 2) break;
+        key += QLatin1Char('-') + runs[i].rightJustified(2, QLatin1Char('0'));
+    }
+    return key;
+}
+
+bool quotationDateLess(const QString& a, const QString& b) {
+    const QString ka = quotationDateKey(a), kb = quotationDateKey(b);
+    if (ka != kb) return ka < kb;
+    return a < b;
+}
+
+std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, const QString& stampId) {
+    const QString head =
+        QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vStampQuotation");
+    if (isEmptyId(stampId))
+        return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
+    const qint64 stamp = modCommon::toWholeNumber(stampId);
+
+    // The dates are free text, so the order of the sets is worked out here, by the dates they
+    // spell, and handed to the query as an explicit position per set.
+    struct Set {
+        qint64 id;
+        QString date;
+    };
+    std::vector<Set> sets;
+    {
+        const db::Recordset rs = gConn().query(
+            QStringLiteral("SELECT quotation_id,quotation_date FROM vStampQuotation WHERE stamp_id=?"),
+            {stamp});
+        for (int r = 0; r < rs.rowCount(); ++r)
+            sets.push_back({rs.value(r, 0).toLongLong(), rs.text(r, 1)});
+    }
+    std::sort(sets.begin(), sets.end(), [](const Set& a, const Set& b) {
+        if (quotationDateLess(b.date, a.date)) return true; // newest first
+        if (quotationDateLess(a.date, b.date)) return false;
+        return a.id > b.id;
+    });
+
+    QString order = QStringLiteral(" ORDER BY CASE quotation_id");
+    QVariantList params{stamp};
+    for (size_t i = 0; i < sets.size(); ++i) {
+        order += QStringLiteral(" WHEN ? THEN ") + QString::number(i);
+        params.append(sets[i].id);
+    }
+    order +=
+        QStringLiteral(" ELSE ") + QString::number(sets.size()) + QStringLiteral(" END,quotation_id DESC");
+    if (sets.empty()) order = QStringLiteral(" ORDER BY quotation_id DESC");
+    return std::make_shared<db::Recordset>(
+        gConn().query(head + QStringLiteral(" WHERE stamp_id=?") + order, params));
+}
+
+ChartPoints chartPoints(db::Recordset& quotations) {
+    ChartPoints points;
+    const int rows = quotations.rowCount();
+    if (rows == 0) return points;
+    const int date = quotations.fieldIndex(QStringLiteral("quotation_date"));
+    const int mint = quotations.fieldIndex(QStringLiteral("price_market_new_ori"));
+    const int used = quotations.fieldIndex(QStringLiteral("price_market_cancel_ori"));
+    if (date < 0 || mint < 0 || used < 0) throwMissingField();
+    for (int r = rows - 1; r >= 0; --r) {
+        points.labels.append(quotations.text(r, date));
+        points.mint.append(quotations.value(r, mint).toDouble());
+        points.used.append(quotations.value(r, used).toDouble());
+    }
+    return points;
+}
+
+XArrayPtr makeStatArray(const Holdings& h) {
+    auto a = emptyStatArray();
+    a->setValue(0, 0, QStringLiteral("期初库存"));
+    a->setValue(0, 1, h.countNewInit);
+    a->setValue(0, 2, h.countCancelInit);
+    // Two 16-bit counts can sum past 16 bits; the sum is shown, not refused.
+    a->setValue(0, 3, qint32(h.countNewInit) + qint32(h.countCancelInit));
+    a->setValue(1, 0, QStringLiteral("收藏数量"));
+    a->setValue(1, 1, h.countNew);
+    a->setValue(1, 2, h.countCancel);
+    a->setValue(1, 3, qint32(h.countNew) + qint32(h.countCancel));
+    a->setValue(2, 0, QStringLiteral("收藏市值"));
+    a->setValue(2, 1, modCommon::formatMoney(double(h.countNew) * h.priceMarketNew));
+    a->setValue(2, 2, modCommon::formatMoney(double(h.countCancel) * h.priceMarketCancel));
+    a->setValue(2, 3, modCommon::formatMoney(h.priceMarketSum));
+    return a;
+}
+
+XArrayPtr emptyStatArray() {
+    return std::make_shared<XArray>(3, 4);
+}
+
+} // namespace stampItem
