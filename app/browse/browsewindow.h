@@ -25,7 +25,7 @@ namespace browseWindow {
 
 // The tool bar of window, of the fragments in this order; placed by place().
 ActionBar* makeToolBar(QWidget* window, std::initializer_list<ToolFragment> tools);
-// The tool bar over the frame, its list the one it prints and exports.
+// The tool bar over the frame; the item tools act on the rows of list.
 void place(ActionBar* bar, QWidget* window, QSplitter* frame, ListGrid* list);
 // Reports the error under "<window's name>.<procedure>".
 void report(const QWidget* window, const char* procedure, const std::exception& e);

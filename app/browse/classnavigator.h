@@ -148,7 +148,8 @@ protected:
         Q_UNUSED(refusal);
         return false;
     }
-    // The list shows node of the class tree (a node already in force only after a search).
+    // The list shows the class tree's node; the node already in force again only after a choice
+    // elsewhere (a search, another tree).
     virtual void changeNode(QTreeWidgetItem* node) { Q_UNUSED(node); }
     // The feature's class array read again from classTable().
     virtual void reloadClassArray() {}
