@@ -2,8 +2,6 @@
 
 #include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
-#include "app/core/clslangchs.h"
-#include "app/core/modcommon.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/toolstates.h"
@@ -54,10 +52,7 @@ void ContactPanes::storeNavWidth() {
 }
 
 void ContactPanes::printList() {
-    if (!mixItem->HasRecord) {
-        modCommon::msgWarning(gLang().ERR_NO_RECORD_TO_PRINT);
-        return;
-    }
+    if (!hasRecordToPrint()) return;
     // The navigator's query runs anew, so the print-out shows what the data file holds now.
     if (auto doc = rptContactList::Init(mixNav->QuerySql())) report::showPreview(doc, window());
 }

@@ -98,10 +98,7 @@ void frmOrder::abMain_ToolClick(const QString& key) {
 }
 
 void frmOrder::printList() {
-    if (!mixItem->HasRecord) {
-        Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
-        return;
-    }
+    if (!hasRecordToPrint()) return;
     if (auto doc = rptOrderList::Init(modOrder::getOrderClassName(m_orderClass), mixNav->QuerySql())) report::showPreview(doc, this);
 }
 

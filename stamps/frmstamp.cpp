@@ -1,9 +1,7 @@
 #include "stamps/frmstamp.h"
 
 #include "app/core/clsappstyle.h"
-#include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "app/core/messageservice.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
 #include "stamps/rptstamplist.h"
@@ -34,9 +32,8 @@ void frmStamp::abMain_ToolClick(const QString& key) {
     try {
         if (key == QLatin1String("miFilePrintPreview") || key == QLatin1String("miFilePrint") ||
             key == QLatin1String("miFileMyPrint")) {
-            if (!mixItem->HasRecord)
-                Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
-            else if (key == QLatin1String("miFileMyPrint"))
+            if (!hasRecordToPrint()) return;
+            if (key == QLatin1String("miFileMyPrint"))
                 report::showPreview(rptStampMyList::Init(QStringLiteral("邮品收藏信息"), mixNav->QuerySql(),
                                                          mixNav->QuerySqlSum()),
                                     this);

@@ -1,6 +1,8 @@
 #include "app/browse/browsewindow.h"
 
+#include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/messageservice.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 
@@ -22,6 +24,11 @@ void place(ActionBar* bar, QWidget* window, QSplitter* frame, ListGrid* list) {
 
 void report(const QWidget* window, const char* procedure, const std::exception& e) {
     modCommon::reportError(window->objectName() + QLatin1Char('.') + QLatin1String(procedure), e);
+}
+
+bool printable(bool hasRecord) {
+    if (!hasRecord) Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
+    return hasRecord;
 }
 
 void closeChild(QWidget* window) {

@@ -29,6 +29,8 @@ ActionBar* makeToolBar(QWidget* window, std::initializer_list<ToolFragment> tool
 void place(ActionBar* bar, QWidget* window, QSplitter* frame, ListGrid* list);
 // Reports the error under "<window's name>.<procedure>".
 void report(const QWidget* window, const char* procedure, const std::exception& e);
+// The print tools' check: true when the list has a record; otherwise the warning "暂无可打印数据!".
+bool printable(bool hasRecord);
 // The tool 关闭 of a child window: the MDI sub-window holding it closes, or the window alone.
 void closeChild(QWidget* window);
 
@@ -111,6 +113,9 @@ protected:
             return false;
         return true;
     }
+
+    // True when the list has a record to print; otherwise the warning "暂无可打印数据!".
+    bool hasRecordToPrint() const { return browseWindow::printable(mixItem->HasRecord); }
 
     // The window the frame is built in; its name heads the errors reported.
     QWidget* window() const { return m_window; }
