@@ -64,12 +64,8 @@ void ContactListTab::RefreshList(bool blnReGet, ActionMode mode) {
         }
         tabMain->setTabText(0, resultList::caption(m_count));
 
-        if (!m_rows || m_rows->rowCount() == 0) {
-            item->setItem(QString());
-            m_shown.valid = false;
-        } else if (mode == ActionMode::Saved || mode == ActionMode::Deleted) {
-            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, idField(), wanted, Qt::CaseSensitive));
-        }
+        standAfterRefresh(item, mode == ActionMode::Saved || mode == ActionMode::Deleted, idField(), wanted,
+                          Qt::CaseSensitive);
         modStamp::setToolStatus(m_host);
         getStat();
     } catch (const std::exception& e) {

@@ -30,7 +30,4 @@ public:
 private:
     void tdgList_RowColChange(int row) override;
     int idField() const;
-
-    // The contact shown in the item pane.
-    resultList::ShownKey m_shown;
 };

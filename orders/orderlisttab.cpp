@@ -63,12 +63,7 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
         tabMain->setTabText(0, resultList::caption(m_count));
 
-        if (!m_rows || m_rows->rowCount() == 0) {
-            item->setItem(QString());
-            m_shown.valid = false;
-        } else if (mode == ActionMode::Saved) {
-            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, keyField(), wanted, Qt::CaseInsensitive));
-        }
+        standAfterRefresh(item, mode == ActionMode::Saved, keyField(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
         // follows what that row now holds.
         if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid) tdgList_RowColChange(tdgList->currentRow());

@@ -32,7 +32,4 @@ public:
 private:
     void tdgList_RowColChange(int row) override;
     int keyField() const;
-
-    // The order shown in the view pane.
-    resultList::ShownKey m_shown;
 };

@@ -180,11 +180,8 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
                 });
         }
 
-        if (!m_rows || m_rows->rowCount() == 0) {
-            item->setItem(QString());
-        } else if (mode == ActionMode::Saved || mode == ActionMode::Deleted) {
-            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, m_fieldStampId, wanted, Qt::CaseSensitive));
-        }
+        standAfterRefresh(item, mode == ActionMode::Saved || mode == ActionMode::Deleted, m_fieldStampId, wanted,
+                          Qt::CaseSensitive);
         modStamp::setToolStatus(m_host);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);

@@ -19,55 +19,6 @@
 
 class QTabWidget;
 
-class ResultList : public QWidget, public ListPane, protected ListHost {
-    Q_OBJECT
-public:
-    int CurrTab() const;
-    void setCurrTab(int tab);
-
-    // The rows of the last refresh and their count.
-    qint32 RecordCount() const { return m_count; }
-    std::shared_ptr<db::Recordset> rows() const { return m_rows; }
-
-    QTabWidget* tabMain = nullptr;
-    ListGrid* tdgList = nullptr;
-
-signals:
-    void ListDblClick();
-
-protected:
-    // The tab panel filling the pane, its first tab the list grid captioned caption. A move to
-    // another row of the grid comes to tdgList_RowColChange, a double click is ListDblClick.
-    ResultList(QWidget* parent, const QString& caption);
-    virtual void tdgList_RowColChange(int row) = 0;
-
-    std::shared_ptr<db::Recordset> m_rows;
-    qint32 m_count = 0;
-};
-
-// A list pane whose host holds a navigator and an item pane of known kinds; what the reading of
-// the rows tells the host (a current record or none) goes on to the item pane.
-template <class Nav, class Item> class ResultListOf : public ResultList {
-public:
-    using Host = BrowseHostOf<Nav, Item>;
-
-protected:
-    using ResultList::ResultList;
-
-    // The host's item pane; nullptr before Init or when the host has none.
-    Item* hostItem() const { return m_host ? m_host->browseItem() : nullptr; }
-
-    Host* m_host = nullptr;
-
-private:
-    void setItemHasRecord(bool hasRecord) override {
-        if (Item* item = hostItem()) item->HasRecord = hasRecord;
-    }
-    void setItemIdCurr(const QString& id) override {
-        if (Item* item = hostItem()) item->IDCurr = id;
-    }
-};
-
 namespace resultList {
 
 // "查询结果(N)".
@@ -99,3 +50,66 @@ void showRowItem(ShownKey& shown, Host* host, const db::Recordset* rows, int fie
 }
 
 } // namespace resultList
+
+class ResultList : public QWidget, public ListPane, protected ListHost {
+    Q_OBJECT
+public:
+    int CurrTab() const;
+    void setCurrTab(int tab);
+
+    // The rows of the last refresh and their count.
+    qint32 RecordCount() const { return m_count; }
+    std::shared_ptr<db::Recordset> rows() const { return m_rows; }
+
+    QTabWidget* tabMain = nullptr;
+    ListGrid* tdgList = nullptr;
+
+signals:
+    void ListDblClick();
+
+protected:
+    // The tab panel filling the pane, its first tab the list grid captioned caption. A move to
+    // another row of the grid comes to tdgList_RowColChange, a double click is ListDblClick.
+    ResultList(QWidget* parent, const QString& caption);
+    virtual void tdgList_RowColChange(int row) = 0;
+
+    std::shared_ptr<db::Recordset> m_rows;
+    qint32 m_count = 0;
+    // The key shown in the item pane, for the lists that load it only when the key changes.
+    resultList::ShownKey m_shown;
+};
+
+// A list pane whose host holds a navigator and an item pane of known kinds; what the reading of
+// the rows tells the host (a current record or none) goes on to the item pane.
+template <class Nav, class Item> class ResultListOf : public ResultList {
+public:
+    using Host = BrowseHostOf<Nav, Item>;
+
+protected:
+    using ResultList::ResultList;
+
+    // The host's item pane; nullptr before Init or when the host has none.
+    Item* hostItem() const { return m_host ? m_host->browseItem() : nullptr; }
+
+    // After a refresh read the rows: no rows empty the item pane; with standOnWanted the list
+    // stands on the row whose field holds wanted (the first row when none does).
+    void standAfterRefresh(Item* item, bool standOnWanted, int field, const QString& wanted,
+                           Qt::CaseSensitivity cs) {
+        if (!m_rows || m_rows->rowCount() == 0) {
+            item->setItem(QString());
+            m_shown.valid = false;
+        } else if (standOnWanted) {
+            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, field, wanted, cs));
+        }
+    }
+
+    Host* m_host = nullptr;
+
+private:
+    void setItemHasRecord(bool hasRecord) override {
+        if (Item* item = hostItem()) item->HasRecord = hasRecord;
+    }
+    void setItemIdCurr(const QString& id) override {
+        if (Item* item = hostItem()) item->IDCurr = id;
+    }
+};
