@@ -390,6 +390,15 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     };
 
+    // What the last choice left for the event loop (a scroll bar hidden on its next turn, the
+    // repaint) is done before the next click is timed, as it is before a user's next click.
+    auto settleWindow = [] {
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 50)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+
     if (!only.isEmpty()) {
         const Workload* chosen = nullptr;
         for (const Workload& w : workloads)
@@ -399,7 +408,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < runs; ++run) {
             chosen->reset();
             waitLoaded();
-            QApplication::processEvents();
+            settleWindow();
             const int before = counter.paints;
             t.restart();
             chosen->start();
@@ -463,7 +472,7 @@ int main(int argc, char** argv) {
             for (int run = 0; run < runs; ++run) {
                 w.reset();
                 waitLoaded();
-                QApplication::processEvents();
+                settleWindow();
                 if (cold) reopen(true);
                 const int before = counter.paints;
                 const double cpuStart = processCpuMs();

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QTimer>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -319,8 +320,22 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     mapSources();
     m_model->finishReset();
     applyLayout();
+    keepVerticalBar();
     announceCurrentRow(keepRow ? std::max(before, 0) : 0, before, !keepRow);
     startReading();
+}
+
+// New rows where there were none: the grid lays itself out at once for the current row (its row
+// header widening with them) before it has set its vertical scroll bar's range, so the bar would
+// come only on the next turn of the event loop (or, still shown for the rows before, be hidden
+// and shown again), the viewport, the header and the horizontal bar laid out and painted twice.
+// A bar that the rows will need takes its place at once; the grid's layout then sets its range.
+void ListGrid::keepVerticalBar() {
+    if (!isVisible()) return;
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() == bar->minimum() &&
+        qint64(rowCount()) * verticalHeader()->defaultSectionSize() > viewport()->height())
+        bar->setMaximum(bar->minimum() + 1);
 }
 
 void ListGrid::readFirstRows() {

@@ -144,6 +144,7 @@ private:
 
     void rebind(const std::function<void()>& change, bool keepRow);
     void readFirstRows();
+    void keepVerticalBar();
     void startReading();
     void readMoreRows();
     void showReadRows();

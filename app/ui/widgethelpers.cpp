@@ -2,7 +2,11 @@
 
 #include "app/core/apperror.h"
 
+#include <QEvent>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -28,6 +32,71 @@ void writeProperty(QWidget* control, const char* name, const QVariant& value) {
     requireProperty(control, name);
     if (!control->setProperty(name, value)) throw AppError::typeMismatch();
 }
+
+// A tab widget lays itself out again whenever its tab bar asks for another size, and then
+// repaints itself whole: the frame around its page, whose long edges the Fusion style fills and
+// draws through the raster engine's thread pool, costs more than the tabs. A caption that only
+// makes its tab wider or narrower moves nothing but the tab bar, so the tab bar alone is given
+// its new size, where the style puts it, and only the band of the tabs is painted again;
+// anything more (another height, a corner widget, a page that would move) is left to the tab
+// widget.
+class CaptionLayout : public QObject {
+public:
+    explicit CaptionLayout(QTabWidget* tabs) : QObject(tabs), m_tabs(tabs) {
+        setObjectName(QStringLiteral("qvCaptionLayout"));
+        tabs->installEventFilter(this);
+    }
+    static CaptionLayout* of(QTabWidget* tabs) {
+        if (auto* c = tabs->findChild<CaptionLayout*>(QStringLiteral("qvCaptionLayout"), Qt::FindDirectChildrenOnly))
+            return c;
+        return new CaptionLayout(tabs);
+    }
+    // Gives the tab bar its size for its new caption; false when the tab widget has to lay itself out.
+    // The layout request the tab bar posted is then answered here too, unless more has changed.
+    bool moveTabBarOnly() {
+        m_answered = fitTabBar();
+        return m_answered;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::LayoutRequest || watched != m_tabs || !m_answered) return false;
+        m_answered = false;
+        return fitTabBar();
+    }
+
+private:
+    bool fitTabBar() {
+        QTabBar* bar = m_tabs->tabBar();
+        QWidget* page = m_tabs->currentWidget();
+        if (!bar || !page || !page->parentWidget() || !bar->isVisibleTo(m_tabs) || m_tabs->documentMode() ||
+            m_tabs->cornerWidget(Qt::TopLeftCorner) || m_tabs->cornerWidget(Qt::TopRightCorner))
+            return false;
+        // The tab widget's own view of itself, as it lays itself out.
+        QStyleOptionTabWidgetFrame option;
+        option.initFrom(m_tabs);
+        option.lineWidth = m_tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_tabs);
+        option.shape = bar->shape();
+        option.tabBarSize = bar->sizeHint();
+        option.leftCornerWidgetSize = option.rightCornerWidgetSize = QSize(0, 0);
+        option.tabBarRect = bar->geometry();
+        option.selectedTabRect = bar->tabRect(bar->currentIndex()).translated(bar->pos());
+        QStyle* style = m_tabs->style();
+        const QRect barRect = style->subElementRect(QStyle::SE_TabWidgetTabBar, &option, m_tabs);
+        const QRect pageRect = style->subElementRect(QStyle::SE_TabWidgetTabContents, &option, m_tabs);
+        if (pageRect != page->parentWidget()->geometry() || barRect.height() != bar->height() ||
+            barRect.top() != bar->y())
+            return false;
+        if (barRect != bar->geometry()) {
+            bar->setGeometry(barRect);
+            m_tabs->updateGeometry();
+        }
+        return true;
+    }
+
+    QTabWidget* m_tabs;
+    bool m_answered = false;
+};
 
 } // namespace
 
@@ -62,7 +131,14 @@ QString tagOf(QWidget* control) {
 }
 
 void setTabCaption(QTabWidget* tabs, int index, const QString& caption) {
-    if (tabs && tabs->tabText(index) != caption) tabs->setTabText(index, caption);
+    if (!tabs || tabs->tabText(index) == caption) return;
+    if (!tabs->isVisible()) {
+        tabs->setTabText(index, caption);
+        return;
+    }
+    // Through the tab bar: the tab widget's own setter lays the whole widget out and repaints it.
+    tabs->tabBar()->setTabText(index, caption);
+    CaptionLayout::of(tabs)->moveTabBarOnly();
 }
 
 } // namespace modCommon

@@ -26,8 +26,9 @@ void setTagText(QWidget* control, const QVariant& value);
 void setTagValue(QWidget* control, const QVariant& value);
 // The control's tag ("" when none was set).
 QString tagOf(QWidget* control);
-// Sets a tab's caption only when it differs: a tab bar given any caption lays its tabs out again
-// and its tab widget repaints whole, every box on the page with it.
+// Sets a tab's caption only when it differs: a tab bar given any caption lays its tabs out again.
+// Where the new caption only widens or narrows its tab, the tab bar alone is resized and
+// repainted: the tab widget would otherwise lay itself out and repaint the frame around its page.
 void setTabCaption(QTabWidget* tabs, int index, const QString& caption);
 
 } // namespace modCommon

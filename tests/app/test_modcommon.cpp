@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QPaintEvent>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +32,36 @@ public:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::LayoutRequest) ++count;
         return false;
+    }
+};
+
+// What of a widget was painted (its own paint events, not its children's).
+class Paints : public QObject {
+public:
+    QRect painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted |= static_cast<QPaintEvent*>(e)->rect();
+        return false;
+    }
+};
+
+// Two tabs, the first with a page, shown at a size of their own; what of the tab widget
+// itself is painted is noted.
+struct CaptionedTabs {
+    QTabWidget tabs;
+    QWidget* page = new QWidget;
+    Paints paints;
+    explicit CaptionedTabs(bool show = true) {
+        page->setAutoFillBackground(true);
+        tabs.addTab(page, QStringLiteral("查询结果(0)"));
+        tabs.addTab(new QWidget, QStringLiteral("统计信息"));
+        tabs.resize(700, 300);
+        tabs.installEventFilter(&paints);
+        if (show) {
+            tabs.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        }
+        QApplication::processEvents();
     }
 };
 
@@ -258,6 +291,7 @@ TEST(ModCommonControls, TabCaptionLaysTheTabsOutOnlyWhenItChanges) {
     QApplication::processEvents();
     LayoutRequests requests;
     tabs.installEventFilter(&requests);
+    const int narrow = tabs.tabBar()->tabRect(0).width();
 
     modCommon::setTabCaption(&tabs, 0, QStringLiteral("查询结果(0)"));
     QApplication::processEvents();
@@ -267,8 +301,54 @@ TEST(ModCommonControls, TabCaptionLaysTheTabsOutOnlyWhenItChanges) {
     QApplication::processEvents();
     EXPECT_EQ(tabs.tabText(0), QStringLiteral("查询结果(记录数:1000)"));
     EXPECT_EQ(tabs.tabText(1), QStringLiteral("统计信息"));
-    EXPECT_GT(requests.count, 0);
+    EXPECT_GT(tabs.tabBar()->tabRect(0).width(), narrow);
     modCommon::setTabCaption(nullptr, 0, QStringLiteral("x"));
+}
+
+// A longer or shorter caption moves the tab bar alone: its tabs stand where the tab widget's own
+// layout puts them, and of the tab widget only the band of its tabs is painted again, not the
+// frame around its page.
+TEST(ModCommonControls, ANewCaptionResizesTheTabBarAloneWhereTheTabWidgetWouldPutIt) {
+    const QString captions[] = {QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50)"),
+                                QStringLiteral("查询结果(记录数:7)"),
+                                QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50) 再长一些再长一些再长一些再长一些")};
+    for (bool shown : {true, false}) {
+        CaptionedTabs ours(shown), theirs(shown);
+        for (const QString& caption : captions) {
+            SCOPED_TRACE(caption.toStdString());
+            ours.paints.painted = theirs.paints.painted = QRect();
+            modCommon::setTabCaption(&ours.tabs, 0, caption);
+            theirs.tabs.setTabText(0, caption);
+            if (!shown) {
+                ours.tabs.show();
+                theirs.tabs.show();
+            }
+            QTest::qWait(50); // the repaints are due a few milliseconds after the change
+            EXPECT_EQ(ours.tabs.tabText(0), caption);
+            EXPECT_EQ(ours.tabs.tabBar()->geometry(), theirs.tabs.tabBar()->geometry());
+            EXPECT_EQ(ours.tabs.tabBar()->tabRect(0), theirs.tabs.tabBar()->tabRect(0));
+            EXPECT_EQ(ours.tabs.tabBar()->tabRect(1), theirs.tabs.tabBar()->tabRect(1));
+            EXPECT_EQ(ours.page->geometry(), theirs.page->geometry());
+            if (shown) {
+                const int barBottom = ours.tabs.tabBar()->geometry().bottom();
+                EXPECT_LE(ours.paints.painted.bottom(), barBottom) << "only the band of the tabs is painted again";
+                EXPECT_GT(theirs.paints.painted.bottom(), barBottom) << "the tab widget's own setter repaints its frame";
+            }
+            if (!shown) break;
+        }
+    }
+}
+
+// Whatever more than the tab bar's width changes is left to the tab widget's own layout.
+TEST(ModCommonControls, ACaptionBesideACornerWidgetLeavesTheLayoutToTheTabWidget) {
+    CaptionedTabs ours, theirs;
+    ours.tabs.setCornerWidget(new QPushButton(QStringLiteral("…")));
+    theirs.tabs.setCornerWidget(new QPushButton(QStringLiteral("…")));
+    QApplication::processEvents();
+    modCommon::setTabCaption(&ours.tabs, 0, QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50)"));
+    theirs.tabs.setTabText(0, QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50)"));
+    QApplication::processEvents();
+    EXPECT_EQ(ours.tabs.tabBar()->geometry(), theirs.tabs.tabBar()->geometry());
 }
 
 TEST(ModCommonApp, NameAndVersion) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -378,6 +379,46 @@ TEST(ListGridSpeed, TheGridIsSetUpForLongLists) {
     EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_FALSE(grid.isSortingEnabled());
     EXPECT_FALSE(grid.wordWrap());
+}
+
+// New rows in an empty grid: the grid lays itself out once, its vertical scroll bar in place at
+// once, and ends as Qt's own layout leaves it; rows let go take the bar away again.
+TEST_F(GridData, RowsInAnEmptyGridLayItOutOnceWithItsScrollBar) {
+    db::Connection& conn = modCommonDB::gConn();
+    for (int id = 4; id <= 80; ++id)
+        conn.execute(QStringLiteral("INSERT INTO tPerson (person_id, person_name) VALUES (?, ?)"),
+                     {id, QStringLiteral("人%1").arg(id)});
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    ListGrid grid;
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名"}, {1, "note", "说明", 0, 0, "", 1, 9000}}));
+    grid.resize(400, 200);
+    grid.setRecordset(people(QStringLiteral("WHERE person_id > 999")));
+    grid.show();
+    settle();
+    ASSERT_FALSE(grid.verticalScrollBar()->isVisible());
+
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Resize) ++count;
+            return false;
+        }
+    } resizes;
+    grid.viewport()->installEventFilter(&resizes);
+    grid.setRecordset(people());
+    EXPECT_TRUE(grid.verticalScrollBar()->isVisible()) << "in place before the event loop turns";
+    settle();
+    EXPECT_TRUE(grid.verticalScrollBar()->isVisible());
+    EXPECT_EQ(resizes.count, 1);
+    EXPECT_EQ(grid.verticalScrollBar()->maximum(), 80 - grid.viewport()->height() / grid.rowHeight(0));
+
+    grid.setRecordset(people(QStringLiteral("WHERE person_id > 999")));
+    settle();
+    EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid.verticalScrollBar()->maximum(), 0);
 }
 
 // --- Filling a list ---------------------------------------------------------------------------
