@@ -21,11 +21,8 @@ QString ctx(const char* procedure) {
 
 } // namespace
 
-ContactListTab::ContactListTab(QWidget* parent) : QWidget(parent) {
+ContactListTab::ContactListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("ContactListTab"));
-    resultList::build(this, tabMain, tdgList);
-    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
-    connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
     // A long list shows its first screen at once and reads the rest on the event loop; the
     // caption counts what has been read and settles on the whole count when the last row is in.
     connect(tdgList, &ListGrid::rowsComplete, this, [this] {
@@ -36,26 +33,10 @@ ContactListTab::ContactListTab(QWidget* parent) : QWidget(parent) {
 
 ContactListTab::~ContactListTab() = default;
 
-void ContactListTab::Init(BrowseHostOf<ContactNavigator, ContactItemTab>* frm) {
+void ContactListTab::Init(Host* frm) {
     m_host = frm;
     tabMain->setTabText(0, resultList::caption(0));
     modTrueDBGrid::setColumns(tdgList, *gxListColsContact);
-}
-
-int ContactListTab::CurrTab() const {
-    return tabMain->currentIndex();
-}
-
-void ContactListTab::setCurrTab(int tab) {
-    tabMain->setCurrentIndex(tab);
-}
-
-void ContactListTab::setItemHasRecord(bool hasRecord) {
-    if (ContactItemTab* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
-}
-
-void ContactListTab::clearItemIdCurr() {
-    if (ContactItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = kNoRecord;
 }
 
 int ContactListTab::idField() const {
@@ -83,12 +64,8 @@ void ContactListTab::RefreshList(bool blnReGet, ActionMode mode) {
         }
         tabMain->setTabText(0, resultList::caption(m_count));
 
-        if (!m_rows || m_rows->rowCount() == 0) {
-            item->setItem(kNoRecord);
-            m_shown.valid = false;
-        } else if (mode == ActionMode::Saved || mode == ActionMode::Deleted) {
-            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, idField(), recordIdText(wanted), Qt::CaseSensitive));
-        }
+        standAfterRefresh(item, mode == ActionMode::Saved || mode == ActionMode::Deleted, idField(), wanted,
+                          Qt::CaseSensitive);
         modStamp::setToolStatus(m_host);
         getStat();
     } catch (const std::exception& e) {

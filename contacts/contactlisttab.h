@@ -6,19 +6,12 @@
 // straight from it by row.
 #pragma once
 
-#include "app/browse/browsehost.h"
 #include "app/browse/resultlist.h"
-#include "app/ui/listgrid.h"
-#include "app/ui/listtdg.h"
-
-#include <QWidget>
-#include <memory>
 
 class ContactItemTab;
 class ContactNavigator;
-class QTabWidget;
 
-class ContactListTab : public QWidget, public ListPane, private ListHost {
+class ContactListTab : public ResultListOf<ContactNavigator, ContactItemTab> {
     Q_OBJECT
 public:
     explicit ContactListTab(QWidget* parent = nullptr);
@@ -26,7 +19,7 @@ public:
 
     // Once, from the host's load. Errors reach the host. The host: a window with the contact
     // navigator and item pane (the contact window, the picker).
-    void Init(BrowseHostOf<ContactNavigator, ContactItemTab>* frm);
+    void Init(Host* frm);
     void RefreshList(bool blnReGet, ActionMode mode) override;
     // The grid's columns again from the contact list's column settings; the rows stay.
     void RefreshColumnHeader();
@@ -34,27 +27,7 @@ public:
     void getStat() {}
     void SetStyle();
 
-    int CurrTab() const;
-    void setCurrTab(int tab);
-
-    qint32 RecordCount() const { return m_count; }
-    std::shared_ptr<db::Recordset> rows() const { return m_rows; }
-
-    QTabWidget* tabMain = nullptr;
-    ListGrid* tdgList = nullptr;
-
-signals:
-    void ListDblClick();
-
 private:
-    void setItemHasRecord(bool hasRecord) override;
-    void clearItemIdCurr() override;
-    void tdgList_RowColChange(int row);
+    void tdgList_RowColChange(int row) override;
     int idField() const;
-
-    BrowseHostOf<ContactNavigator, ContactItemTab>* m_host = nullptr;
-    std::shared_ptr<db::Recordset> m_rows;
-    qint32 m_count = 0;
-    // The contact shown in the item pane.
-    resultList::ShownKey m_shown;
 };

@@ -2,9 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clsappstyle.h"
-#include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 #include "classes/core/modclass.h"
@@ -38,7 +36,7 @@ QString ctx(const char* procedure) {
 
 } // namespace
 
-ContactNavigator::ContactNavigator(QWidget* parent) : ClassNavigator(parent) {
+ContactNavigator::ContactNavigator(QWidget* parent) : QueryNavigator(parent) {
     setObjectName(QStringLiteral("ContactNavigator"));
     buildTabPanel();
     buildSearchFace();
@@ -53,22 +51,7 @@ ContactNavigator::ContactNavigator(QWidget* parent) : ClassNavigator(parent) {
 void ContactNavigator::buildSearchFace() {
     const SearchHead head = buildSearchHead();
     ceSearch = head.area;
-    lblSearchCaption = head.caption;
-    chkText = head.fuzzy;
-    txtText = head.keyword;
-    QWidget* face = head.face;
-    QVBoxLayout* v = head.layout;
-
-    auto* rangeRow = new QHBoxLayout;
-    rangeRow->addWidget(new QLabel(QStringLiteral("范围:"), face));
-    rangeRow->addStretch(1);
-    chkIncludeChildren = new QCheckBox(QStringLiteral("包含子类"), face);
-    chkIncludeChildren->setChecked(true);
-    rangeRow->addWidget(chkIncludeChildren);
-    v->addLayout(rangeRow);
-    treSearchRange = makeTree(face);
-    treSearchRange->setMinimumHeight(140);
-    v->addWidget(treSearchRange, 1);
+    addClassRange(head);
 
     chkBirthday =
         addDateCriterion(head, QStringLiteral("生日:"), picSearchBirthday, dtpBirthdayBegin, dtpBirthdayEnd);
@@ -125,17 +108,8 @@ QVariant ContactNavigator::nodeTag(const QTreeWidgetItem* node) const {
 
 // --- Query -----------------------------------------------------------------------------------
 
-SqlText ContactNavigator::QuerySql() {
-    return m_query.QuerySql(GetOrderBy());
-}
-
 QString ContactNavigator::GetOrderBy() {
-    try {
-        return keptOrderBy(kKeptOrdering);
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("GetOrderBy()"), e);
-        return QString();
-    }
+    return keptOrderByOrNone(kKeptOrdering);
 }
 
 // --- Class tree ------------------------------------------------------------------------------
@@ -173,24 +147,12 @@ void ContactNavigator::chkBirthday_Click() {
     }
 }
 
-void ContactNavigator::Search(const QString& searchString) {
-    if (!searchString.isEmpty()) {
-        m_nodeKey = QStringLiteral("G_0");
-        setCurrTab(1);
-        txtText->setText(searchString);
-    }
-    cmdSearch_Click();
-}
-
 void ContactNavigator::cmdSearch_Click() {
     try {
         ContactQuery::SearchConditions s;
         s.keyword = txtText->text();
         s.fuzzy = chkText->isChecked();
-        if (QTreeWidgetItem* range = treSearchRange->currentItem()) {
-            if (navTree::tag(range).toString() != QLatin1String("0"))
-                s.rangeClass = modCommon::toWholeNumber(modCommon::getNodeKeyId(navTree::key(range)));
-        }
+        s.rangeClass = rangeClass();
         s.includeChildren = chkIncludeChildren->isChecked();
         s.byBirthday = chkBirthday->isChecked();
         s.birthdayBegin = dtpBirthdayBegin->date();
@@ -205,49 +167,23 @@ void ContactNavigator::cmdSearch_Click() {
 
 // --- Class commands --------------------------------------------------------------------------
 
-void ContactNavigator::openClassDialog(ActionMode mode, const char* context) {
-    try {
-        // The dialog changes the table, the class array and both trees itself; what it selects
-        // there is not applied to the list.
-        const Quiet quiet(this);
-        frmClass dialog(this);
-        dialog.setActionType(kContactClassTable, gxContactClass, int(mode), treClass, treSearchRange, nullptr);
-        if (dialog.exec() == QDialog::Accepted) classesWritten();
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx(context), e);
-    }
+bool ContactNavigator::execClassDialog(ActionMode mode) {
+    frmClass dialog(this);
+    dialog.setActionType(kContactClassTable, gxContactClass, int(mode), treClass, treSearchRange, nullptr);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString ContactNavigator::classTable() const {
     return kContactClassTable;
 }
 
-void ContactNavigator::ClassDelete() {
-    try {
-        QTreeWidgetItem* node = treClass->currentItem();
-        if (!node || !navTree::key(node).startsWith(QLatin1Char('G'))) return;
-        if (Msg::question(gLang().Q_CLASS_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
-        const QString key = navTree::key(node);
-        const qint32 code = qint32(modCommon::toWholeNumber(modCommon::getNodeKeyId(key)));
-        qint32 parent = 0;
-        if (QTreeWidgetItem* up = node->parent())
-            parent = qint32(modCommon::toWholeNumber(modCommon::getNodeKeyId(navTree::key(up))));
-        // Refused (a shipped class, contacts with orders) or failed: both trees stay as they are.
-        const modClass::DeleteResult deleted = modContact::deleteContactClass(*gxContactClass, code, parent);
-        if (!deleted.deleted) {
-            if (!deleted.warning.isEmpty()) Msg::warning(deleted.warning);
-            return;
-        }
-        {
-            const Quiet quiet(this);
-            navTree::remove(treSearchRange, key);
-            navTree::remove(treClass, key);
-        }
-        if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
-        treClass->setFocus();
-        modClass::loadClassArray(kContactClassTable, *gxContactClass);
-        classesWritten();
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("ClassDelete()"), e);
-    }
+bool ContactNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {
+    // Refused for a shipped class and for classes whose contacts have orders.
+    const modClass::DeleteResult deleted = modContact::deleteContactClass(*gxContactClass, code, parent);
+    refusal = deleted.warning;
+    return deleted.deleted;
+}
+
+void ContactNavigator::reloadClassArray() {
+    modClass::loadClassArray(kContactClassTable, *gxContactClass);
 }

@@ -15,7 +15,7 @@ class QScrollArea;
 class QTabWidget;
 class QTreeWidgetItem;
 
-class ContactNavigator : public ClassNavigator {
+class ContactNavigator : public QueryNavigator<ContactListQuery> {
     Q_OBJECT
 public:
     explicit ContactNavigator(QWidget* parent = nullptr);
@@ -26,31 +26,14 @@ public:
     void RefreshContactClass();
 
 
-    QString QuerySqlBody() const { return m_query.QuerySqlBody; }
     QString QuerySqlWhereFix() const { return ContactListQuery::QuerySqlWhereFix(); }
-    SqlText QuerySqlWhereOption() const { return m_query.QuerySqlWhereOption; }
-    void setQuerySqlWhereOption(const SqlText& option) { m_query.QuerySqlWhereOption = option; }
-    SqlText QuerySqlWhere() const { return m_query.QuerySqlWhere(); }
-    // The list query with the ordering of the sort lists; reading it stores that ordering in the
-    // settings object.
-    SqlText QuerySql();
-    SqlText QuerySqlSum() const { return m_query.QuerySqlSum(); }
     bool searchApplied() const { return m_searchApplied; }
 
-    // With a text: the class root, the search tab and that keyword first. Then the search runs.
-    void Search(const QString& searchString);
     // The sort clause of the lists; a field the column settings no longer offer orders by the key.
-    QString GetOrderBy();
-
-    void ClassDelete() override;
+    QString GetOrderBy() override;
 
     // --- Controls ------------------------------------------------------------------------------
     QScrollArea* ceSearch = nullptr;
-    QLabel* lblSearchCaption = nullptr;
-    QCheckBox* chkText = nullptr;
-    QLineEdit* txtText = nullptr;
-    QCheckBox* chkIncludeChildren = nullptr;
-    QTreeWidget* treSearchRange = nullptr;
     QCheckBox* chkBirthday = nullptr;
     QWidget* picSearchBirthday = nullptr;
     QDateEdit* dtpBirthdayBegin = nullptr;
@@ -65,14 +48,14 @@ private:
     void buildSearchFace();
     void initSearchFace();
     void initCombo();
-    void changeNode(QTreeWidgetItem* node);
-    void openClassDialog(ActionMode mode, const char* context) override;
+    void changeNode(QTreeWidgetItem* node) override;
+    bool execClassDialog(ActionMode mode) override;
+    bool deleteClass(qint32 code, qint32 parent, QString& refusal) override;
+    void reloadClassArray() override;
     QString classTable() const override;
     void buildClassTrees() override { RefreshContactClass(); }
-    QTreeWidget* searchRangeTree() const override { return treSearchRange; }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 
-    ContactListQuery m_query;
     bool m_searchApplied = false;
 };

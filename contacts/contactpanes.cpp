@@ -1,15 +1,26 @@
 #include "contacts/contactpanes.h"
 
-#include "app/browse/navwidth.h"
-#include "app/browse/threepanes.h"
 #include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
-#include "app/core/errortail.h"
+#include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/toolstates.h"
-#include "contacts/contactbrowsetools.h"
+#include "contacts/rptcontactlist.h"
 
-#include <QSplitter>
+namespace {
+
+const ToolEntry kItemTools[] = {
+    {"miItemNew", "新建", ""},
+    {"miItemNewCopy", "类似新建", ""},
+    {"miItemModify", "修改", ""},
+    {"miItemDelete", "删除", ""},
+    {"miItemSelect", "选择", ""},
+    {"-", nullptr, nullptr},
+    {"miFilePrintPreview", "打印预览", ""},
+    {"miFilePrint", "预览/打印", ""},
+};
+
+} // namespace
 
 void ContactPanes::setAppEvents(AppEvents* events) {
     mixNav->setAppEvents(events);
@@ -20,52 +31,46 @@ void ContactPanes::setAppEvents(AppEvents* events) {
 }
 
 void ContactPanes::buildPanes(QWidget* window) {
-    m_window = window;
-    const threePanes::Splitters panes = threePanes::build(
-        window, [this](QSplitter* s) { return mixNav = new ContactNavigator(s); },
-        [this](QSplitter* s) { return mixList = new ContactListTab(s); },
-        [this](QSplitter* s) { return mixItem = new ContactItemTab(s); });
-    ceMain = panes.main;
-    m_abMain = new ActionBar(window);
-    contactTools::addTools(m_abMain);
-    QObject::connect(mixItem, &ContactItemTab::ItemChange, window,
-                     [this](bool reGet, ActionMode actionMode) { mixList->RefreshList(reGet, actionMode); });
+    buildFrame(window, {classTools::kTools, kItemTools, browseTools::kRefreshClose});
+    listFollowsItem();
 }
 
 void ContactPanes::loadPanes() {
-    try {
-        m_abMain->installInto(m_window, ceMain);
-        m_abMain->attachList(mixList->tdgList);
+    loadFrame(gAppStyle().ContactNavWidth, [this] {
         m_abMain->setToolVisible(QStringLiteral("miItemSelect"), false);
-        m_window->setWindowTitle(QStringLiteral("联系人"));
+        window()->setWindowTitle(QStringLiteral("联系人"));
         modStamp::setClassToolStatus(this, QStringLiteral("New"));
         modStamp::setItemToolStatus(this, QStringLiteral("Disabled"));
         mixNav->Init(this);
         mixList->Init(this);
         mixItem->Init(true);
-        SetStyle();
-        navWidth::apply(ceMain, gAppStyle().ContactNavWidth);
-    } catch (const std::exception& e) {
-        modCommon::reportError(m_window->objectName() + QStringLiteral(".Form_Load()"), e);
-    }
+    });
 }
 
 void ContactPanes::storeNavWidth() {
-    if (m_widthStored) return;
-    m_widthStored = true;
-    try {
-        gAppStyle().ContactNavWidth = navWidth::taken(ceMain, gAppStyle().ContactNavWidth);
-    } catch (const std::exception& e) {
-        modCommon::reportError(m_window->objectName() + QStringLiteral(".Form_Unload()"), e);
-    }
+    BrowseWindow::storeNavWidth(gAppStyle().ContactNavWidth);
 }
 
-void ContactPanes::SetStyle() {
-    try {
-        mixNav->SetStyle();
-        mixList->SetStyle();
-        mixItem->SetStyle();
-    } catch (const std::exception& e) {
-        modCommon::reportError(m_window->objectName() + QStringLiteral(".SetStyle()"), e);
+void ContactPanes::printList() {
+    if (!hasRecordToPrint()) return;
+    // The navigator's query runs anew, so the print-out shows what the data file holds now.
+    if (auto doc = rptContactList::Init(mixNav->QuerySql())) report::showPreview(doc, window());
+}
+
+bool ContactPanes::runContactTool(const QString& key) {
+    if (key == QLatin1String("miFilePrintPreview") || key == QLatin1String("miFilePrint")) {
+        printList();
+    } else if (runFrameTool(key)) {
+    } else if (key == QLatin1String("miItemNew")) {
+        showContactDialog(this, window(), ItemDialog::kModeNew, context("ItemNew()"));
+    } else if (key == QLatin1String("miItemNewCopy")) {
+        showContactDialog(this, window(), ItemDialog::kModeNewCopy, context("ItemNewCopy()"));
+    } else if (key == QLatin1String("miItemModify")) {
+        showContactDialog(this, window(), ItemDialog::kModeModify, context("ItemModify()"));
+    } else if (key == QLatin1String("miItemDelete")) {
+        mixItem->ItemDelete();
+    } else {
+        return false;
     }
+    return true;
 }

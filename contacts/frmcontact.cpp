@@ -2,10 +2,8 @@
 
 #include "app/core/errortail.h"
 #include "app/ui/actionbar.h"
-#include "contacts/contactbrowsetools.h"
 
 #include <QCloseEvent>
-#include <QMdiSubWindow>
 
 
 frmContact::frmContact(QWidget* parent) : QWidget(parent) {
@@ -27,12 +25,9 @@ void frmContact::closeEvent(QCloseEvent* e) {
 
 void frmContact::abMain_ToolClick(const QString& key) {
     try {
-        if (contactTools::run(this, this, key)) return;
+        if (runContactTool(key)) return;
         if (key == QLatin1String("miFileExit")) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-                sub->close();
-            else
-                close();
+            browseWindow::closeChild(this);
         }
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmContact.abMain_ToolClick()"), e);

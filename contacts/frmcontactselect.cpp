@@ -3,7 +3,6 @@
 #include "app/core/errortail.h"
 #include "app/core/twips.h"
 #include "app/ui/actionbar.h"
-#include "contacts/contactbrowsetools.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,7 +54,7 @@ void frmContactSelect::ItemSelect() {
 
 void frmContactSelect::abMain_ToolClick(const QString& key) {
     try {
-        if (contactTools::run(this, this, key)) return;
+        if (runContactTool(key)) return;
         if (key == QLatin1String("miFileExit")) {
             reject();
         } else if (key == QLatin1String("miItemSelect")) {

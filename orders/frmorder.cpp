@@ -1,7 +1,5 @@
 #include "orders/frmorder.h"
 
-#include "app/browse/navwidth.h"
-#include "app/browse/threepanes.h"
 #include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
@@ -10,16 +8,13 @@
 #include "app/db/modcommondb.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
-#include "app/ui/tooltable.h"
 #include "orders/core/modorder.h"
 #include "orders/core/orderholdings.h"
 #include "orders/frmorderitem.h"
 #include "orders/rptorderlist.h"
 
 #include <QCloseEvent>
-#include <QMdiSubWindow>
 #include <QScopedValueRollback>
-#include <QSplitter>
 
 namespace {
 
@@ -52,18 +47,16 @@ frmOrder::frmOrder(qint32 orderClassCode, QWidget* parent) : QWidget(parent), m_
     setObjectName(QStringLiteral("frmOrder"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    const threePanes::Splitters panes = threePanes::build(
-        this, [this](QSplitter* s) { return mixNav = new OrderNavigator(s); },
-        [this](QSplitter* s) { return mixList = new OrderListTab(s); },
-        [this](QSplitter* s) { return mixItem = new OrderViewPane(s); });
-    ceMain = panes.main;
-
-    m_abMain = new ActionBar(this);
-    m_abMain->addToolBar(QStringLiteral("barMain"));
-    addToolTable(m_abMain, QStringLiteral("barMain"), kTools);
+    buildFrame(this, {kTools});
     connect(m_abMain, &ActionBar::toolClick, this, &frmOrder::abMain_ToolClick);
-
-    Form_Load();
+    loadFrame(gAppStyle().OrderNavWidth, [this] {
+        setWindowTitle(modOrder::getOrderClassName(m_orderClass) + QStringLiteral("管理"));
+        OrderListTab::setOrderToolStatus(this);
+        mixNav->Init(this, m_orderClass);
+        mixList->Init(this);
+        mixItem->Init(true);
+        mixItem->setOrderClass(m_orderClass);
+    });
     try {
         mixNav->Search();
     } catch (const std::exception& e) {
@@ -72,49 +65,12 @@ frmOrder::frmOrder(qint32 orderClassCode, QWidget* parent) : QWidget(parent), m_
 }
 
 frmOrder::~frmOrder() {
-    Form_Unload();
-}
-
-void frmOrder::Form_Load() {
-    try {
-        m_abMain->installInto(this, ceMain);
-        m_abMain->attachList(mixList->tdgList);
-        setWindowTitle(modOrder::getOrderClassName(m_orderClass) + QStringLiteral("管理"));
-        OrderListTab::setOrderToolStatus(this);
-        mixNav->Init(this, m_orderClass);
-        mixList->Init(this);
-        mixItem->Init(true);
-        mixItem->setOrderClass(m_orderClass);
-        SetStyle();
-        navWidth::apply(ceMain, gAppStyle().OrderNavWidth);
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("Form_Load()"), e);
-    }
-}
-
-void frmOrder::Form_Unload() {
-    if (m_unloaded) return;
-    m_unloaded = true;
-    try {
-        gAppStyle().OrderNavWidth = navWidth::taken(ceMain, gAppStyle().OrderNavWidth);
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("Form_Unload()"), e);
-    }
+    storeNavWidth(gAppStyle().OrderNavWidth);
 }
 
 void frmOrder::closeEvent(QCloseEvent* e) {
-    Form_Unload();
+    storeNavWidth(gAppStyle().OrderNavWidth);
     e->accept();
-}
-
-void frmOrder::SetStyle() {
-    try {
-        mixNav->SetStyle();
-        mixList->SetStyle();
-        mixItem->SetStyle();
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("SetStyle()"), e);
-    }
 }
 
 void frmOrder::abMain_ToolClick(const QString& key) {
@@ -131,13 +87,10 @@ void frmOrder::abMain_ToolClick(const QString& key) {
             ItemView();
         } else if (key == QLatin1String("miFilePrintPreview") || key == QLatin1String("miFilePrint")) {
             printList();
-        } else if (key == QLatin1String("miFind")) {
-            mixList->RefreshList(true, ActionMode::View);
         } else if (key == QLatin1String("miFileExit")) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-                sub->close();
-            else
-                close();
+            browseWindow::closeChild(this);
+        } else {
+            runFrameTool(key);
         }
     } catch (const std::exception& e) {
         modCommon::logError(ctx("abMain_ToolClick()"), e);
@@ -145,10 +98,7 @@ void frmOrder::abMain_ToolClick(const QString& key) {
 }
 
 void frmOrder::printList() {
-    if (!mixItem->HasRecord) {
-        Msg::warning(gLang().ERR_NO_RECORD_TO_PRINT);
-        return;
-    }
+    if (!hasRecordToPrint()) return;
     if (auto doc = rptOrderList::Init(modOrder::getOrderClassName(m_orderClass), mixNav->QuerySql())) report::showPreview(doc, this);
 }
 

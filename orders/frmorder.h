@@ -4,7 +4,7 @@
 // refresh and close tools. The main window keeps at most one per class; both may be open.
 #pragma once
 
-#include "app/browse/browsehost.h"
+#include "app/browse/browsewindow.h"
 #include "orders/orderlisttab.h"
 #include "orders/ordernavigator.h"
 #include "orders/orderviewpane.h"
@@ -12,11 +12,9 @@
 #include <QPointer>
 #include <QWidget>
 
-class ActionBar;
 class AppEvents;
-class QSplitter;
 
-class frmOrder : public QWidget, public BrowseHostOf<OrderNavigator, OrderViewPane> {
+class frmOrder : public QWidget, public BrowseWindow<OrderNavigator, OrderListTab, OrderViewPane> {
     Q_OBJECT
 public:
     // Builds the window for its class and runs the first search: the class's orders from the
@@ -28,14 +26,6 @@ public:
     static QString childKey(qint32 orderClassCode);
 
     qint32 orderClassCode() const { return m_orderClass; }
-
-    OrderNavigator* mixNav = nullptr;
-    OrderListTab* mixList = nullptr;
-    OrderViewPane* mixItem = nullptr;
-    QSplitter* ceMain = nullptr;
-
-    // The navigator's, the list's and the view pane's looks, in this order.
-    void SetStyle();
 
     // The order window in its modes, on the order the view pane shows; after a save the list is
     // read again and stands on the saved order.
@@ -56,25 +46,15 @@ public:
     // The tool bar's click, by the tool's key.
     void abMain_ToolClick(const QString& key);
 
-    // BrowseHostOf
-    ActionBar* abMain() override { return m_abMain; }
-    OrderNavigator* browseNav() override { return mixNav; }
-    OrderViewPane* browseItem() override { return mixItem; }
-    ListPane* navigatorList() override { return mixList; }
-
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void Form_Load();
-    void Form_Unload();
     void printList();
     void openOrderWindow(ActionMode mode, const QString& orderNo, const char* context);
     bool deleteOrder(const QString& orderNo);
 
     qint32 m_orderClass = 0;
-    ActionBar* m_abMain = nullptr;
-    bool m_unloaded = false;
     bool m_writing = false; // the window's own write, which it follows itself
     QPointer<AppEvents> m_events;
 };

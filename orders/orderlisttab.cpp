@@ -20,11 +20,8 @@ QString ctx(const char* procedure) {
 
 } // namespace
 
-OrderListTab::OrderListTab(QWidget* parent) : QWidget(parent) {
+OrderListTab::OrderListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("OrderListTab"));
-    resultList::build(this, tabMain, tdgList);
-    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
-    connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
 }
 
 OrderListTab::~OrderListTab() = default;
@@ -33,22 +30,6 @@ void OrderListTab::Init(Host* frm) {
     m_host = frm;
     tabMain->setTabText(0, resultList::caption(0));
     modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
-}
-
-int OrderListTab::CurrTab() const {
-    return tabMain->currentIndex();
-}
-
-void OrderListTab::setCurrTab(int tab) {
-    tabMain->setCurrentIndex(tab);
-}
-
-void OrderListTab::setItemHasRecord(bool hasRecord) {
-    if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
-}
-
-void OrderListTab::clearItemIdCurr() {
-    if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr.clear();
 }
 
 int OrderListTab::keyField() const {
@@ -82,12 +63,7 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
         tabMain->setTabText(0, resultList::caption(m_count));
 
-        if (!m_rows || m_rows->rowCount() == 0) {
-            item->setItem(QString());
-            m_shown.valid = false;
-        } else if (mode == ActionMode::Saved) {
-            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, keyField(), wanted, Qt::CaseInsensitive));
-        }
+        standAfterRefresh(item, mode == ActionMode::Saved, keyField(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
         // follows what that row now holds.
         if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid) tdgList_RowColChange(tdgList->currentRow());

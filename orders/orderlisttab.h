@@ -4,23 +4,15 @@
 // host's item tools.
 #pragma once
 
-#include "app/browse/browsehost.h"
 #include "app/browse/resultlist.h"
-#include "app/ui/listgrid.h"
-#include "app/ui/listtdg.h"
-
-#include <QWidget>
-#include <memory>
 
 class OrderNavigator;
 class OrderViewPane;
-class QTabWidget;
+class ToolHost;
 
-class OrderListTab : public QWidget, public ListPane, private ListHost {
+class OrderListTab : public ResultListOf<OrderNavigator, OrderViewPane> {
     Q_OBJECT
 public:
-    using Host = BrowseHostOf<OrderNavigator, OrderViewPane>;
-
     explicit OrderListTab(QWidget* parent = nullptr);
     ~OrderListTab() override;
 
@@ -33,31 +25,11 @@ public:
     void getStat() {}
     void SetStyle();
 
-    int CurrTab() const;
-    void setCurrTab(int tab);
-
     // The item tools of an order window: 新建 always; 类似新建, 修改, 删除 and 查看 while the list
     // has a current order. Throws for the caller's error tail when the host or a tool is missing.
     static void setOrderToolStatus(ToolHost* host);
 
-    qint32 RecordCount() const { return m_count; }
-    std::shared_ptr<db::Recordset> rows() const { return m_rows; }
-
-    QTabWidget* tabMain = nullptr;
-    ListGrid* tdgList = nullptr;
-
-signals:
-    void ListDblClick();
-
 private:
-    void setItemHasRecord(bool hasRecord) override;
-    void clearItemIdCurr() override;
-    void tdgList_RowColChange(int row);
+    void tdgList_RowColChange(int row) override;
     int keyField() const;
-
-    Host* m_host = nullptr;
-    std::shared_ptr<db::Recordset> m_rows;
-    qint32 m_count = 0;
-    // The order shown in the view pane.
-    resultList::ShownKey m_shown;
 };

@@ -27,7 +27,7 @@ QString ctx(const char* procedure) {
 
 } // namespace
 
-OrderNavigator::OrderNavigator(QWidget* parent) : ClassNavigator(parent) {
+OrderNavigator::OrderNavigator(QWidget* parent) : QueryNavigator(parent) {
     setObjectName(QStringLiteral("OrderNavigator"));
     buildTabPanel();
     // Orders have no class tree to choose from.
@@ -39,9 +39,6 @@ OrderNavigator::OrderNavigator(QWidget* parent) : ClassNavigator(parent) {
 void OrderNavigator::buildSearchFace() {
     const SearchHead head = buildSearchHead();
     ceSearch = head.area;
-    lblSearchCaption = head.caption;
-    chkText = head.fuzzy;
-    txtText = head.keyword;
 
     chkOrderDate = addDateCriterion(head, QStringLiteral("凭证日期:"), picSearchOrderDate, dtpOrderDateBegin,
                                     dtpOrderDateEnd);
@@ -83,17 +80,8 @@ void OrderNavigator::initCombo() {
 
 // --- Query -----------------------------------------------------------------------------------
 
-SqlText OrderNavigator::QuerySql() {
-    return m_query.QuerySql(GetOrderBy());
-}
-
 QString OrderNavigator::GetOrderBy() {
-    try {
-        return keptOrderBy(kKeptOrdering);
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("GetOrderBy()"), e);
-        return QString();
-    }
+    return keptOrderByOrNone(kKeptOrdering);
 }
 
 // --- Search face -----------------------------------------------------------------------------

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 
-class OrderNavigator : public ClassNavigator {
+class OrderNavigator : public QueryNavigator<OrderListQuery> {
     Q_OBJECT
 public:
     explicit OrderNavigator(QWidget* parent = nullptr);
@@ -23,28 +23,18 @@ public:
     void Init(NavigatorHost* frm, qint32 orderClassCode);
     qint32 orderClassCode() const { return m_orderClass; }
 
-    QString QuerySqlBody() const { return m_query.QuerySqlBody; }
     QString QuerySqlWhereFix() const { return OrderListQuery::QuerySqlWhereFix(); }
-    SqlText QuerySqlWhereOption() const { return m_query.QuerySqlWhereOption; }
-    SqlText QuerySqlWhere() const { return m_query.QuerySqlWhere(); }
-    // The list query with the ordering of the sort lists; reading it stores that ordering in the
-    // settings object.
-    SqlText QuerySql();
-    SqlText QuerySqlSum() const { return m_query.QuerySqlSum(); }
 
     // Runs the search with the conditions as they stand; the argument is not used.
     void Search(const QString& searchString = QString());
     // The sort clause of the lists; a field the column settings no longer offer orders by the key.
-    QString GetOrderBy();
+    QString GetOrderBy() override;
 
     // No class commands in an order window.
     void ClassDelete() override {}
 
     // --- Controls ------------------------------------------------------------------------------
     QScrollArea* ceSearch = nullptr;
-    QLabel* lblSearchCaption = nullptr;
-    QCheckBox* chkText = nullptr;
-    QLineEdit* txtText = nullptr;
     QCheckBox* chkOrderDate = nullptr;
     QWidget* picSearchOrderDate = nullptr;
     QDateEdit* dtpOrderDateBegin = nullptr;
@@ -58,10 +48,8 @@ private:
     void buildSearchFace();
     void initSearchFace();
     void initCombo();
-    void openClassDialog(ActionMode, const char*) override {}
     QString nodeKey(const QTreeWidgetItem*) const override { return QString(); }
     QVariant nodeTag(const QTreeWidgetItem*) const override { return QVariant(); }
 
-    OrderListQuery m_query;
     qint32 m_orderClass = 0;
 };

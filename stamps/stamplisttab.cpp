@@ -17,16 +17,11 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
 QString ctx(const char* procedure) {
     return QStringLiteral("StampListTab.") + QLatin1String(procedure);
-}
-
-AppError noObject() {
-    return AppError(91, QStringLiteral("Object variable or With block variable not set"));
 }
 
 QColor colourOf(qint32 bgr) {
@@ -44,22 +39,13 @@ constexpr int kStatColumns = 7;
 
 // --- The pane ----------------------------------------------------------------------------------
 
-StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
+StampListTab::StampListTab(QWidget* parent) : ResultListOf(parent, QStringLiteral("查询结果")) {
     setObjectName(QStringLiteral("StampListTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(this);
-    layout->addWidget(tabMain);
-    tdgList = new ListGrid(tabMain);
     tdgStat = new ListGrid(tabMain);
-    tabMain->addTab(tdgList, QStringLiteral("查询结果"));
     tabMain->addTab(tdgStat, QStringLiteral("统计信息"));
     // A class of a thousand stamps is read before it is shown, so a click on it paints once.
     tdgList->setFirstRowsMost(kWholeClassRows);
     m_stat = std::make_shared<XArray>();
-
-    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
-    connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
     // The rows of a long list arrive in slices; each is added to the totals as it comes, and
     // the caption counts what has been read until the last slice settles it.
     connect(tdgList, &ListGrid::rowsRead, this, [this] {
@@ -77,7 +63,7 @@ StampListTab::StampListTab(QWidget* parent) : QWidget(parent) {
 
 StampListTab::~StampListTab() = default;
 
-void StampListTab::Init(BrowseHostOf<StampNavigator, StampItemTab>* frm) {
+void StampListTab::Init(Host* frm) {
     m_host = frm;
     tabMain->setTabText(0, QStringLiteral("查询结果(0)"));
 
@@ -98,21 +84,6 @@ void StampListTab::Init(BrowseHostOf<StampNavigator, StampItemTab>* frm) {
     tdgStat->setArray(m_stat);
 }
 
-int StampListTab::CurrTab() const {
-    return tabMain->currentIndex();
-}
-void StampListTab::setCurrTab(int tab) {
-    tabMain->setCurrentIndex(tab);
-}
-
-void StampListTab::setItemHasRecord(bool hasRecord) {
-    if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
-}
-
-void StampListTab::clearItemIdCurr() {
-    if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = kNoRecord;
-}
-
 void StampListTab::followStamps(AppEvents* events) {
     if (!events) return;
     connect(events, &AppEvents::stampsChanged, this, [this](const QList<qint64>& stampIds, bool all) {
@@ -124,7 +95,7 @@ void StampListTab::followStamps(AppEvents* events) {
     // An order written without moving a holding (a price or the contact) is in the stamp pane's
     // trades all the same.
     connect(events, &AppEvents::ordersChanged, this, [this] {
-        StampItemTab* item = m_host ? m_host->browseItem() : nullptr;
+        StampItemTab* item = hostItem();
         if (item && item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
     });
 }
@@ -158,7 +129,7 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
                 }
             }
         }
-        StampItemTab* item = m_host ? m_host->browseItem() : nullptr;
+        StampItemTab* item = hostItem();
         if (item && item->IDCurr != kNoRecord && stampIds.contains(item->IDCurr)) item->setItem(item->IDCurr);
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("StampListTab.showHoldingsOf()"), e);
@@ -167,7 +138,7 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
 
 void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
     try {
-        if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw noObject();
+        if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw AppError::objectNotSet();
         StampNavigator* nav = m_host->browseNav();
         StampItemTab* item = m_host->browseItem();
         tabMain->setCurrentIndex(0);
@@ -209,20 +180,8 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
                 });
         }
 
-        if (!m_rows || m_rows->rowCount() == 0) {
-            item->setItem(kNoRecord);
-        } else if (mode == ActionMode::Saved || mode == ActionMode::Deleted) {
-            int found = 0;
-            if (wanted != kNoRecord && m_fieldStampId >= 0) {
-                for (int r = 0; r < m_rows->rowCount(); ++r) {
-                    if (m_rows->value(r, m_fieldStampId).toLongLong() == wanted) {
-                        found = r;
-                        break;
-                    }
-                }
-            }
-            tdgList->setCurrentRow(found);
-        }
+        standAfterRefresh(item, mode == ActionMode::Saved || mode == ActionMode::Deleted, m_fieldStampId, wanted,
+                          Qt::CaseSensitive);
         modStamp::setToolStatus(m_host);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);
@@ -294,7 +253,7 @@ void StampListTab::clearStat() {
 
 void StampListTab::getStat() {
     try {
-        if (!m_host || !m_host->browseNav()) throw noObject();
+        if (!m_host || !m_host->browseNav()) throw AppError::objectNotSet();
         clearStat();
         m_statCount = -1;
         stampHoldings::Totals totals;
@@ -388,7 +347,7 @@ void StampListTab::tdgList_RowColChange(int row) {
         ensureFields();
         if (row < 0 || !m_host || !m_rows || m_fieldStampId < 0 || row >= m_rows->rowCount()) return;
         StampItemTab* item = m_host->browseItem();
-        if (!item) throw noObject();
+        if (!item) throw AppError::objectNotSet();
         const WaitCursor wait;
         item->setItem(toRecordIdOrNone(m_rows->value(row, m_fieldStampId)));
     } catch (const std::exception& e) {

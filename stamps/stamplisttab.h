@@ -12,20 +12,15 @@
 // refresh drops a list still reading.
 #pragma once
 
-#include "app/ui/listgrid.h"
-#include "app/ui/listtdg.h"
+#include "app/browse/resultlist.h"
 #include "app/ui/toolstates.h"
 #include "stamps/core/holdingstotals.h"
 #include "stamps/stampnavigator.h"
 
-#include <QWidget>
-#include <memory>
-
 class AppEvents;
-class QTabWidget;
 class StampItemTab;
 
-class StampListTab : public QWidget, public ListPane, private ListHost {
+class StampListTab : public ResultListOf<StampNavigator, StampItemTab> {
     Q_OBJECT
 public:
     explicit StampListTab(QWidget* parent = nullptr);
@@ -33,7 +28,7 @@ public:
 
     // Once, from the host's load, after the navigator's Init. Errors reach the host.
     // The host: a window with the stamp navigator and item pane (the stamp window, the picker).
-    void Init(BrowseHostOf<StampNavigator, StampItemTab>* frm);
+    void Init(Host* frm);
     void RefreshList(bool blnReGet, ActionMode mode) override;
     // The listed stamps among stampIds read again (an order moved their holdings), without
     // listing all stamps again; the item pane shows its stamp again when it is one of them.
@@ -45,44 +40,29 @@ public:
     void RefreshColumnHeader();
     void SetStyle();
 
-    int CurrTab() const;
-    void setCurrTab(int tab);
-
-    // The state of the last refresh. The count is that of the whole answer (the rows read so far
-    // while they are still arriving, or when the statistics query failed).
-    qint32 RecordCount() const { return m_count; }
+    // The state of the last refresh. RecordCount() is that of the whole answer (the rows read so
+    // far while they are still arriving, or when the statistics query failed).
     // True while the list is still reading rows or its totals have yet to be counted.
     bool isLoading() const;
     double MarketValue() const { return m_marketValue; }
     XArrayPtr statArray() const { return m_stat; }
-    std::shared_ptr<db::Recordset> rows() const { return m_rows; }
 
     // What the grid's stylers give a row and a cell of the list (row of the recordset, grid
     // column); false when they leave it as the grid draws it.
     bool rowStyle(int row, CellStyle& style) const;
     bool cellStyle(int row, int column, CellStyle& style) const;
 
-    QTabWidget* tabMain = nullptr;
-    ListGrid* tdgList = nullptr;
     ListGrid* tdgStat = nullptr;
 
-signals:
-    void ListDblClick();
-
 private:
-    void setItemHasRecord(bool hasRecord) override;
-    void clearItemIdCurr() override;
-    void tdgList_RowColChange(int row);
+    void tdgList_RowColChange(int row) override;
     void lookUpFields();
     void clearStat();
     void showCaption();
     void statAfterFirstScreen();
     void ensureFields() const;
 
-    BrowseHostOf<StampNavigator, StampItemTab>* m_host = nullptr;
-    std::shared_ptr<db::Recordset> m_rows;
     XArrayPtr m_stat;
-    qint32 m_count = 0;
     qint64 m_statCount = -1; // rows of the whole answer at the last totals; -1 when they failed
     stampHoldings::RunningTotals m_running; // the totals of the rows read so far
     bool m_statPending = false;

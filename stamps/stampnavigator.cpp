@@ -4,7 +4,6 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clsappstyle.h"
-#include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
@@ -40,7 +39,7 @@ QString ctx(const char* procedure) {
 
 } // namespace
 
-StampNavigator::StampNavigator(QWidget* parent) : ClassNavigator(parent) {
+StampNavigator::StampNavigator(QWidget* parent) : QueryNavigator(parent) {
     setObjectName(QStringLiteral("StampNavigator"));
     buildTabPanel();
 
@@ -62,22 +61,10 @@ StampNavigator::StampNavigator(QWidget* parent) : ClassNavigator(parent) {
 void StampNavigator::buildSearchFace() {
     const SearchHead head = buildSearchHead();
     searchFace = head.area;
-    lblSearchCaption = head.caption;
-    chkText = head.fuzzy;
-    txtText = head.keyword;
     QWidget* face = head.face;
     QVBoxLayout* v = head.layout;
 
-    auto* rangeRow = new QHBoxLayout;
-    rangeRow->addWidget(new QLabel(QStringLiteral("范围:"), face));
-    rangeRow->addStretch(1);
-    chkIncludeChildren = new QCheckBox(QStringLiteral("包含子类"), face);
-    chkIncludeChildren->setChecked(true);
-    rangeRow->addWidget(chkIncludeChildren);
-    v->addLayout(rangeRow);
-    treSearchRange = makeTree(face);
-    treSearchRange->setMinimumHeight(140);
-    v->addWidget(treSearchRange, 1);
+    addClassRange(head);
 
     chkPublishDate = addDateCriterion(head, QStringLiteral("发行日期:"), picSearchPublishDate,
                                       dtpPublishDateBegin, dtpPublishDateEnd);
@@ -186,10 +173,6 @@ QVariant StampNavigator::nodeTag(const QTreeWidgetItem* node) const {
 
 // --- Query -----------------------------------------------------------------------------------
 
-SqlText StampNavigator::QuerySql() {
-    return m_query.QuerySql(GetOrderBy());
-}
-
 QString StampNavigator::GetOrderBy() {
     try {
         // No ordering column at all: the list runs unordered, quietly.
@@ -255,27 +238,12 @@ void StampNavigator::chkPanel_Click(QCheckBox* box, QWidget* panel, const char* 
     }
 }
 
-void StampNavigator::Search(const QString& searchString) {
-    if (!searchString.isEmpty()) {
-        m_nodeKey = QStringLiteral("G_0");
-        setCurrTab(2);
-        txtText->setText(searchString);
-    }
-    cmdSearch_Click();
-}
-
 void StampNavigator::cmdSearch_Click() {
     try {
         StampQuery::SearchConditions s;
         s.keyword = txtText->text();
         s.fuzzy = chkText->isChecked();
-        if (QTreeWidgetItem* range = treSearchRange->currentItem()) {
-            if (navTree::tag(range).toString() != QLatin1String("0")) {
-                bool ok = false;
-                s.rangeClass = modCommon::getNodeKeyId(navTree::key(range)).toLongLong(&ok);
-                if (!ok) throw AppError::typeMismatch();
-            }
-        }
+        s.rangeClass = rangeClass();
         s.includeChildren = chkIncludeChildren->isChecked();
         s.byPublishDate = chkPublishDate->isChecked();
         s.publishBegin = dtpPublishDateBegin->date();
@@ -321,52 +289,22 @@ void StampNavigator::cmdSearch_Click() {
 
 // --- Class commands --------------------------------------------------------------------------
 
-void StampNavigator::openClassDialog(ActionMode mode, const char* context) {
-    try {
-        // The dialog changes the table, the class array and both trees itself; what it selects
-        // there is not applied to the list.
-        const Quiet quiet(this);
-        frmClass dialog(this);
-        dialog.setActionType(kStampClassTable, gxStampClass, int(mode), treClass, treSearchRange, nullptr);
-        if (dialog.exec() == QDialog::Accepted) classesWritten();
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx(context), e);
-    }
+bool StampNavigator::execClassDialog(ActionMode mode) {
+    frmClass dialog(this);
+    dialog.setActionType(kStampClassTable, gxStampClass, int(mode), treClass, treSearchRange, nullptr);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString StampNavigator::classTable() const {
     return kStampClassTable;
 }
 
-void StampNavigator::ClassDelete() {
-    try {
-        QTreeWidgetItem* node = treClass->currentItem();
-        if (!node || !navTree::key(node).startsWith(QLatin1Char('G'))) return;
-        if (Msg::question(gLang().Q_CLASS_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
-        const QString key = navTree::key(node);
-        bool ok = false;
-        const qint32 code = modCommon::getNodeKeyId(key).toInt(&ok);
-        if (!ok) throw AppError::typeMismatch();
-        qint32 parent = 0;
-        if (QTreeWidgetItem* up = node->parent()) {
-            parent = modCommon::getNodeKeyId(navTree::key(up)).toInt(&ok);
-            if (!ok) throw AppError::typeMismatch();
-        }
-        const modClass::DeleteResult deleted = modStamp::deleteStampClass(*gxStampClass, code, parent);
-        if (!deleted.deleted) {
-            if (!deleted.warning.isEmpty()) Msg::warning(deleted.warning);
-            return;
-        }
-        {
-            const Quiet quiet(this);
-            navTree::remove(treSearchRange, key);
-            navTree::remove(treClass, key);
-        }
-        if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
-        treClass->setFocus();
-        modClass::loadClassArray(kStampClassTable, *gxStampClass);
-        classesWritten();
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("ClassDelete()"), e);
-    }
+bool StampNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {
+    const modClass::DeleteResult deleted = modStamp::deleteStampClass(*gxStampClass, code, parent);
+    refusal = deleted.warning;
+    return deleted.deleted;
+}
+
+void StampNavigator::reloadClassArray() {
+    modClass::loadClassArray(kStampClassTable, *gxStampClass);
 }

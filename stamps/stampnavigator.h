@@ -22,7 +22,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class StampNavigator : public ClassNavigator {
+class StampNavigator : public QueryNavigator<StampListQuery> {
     Q_OBJECT
 public:
     explicit StampNavigator(QWidget* parent = nullptr);
@@ -33,32 +33,15 @@ public:
     void RefreshStampClass();
 
 
-    QString QuerySqlBody() const { return m_query.QuerySqlBody; }
     void setQuerySqlBody(const QString& body) { m_query.QuerySqlBody = body; }
     SqlText QuerySqlWhereFix() const { return m_query.QuerySqlWhereFix(); }
-    SqlText QuerySqlWhereOption() const { return m_query.QuerySqlWhereOption; }
-    void setQuerySqlWhereOption(const SqlText& option) { m_query.QuerySqlWhereOption = option; }
-    SqlText QuerySqlWhere() const { return m_query.QuerySqlWhere(); }
-    // The list query with the ordering of the order lists; reading it stores that ordering in
-    // the settings object.
-    SqlText QuerySql();
-    SqlText QuerySqlSum() const { return m_query.QuerySqlSum(); }
     const StampListQuery& query() const { return m_query; }
 
-    // With a text: the class root, the search tab and that keyword first. Then the search runs.
-    void Search(const QString& searchString);
-    QString GetOrderBy();
-
-    void ClassDelete() override;
+    QString GetOrderBy() override;
 
     // --- Controls ------------------------------------------------------------------------------
     QTreeWidget* trePublishDate = nullptr;
     QScrollArea* searchFace = nullptr;
-    QLabel* lblSearchCaption = nullptr;
-    QCheckBox* chkText = nullptr;
-    QLineEdit* txtText = nullptr;
-    QCheckBox* chkIncludeChildren = nullptr;
-    QTreeWidget* treSearchRange = nullptr;
     QCheckBox* chkPublishDate = nullptr;
     QWidget* picSearchPublishDate = nullptr;
     QDateEdit* dtpPublishDateBegin = nullptr;
@@ -89,18 +72,18 @@ private:
     void buildSearchFace();
     void initSearchFace();
     void initCombo();
-    void changeNode(QTreeWidgetItem* node);
+    void changeNode(QTreeWidgetItem* node) override;
     void chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context);
-    void openClassDialog(ActionMode mode, const char* context) override;
+    bool execClassDialog(ActionMode mode) override;
+    bool deleteClass(qint32 code, qint32 parent, QString& refusal) override;
+    void reloadClassArray() override;
     QString classTable() const override;
     void buildClassTrees() override { RefreshStampClass(); }
-    QTreeWidget* searchRangeTree() const override { return treSearchRange; }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;
 
     NumberFilterBox* m_price = nullptr;
     NumberFilterBox* m_count = nullptr;
-    StampListQuery m_query;
     int m_optionSource = 0; // 0 class tab, 1 issue-date tree, 2 search
     QString m_lastDateNodeId;
     QString m_orderField;

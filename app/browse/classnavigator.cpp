@@ -3,7 +3,9 @@
 #include "app/core/apperror.h"
 #include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/sqltext.h"
 #include "app/ui/gridlooks.h"
@@ -46,6 +48,10 @@ QTreeWidget* ClassNavigator::makeTree(QWidget* parent) {
 
 QString ClassNavigator::errorContext(const char* procedure) const {
     return objectName() + QLatin1Char('.') + QLatin1String(procedure);
+}
+
+QString ClassNavigator::typeContext(const char* procedure) const {
+    return QLatin1String(metaObject()->className()) + QLatin1Char('.') + QLatin1String(procedure);
 }
 
 void ClassNavigator::SetStyle() {
@@ -136,7 +142,9 @@ ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     h.keyword->setObjectName(QStringLiteral("txtText"));
     h.keyword->setMaxLength(db::kMaxSearchText);
     h.keyword->installEventFilter(this);
-    m_searchKeyword = h.keyword;
+    lblSearchCaption = h.caption;
+    chkText = h.fuzzy;
+    txtText = h.keyword;
     h.layout->addWidget(h.keyword);
     return h;
 }
@@ -148,6 +156,28 @@ QCheckBox* ClassNavigator::addDateCriterion(const SearchHead& head, const QStrin
     panel = makeDateRange(head.face, begin, end);
     head.layout->addWidget(panel);
     return chk;
+}
+
+void ClassNavigator::addClassRange(const SearchHead& head) {
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(new QLabel(QStringLiteral("范围:"), head.face));
+    rangeRow->addStretch(1);
+    chkIncludeChildren = new QCheckBox(QStringLiteral("包含子类"), head.face);
+    chkIncludeChildren->setChecked(true);
+    rangeRow->addWidget(chkIncludeChildren);
+    head.layout->addLayout(rangeRow);
+    treSearchRange = makeTree(head.face);
+    treSearchRange->setMinimumHeight(140);
+    head.layout->addWidget(treSearchRange, 1);
+}
+
+qint64 ClassNavigator::rangeClass() const {
+    QTreeWidgetItem* range = treSearchRange ? treSearchRange->currentItem() : nullptr;
+    if (!range || nodeTag(range).toString() == QLatin1String("0")) return 0;
+    bool ok = false;
+    const qint64 code = modCommon::getNodeKeyId(nodeKey(range)).trimmed().toLongLong(&ok);
+    if (!ok) throw AppError::typeMismatch();
+    return code;
 }
 
 void ClassNavigator::buildSearchTail(const SearchHead& head, bool stretch) {
@@ -192,6 +222,69 @@ void ClassNavigator::ClassMove() {
     openClassDialog(ActionMode::Move, "ClassMove()");
 }
 
+void ClassNavigator::openClassDialog(ActionMode mode, const char* procedure) {
+    try {
+        // The dialog changes the table, the class array and both trees itself; what it selects
+        // there is not applied to the list.
+        const Quiet quiet(this);
+        if (execClassDialog(mode)) classesWritten();
+    } catch (const std::exception& e) {
+        modCommon::reportError(typeContext(procedure), e);
+    }
+}
+
+void ClassNavigator::ClassDelete() {
+    try {
+        QTreeWidgetItem* node = treClass->currentItem();
+        if (!node || !nodeKey(node).startsWith(QLatin1Char('G'))) return;
+        if (Msg::question(gLang().Q_CLASS_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        const QString key = nodeKey(node);
+        bool ok = false;
+        const qint32 code = modCommon::getNodeKeyId(key).toInt(&ok);
+        if (!ok) throw AppError::typeMismatch();
+        qint32 parent = 0;
+        if (QTreeWidgetItem* up = node->parent()) {
+            parent = modCommon::getNodeKeyId(nodeKey(up)).toInt(&ok);
+            if (!ok) throw AppError::typeMismatch();
+        }
+        // Refused (a shipped class, a class in use) or failed: both trees stay as they are.
+        QString refusal;
+        if (!deleteClass(code, parent, refusal)) {
+            if (!refusal.isEmpty()) Msg::warning(refusal);
+            return;
+        }
+        {
+            const Quiet quiet(this);
+            removeNode(treSearchRange, key);
+            removeNode(treClass, key);
+        }
+        if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
+        treClass->setFocus();
+        reloadClassArray();
+        classesWritten();
+    } catch (const std::exception& e) {
+        modCommon::reportError(typeContext("ClassDelete()"), e);
+    }
+}
+
+void ClassNavigator::removeNode(QTreeWidget* tree, const QString& key) {
+    if (!tree) return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (nodeKey(*it) == key) {
+            delete *it;
+            return;
+        }
+}
+
+void ClassNavigator::Search(const QString& searchString) {
+    if (!searchString.isEmpty()) {
+        m_nodeKey = QStringLiteral("G_0");
+        setCurrTab(tabMain->indexOf(m_searchArea));
+        txtText->setText(searchString);
+    }
+    cmdSearch_Click();
+}
+
 void ClassNavigator::wireTree(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>& apply) {
     auto* settle = new QTimer(tree);
     settle->setSingleShot(true);
@@ -221,7 +314,7 @@ void ClassNavigator::wireTree(QTreeWidget* tree, const std::function<void(QTreeW
 }
 
 bool ClassNavigator::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_searchKeyword && e->type() == QEvent::KeyPress) {
+    if (watched == txtText && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             cmdSearch_Click();
@@ -265,7 +358,7 @@ void ClassNavigator::otherClassesWritten(const QString& table) {
 
 void ClassNavigator::reloadClassTrees() {
     QList<std::pair<QTreeWidget*, QString>> stood;
-    for (QTreeWidget* tree : {treClass, searchRangeTree()})
+    for (QTreeWidget* tree : {treClass, treSearchRange})
         if (tree && tree->currentItem()) stood.append({tree, nodeKey(tree->currentItem())});
     // The feature's build is quiet itself; so is standing on the nodes again.
     buildClassTrees();
@@ -314,6 +407,15 @@ QString ClassNavigator::keptOrderBy(const KeptOrdering& kept) {
     kept.read(stored, storedSort);
     kept.store(field.isEmpty() ? stored : field, sort);
     return kept.clause(field, sort);
+}
+
+QString ClassNavigator::keptOrderByOrNone(const KeptOrdering& kept) {
+    try {
+        return keptOrderBy(kept);
+    } catch (const std::exception& e) {
+        modCommon::reportError(typeContext("GetOrderBy()"), e);
+        return QString();
+    }
 }
 
 QString ClassNavigator::chosenOrderField() const {

@@ -6,6 +6,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/db/listordering.h"
+#include "app/db/sqltext.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -40,7 +41,10 @@ public:
     void ClassNew();
     void ClassModify();
     void ClassMove();
-    virtual void ClassDelete() = 0;
+    // Deletes the class node chosen in the class tree after the question: the feature's delete
+    // (deleteClass) answers, a refusal is shown, and after a delete the node leaves both trees,
+    // the list shows the node the tree then stands on and the feature's class array is read again.
+    virtual void ClassDelete();
 
     // The tab style and the style colour of the search face.
     void SetStyle();
@@ -60,10 +64,19 @@ public:
     QString NodeKey() const { return m_nodeKey; }
     void setNodeKey(const QString& key) { m_nodeKey = key; }
 
+    // With a text: the class root, the search tab and that keyword first. Then the search runs.
+    void Search(const QString& searchString);
 
     // Made by the feature's navigator: its tabs (the class tree on the first) and the scroll
     // area of its search face.
     QTabWidget* tabMain = nullptr;
+
+    // Made by the search face's head and its class range (buildSearchHead, addClassRange).
+    QLabel* lblSearchCaption = nullptr;
+    QCheckBox* chkText = nullptr;
+    QLineEdit* txtText = nullptr;
+    QCheckBox* chkIncludeChildren = nullptr;
+    QTreeWidget* treSearchRange = nullptr;
 
     // Made here, placed by the feature's navigator.
     QTreeWidget* treClass = nullptr;
@@ -121,15 +134,30 @@ protected:
     void wireTree(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>& apply);
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-    // The class dialog in mode New, Modify or Move on the navigator's class tree.
-    virtual void openClassDialog(ActionMode mode, const char* context) = 0;
+    // The class dialog in mode New, Modify or Move on the navigator's class trees, shown modal;
+    // true when it changed a class. What the dialog selects in the trees is not applied to the list.
+    virtual bool execClassDialog(ActionMode mode) {
+        Q_UNUSED(mode);
+        return false;
+    }
+    // The feature's delete of class code under parent, with its own refusals: true when the class
+    // went; otherwise refusal holds the text to show ("" for none).
+    virtual bool deleteClass(qint32 code, qint32 parent, QString& refusal) {
+        Q_UNUSED(code);
+        Q_UNUSED(parent);
+        Q_UNUSED(refusal);
+        return false;
+    }
+    // The list shows the class tree's node; the node already in force again only after a choice
+    // elsewhere (a search, another tree).
+    virtual void changeNode(QTreeWidgetItem* node) { Q_UNUSED(node); }
+    // The feature's class array read again from classTable().
+    virtual void reloadClassArray() {}
     // The class table the navigator's class tree shows ("" when it shows none that can change),
-    // the building of its trees from the class array, and its search-range tree (nullptr when
-    // none). Another window changed the classes: the trees are built again and stand on the nodes
-    // they stood on while these remain.
+    // and the building of its trees from the class array. Another window changed the classes: the
+    // trees are built again and stand on the nodes they stood on while these remain.
     virtual QString classTable() const { return QString(); }
     virtual void buildClassTrees() {}
-    virtual QTreeWidget* searchRangeTree() const { return nullptr; }
     // After a class of classTable() was added, renamed, moved or deleted here.
     void classesWritten();
     // Asks the host's list pane for a new query.
@@ -153,9 +181,16 @@ protected:
     // range, in panel.
     QCheckBox* addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel,
                                 QDateEdit*& begin, QDateEdit*& end);
+    // The class range of a search face: the row "范围:" with 包含子类 ticked, and the range tree
+    // below it.
+    void addClassRange(const SearchHead& head);
+    // The class chosen in the range tree; 0 for none or the range root (every class).
+    qint64 rangeClass() const;
     // The tail every search face ends with: the "排序:" row, the search button and, with stretch,
     // the room left below them. The face then goes into the search area.
     void buildSearchTail(const SearchHead& head, bool stretch = false);
+    // The ORDER BY clause keptOrderBy makes; a failure is reported and orders nothing.
+    QString keptOrderByOrNone(const KeptOrdering& kept);
     // The indented "从" / "至" pair of date boxes of a search face.
     static QWidget* makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end);
 
@@ -177,11 +212,36 @@ protected:
     QList<listOrdering::FieldChoice> m_orderChoices;
 
 private:
+    void openClassDialog(ActionMode mode, const char* procedure);
+    // Where the shared class tools report from: "<navigator class>.<procedure>".
+    QString typeContext(const char* procedure) const;
+    // Removes the node of key with its subtree from tree, when it is there.
+    void removeNode(QTreeWidget* tree, const QString& key);
     void otherClassesWritten(const QString& table);
     void reloadClassTrees();
 
     QPointer<AppEvents> m_events;
     bool m_telling = false;
     bool m_keyStep = false;
-    QLineEdit* m_searchKeyword = nullptr;
+};
+
+// A class navigator that owns its host's list query (the feature's list query class) and
+// offers its pieces to the host's list pane and print-outs.
+template <class Query> class QueryNavigator : public ClassNavigator {
+public:
+    using ClassNavigator::ClassNavigator;
+
+    QString QuerySqlBody() const { return m_query.QuerySqlBody; }
+    SqlText QuerySqlWhereOption() const { return m_query.QuerySqlWhereOption; }
+    void setQuerySqlWhereOption(const SqlText& option) { m_query.QuerySqlWhereOption = option; }
+    SqlText QuerySqlWhere() const { return m_query.QuerySqlWhere(); }
+    // The list query with the ordering of the sort lists; reading it stores that ordering in the
+    // settings object.
+    SqlText QuerySql() { return m_query.QuerySql(GetOrderBy()); }
+    SqlText QuerySqlSum() const { return m_query.QuerySqlSum(); }
+    // The sort clause of the lists.
+    virtual QString GetOrderBy() = 0;
+
+protected:
+    Query m_query;
 };

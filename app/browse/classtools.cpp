@@ -1,6 +1,7 @@
 #include "app/browse/classtools.h"
 
 #include "app/browse/classnavigator.h"
+#include "app/ui/actionbar.h"
 
 namespace classTools {
 
@@ -19,3 +20,14 @@ bool run(ClassNavigator* nav, const QString& key) {
 }
 
 } // namespace classTools
+
+namespace browseTools {
+
+void addToolBar(ActionBar* bar, std::initializer_list<ToolFragment> fragments) {
+    const QString band = QStringLiteral("barMain");
+    bar->addToolBar(band);
+    for (const ToolFragment& f : fragments)
+        addToolTable(bar, band, f.tools, f.count);
+}
+
+} // namespace browseTools

@@ -1,21 +1,29 @@
 #include "app/browse/resultlist.h"
 
-#include "app/ui/listgrid.h"
-
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace resultList {
-
-void build(QWidget* pane, QTabWidget*& tabMain, ListGrid*& tdgList) {
-    auto* layout = new QVBoxLayout(pane);
+ResultList::ResultList(QWidget* parent, const QString& caption) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    tabMain = new QTabWidget(pane);
+    tabMain = new QTabWidget(this);
     layout->addWidget(tabMain);
     tdgList = new ListGrid(tabMain);
     tdgList->setObjectName(QStringLiteral("tdgList"));
-    tabMain->addTab(tdgList, caption(0));
+    tabMain->addTab(tdgList, caption);
+    connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { tdgList_RowColChange(row); });
+    connect(tdgList, &QAbstractItemView::doubleClicked, this, [this] { emit ListDblClick(); });
 }
+
+int ResultList::CurrTab() const {
+    return tabMain->currentIndex();
+}
+
+void ResultList::setCurrTab(int tab) {
+    tabMain->setCurrentIndex(tab);
+}
+
+namespace resultList {
 
 QString caption(qint32 count) {
     return QStringLiteral("查询结果(") + QString::number(count) + QLatin1Char(')');

@@ -1,25 +1,27 @@
-// Pieces of a browse list pane whose list is one tab "查询结果(N)" keyed by one field (the contact
-// and order lists): its face, its caption, the row to stand on after a save, and the item pane
+// The list pane of a browse window (the stamp, contact and order lists): a tab panel whose first
+// tab is the list grid "tdgList" of the rows the navigator's query finds, read once per refresh
+// into a client-side recordset the grid reads its cells from. Beside it, the pieces the lists keyed
+// by one field share: the caption "查询结果(N)", the row to stand on after a save, and the item pane
 // following the current row.
 #pragma once
 
+#include "app/browse/browsehost.h"
 #include "app/core/apperror.h"
 #include "app/core/recordid.h"
 #include "app/db/recordset.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/listtdg.h"
 #include "app/ui/waitcursor.h"
 
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
+#include <memory>
 #include <type_traits>
 
-class ListGrid;
 class QTabWidget;
-class QWidget;
 
 namespace resultList {
-
-// A tab panel filling pane, its one tab the list grid "tdgList" captioned for no rows.
-void build(QWidget* pane, QTabWidget*& tabMain, ListGrid*& tdgList);
 
 // "查询结果(N)".
 QString caption(qint32 count);
@@ -54,3 +56,71 @@ void showRowItem(ShownKey& shown, Host* host, const db::Recordset* rows, int fie
 }
 
 } // namespace resultList
+
+class ResultList : public QWidget, public ListPane, protected ListHost {
+    Q_OBJECT
+public:
+    int CurrTab() const;
+    void setCurrTab(int tab);
+
+    // The rows of the last refresh and their count.
+    qint32 RecordCount() const { return m_count; }
+    std::shared_ptr<db::Recordset> rows() const { return m_rows; }
+
+    QTabWidget* tabMain = nullptr;
+    ListGrid* tdgList = nullptr;
+
+signals:
+    void ListDblClick();
+
+protected:
+    // The tab panel filling the pane, its first tab the list grid captioned caption. A move to
+    // another row of the grid comes to tdgList_RowColChange, a double click is ListDblClick.
+    ResultList(QWidget* parent, const QString& caption);
+    virtual void tdgList_RowColChange(int row) = 0;
+
+    std::shared_ptr<db::Recordset> m_rows;
+    qint32 m_count = 0;
+    // The key shown in the item pane, for the lists that load it only when the key changes.
+    resultList::ShownKey m_shown;
+};
+
+// A list pane whose host holds a navigator and an item pane of known kinds; what the reading of
+// the rows tells the host (a current record or none) goes on to the item pane.
+template <class Nav, class Item> class ResultListOf : public ResultList {
+public:
+    using Host = BrowseHostOf<Nav, Item>;
+
+protected:
+    using ResultList::ResultList;
+
+    // The host's item pane; nullptr before Init or when the host has none.
+    Item* hostItem() const { return m_host ? m_host->browseItem() : nullptr; }
+
+    // After a refresh read the rows: no rows empty the item pane; with standOnWanted the list
+    // stands on the row whose field holds wanted (the first row when none does).
+    // wanted is the item pane's own kind of id: a record id or an order number.
+    template <class Id>
+    void standAfterRefresh(Item* item, bool standOnWanted, int field, const Id& wanted, Qt::CaseSensitivity cs) {
+        if (!m_rows || m_rows->rowCount() == 0) {
+            // No record: kNoRecord for the panes keyed by record id, "" for the order pane.
+            item->setItem(decltype(item->IDCurr){});
+            m_shown.valid = false;
+        } else if (standOnWanted) {
+            if constexpr (std::is_same_v<Id, RecordId>)
+                tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, field, recordIdText(wanted), cs));
+            else
+                tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, field, wanted, cs));
+        }
+    }
+
+    Host* m_host = nullptr;
+
+private:
+    void setItemHasRecord(bool hasRecord) override {
+        if (Item* item = hostItem()) item->HasRecord = hasRecord;
+    }
+    void clearItemIdCurr() override {
+        if (Item* item = hostItem()) item->IDCurr = {};
+    }
+};
