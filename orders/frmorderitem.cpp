@@ -7,6 +7,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/closequestion.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/tooltable.h"
 #include "orders/orderheaderband.h"
@@ -349,20 +350,19 @@ bool frmOrderItem::confirmClose() {
             m_closing = true;
             return true;
         }
-        switch (Msg::question(kCloseQuestion, Msg::Buttons::YesNoCancel)) {
-        case Msg::Answer::Yes:
-            // A successful save closes the window; a failed one keeps it open with everything
-            // entered.
-            if (!ItemSave()) return false;
-            if (!m_closing) closeWindow();
-            return false;
-        case Msg::Answer::No:
-            if (m_mode != ActionMode::Modify) m_order.dropPlaceholder(modCommonDB::gConn());
-            m_closing = true;
-            return true;
-        default:
-            return false;
-        }
+        const bool closeNow = askSaveBeforeClose(
+            kCloseQuestion,
+            [this] {
+                // A successful save closes the window; a failed one keeps it open with everything
+                // entered.
+                if (ItemSave() && !m_closing) closeWindow();
+                return false;
+            },
+            [this] {
+                if (m_mode != ActionMode::Modify) m_order.dropPlaceholder(modCommonDB::gConn());
+            });
+        if (closeNow) m_closing = true;
+        return closeNow;
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmOrderItem.Form_QueryUnload()"), e);
         return false;

@@ -2,8 +2,8 @@
 
 #include "app/browse/itempanebase.h"
 #include "app/core/errortail.h"
-#include "app/core/messageservice.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/closequestion.h"
 #include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
 
@@ -172,18 +172,11 @@ bool ItemDialog::confirmClose() {
         return true;
     }
     try {
-        switch (Msg::question(kCloseQuestion, Msg::Buttons::YesNoCancel)) {
-        case Msg::Answer::Yes:
-            // A successful save has closed the dialog already.
-            if (ItemSave() || !closesAfterFailedSave()) return false;
-            m_closing = true;
-            return true;
-        case Msg::Answer::No:
-            m_closing = true;
-            return true;
-        default:
+        // A successful save has closed the dialog already.
+        if (!askSaveBeforeClose(kCloseQuestion, [this] { return !ItemSave() && closesAfterFailedSave(); }))
             return false;
-        }
+        m_closing = true;
+        return true;
     } catch (const std::exception& e) {
         modCommon::reportError(context("Form_QueryUnload()"), e);
         return false;
