@@ -2,6 +2,7 @@
 
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
+#include "app/ui/bannerlayout.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/okcancelrow.h"
 #include "app/ui/themeicons.h"
@@ -76,14 +77,9 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 10);
-    layout->addWidget(banner);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 4, 12, 0);
+    QVBoxLayout* body = layOutUnderBanner(this, banner, QMargins(12, 4, 12, 0));
     body->addWidget(frame);
     body->addLayout(buttons.layout);
-    layout->addLayout(body);
     setFixedSize(460, 210);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });

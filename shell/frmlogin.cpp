@@ -8,6 +8,7 @@
 #include "app/db/login.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/bannerlayout.h"
 #include "app/ui/okcancelrow.h"
 
 #include <QComboBox>
@@ -65,15 +66,10 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     cmdOK = buttons.ok;
     cmdCancel = buttons.cancel;
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 10);
-    layout->addWidget(banner);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 8, 16, 0);
+    QVBoxLayout* body = layOutUnderBanner(this, banner, QMargins(16, 8, 16, 0));
     body->addLayout(form);
     body->addWidget(C1Elastic2);
     body->addLayout(buttons.layout);
-    layout->addLayout(body);
     setFixedSize(340, 240);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
