@@ -168,20 +168,9 @@ qint32 frmBaseInfo::ClassImportant() const {
 void frmBaseInfo::toolClick(const QString& key) {
     // The tool states decide what may run; a disabled tool's key never arrives from the bars.
     if (!abMain->toolEnabled(key)) return;
-    if (key == QLatin1String("miItemNew"))
-        itemNew();
-    else if (key == QLatin1String("miItemInsert"))
-        itemInsert();
-    else if (key == QLatin1String("miItemMove"))
-        itemMove();
-    else if (key == QLatin1String("miItemModify"))
-        itemModify();
-    else if (key == QLatin1String("miItemDelete"))
-        itemDelete();
-    else if (key == QLatin1String("miSelect"))
-        itemSelect();
-    else if (key == QLatin1String("miFileExit"))
-        close();
+    listDialogToolClick(this, key,
+                        {[this] { itemNew(); }, [this] { itemInsert(); }, [this] { itemMove(); },
+                         [this] { itemModify(); }, [this] { itemDelete(); }, [this] { itemSelect(); }});
 }
 
 void frmBaseInfo::itemNew() {

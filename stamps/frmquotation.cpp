@@ -140,16 +140,12 @@ void frmQuotation::setSelect() {
 
 void frmQuotation::toolClick(const QString& key) {
     try {
-        if (key == QLatin1String("miItemNew"))
-            itemNew();
-        else if (key == QLatin1String("miItemModify"))
-            itemModify();
-        else if (key == QLatin1String("miItemDelete"))
-            itemDelete();
-        else if (key == QLatin1String("miSelect"))
-            itemSelect();
-        else if (key == QLatin1String("miFileExit"))
-            close();
+        ListDialogTools tools;
+        tools.itemNew = [this] { itemNew(); };
+        tools.itemModify = [this] { itemModify(); };
+        tools.itemDelete = [this] { itemDelete(); };
+        tools.itemSelect = [this] { itemSelect(); };
+        listDialogToolClick(this, key, tools);
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmQuotation.abMain_ToolClick()"), e);
     }

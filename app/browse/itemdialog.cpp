@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -208,4 +209,18 @@ ListDialogClient addListDialogClient(QDialog* dialog, ActionBar* bar, const QStr
     bar->installInto(dialog, client);
     bar->attachList(made.list);
     return made;
+}
+
+void listDialogToolClick(QDialog* dialog, const QString& key, const ListDialogTools& tools) {
+    const std::pair<const char*, const std::function<void()>*> steps[] = {
+        {"miItemNew", &tools.itemNew},       {"miItemInsert", &tools.itemInsert},
+        {"miItemMove", &tools.itemMove},     {"miItemModify", &tools.itemModify},
+        {"miItemDelete", &tools.itemDelete}, {"miSelect", &tools.itemSelect},
+    };
+    for (const auto& [toolKey, step] : steps) {
+        if (key != QLatin1String(toolKey)) continue;
+        if (*step) (*step)();
+        return;
+    }
+    if (key == QLatin1String("miFileExit")) dialog->close();
 }

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <cstddef>
+#include <functional>
 
 class ActionBar;
 class ItemPaneBase;
@@ -199,3 +200,10 @@ struct ListDialogClient {
     QCheckBox* holdData = nullptr;
 };
 ListDialogClient addListDialogClient(QDialog* dialog, ActionBar* bar, const QString& holdCaption);
+
+// The steps behind a list dialog's tools; a tool without a step does nothing.
+struct ListDialogTools {
+    std::function<void()> itemNew, itemInsert, itemMove, itemModify, itemDelete, itemSelect;
+};
+// A tool click of a list dialog: runs the step of the tool key names; miFileExit closes dialog.
+void listDialogToolClick(QDialog* dialog, const QString& key, const ListDialogTools& tools);
