@@ -261,6 +261,16 @@ private:
         return qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0;
     }
 
+    static QTextLine layOutLine(QTextLayout& layout, const QTextOption& textOption, int width) {
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        return line;
+    }
+
     static void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style) {
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
@@ -270,12 +280,7 @@ private:
         textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
 
         QTextLayout layout(opt.text, opt.font);
-        layout.setTextOption(textOption);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(textRect.width());
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
+        const QTextLine line = layOutLine(layout, textOption, textRect.width());
         // The text's own line places it, elided or not.
         const QSize size = layout.boundingRect().size().toSize();
         const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, size, textRect);
@@ -291,12 +296,7 @@ private:
         }
         QTextLayout elided(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()),
                            opt.font);
-        elided.setTextOption(textOption);
-        elided.beginLayout();
-        QTextLine elidedLine = elided.createLine();
-        elidedLine.setLineWidth(textRect.width());
-        elidedLine.setPosition(QPointF(0, 0));
-        elided.endLayout();
+        layOutLine(elided, textOption, textRect.width());
         elided.draw(painter, at);
     }
 };
