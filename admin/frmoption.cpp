@@ -2,12 +2,13 @@
 
 #include "admin/core/tipoption.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/okcancelrow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -30,16 +31,12 @@ frmOption::frmOption(QWidget* parent) : QDialog(parent) {
     pageLayout->addStretch();
     tabMain->addTab(page, QStringLiteral("通用"));
 
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const OkCancelRow buttons = okCancelRow(this, gLang().CMD_OK, gLang().CMD_CANCEL);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabMain, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     setFixedSize(360, 240);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmOption::cmdOK_Click);

@@ -6,13 +6,13 @@
 #include "app/core/twips.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/okcancelrow.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -100,18 +100,12 @@ void frmOptionStyle::Form_Load() {
     tabMain->addTab(initTdgHistoryPage(), QStringLiteral("收藏历史列表"));
     modCommon::setTabStyle(tabMain);
 
-    cmdOk = new QPushButton(QStringLiteral("确定"), ceMain);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), ceMain);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
+    const OkCancelRow buttons = okCancelRow(ceMain);
+    cmdOk = buttons.ok;
+    cmdCancel = buttons.cancel;
     auto* mainLayout = new QVBoxLayout(ceMain);
     mainLayout->addWidget(tabMain, 1);
-    mainLayout->addLayout(buttons);
+    mainLayout->addLayout(buttons.layout);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(ceMain);

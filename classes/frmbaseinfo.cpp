@@ -1,5 +1,6 @@
 #include "classes/frmbaseinfo.h"
 
+#include "app/browse/itemdialog.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QVBoxLayout>
 
 frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBaseInfo"));
@@ -46,17 +46,9 @@ frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
 
-    auto* client = new QWidget(this);
-    tdgList = new ListGrid(client);
-    tdgList->setObjectName(QStringLiteral("tdgList"));
-    chkHoldData = new QCheckBox(QStringLiteral("新建/插入时沿用当前记录的数据"), client);
-    chkHoldData->setObjectName(QStringLiteral("chkHoldData"));
-    auto* clientLayout = new QVBoxLayout(client);
-    clientLayout->setContentsMargins(6, 6, 6, 6);
-    clientLayout->addWidget(tdgList, 1);
-    clientLayout->addWidget(chkHoldData);
-    abMain->installInto(this, client);
-    abMain->attachList(tdgList);
+    const ListDialogClient client = addListDialogClient(this, abMain, QStringLiteral("新建/插入时沿用当前记录的数据"));
+    tdgList = client.list;
+    chkHoldData = client.holdData;
     resize(580, 440);
 
     connect(abMain, &ActionBar::toolClick, this, &frmBaseInfo::toolClick);

@@ -1,10 +1,8 @@
 #include "classes/frmbaseinfoitem.h"
 
-
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
 #include "app/ui/actionbar.h"
@@ -17,7 +15,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -29,16 +26,9 @@ bool idRangeFull() {
 
 } // namespace
 
-frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmBaseInfoItem"));
+frmBaseInfoItem::frmBaseInfoItem(QWidget* parent)
+    : ItemDialog(parent, QStringLiteral("frmBaseInfoItem"), QString()) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-
-    abMain = new ActionBar(this);
-    abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
-    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSave"), QStringLiteral("保存"));
-    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSaveNew"), QStringLiteral("保存并新建"));
-    abMain->addSeparator(QStringLiteral("barMain"));
-    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemCancel"), QStringLiteral("取消"));
 
     auto* client = new QWidget(this);
     txtClassName = new QLineEdit(client);
@@ -48,36 +38,27 @@ frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout(client);
     form->addRow(QStringLiteral("名称:"), txtClassName);
     form->addRow(QString(), chkHoldData);
-    abMain->installInto(this, client);
+    setUpEditor(client);
     // One box: Enter saves it, as 保存 does.
-    connect(txtClassName, &QLineEdit::returnPressed, this, [this] { abMain->runTool(QStringLiteral("miItemSave")); });
+    connect(txtClassName, &QLineEdit::returnPressed, this,
+            [this] { abMain()->runTool(QStringLiteral("miItemSave")); });
     resize(360, 140);
-
-    connect(abMain, &ActionBar::toolClick, this, [this](const QString& key) {
-        if (!abMain->toolEnabled(key)) return;
-        if (key == QLatin1String("miItemSave"))
-            Save();
-        else if (key == QLatin1String("miItemSaveNew"))
-            SaveNew();
-        else if (key == QLatin1String("miItemCancel"))
-            closeSelf();
-    });
 }
 
 void frmBaseInfoItem::Init(frmBaseInfo* frm, int ActionMode) {
     const QString ctx = QStringLiteral("frmBaseInfoItem.Init()");
     try {
         m_frm = frm;
-        m_mode = ActionMode;
+        setActionMode(::ActionMode(ActionMode));
         m_table = frm->tableName();
         setWindowTitle(frm->windowTitle());
         modCommon::setReadOnly(txtClassName, false, modCommon::toQColor(gAppStyle().NeedBackColor));
         chkHoldData->setChecked(frm->chkHoldData->isChecked());
-        if (m_mode == ModeRename || m_mode == ModeInsert) {
-            abMain->setToolEnabled(QStringLiteral("miItemSaveNew"), false);
+        if (actionMode() == ModeRename || actionMode() == ModeInsert) {
+            abMain()->setToolEnabled(QStringLiteral("miItemSaveNew"), false);
             chkHoldData->setEnabled(false);
         }
-        if (m_mode == ModeRename) {
+        if (actionMode() == ModeRename) {
             modCommon::setTagText(txtClassName, frm->ClassName());
             return;
         }
@@ -101,7 +82,7 @@ bool frmBaseInfoItem::nameChanged() const {
 
 bool frmBaseInfoItem::validate() {
     const QString name = txtClassName->text();
-    switch (modBaseInfo::checkName(m_table, name, m_mode != ModeRename)) {
+    switch (modBaseInfo::checkName(m_table, name, actionMode() != ModeRename)) {
     case modBaseInfo::NameCheck::Empty:
         modCommon::msgWarning(gLang().ERR_CLASS_NAME_NOT_BLANK);
         txtClassName->setFocus();
@@ -116,7 +97,7 @@ bool frmBaseInfoItem::validate() {
     return true;
 }
 
-bool frmBaseInfoItem::Save() {
+bool frmBaseInfoItem::savePane() {
     const QString ctx = QStringLiteral("frmBaseInfoItem.Save()");
     try {
         m_lastValidation = validate();
@@ -124,7 +105,7 @@ bool frmBaseInfoItem::Save() {
         if (!m_frm) return false;
         const QString name = txtClassName->text();
         qint32 code = 0;
-        switch (m_mode) {
+        switch (actionMode()) {
         case ModeNew:
         case ModeSaveNew:
             code = modBaseInfo::appendRow(m_table, name);
@@ -141,13 +122,7 @@ bool frmBaseInfoItem::Save() {
         default:
             return false;
         }
-        // The list is read again after every save, so the stored row shows and the tools follow
-        // the new row count.
         m_frm->CurrCode = code;
-        m_frm->ActionMode = 2;
-        m_frm->DataChanged = true;
-        m_frm->RefreshList(false);
-        if (m_mode != ModeSaveNew) closeSelf();
         return true;
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);
@@ -155,51 +130,19 @@ bool frmBaseInfoItem::Save() {
     }
 }
 
-bool frmBaseInfoItem::SaveNew() {
-    const int before = m_mode;
-    m_mode = ModeSaveNew;
-    if (!Save()) {
-        // A failed save leaves the editor as it was, so its save button still closes it.
-        m_mode = before;
-        return false;
-    }
+void frmBaseInfoItem::reportSaved() {
+    // The list is read again after every save, so the stored row shows and the tools follow the
+    // new row count.
+    m_frm->ActionMode = 2;
+    m_frm->DataChanged = true;
+    m_frm->RefreshList(false);
+}
+
+void frmBaseInfoItem::newInPane(bool hold) {
     QApplication::processEvents();
-    m_mode = ModeNew;
-    if (chkHoldData->isChecked())
+    if (hold)
         txtClassName->setProperty("tag", QString());
     else
         modCommon::setTagText(txtClassName, QString());
     txtClassName->setFocus();
-    return true;
-}
-
-void frmBaseInfoItem::closeSelf() {
-    m_closing = true;
-    QDialog::reject();
-}
-
-void frmBaseInfoItem::reject() {
-    if (m_closing || !nameChanged()) {
-        m_closing = true;
-        QDialog::reject();
-        return;
-    }
-    try {
-        switch (
-            Msg::question(QStringLiteral("您还未保存当前记录。确认保存吗？"), Msg::Buttons::YesNoCancel)) {
-        case Msg::Answer::Yes:
-            if (Save()) return; // the save has closed the editor
-            if (!m_lastValidation) return;
-            break; // stored nothing after passing validation: it closes all the same
-        case Msg::Answer::No:
-            break;
-        default:
-            return;
-        }
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("frmBaseInfoItem.Form_QueryUnload()"), e);
-        return;
-    }
-    m_closing = true;
-    QDialog::reject();
 }

@@ -2,17 +2,17 @@
 // the selected one, or a new name for the selected one, through one name box.
 #pragma once
 
-#include <QDialog>
+#include "app/browse/itemdialog.h"
+
 #include <QPointer>
 
-class ActionBar;
-class QCheckBox;
 class QLineEdit;
 class frmBaseInfo;
 
-class frmBaseInfoItem : public QDialog {
+class frmBaseInfoItem : public ItemDialog {
     Q_OBJECT
 public:
+    // The dialog's modes, with a new row before the selected one (6) beside the frame's own.
     enum Mode { ModeNew = 0, ModeRename = 1, ModeInsert = 6, ModeSaveNew = 7 };
 
     explicit frmBaseInfoItem(QWidget* parent = nullptr);
@@ -21,29 +21,29 @@ public:
     void Init(frmBaseInfo* frm, int ActionMode);
 
     // Validates and stores; true on success. Closes the editor unless in mode 7.
-    bool Save();
+    bool Save() { return ItemSave(); }
     // Stores and starts the next new row.
-    bool SaveNew();
-    int actionMode() const { return m_mode; }
+    bool SaveNew() { return ItemSaveNew(); }
+    int actionMode() const { return int(ItemDialog::actionMode()); }
     bool lastValidation() const { return m_lastValidation; }
     // The name differs from the value it was loaded with.
     bool nameChanged() const;
 
-    ActionBar* abMain = nullptr;
     QLineEdit* txtClassName = nullptr;
-    QCheckBox* chkHoldData = nullptr;
 
-public slots:
-    // The close box and Escape: asks to save a changed name unless the editor closes itself.
-    void reject() override;
+protected:
+    bool savePane() override;
+    void reportSaved() override;
+    void newInPane(bool hold) override;
+    bool hasChanges() const override { return nameChanged(); }
+    // Yes to the close question with a name that passed the checks but was not stored closes the
+    // editor all the same.
+    bool closesAfterFailedSave() const override { return m_lastValidation; }
 
 private:
     bool validate();
-    void closeSelf();
 
     QPointer<frmBaseInfo> m_frm;
     QString m_table;
-    int m_mode = ModeNew;
     bool m_lastValidation = false;
-    bool m_closing = false;
 };

@@ -6,8 +6,9 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
-#include "classes/core/modbaseinfo.h"
+#include "app/ui/okcancelrow.h"
 #include "classes/frmbaseinfo.h"
+#include "classes/core/modbaseinfo.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,23 +25,17 @@ frmBaseInfoMove::frmBaseInfoMove(QWidget* parent) : QDialog(parent) {
     cboPosition->setObjectName(QStringLiteral("cboPosition"));
     tdgList = new ListGrid(this);
     tdgList->setObjectName(QStringLiteral("tdgList"));
-    cmdOk = new QPushButton(QStringLiteral("确定"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    const OkCancelRow buttons = okCancelRow(this);
+    cmdOk = buttons.ok;
+    cmdCancel = buttons.cancel;
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblAction);
     top->addWidget(cboPosition, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(tdgList, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(420, 380);
 
     connect(cboPosition, &QComboBox::currentIndexChanged, this, [this](int) { updateOk(); });

@@ -6,12 +6,12 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/okcancelrow.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,22 +60,16 @@ frmClass::frmClass(QWidget* parent) : QDialog(parent) {
     cboPosition->setObjectName(QStringLiteral("cboPosition"));
     txtClassName = new QLineEdit(this);
     txtClassName->setObjectName(QStringLiteral("txtClassName"));
-    cmdOk = new QPushButton(QStringLiteral("确定"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    const OkCancelRow buttons = okCancelRow(this);
+    cmdOk = buttons.ok;
+    cmdCancel = buttons.cancel;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblAction);
     layout->addWidget(treClass, 1);
     layout->addWidget(cboPosition);
     layout->addWidget(txtClassName);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     setFixedSize(340, 460);
 
     connect(treClass, &QTreeWidget::currentItemChanged, this,

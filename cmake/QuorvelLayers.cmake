@@ -39,6 +39,17 @@ function(qv_link_closure target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# qv_check_widget_free(<target>)
+# Fails the configuration when the target reaches a widget library through its links.
+function(qv_check_widget_free target)
+    qv_link_closure(${target} links)
+    foreach(widgets Qt6::Widgets Qt6::PrintSupport Qt6::Charts)
+        if(widgets IN_LIST links)
+            message(FATAL_ERROR "${target} is widget-free but links ${widgets}")
+        endif()
+    endforeach()
+endfunction()
+
 # qv_add_layer(<target> FOLDER <folder> [LINKS <targets>...])
 # A library of the folder's *.cpp and *.h (not its subfolders); does nothing while the folder has
 # no sources yet.

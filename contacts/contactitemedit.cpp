@@ -1,11 +1,9 @@
-// The edit half of the contact item pane: starting a new contact, a copy or a change, the change
-// test, the save and the delete. The checks and writes themselves live in contactedit.h; this
-// file only gathers what the pane shows and puts the result back.
+// The edit half of the contact item pane: the change test, what a save stores, and the save and
+// delete steps the shared edit flow calls. The checks and writes themselves live in
+// contactedit.h; this file only gathers what the pane shows and puts the result back.
 #include "contacts/contactitemtab.h"
 
-#include "app/core/errortail.h"
 #include "app/core/modcommon.h"
-#include "app/ui/datebox.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 
@@ -28,36 +26,6 @@ bool ContactItemTab::ItemChanged(const QString& controlName) const {
     const bool all = controlName == QLatin1String("ALL");
     if ((all || controlName == QLatin1String("cboSex")) && modCommon::tagOf(cboSex) != Sex()) return true;
     return all && modCommon::tagOf(chkPostAddressIndex[0]) != PostAddressIndex();
-}
-
-void ContactItemTab::ItemNew(bool isHoldData) {
-    try {
-        ActionMode = contactEdit::kModeNew;
-        if (!isHoldData) setItem(QString());
-        setCurrTab(0);
-        txtContactName->setFocus();
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("ContactItemTab.ItemNew()"), e);
-    }
-}
-
-void ContactItemTab::ItemNewCopy(const QString& itemId) {
-    try {
-        ActionMode = contactEdit::kModeNew;
-        setCurrTab(0);
-        setItem(itemId);
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("ContactItemTab.ItemNewCopy()"), e);
-    }
-}
-
-void ContactItemTab::ItemModify(const QString& itemId) {
-    try {
-        ActionMode = contactEdit::kModeModify;
-        setItem(itemId);
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("ContactItemTab.ItemModify()"), e);
-    }
 }
 
 contactEdit::ContactInput ContactItemTab::editInput() const {
@@ -86,9 +54,7 @@ void ContactItemTab::focusBox(contactEdit::Focus focus) {
     case contactEdit::Focus::ContactName: box = txtContactName; break;
     case contactEdit::Focus::None: break;
     }
-    if (!box) return;
-    setCurrTab(0);
-    box->setFocus();
+    focusOnFirstTab(box);
 }
 
 void ContactItemTab::markSaved() {
@@ -103,41 +69,21 @@ void ContactItemTab::markSaved() {
     imgSmall->setChanged(false);
 }
 
-bool ContactItemTab::ItemSave() {
-    try {
-        // What leaving the birthday box would have done: a save from the tool bar takes no focus.
-        if (!m_readOnly) dateBox::normalize(txtBirthday);
-        contactEdit::ContactInput in = editInput();
-        const auto r = saveAsking<contactEdit::SaveResult>([&in](bool confirmed) {
-            in.duplicateNameConfirmed = confirmed;
-            return contactEdit::saveContact(in);
-        });
-        HasValidate = r.focus == contactEdit::Focus::None;
-        if (!r.saved) {
-            focusBox(r.focus);
-            return false;
-        }
-        if (ActionMode == contactEdit::kModeNew || ActionMode == contactEdit::kModeModify) {
-            IDCurr = r.contactId;
-            markSaved();
-        }
-        ActionMode = qint16(::ActionMode::Saved);
-        if (r.written) emit ItemChange(false, int(::ActionMode::Saved));
-        ActionMode = qint16(::ActionMode::Idle);
-        return true;
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("ContactItemTab.ItemSave()"), e);
-        return false;
-    }
+ItemPaneBase::SaveOutcome ContactItemTab::saveRecord() {
+    contactEdit::ContactInput in = editInput();
+    const auto r = saveAsking<contactEdit::SaveResult>([&in](bool confirmed) {
+        in.duplicateNameConfirmed = confirmed;
+        return contactEdit::saveContact(in);
+    });
+    HasValidate = r.focus == contactEdit::Focus::None;
+    if (!r.saved) focusBox(r.focus);
+    return {r.saved, r.written, r.contactId};
 }
 
-void ContactItemTab::ItemDelete() {
-    try {
-        if (IDCurr.trimmed().isEmpty()) return;
-        if (!confirmItemDelete(contactEdit::deleteRefusal(IDCurr))) return;
-        contactEdit::deleteContact(IDCurr);
-        emit ItemChange(false, int(::ActionMode::Deleted));
-    } catch (const std::exception& e) {
-        modCommon::reportError(QStringLiteral("ContactItemTab.ItemDelete()"), e);
-    }
+QString ContactItemTab::deleteRefusal(const QString& id) const {
+    return contactEdit::deleteRefusal(id);
+}
+
+void ContactItemTab::deleteRecord(const QString& id) {
+    contactEdit::deleteContact(id);
 }

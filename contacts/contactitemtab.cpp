@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,15 +31,14 @@
 
 namespace {
 
-const QString kNoPicture = QStringLiteral("暂无图片");
-const QString kEditCaption = QStringLiteral("单击右键处理图片");
 const QString kPostAddress = QStringLiteral("通讯地址");
 
-ContactItemTab::OrderViewer& orderViewer() {
-    static ContactItemTab::OrderViewer viewer;
+ItemPaneBase::OrderViewer& orderViewer() {
+    static ItemPaneBase::OrderViewer viewer;
     return viewer;
 }
 
+using paneBoxes::addPair;
 using paneBoxes::label;
 using paneBoxes::textBox;
 
@@ -55,23 +53,30 @@ QGridLayout* pairGrid(QWidget* page) {
     return grid;
 }
 
-void addPair(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* box) {
-    grid->addWidget(label(box->parentWidget(), caption), row, pair * 2);
-    grid->addWidget(box, row, pair * 2 + 1);
-}
+// A line box of a tab, placed in the pair grid by row and pair (0 left, 1 right).
+struct PairBox {
+    QLineEdit* ContactItemTab::*box;
+    const char* name;
+    const char* caption;
+    int row;
+    int pair;
+};
 
-QString ctx(const char* procedure) {
-    return QStringLiteral("ContactItemTab.") + QLatin1String(procedure);
+// Makes each box of the table on page, in the table's order (which is also the order Tab walks
+// them in), and places it with its caption.
+void addPairBoxes(ContactItemTab* pane, QWidget* page, QGridLayout* grid, std::initializer_list<PairBox> boxes) {
+    for (const PairBox& b : boxes) {
+        pane->*b.box = textBox(page, b.name);
+        addPair(grid, b.row, b.pair, QString::fromUtf8(b.caption), pane->*b.box);
+    }
 }
 
 } // namespace
 
 // --- Creation ----------------------------------------------------------------------------------
 
-ContactItemTab::ContactItemTab(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("mixItem"));
-    m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
-    tabMain = paneBoxes::tabPanel(this);
+ContactItemTab::ContactItemTab(QWidget* parent) : ItemPaneBase(parent, "ContactItemTab") {
+    addTabPanel();
 
     buildGeneralTab();
     buildBusinessTab();
@@ -88,48 +93,32 @@ ContactItemTab::~ContactItemTab() = default;
 void ContactItemTab::buildGeneralTab() {
     auto* page = new QWidget(tabMain);
     auto* grid = pairGrid(page);
-    txtContactName = textBox(page, "txtContactName");
-    txtCompanyName = textBox(page, "txtCompanyName");
+    using T = ContactItemTab;
+    addPairBoxes(this, page, grid,
+                 {{&T::txtContactName, "txtContactName", "姓名:", 0, 0},
+                  {&T::txtCompanyName, "txtCompanyName", "单位:", 0, 1}});
     cboSex = new QComboBox(page);
     cboSex->setObjectName(QStringLiteral("cboSex"));
     cboSex->setEditable(false);
-    txtEmail = textBox(page, "txtEmail");
-    txtBirthday = textBox(page, "txtBirthday");
-    // Digits only, blanks in the empty places: a year alone or a year and month is a birthday too.
-    txtBirthday->setInputMask(QStringLiteral("0000-00-00; "));
-    txtBirthday->installEventFilter(this);
-    txtWebsite = textBox(page, "txtWebsite");
-    txtNickName = textBox(page, "txtNickName");
-    txtMessenger = textBox(page, "txtMessenger");
-    txtMobile = textBox(page, "txtMobile");
-    txtTel = textBox(page, "txtTel");
+    addPair(grid, 1, 0, QStringLiteral("性别:"), cboSex);
+    addPairBoxes(this, page, grid,
+                 {{&T::txtEmail, "txtEmail", "E-mail:", 1, 1},
+                  {&T::txtBirthday, "txtBirthday", "生日:", 2, 0},
+                  {&T::txtWebsite, "txtWebsite", "网址:", 2, 1},
+                  {&T::txtNickName, "txtNickName", "昵称:", 3, 0},
+                  {&T::txtMessenger, "txtMessenger", "IM(QQ...):", 3, 1},
+                  {&T::txtMobile, "txtMobile", "移动电话:", 4, 0},
+                  {&T::txtTel, "txtTel", "主要电话:", 4, 1}});
+    // A year alone or a year and month is a birthday too.
+    watchDateBox(txtBirthday);
     txtClass = textBox(page, "txtClass");
     txtDescription = new MemoBox(page);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    imgSmall = new TelvonPictureBox(page);
-    imgSmall->setObjectName(QStringLiteral("imgSmall"));
-    imgSmall->setBorderStyle(0);
-    imgSmall->setStretch(1);
-    imgSmall->setFixedSize(150, 120);
+    addSmallPicture(page, 150, 120, 3);
 
-    m_classButton = new QToolButton(txtClass);
-    m_classButton->setText(QStringLiteral("…"));
-    m_classButton->setCursor(Qt::ArrowCursor);
-    m_classButton->setObjectName(QStringLiteral("cmdClass"));
-    txtClass->setTextMargins(0, 0, 22, 0);
-    txtClass->installEventFilter(this);
+    m_classButton = addSideButton(txtClass, QStringLiteral("cmdClass"));
     connect(m_classButton, &QToolButton::clicked, this, &ContactItemTab::openClassPick);
 
-    addPair(grid, 0, 0, QStringLiteral("姓名:"), txtContactName);
-    addPair(grid, 0, 1, QStringLiteral("单位:"), txtCompanyName);
-    addPair(grid, 1, 0, QStringLiteral("性别:"), cboSex);
-    addPair(grid, 1, 1, QStringLiteral("E-mail:"), txtEmail);
-    addPair(grid, 2, 0, QStringLiteral("生日:"), txtBirthday);
-    addPair(grid, 2, 1, QStringLiteral("网址:"), txtWebsite);
-    addPair(grid, 3, 0, QStringLiteral("昵称:"), txtNickName);
-    addPair(grid, 3, 1, QStringLiteral("IM(QQ...):"), txtMessenger);
-    addPair(grid, 4, 0, QStringLiteral("移动电话:"), txtMobile);
-    addPair(grid, 4, 1, QStringLiteral("主要电话:"), txtTel);
     auto* remarkLabel = label(page, QStringLiteral("备注:"));
     remarkLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(remarkLabel, 5, 0);
@@ -140,36 +129,26 @@ void ContactItemTab::buildGeneralTab() {
     grid->setColumnMinimumWidth(5, 150);
     paneBoxes::tabChain({txtContactName, txtCompanyName, cboSex, txtEmail, txtBirthday, txtWebsite, txtNickName,
                          txtMessenger, txtMobile, txtTel, txtClass, m_classButton, txtDescription});
-
-    connect(imgSmall, &TelvonPictureBox::DblClick, this, [this] { setCurrTab(3); });
-    connect(imgSmall, &TelvonPictureBox::MouseUp, this, &ContactItemTab::MouseUp);
     tabMain->addTab(page, QStringLiteral("常规"));
 }
 
 void ContactItemTab::buildBusinessTab() {
     auto* page = new QWidget(tabMain);
     auto* grid = pairGrid(page);
-    txtCompanyZip = textBox(page, "txtCompanyZip");
-    txtCompanyAddress = textBox(page, "txtCompanyAddress");
-    txtCompanyTel = textBox(page, "txtCompanyTel");
-    txtCompanyWebsite = textBox(page, "txtCompanyWebsite");
-    txtCompanyFax = textBox(page, "txtCompanyFax");
-    txtDepartment = textBox(page, "txtDepartment");
-    txtDuty = textBox(page, "txtDuty");
-    txtOffice = textBox(page, "txtOffice");
-    txtWork = textBox(page, "txtWork");
+    using T = ContactItemTab;
+    addPairBoxes(this, page, grid,
+                 {{&T::txtCompanyZip, "txtCompanyZip", "商务邮编:", 0, 0},
+                  {&T::txtCompanyAddress, "txtCompanyAddress", "商务地址:", 0, 1},
+                  {&T::txtCompanyTel, "txtCompanyTel", "商务电话:", 1, 0},
+                  {&T::txtCompanyWebsite, "txtCompanyWebsite", "商务网址:", 1, 1},
+                  {&T::txtCompanyFax, "txtCompanyFax", "商务传真:", 2, 0},
+                  {&T::txtDepartment, "txtDepartment", "部门:", 3, 0},
+                  {&T::txtDuty, "txtDuty", "职务:", 3, 1},
+                  {&T::txtOffice, "txtOffice", "办公室:", 4, 0},
+                  {&T::txtWork, "txtWork", "职业:", 4, 1}});
     chkPostAddressIndex[1] = new QCheckBox(kPostAddress, page);
     chkPostAddressIndex[1]->setObjectName(QStringLiteral("chkPostAddressIndex1"));
-    addPair(grid, 0, 0, QStringLiteral("商务邮编:"), txtCompanyZip);
-    addPair(grid, 0, 1, QStringLiteral("商务地址:"), txtCompanyAddress);
     grid->addWidget(chkPostAddressIndex[1], 0, 4);
-    addPair(grid, 1, 0, QStringLiteral("商务电话:"), txtCompanyTel);
-    addPair(grid, 1, 1, QStringLiteral("商务网址:"), txtCompanyWebsite);
-    addPair(grid, 2, 0, QStringLiteral("商务传真:"), txtCompanyFax);
-    addPair(grid, 3, 0, QStringLiteral("部门:"), txtDepartment);
-    addPair(grid, 3, 1, QStringLiteral("职务:"), txtDuty);
-    addPair(grid, 4, 0, QStringLiteral("办公室:"), txtOffice);
-    addPair(grid, 4, 1, QStringLiteral("职业:"), txtWork);
     grid->setRowStretch(5, 1);
     tabMain->addTab(page, QStringLiteral("商务"));
 }
@@ -177,21 +156,17 @@ void ContactItemTab::buildBusinessTab() {
 void ContactItemTab::buildHomeTab() {
     auto* page = new QWidget(tabMain);
     auto* grid = pairGrid(page);
-    txtHomeZip = textBox(page, "txtHomeZip");
-    txtHomeAddress = textBox(page, "txtHomeAddress");
-    txtHomeTel = textBox(page, "txtHomeTel");
-    txtConsort = textBox(page, "txtConsort");
-    txtHomeFax = textBox(page, "txtHomeFax");
-    txtHobby = textBox(page, "txtHobby");
+    using T = ContactItemTab;
+    addPairBoxes(this, page, grid,
+                 {{&T::txtHomeZip, "txtHomeZip", "住宅邮编:", 0, 0},
+                  {&T::txtHomeAddress, "txtHomeAddress", "住宅地址:", 0, 1},
+                  {&T::txtHomeTel, "txtHomeTel", "住宅电话:", 1, 0},
+                  {&T::txtConsort, "txtConsort", "配偶:", 1, 1},
+                  {&T::txtHomeFax, "txtHomeFax", "住宅传真:", 2, 0},
+                  {&T::txtHobby, "txtHobby", "业余爱好:", 2, 1}});
     chkPostAddressIndex[0] = new QCheckBox(kPostAddress, page);
     chkPostAddressIndex[0]->setObjectName(QStringLiteral("chkPostAddressIndex0"));
-    addPair(grid, 0, 0, QStringLiteral("住宅邮编:"), txtHomeZip);
-    addPair(grid, 0, 1, QStringLiteral("住宅地址:"), txtHomeAddress);
     grid->addWidget(chkPostAddressIndex[0], 0, 4);
-    addPair(grid, 1, 0, QStringLiteral("住宅电话:"), txtHomeTel);
-    addPair(grid, 1, 1, QStringLiteral("配偶:"), txtConsort);
-    addPair(grid, 2, 0, QStringLiteral("住宅传真:"), txtHomeFax);
-    addPair(grid, 2, 1, QStringLiteral("业余爱好:"), txtHobby);
     grid->setRowStretch(3, 1);
     tabMain->addTab(page, QStringLiteral("家庭"));
 
@@ -221,7 +196,7 @@ void ContactItemTab::buildOrdersTab() {
     cmdOrderView->setObjectName(QStringLiteral("cmdOrderView"));
     buttons->addWidget(cmdOrderView);
     column->addLayout(buttons);
-    connect(cmdOrderView, &QPushButton::clicked, this, &ContactItemTab::openOrder);
+    connect(cmdOrderView, &QPushButton::clicked, this, [this] { openOrderOf(tdgOrder, orderViewer()); });
     m_ordersTab = tabMain->addTab(page, contactItem::ordersCaption(QString(), 0));
 }
 
@@ -237,7 +212,7 @@ void ContactItemTab::openClassPick() {
                              this);
         dialog.exec();
     } catch (const std::exception& e) {
-        modCommon::reportError(ctx("txtClass_ButtonClick()"), e);
+        modCommon::reportError(context("txtClass_ButtonClick()"), e);
     }
 }
 
@@ -267,7 +242,7 @@ void ContactItemTab::SetStyle() {
         setBackColorNeed(s.NeedBackColor);
         setBackColorOptional(s.OptionalBackColor);
     } catch (const std::exception& e) {
-        modCommon::reportError(ctx("SetStyle()"), e);
+        modCommon::reportError(context("SetStyle()"), e);
     }
 }
 
@@ -311,14 +286,6 @@ void ContactItemTab::applyReadOnlyLook() {
     cboSex->setEnabled(!m_readOnly);
 }
 
-int ContactItemTab::CurrTab() const {
-    return tabMain->currentIndex();
-}
-
-void ContactItemTab::setCurrTab(int tab) {
-    tabMain->setCurrentIndex(tab);
-}
-
 // --- Record properties -------------------------------------------------------------------------
 
 QString ContactItemTab::classCode() const {
@@ -347,10 +314,6 @@ void ContactItemTab::setBirthday(const QString& date) {
     modCommon::setTagText(txtBirthday, date);
 }
 
-void ContactItemTab::normalizeBirthday() {
-    dateBox::normalize(txtBirthday);
-}
-
 QString ContactItemTab::Sex() const {
     return QString::number(cboSex->currentIndex());
 }
@@ -377,10 +340,6 @@ QString ContactItemTab::Description() const {
     return txtDescription->toPlainText();
 }
 
-QString ContactItemTab::PictureFileName() const {
-    return imgSmall->FileName();
-}
-
 QString ContactItemTab::boxText(const QString& column) const {
     const std::pair<const char*, QLineEdit*> boxes[] = {
         {"contact_name", txtContactName},     {"nick_name", txtNickName},
@@ -405,9 +364,8 @@ QString ContactItemTab::boxText(const QString& column) const {
 
 // --- Loading -----------------------------------------------------------------------------------
 
-void ContactItemTab::focusFirstField() {
-    tabMain->setCurrentIndex(0);
-    txtContactName->setFocus();
+QWidget* ContactItemTab::firstField() const {
+    return txtContactName;
 }
 
 void ContactItemTab::setItem(const QString& contactId) {
@@ -469,7 +427,7 @@ void ContactItemTab::setItem(const QString& contactId) {
         emit PictureChange(HasPicture() ? QStringLiteral("edit_has") : QStringLiteral("edit_no"));
         getContactOrder(IDCurr);
     } catch (const std::exception& e) {
-        modCommon::reportError(ctx("setItem()"), e);
+        modCommon::reportError(context("setItem()"), e);
     }
 }
 
@@ -497,54 +455,13 @@ void ContactItemTab::getContactOrder(const QString& itemId) {
         tabMain->setTabText(m_ordersTab, contactItem::ordersCaption(itemId, n));
         cmdOrderView->setEnabled(!itemId.trimmed().isEmpty() && n > 0 && bool(orderViewer()));
     } catch (const std::exception& e) {
-        modCommon::reportError(ctx("getContactOrder()"), e);
+        modCommon::reportError(context("getContactOrder()"), e);
     }
-}
-
-void ContactItemTab::openOrder() {
-    const QVariant orderClass = tdgOrder->currentValue(QStringLiteral("order_class_code"));
-    const QString orderNo = tdgOrder->currentValue(QStringLiteral("order_no")).toString();
-    if (!orderClass.isValid() || orderNo.isEmpty() || !orderViewer()) return;
-    orderViewer()(window(), qint32(orderClass.toLongLong()), orderNo);
 }
 
 // --- Pictures ----------------------------------------------------------------------------------
 
-void ContactItemTab::setImage(const QString& actionType, const QString& fileName) {
-    try {
-        if (actionType == QLatin1String("init")) {
-            imgSmall->setChanged(false);
-            picturePair::showStored(imgSmall, imgBig, m_picData, fileName, ctx("setImage()"));
-            // An editable pane keeps the bytes for a copy or a save.
-            if (m_readOnly) m_picData.clear();
-        } else if (actionType == QLatin1String("new")) {
-            if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;
-            emit PictureChange(QStringLiteral("edit_has"));
-        } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
-            picturePair::clear(imgSmall, imgBig, actionType == QLatin1String("delete"), m_picData, m_picExt);
-            emit PictureChange(QStringLiteral("edit_no"));
-        }
-        updatePictureCaptions();
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("setImage()"), e);
-    }
-}
-
-void ContactItemTab::updatePictureCaptions() {
-    if (!imgBig) return;
+QString ContactItemTab::pictureCaption() const {
     // Unlike the stamp pane, a read-only contact pane shows no name in its caption.
-    const QString caption = m_readOnly ? kNoPicture : kEditCaption;
-    for (TelvonPictureBox* box : {imgSmall, imgBig}) {
-        box->setCaption(caption);
-        box->setToolTipText(caption);
-    }
-}
-
-// --- Events ------------------------------------------------------------------------------------
-
-bool ContactItemTab::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtBirthday && event->type() == QEvent::FocusOut && !m_readOnly) normalizeBirthday();
-    if (watched == txtClass && event->type() == QEvent::Resize && m_classButton)
-        m_classButton->setGeometry(txtClass->width() - 22, 1, 21, txtClass->height() - 2);
-    return QWidget::eventFilter(watched, event);
+    return m_readOnly ? kNoPictureCaption : kEditPictureCaption;
 }

@@ -1,7 +1,6 @@
 #include "contacts/frmcontactitem.h"
 
 #include "app/core/errortail.h"
-#include "app/ui/frmpictureimport.h"
 #include "contacts/contactitemtab.h"
 #include "contacts/contactnavigator.h"
 
@@ -22,28 +21,13 @@ constexpr int kPhotoTab = 3;
 } // namespace
 
 frmContactItem::frmContactItem(QWidget* parent)
-    : PaneDialog(parent, QStringLiteral("frmContactItem"), QStringLiteral("联系人"), kPicMenu, std::size(kPicMenu)) {
+    : PaneDialog(parent, QStringLiteral("frmContactItem"), QStringLiteral("联系人"), kPicMenu, std::size(kPicMenu),
+                 kPhotoTab) {
     resize(760, 460);
     if (parent) move(parent->window()->geometry().center() - rect().center());
 }
 
 frmContactItem::~frmContactItem() = default;
-
-void frmContactItem::paneTool(const QString& key) {
-    if (key == QLatin1String("miPicImport")) {
-        importPicture();
-    } else if (key == QLatin1String("miPicDelete")) {
-        mixItem->setImage(QStringLiteral("delete"));
-    } else if (key == QLatin1String("miPicView")) {
-        mixItem->setCurrTab(kPhotoTab);
-    }
-}
-
-void frmContactItem::importPicture() {
-    frmPictureImport dialog(this);
-    dialog.Init([this](const QString& action, const QString& file) { mixItem->setImage(action, file); });
-    dialog.exec();
-}
 
 void showContactDialog(ContactBrowseHost* host, QWidget* parent, ActionMode actionMode, const QString& context) {
     showItemDialog<frmContactItem>(host, parent, actionMode, context);

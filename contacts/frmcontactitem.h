@@ -18,12 +18,6 @@ class frmContactItem : public PaneDialog<ContactNavigator, ContactItemTab> {
 public:
     explicit frmContactItem(QWidget* parent = nullptr);
     ~frmContactItem() override;
-
-protected:
-    void paneTool(const QString& key) override;
-
-private:
-    void importPicture();
 };
 
 // The item commands of a contact browse window: a new contact dialog over the host in the mode

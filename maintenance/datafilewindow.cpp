@@ -1,7 +1,9 @@
 #include "maintenance/datafilewindow.h"
 
 #include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/okcancelrow.h"
 #include "app/ui/themeicons.h"
 #include "app/ui/widgethelpers.h"
 #include "maintenance/core/databackup.h"
@@ -70,13 +72,9 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     frameLayout->addWidget(lblPath);
     frameLayout->addWidget(txtPath);
 
-    cmdOK = new QPushButton(okCaption, this);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    const OkCancelRow buttons = okCancelRow(this, okCaption, gLang().CMD_CANCEL);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
@@ -84,7 +82,7 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 4, 12, 0);
     body->addWidget(frame);
-    body->addLayout(buttons);
+    body->addLayout(buttons.layout);
     layout->addLayout(body);
     setFixedSize(460, 210);
 

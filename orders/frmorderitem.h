@@ -1,8 +1,8 @@
 // The order window "单据维护": one purchase or sale order entered new, entered as a copy of another,
 // changed, or viewed, modal over its caller. The header (date, reserved number, contact, totals,
-// remark) and the lines live in an OrderItemData; the window shows and edits them, offers the
-// stamps through a type-ahead list and the stamp picker and the contacts through the lookup and
-// the contact picker.
+// remark) and the lines live in an OrderItemData; the window combines the bands that show and edit
+// them (OrderHeaderBand, OrderLineBand with its StampTypeAhead) and holds the modes, the tools, the
+// save and the close question.
 #pragma once
 
 #include "app/browse/browsehost.h"
@@ -14,16 +14,18 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class ActionBar;
 class ListGrid;
+class OrderHeaderBand;
+class OrderLineBand;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class StampChoiceModel;
+class StampTypeAhead;
 
 class frmOrderItem : public QDialog {
     Q_OBJECT
@@ -56,27 +58,21 @@ public:
     bool readOnly() const { return m_readOnly; }
     const OrderItemData& order() const { return m_order; }
 
-    // --- Commands (the tools, the band's buttons and keys call these) -----------------------------
+    // --- Commands (the tools and the bands' buttons and keys call these) --------------------------
     void abMain_ToolClick(const QString& key);
     bool ItemSave();
     void ItemSaveNew();
     // Checks the input band and adds its line; false when refused (a warning was shown).
     bool WareAdd();
     void WareDelete();
-    // The contact typed into the id box: the lookup, else the picker searched with the text.
-    void resolveContact();
-    void pickContact();
-    void pickStamp();
-    // Takes the type-ahead list's current stamp into the input band.
-    void selectStamp(bool take);
     // Filters the type-ahead list by the stamp box's text and shows or hides it.
     void filterStampList();
     bool isStampListVisible() const;
     int stampListRows() const;
     // The stamps the list chooses from; read in steps after the window opens.
-    const StampChoices& stampChoices() const { return m_stamps; }
+    const StampChoices& stampChoices() const;
 
-    // Boxes by their names (tests and the layout reach them).
+    // Boxes by their names (tests reach them); they belong to the bands.
     QLineEdit *txtOrderDate = nullptr, *txtOrderNo = nullptr, *txtContactId = nullptr, *txtContactName = nullptr;
     QLineEdit *txtWareName = nullptr, *txtItemRemark = nullptr, *txtWareCode = nullptr, *txtUnit = nullptr;
     QLineEdit *txtPriceNew = nullptr, *txtCountNew = nullptr, *txtPriceCancel = nullptr, *txtCountCancel = nullptr;
@@ -92,34 +88,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
+    // The bands' boxes under the window's names.
+    void nameBoxes();
     void setReadOnly(bool readOnly);
-    void showHeader();
-    void showLines();
-    void showTotals();
-    void showStampList(bool show);
-    void clearBand();
-    // Reads the stamps of the type-ahead list anew: the first step at once, the rest in steps
-    // while the window is open.
-    void loadStampChoices();
-    bool dateEdited();
-    void readStampChoicesStep();
-    // Reads up to rows more stamps of the list; false when none remain, and after a failure
-    // (shown; no more are read until the list is read anew).
-    bool readStampChoices(int rows);
-    void applyCountDefault(QLineEdit* price, QLineEdit* count);
-    void lineEdited(int row, int column, const QVariant& value);
-    // Takes the header boxes into the model before a save or the close question; false when the
-    // contact typed since its lookup resolves to none (a warning was shown).
-    bool takeHeader(bool quiet);
     // Takes what is still typed and not yet taken (an open cell editor of the lines, the date box,
     // the actual amount) before a save or the close question; false, with the message shown, when
     // one of them is refused.
     bool takePendingEdits();
-    bool hasUnfinishedLine() const;
     bool startNew(bool hold);
     void focusField(OrderField field);
     bool confirmClose();
@@ -127,17 +105,14 @@ private:
 
     ActionBar* m_abMain = nullptr;
     OrderItemData m_order;
-    StampChoices m_stamps;
-    StampChoiceModel* m_stampModel = nullptr;
+    // The parts are the window's own, not its Qt children: they go, and stop watching the boxes,
+    // before the dialog's teardown hides and deletes the boxes.
+    std::unique_ptr<OrderHeaderBand> m_header;
+    std::unique_ptr<OrderLineBand> m_lines;
+    std::unique_ptr<StampTypeAhead> m_typeAhead;
     ActionMode m_mode = ActionMode::New;
     bool m_readOnly = false;
     bool m_closing = false;
-    bool m_busy = false;          // the window itself writes the stamp box
-    bool m_stampStepQueued = false;
-    bool m_stampReadFailed = false; // no more steps until the stamps are read anew
-    bool m_checkingDate = false;
-    qint64 m_chosenStampId = 0;   // the stamp taken from the list or the picker; 0 when typed
     std::optional<QString> m_lastSaved;
     QPointer<AppEvents> m_events;
-    bool m_lineRefused = false;   // the last value typed into the lines grid was refused
 };

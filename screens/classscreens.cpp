@@ -5,7 +5,7 @@
 #include "classes/frmbaseinfo.h"
 #include "classes/frmbaseinfomove.h"
 #include "classes/frmclass.h"
-#include "tests/classes/classtestsupport.h"
+#include "tests/classes/classtreecheck.h"
 #include "tests/screenshots.h"
 
 #include <QComboBox>

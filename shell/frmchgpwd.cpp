@@ -2,7 +2,9 @@
 
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
+#include "app/core/clslangchs.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/okcancelrow.h"
 #include "app/core/errortail.h"
 #include "app/db/login.h"
 #include "app/core/modcommon.h"
@@ -46,20 +48,16 @@ frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent) {
             t->setPalette(p);
         }
     }
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), frame);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), frame);
-    cmdOK->setDefault(true);
+    const OkCancelRow buttons = okCancelRow(frame, gLang().CMD_OK, gLang().CMD_CANCEL);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("当前密码:"), txtOldPwd);
     form->addRow(QStringLiteral("新密码:"), txtNewPwd);
     form->addRow(QStringLiteral("新密码确认:"), txtNewPwd1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addLayout(form);
-    frameLayout->addLayout(buttons);
+    frameLayout->addLayout(buttons.layout);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);

@@ -8,6 +8,7 @@
 #include "app/db/login.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/okcancelrow.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -59,13 +60,10 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
 
     C1Elastic2 = new QLabel(QStringLiteral("默认用户：Quorvel  初始密码：539"), this);
     C1Elastic2->setStyleSheet(QStringLiteral("color: #555;"));
-    cmdOK = new QPushButton(this);
-    cmdCancel = new QPushButton(this);
-    cmdOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    // Their texts come with the others in Form_Load.
+    const OkCancelRow buttons = okCancelRow(this, QString(), QString());
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
@@ -74,7 +72,7 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     body->setContentsMargins(16, 8, 16, 0);
     body->addLayout(form);
     body->addWidget(C1Elastic2);
-    body->addLayout(buttons);
+    body->addLayout(buttons.layout);
     layout->addLayout(body);
     setFixedSize(340, 240);
 

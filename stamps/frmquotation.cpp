@@ -1,5 +1,6 @@
 #include "stamps/frmquotation.h"
 
+#include "app/browse/itemdialog.h"
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -14,7 +15,6 @@
 #include "stamps/frmquotationitem.h"
 
 #include <QCheckBox>
-#include <QVBoxLayout>
 
 frmQuotation::frmQuotation(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmQuotation"));
@@ -52,17 +52,9 @@ frmQuotation::frmQuotation(QWidget* parent) : QDialog(parent) {
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
 
-    auto* client = new QWidget(this);
-    tdgList = new ListGrid(client);
-    tdgList->setObjectName(QStringLiteral("tdgList"));
-    chkHoldData = new QCheckBox(QStringLiteral("新建时沿用当前记录的数据(含邮品行情)"), client);
-    chkHoldData->setObjectName(QStringLiteral("chkHoldData"));
-    auto* clientLayout = new QVBoxLayout(client);
-    clientLayout->setContentsMargins(6, 6, 6, 6);
-    clientLayout->addWidget(tdgList, 1);
-    clientLayout->addWidget(chkHoldData);
-    abMain->installInto(this, client);
-    abMain->attachList(tdgList);
+    const ListDialogClient client = addListDialogClient(this, abMain, QStringLiteral("新建时沿用当前记录的数据(含邮品行情)"));
+    tdgList = client.list;
+    chkHoldData = client.holdData;
     resize(640, 440);
 
     connect(abMain, &ActionBar::toolClick, this, &frmQuotation::toolClick);

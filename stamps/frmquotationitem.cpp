@@ -23,10 +23,6 @@
 
 namespace {
 
-QString ctx(const char* procedure) {
-    return QStringLiteral("frmQuotationItem.") + QLatin1String(procedure);
-}
-
 QString textOf(const QWidget* box) {
     if (auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
     if (auto* plain = qobject_cast<const QPlainTextEdit*>(box)) return plain->toPlainText();
@@ -43,15 +39,9 @@ void paint(QWidget* box, qint32 colour) {
 
 } // namespace
 
-frmQuotationItem::frmQuotationItem(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmQuotationItem"));
+frmQuotationItem::frmQuotationItem(QWidget* parent)
+    : ItemDialog(parent, QStringLiteral("frmQuotationItem"), QStringLiteral("行情管理")) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    abMain = new ActionBar(this);
-    abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
-    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSave"), QStringLiteral("保存"));
-    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemSaveNew"), QStringLiteral("保存并新建"));
-    abMain->addSeparator(QStringLiteral("barMain"));
-    abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miItemCancel"), QStringLiteral("取消"));
 
     auto* ceMain = new QWidget(this);
     auto* form = new QFormLayout;
@@ -60,7 +50,6 @@ frmQuotationItem::frmQuotationItem(QWidget* parent) : QDialog(parent) {
     txtRemark = new QPlainTextEdit(ceMain);
     txtRemark->setTabChangesFocus(true);
     txtRemark->setObjectName(QStringLiteral("txtRemark"));
-    txtRemark->setTabChangesFocus(true);
     txtRemark->setFixedHeight(90);
     form->addRow(QStringLiteral("行情日期:"), txtQuotationDate);
     form->addRow(QStringLiteral("说明:"), txtRemark);
@@ -71,12 +60,11 @@ frmQuotationItem::frmQuotationItem(QWidget* parent) : QDialog(parent) {
     v->addLayout(form);
     v->addWidget(chkHoldData);
     v->addStretch(1);
-    abMain->installInto(this, ceMain);
+    setUpEditor(ceMain);
     resize(420, 230);
 
     paint(txtQuotationDate, gAppStyle().NeedBackColor);
     paint(txtRemark, gAppStyle().OptionalBackColor);
-    connect(abMain, &ActionBar::toolClick, this, &frmQuotationItem::toolClick);
 }
 
 frmQuotationItem::~frmQuotationItem() = default;
@@ -89,11 +77,11 @@ void frmQuotationItem::setBox(QWidget* box, const QString& text, const QString& 
 
 void frmQuotationItem::Init(frmQuotation* frm, qint16 mode) {
     m_caller = frm;
-    m_mode = mode;
-    setWindowTitle(frm ? frm->windowTitle() : QStringLiteral("行情管理"));
+    setActionMode(::ActionMode(mode));
+    if (frm) setWindowTitle(frm->windowTitle());
     const QuotationSets::QuotationSet* highlighted = frm ? frm->currentSet() : nullptr;
     if (mode == 1) {
-        abMain->setToolVisible(QStringLiteral("miItemSaveNew"), false);
+        abMain()->setToolVisible(QStringLiteral("miItemSaveNew"), false);
         chkHoldData->setEnabled(false);
         if (highlighted) {
             setBox(txtQuotationDate, highlighted->date, highlighted->date);
@@ -120,7 +108,7 @@ void frmQuotationItem::setItem(const QString& text) {
 
 void frmQuotationItem::ItemNew() {
     try {
-        m_mode = 0;
+        setActionMode(kModeNew);
         if (chkHoldData->isChecked()) {
             txtQuotationDate->setProperty("tag", QString());
             txtRemark->setProperty("tag", QString());
@@ -129,7 +117,7 @@ void frmQuotationItem::ItemNew() {
         }
         txtQuotationDate->setFocus();
     } catch (const std::exception& e) {
-        modCommon::reportError(ctx("ItemNew()"), e);
+        modCommon::reportError(context("ItemNew()"), e);
     }
 }
 
@@ -149,15 +137,13 @@ bool frmQuotationItem::ItemChanged() const {
     return false;
 }
 
-bool frmQuotationItem::ItemSave() {
-    m_checked = checkItem();
-    if (!m_checked) return false;
-    if (!m_caller) return false;
+bool frmQuotationItem::savePane() {
+    if (!checkItem() || !m_caller) return false;
     try {
         WaitCursor wait;
         const QString date = txtQuotationDate->text();
         const QString remark = txtRemark->toPlainText();
-        if (m_mode == 0 || m_mode == 7) {
+        if (actionMode() == kModeNew || actionMode() == kModeSaveNew) {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;
             const qint32 id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom);
@@ -168,70 +154,27 @@ bool frmQuotationItem::ItemSave() {
             }
             if (id <= 0) throw AppError(3021, QStringLiteral("No new quotation set id could be read."));
             m_caller->CurrCode = id;
-        } else if (m_mode == 1 && ItemChanged()) {
+        } else if (actionMode() == kModeModify && ItemChanged()) {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             if (!highlighted) throw AppError(3021, QStringLiteral("No quotation set is highlighted."));
             const qint64 id = highlighted->id;
             QuotationSets::changeSet(modCommonDB::gConn(), id, date, remark);
             m_caller->CurrCode = id;
         }
-        m_caller->RefreshList(false);
-        if (m_mode == 7) {
-            chkHoldData->setEnabled(true);
-        } else {
-            closeQuietly();
-        }
         return true;
     } catch (const std::exception& e) {
         // The input stays in the boxes for another try.
-        modCommon::reportError(ctx("ItemSave()"), e);
+        modCommon::reportError(context("ItemSave()"), e);
         return false;
     }
 }
 
-void frmQuotationItem::ItemSaveNew() {
-    m_mode = 7;
-    if (ItemSave()) {
-        QApplication::processEvents();
-        ItemNew();
-    }
+void frmQuotationItem::reportSaved() {
+    m_caller->RefreshList(false);
+    if (actionMode() == kModeSaveNew) chkHoldData->setEnabled(true);
 }
 
-void frmQuotationItem::closeQuietly() {
-    m_closing = true;
-    accept();
-}
-
-void frmQuotationItem::toolClick(const QString& key) {
-    try {
-        if (key == QLatin1String("miItemSave")) {
-            ItemSave();
-        } else if (key == QLatin1String("miItemSaveNew")) {
-            ItemSaveNew();
-        } else if (key == QLatin1String("miItemCancel")) {
-            m_closing = true;
-            reject();
-        }
-    } catch (const std::exception& e) {
-        modCommon::logError(ctx("abMain_ToolClick()"), e);
-    }
-}
-
-void frmQuotationItem::done(int result) {
-    if (m_closing || !ItemChanged()) {
-        QDialog::done(result);
-        return;
-    }
-    switch (Msg::question(QStringLiteral("您还未保存当前记录。确认保存吗？"), Msg::Buttons::YesNoCancel)) {
-    case Msg::Answer::Yes:
-        // A stored set has closed the editor already; a refused or failed one keeps it open.
-        ItemSave();
-        return;
-    case Msg::Answer::No:
-        m_closing = true;
-        QDialog::done(result);
-        return;
-    default:
-        return;
-    }
+void frmQuotationItem::newInPane(bool) {
+    QApplication::processEvents();
+    ItemNew();
 }

@@ -3,15 +3,13 @@
 // window, which it tells about the stored set through CurrCode and RefreshList.
 #pragma once
 
-#include <QDialog>
+#include "app/browse/itemdialog.h"
 
-class ActionBar;
-class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class frmQuotation;
 
-class frmQuotationItem : public QDialog {
+class frmQuotationItem : public ItemDialog {
     Q_OBJECT
 public:
     explicit frmQuotationItem(QWidget* parent = nullptr);
@@ -20,30 +18,22 @@ public:
     // mode 0: a new set; 1: the highlighted set's date and remark.
     void Init(frmQuotation* frm, qint16 mode);
 
-    qint16 ActionMode() const { return m_mode; }
-    // True when the set was stored (and, in modes 0 and 1, the editor closed).
-    bool ItemSave();
-    void ItemSaveNew();
     void ItemNew();
     bool ItemChanged() const;
     bool checkItem();
-    void toolClick(const QString& key);
 
-    ActionBar* abMain = nullptr;
     QLineEdit* txtQuotationDate = nullptr;
     QPlainTextEdit* txtRemark = nullptr;
-    QCheckBox* chkHoldData = nullptr;
 
-public slots:
-    void done(int result) override;
+protected:
+    bool savePane() override;
+    void reportSaved() override;
+    void newInPane(bool hold) override;
+    bool hasChanges() const override { return ItemChanged(); }
 
 private:
     void setItem(const QString& text);
     void setBox(QWidget* box, const QString& text, const QString& tag);
-    void closeQuietly();
 
     frmQuotation* m_caller = nullptr;
-    qint16 m_mode = 0;
-    bool m_checked = false;
-    bool m_closing = false;
 };

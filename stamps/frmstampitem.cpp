@@ -3,7 +3,6 @@
 #include "app/core/errortail.h"
 #include "app/db/moduser.h"
 #include "app/ui/actionbar.h"
-#include "app/ui/frmpictureimport.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stampnavigator.h"
 
@@ -16,10 +15,14 @@ const ToolEntry kPicMenu[] = {
     {"-", nullptr, nullptr},         {"miPicView", "查看原图", ""},
 };
 
+// The pane's big-picture tab.
+constexpr int kPictureTab = 1;
+
 } // namespace
 
 frmStampItem::frmStampItem(QWidget* parent)
-    : PaneDialog(parent, QStringLiteral("frmStampItem"), QStringLiteral("邮品"), kPicMenu, std::size(kPicMenu)) {
+    : PaneDialog(parent, QStringLiteral("frmStampItem"), QStringLiteral("邮品"), kPicMenu, std::size(kPicMenu),
+                 kPictureTab) {
     resize(780, 580);
 }
 
@@ -34,21 +37,10 @@ void frmStampItem::paneReady() {
 }
 
 void frmStampItem::paneTool(const QString& key) {
-    if (key == QLatin1String("miPicImport")) {
-        importPicture();
-    } else if (key == QLatin1String("miPicDelete")) {
-        mixItem->setImage(QStringLiteral("delete"), QString());
-    } else if (key == QLatin1String("miPicView")) {
-        mixItem->setCurrTab(1);
-    } else if (key == QLatin1String("miPicExport")) {
+    if (key == QLatin1String("miPicExport"))
         mixItem->ImageExport();
-    }
-}
-
-void frmStampItem::importPicture() {
-    frmPictureImport dialog(this);
-    dialog.Init([this](const QString& action, const QString& file) { mixItem->setImage(action, file); });
-    dialog.exec();
+    else
+        PaneDialog::paneTool(key);
 }
 
 void showStampDialog(StampBrowseHost* host, QWidget* parent, ActionMode actionMode, const QString& context) {

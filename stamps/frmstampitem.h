@@ -23,9 +23,6 @@ protected:
     void initPane() override;
     void paneReady() override;
     void paneTool(const QString& key) override;
-
-private:
-    void importPicture();
 };
 
 // The item commands of a stamp browse window: a new stamp dialog over the host in the mode

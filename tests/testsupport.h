@@ -1,5 +1,5 @@
 // Shared test support: a message service that answers boxes without a window, and temporary
-// program folders.
+// program folders, without widgets.
 #pragma once
 
 #include "app/core/messageservice.h"

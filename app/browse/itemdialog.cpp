@@ -1,8 +1,10 @@
 #include "app/browse/itemdialog.h"
 
+#include "app/browse/itempanebase.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
 
 #include <QCheckBox>
@@ -18,6 +20,13 @@ const ToolEntry kBarTools[] = {
     {"miItemSave", "保存", ""},      {"miItemSaveNew", "保存并新建", ""}, {"-", nullptr, nullptr},
     {"miPicImport", "导入图片", ""}, {"miPicDelete", "删除图片", ""},     {"miPicView", "欣赏原图", ""},
     {"-", nullptr, nullptr},         {"miItemCancel", "取消", ""},
+};
+
+const ToolEntry kEditorTools[] = {
+    {"miItemSave", "保存", ""},
+    {"miItemSaveNew", "保存并新建", ""},
+    {"-", nullptr, nullptr},
+    {"miItemCancel", "取消", ""},
 };
 
 } // namespace
@@ -51,6 +60,15 @@ void ItemDialog::setUpPane(QWidget* pane, const ToolEntry* picMenu, std::size_t 
     connect(m_abMain, &ActionBar::toolClick, this, &ItemDialog::abMain_ToolClick);
 }
 
+void ItemDialog::setUpEditor(QWidget* client) {
+    m_client = client;
+    m_abMain = new ActionBar(this);
+    m_abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
+    addToolTable(m_abMain, QStringLiteral("barMain"), kEditorTools);
+    m_abMain->installInto(this, m_client);
+    connect(m_abMain, &ActionBar::toolClick, this, &ItemDialog::abMain_ToolClick);
+}
+
 void ItemDialog::setMode(ActionMode mode) {
     m_mode = mode;
     switch (mode) {
@@ -76,6 +94,18 @@ void ItemDialog::paneMouseUp(int button) {
 
 void ItemDialog::panePictureChange(const QString& status) {
     modStamp::setPicToolStatus(this, status);
+}
+
+void ItemDialog::pictureTool(ItemPaneBase* pane, const QString& key, int pictureTab) {
+    if (key == QLatin1String("miPicImport")) {
+        frmPictureImport dialog(this);
+        dialog.Init([pane](const QString& action, const QString& file) { pane->setImage(action, file); });
+        dialog.exec();
+    } else if (key == QLatin1String("miPicDelete")) {
+        pane->setImage(QStringLiteral("delete"));
+    } else if (key == QLatin1String("miPicView")) {
+        pane->setCurrTab(pictureTab);
+    }
 }
 
 QString ItemDialog::context(const char* procedure) const {
@@ -122,24 +152,32 @@ bool ItemDialog::ItemSave() {
     }
 }
 
-void ItemDialog::ItemSaveNew() {
+bool ItemDialog::ItemSaveNew() {
+    bool saved = false;
     try {
         m_mode = kModeSaveNew;
-        if (ItemSave()) newInPane(chkHoldData->isChecked());
+        saved = ItemSave();
+        if (saved) newInPane(chkHoldData->isChecked());
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemSaveNew()"), e);
     }
     m_mode = kModeNew;
+    return saved;
 }
 
 bool ItemDialog::confirmClose() {
     if (m_closing) return true;
+    if (!hasChanges()) {
+        m_closing = true;
+        return true;
+    }
     try {
         switch (Msg::question(kCloseQuestion, Msg::Buttons::YesNoCancel)) {
         case Msg::Answer::Yes:
             // A successful save has closed the dialog already.
-            ItemSave();
-            return false;
+            if (ItemSave() || !closesAfterFailedSave()) return false;
+            m_closing = true;
+            return true;
         case Msg::Answer::No:
             m_closing = true;
             return true;
@@ -161,4 +199,20 @@ void ItemDialog::closeEvent(QCloseEvent* e) {
         e->accept();
     else
         e->ignore();
+}
+
+ListDialogClient addListDialogClient(QDialog* dialog, ActionBar* bar, const QString& holdCaption) {
+    auto* client = new QWidget(dialog);
+    ListDialogClient made;
+    made.list = new ListGrid(client);
+    made.list->setObjectName(QStringLiteral("tdgList"));
+    made.holdData = new QCheckBox(holdCaption, client);
+    made.holdData->setObjectName(QStringLiteral("chkHoldData"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(made.list, 1);
+    layout->addWidget(made.holdData);
+    bar->installInto(dialog, client);
+    bar->attachList(made.list);
+    return made;
 }

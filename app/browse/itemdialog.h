@@ -1,10 +1,10 @@
-// The frame of an item dialog: one record of a browse window entered, copied or changed in an
-// editable item pane, with the tools 保存, 保存并新建, the picture tools and 取消, the tick box
-// "新建时沿用当前数据", and the question before an unsaved close. The stamp and contact dialogs
-// are this frame around their own pane.
+// The frame of an item dialog: one record entered, copied or changed, with the tools 保存,
+// 保存并新建 and 取消 (and the picture tools of a record with a picture), a tick box "新建时沿用当前
+// 数据…", and the question before an unsaved close. The stamp and contact dialogs are this frame
+// around their own pane; the quotation-set and reference-row editors around a few boxes.
 //
-// The frame runs the flow; the pane's save, its next new record, the report back to the host
-// window and the picture tools are the dialog's own.
+// The frame runs the flow; the save, the next new record, the report back to the window that
+// opened the dialog and the picture tools are the dialog's own.
 #pragma once
 
 #include "app/browse/browsehost.h"
@@ -16,6 +16,8 @@
 #include <cstddef>
 
 class ActionBar;
+class ItemPaneBase;
+class ListGrid;
 class QCheckBox;
 
 class ItemDialog : public QDialog, public ToolHost {
@@ -31,6 +33,11 @@ public:
 
     QCheckBox* chkHoldData = nullptr;
     ActionMode actionMode() const { return m_mode; }
+
+    // 保存: true when stored (the dialog then closes, except after 保存并新建).
+    bool ItemSave();
+    // 保存并新建: stores, then the next new record in the same dialog; true when stored.
+    bool ItemSaveNew();
 
     // The tool bar's and the picture menu's click, by the tool's key.
     void abMain_ToolClick(const QString& key);
@@ -54,14 +61,22 @@ protected:
     template <std::size_t N> void setUpPane(QWidget* pane, const ToolEntry (&picMenu)[N]) {
         setUpPane(pane, picMenu, N);
     }
+    // A dialog without pictures: the tool bar "工具栏" (保存, 保存并新建, 取消) above client, which
+    // holds the boxes and the tick box chkHoldData.
+    void setUpEditor(QWidget* client);
     // The frame's part of a mode: the caption, the tick box, save-and-new. New and copy start
     // with a caption "… - 新建" (a copy with the box ticked), a change with "… - 修改", the box
     // and save-and-new off.
     void setMode(ActionMode mode);
+    // The mode alone, for a dialog with captions of its own.
+    void setActionMode(ActionMode mode) { m_mode = mode; }
     // The pane's events the frame answers: its picture status switches the picture tools; a
     // right click on a picture opens the picture menu.
     void paneMouseUp(int button);
     void panePictureChange(const QString& status);
+    // The picture tools of a pane: 导入图片 through the picture-import dialog, 删除图片, and
+    // 查看原图 on the pane's big-picture tab.
+    void pictureTool(ItemPaneBase* pane, const QString& key, int pictureTab);
 
     // The pane validates and writes; false keeps the dialog open.
     virtual bool savePane() = 0;
@@ -70,15 +85,17 @@ protected:
     // Save-and-new: the next record in the same dialog, from the values just saved when hold.
     virtual void newInPane(bool hold) = 0;
     // A tool the frame does not run itself (the picture tools).
-    virtual void paneTool(const QString& key) = 0;
+    virtual void paneTool(const QString&) {}
+    // Something was typed that a close would lose: the close question is asked only then.
+    virtual bool hasChanges() const { return true; }
+    // Yes to the close question saved nothing: true when the dialog closes all the same.
+    virtual bool closesAfterFailedSave() const { return false; }
     // The context the dialog's errors are reported under: "frmStampItem".
     QString context(const char* procedure) const;
 
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    bool ItemSave();
-    void ItemSaveNew();
     void commitOpenEditors();
     // The question before the dialog closes unsaved: true when the caller closes it now (No),
     // false when it stays open or a successful save (Yes) has closed it already.
@@ -130,9 +147,10 @@ public:
     Pane* mixItem = nullptr;
 
 protected:
+    // pictureTab: the pane's tab with the big picture.
     PaneDialog(QWidget* parent, const QString& objectName, const QString& caption, const ToolEntry* picMenu,
-               std::size_t count)
-        : ItemDialog(parent, objectName, caption) {
+               std::size_t count, int pictureTab)
+        : ItemDialog(parent, objectName, caption), m_pictureTab(pictureTab) {
         mixItem = new Pane(this);
         mixItem->setObjectName(QStringLiteral("mixItem"));
         setUpPane(mixItem, picMenu, count);
@@ -151,9 +169,11 @@ protected:
         if (ListPane* list = m_host->navigatorList()) list->RefreshList(false, ActionMode::Saved);
     }
     void newInPane(bool hold) override { mixItem->ItemNew(hold); }
+    void paneTool(const QString& key) override { pictureTool(mixItem, key, m_pictureTab); }
 
 private:
     Host* m_host = nullptr;
+    int m_pictureTab;
 };
 
 // An item command of a browse window: a new Dialog over the host in the mode (new, copy or
@@ -169,3 +189,12 @@ void showItemDialog(Host* host, QWidget* parent, ActionMode actionMode, const QS
         modCommon::reportError(context, e);
     }
 }
+
+// The client of a list dialog whose rows an item dialog edits (the quotation sets, a reference
+// list): the list "tdgList" above the tick box "chkHoldData" (its caption holdCaption), under
+// bar's bands, the list's keys going to the bar.
+struct ListDialogClient {
+    ListGrid* list = nullptr;
+    QCheckBox* holdData = nullptr;
+};
+ListDialogClient addListDialogClient(QDialog* dialog, ActionBar* bar, const QString& holdCaption);

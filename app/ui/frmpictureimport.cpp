@@ -3,6 +3,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/ui/okcancelrow.h"
 #include "app/ui/telvonpicturebox.h"
 
 #include <QComboBox>
@@ -55,11 +56,9 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     imgPhoto->setStretch(1);
     imgPhoto->setCaption(QStringLiteral("缩略图"));
     imgPhoto->setToolTipText(QStringLiteral("缩略图"));
-    cmdOk = new QPushButton(QStringLiteral("确定"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    const OkCancelRow buttons = okCancelRow(this);
+    cmdOk = buttons.ok;
+    cmdCancel = buttons.cancel;
     cmdCancel->setAutoDefault(false);
 
     m_dirs = new QFileSystemModel(this);
@@ -79,12 +78,8 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     auto* left = new QVBoxLayout;
     left->addWidget(drivePhoto);
     left->addWidget(dirPhoto, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
     auto* right = new QVBoxLayout;
-    right->addLayout(buttons);
+    right->addLayout(buttons.layout);
     right->addWidget(filePhoto, 1);
     right->addWidget(Label2);
     right->addWidget(imgPhoto, 2);

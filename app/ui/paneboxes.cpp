@@ -1,5 +1,6 @@
 #include "app/ui/paneboxes.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -26,6 +27,11 @@ QLabel* label(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
+}
+
+void addPair(QGridLayout* grid, int row, int pair, const QString& caption, QWidget* box) {
+    grid->addWidget(label(box->parentWidget(), caption), row, pair * 2);
+    grid->addWidget(box, row, pair * 2 + 1);
 }
 
 void tabChain(std::initializer_list<QWidget*> widgets) {

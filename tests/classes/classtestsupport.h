@@ -1,5 +1,6 @@
 // Shared pieces of the class tests: a data file built from the real schema on the shared
 // connection, the one checker of the class-tree invariants, and small readers of the tables.
+// Without widgets; the check of a shown tree is in tests/classes/classtreecheck.h.
 #pragma once
 
 #include "app/core/clsappinfo.h"
@@ -7,7 +8,6 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "classes/core/modclass.h"
-#include "classes/navtrees.h"
 #include "tests/testsupport.h"
 #include "tests/tools/printers.h"
 
@@ -15,8 +15,6 @@
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace classtest {
@@ -108,26 +106,6 @@ inline QStringList childNames(const QString& table, qint64 parent) {
 
 inline qint64 count(const QString& sql, const QVariantList& params = {}) {
     return conn().scalar(sql, params).toLongLong();
-}
-
-// Every class node of a tree agrees with its row: parent, position among siblings, text, level.
-// and the tree holds no class node the table lacks.
-inline void expectTreeMatchesTable(QTreeWidget* tree, const QString& table) {
-    const QList<Row> rows = allRows(table);
-    int classNodes = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QString key = navTree::key(*it);
-        if (key.startsWith(QLatin1String("G_")) && key != QLatin1String("G_0")) ++classNodes;
-    }
-    EXPECT_EQ(classNodes, rows.size()) << "class nodes in the tree";
-    for (const Row& r : rows) {
-        QTreeWidgetItem* node = navTree::find(tree, QStringLiteral("G_%1").arg(r.code));
-        ASSERT_TRUE(node) << r.code;
-        EXPECT_EQ(node->text(0), r.name);
-        EXPECT_EQ(navTree::level(node), r.level);
-        EXPECT_EQ(navTree::key(node->parent()), QStringLiteral("G_%1").arg(r.parent));
-        EXPECT_EQ(node->parent()->indexOfChild(node), r.important - 1) << r.code;
-    }
 }
 
 } // namespace classtest

@@ -2,7 +2,7 @@
 // caller's two trees are checked against the table after every change.
 #include "app/core/clslangchs.h"
 #include "classes/frmclass.h"
-#include "tests/classes/classtestsupport.h"
+#include "tests/classes/classtreecheck.h"
 
 #include <QComboBox>
 #include <QLabel>

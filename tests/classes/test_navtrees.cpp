@@ -4,7 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/ui/treeicons.h"
 #include "classes/navtrees.h"
-#include "tests/classes/classtestsupport.h"
+#include "tests/classes/classtreecheck.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

@@ -177,18 +177,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     standOn(100002);
     open(frmContactItem::kModeModify);
     type("txtHobby", QStringLiteral("首日封"));
-
-    boxes.answer(Msg::Answer::Cancel);
-    dialog->close();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("您还未保存当前记录。确认保存吗？"));
-    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNoCancel);
-
-    // Esc asks too; No closes without saving.
-    boxes.answer(Msg::Answer::No);
-    dialog->reject();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(boxes.shown.size(), 2);
+    expectCloseAsksThenNoCloses();
     EXPECT_EQ(contactItem::loadContact(QStringLiteral("100002"))->hobby, QString());
 
     // Yes with a name of blanks: the warning, and the dialog stays.
@@ -277,20 +266,7 @@ TEST_F(ContactDialog, APictureImportedIsStoredAndRemovedAgain) {
     EXPECT_EQ(c->pic, bytes);
     EXPECT_EQ(c->picExt, QStringLiteral("bmp"));
 
-    // A file that is no picture is refused and the stored one stays.
-    open(frmContactItem::kModeModify);
-    const QString fake = pics.filePath(QStringLiteral("b.jpg"));
-    QFile b(fake);
-    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
-    b.write("text");
-    b.close();
-    dialog->mixItem->setImage(QStringLiteral("new"), fake);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown.first().icon, Msg::Icon::Warning);
-    EXPECT_EQ(dialog->mixItem->pictureData(), bytes);
-    click("miPicDelete");
-    EXPECT_FALSE(dialog->abMain()->toolEnabled(QStringLiteral("miPicDelete")));
-    click("miItemSave");
+    expectNonPictureRefusedThenDeleteSaved(pics, bytes);
     c = contactItem::loadContact(QStringLiteral("100002"));
     EXPECT_FALSE(c->hasPicture());
     EXPECT_FALSE(gConn().scalar(QStringLiteral("SELECT pic FROM tContact WHERE contact_id=100002")).isValid());

@@ -139,18 +139,7 @@ TEST_F(StampDialog, ClosingAsksAndAnswersAsTheUserSays) {
     standOn(100004);
     open(frmStampItem::kModeModify);
     type("txtStampName", QStringLiteral("信封丁"));
-
-    boxes.answer(Msg::Answer::Cancel);
-    dialog->close();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("您还未保存当前记录。确认保存吗？"));
-    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNoCancel);
-
-    // Esc asks too; No closes without saving.
-    boxes.answer(Msg::Answer::No);
-    dialog->reject();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(boxes.shown.size(), 2);
+    expectCloseAsksThenNoCloses();
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
               QStringLiteral("信封乙"));
 
@@ -229,21 +218,7 @@ TEST_F(StampDialog, APictureImportedIsStoredAndShownAgainFromTheDataFile) {
     EXPECT_EQ(s->picExt, QStringLiteral("gif"));
     EXPECT_TRUE(host->mixItem->HasPicture());
 
-    // A file that is no picture is refused and the stored one stays.
-    open(frmStampItem::kModeModify);
-    const QString fake = pics.filePath(QStringLiteral("b.jpg"));
-    QFile b(fake);
-    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
-    b.write("text");
-    b.close();
-    dialog->mixItem->setImage(QStringLiteral("new"), fake);
-    EXPECT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown.first().icon, Msg::Icon::Warning);
-    EXPECT_EQ(dialog->mixItem->pictureData(), bytes);
-    // Removed, it is gone after the save.
-    click("miPicDelete");
-    EXPECT_FALSE(dialog->abMain()->toolEnabled(QStringLiteral("miPicDelete")));
-    click("miItemSave");
+    expectNonPictureRefusedThenDeleteSaved(pics, bytes);
     EXPECT_FALSE(gConn().scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100004")).isValid());
 }
 

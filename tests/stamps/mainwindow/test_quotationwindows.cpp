@@ -132,6 +132,30 @@ TEST_F(Windows, TheSetsWindowListsNewestFirstAndCreatesSetsThroughItsEditor) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE remark='未保存'")), 0);
 }
 
+// Save-and-new keeps the editor open for the next set; one that was refused leaves the editor as
+// it was, so 保存 then stores and closes as it does for a first save.
+TEST_F(Windows, SaveAndNewStaysOpenAndARefusedOneLeavesTheEditorAsItWas) {
+    frmQuotation dlg(main);
+    dlg.show();
+    const int before = dlg.rowCount();
+    frmQuotationItem editor(&dlg);
+    editor.Init(&dlg, 0);
+    editor.show();
+    editor.txtQuotationDate->setText(QStringLiteral("2012-1"));
+    EXPECT_TRUE(editor.ItemSaveNew());
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(editor.txtQuotationDate->text().isEmpty());
+    EXPECT_EQ(dlg.rowCount(), before + 1);
+
+    EXPECT_FALSE(editor.ItemSaveNew());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入行情日期!"));
+    EXPECT_EQ(editor.actionMode(), ActionMode::New);
+    editor.txtQuotationDate->setText(QStringLiteral("2012-2"));
+    EXPECT_TRUE(editor.ItemSave());
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(dlg.rowCount(), before + 2);
+}
+
 TEST_F(Windows, TheCurrentSetIsNotDeletedAndAnotherOneIs) {
     const qint32 current = QuotationSets::createSet(gConn(), QStringLiteral("2011"), QString(), 4);
     const qint32 mine = QuotationSets::createSet(gConn(), QStringLiteral("2012"), QString(), 0);

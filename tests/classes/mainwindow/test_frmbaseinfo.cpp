@@ -182,7 +182,7 @@ TEST_F(BaseInfoDialog, InsertPutsTheNewRowBeforeTheCurrentOneAndShowsIt) {
     choose(3);
     onModal<frmBaseInfoItem>([](frmBaseInfoItem* e) {
         EXPECT_EQ(e->actionMode(), frmBaseInfoItem::ModeInsert);
-        EXPECT_FALSE(e->abMain->toolEnabled(QStringLiteral("miItemSaveNew")));
+        EXPECT_FALSE(e->abMain()->toolEnabled(QStringLiteral("miItemSaveNew")));
         e->txtClassName->setText(QStringLiteral("Dollar's"));
         EXPECT_TRUE(e->Save());
     });
@@ -208,7 +208,7 @@ TEST_F(BaseInfoDialog, ADuplicateNewNameIsRefusedWithANameMessage) {
         EXPECT_TRUE(e->nameChanged());
         EXPECT_FALSE(e->Save());
         stayed = e->isVisible();
-        e->abMain->toolActions(QStringLiteral("miItemCancel")).first()->trigger();
+        e->abMain()->toolActions(QStringLiteral("miItemCancel")).first()->trigger();
         EXPECT_FALSE(e->isVisible());
     });
     dlg->toolClick(QStringLiteral("miItemNew"));

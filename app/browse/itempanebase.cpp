@@ -1,0 +1,203 @@
+#include "app/browse/itempanebase.h"
+
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/ui/datebox.h"
+#include "app/ui/gridlooks.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/paneboxes.h"
+#include "app/ui/picturepair.h"
+#include "app/ui/telvonpicturebox.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+ItemPaneBase::ItemPaneBase(QWidget* parent, const char* className)
+    : QWidget(parent), m_className(QString::fromLatin1(className)) {
+    setObjectName(QStringLiteral("mixItem"));
+    m_backColorReadOnly = modCommon::fromQColor(palette().color(QPalette::Button));
+}
+
+ItemPaneBase::~ItemPaneBase() = default;
+
+QString ItemPaneBase::context(const char* procedure) const {
+    return m_className + QLatin1Char('.') + QLatin1String(procedure);
+}
+
+// --- Building ----------------------------------------------------------------------------------
+
+void ItemPaneBase::addTabPanel() {
+    tabMain = paneBoxes::tabPanel(this);
+}
+
+TelvonPictureBox* ItemPaneBase::addSmallPicture(QWidget* page, int width, int height, int bigTab) {
+    imgSmall = new TelvonPictureBox(page);
+    imgSmall->setObjectName(QStringLiteral("imgSmall"));
+    imgSmall->setBorderStyle(0);
+    imgSmall->setStretch(1);
+    imgSmall->setFixedSize(width, height);
+    connect(imgSmall, &TelvonPictureBox::DblClick, this, [this, bigTab] { setCurrTab(bigTab); });
+    connect(imgSmall, &TelvonPictureBox::MouseUp, this, &ItemPaneBase::MouseUp);
+    return imgSmall;
+}
+
+QToolButton* ItemPaneBase::addSideButton(QLineEdit* box, const QString& name) {
+    auto* button = new QToolButton(box);
+    button->setText(QStringLiteral("…"));
+    button->setCursor(Qt::ArrowCursor);
+    button->setObjectName(name);
+    box->setTextMargins(0, 0, 22, 0);
+    box->installEventFilter(this);
+    m_sideButtons.append(button);
+    return button;
+}
+
+void ItemPaneBase::watchDateBox(QLineEdit* box) {
+    // Digits only, with blanks in the empty places; a year alone or a year and month is fine.
+    box->setInputMask(QStringLiteral("0000-00-00; "));
+    box->installEventFilter(this);
+    m_dateBox = box;
+}
+
+void ItemPaneBase::updatePictureCaptions() {
+    if (!imgBig) return;
+    const QString caption = pictureCaption();
+    for (TelvonPictureBox* box : {imgSmall, imgBig}) {
+        box->setCaption(caption);
+        box->setToolTipText(caption);
+    }
+}
+
+void ItemPaneBase::openOrderOf(const ListGrid* grid, const OrderViewer& viewer) {
+    const QVariant orderClass = grid->currentValue(QStringLiteral("order_class_code"));
+    const QString orderNo = grid->currentValue(QStringLiteral("order_no")).toString();
+    if (!orderClass.isValid() || orderNo.isEmpty() || !viewer) return;
+    viewer(window(), qint32(orderClass.toLongLong()), orderNo);
+}
+
+// --- Tabs and focus ----------------------------------------------------------------------------
+
+int ItemPaneBase::CurrTab() const {
+    return tabMain->currentIndex();
+}
+
+void ItemPaneBase::setCurrTab(int tab) {
+    tabMain->setCurrentIndex(tab);
+}
+
+void ItemPaneBase::focusFirstField() {
+    tabMain->setCurrentIndex(0);
+    firstField()->setFocus();
+}
+
+void ItemPaneBase::focusOnFirstTab(QWidget* box) {
+    if (!box) return;
+    setCurrTab(0);
+    box->setFocus();
+}
+
+void ItemPaneBase::setImage(const QString& actionType, const QString& fileName) {
+    try {
+        if (actionType == QLatin1String("init")) {
+            imgSmall->setChanged(false);
+            picturePair::showStored(imgSmall, imgBig, m_picData, fileName, context("setImage()"));
+            storedPictureShown(fileName);
+            // An editable pane keeps the bytes for a copy or a save.
+            if (m_readOnly) m_picData.clear();
+        } else if (actionType == QLatin1String("new")) {
+            if (!picturePair::takeFile(fileName, imgSmall, imgBig, m_picData, m_picExt)) return;
+            emit PictureChange(QStringLiteral("edit_has"));
+        } else if (actionType == QLatin1String("no") || actionType == QLatin1String("delete")) {
+            picturePair::clear(imgSmall, imgBig, actionType == QLatin1String("delete"), m_picData, m_picExt);
+            emit PictureChange(QStringLiteral("edit_no"));
+        }
+        updatePictureCaptions();
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("setImage()"), e);
+    }
+}
+
+QString ItemPaneBase::PictureFileName() const {
+    return imgSmall->FileName();
+}
+
+// --- Editing -----------------------------------------------------------------------------------
+
+void ItemPaneBase::ItemNew(bool isHoldData) {
+    try {
+        ActionMode = qint16(::ActionMode::New);
+        if (!isHoldData) setItem(QString());
+        setCurrTab(0);
+        firstField()->setFocus();
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("ItemNew()"), e);
+    }
+}
+
+void ItemPaneBase::ItemNewCopy(const QString& itemId) {
+    try {
+        ActionMode = qint16(::ActionMode::New);
+        setCurrTab(0);
+        setItem(itemId);
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("ItemNewCopy()"), e);
+    }
+}
+
+void ItemPaneBase::ItemModify(const QString& itemId) {
+    try {
+        ActionMode = qint16(::ActionMode::Modify);
+        setItem(itemId);
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("ItemModify()"), e);
+    }
+}
+
+bool ItemPaneBase::ItemSave() {
+    try {
+        // What leaving the date box would have done: a save from the tool bar takes no focus.
+        if (!m_readOnly && m_dateBox) dateBox::normalize(m_dateBox);
+        const SaveOutcome r = saveRecord();
+        if (!r.saved) return false;
+        if (ActionMode == qint16(::ActionMode::New) || ActionMode == qint16(::ActionMode::Modify)) {
+            IDCurr = r.id;
+            markSaved();
+        }
+        ActionMode = qint16(::ActionMode::Saved);
+        if (r.written) emit ItemChange(false, int(::ActionMode::Saved));
+        ActionMode = qint16(::ActionMode::Idle);
+        return true;
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("ItemSave()"), e);
+        return false;
+    }
+}
+
+void ItemPaneBase::ItemDelete() {
+    try {
+        if (IDCurr.trimmed().isEmpty()) return;
+        if (!confirmItemDelete(deleteRefusal(IDCurr))) return;
+        deleteRecord(IDCurr);
+        emit ItemChange(false, int(::ActionMode::Deleted));
+    } catch (const std::exception& e) {
+        modCommon::reportError(context("ItemDelete()"), e);
+    }
+}
+
+// --- Events ------------------------------------------------------------------------------------
+
+bool ItemPaneBase::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_dateBox && event->type() == QEvent::FocusOut && !m_readOnly) dateBox::normalize(m_dateBox);
+    if (event->type() == QEvent::Resize) {
+        // Keep each side button at its box's right end.
+        for (QToolButton* button : m_sideButtons) {
+            if (button->parentWidget() == watched) {
+                auto* box = static_cast<QWidget*>(watched);
+                button->setGeometry(box->width() - 22, 1, 21, box->height() - 2);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

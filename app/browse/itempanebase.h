@@ -1,0 +1,144 @@
+// What the stamp and contact item panes share: the stored values the list pane sets, the tab
+// panel with the picture in a small box on the first tab and a big one on a tab of its own, the
+// lookup boxes' side buttons, the date box that is rewritten when left, the trades grid's order
+// button, and the edit flow of the record dialogs (new, copy, change, save, delete). A pane adds
+// its own boxes, its loading and the feature's checks and writes.
+#pragma once
+
+#include "app/browse/browsehost.h"
+#include "app/ui/inputlooks.h"
+#include "app/ui/recordform.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class ListGrid;
+class QLineEdit;
+class QTabWidget;
+class QToolButton;
+class TelvonPictureBox;
+
+class ItemPaneBase : public QWidget, public ItemPane, public InputLooks {
+    Q_OBJECT
+public:
+    ~ItemPaneBase() override;
+
+    // Loads the record with that id and fills every tab; "" clears the pane.
+    virtual void setItem(const QString& id) = 0;
+    // The first tab in front and its first box focused: where a new record is typed.
+    void focusFirstField();
+
+    // Plain stored values: the list pane sets them after each refresh.
+    bool HasRecord = false;
+    bool hasRecord() const override { return HasRecord; }
+    QString IDCurr;
+    bool HasValidate = false;
+    // The item action mode: 0 new, 1 modify, 2 saved, 3 deleted, 4 view, 9 idle after a save.
+    qint16 ActionMode = 0;
+
+    bool readOnly() const { return m_readOnly; }
+
+    int CurrTab() const;
+    void setCurrTab(int tab);
+
+    // Picture actions: "init" shows the bytes loaded with the record under the name given (no
+    // file is written), "new" takes the picture of a file, "delete" and "no" remove it (marked
+    // changed or not). Any other action only renews the captions.
+    void setImage(const QString& actionType, const QString& fileName = QString());
+    QString PictureFileName() const;
+    bool HasPicture() const { return !PictureFileName().isEmpty(); }
+    QByteArray pictureData() const { return m_picData; }
+    // The extension the picture is stored with ("jpg", "gif" ...); "" without one.
+    QString pictureExt() const { return m_picExt; }
+
+    // The order window a trades grid's button opens (orders subsystem).
+    using OrderViewer = std::function<void(QWidget* parent, qint32 orderClass, const QString& orderNo)>;
+
+    // --- Editing (the record dialog's pane) ----------------------------------------------------
+    // A new record: mode 0, the pane cleared unless isHoldData, the first tab, focus on its
+    // first box.
+    void ItemNew(bool isHoldData);
+    // A new record as a copy of itemId (loaded with its picture); mode 0.
+    void ItemNewCopy(const QString& itemId);
+    // Changing record itemId; mode 1.
+    void ItemModify(const QString& itemId);
+    // Checks and saves the record in one transaction. True when saved, also when nothing needed
+    // writing. A refusal or failure keeps every value and the mode; failures are reported.
+    bool ItemSave();
+    // Deletes the shown record after its refusals and the question; raises ItemChange(false, 3).
+    void ItemDelete();
+
+    QTabWidget* tabMain = nullptr;
+    TelvonPictureBox* imgSmall = nullptr;
+    TelvonPictureBox* imgBig = nullptr;
+
+signals:
+    // Something was saved (reGet: the list must be read again) or deleted.
+    void ItemChange(bool reGet, int actionMode);
+    // "edit_has" when the pane now shows a picture, "edit_no" when not.
+    void PictureChange(const QString& status);
+    // A mouse button released over either picture, with the picture box's own arguments.
+    void MouseUp(int button, int shift, float x, float y);
+
+protected:
+    // className: the name errors are reported under ("StampItemTab").
+    ItemPaneBase(QWidget* parent, const char* className);
+
+    // "StampItemTab.setItem()" for procedure "setItem()".
+    QString context(const char* procedure) const;
+
+    // The tab panel filling the pane.
+    void addTabPanel();
+    // The small picture box of the first tab (name "imgSmall", no border, stretched, of that
+    // size): a double click brings bigTab to the front, the mouse's release goes to MouseUp.
+    TelvonPictureBox* addSmallPicture(QWidget* page, int width, int height, int bigTab);
+    // A button "…" at the right end of box, named name, kept there as the box is resized.
+    QToolButton* addSideButton(QLineEdit* box, const QString& name);
+    // A date box: what was typed becomes a full date when an editable pane's box is left.
+    void watchDateBox(QLineEdit* box);
+    // The picture boxes' caption and tool tip after a picture action or a change of the
+    // read-only switch.
+    void updatePictureCaptions();
+    // The current row's order of a trades grid in the order window, when one is set.
+    void openOrderOf(const ListGrid* grid, const OrderViewer& viewer);
+    // Brings the first tab to the front and focuses box there; nothing for none.
+    void focusOnFirstTab(QWidget* box);
+
+    // What the record's save did: stored (or found nothing to write), written, the record's id.
+    struct SaveOutcome {
+        bool saved = false;
+        bool written = false;
+        QString id;
+    };
+    // The picture boxes' captions: where to right-click in an editable pane, what there is to
+    // see in a read-only one.
+    static inline const QString kNoPictureCaption = QStringLiteral("暂无图片");
+    static inline const QString kEditPictureCaption = QStringLiteral("单击右键处理图片");
+    virtual QString pictureCaption() const = 0;
+    // A stored picture was just shown under fileName ("pic." and its stored extension).
+    virtual void storedPictureShown(const QString&) {}
+    // The first box of the first tab.
+    virtual QWidget* firstField() const = 0;
+    // Checks, asks and writes what the pane holds; a refusal focuses its box.
+    virtual SaveOutcome saveRecord() = 0;
+    // What was saved becomes the loaded state, so a second save finds nothing to write.
+    virtual void markSaved() = 0;
+    // The reason the record may not be deleted; "" when it may.
+    virtual QString deleteRefusal(const QString& id) const = 0;
+    virtual void deleteRecord(const QString& id) = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The record's fields with the values they were loaded with.
+    RecordForm m_form;
+    QByteArray m_picData;
+    QString m_picExt;
+
+private:
+    QString m_className;
+    QLineEdit* m_dateBox = nullptr;
+    QList<QToolButton*> m_sideButtons;
+};

@@ -1,0 +1,202 @@
+#include "orders/stamptypeahead.h"
+
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/core/twips.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/gridlooks.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+#include <limits>
+
+// The type-ahead list's rows: the indexes of the matching stamps, so a filter over 100,000 stamps
+// builds no row objects.
+class StampChoiceModel : public QAbstractTableModel {
+public:
+    explicit StampChoiceModel(QObject* parent) : QAbstractTableModel(parent) {}
+    void setRows(const StampChoices* stamps, std::vector<int> rows) {
+        beginResetModel();
+        m_stamps = stamps;
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    int stampRow(int row) const { return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)] : -1; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !m_stamps || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+        const StampRef& s = m_stamps->at(m_rows[size_t(index.row())]);
+        switch (index.column()) {
+        case 0: return QString::number(s.stampId);
+        case 1: return s.stampCode;
+        case 2: return s.stampName;
+        default: return s.unitName;
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        static const char* captions[] = {"邮品编码", "志号", "邮品", "单位"};
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return QString::fromUtf8(captions[section]);
+        return {};
+    }
+
+private:
+    const StampChoices* m_stamps = nullptr;
+    std::vector<int> m_rows;
+};
+
+namespace {
+// Stamps read per step while the window is open: a step of a large catalogue takes a few
+// milliseconds, so typing and painting go on between steps.
+constexpr int kStampStep = 10000;
+} // namespace
+
+StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(window), m_box(box) {
+    m_view = new QTableView(window);
+    m_view->setObjectName(QStringLiteral("tdgStamp"));
+    m_model = new StampChoiceModel(m_view);
+    m_view->setModel(m_model);
+    modCommon::setGridStyle(m_view);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows of one fixed height, so a list of 100,000 matches costs the view nothing per row.
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setColumnWidth(0, 70);
+    m_view->setColumnWidth(1, 70);
+    m_view->setColumnWidth(2, 130);
+    m_view->resize(twips::toPixels(5000), twips::toPixels(2500));
+    m_view->hide();
+    m_view->installEventFilter(this);
+    connect(m_view, &QTableView::doubleClicked, this, &StampTypeAhead::stampChosen);
+}
+
+void StampTypeAhead::load() {
+    m_model->setRows(&m_stamps, {});
+    m_stamps.restart();
+    m_readFailed = false;
+    // The first step reads the units and the stamps without a code; a data file that cannot be
+    // read fails here, as the window opens.
+    m_stamps.readMore(modCommonDB::gConn(), kStampStep);
+    if (!m_stepQueued) {
+        m_stepQueued = true;
+        QTimer::singleShot(0, this, &StampTypeAhead::readStep);
+    }
+}
+
+void StampTypeAhead::readStep() {
+    m_stepQueued = false;
+    if (readMore(kStampStep)) {
+        m_stepQueued = true;
+        QTimer::singleShot(0, this, &StampTypeAhead::readStep);
+    }
+}
+
+bool StampTypeAhead::readMore(int rows) {
+    if (m_stamps.isComplete() || m_readFailed) return false;
+    try {
+        return m_stamps.readMore(modCommonDB::gConn(), rows);
+    } catch (const std::exception& e) {
+        m_readFailed = true;
+        modCommon::reportError(QStringLiteral("frmOrderItem.loadStampChoices()"), e);
+        return false;
+    }
+}
+
+void StampTypeAhead::filter(const QString& text) {
+    // A key typed before the last step reads the rest first, so the list is never partial; a
+    // list that could not be read offers what was read.
+    while (readMore(std::numeric_limits<int>::max())) {
+    }
+    std::vector<int> rows = m_stamps.filter(text);
+    const bool any = !rows.empty();
+    m_model->setRows(&m_stamps, std::move(rows));
+    if (any) m_view->selectRow(0);
+    if (any) show();
+    else hide();
+}
+
+void StampTypeAhead::show() {
+    if (m_view->isVisible()) return;
+    const QPoint at = m_box->mapTo(m_window, QPoint(0, m_box->height()));
+    m_view->move(at);
+    m_view->raise();
+    m_view->show();
+}
+
+void StampTypeAhead::hide() {
+    m_view->hide();
+}
+
+bool StampTypeAhead::isVisible() const {
+    return m_view->isVisible();
+}
+
+int StampTypeAhead::rowCount() const {
+    return m_model->rowCount();
+}
+
+std::optional<StampRef> StampTypeAhead::current() const {
+    const int row = m_model->stampRow(m_view->currentIndex().row());
+    if (row < 0) return std::nullopt;
+    return m_stamps.at(row);
+}
+
+bool StampTypeAhead::boxKey(const QKeyEvent* key) {
+    if (!m_view->isVisible()) return false;
+    const int rows = m_model->rowCount();
+    const int row = m_view->currentIndex().row();
+    switch (key->key()) {
+    case Qt::Key_Up:
+        if (row > 0) m_view->selectRow(row - 1);
+        return true;
+    case Qt::Key_Down:
+        if (row + 1 < rows) m_view->selectRow(row + 1);
+        return true;
+    case Qt::Key_PageDown:
+        m_view->selectRow(qMin(rows - 1, row + 10));
+        return true;
+    case Qt::Key_PageUp:
+        m_view->selectRow(qMax(0, row - 10));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit stampChosen();
+        return true;
+    case Qt::Key_Escape:
+        hide();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void StampTypeAhead::boxLeft() {
+    if (!m_view->hasFocus()) hide();
+}
+
+bool StampTypeAhead::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit stampChosen();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            hide();
+            m_box->setFocus();
+            return true;
+        }
+    } else if (watched == m_view && event->type() == QEvent::FocusOut) {
+        if (!m_box->hasFocus()) hide();
+    }
+    return QObject::eventFilter(watched, event);
+}

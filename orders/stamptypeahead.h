@@ -1,0 +1,69 @@
+// The order window's type-ahead list: the stamps whose code or name holds what is typed into the
+// stamp box, dropped down under the box at each keystroke. The stamps are read when the window
+// opens, the first step at once and the rest in steps while the window is already on the screen.
+//
+// The list answers the keys typed into the box while it is open (the band that owns the box hands
+// them over first) and its own keys; a stamp chosen with Enter or a double click is announced, and
+// the band takes it.
+#pragma once
+
+#include "orders/core/orderitemdata.h"
+#include "orders/core/stampchoices.h"
+
+#include <QObject>
+#include <optional>
+
+class QKeyEvent;
+class QLineEdit;
+class QTableView;
+class StampChoiceModel;
+
+class StampTypeAhead : public QObject {
+    Q_OBJECT
+public:
+    // The list floats over window under box.
+    StampTypeAhead(QWidget* window, QLineEdit* box);
+
+    // The drop-down itself ("tdgStamp").
+    QTableView* view() const { return m_view; }
+    // The stamps the list chooses from; read in steps after load.
+    const StampChoices& choices() const { return m_stamps; }
+
+    // Reads the stamps anew: the first step at once (what the data file throws is thrown), the rest
+    // in steps while the window is open.
+    void load();
+    // Filters the list by text and shows it under the box, or hides it when nothing matches.
+    void filter(const QString& text);
+    void hide();
+    bool isVisible() const;
+    int rowCount() const;
+    // The stamp of the list's current row.
+    std::optional<StampRef> current() const;
+
+    // A key typed into the box: true when the open list took it (moving, choosing or closing).
+    bool boxKey(const QKeyEvent* key);
+    // The box lost the focus: the list closes unless the focus went into it.
+    void boxLeft();
+
+signals:
+    // A row was chosen with Enter or a double click.
+    void stampChosen();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void show();
+    void readStep();
+    // Reads up to rows more stamps; false when none remain, and after a failure (shown; no more
+    // are read until the list is read anew).
+    bool readMore(int rows);
+
+    QWidget* m_window = nullptr;
+    QLineEdit* m_box = nullptr;
+    QTableView* m_view = nullptr;
+    StampChoiceModel* m_model = nullptr;
+    StampChoices m_stamps;
+    bool m_stepQueued = false;
+    bool m_readFailed = false; // no more steps until the stamps are read anew
+};

@@ -1,0 +1,194 @@
+// The edit flow and the shared widgets of the item panes, on a pane of the test's own whose hooks
+// answer as each case says: the mode and the id after a save, the notice to the list, a refused
+// or declined delete, the date box, the side buttons and the first box.
+#include "app/browse/itempanebase.h"
+
+#include "app/ui/datebox.h"
+#include "app/ui/telvonpicturebox.h"
+#include "tests/testsupport.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestPane : public ItemPaneBase {
+public:
+    TestPane() : ItemPaneBase(nullptr, "TestPane") {
+        addTabPanel();
+        auto* page = new QWidget(tabMain);
+        first = new QLineEdit(page);
+        date = new QLineEdit(page);
+        lookup = new QLineEdit(page);
+        addSmallPicture(page, 100, 80, 1);
+        watchDateBox(date);
+        side = addSideButton(lookup, QStringLiteral("cmdLookup"));
+        tabMain->addTab(page, QStringLiteral("one"));
+        imgBig = new TelvonPictureBox(tabMain);
+        tabMain->addTab(imgBig, QStringLiteral("two"));
+    }
+    void setItem(const QString& id) override {
+        loaded << id;
+        IDCurr = id;
+    }
+    void setEditable(bool editable) { m_readOnly = !editable; }
+
+    QLineEdit* first = nullptr;
+    QLineEdit* date = nullptr;
+    QLineEdit* lookup = nullptr;
+    QToolButton* side = nullptr;
+    QStringList loaded;
+    SaveOutcome outcome;
+    int marks = 0;
+    QString refusal;
+    QStringList deleted;
+
+protected:
+    QWidget* firstField() const override { return first; }
+    SaveOutcome saveRecord() override { return outcome; }
+    void markSaved() override { ++marks; }
+    QString deleteRefusal(const QString&) const override { return refusal; }
+    void deleteRecord(const QString& id) override { deleted << id; }
+    QString pictureCaption() const override { return QStringLiteral("caption"); }
+    void applyReadOnlyLook() override {}
+};
+
+} // namespace
+
+TEST(ItemPaneBase, ASaveSetsTheIdAndTheModeAndTellsTheListOnlyWhatWasWritten) {
+    struct Case {
+        const char* name;
+        ActionMode before;
+        bool saved, written;
+        bool result;
+        const char* idAfter;
+        int marks;
+        ActionMode after;
+        int notices;
+    };
+    const Case cases[] = {
+        {"new, written", ActionMode::New, true, true, true, "7", 1, ActionMode::Idle, 1},
+        {"change, written", ActionMode::Modify, true, true, true, "7", 1, ActionMode::Idle, 1},
+        {"change, nothing to write", ActionMode::Modify, true, false, true, "7", 1, ActionMode::Idle, 0},
+        {"after a save, written again", ActionMode::Idle, true, true, true, "3", 0, ActionMode::Idle, 1},
+        {"refused", ActionMode::New, false, false, false, "3", 0, ActionMode::New, 0},
+    };
+    for (const Case& c : cases) {
+        TestPane pane;
+        pane.setEditable(true);
+        pane.IDCurr = QStringLiteral("3");
+        pane.ActionMode = qint16(c.before);
+        pane.outcome = {c.saved, c.written, QStringLiteral("7")};
+        QSignalSpy notices(&pane, &ItemPaneBase::ItemChange);
+        EXPECT_EQ(pane.ItemSave(), c.result) << c.name;
+        EXPECT_EQ(pane.IDCurr, QString::fromLatin1(c.idAfter)) << c.name;
+        EXPECT_EQ(pane.marks, c.marks) << c.name;
+        EXPECT_EQ(pane.ActionMode, qint16(c.after)) << c.name;
+        ASSERT_EQ(notices.size(), c.notices) << c.name;
+        if (c.notices) {
+            EXPECT_EQ(notices[0][0].toBool(), false);
+            EXPECT_EQ(notices[0][1].toInt(), int(ActionMode::Saved));
+        }
+    }
+}
+
+TEST(ItemPaneBase, ASaveRewritesTheDateAsLeavingTheBoxWouldInAnEditablePaneOnly) {
+    for (bool editable : {true, false}) {
+        TestPane pane;
+        pane.setEditable(editable);
+        pane.date->setText(QStringLiteral("2024-3"));
+        QLineEdit twin;
+        twin.setInputMask(pane.date->inputMask());
+        twin.setText(pane.date->text());
+        const QString typed = pane.date->text();
+        dateBox::normalize(&twin);
+        ASSERT_NE(twin.text(), typed);
+        pane.outcome = {true, false, QString()};
+        pane.ItemSave();
+        EXPECT_EQ(pane.date->text(), editable ? twin.text() : typed) << editable;
+    }
+}
+
+TEST(ItemPaneBase, ADeleteShowsTheRefusalOrAsksFirst) {
+    struct Case {
+        const char* name;
+        const char* id;
+        const char* refusal;
+        Msg::Answer answer;
+        bool deleted;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"no record", "", "", Msg::Answer::Ok, false, 0},
+        {"refused", "5", "在用", Msg::Answer::Ok, false, 1},
+        {"declined", "5", "", Msg::Answer::Cancel, false, 1},
+        {"confirmed", "5", "", Msg::Answer::Ok, true, 1},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessages boxes;
+        boxes.answer(c.answer);
+        TestPane pane;
+        pane.IDCurr = QString::fromUtf8(c.id);
+        pane.refusal = QString::fromUtf8(c.refusal);
+        QSignalSpy notices(&pane, &ItemPaneBase::ItemChange);
+        pane.ItemDelete();
+        EXPECT_EQ(pane.deleted.size(), c.deleted ? 1 : 0) << c.name;
+        EXPECT_EQ(boxes.shown.size(), c.boxes) << c.name;
+        if (*c.refusal) {
+            EXPECT_EQ(boxes.lastText(), pane.refusal) << c.name;
+        }
+        ASSERT_EQ(notices.size(), c.deleted ? 1 : 0) << c.name;
+        if (c.deleted) {
+            EXPECT_EQ(notices[0][1].toInt(), int(ActionMode::Deleted));
+        }
+    }
+}
+
+TEST(ItemPaneBase, NewCopyAndChangeSetTheModeLoadAndStartOnTheFirstTab) {
+    TestPane pane;
+    pane.show();
+    pane.setCurrTab(1);
+    pane.ItemModify(QStringLiteral("4"));
+    EXPECT_EQ(pane.ActionMode, qint16(ActionMode::Modify));
+    EXPECT_EQ(pane.loaded, QStringList{QStringLiteral("4")});
+
+    pane.ItemNewCopy(QStringLiteral("4"));
+    EXPECT_EQ(pane.ActionMode, qint16(ActionMode::New));
+    EXPECT_EQ(pane.CurrTab(), 0);
+
+    // Holding the data loads nothing; a fresh new record clears the pane.
+    pane.setCurrTab(1);
+    pane.ItemNew(true);
+    EXPECT_EQ(pane.loaded.size(), 2);
+    EXPECT_EQ(pane.CurrTab(), 0);
+    pane.ItemNew(false);
+    EXPECT_EQ(pane.loaded.last(), QString());
+    EXPECT_EQ(pane.ActionMode, qint16(ActionMode::New));
+
+    pane.setCurrTab(1);
+    pane.focusFirstField();
+    EXPECT_EQ(pane.CurrTab(), 0);
+    EXPECT_EQ(pane.focusWidget(), pane.first);
+}
+
+TEST(ItemPaneBase, ASideButtonStaysAtItsBoxsRightEndAndTheSmallPictureOpensTheBigOne) {
+    TestPane pane;
+    pane.show();
+    EXPECT_EQ(pane.side->objectName(), QStringLiteral("cmdLookup"));
+    EXPECT_EQ(pane.side->text(), QStringLiteral("…"));
+    pane.lookup->resize(200, 24);
+    EXPECT_EQ(pane.side->geometry(), QRect(178, 1, 21, 22));
+    pane.lookup->resize(120, 30);
+    EXPECT_EQ(pane.side->geometry(), QRect(98, 1, 21, 28));
+
+    EXPECT_EQ(pane.imgSmall->objectName(), QStringLiteral("imgSmall"));
+    EXPECT_EQ(pane.imgSmall->size(), QSize(100, 80));
+    emit pane.imgSmall->DblClick();
+    EXPECT_EQ(pane.CurrTab(), 1);
+    pane.setImage(QStringLiteral("captions"));
+    EXPECT_EQ(pane.imgSmall->Caption(), QStringLiteral("caption"));
+    EXPECT_EQ(pane.imgBig->Caption(), QStringLiteral("caption"));
+}

@@ -1,0 +1,112 @@
+// The error window and the message service that shows real boxes.
+#include "app/core/clslangchs.h"
+#include "app/ui/frmsyserror.h"
+#include "app/ui/widgetmessages.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(SysErrorWindow, DetailsToggleAndLayout) {
+    frmSysError w;
+    w.setErrorInfo(QStringLiteral("91 Object variable not set"));
+    w.SetDetails();
+    w.show();
+    auto* details = w.findChild<QPushButton*>(QStringLiteral("cmdDetails"));
+    auto* ok = w.findChild<QPushButton*>(QStringLiteral("cmdOk"));
+    auto* text = w.findChild<QPlainTextEdit*>(QStringLiteral("txtDetails"));
+    auto* info = w.findChild<QLabel*>(QStringLiteral("lblInfo"));
+    ASSERT_TRUE(details && ok && text && info);
+
+    EXPECT_EQ(info->text(), gLang().ERR_REPORT);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("91 Object variable not set"));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(ok->text(), QStringLiteral("确定"));
+
+    auto expectHidden = [&] {
+        EXPECT_FALSE(w.detailsShown());
+        EXPECT_EQ(details->text(), QStringLiteral("详细信息>>>"));
+        EXPECT_EQ(w.height(), 173); // 2955 twips less the caption and border
+        EXPECT_LE(w.height(), text->geometry().top());
+        EXPECT_GE(w.height(), ok->geometry().bottom());
+    };
+    expectHidden();
+    const int width = w.width();
+
+    details->click();
+    EXPECT_TRUE(w.detailsShown());
+    EXPECT_EQ(details->text(), QStringLiteral("<<<详细信息"));
+    EXPECT_EQ(w.height(), 285); // 4635 twips less the caption and border
+    EXPECT_GE(w.height(), text->geometry().bottom());
+    EXPECT_EQ(w.width(), width);
+
+    details->click();
+    expectHidden();
+    EXPECT_EQ(w.width(), width);
+
+    ok->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(SysErrorWindow, EmptyTextGivesEmptyDetails) {
+    frmSysError w;
+    w.SetDetails();
+    EXPECT_TRUE(w.findChild<QPlainTextEdit*>(QStringLiteral("txtDetails"))->toPlainText().isEmpty());
+    EXPECT_EQ(w.property("ErrorInfo").toString(), QString());
+}
+
+TEST(WidgetMessages, SysErrorShowsAFreshModalWindow) {
+    WidgetMessages service;
+    QString seenTitle, seenDetails;
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmSysError*>(QApplication::activeModalWidget());
+        if (!w) return;
+        wasModal = w->isModal();
+        seenTitle = w->windowTitle();
+        seenDetails = w->findChild<QPlainTextEdit*>(QStringLiteral("txtDetails"))->toPlainText();
+        w->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+    });
+    service.sysError(QStringLiteral("Quorvel - 大陆目录版"), QStringLiteral("91 x"));
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(seenTitle, QStringLiteral("Quorvel - 大陆目录版"));
+    EXPECT_EQ(seenDetails, QStringLiteral("91 x"));
+}
+
+TEST(WidgetMessages, ButtonsCarryChineseCaptionsAndEscapeIsTheSafeAnswer) {
+    WidgetMessages service;
+    QStringList captions;
+    auto pressEscapeOnBox = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!mb) return;
+            captions.clear();
+            for (QAbstractButton* b : mb->buttons())
+                captions << b->text();
+            mb->escapeButton()->click();
+        });
+    };
+
+    pressEscapeOnBox();
+    EXPECT_EQ(service.box(Msg::Icon::Question, QStringLiteral("t"), QStringLiteral("q"), Msg::Buttons::YesNo),
+              Msg::Answer::No);
+    EXPECT_TRUE(captions.contains(QStringLiteral("是(&Y)")) && captions.contains(QStringLiteral("否(&N)")));
+
+    pressEscapeOnBox();
+    EXPECT_EQ(
+        service.box(Msg::Icon::Question, QStringLiteral("t"), QStringLiteral("q"), Msg::Buttons::YesNoCancel),
+        Msg::Answer::Cancel);
+    // Every answer of the three has its key.
+    EXPECT_TRUE(captions.contains(QStringLiteral("取消(&C)")));
+
+    pressEscapeOnBox();
+    EXPECT_EQ(service.box(Msg::Icon::Warning, QStringLiteral("t"), QStringLiteral("w"), Msg::Buttons::Ok),
+              Msg::Answer::Ok);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("确定")});
+}
