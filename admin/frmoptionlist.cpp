@@ -144,8 +144,8 @@ frmOptionList::frmOptionList(QWidget* parent) : QDialog(parent) {
 
 frmOptionList::~frmOptionList() = default;
 
-void frmOptionList::setGroupId(const QString& groupId, XArrayPtr xCols) {
-    m_groupId = groupId.trimmed().toInt();
+void frmOptionList::setGroupId(int groupId, XArrayPtr xCols) {
+    m_groupId = groupId;
     const QString caption = OptionList::captionForGroup(m_groupId);
     setWindowTitle(caption.isEmpty() ? QStringLiteral("列表自定义") : caption);
     m_edit = std::make_unique<OptionList::ColumnLayoutEdit>(m_groupId, std::move(xCols));

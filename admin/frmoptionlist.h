@@ -23,9 +23,9 @@ public:
     QLabel* Label1 = nullptr;
     ListGrid* tdgList = nullptr;
 
-    // Loads the dialog on a group (its number as text) and the group's shared array, which Apply
+    // Loads the dialog on a group (its number) and the group's shared array, which Apply
     // replaces in place.
-    void setGroupId(const QString& groupId, XArrayPtr xCols);
+    void setGroupId(int groupId, XArrayPtr xCols);
     // Asked after each Apply with the group's number, to rebuild the columns of the open list
     // that shows the group.
     void setListRefresher(std::function<void(int group)> refresher) { m_refresher = std::move(refresher); }

@@ -85,7 +85,7 @@ void frmUser::Form_Load() {
         modCommon::setGridStyle(tdgList, -1);
         modXArrayDB::loadGroupInto(7, *m_listCols);
         modTrueDBGrid::setColumns(tdgList, *m_listCols);
-        RefreshList(4);
+        RefreshList(ActionMode::View);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmUser.Form_Load()"), e);
     }
@@ -112,7 +112,7 @@ void frmUser::toolClick(const QString& key) {
     }
 }
 
-void frmUser::RefreshList(int actionMode) {
+void frmUser::RefreshList(ActionMode actionMode) {
     WaitCursor wait;
     try {
         m_list = std::make_shared<db::Recordset>(UserAdmin::listUsers(modCommonDB::gConn()));
@@ -121,8 +121,8 @@ void frmUser::RefreshList(int actionMode) {
         tdgList->setRecordset(m_list);
         if (m_list->rowCount() == 0) {
             m_currId.clear();
-            if (actionMode == 3 || actionMode == 4) setItem(QString());
-        } else if (actionMode == 2) {
+            if (actionMode == ActionMode::Deleted || actionMode == ActionMode::View) setItem(QString());
+        } else if (actionMode == ActionMode::Saved) {
             for (int r = 0; r < m_list->rowCount(); ++r)
                 if (m_list->text(r, 0) == wanted) {
                     tdgList->setCurrentRow(r);
@@ -163,8 +163,8 @@ void frmUser::setItemReadOnly(bool readOnly) {
     modCommon::setReadOnly(txtUserPwd, readOnly, back);
     chkShow->setEnabled(!readOnly);
     // An empty box keeps the password on a change; the hint says so.
-    txtUserPwd->setPlaceholderText(!readOnly && m_actionMode == 1 ? QStringLiteral("不修改请留空")
-                                                                  : QString());
+    txtUserPwd->setPlaceholderText(
+        !readOnly && m_actionMode == ActionMode::Modify ? QStringLiteral("不修改请留空") : QString());
 }
 
 void frmUser::setItem(const QString& userId) {
@@ -197,7 +197,7 @@ bool frmUser::ItemChanged(const QString& fieldName) const {
 
 void frmUser::ItemNew() {
     try {
-        m_actionMode = 0;
+        m_actionMode = ActionMode::New;
         setItemToolStatus(QStringLiteral("Editing"));
         setItemReadOnly(false);
         setItem(QString());
@@ -210,7 +210,7 @@ void frmUser::ItemNew() {
 void frmUser::ItemModify() {
     try {
         if (m_currId.isEmpty()) return;
-        m_actionMode = 1;
+        m_actionMode = ActionMode::Modify;
         setItemToolStatus(QStringLiteral("Editing"));
         setItemReadOnly(false);
         txtUserId->setFocus();
@@ -226,7 +226,7 @@ bool frmUser::ItemSave() {
         const UserAdmin::Actor actor = UserAdmin::currentActor();
         const UserAdmin::UserInput input{txtUserId->text(), txtUserPwd->text(), chkShow->isChecked()};
         UserAdmin::Verdict verdict = UserAdmin::Verdict::Unchanged;
-        if (m_actionMode == 0)
+        if (m_actionMode == ActionMode::New)
             verdict = UserAdmin::addUser(conn, actor, input);
         else if (ItemChanged(QStringLiteral("ALL")))
             verdict = UserAdmin::modifyUser(conn, actor, m_currId, input);
@@ -239,16 +239,16 @@ bool frmUser::ItemSave() {
                 txtUserId->setFocus();
             return false;
         }
-        m_actionMode = 2;
+        m_actionMode = ActionMode::Saved;
         setItemReadOnly(true);
         if (verdict == UserAdmin::Verdict::Done) {
             m_currId = input.id;
-            RefreshList(2);
+            RefreshList(ActionMode::Saved);
         } else {
             setItemToolStatus(QStringLiteral("UnEdit"));
             setItem(m_currId);
         }
-        m_actionMode = 9;
+        m_actionMode = ActionMode::Idle;
         return true;
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmUser.ItemSave()"), e);
@@ -266,7 +266,7 @@ void frmUser::ItemSaveNew() {
 void frmUser::ItemCancel() {
     try {
         setItemReadOnly(true);
-        m_actionMode = 9;
+        m_actionMode = ActionMode::Idle;
         setItem(m_list && m_list->rowCount() > 0 ? m_currId : QString());
         setItemToolStatus(QStringLiteral("UnEdit"));
     } catch (const std::exception& e) {
@@ -289,7 +289,7 @@ void frmUser::ItemDelete() {
             modCommon::msgWarning(UserAdmin::verdictText(verdict));
             return;
         }
-        RefreshList(3);
+        RefreshList(ActionMode::Deleted);
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmUser.ItemDelete()"), e);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/core/domainfacts.h"
 #include "app/db/recordset.h"
 #include "app/ui/recordform.h"
 
@@ -28,8 +29,8 @@ public:
     QCheckBox* chkShow = nullptr;
     ListGrid* tdgList = nullptr;
 
-    // 0 new, 1 modify, 2 while a save finishes, 9 idle after a save.
-    qint16 actionMode() const { return m_actionMode; }
+    // New, Modify, Saved while a save finishes, Idle after a save.
+    ActionMode actionMode() const { return m_actionMode; }
     // The id of the user last loaded into the fields; "" when the list is empty.
     QString currentId() const { return m_currId; }
     bool isEditing() const { return m_editing; }
@@ -51,7 +52,7 @@ protected:
 
 private:
     void Form_Load();
-    void RefreshList(int actionMode);
+    void RefreshList(ActionMode actionMode);
     void setItemReadOnly(bool readOnly);
     void setItemToolStatus(const QString& status);
     void setItem(const QString& userId);
@@ -62,7 +63,7 @@ private:
     RecordForm m_form;
     std::shared_ptr<db::Recordset> m_list;
     XArrayPtr m_listCols;
-    qint16 m_actionMode = 9;
+    ActionMode m_actionMode = ActionMode::Idle;
     QString m_currId;
     bool m_editing = false;
 };

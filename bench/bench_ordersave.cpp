@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     modQuotation::getCurrQuotation();
     QElapsedTimer t;
     t.start();
-    fillStamps(conn, rows, gCurrQuotationId.toLongLong());
+    fillStamps(conn, rows, currentQuotation().id());
     std::printf("data file: %d generated stamps, built in %.0f ms\n", rows, t.nsecsElapsed() / 1e6);
 
     // --- Save -------------------------------------------------------------------------------------
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     // --- The open stamp list after a save ---------------------------------------------------------
     {
         const QString list = QStringLiteral("SELECT * FROM vStamp WHERE quotation_id = ? ORDER BY stamp_code");
-        const QVariantList current{gCurrQuotationId.toLongLong()};
+        const QVariantList current{currentQuotation().id()};
         db::Recordset rs = conn.query(list, current);
         QStringList columns;
         for (int c = 0; c < rs.columnCount(); ++c)

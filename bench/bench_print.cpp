@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     if (!buildAndOpenDataFile(schemaArg, path)) return 2;
     db::Connection& conn = modCommonDB::gConn();
     modQuotation::getCurrQuotation();
-    fillStamps(conn, rows, gCurrQuotationId.toLongLong());
+    fillStamps(conn, rows, currentQuotation().id());
     conn.execute(QStringLiteral("ANALYZE"));
     openAsTheProgram();
     std::printf("data file: %d generated stamps, built in %.0f ms (load %s)\n", rows, t.nsecsElapsed() / 1e6,

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     gAppInfo().UserId = QStringLiteral("Quorvel");
     gAppInfo().QuotationBatchUpdateOrderByField = QStringLiteral("stamp_code");
     modQuotation::getCurrQuotation();
-    const qint64 current = gCurrQuotationId.toLongLong();
+    const qint64 current = currentQuotation().id();
     QElapsedTimer t;
     t.start();
     fillStamps(conn, rows, current);

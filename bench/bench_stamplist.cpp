@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
     if (!buildAndOpenDataFile(schemaArg, path)) return 2;
     db::Connection& conn = modCommonDB::gConn();
     modQuotation::getCurrQuotation();
-    fillStamps(conn, rows, gCurrQuotationId.toLongLong());
+    fillStamps(conn, rows, currentQuotation().id());
     // The class a click lists: 1,000 stamps spread evenly over the file, at every size.
     const qint64 wholeClass = kFirstClass + kClasses;
     {
@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
                     check, steps.refreshing() ? "refreshed" : "still fresh", taken, longest, all.nsecsElapsed() / 1e6);
     }
     const qint64 total = conn.scalar(QStringLiteral("SELECT count(*) FROM vStamp WHERE quotation_id=?"),
-                                     {gCurrQuotationId.toLongLong()})
+                                     {currentQuotation().id()})
                              .toLongLong();
     std::printf("data file: %lld stamps with prices in the current set, built in %.0f ms\n", total, built);
 

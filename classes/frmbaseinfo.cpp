@@ -86,9 +86,9 @@ void frmBaseInfo::load() {
         modXArrayDB::loadGroupInto(6, *mxListCols);
         modTrueDBGrid::setColumns(tdgList, *mxListCols);
         // A pick list opens on the value its box holds.
-        if (m_target) ActionMode = 2;
+        if (m_target) ActionMode = ::ActionMode::Saved;
         RefreshList(true);
-        if (m_target) ActionMode = 0;
+        if (m_target) ActionMode = ::ActionMode::New;
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);
     }
@@ -113,7 +113,7 @@ void frmBaseInfo::RefreshList(bool blnReGet) {
             CurrCode = -1;
         } else {
             int row = 0;
-            if (ActionMode == 2 || ActionMode == 3) {
+            if (ActionMode == ::ActionMode::Saved || ActionMode == ::ActionMode::Deleted) {
                 const int codeColumn = mrs->fieldIndex(QStringLiteral("class_code"));
                 bool found = false;
                 for (int r = 0; r < m_rowCount && !found; ++r) {
@@ -124,7 +124,7 @@ void frmBaseInfo::RefreshList(bool blnReGet) {
                 }
                 // A deleted row's neighbour takes its place: the row after it, or the one before
                 // it when it was the last.
-                if (!found && ActionMode == 3) row = qBound(0, rowBefore, m_rowCount - 1);
+                if (!found && ActionMode == ::ActionMode::Deleted) row = qBound(0, rowBefore, m_rowCount - 1);
             }
             tdgList->setCurrentRow(row);
             onRowChanged(row);
@@ -206,7 +206,7 @@ void frmBaseInfo::itemMove() {
 
 void frmBaseInfo::itemModify() {
     if (m_rowCount == 0) return;
-    ActionMode = 1;
+    ActionMode = ::ActionMode::Modify;
     frmBaseInfoItem editor(this);
     editor.Init(this, frmBaseInfoItem::ModeRename);
     editor.exec();
@@ -216,7 +216,7 @@ void frmBaseInfo::itemDelete() {
     const QString ctx = QStringLiteral("frmBaseInfo.miItemDelete()");
     try {
         if (m_rowCount == 0 || classCode() == QLatin1String("-1")) return;
-        ActionMode = 3;
+        ActionMode = ::ActionMode::Deleted;
         const qint32 code = classCode().toInt();
         switch (modBaseInfo::checkDelete(m_tableName, code)) {
         case modBaseInfo::DeleteCheck::Protected:

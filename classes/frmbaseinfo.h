@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/core/domainfacts.h"
 #include "app/db/recordset.h"
 
 #include <QDialog>
@@ -22,9 +23,9 @@ public:
     explicit frmBaseInfo(QWidget* parent = nullptr);
     ~frmBaseInfo() override;
 
-    // 0 at opening; 1 after the modify tool; 2 after the editor or mover stored a row; 3 after the
-    // delete tool. In 2 and 3 a re-read stands on the row CurrCode.
-    qint16 ActionMode = 0;
+    // New at opening; Modify after the modify tool; Saved after the editor or mover stored a row;
+    // Deleted after the delete tool. In Saved and Deleted a re-read stands on the row CurrCode.
+    ::ActionMode ActionMode = ::ActionMode::New;
     bool DataChanged = false;
     // class_code of the row the user is on; -1 when the list is empty.
     qint32 CurrCode = 0;

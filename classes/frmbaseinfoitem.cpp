@@ -133,7 +133,7 @@ bool frmBaseInfoItem::savePane() {
 void frmBaseInfoItem::reportSaved() {
     // The list is read again after every save, so the stored row shows and the tools follow the
     // new row count.
-    m_frm->ActionMode = 2;
+    m_frm->ActionMode = ActionMode::Saved;
     m_frm->DataChanged = true;
     m_frm->RefreshList(false);
 }

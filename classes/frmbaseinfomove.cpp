@@ -91,7 +91,7 @@ bool frmBaseInfoMove::cmdOk_Click() {
     // The moved row stays the current row of the list, and the array is reloaded on closing.
     m_frm->DataChanged = true;
     m_frm->CurrCode = m_sourceCode;
-    m_frm->ActionMode = 2;
+    m_frm->ActionMode = ActionMode::Saved;
     m_frm->RefreshList(false);
     accept();
     return true;

@@ -80,10 +80,10 @@ ItemPaneBase::SaveOutcome ContactItemTab::saveRecord() {
     return {r.saved, r.written, r.contactId};
 }
 
-QString ContactItemTab::deleteRefusal(const QString& id) const {
+QString ContactItemTab::deleteRefusal(RecordId id) const {
     return contactEdit::deleteRefusal(id);
 }
 
-void ContactItemTab::deleteRecord(const QString& id) {
+void ContactItemTab::deleteRecord(RecordId id) {
     contactEdit::deleteContact(id);
 }

@@ -197,7 +197,7 @@ void ContactItemTab::buildOrdersTab() {
     buttons->addWidget(cmdOrderView);
     column->addLayout(buttons);
     connect(cmdOrderView, &QPushButton::clicked, this, [this] { openOrderOf(tdgOrder, orderViewer()); });
-    m_ordersTab = tabMain->addTab(page, contactItem::ordersCaption(QString(), 0));
+    m_ordersTab = tabMain->addTab(page, contactItem::ordersCaption(kNoRecord, 0));
 }
 
 void ContactItemTab::setOrderViewer(OrderViewer viewer) {
@@ -368,19 +368,19 @@ QWidget* ContactItemTab::firstField() const {
     return txtContactName;
 }
 
-void ContactItemTab::setItem(const QString& contactId) {
+void ContactItemTab::setItem(RecordId contactId) {
     try {
-        if (contactId.trimmed().isEmpty()) {
+        if (contactId == kNoRecord) {
             clearItem();
-            getContactOrder(QString());
+            getContactOrder(kNoRecord);
             return;
         }
         const std::optional<contactItem::ContactRecord> found = contactItem::loadContact(contactId);
         if (!found) {
             // Nothing of the contact shown before may stay under an id that has no row.
             clearItem();
-            IDCurr.clear();
-            getContactOrder(QString());
+            IDCurr = kNoRecord;
+            getContactOrder(kNoRecord);
             return;
         }
         const contactItem::ContactRecord& c = *found;
@@ -447,13 +447,13 @@ void ContactItemTab::clearItem() {
     setImage(QStringLiteral("no"));
 }
 
-void ContactItemTab::getContactOrder(const QString& itemId) {
+void ContactItemTab::getContactOrder(RecordId itemId) {
     try {
         m_orders = contactItem::queryOrders(*gxListColsContactOrder, itemId);
         tdgOrder->setRecordset(m_orders);
         const int n = m_orders->rowCount();
         tabMain->setTabText(m_ordersTab, contactItem::ordersCaption(itemId, n));
-        cmdOrderView->setEnabled(!itemId.trimmed().isEmpty() && n > 0 && bool(orderViewer()));
+        cmdOrderView->setEnabled(itemId != kNoRecord && n > 0 && bool(orderViewer()));
     } catch (const std::exception& e) {
         modCommon::reportError(context("getContactOrder()"), e);
     }

@@ -36,11 +36,11 @@ public:
     // Takes the appearance settings: tab and grid looks, the colours of purchase and sale rows,
     // the input colours.
     void SetStyle();
-    // Loads the contact with that id and its orders; "" clears the pane. An id without a row
+    // Loads the contact with that id and its orders; kNoRecord clears the pane. An id without a row
     // clears it too, orders included, and empties IDCurr. Failures are reported.
-    void setItem(const QString& contactId) override;
+    void setItem(RecordId contactId) override;
     // Fills the orders tab for the id, or empties it for "".
-    void getContactOrder(const QString& itemId);
+    void getContactOrder(RecordId itemId);
 
     bool readOnly() const override { return m_readOnly; }
     void setItemReadOnly(bool isReadOnly);
@@ -118,8 +118,8 @@ protected:
     QWidget* firstField() const override;
     SaveOutcome saveRecord() override;
     void markSaved() override;
-    QString deleteRefusal(const QString& id) const override;
-    void deleteRecord(const QString& id) override;
+    QString deleteRefusal(RecordId id) const override;
+    void deleteRecord(RecordId id) override;
 
 private:
     void buildGeneralTab();

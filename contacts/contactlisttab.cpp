@@ -54,8 +54,8 @@ void ContactListTab::setItemHasRecord(bool hasRecord) {
     if (ContactItemTab* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
 }
 
-void ContactListTab::setItemIdCurr(const QString& id) {
-    if (ContactItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
+void ContactListTab::clearItemIdCurr() {
+    if (ContactItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = kNoRecord;
 }
 
 int ContactListTab::idField() const {
@@ -71,7 +71,7 @@ void ContactListTab::RefreshList(bool blnReGet, ActionMode mode) {
 
         // Binding the new rows already shows their first contact, so the contact to stand on
         // after a save or delete is taken before.
-        const QString wanted = item->IDCurr;
+        const RecordId wanted = item->IDCurr;
         const SqlText query = nav->QuerySql();
         // The rows are new: their first row loads the item pane even when it shows that id.
         m_shown.valid = false;
@@ -84,10 +84,10 @@ void ContactListTab::RefreshList(bool blnReGet, ActionMode mode) {
         tabMain->setTabText(0, resultList::caption(m_count));
 
         if (!m_rows || m_rows->rowCount() == 0) {
-            item->setItem(QString());
+            item->setItem(kNoRecord);
             m_shown.valid = false;
         } else if (mode == ActionMode::Saved || mode == ActionMode::Deleted) {
-            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, idField(), wanted, Qt::CaseSensitive));
+            tdgList->setCurrentRow(resultList::rowOfKey(*m_rows, idField(), recordIdText(wanted), Qt::CaseSensitive));
         }
         modStamp::setToolStatus(m_host);
         getStat();

@@ -15,7 +15,7 @@ void ContactPanes::setAppEvents(AppEvents* events) {
     mixNav->setAppEvents(events);
     if (!events) return;
     QObject::connect(events, &AppEvents::ordersChanged, mixItem, [item = mixItem] {
-        if (!item->IDCurr.isEmpty()) item->setItem(item->IDCurr);
+        if (item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
     });
 }
 
@@ -29,7 +29,7 @@ void ContactPanes::buildPanes(QWidget* window) {
     m_abMain = new ActionBar(window);
     contactTools::addTools(m_abMain);
     QObject::connect(mixItem, &ContactItemTab::ItemChange, window,
-                     [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
+                     [this](bool reGet, ActionMode actionMode) { mixList->RefreshList(reGet, actionMode); });
 }
 
 void ContactPanes::loadPanes() {

@@ -47,10 +47,8 @@ void frmContactSelect::Init(bool isSelect, const QString& searchString) {
 }
 
 void frmContactSelect::ItemSelect() {
-    if (!m_isSelect || mixItem->IDCurr.trimmed().isEmpty()) return;
-    bool ok = false;
-    const qint64 id = mixItem->IDCurr.trimmed().toLongLong(&ok);
-    if (!ok || id <= 0) return;
+    const RecordId id = mixItem->IDCurr;
+    if (!m_isSelect || id <= 0) return;
     m_pick = ContactPick{id, mixItem->ContactName()};
     accept();
 }

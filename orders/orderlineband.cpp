@@ -288,7 +288,7 @@ void OrderLineBand::pickStamp() {
     }
     if (!pick) return;
     m_busy = true;
-    m_chosenStampId = pick->stampId.toLongLong();
+    m_chosenStampId = pick->stampId;
     txtWareName->setText(pick->stampName);
     txtWareCode->setText(pick->stampCode);
     txtUnit->setText(pick->unitName);

@@ -47,8 +47,8 @@ void OrderListTab::setItemHasRecord(bool hasRecord) {
     if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
 }
 
-void OrderListTab::setItemIdCurr(const QString& id) {
-    if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
+void OrderListTab::clearItemIdCurr() {
+    if (OrderViewPane* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr.clear();
 }
 
 int OrderListTab::keyField() const {

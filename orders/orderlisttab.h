@@ -51,7 +51,7 @@ signals:
 
 private:
     void setItemHasRecord(bool hasRecord) override;
-    void setItemIdCurr(const QString& id) override;
+    void clearItemIdCurr() override;
     void tdgList_RowColChange(int row);
     int keyField() const;
 

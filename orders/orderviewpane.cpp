@@ -148,8 +148,8 @@ QString OrderViewPane::orderNo() const {
     return txtOrderNo->text();
 }
 
-QString OrderViewPane::contactId() const {
-    return txtContactId->text();
+RecordId OrderViewPane::contactId() const {
+    return toRecordIdOrNone(txtContactId->text());
 }
 
 QString OrderViewPane::ContactName() const {
@@ -190,7 +190,7 @@ void OrderViewPane::setItem(const QString& orderNo) {
             m_orderClassCode = h->orderClassCode;
             IDCurr = h->orderNo;
             modCommon::setTagText(txtOrderNo, h->orderNo);
-            modCommon::setTagText(txtContactId, h->contactId);
+            modCommon::setTagText(txtContactId, recordIdText(h->contactId));
             modCommon::setTagText(txtContactName, h->contactName);
             modCommon::setTagText(txtOrderDate, h->orderDate);
             setAmounts(h->priceTotal, h->priceAct);

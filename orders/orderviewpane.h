@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/core/recordid.h"
 #include "app/db/recordset.h"
 #include "app/ui/inputlooks.h"
 
@@ -48,7 +49,7 @@ public:
 
     // --- The order shown -------------------------------------------------------------------------
     QString orderNo() const;
-    QString contactId() const;
+    RecordId contactId() const;
     QString ContactName() const;
     QString orderClassCode() const { return m_orderClassCode; }
     // "yyyy-mm-dd" of the digits the date box holds, "" when none.

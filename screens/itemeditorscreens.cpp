@@ -85,11 +85,11 @@ TEST_F(CatalogueScreens, StampDialogTabOrderAndTheTwoEditors) {
         frmQuotation sets;
         sets.show();
         frmQuotationItem editor(&sets);
-        editor.Init(&sets, 0);
+        editor.Init(&sets, ActionMode::New);
         shoot(&editor, QStringLiteral("quotationitem-new"));
         editor.hide();
         frmQuotationItem change(&sets);
-        change.Init(&sets, 1);
+        change.Init(&sets, ActionMode::Modify);
         shoot(&change, QStringLiteral("quotationitem-modify"));
         change.hide();
         sets.hide();

@@ -55,7 +55,7 @@ TEST_F(OptionScreens, ColumnEditorAppearancePagesAndRestyledStampWindow) {
     {
         frmOptionList w(main);
         w.setListRefresher([this](int g) { main->refreshListColumns(g); });
-        w.setGroupId(QStringLiteral("0"), gxListColsStamp);
+        w.setGroupId(0, gxListColsStamp);
         w.tdgList->setCurrentRow(3);
         w.toolClick(QStringLiteral("miMoveFirst"));
         shoot(&w, QStringLiteral("optionlist-stamp"));

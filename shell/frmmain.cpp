@@ -297,7 +297,7 @@ void frmMain::buildDispatch() {
                   QStringLiteral("miStockInit"));
     });
     // Another current set: the status band names it and the open stamp lists show its prices.
-    connect(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged, this, [this] {
+    connect(&currentQuotation(), &CurrentQuotation::currentQuotationChanged, this, [this] {
         initStatusBar();
         m_events->allStampsTouched();
     });
@@ -336,14 +336,14 @@ void frmMain::buildDispatch() {
     });
     const struct {
         const char* key;
-        const char* group;
+        int group;
         XArrayPtr* columns;
-    } optionLists[] = {{"miOptionListStamp", "0", &gxListColsStamp},
-                       {"miOptionListHistory", "1", &gxListColsStampHistory},
-                       {"miOptionListQuotation", "2", &gxListColsStampQuotation},
-                       {"miOptionListContact", "10", &gxListColsContact}};
+    } optionLists[] = {{"miOptionListStamp", 0, &gxListColsStamp},
+                       {"miOptionListHistory", 1, &gxListColsStampHistory},
+                       {"miOptionListQuotation", 2, &gxListColsStampQuotation},
+                       {"miOptionListContact", 10, &gxListColsContact}};
     for (const auto& list : optionLists) {
-        const QString group = QString::fromLatin1(list.group);
+        const int group = list.group;
         XArrayPtr* columns = list.columns;
         m_commands.insert(QString::fromLatin1(list.key), [this, group, columns] {
             frmOptionList dlg(this);
@@ -515,7 +515,7 @@ void frmMain::initStatusBar() {
         abMain->setToolCaption(QStringLiteral("miSbUserId"),
                                QStringLiteral("当前用户: ") + gAppInfo().UserId);
         abMain->setToolCaption(QStringLiteral("miSbCurrQuotationDate"),
-                               QStringLiteral("当前行情: ") + gCurrQuotationDate);
+                               QStringLiteral("当前行情: ") + currentQuotation().date());
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmMain.initStatusBar()"), e);
     }

@@ -6,6 +6,7 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/core/recordid.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listtdg.h"
@@ -154,8 +155,8 @@ bool BatchListPane::save() {
     if (!m_edits.hasPending()) return true;
     try {
         const int row = m_edits.pendingRow();
-        const qint64 stampId =
-            m_rows ? modCommon::toWholeNumber(m_rows->value(row, m_rows->fieldIndex(QStringLiteral("stamp_id")))) : 0;
+        const RecordId stampId =
+            m_rows ? toRecordId(m_rows->value(row, m_rows->fieldIndex(QStringLiteral("stamp_id")))) : kNoRecord;
         const holdings::Result written = m_edits.writePending(modCommonDB::gConn());
         tdgList->viewport()->update();
         if (!written.ok) {
@@ -209,7 +210,7 @@ void BatchListPane::rereadStamps(const QList<qint64>& stampIds) {
                                       QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
                                           QStringLiteral(" FROM tStampQuotation Q JOIN tStamp S ON S.stamp_id=Q.stamp_id"
                                                          " WHERE Q.quotation_id=? AND Q.stamp_id=?"),
-                                      {modCommon::toWholeNumber(setId)});
+                                      {toRecordId(setId)});
         } else {
             rows = m_rows->rereadRows(QStringLiteral("stamp_id"), keys,
                                       QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +

@@ -135,7 +135,7 @@ const QuotationSets::QuotationSet* frmQuotation::currentSet() const {
 void frmQuotation::setSelect() {
     const QuotationSets::QuotationSet* s = currentSet();
     if (s) CurrCode = s->id;
-    abMain->setToolEnabled(QStringLiteral("miSelect"), s && QString::number(s->id) != gCurrQuotationId.trimmed());
+    abMain->setToolEnabled(QStringLiteral("miSelect"), s && s->id != currentQuotation().id());
 }
 
 void frmQuotation::toolClick(const QString& key) {
@@ -155,19 +155,19 @@ void frmQuotation::toolClick(const QString& key) {
     }
 }
 
-void frmQuotation::openEditor(qint16 mode) {
+void frmQuotation::openEditor(ActionMode mode) {
     frmQuotationItem editor(this);
     editor.Init(this, mode);
     if (editor.exec() == QDialog::Accepted) m_setsChanged = true;
 }
 
 void frmQuotation::itemNew() {
-    openEditor(0);
+    openEditor(ActionMode::New);
 }
 
 void frmQuotation::itemModify() {
     if (!currentSet()) return;
-    openEditor(1);
+    openEditor(ActionMode::Modify);
 }
 
 void frmQuotation::itemDelete() {
@@ -175,7 +175,7 @@ void frmQuotation::itemDelete() {
         const QuotationSets::QuotationSet* s = currentSet();
         if (!s) return;
         const qint64 id = s->id;
-        switch (QuotationSets::checkDelete(id, gCurrQuotationId)) {
+        switch (QuotationSets::checkDelete(id, currentQuotation().id())) {
         case QuotationSets::DeleteVerdict::Protected:
             Msg::warning(gLang().ERR_CANT_DELETE_SYSINFO);
             return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/core/domainfacts.h"
 #include "stamps/core/quotationsets.h"
 
 #include <QDialog>
@@ -53,7 +54,7 @@ protected:
 
 private:
     void load();
-    void openEditor(qint16 mode);
+    void openEditor(ActionMode mode);
 
     XArrayPtr m_columns;
     XArrayPtr m_rows;

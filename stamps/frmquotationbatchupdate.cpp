@@ -13,8 +13,8 @@ frmQuotationBatchUpdate::frmQuotationBatchUpdate(QWidget* parent)
                       parent) {
     setPane(new QuotationList(this));
     mixList->setObjectName(QStringLiteral("mixList"));
-    Form_Load(captionFor(gCurrQuotationDate));
-    connect(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged, this,
+    Form_Load(captionFor(currentQuotation().date()));
+    connect(&currentQuotation(), &CurrentQuotation::currentQuotationChanged, this,
             &frmQuotationBatchUpdate::currentQuotationChanged);
 }
 
@@ -33,7 +33,7 @@ void frmQuotationBatchUpdate::currentQuotationChanged() {
                 close();
             return;
         }
-        setWindowTitle(captionFor(gCurrQuotationDate));
+        setWindowTitle(captionFor(currentQuotation().date()));
         // The navigator reads the current set afresh; the pending row goes to the set it was
         // typed in before the list changes. A pane that follows the notices of the run has been
         // told already.

@@ -75,12 +75,12 @@ void frmQuotationItem::setBox(QWidget* box, const QString& text, const QString& 
     if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) plain->setPlainText(text);
 }
 
-void frmQuotationItem::Init(frmQuotation* frm, qint16 mode) {
+void frmQuotationItem::Init(frmQuotation* frm, ::ActionMode mode) {
     m_caller = frm;
-    setActionMode(::ActionMode(mode));
+    setActionMode(mode);
     if (frm) setWindowTitle(frm->windowTitle());
     const QuotationSets::QuotationSet* highlighted = frm ? frm->currentSet() : nullptr;
-    if (mode == 1) {
+    if (mode == ::ActionMode::Modify) {
         abMain()->setToolVisible(QStringLiteral("miItemSaveNew"), false);
         chkHoldData->setEnabled(false);
         if (highlighted) {

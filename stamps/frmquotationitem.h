@@ -15,8 +15,8 @@ public:
     explicit frmQuotationItem(QWidget* parent = nullptr);
     ~frmQuotationItem() override;
 
-    // mode 0: a new set; 1: the highlighted set's date and remark.
-    void Init(frmQuotation* frm, qint16 mode);
+    // New: a new set; Modify: the highlighted set's date and remark.
+    void Init(frmQuotation* frm, ::ActionMode mode);
 
     void ItemNew();
     bool ItemChanged() const;

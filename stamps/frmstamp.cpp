@@ -65,7 +65,7 @@ frmStamp::frmStamp(QWidget* parent) : QWidget(parent) {
     addToolTable(m_abMain, QStringLiteral("barMain"), kTools);
     connect(m_abMain, &ActionBar::toolClick, this, &frmStamp::abMain_ToolClick);
     connect(mixItem, &StampItemTab::ItemChange, this,
-            [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
+            [this](bool reGet, ActionMode actionMode) { mixList->RefreshList(reGet, actionMode); });
 
     Form_Load();
 }

@@ -77,7 +77,7 @@ frmStampSelect::frmStampSelect(QWidget* parent) : QDialog(parent) {
     addToolTable(m_abMain, QStringLiteral("barMain"), kTools);
     connect(m_abMain, &ActionBar::toolClick, this, &frmStampSelect::abMain_ToolClick);
     connect(mixItem, &StampItemTab::ItemChange, this,
-            [this](bool reGet, int actionMode) { mixList->RefreshList(reGet, ActionMode(actionMode)); });
+            [this](bool reGet, ActionMode actionMode) { mixList->RefreshList(reGet, actionMode); });
     connect(mixList, &StampListTab::ListDblClick, this, &frmStampSelect::ItemSelect);
 
     resize(openingSize());

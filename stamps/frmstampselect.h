@@ -19,7 +19,7 @@ class StampItemTab;
 
 // The stamp a pick hands back.
 struct StampPick {
-    QString stampId;
+    RecordId stampId = kNoRecord;
     QString stampCode;
     QString stampName;
     QString unitName;

@@ -71,7 +71,7 @@ std::shared_ptr<report::Document> Init(const QString& title, const SqlText& sql,
 }
 
 bool holdingsQueries(Holdings kind, SqlText& list, SqlText& sum) {
-    if (gCurrQuotationId.trimmed().isEmpty()) return false;
+    if (!currentQuotation().isSet()) return false;
     StampListQuery query;
     query.Init(StampQuery::kFunctionStamp);
     query.QuerySqlWhereOption = SqlText(kind == Holdings::Collection ? QStringLiteral("count_sum>0")

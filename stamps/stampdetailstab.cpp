@@ -189,7 +189,7 @@ void StampDetailsTab::styleThemes() {
     });
 }
 
-void StampDetailsTab::loadThemes(const QString& stampId) {
+void StampDetailsTab::loadThemes(RecordId stampId) {
     stampItem::tickThemes(*themes, stampItem::stampThemeIds(stampId));
     tdgTheme->refresh();
     markThemesSaved();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/core/recordid.h"
 
 #include <QScrollArea>
 
@@ -38,7 +39,7 @@ public:
     // The theme grid's look: ticked rows and the others in the appearance settings' colours.
     void styleThemes();
     // Ticks the themes of the stamp ("" none) and takes them as the ones loaded.
-    void loadThemes(const QString& stampId);
+    void loadThemes(RecordId stampId);
     // The ticks now are the ones loaded.
     void markThemesSaved();
 

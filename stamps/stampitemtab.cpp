@@ -86,11 +86,11 @@ void StampItemTab::markSaved() {
     imgSmall->setChanged(false);
 }
 
-QString StampItemTab::deleteRefusal(const QString& id) const {
+QString StampItemTab::deleteRefusal(RecordId id) const {
     return stampEdit::deleteRefusal(id);
 }
 
-void StampItemTab::deleteRecord(const QString& id) {
+void StampItemTab::deleteRecord(RecordId id) {
     stampEdit::deleteStamp(id);
 }
 

@@ -34,8 +34,8 @@ public:
 protected:
     SaveOutcome saveRecord() override;
     void markSaved() override;
-    QString deleteRefusal(const QString& id) const override;
-    void deleteRecord(const QString& id) override;
+    QString deleteRefusal(RecordId id) const override;
+    void deleteRecord(RecordId id) override;
 
 private:
     void focusBox(stampEdit::Focus focus);

@@ -306,20 +306,20 @@ QWidget* StampItemView::firstField() const {
     return m_details->txtStampName;
 }
 
-void StampItemView::setItem(const QString& id) {
+void StampItemView::setItem(RecordId id) {
     static const QString ctx = QStringLiteral("StampItemTab.setItem()");
     try {
-        if (id.trimmed().isEmpty()) {
+        if (id == kNoRecord) {
             clearItem();
-            reloadTabs(QString());
+            reloadTabs(kNoRecord);
             return;
         }
-        const std::optional<stampItem::StampRecord> found = stampItem::loadStamp(id, gCurrQuotationId);
+        const std::optional<stampItem::StampRecord> found = stampItem::loadStamp(id, currentQuotation().id());
         if (!found) {
             // Nothing of the stamp shown before may stay beside tabs that belong to this id.
             clearItem();
-            IDCurr.clear();
-            reloadTabs(QString());
+            IDCurr = kNoRecord;
+            reloadTabs(kNoRecord);
             return;
         }
         const stampItem::StampRecord& s = *found;
@@ -382,22 +382,22 @@ void StampItemView::clearItem() {
     setImage(QStringLiteral("no"), QString());
 }
 
-void StampItemView::reloadTabs(const QString& stampId) {
+void StampItemView::reloadTabs(RecordId stampId) {
     m_details->loadThemes(stampId);
     GetStampHistory(stampId);
     GetStampQuotation(stampId);
     GetStampStat(stampId);
 }
 
-void StampItemView::GetStampHistory(const QString& stampId) {
+void StampItemView::GetStampHistory(RecordId stampId) {
     m_trades->loadHistory(stampId);
 }
 
-void StampItemView::GetStampQuotation(const QString& stampId) {
+void StampItemView::GetStampQuotation(RecordId stampId) {
     m_quotation->load(stampId);
 }
 
-void StampItemView::GetStampStat(const QString& stampId) {
+void StampItemView::GetStampStat(RecordId stampId) {
     stampItem::Holdings h;
     h.countNewInit = CountNewInit;
     h.countCancelInit = CountCancelInit;

@@ -34,7 +34,7 @@ public:
     void SetStyle();
     // Loads the stamp with that id and fills every tab; "" clears the pane. An id without a row
     // in the current quotation set clears it too, and empties IDCurr. Failures are reported.
-    void setItem(const QString& id) override;
+    void setItem(RecordId id) override;
 
     // Copies held (opening stock and current), as loaded.
     qint16 CountNewInit = 0;
@@ -95,9 +95,9 @@ public:
     void RefreshQuotationColumnHeader();
     // Fill the trades tab, the price history with its chart, and the statistics; "" empties
     // them. Each reports its own failure and leaves its tab as far as it got.
-    void GetStampHistory(const QString& stampId);
-    void GetStampQuotation(const QString& stampId);
-    void GetStampStat(const QString& stampId);
+    void GetStampHistory(RecordId stampId);
+    void GetStampQuotation(RecordId stampId);
+    void GetStampStat(RecordId stampId);
 
     // The order window opened by the trades tab's button (orders subsystem); without one the
     // button does nothing.
@@ -131,7 +131,7 @@ private:
     void bindForm();
     void applyReadOnlyLook() override;
     void clearItem();
-    void reloadTabs(const QString& stampId);
+    void reloadTabs(RecordId stampId);
 
     double m_priceMarketSum = 0;
     QToolButton* m_lookupButtons[StampDetailsTab::kLookups] = {};

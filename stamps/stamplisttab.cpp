@@ -109,8 +109,8 @@ void StampListTab::setItemHasRecord(bool hasRecord) {
     if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->HasRecord = hasRecord;
 }
 
-void StampListTab::setItemIdCurr(const QString& id) {
-    if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = id;
+void StampListTab::clearItemIdCurr() {
+    if (StampItemTab* item = m_host ? m_host->browseItem() : nullptr) item->IDCurr = kNoRecord;
 }
 
 void StampListTab::followStamps(AppEvents* events) {
@@ -125,7 +125,7 @@ void StampListTab::followStamps(AppEvents* events) {
     // trades all the same.
     connect(events, &AppEvents::ordersChanged, this, [this] {
         StampItemTab* item = m_host ? m_host->browseItem() : nullptr;
-        if (item && !item->IDCurr.isEmpty()) item->setItem(item->IDCurr);
+        if (item && item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
     });
 }
 
@@ -143,7 +143,7 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
                 QStringLiteral("stamp_id"), keys,
                 QStringLiteral("SELECT ") + columns.join(QLatin1Char(','))
                     + QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?"),
-                {modCommon::toWholeNumber(gCurrQuotationId)});
+                {currentQuotation().id()});
             if (!rows.isEmpty()) {
                 tdgList->viewport()->update();
                 // The caption's count and totals cover the listed stamps, these among them: rows
@@ -159,7 +159,7 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
             }
         }
         StampItemTab* item = m_host ? m_host->browseItem() : nullptr;
-        if (item && !item->IDCurr.isEmpty() && stampIds.contains(item->IDCurr.toLongLong())) item->setItem(item->IDCurr);
+        if (item && item->IDCurr != kNoRecord && stampIds.contains(item->IDCurr)) item->setItem(item->IDCurr);
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("StampListTab.showHoldingsOf()"), e);
     }
@@ -176,7 +176,7 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
 
         // Loading the new rows already shows their first stamp in the item pane, so the stamp
         // to stand on after a save or delete is taken before.
-        const QString wanted = item->IDCurr;
+        const RecordId wanted = item->IDCurr;
         const SqlText query = nav->QuerySql();
         const db::Recordset* before = m_rows.get();
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
@@ -210,12 +210,12 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
         }
 
         if (!m_rows || m_rows->rowCount() == 0) {
-            item->setItem(QString());
+            item->setItem(kNoRecord);
         } else if (mode == ActionMode::Saved || mode == ActionMode::Deleted) {
             int found = 0;
-            if (!wanted.isEmpty() && m_fieldStampId >= 0) {
+            if (wanted != kNoRecord && m_fieldStampId >= 0) {
                 for (int r = 0; r < m_rows->rowCount(); ++r) {
-                    if (m_rows->text(r, m_fieldStampId) == wanted) {
+                    if (m_rows->value(r, m_fieldStampId).toLongLong() == wanted) {
                         found = r;
                         break;
                     }
@@ -390,7 +390,7 @@ void StampListTab::tdgList_RowColChange(int row) {
         StampItemTab* item = m_host->browseItem();
         if (!item) throw noObject();
         const WaitCursor wait;
-        item->setItem(m_rows->text(row, m_fieldStampId));
+        item->setItem(toRecordIdOrNone(m_rows->value(row, m_fieldStampId)));
     } catch (const std::exception& e) {
         modCommon::logError(ctx("tdgList_RowColChange()"), e);
     }

@@ -71,7 +71,7 @@ signals:
 
 private:
     void setItemHasRecord(bool hasRecord) override;
-    void setItemIdCurr(const QString& id) override;
+    void clearItemIdCurr() override;
     void tdgList_RowColChange(int row);
     void lookUpFields();
     void clearStat();

@@ -51,7 +51,7 @@ void StampQuotationTab::refreshColumns() {
     modTrueDBGrid::setColumns(tdgQuotation, *gxListColsStampQuotation);
 }
 
-void StampQuotationTab::load(const QString& stampId) {
+void StampQuotationTab::load(RecordId stampId) {
     static const QString ctx = QStringLiteral("StampItemTab.GetStampQuotation()");
     try {
         m_quotations = stampItem::queryQuotations(*gxListColsStampQuotation, stampId);
@@ -59,7 +59,7 @@ void StampQuotationTab::load(const QString& stampId) {
         const QString caption = gLang().STAMP_QUOTATION_HISTORY;
         modCommon::setTabCaption(
             m_tabs, m_tabs->indexOf(this),
-            stampId.trimmed().isEmpty() ? caption : caption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
+            stampId == kNoRecord ? caption : caption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
         // The chart is built once per stamp: emptying it first would build it twice.
         const stampItem::ChartPoints points = stampItem::chartPoints(*m_quotations);
         tdgQuotation->setRecordset(m_quotations);

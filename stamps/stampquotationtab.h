@@ -2,6 +2,7 @@
 // set, as a chart (bars or lines, chosen in the list above the grid) and as a grid.
 #pragma once
 
+#include "app/core/recordid.h"
 #include "app/db/recordset.h"
 
 #include <QWidget>
@@ -24,7 +25,7 @@ public:
     void refreshColumns();
     // Fills the grid and the chart for the stamp ("" empties them) and counts the rows in the
     // tab's caption. Reports its own failure with an empty chart.
-    void load(const QString& stampId);
+    void load(RecordId stampId);
 
     PriceChart* chart2DQuotation = nullptr;
     QComboBox* cboChartType = nullptr;

@@ -95,14 +95,14 @@ void StampTradesTab::fitStatHeight() {
                             3 * tdgStat->verticalHeader()->defaultSectionSize() + 2 * tdgStat->frameWidth() + 2);
 }
 
-void StampTradesTab::loadHistory(const QString& stampId) {
+void StampTradesTab::loadHistory(RecordId stampId) {
     static const QString ctx = QStringLiteral("StampItemTab.GetStampHistory()");
     try {
         m_history = stampItem::queryHistory(*gxListColsStampHistory, stampId);
         tdgHistory->setRecordset(m_history);
         const int n = m_history->rowCount();
         const int tab = m_tabs->indexOf(this);
-        if (stampId.trimmed().isEmpty()) {
+        if (stampId == kNoRecord) {
             cmdOrderView->setEnabled(false);
             modCommon::setTabCaption(m_tabs, tab, kTradesCaption);
         } else {
@@ -115,10 +115,10 @@ void StampTradesTab::loadHistory(const QString& stampId) {
     }
 }
 
-void StampTradesTab::loadStat(const QString& stampId, const stampItem::Holdings& holdings) {
+void StampTradesTab::loadStat(RecordId stampId, const stampItem::Holdings& holdings) {
     static const QString ctx = QStringLiteral("StampItemTab.GetStampStat()");
     try {
-        if (stampId.trimmed().isEmpty()) {
+        if (stampId == kNoRecord) {
             tdgStat->setArray(stampItem::emptyStatArray());
             return;
         }

@@ -3,6 +3,7 @@
 // box for scattered copies and the collector's note.
 #pragma once
 
+#include "app/core/recordid.h"
 #include "app/db/recordset.h"
 
 #include <QWidget>
@@ -32,10 +33,10 @@ public:
     void refreshColumns();
     // Fills the trades grid for the stamp ("" empties it) and counts its rows in the tab's
     // caption; the order button follows. Reports its own failure.
-    void loadHistory(const QString& stampId);
+    void loadHistory(RecordId stampId);
     // The three rows of statistics of the holdings; empty rows for no stamp. Reports its own
     // failure.
-    void loadStat(const QString& stampId, const stampItem::Holdings& holdings);
+    void loadStat(RecordId stampId, const stampItem::Holdings& holdings);
 
     QPushButton* cmdOrderView = nullptr;
     ListGrid* tdgHistory = nullptr;

@@ -40,7 +40,7 @@ protected:
         ListGrid* grid = host->mixList->tdgList;
         for (int r = 0; r < grid->rowCount(); ++r)
             if (grid->cellValue(r, m_keyField).toLongLong() == id) grid->setCurrentRow(r);
-        ASSERT_EQ(host->mixItem->IDCurr, QString::number(id));
+        ASSERT_EQ(host->mixItem->IDCurr, id);
     }
     void open(ActionMode mode) {
         dialog = std::make_unique<Dialog>();

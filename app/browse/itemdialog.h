@@ -9,6 +9,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/errortail.h"
+#include "app/core/recordid.h"
 #include "app/ui/toolstates.h"
 #include "app/ui/tooltable.h"
 
@@ -123,12 +124,12 @@ public:
         mixItem->Init(false);
         initPane();
         setMode(actionMode);
-        const QString hostRecord = host && host->browseItem() ? host->browseItem()->IDCurr : QString();
+        const RecordId hostRecord = host && host->browseItem() ? host->browseItem()->IDCurr : kNoRecord;
         switch (actionMode) {
         case kModeNew:
-            mixItem->ActionMode = qint16(ActionMode::New);
+            mixItem->ActionMode = ActionMode::New;
             mixItem->setClassCode(host && host->browseNav() ? host->browseNav()->classCode() : QString(), true);
-            mixItem->setItem(QString());
+            mixItem->setItem(kNoRecord);
             break;
         case kModeNewCopy:
             mixItem->ItemNewCopy(hostRecord);

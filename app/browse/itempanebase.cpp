@@ -127,8 +127,8 @@ QString ItemPaneBase::PictureFileName() const {
 
 void ItemPaneBase::ItemNew(bool isHoldData) {
     try {
-        ActionMode = qint16(::ActionMode::New);
-        if (!isHoldData) setItem(QString());
+        ActionMode = ::ActionMode::New;
+        if (!isHoldData) setItem(kNoRecord);
         setCurrTab(0);
         firstField()->setFocus();
     } catch (const std::exception& e) {
@@ -136,9 +136,9 @@ void ItemPaneBase::ItemNew(bool isHoldData) {
     }
 }
 
-void ItemPaneBase::ItemNewCopy(const QString& itemId) {
+void ItemPaneBase::ItemNewCopy(RecordId itemId) {
     try {
-        ActionMode = qint16(::ActionMode::New);
+        ActionMode = ::ActionMode::New;
         setCurrTab(0);
         setItem(itemId);
     } catch (const std::exception& e) {
@@ -146,9 +146,9 @@ void ItemPaneBase::ItemNewCopy(const QString& itemId) {
     }
 }
 
-void ItemPaneBase::ItemModify(const QString& itemId) {
+void ItemPaneBase::ItemModify(RecordId itemId) {
     try {
-        ActionMode = qint16(::ActionMode::Modify);
+        ActionMode = ::ActionMode::Modify;
         setItem(itemId);
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemModify()"), e);
@@ -161,13 +161,13 @@ bool ItemPaneBase::ItemSave() {
         if (!m_readOnly && m_dateBox) dateBox::normalize(m_dateBox);
         const SaveOutcome r = saveRecord();
         if (!r.saved) return false;
-        if (ActionMode == qint16(::ActionMode::New) || ActionMode == qint16(::ActionMode::Modify)) {
+        if (ActionMode == ::ActionMode::New || ActionMode == ::ActionMode::Modify) {
             IDCurr = r.id;
             markSaved();
         }
-        ActionMode = qint16(::ActionMode::Saved);
-        if (r.written) emit ItemChange(false, int(::ActionMode::Saved));
-        ActionMode = qint16(::ActionMode::Idle);
+        ActionMode = ::ActionMode::Saved;
+        if (r.written) emit ItemChange(false, ::ActionMode::Saved);
+        ActionMode = ::ActionMode::Idle;
         return true;
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemSave()"), e);
@@ -177,10 +177,10 @@ bool ItemPaneBase::ItemSave() {
 
 void ItemPaneBase::ItemDelete() {
     try {
-        if (IDCurr.trimmed().isEmpty()) return;
+        if (IDCurr == kNoRecord) return;
         if (!confirmItemDelete(deleteRefusal(IDCurr))) return;
         deleteRecord(IDCurr);
-        emit ItemChange(false, int(::ActionMode::Deleted));
+        emit ItemChange(false, ::ActionMode::Deleted);
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemDelete()"), e);
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/core/recordid.h"
 #include "app/ui/inputlooks.h"
 #include "app/ui/recordform.h"
 
@@ -26,18 +27,18 @@ class ItemPaneBase : public QWidget, public ItemPane, public InputLooks {
 public:
     ~ItemPaneBase() override;
 
-    // Loads the record with that id and fills every tab; "" clears the pane.
-    virtual void setItem(const QString& id) = 0;
+    // Loads the record with that id and fills every tab; kNoRecord clears the pane.
+    virtual void setItem(RecordId id) = 0;
     // The first tab in front and its first box focused: where a new record is typed.
     void focusFirstField();
 
     // Plain stored values: the list pane sets them after each refresh.
     bool HasRecord = false;
     bool hasRecord() const override { return HasRecord; }
-    QString IDCurr;
+    RecordId IDCurr = kNoRecord;
     bool HasValidate = false;
-    // The item action mode: 0 new, 1 modify, 2 saved, 3 deleted, 4 view, 9 idle after a save.
-    qint16 ActionMode = 0;
+    // New, Modify, Saved, Deleted, View, or Idle after a save.
+    ::ActionMode ActionMode = ::ActionMode::New;
 
     bool readOnly() const { return m_readOnly; }
 
@@ -62,13 +63,13 @@ public:
     // first box.
     void ItemNew(bool isHoldData);
     // A new record as a copy of itemId (loaded with its picture); mode 0.
-    void ItemNewCopy(const QString& itemId);
+    void ItemNewCopy(RecordId itemId);
     // Changing record itemId; mode 1.
-    void ItemModify(const QString& itemId);
+    void ItemModify(RecordId itemId);
     // Checks and saves the record in one transaction. True when saved, also when nothing needed
     // writing. A refusal or failure keeps every value and the mode; failures are reported.
     bool ItemSave();
-    // Deletes the shown record after its refusals and the question; raises ItemChange(false, 3).
+    // Deletes the shown record after its refusals and the question; raises ItemChange(false, ActionMode::Deleted).
     void ItemDelete();
 
     QTabWidget* tabMain = nullptr;
@@ -77,7 +78,7 @@ public:
 
 signals:
     // Something was saved (reGet: the list must be read again) or deleted.
-    void ItemChange(bool reGet, int actionMode);
+    void ItemChange(bool reGet, ::ActionMode actionMode);
     // "edit_has" when the pane now shows a picture, "edit_no" when not.
     void PictureChange(const QString& status);
     // A mouse button released over either picture, with the picture box's own arguments.
@@ -111,7 +112,7 @@ protected:
     struct SaveOutcome {
         bool saved = false;
         bool written = false;
-        QString id;
+        RecordId id = kNoRecord;
     };
     // The picture boxes' captions: where to right-click in an editable pane, what there is to
     // see in a read-only one.
@@ -127,8 +128,8 @@ protected:
     // What was saved becomes the loaded state, so a second save finds nothing to write.
     virtual void markSaved() = 0;
     // The reason the record may not be deleted; "" when it may.
-    virtual QString deleteRefusal(const QString& id) const = 0;
-    virtual void deleteRecord(const QString& id) = 0;
+    virtual QString deleteRefusal(RecordId id) const = 0;
+    virtual void deleteRecord(RecordId id) = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "app/core/apperror.h"
+#include "app/core/recordid.h"
 #include "app/db/recordset.h"
 #include "app/ui/waitcursor.h"
 
 #include <QString>
 #include <QtGlobal>
+#include <type_traits>
 
 class ListGrid;
 class QTabWidget;
@@ -44,7 +46,11 @@ void showRowItem(ShownKey& shown, Host* host, const db::Recordset* rows, int fie
     const WaitCursor wait;
     shown.key = key;
     shown.valid = true;
-    item->setItem(key);
+    // The contact pane takes the record id the cell holds, the order pane the order number as text.
+    if constexpr (std::is_same_v<std::decay_t<decltype(item->IDCurr)>, RecordId>)
+        item->setItem(toRecordIdOrNone(key));
+    else
+        item->setItem(key);
 }
 
 } // namespace resultList

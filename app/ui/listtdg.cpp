@@ -38,7 +38,7 @@ qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& h
         if (hostUpdate && host) {
             if (rs.isBOF() || rs.isEOF()) {
                 host->setItemHasRecord(false);
-                host->setItemIdCurr(QString());
+                host->clearItemIdCurr();
             } else {
                 host->setItemHasRecord(true);
             }

@@ -16,7 +16,8 @@ class ListHost {
 public:
     virtual ~ListHost() = default;
     virtual void setItemHasRecord(bool hasRecord) = 0;
-    virtual void setItemIdCurr(const QString& id) = 0;
+    // The list has no current record any more.
+    virtual void clearItemIdCurr() = 0;
 };
 
 namespace modCommonDB {

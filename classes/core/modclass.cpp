@@ -278,7 +278,7 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     // its old level.
     XArray rows;
     loadClassArray(t, rows);
-    const QString subtree = joinCodeList(parseCodeList(modTreeView::getClassCodeList(rows, code)));
+    const SqlText subtree = db::inList(modTreeView::getClassCodeList(rows, code));
 
     ClassChange change;
     change.code = code;
@@ -328,10 +328,9 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
         delta = target.level - moved.level;
     }
     if (delta != 0)
-        c.execute(QStringLiteral("UPDATE ") + t +
-                      QStringLiteral(" SET class_level=class_level+? WHERE class_code IN (") + subtree +
-                      QLatin1Char(')'),
-                  {delta});
+        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_level=class_level+? WHERE class_code ") +
+                      subtree.text,
+                  QVariantList{delta} + subtree.params);
     ClassRow placed;
     readClass(t, code, placed);
     tx.commit();
@@ -348,7 +347,7 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
     if (!readClass(t, classCode, row))
         throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
     loadClassArray(t, array);
-    const QList<qint64> codes = parseCodeList(modTreeView::getClassCodeList(array, classCode));
+    const QList<qint64> codes = modTreeView::getClassCodeList(array, classCode);
     // Every row of the subtree goes, so every row of it must be one the user may delete.
     for (qint64 code : codes)
         if (!modQuotation::canDeleteInfo(code)) return DeleteVerdict::Protected;
@@ -388,12 +387,11 @@ DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, 
         case DeleteVerdict::Allowed:
             break;
         }
-        const QString list = modTreeView::getClassCodeList(array, classCode);
-        parseCodeList(list); // only numbers the program wrote reach the statement
+        const SqlText subtree = db::inList(modTreeView::getClassCodeList(array, classCode));
         db::Connection& c = conn();
         db::Transaction tx(c);
-        c.execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code IN (") + list +
-                  QLatin1Char(')'));
+        c.execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code ") + subtree.text,
+                  subtree.params);
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET important=important-1 WHERE important>? AND parent_class_code=?"),
                   {row.important, row.parentCode});
@@ -414,40 +412,20 @@ DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, 
     return {true, QString()};
 }
 
-QList<qint64> parseCodeList(const QString& list) {
-    if (list.isEmpty()) throw AppError::invalidArgument();
-    QList<qint64> codes;
-    for (const QString& part : list.split(QLatin1Char(','))) {
-        bool ok = false;
-        const qint64 code = part.toLongLong(&ok);
-        if (!ok) throw AppError::typeMismatch();
-        codes.append(code);
-    }
-    return codes;
-}
-
-QString joinCodeList(const QList<qint64>& codes) {
-    QStringList parts;
-    parts.reserve(codes.size());
-    for (qint64 code : codes)
-        parts.append(QString::number(code));
-    return parts.join(QLatin1Char(','));
-}
-
 } // namespace modClass
 
 namespace modTreeView {
 
 namespace {
 
-void getClassChildren(const XArray& array, qint32 classCode, QStringList& list, QSet<qint64>& seen) {
+void getClassChildren(const XArray& array, qint32 classCode, QList<qint64>& list, QSet<qint64>& seen) {
     using namespace modClass;
     for (int r = findClassRow(array, 0, kParentClassCode, classCode); r >= 0;
          r = findClassRow(array, r + 1, kParentClassCode, classCode)) {
         const qint64 code = array.value(r, kClassCode).toLongLong();
         if (seen.contains(code)) continue;
         seen.insert(code);
-        list.append(QString::number(code));
+        list.append(code);
         // Every row naming the class as parent is followed, whatever its has_children says: a
         // counter that went wrong must not leave orphan rows behind a delete.
         getClassChildren(array, qint32(code), list, seen);
@@ -456,11 +434,11 @@ void getClassChildren(const XArray& array, qint32 classCode, QStringList& list, 
 
 } // namespace
 
-QString getClassCodeList(const XArray& array, qint32 classCode) {
-    QStringList list{QString::number(classCode)};
+QList<qint64> getClassCodeList(const XArray& array, qint32 classCode) {
+    QList<qint64> list{classCode};
     QSet<qint64> seen{classCode};
     getClassChildren(array, classCode, list, seen);
-    return list.join(QLatin1Char(','));
+    return list;
 }
 
 } // namespace modTreeView

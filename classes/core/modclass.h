@@ -144,22 +144,15 @@ struct DeleteResult {
 DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
                          const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString());
 
-// --- Code lists ---------------------------------------------------------------------------------
-// A class code list is codes joined by "," without blanks. Parsing refuses anything that is not a
-// whole number (13) and an empty list (5), so a list that reaches SQL text is made of numbers the
-// program wrote itself.
-QList<qint64> parseCodeList(const QString& list);
-QString joinCodeList(const QList<qint64>& codes);
-
 } // namespace modClass
 
 namespace modTreeView {
 
 // The class's code followed by the codes of all its descendants, depth first, each class before
-// its own descendants and those before its next sibling ("A,B,D,C" for A with children B and C
-// and B's child D). A descendant whose has_children is 0 adds none of its own. Loops in damaged
-// data are cut rather than followed for ever.
-QString getClassCodeList(const XArray& array, qint32 classCode);
+// its own descendants and those before its next sibling (A, B, D, C for A with children B and C
+// and B's child D), for binding through db::inList. A descendant whose has_children is 0 adds
+// none of its own. Loops in damaged data are cut rather than followed for ever.
+QList<qint64> getClassCodeList(const XArray& array, qint32 classCode);
 
 } // namespace modTreeView
 

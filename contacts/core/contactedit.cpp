@@ -122,7 +122,7 @@ SaveResult saveContact(const ContactInput& in) {
         conn.insertRow(QStringLiteral("tContact"), row);
         tx.commit();
         result.saved = result.written = true;
-        result.contactId = QString::number(id);
+        result.contactId = id;
         return result;
     }
 
@@ -131,11 +131,11 @@ SaveResult saveContact(const ContactInput& in) {
         return result;
     }
     // A contact deleted since the dialog opened leaves the pane without an id.
-    if (in.contactId.trimmed().isEmpty()) {
+    if (in.contactId == kNoRecord) {
         result.warning = kContactGone;
         return result;
     }
-    const qint64 contact = modCommon::toWholeNumber(in.contactId);
+    const RecordId contact = in.contactId;
     db::Transaction tx(conn);
     if (!conn.scalar(QStringLiteral("SELECT contact_id FROM tContact WHERE contact_id=?"), {contact}).isValid()) {
         result.warning = kContactGone;
@@ -154,16 +154,15 @@ SaveResult saveContact(const ContactInput& in) {
     return result;
 }
 
-QString deleteRefusal(const QString& contactId) {
-    if (!modQuotation::canDeleteInfo(modCommon::toWholeNumber(contactId))) return gLang().ERR_CANT_DELETE_SYSINFO;
+QString deleteRefusal(RecordId contactId) {
+    if (!modQuotation::canDeleteInfo(contactId)) return gLang().ERR_CANT_DELETE_SYSINFO;
     if (modContact::checkContactHasOrder(contactId)) return kContactTraded;
     return QString();
 }
 
-void deleteContact(const QString& contactId) {
+void deleteContact(RecordId contactId) {
     // The data file refuses the delete of a contact an order names, should one have come since.
-    gConn().execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=?"),
-                    {modCommon::toWholeNumber(contactId)});
+    gConn().execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=?"), {contactId});
 }
 
 } // namespace contactEdit

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/core/domainfacts.h"
+#include "app/core/recordid.h"
 
 #include <QMap>
 #include <QString>
@@ -18,8 +19,8 @@
 namespace contactEdit {
 
 // The item action modes a save acts on; any other mode writes nothing.
-inline constexpr qint16 kModeNew = qint16(ActionMode::New); // also a copy
-inline constexpr qint16 kModeModify = qint16(ActionMode::Modify);
+inline constexpr ActionMode kModeNew = ActionMode::New; // also a copy
+inline constexpr ActionMode kModeModify = ActionMode::Modify;
 
 // The text columns of tContact the pane edits, contact_name to remark. Each is written as the
 // box's text, never Null, so a contact reads back as it was saved.
@@ -29,8 +30,8 @@ const QStringList& textColumns();
 enum class Focus { None, Class, ContactName };
 
 struct ContactInput {
-    qint16 actionMode = kModeNew;
-    QString contactId;     // modify: the contact to change
+    ActionMode actionMode = kModeNew;
+    RecordId contactId = kNoRecord; // modify: the contact to change
     QString classCode;     // the class box's tag
     QString className;     // as the class box shows it
     QString nameLoaded;    // the name box's tag
@@ -58,7 +59,7 @@ Check checkInput(const ContactInput& in);
 struct SaveResult : Check {
     bool saved = false;   // false: refused or declined; nothing was written
     bool written = false; // the contact's fields were written (the lists must follow)
-    QString contactId;    // the saved contact; a new contact's new id
+    RecordId contactId = kNoRecord; // the saved contact; a new contact's new id
 };
 // Checks and saves in one transaction on the shared connection. Refusals and questions answer
 // saved=false and write nothing; failures throw after the rollback.
@@ -68,8 +69,8 @@ SaveResult saveContact(const ContactInput& in);
 // but the built-in administrator, "该联系人有交易单据记录，不能删除!" for a contact named by any
 // order; "" when it may. The pane shows the refusal or asks Q_ITEM_DELETE_CONFIRM before
 // deleteContact.
-QString deleteRefusal(const QString& contactId);
+QString deleteRefusal(RecordId contactId);
 // Deletes the contact with its picture. Failures throw.
-void deleteContact(const QString& contactId);
+void deleteContact(RecordId contactId);
 
 } // namespace contactEdit

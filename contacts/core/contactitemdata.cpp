@@ -23,17 +23,16 @@ int sexIndexOf(const QString& stored) {
     return ok && (n == 0 || n == 1) ? n : -1;
 }
 
-std::optional<ContactRecord> loadContact(const QString& contactId) {
-    if (contactId.trimmed().isEmpty()) return std::nullopt;
-    db::Recordset rs = gConn().query(QStringLiteral("SELECT * FROM vContact WHERE contact_id=?"),
-                                     {modCommon::toWholeNumber(contactId)});
+std::optional<ContactRecord> loadContact(RecordId contactId) {
+    if (contactId == kNoRecord) return std::nullopt;
+    db::Recordset rs = gConn().query(QStringLiteral("SELECT * FROM vContact WHERE contact_id=?"), {contactId});
     if (rs.isEOF()) return std::nullopt;
     rs.moveFirst();
 
     ContactRecord c;
     c.classCode = textOf(rs, "contact_class_code");
     c.className = textOf(rs, "contact_class_name");
-    c.contactId = textOf(rs, "contact_id");
+    c.contactId = toRecordId(rs.field(QStringLiteral("contact_id")));
     c.contactName = textOf(rs, "contact_name");
     c.nickName = textOf(rs, "nick_name");
     c.birthday = textOf(rs, "birthday");
@@ -68,7 +67,7 @@ std::optional<ContactRecord> loadContact(const QString& contactId) {
     return c;
 }
 
-std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, const QString& contactId) {
+std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, RecordId contactId) {
     for (int r = 0; r < columns.rowCount(); ++r) {
         const QString field = columns.value(r, modXArrayDB::kColDataField).toString();
         if (!db::isPlainIdentifier(field))
@@ -76,16 +75,15 @@ std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, const QString&
     }
     const QString head =
         QStringLiteral("SELECT ") + modXArrayDB::getFieldList(columns) + QStringLiteral(" FROM vOrder");
-    if (contactId.trimmed().isEmpty())
+    if (contactId == kNoRecord)
         return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
     return std::make_shared<db::Recordset>(
-        gConn().query(head + QStringLiteral(" WHERE contact_id=? ORDER BY order_no DESC"),
-                      {modCommon::toWholeNumber(contactId)}));
+        gConn().query(head + QStringLiteral(" WHERE contact_id=? ORDER BY order_no DESC"), {contactId}));
 }
 
-QString ordersCaption(const QString& contactId, int count) {
+QString ordersCaption(RecordId contactId, int count) {
     const QString caption = QStringLiteral("交易记录");
-    if (contactId.trimmed().isEmpty()) return caption;
+    if (contactId == kNoRecord) return caption;
     return caption + QLatin1Char('(') + QString::number(count) + QLatin1Char(')');
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/core/columnsettings.h"
 #include "app/core/domainfacts.h"
+#include "app/core/recordid.h"
 #include "app/db/recordset.h"
 
 #include <QByteArray>
@@ -29,7 +30,7 @@ int sexIndexOf(const QString& stored);
 
 // One contact as vContact gives it. Texts take "" for Null.
 struct ContactRecord {
-    QString contactId;
+    RecordId contactId = kNoRecord;
     QString classCode;
     QString className;
     QString contactName;
@@ -69,15 +70,15 @@ struct ContactRecord {
     bool hasPicture() const { return picExt.size() == 3; }
 };
 
-// The contact with that id; nothing when no row has it. An empty id is no contact.
-std::optional<ContactRecord> loadContact(const QString& contactId);
+// The contact with that id; nothing when no row has it. kNoRecord is no contact.
+std::optional<ContactRecord> loadContact(RecordId contactId);
 
 // The contact's orders (every class and status) with the fields of the orders columns, by order
-// number descending; no rows for the empty id. A column setting whose field is no plain name
+// number descending; no rows for kNoRecord. A column setting whose field is no plain name
 // throws 3265.
-std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, const QString& contactId);
+std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, RecordId contactId);
 // The caption of the orders tab: "交易记录" without a contact, "交易记录(n)" with one.
-QString ordersCaption(const QString& contactId, int count);
+QString ordersCaption(RecordId contactId, int count);
 // Whether a row of the orders is a purchase ("in" row), from its order_class_code.
 bool isPurchase(const QVariant& orderClassCode);
 

@@ -2,6 +2,8 @@
 // the window that asked, which decides where the values go.
 #pragma once
 
+#include "app/core/recordid.h"
+
 #include <QString>
 #include <optional>
 
@@ -12,7 +14,7 @@ class Connection;
 }
 
 struct ContactPick {
-    qint64 contactId = 0;
+    RecordId contactId = kNoRecord;
     QString contactName;
 };
 

@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/modcommon.h"
+#include "app/db/sqltext.h"
 #include "classes/core/modclass.h"
 
 #include <QLocale>
@@ -28,10 +29,9 @@ SqlText buildSearchCondition(const SearchConditions& s, const XArray& classArray
     SqlText c;
     if (s.rangeClass != 0) {
         if (s.includeChildren) {
-            // A list the program makes from its own array: numbers only, checked once more.
-            const QString list = modClass::joinCodeList(
-                modClass::parseCodeList(modTreeView::getClassCodeList(classArray, qint32(s.rangeClass))));
-            c.text += QStringLiteral(" AND contact_class_code IN (") + list + QLatin1Char(')');
+            const SqlText in = db::inList(modTreeView::getClassCodeList(classArray, qint32(s.rangeClass)));
+            c.text += QStringLiteral(" AND contact_class_code ") + in.text;
+            c.params += in.params;
         } else {
             c.text += QStringLiteral(" AND contact_class_code=?");
             c.params << s.rangeClass;

@@ -4,24 +4,25 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/core/recordid.h"
 #include "classes/core/modclass.h"
 
 #include <QString>
 
 namespace modContact {
 
-// True when an order (of any status) names a contact of any class in the list (codes joined by
-// ","). A check that cannot get its answer (closed connection, empty or malformed list) logs the
-// failure under "modContact.checkContactClassHasOrder()" and answers true, so a class whose
-// contacts may have orders is never deleted on a guess.
-bool checkContactClassHasOrder(const QString& classCodeList);
+// True when an order (of any status) names a contact of any class in the list (bound, one value a
+// code). A check that cannot get its answer (closed connection, empty list) logs the failure under
+// "modContact.checkContactClassHasOrder()" and answers true, so a class whose contacts may have
+// orders is never deleted on a guess.
+bool checkContactClassHasOrder(const QList<qint64>& classCodes);
 
 // True when a contact has exactly this name (as the data file compares names: without regard to
 // case; no trimming here). On failure: logged under "modContact.checkContactNameExist()", true.
 bool checkContactNameExist(const QString& name);
-// True when an order of any status names the contact (id as text). On failure, a text that is
-// not a whole number among them: logged under "modContact.checkContactHasOrder()", true.
-bool checkContactHasOrder(const QString& contactId);
+// True when an order of any status names the contact. On failure, kNoRecord among them: logged
+// under "modContact.checkContactHasOrder()", true.
+bool checkContactHasOrder(RecordId contactId);
 
 // Deletes a contact class with its subtree and its contacts (modClass::deleteClass): refused
 // when a contact of the subtree has an order, with the warning

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/core/domainfacts.h"
+#include "app/core/recordid.h"
 
 #include <QList>
 #include <QString>
@@ -55,14 +56,14 @@ bool deleteOrder(db::Connection& conn, const QString& orderNo);
 
 // The counts of one line that move holdings.
 struct LineCounts {
-    qint64 stampId = 0;
+    RecordId stampId = kNoRecord;
     qint64 countNew = 0;
     qint64 countCancel = 0;
 };
 
 // One stamp's change: new counts minus old counts.
 struct StampDiff {
-    qint64 stampId = 0;
+    RecordId stampId = kNoRecord;
     qint64 countNew = 0;
     qint64 countCancel = 0;
     bool isZero() const { return countNew == 0 && countCancel == 0; }

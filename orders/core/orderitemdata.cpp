@@ -201,7 +201,7 @@ bool OrderItemData::dropPlaceholder(db::Connection& conn) {
 
 // --- Header ---------------------------------------------------------------------------------------
 
-void OrderItemData::setContact(qint64 id, const QString& name) {
+void OrderItemData::setContact(RecordId id, const QString& name) {
     m_contactId = id;
     m_contactName = name;
 }
@@ -220,7 +220,7 @@ void OrderItemData::setPriceAct(double amount) {
 
 // --- Lines ----------------------------------------------------------------------------------------
 
-std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, qint64 chosenId, const QString& typedName) {
+std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName) {
     const QString select = QStringLiteral(
         "SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
         "(SELECT class_name FROM tUnitClass u WHERE u.class_code = s.unit_code) AS unit_name "

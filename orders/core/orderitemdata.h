@@ -9,6 +9,7 @@
 // holdings exactly once and writes every line.
 #pragma once
 
+#include "app/core/recordid.h"
 #include "orders/core/orderholdings.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ class Recordset;
 
 struct OrderLine {
     qint64 id = 0; // the line's tOrderWare id; 0 until a save has stored it
-    qint64 stampId = 0;
+    RecordId stampId = kNoRecord;
     QString stampCode; // copies of the stamp's as the line was entered
     QString stampName;
     QString unitName;
@@ -40,7 +41,7 @@ struct OrderLine {
 
 // A stamp as the lines name it.
 struct StampRef {
-    qint64 stampId = 0;
+    RecordId stampId = kNoRecord;
     QString stampCode;
     QString stampName;
     QString unitName;
@@ -85,9 +86,9 @@ public:
     // True while the order is a new one (its row a placeholder).
     bool isNew() const { return m_status == QLatin1String(modOrder::kStatusPlaceholder); }
     const QString& status() const { return m_status; }
-    qint64 contactId() const { return m_contactId; }
+    RecordId contactId() const { return m_contactId; }
     const QString& contactName() const { return m_contactName; }
-    void setContact(qint64 id, const QString& name);
+    void setContact(RecordId id, const QString& name);
     void clearContact() { setContact(0, QString()); }
     const QString& remark() const { return m_remark; }
     void setRemark(const QString& remark) { m_remark = remark; }
@@ -112,7 +113,7 @@ public:
 
     // The stamp a line names: the chosen id when it exists, else the one stamp whose name is
     // exactly the typed text; nothing otherwise.
-    static std::optional<StampRef> resolveStamp(db::Connection& conn, qint64 chosenId, const QString& typedName);
+    static std::optional<StampRef> resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName);
 
     // --- Saving ----------------------------------------------------------------------------------
     // The header checks before a save, in the order the window shows them.
@@ -141,7 +142,7 @@ private:
     QString m_orderNo;
     QString m_orderDate;
     QString m_status;
-    qint64 m_contactId = 0;
+    RecordId m_contactId = kNoRecord;
     QString m_contactName;
     QString m_remark;
     double m_priceAct = 0;
@@ -151,7 +152,7 @@ private:
 
     // The header as loaded or last saved, for isHeaderChanged.
     struct Loaded {
-        qint64 contactId = 0;
+        RecordId contactId = kNoRecord;
         double priceTotal = 0;
         double priceAct = 0;
         QString remark;

@@ -29,7 +29,7 @@ std::optional<OrderHeader> loadOrder(const QString& orderNo) {
     h.orderNo = rs.text(0, 0);
     h.orderClassCode = rs.text(0, 1);
     h.orderDate = rs.text(0, 2);
-    h.contactId = rs.text(0, 3);
+    h.contactId = toRecordIdOrNone(rs.value(0, 3));
     h.contactName = rs.text(0, 4);
     h.status = rs.text(0, 5);
     h.statusName = rs.text(0, 6);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/core/recordid.h"
 #include "app/db/recordset.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ struct OrderHeader {
     QString orderNo;
     QString orderClassCode;
     QString orderDate;
-    QString contactId;
+    RecordId contactId = kNoRecord; // kNoRecord for an order without a contact
     QString contactName;
     QString status;
     QString statusName;

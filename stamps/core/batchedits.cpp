@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
+#include "app/core/recordid.h"
 #include "app/db/connection.h"
 #include "app/db/holdings.h"
 
@@ -186,7 +187,7 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
             return out;
         };
         qint64 mint = 0, used = 0;
-        const qint64 id = modCommon::toWholeNumber(stampId);
+        const RecordId id = toRecordId(stampId);
         const holdings::Result r =
             holdings::setOpening(conn, id, typed("count_new_init", &mint), typed("count_cancel_init", &used));
         if (!r.ok) return r;
@@ -212,7 +213,7 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
     const QVariant setId = m_rows->value(row, m_rows->fieldIndex(QStringLiteral("quotation_id")));
     const QString sql = QStringLiteral("UPDATE tStampQuotation SET ") + set +
                         QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
-    params << modCommon::toWholeNumber(stampId) << modCommon::toWholeNumber(setId);
+    params << toRecordId(stampId) << toRecordId(setId);
     if (conn.execute(sql, params) != 1)
         throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()));
     QVariantMap& written = m_written[row];

@@ -5,16 +5,15 @@
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 
-QString gCurrQuotationId;
-QString gCurrQuotationDate;
-
-namespace {
-
-bool noSet(const QString& quotationId) {
-    return quotationId.trimmed().isEmpty();
+void CurrentQuotation::set(RecordId id, const QString& date) {
+    m_id = id;
+    m_date = date;
 }
 
-} // namespace
+CurrentQuotation& currentQuotation() {
+    static CurrentQuotation current;
+    return current;
+}
 
 namespace modQuotation {
 
@@ -27,10 +26,9 @@ bool getCurrQuotation() {
             {1});
         // Both values are taken before either is assigned, so a failure never pairs a new id
         // with the old date.
-        const QString id = rs.rowCount() > 0 ? rs.text(0, 0) : QString();
+        const RecordId id = rs.rowCount() > 0 ? toRecordId(rs.value(0, 0)) : kNoRecord;
         const QString date = rs.rowCount() > 0 ? rs.text(0, 1) : QString();
-        gCurrQuotationId = id;
-        gCurrQuotationDate = date;
+        currentQuotation().set(id, date);
         return true;
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
@@ -39,49 +37,44 @@ bool getCurrQuotation() {
 }
 
 bool hasCurrQuotation() {
-    return !noSet(gCurrQuotationId);
+    return currentQuotation().isSet();
 }
 
-void createStampQuotation(const QString& stampId, const QString& quotationId, double priceNew,
-                          double priceCancel) {
-    const qint64 stamp = modCommon::toWholeNumber(stampId);
-    if (noSet(quotationId)) return;
+void createStampQuotation(RecordId stampId, RecordId quotationId, double priceNew, double priceCancel) {
+    if (quotationId == kNoRecord) return;
     modCommonDB::gConn().execute(
         QStringLiteral("INSERT INTO tStampQuotation(stamp_id,quotation_id,price_market_new_ori,"
                        "price_market_cancel_ori) VALUES (?,?,?,?)"),
-        {stamp, modCommon::toWholeNumber(quotationId), priceNew, priceCancel});
+        {stampId, quotationId, priceNew, priceCancel});
 }
 
-void updateStampQuotation(const QString& stampId, const QString& quotationId, double priceNew,
-                          double priceCancel) {
-    const qint64 stamp = modCommon::toWholeNumber(stampId);
-    if (noSet(quotationId)) return;
+void updateStampQuotation(RecordId stampId, RecordId quotationId, double priceNew, double priceCancel) {
+    if (quotationId == kNoRecord) return;
     modCommonDB::gConn().execute(
         QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=?,price_market_cancel_ori=? "
                        "WHERE stamp_id=? AND quotation_id=?"),
-        {priceNew, priceCancel, stamp, modCommon::toWholeNumber(quotationId)});
+        {priceNew, priceCancel, stampId, quotationId});
 }
 
-void createStampTheme(const QString& stampId, const QString& themeId) {
+void createStampTheme(RecordId stampId, RecordId themeId) {
     modCommonDB::gConn().execute(QStringLiteral("INSERT INTO tStampTheme(stamp_id,theme_id) VALUES (?,?)"),
-                                 {modCommon::toWholeNumber(stampId), modCommon::toWholeNumber(themeId)});
+                                 {stampId, themeId});
 }
 
-void deleteStampTheme(const QString& stampId, const QString& themeId) {
+void deleteStampTheme(RecordId stampId, RecordId themeId) {
     modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tStampTheme WHERE stamp_id=? AND theme_id=?"),
-                                 {modCommon::toWholeNumber(stampId), modCommon::toWholeNumber(themeId)});
+                                 {stampId, themeId});
 }
 
 } // namespace modQuotation
 
 namespace modClass {
 
-bool checkStampQuotationExist(const QString& stampId, const QString& quotationId) {
-    const qint64 stamp = modCommon::toWholeNumber(stampId);
-    if (noSet(quotationId)) return false;
+bool checkStampQuotationExist(RecordId stampId, RecordId quotationId) {
+    if (quotationId == kNoRecord) return false;
     return modCommonDB::gConn()
         .scalar(QStringLiteral("SELECT stamp_id FROM tStampQuotation WHERE stamp_id=? AND quotation_id=?"),
-                {stamp, modCommon::toWholeNumber(quotationId)})
+                {stampId, quotationId})
         .isValid();
 }
 

@@ -11,11 +11,6 @@
 
 #include <algorithm>
 
-QuotationNotifier& quotationNotifier() {
-    static QuotationNotifier notifier;
-    return notifier;
-}
-
 namespace QuotationSets {
 
 namespace {
@@ -46,7 +41,7 @@ QList<QuotationSet> listSets(db::Connection& conn) {
     return sets;
 }
 
-qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, qint64 copyFrom) {
+qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, RecordId copyFrom) {
     if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
     db::TransactionGuard tx(conn);
     const qint32 id = modStamp::getNewId(conn, QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
@@ -73,29 +68,30 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
     return id;
 }
 
-void changeSet(db::Connection& conn, qint64 id, const QString& date, const QString& remark) {
+void changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark) {
     if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
     const int changed = conn.execute(
         QStringLiteral("UPDATE tQuotation SET quotation_date=?,remark=? WHERE quotation_id=?"), {date, remark, id});
     if (changed != 1) throw missingSet(id);
     // The status band and the batch price window name the current set by its date.
-    if (gCurrQuotationId.trimmed() == QString::number(id) && gCurrQuotationDate != date) {
-        gCurrQuotationDate = date;
-        emit quotationNotifier().currentQuotationChanged();
+    CurrentQuotation& current = currentQuotation();
+    if (current.id() == id && current.date() != date) {
+        current.setDate(date);
+        emit current.currentQuotationChanged();
     }
 }
 
-DeleteVerdict checkDelete(qint64 id, const QString& currentId) {
+DeleteVerdict checkDelete(RecordId id, RecordId currentId) {
     if (!modQuotation::canDeleteInfo(id)) return DeleteVerdict::Protected;
-    if (!currentId.trimmed().isEmpty() && currentId.trimmed() == QString::number(id)) return DeleteVerdict::Current;
+    if (currentId != kNoRecord && currentId == id) return DeleteVerdict::Current;
     return DeleteVerdict::Allowed;
 }
 
-void deleteSet(db::Connection& conn, qint64 id) {
-    if (checkDelete(id, gCurrQuotationId) != DeleteVerdict::Allowed)
+void deleteSet(db::Connection& conn, RecordId id) {
+    if (checkDelete(id, currentQuotation().id()) != DeleteVerdict::Allowed)
         throw AppError(5, gLang().ERR_QUOTATION_SET_NO_DELETE.arg(id));
     db::TransactionGuard tx(conn);
-    // The flag is checked inside the transaction too: the globals may lag behind the file.
+    // The flag is checked inside the transaction too: currentQuotation() may lag behind the file.
     const QVariant active =
         conn.scalar(QStringLiteral("SELECT active_status FROM tQuotation WHERE quotation_id=?"), {id});
     if (!active.isValid()) throw missingSet(id);
@@ -104,24 +100,23 @@ void deleteSet(db::Connection& conn, qint64 id) {
     tx.commit();
 }
 
-void makeCurrent(db::Connection& conn, qint64 id) {
-    if (gCurrQuotationId.trimmed() == QString::number(id)) return;
+void makeCurrent(db::Connection& conn, RecordId id) {
+    if (currentQuotation().id() == id) return;
     QString date;
     {
         db::TransactionGuard tx(conn);
         const QVariant d = conn.scalar(QStringLiteral("SELECT quotation_date FROM tQuotation WHERE quotation_id=?"), {id});
         if (!d.isValid()) throw missingSet(id);
         date = d.toString();
-        // Every flag is cleared, not only the one the globals name, so a file that somehow held
+        // Every flag is cleared, not only the one currentQuotation() names, so a file that somehow held
         // two current sets comes out with exactly one.
         conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status<>0"));
         if (conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=?"), {id}) != 1)
             throw missingSet(id);
         tx.commit();
     }
-    gCurrQuotationId = QString::number(id);
-    gCurrQuotationDate = date;
-    emit quotationNotifier().currentQuotationChanged();
+    currentQuotation().set(id, date);
+    emit currentQuotation().currentQuotationChanged();
 }
 
 } // namespace QuotationSets

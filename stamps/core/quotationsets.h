@@ -7,8 +7,9 @@
 // open), so a failure leaves the data file as it was.
 #pragma once
 
+#include "app/core/recordid.h"
+
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,19 +17,10 @@ namespace db {
 class Connection;
 }
 
-// Tells whoever shows prices of the current set that another set became current: the main
-// window's status band, the stamp window's list and the batch price window follow it.
-class QuotationNotifier : public QObject {
-    Q_OBJECT
-signals:
-    void currentQuotationChanged();
-};
-QuotationNotifier& quotationNotifier();
-
 namespace QuotationSets {
 
 struct QuotationSet {
-    qint64 id = 0;
+    RecordId id = kNoRecord;
     QString date;
     int activeStatus = 0;
     QString remark;
@@ -47,23 +39,23 @@ QList<QuotationSet> listSets(db::Connection& conn);
 // nothing. Answers the new id; -1 when the user's id range is used up (the window warns with
 // modStamp::idLimitText()) and 0 when no id could be read (logged); nothing is written then. The date must not be
 // empty (AppError 5).
-qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, qint64 copyFrom);
+qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, RecordId copyFrom);
 
 // Changes date and remark of a set; AppError 3021 when the set no longer exists. A new date of the
-// current set goes into gCurrQuotationDate and is told to quotationNotifier().
-void changeSet(db::Connection& conn, qint64 id, const QString& date, const QString& remark);
+// current set goes into currentQuotation() and is told through its currentQuotationChanged().
+void changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark);
 
 enum class DeleteVerdict { Allowed, Protected, Current };
 // Shipped sets are protected from everyone but the built-in administrator; the current set
 // cannot be deleted, since every stamp query reads its prices.
-DeleteVerdict checkDelete(qint64 id, const QString& currentId);
+DeleteVerdict checkDelete(RecordId id, RecordId currentId);
 // Deletes the set (its price rows go with it); refuses what checkDelete refuses (AppError 5).
-void deleteSet(db::Connection& conn, qint64 id);
+void deleteSet(db::Connection& conn, RecordId id);
 
 // Makes the set current in one transaction (every other set loses the flag), then sets
-// gCurrQuotationId and gCurrQuotationDate and tells quotationNotifier(). A set that is current
+// currentQuotation() and tells its currentQuotationChanged(). A set that is current
 // already changes nothing and tells nobody. AppError 3021 when the set no longer exists; the
 // flags and the values stay as they were on any failure.
-void makeCurrent(db::Connection& conn, qint64 id);
+void makeCurrent(db::Connection& conn, RecordId id);
 
 } // namespace QuotationSets

@@ -4,6 +4,7 @@
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/db/sqltext.h"
 #include "classes/core/modclass.h"
 
 namespace modStamp {
@@ -14,26 +15,24 @@ bool CheckStampCode(const QString& code) {
     });
 }
 
-bool checkStampInOrder(const QString& stampId) {
+bool checkStampInOrder(RecordId stampId) {
     return modCommonDB::existsOr(true, QStringLiteral("modStamp.checkStampInOrder()"), [&] {
-        return SqlText(QStringLiteral("SELECT 1 FROM tOrderWare WHERE stamp_id=?"),
-                       {modCommon::toWholeNumber(stampId)});
+        return SqlText(QStringLiteral("SELECT 1 FROM tOrderWare WHERE stamp_id=?"), {requireRecordId(stampId)});
     });
 }
 
-bool checkClassInOrder(const QString& classCodeList) {
+bool checkClassInOrder(const QList<qint64>& classCodes) {
     return modCommonDB::existsOr(true, QStringLiteral("modStamp.checkClassInOrder()"), [&] {
-        // Parsed and written back, so only numbers reach the statement.
-        const QString list = modClass::joinCodeList(modClass::parseCodeList(classCodeList));
-        return SqlText(QStringLiteral("SELECT 1 FROM vOrderWare WHERE stamp_class_code IN (") + list +
-                       QLatin1Char(')'));
+        // No class is no question: "in use" keeps a caller that lost its subtree from deleting.
+        if (classCodes.isEmpty()) throw AppError::invalidArgument();
+        const SqlText in = db::inList(classCodes);
+        return SqlText(QStringLiteral("SELECT 1 FROM vOrderWare WHERE stamp_class_code ") + in.text, in.params);
     });
 }
 
 modClass::DeleteResult deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode) {
     const modClass::SubtreeGuard traded = [](const QList<qint64>& subtree) {
-        return checkClassInOrder(modClass::joinCodeList(subtree)) ? modClass::DeleteVerdict::InUse
-                                                                  : modClass::DeleteVerdict::Allowed;
+        return checkClassInOrder(subtree) ? modClass::DeleteVerdict::InUse : modClass::DeleteVerdict::Allowed;
     };
     return modClass::deleteClass(QStringLiteral("tStampClass"), array, classCode, parentCode, traded,
                                  QStringLiteral("此类别下的邮品有交易记录，不能删除!"));

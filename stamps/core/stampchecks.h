@@ -4,12 +4,13 @@
 // caller's.
 //
 // Order lines of cancelled orders count as trades too, so a stamp or class that was ever traded
-// stays in use. A usage check that cannot get its answer (closed connection, malformed input)
+// stays in use. A usage check that cannot get its answer (closed connection, no id or class)
 // logs the failure and answers "in use": answering "free" would let a traded stamp or class be
 // deleted.
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/core/recordid.h"
 #include "classes/core/modclass.h"
 
 #include <QString>
@@ -19,13 +20,12 @@ namespace modStamp {
 // True when a stamp has exactly this code (as the data file compares codes: without regard to
 // case; no trimming). On failure: logged under "modStamp.CheckStampCode()", false.
 bool CheckStampCode(const QString& code);
-// True when an order line names the stamp (id as text). On failure, a text that is not a whole
-// number among them: logged under "modStamp.checkStampInOrder()", true.
-bool checkStampInOrder(const QString& stampId);
-// True when an order line names a stamp of any class in the list (codes joined by ","). On
-// failure, an empty or malformed list among them: logged under "modStamp.checkClassInOrder()",
-// true.
-bool checkClassInOrder(const QString& classCodeList);
+// True when an order line names the stamp. On failure, kNoRecord among them: logged under
+// "modStamp.checkStampInOrder()", true.
+bool checkStampInOrder(RecordId stampId);
+// True when an order line names a stamp of any class in the list (bound, one value a code). On
+// failure, an empty list among them: logged under "modStamp.checkClassInOrder()", true.
+bool checkClassInOrder(const QList<qint64>& classCodes);
 
 // Deletes a stamp class with its subtree and its stamps (modClass::deleteClass): refused when
 // a stamp of the subtree was ever traded, with the warning "此类别下的邮品有交易记录，不能删除!".

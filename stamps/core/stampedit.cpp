@@ -86,11 +86,11 @@ ThemeChanges linkChanges(const StampInput& in, bool newStamp) {
     return themeChanges(*in.themes, in.themesLoaded ? *in.themesLoaded : none, newStamp);
 }
 
-void writeLinks(const QString& stampId, const ThemeChanges& changes) {
+void writeLinks(RecordId stampId, const ThemeChanges& changes) {
     for (qint64 theme : changes.link)
-        modQuotation::createStampTheme(stampId, QString::number(theme));
+        modQuotation::createStampTheme(stampId, theme);
     for (qint64 theme : changes.unlink)
-        modQuotation::deleteStampTheme(stampId, QString::number(theme));
+        modQuotation::deleteStampTheme(stampId, theme);
 }
 
 } // namespace
@@ -157,14 +157,14 @@ SaveResult saveStamp(const StampInput& in) {
             return result;
         }
         if (id <= 0) throw AppError(3021, QStringLiteral("No stamp id could be allocated."));
-        const QString stampId = QString::number(id);
+        const RecordId stampId = id;
         QVariantMap row = rowValues(in);
         row.insert(QStringLiteral("stamp_id"), id);
         if (in.picture.present) putPicture(row, in.picture);
         row.insert(QStringLiteral("created_by"), gAppInfo().UserId);
         row.insert(QStringLiteral("created_date_time"), now());
         conn.insertRow(QStringLiteral("tStamp"), row);
-        modQuotation::createStampQuotation(stampId, gCurrQuotationId, priceOf(in.priceMarketNewText),
+        modQuotation::createStampQuotation(stampId, currentQuotation().id(), priceOf(in.priceMarketNewText),
                                            priceOf(in.priceMarketCancelText));
         writeLinks(stampId, linkChanges(in, true));
         tx.commit();
@@ -174,11 +174,11 @@ SaveResult saveStamp(const StampInput& in) {
     }
 
     // A stamp deleted since the dialog opened leaves the pane without an id.
-    if (in.stampId.trimmed().isEmpty()) {
+    if (in.stampId == kNoRecord) {
         result.warning = kStampGone;
         return result;
     }
-    const qint64 stamp = modCommon::toWholeNumber(in.stampId);
+    const RecordId stamp = in.stampId;
     const bool rowChanged = in.fieldsChanged || in.picture.changed;
     const ThemeChanges themes = linkChanges(in, false);
     const bool anything = rowChanged || in.pricesChanged || !themes.link.isEmpty() || !themes.unlink.isEmpty();
@@ -196,10 +196,11 @@ SaveResult saveStamp(const StampInput& in) {
     }
     if (in.pricesChanged) {
         const double mint = priceOf(in.priceMarketNewText), used = priceOf(in.priceMarketCancelText);
-        if (modClass::checkStampQuotationExist(in.stampId, gCurrQuotationId))
-            modQuotation::updateStampQuotation(in.stampId, gCurrQuotationId, mint, used);
+        const RecordId set = currentQuotation().id();
+        if (modClass::checkStampQuotationExist(stamp, set))
+            modQuotation::updateStampQuotation(stamp, set, mint, used);
         else
-            modQuotation::createStampQuotation(in.stampId, gCurrQuotationId, mint, used);
+            modQuotation::createStampQuotation(stamp, set, mint, used);
     }
     writeLinks(in.stampId, themes);
     tx.commit();
@@ -241,16 +242,15 @@ PictureExport exportPicture(const QString& folder, const QString& stampCode, con
 
 // --- Delete ------------------------------------------------------------------------------------
 
-QString deleteRefusal(const QString& stampId) {
-    if (!modQuotation::canDeleteInfo(modCommon::toWholeNumber(stampId))) return gLang().ERR_CANT_DELETE_SYSINFO;
+QString deleteRefusal(RecordId stampId) {
+    if (!modQuotation::canDeleteInfo(stampId)) return gLang().ERR_CANT_DELETE_SYSINFO;
     if (modStamp::checkStampInOrder(stampId)) return kStampTraded;
     return QString();
 }
 
-void deleteStamp(const QString& stampId) {
-    const qint64 stamp = modCommon::toWholeNumber(stampId);
+void deleteStamp(RecordId stampId) {
     db::Transaction tx(gConn());
-    gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {stamp});
+    gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {stampId});
     tx.commit();
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/core/columnsettings.h"
 #include "app/core/domainfacts.h"
+#include "app/core/recordid.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,8 +24,8 @@
 namespace stampEdit {
 
 // The item action modes a save acts on; any other mode writes nothing.
-inline constexpr qint16 kModeNew = qint16(ActionMode::New); // also a copy
-inline constexpr qint16 kModeModify = qint16(ActionMode::Modify);
+inline constexpr ActionMode kModeNew = ActionMode::New; // also a copy
+inline constexpr ActionMode kModeModify = ActionMode::Modify;
 
 // The box a failed check puts the focus into.
 enum class Focus { None, Class, StampCode, StampName, PriceOri, PriceMarketNew, PriceMarketCancel };
@@ -47,8 +48,8 @@ struct StampFields {
 using PictureState = domain::PictureState;
 
 struct StampInput {
-    qint16 actionMode = kModeNew;
-    QString stampId; // modify: the stamp to change
+    ActionMode actionMode = kModeNew;
+    RecordId stampId = kNoRecord; // modify: the stamp to change
     QString className; // as the class box shows it
     StampFields fields;
     QString stampCodeLoaded; // the code box's tag
@@ -89,7 +90,7 @@ ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool n
 struct SaveResult : Check {
     bool saved = false;    // false: refused, or declined; nothing was written
     bool written = false;  // the stamp row or its prices were written (the lists must follow)
-    QString stampId;       // the saved stamp; a new stamp's new id
+    RecordId stampId = kNoRecord; // the saved stamp; a new stamp's new id
 };
 // Checks and saves in one transaction on the shared connection. A new stamp is refused before
 // the checks when no quotation set is current. Refusals and questions answer saved=false and
@@ -115,8 +116,8 @@ PictureExport exportPicture(const QString& folder, const QString& stampCode, con
 // Why the stamp may not be deleted: ERR_CANT_DELETE_SYSINFO for a shipped stamp and anyone but
 // the built-in administrator, "该邮品有交易单据记录，不能删除!" for a stamp named on any order line;
 // "" when it may. The pane shows the refusal or asks Q_ITEM_DELETE_CONFIRM before deleteStamp.
-QString deleteRefusal(const QString& stampId);
+QString deleteRefusal(RecordId stampId);
 // Deletes the stamp; its price rows and theme links go with it. Failures throw.
-void deleteStamp(const QString& stampId);
+void deleteStamp(RecordId stampId);
 
 } // namespace stampEdit

@@ -16,10 +16,6 @@ namespace stampItem {
 
 namespace {
 
-bool isEmptyId(const QString& id) {
-    return id.trimmed().isEmpty();
-}
-
 [[noreturn]] void throwMissingField() {
     throw AppError(3265,
                    QStringLiteral("Item cannot be found in the collection corresponding to the requested "
@@ -60,19 +56,17 @@ QString selectList(const XArray& columns) {
 
 } // namespace
 
-std::optional<StampRecord> loadStamp(const QString& stampId, const QString& quotationId) {
-    const qint64 stamp = modCommon::toWholeNumber(stampId);
+std::optional<StampRecord> loadStamp(RecordId stampId, RecordId quotationId) {
     // Without a current set no stamp has prices to show with; that is no stamp, not a failure.
-    if (isEmptyId(quotationId)) return std::nullopt;
-    db::Recordset rs =
-        gConn().query(QStringLiteral("SELECT * FROM vStamp WHERE quotation_id=? AND stamp_id=?"),
-                      {modCommon::toWholeNumber(quotationId), stamp});
+    if (quotationId == kNoRecord) return std::nullopt;
+    db::Recordset rs = gConn().query(QStringLiteral("SELECT * FROM vStamp WHERE quotation_id=? AND stamp_id=?"),
+                                     {quotationId, stampId});
     if (rs.isEOF()) return std::nullopt;
     rs.moveFirst();
 
     StampRecord s;
     s.classCode = textOf(rs, "stamp_class_code");
-    s.stampId = codeOf(rs, "stamp_id");
+    s.stampId = toRecordId(required(rs, "stamp_id"));
     s.stampCode = textOf(rs, "stamp_code");
     s.stampName = textOf(rs, "stamp_name");
     s.publishDate = textOf(rs, "publish_date");
@@ -105,11 +99,11 @@ XArrayPtr makeThemeArray(const XArray& themes) {
     return array;
 }
 
-QSet<qint64> stampThemeIds(const QString& stampId) {
+QSet<qint64> stampThemeIds(RecordId stampId) {
     QSet<qint64> ids;
-    if (isEmptyId(stampId)) return ids;
-    const db::Recordset rs = gConn().query(
-        QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?"), {modCommon::toWholeNumber(stampId)});
+    if (stampId == kNoRecord) return ids;
+    const db::Recordset rs =
+        gConn().query(QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?"), {stampId});
     for (int r = 0; r < rs.rowCount(); ++r)
         ids.insert(rs.value(r, 0).toLongLong());
     return ids;
@@ -120,13 +114,13 @@ void tickThemes(XArray& themeArray, const QSet<qint64>& linked) {
         themeArray.setValue(r, 0, linked.contains(themeArray.value(r, 1).toLongLong()) ? 1 : 0);
 }
 
-std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, const QString& stampId) {
+std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, RecordId stampId) {
     const QString head = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vOrderWare");
-    if (isEmptyId(stampId))
+    if (stampId == kNoRecord)
         return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
     return std::make_shared<db::Recordset>(
         gConn().query(head + QStringLiteral(" WHERE stamp_id=? AND status<>? ORDER BY order_no DESC"),
-                      {modCommon::toWholeNumber(stampId), kOrderCancelled}));
+                      {stampId, kOrderCancelled}));
 }
 
 QString quotationDateKey(const QString& dateText) {
@@ -156,12 +150,11 @@ bool quotationDateLess(const QString& a, const QString& b) {
     return a < b;
 }
 
-std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, const QString& stampId) {
+std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId stampId) {
     const QString head =
         QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vStampQuotation");
-    if (isEmptyId(stampId))
+    if (stampId == kNoRecord)
         return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
-    const qint64 stamp = modCommon::toWholeNumber(stampId);
 
     // The dates are free text, so the order of the sets is worked out here, by the dates they
     // spell, and handed to the query as an explicit position per set.
@@ -173,7 +166,7 @@ std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, const QStr
     {
         const db::Recordset rs = gConn().query(
             QStringLiteral("SELECT quotation_id,quotation_date FROM vStampQuotation WHERE stamp_id=?"),
-            {stamp});
+            {stampId});
         for (int r = 0; r < rs.rowCount(); ++r)
             sets.push_back({rs.value(r, 0).toLongLong(), rs.text(r, 1)});
     }
@@ -184,7 +177,7 @@ std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, const QStr
     });
 
     QString order = QStringLiteral(" ORDER BY CASE quotation_id");
-    QVariantList params{stamp};
+    QVariantList params{stampId};
     for (size_t i = 0; i < sets.size(); ++i) {
         order += QStringLiteral(" WHEN ? THEN ") + QString::number(i);
         params.append(sets[i].id);

@@ -2,13 +2,13 @@
 // current quotation set, its themes, its trades, its prices over
 // every set in the order of the dates they spell, and the holdings statistics.
 //
-// Ids come as text, as the windows hold them, and reach SQL only as bound numbers: a text that is
-// not a whole number throws 13 "Type mismatch". Everything runs on the shared connection and
+// Ids reach SQL only as bound numbers. Everything runs on the shared connection and
 // throws on failure for the pane's error tail.
 #pragma once
 
 #include "app/core/columnsettings.h"
 #include "app/core/domainfacts.h"
+#include "app/core/recordid.h"
 #include "app/db/recordset.h"
 
 #include <QByteArray>
@@ -23,7 +23,7 @@ namespace stampItem {
 
 // One stamp as vStamp gives it for one quotation set.
 struct StampRecord {
-    QString stampId;
+    RecordId stampId = kNoRecord;
     QString classCode;
     QString stampCode;
     QString stampName;
@@ -49,16 +49,16 @@ struct StampRecord {
     bool hasPicture() const { return picExt.size() == 3; }
 };
 
-// The stamp in that quotation set; nothing when the set is empty (no set is current) or the stamp
+// The stamp in that quotation set; nothing when the set is kNoRecord (no set is current) or the stamp
 // has no row in it. The texts take "" for Null; a Null in a number or code column throws
 // 94 "Invalid use of Null", and a count beyond 16 bits 6 "Overflow".
-std::optional<StampRecord> loadStamp(const QString& stampId, const QString& quotationId);
+std::optional<StampRecord> loadStamp(RecordId stampId, RecordId quotationId);
 
 // The tick array of the theme grid: a row per row of the theme class array, in its order, with
 // columns tick (0), code and name.
 XArrayPtr makeThemeArray(const XArray& themes);
-// The theme codes linked to the stamp; none for an empty or blank id.
-QSet<qint64> stampThemeIds(const QString& stampId);
+// The theme codes linked to the stamp; none for kNoRecord.
+QSet<qint64> stampThemeIds(RecordId stampId);
 // Ticks exactly the rows whose code is linked.
 void tickThemes(XArray& themeArray, const QSet<qint64>& linked);
 
@@ -66,8 +66,8 @@ void tickThemes(XArray& themeArray, const QSet<qint64>& linked);
 // Status of a cancelled order: its lines are no trades.
 inline const QString kOrderCancelled = QString::fromLatin1(domain::kStatusCancelled);
 // The stamp's order lines with the fields of the trades columns, cancelled orders left out, by
-// order number descending; no rows for the empty id.
-std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, const QString& stampId);
+// order number descending; no rows for kNoRecord.
+std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, RecordId stampId);
 
 // --- Price history ---------------------------------------------------------------------------
 // The date a quotation set's free-text date spells, as a key that sorts as text: "2009-9",
@@ -79,8 +79,8 @@ QString quotationDateKey(const QString& dateText);
 bool quotationDateLess(const QString& a, const QString& b);
 
 // The stamp's prices in every set with the fields of the quotation columns, the newest date
-// first; no rows for the empty id.
-std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, const QString& stampId);
+// first; no rows for kNoRecord.
+std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId stampId);
 
 // The chart's points, oldest first, read from the rows queryQuotations gives.
 struct ChartPoints {

@@ -128,10 +128,9 @@ SearchResult buildSearchCondition(const SearchConditions& s, const XArray& class
 
     if (s.rangeClass != 0) {
         if (s.includeChildren) {
-            // A list the program makes from its own array: numbers only, checked once more.
-            const QString list = modClass::joinCodeList(
-                modClass::parseCodeList(modTreeView::getClassCodeList(classArray, qint32(s.rangeClass))));
-            c.text += QStringLiteral(" AND stamp_class_code IN (") + list + QLatin1Char(')');
+            const SqlText in = db::inList(modTreeView::getClassCodeList(classArray, qint32(s.rangeClass)));
+            c.text += QStringLiteral(" AND stamp_class_code ") + in.text;
+            c.params += in.params;
         } else {
             c.text += QStringLiteral(" AND stamp_class_code=?");
             c.params << s.rangeClass;
@@ -267,11 +266,10 @@ SqlText StampListQuery::QuerySqlWhereFix() const {
     using StampQuery::Mode;
     if (m_mode != Mode::Stamp && m_mode != Mode::QuotationBatchUpdate) return SqlText();
     // No current set: the stamp lists stay empty, quietly.
-    bool ok = false;
-    const qint64 id = gCurrQuotationId.trimmed().toLongLong(&ok);
+    const RecordId id = currentQuotation().id();
     const QString join =
         m_mode == Mode::QuotationBatchUpdate ? QStringLiteral("Q.stamp_id=S.stamp_id AND ") : QString();
-    if (!ok) return SqlText(join + QStringLiteral("1=0"));
+    if (id == kNoRecord) return SqlText(join + QStringLiteral("1=0"));
     return SqlText(join + (m_mode == Mode::QuotationBatchUpdate ? QStringLiteral("Q.quotation_id=?")
                                                                 : QStringLiteral("quotation_id=?")),
                    {id});

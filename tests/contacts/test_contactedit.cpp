@@ -27,7 +27,7 @@ contactEdit::SaveResult saveAsThePane(contactEdit::ContactInput in) {
 }
 
 // The delete as the contact pane makes it.
-bool deleteAsThePane(const QString& id) {
+bool deleteAsThePane(RecordId id) {
     if (!confirmItemDelete(contactEdit::deleteRefusal(id))) return false;
     contactEdit::deleteContact(id);
     return true;
@@ -69,7 +69,7 @@ TEST_F(ContactEdit, ANewContactIsStoredTrimmedAsTextWithItsAuditColumns) {
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
     ASSERT_TRUE(r.saved);
     EXPECT_TRUE(r.written);
-    EXPECT_EQ(r.contactId, QStringLiteral("100006"));
+    EXPECT_EQ(r.contactId, 100006);
     EXPECT_EQ(column(100006, "contact_name").toString(), QStringLiteral("钱七"));
     EXPECT_EQ(column(100006, "birthday").toString(), QStringLiteral("1980-05"));
     EXPECT_EQ(column(100006, "contact_class_code").toLongLong(), 2);
@@ -93,7 +93,7 @@ TEST_F(ContactEdit, ANewContactIsStoredTrimmedAsTextWithItsAuditColumns) {
         in = newInput(QStringLiteral("码%1%2").arg(QLatin1String(k.sex), QLatin1String(k.post)));
         in.sex = QString::fromLatin1(k.sex);
         in.postAddressIndex = QString::fromLatin1(k.post);
-        const qint64 id = contactEdit::saveContact(in).contactId.toLongLong();
+        const qint64 id = contactEdit::saveContact(in).contactId;
         EXPECT_EQ(column(id, "sex").toString(), QString::fromLatin1(k.storedSex)) << k.sex;
         EXPECT_EQ(column(id, "typeof(sex)").toString(), QStringLiteral("text"));
         EXPECT_EQ(column(id, "post_address_index").toString(), QString::fromLatin1(k.storedPost)) << k.post;
@@ -107,7 +107,7 @@ TEST_F(ContactEdit, ChecksRefuseInTheirOrderAndBindTheName) {
     const clsLangChs& lang = gLang();
     struct Case {
         const char* what;
-        qint16 mode;
+        ActionMode mode;
         const char* id;
         const char* className;
         const char* name;
@@ -139,7 +139,7 @@ TEST_F(ContactEdit, ChecksRefuseInTheirOrderAndBindTheName) {
         boxes.answers = {c.answer};
         contactEdit::ContactInput in = newInput(QString::fromUtf8(c.name));
         in.actionMode = c.mode;
-        in.contactId = QString::fromLatin1(c.id);
+        in.contactId = toRecordIdOrNone(QString::fromLatin1(c.id));
         in.className = QString::fromUtf8(c.className);
         in.nameLoaded = QString::fromUtf8(c.nameLoaded);
         in.fieldsChanged = true;
@@ -158,7 +158,7 @@ TEST_F(ContactEdit, ChecksRefuseInTheirOrderAndBindTheName) {
             EXPECT_EQ(contacts(), before);
             EXPECT_EQ(column(100002, "last_updated_date_time").toString(), updatedBefore);
         } else if (c.mode == contactEdit::kModeNew) {
-            EXPECT_EQ(column(r.contactId.toLongLong(), "contact_name").toString(),
+            EXPECT_EQ(column(r.contactId, "contact_name").toString(),
                       QString::fromUtf8(c.name).trimmed());
         }
     }
@@ -169,7 +169,7 @@ TEST_F(ContactEdit, ChecksRefuseInTheirOrderAndBindTheName) {
 TEST_F(ContactEdit, AChangeWritesOnlyWhenSomethingChanged) {
     contactEdit::ContactInput in = newInput(QStringLiteral("王五"));
     in.actionMode = contactEdit::kModeModify;
-    in.contactId = QStringLiteral("100004");
+    in.contactId = 100004;
     in.nameLoaded = QStringLiteral("王五");
     // Nothing changed: saved, nothing written.
     contactEdit::SaveResult r = contactEdit::saveContact(in);
@@ -192,7 +192,7 @@ TEST_F(ContactEdit, AChangeWritesOnlyWhenSomethingChanged) {
     EXPECT_EQ(column(100004, "pic_ext").toString(), QString());
     // A contact deleted meanwhile is reported and nothing is written.
     in.fieldsChanged = true;
-    in.contactId = QStringLiteral("100099");
+    in.contactId = 100099;
     boxes.shown.clear();
     r = contactEdit::saveContact(in);
     EXPECT_FALSE(r.saved);
@@ -214,7 +214,7 @@ TEST_F(ContactEdit, AFailedSaveLeavesTheFileUnchanged) {
     EXPECT_FALSE(gConn().inTransaction());
 
     in.actionMode = contactEdit::kModeModify;
-    in.contactId = QStringLiteral("100004");
+    in.contactId = 100004;
     in.fieldsChanged = true;
     EXPECT_ANY_THROW(contactEdit::saveContact(in));
     EXPECT_EQ(column(100004, "contact_name").toString(), QStringLiteral("王五"));
@@ -262,7 +262,7 @@ TEST_F(ContactEdit, DeleteRefusalsAndTheDelete) {
         gAppInfo().UserId = QString::fromLatin1(c.user);
         boxes.shown.clear();
         boxes.answers = {c.answer};
-        const QString id = QString::fromLatin1(c.id);
+        const RecordId id = toRecordId(QString::fromLatin1(c.id));
         EXPECT_EQ(deleteAsThePane(id), c.deleted);
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.lastText(), c.message);
@@ -277,13 +277,12 @@ TEST_F(ContactEdit, DeleteRefusalsAndTheDelete) {
 // A check that cannot answer says "in use" and "exists", so nothing is deleted or saved silently.
 TEST_F(ContactEdit, AFailingCheckAnswersInUse) {
     LogCapture log;
-    EXPECT_TRUE(modContact::checkContactHasOrder(QStringLiteral("abc")));
-    EXPECT_TRUE(modContact::checkContactHasOrder(QString()));
-    EXPECT_FALSE(modContact::checkContactHasOrder(QStringLiteral("100005")));
+    EXPECT_TRUE(modContact::checkContactHasOrder(kNoRecord));
+    EXPECT_FALSE(modContact::checkContactHasOrder(100005));
     EXPECT_TRUE(modContact::checkContactNameExist(QStringLiteral("O'Brien")));
     EXPECT_FALSE(modContact::checkContactNameExist(QStringLiteral("O'Brien ")));
     gConn().close();
-    EXPECT_TRUE(modContact::checkContactHasOrder(QStringLiteral("100005")));
+    EXPECT_TRUE(modContact::checkContactHasOrder(100005));
     EXPECT_TRUE(modContact::checkContactNameExist(QStringLiteral("钱七")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modContact.checkContactHasOrder()")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modContact.checkContactNameExist()")));

@@ -62,8 +62,8 @@ TEST_F(ContactDialog, ANewContactStartsInTheNavigatorsClassAndIsStoredTrimmed) {
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->mixItem->IDCurr, QStringLiteral("100006"));
-    const auto c = contactItem::loadContact(QStringLiteral("100006"));
+    EXPECT_EQ(dialog->mixItem->IDCurr, 100006);
+    const auto c = contactItem::loadContact(100006);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->contactName, QStringLiteral("钱七"));
     EXPECT_EQ(c->tel, QStringLiteral("021-5555"));
@@ -73,7 +73,7 @@ TEST_F(ContactDialog, ANewContactStartsInTheNavigatorsClassAndIsStoredTrimmed) {
                     {gAppInfo().UserId}),
               1);
     // The host's list stands on the new contact.
-    EXPECT_EQ(host->mixItem->IDCurr, QStringLiteral("100006"));
+    EXPECT_EQ(host->mixItem->IDCurr, 100006);
     EXPECT_EQ(currentHostContact(), QStringLiteral("100006"));
     EXPECT_EQ(host->mixList->RecordCount(), 3);
 }
@@ -106,7 +106,7 @@ TEST_F(ContactDialog, AChangeCountsTheBoxesTheSexAndTheClass) {
     type("txtHobby", QStringLiteral("邮戳"));
     click("miItemSave");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    const auto c = contactItem::loadContact(QStringLiteral("100002"));
+    const auto c = contactItem::loadContact(100002);
     EXPECT_EQ(c->hobby, QStringLiteral("邮戳"));
     EXPECT_EQ(c->postAddressIndex, QStringLiteral("0"));
     EXPECT_EQ(c->contactName, QStringLiteral("O'Brien"));
@@ -131,10 +131,10 @@ TEST_F(ContactDialog, ACopyWithAPictureAsksTheDuplicateQuestionAndStoresTheSameB
     boxes.answer(Msg::Answer::Yes);
     click("miItemSave");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    const qint64 id = dialog->mixItem->IDCurr.toLongLong();
+    const qint64 id = dialog->mixItem->IDCurr;
     EXPECT_EQ(id, 100006);
-    const auto source = contactItem::loadContact(QStringLiteral("100001"));
-    const auto copy = contactItem::loadContact(QString::number(id));
+    const auto source = contactItem::loadContact(100001);
+    const auto copy = contactItem::loadContact(id);
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(copy->pic, source->pic);
     EXPECT_FALSE(copy->pic.isEmpty());
@@ -162,7 +162,7 @@ TEST_F(ContactDialog, AFailedSaveKeepsTheDialogOpenWithTheInput) {
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->mixItem->ContactName(), QStringLiteral("钱七"));
     EXPECT_EQ(dialog->mixItem->boxText(QStringLiteral("mobile")), QStringLiteral("13800000000"));
-    EXPECT_EQ(dialog->mixItem->ActionMode, 0);
+    EXPECT_EQ(dialog->mixItem->ActionMode, ActionMode::New);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact")), before);
 
     // Mended, the same input saves.
@@ -178,7 +178,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     open(frmContactItem::kModeModify);
     type("txtHobby", QStringLiteral("首日封"));
     expectCloseAsksThenNoCloses();
-    EXPECT_EQ(contactItem::loadContact(QStringLiteral("100002"))->hobby, QString());
+    EXPECT_EQ(contactItem::loadContact(100002)->hobby, QString());
 
     // Yes with a name of blanks: the warning, and the dialog stays.
     open(frmContactItem::kModeModify);
@@ -189,7 +189,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(boxes.shown.size(), 2);
     EXPECT_EQ(boxes.lastText(), gLang().ERR_NAME_BLANK);
-    EXPECT_EQ(contactItem::loadContact(QStringLiteral("100002"))->contactName, QStringLiteral("O'Brien"));
+    EXPECT_EQ(contactItem::loadContact(100002)->contactName, QStringLiteral("O'Brien"));
 
     // Yes saves and closes.
     type("txtContactName", QStringLiteral("O'Brien"));
@@ -198,7 +198,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(contactItem::loadContact(QStringLiteral("100002"))->hobby, QStringLiteral("首日封"));
+    EXPECT_EQ(contactItem::loadContact(100002)->hobby, QStringLiteral("首日封"));
 
     // The cancel tool: no question, nothing saved.
     open(frmContactItem::kModeModify);
@@ -207,7 +207,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     click("miItemCancel");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(boxes.shown.size(), shown);
-    EXPECT_EQ(contactItem::loadContact(QStringLiteral("100002"))->hobby, QStringLiteral("首日封"));
+    EXPECT_EQ(contactItem::loadContact(100002)->hobby, QStringLiteral("首日封"));
 }
 
 TEST_F(ContactDialog, SaveAndNewKeepsTheDataOnlyWhenTicked) {
@@ -219,7 +219,7 @@ TEST_F(ContactDialog, SaveAndNewKeepsTheDataOnlyWhenTicked) {
     click("miItemSaveNew");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->actionMode(), frmContactItem::kModeNew);
-    EXPECT_EQ(dialog->mixItem->ActionMode, 0);
+    EXPECT_EQ(dialog->mixItem->ActionMode, ActionMode::New);
     EXPECT_EQ(dialog->mixItem->ContactName(), QStringLiteral("孙八"));
     // The same values again: the duplicate question, Yes saves a second contact.
     boxes.answer(Msg::Answer::Yes);
@@ -262,12 +262,12 @@ TEST_F(ContactDialog, APictureImportedIsStoredAndRemovedAgain) {
     EXPECT_EQ(dialog->mixItem->CurrTab(), 3);
     click("miItemSave");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    auto c = contactItem::loadContact(QStringLiteral("100002"));
+    auto c = contactItem::loadContact(100002);
     EXPECT_EQ(c->pic, bytes);
     EXPECT_EQ(c->picExt, QStringLiteral("bmp"));
 
     expectNonPictureRefusedThenDeleteSaved(pics, bytes);
-    c = contactItem::loadContact(QStringLiteral("100002"));
+    c = contactItem::loadContact(100002);
     EXPECT_FALSE(c->hasPicture());
     EXPECT_FALSE(gConn().scalar(QStringLiteral("SELECT pic FROM tContact WHERE contact_id=100002")).isValid());
 }
@@ -320,7 +320,7 @@ TEST_F(ContactDialog, TheContactWindowsItemToolsNewCopyModifyAndDelete) {
     EXPECT_EQ(host->mixList->RecordCount(), 2);
     EXPECT_EQ(host->mixList->tdgList->currentRow(), 0);
     EXPECT_EQ(host->mixItem->IDCurr,
-              host->mixList->tdgList->cellValue(0, QStringLiteral("contact_id")).toString());
+              host->mixList->tdgList->cellValue(0, QStringLiteral("contact_id")).toLongLong());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100006")), 0);
 
     // Refused deletes change nothing: a contact with orders, a shipped contact for an ordinary user.
@@ -337,7 +337,7 @@ TEST_F(ContactDialog, TheContactWindowsItemToolsNewCopyModifyAndDelete) {
         host->abMain_ToolClick(QStringLiteral("miItemDelete"));
         ASSERT_EQ(boxes.shown.size(), 1) << r.id;
         EXPECT_EQ(boxes.lastText(), r.message);
-        EXPECT_EQ(host->mixItem->IDCurr, QString::number(r.id));
+        EXPECT_EQ(host->mixItem->IDCurr, r.id);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=?"), {r.id}), 1);
     }
 }

@@ -90,7 +90,7 @@ TEST_F(ContactPicker, APickSearchedWithTheTypedTextHandsBackTheContact) {
 
     // The search looks at more than the lookup (here contact 100002's id and 100005's remark):
     // the first row is current and a double click picks it.
-    QString current;
+    RecordId current = kNoRecord;
     drive([&](frmContactSelect* p) {
         listed = p->mixList->RecordCount();
         current = p->mixItem->IDCurr;
@@ -100,7 +100,7 @@ TEST_F(ContactPicker, APickSearchedWithTheTypedTextHandsBackTheContact) {
     const std::optional<ContactPick> first = pickContact(nullptr, QStringLiteral("100002"));
     EXPECT_EQ(listed, 2);
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(QString::number(first->contactId), current);
+    EXPECT_EQ(first->contactId, current);
 }
 
 TEST_F(ContactPicker, NothingFoundOrNothingPickedHandsBackNothing) {

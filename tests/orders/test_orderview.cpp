@@ -33,7 +33,7 @@ TEST_F(OrderViewTest, LoadsTheHeaderAndTheLinesInIdOrder) {
     const auto h = orderView::loadOrder(kPurchase);
     ASSERT_TRUE(h.has_value());
     EXPECT_EQ(h->orderClassCode, QStringLiteral("1010"));
-    EXPECT_EQ(h->contactId, QStringLiteral("100001"));
+    EXPECT_EQ(h->contactId, 100001);
     EXPECT_EQ(h->contactName, QStringLiteral("张三"));
     EXPECT_EQ(h->orderDate, QStringLiteral("2024-01-05"));
     EXPECT_DOUBLE_EQ(h->priceTotal, 120.5);
@@ -52,7 +52,7 @@ TEST_F(OrderViewTest, ThePaneShowsAnOrderAPlaceholderAndClearsForAGoneOrder) {
     EXPECT_EQ(pane.IDCurr, kPurchase);
     EXPECT_EQ(pane.orderNo(), kPurchase);
     EXPECT_EQ(pane.OrderDate(), QStringLiteral("2024-01-05"));
-    EXPECT_EQ(pane.contactId(), QStringLiteral("100001"));
+    EXPECT_EQ(pane.contactId(), 100001);
     EXPECT_EQ(pane.ContactName(), QStringLiteral("张三"));
     EXPECT_EQ(pane.txtPriceTotal->text(), QStringLiteral("120.50"));
     EXPECT_EQ(pane.txtPriceAct->text(), QStringLiteral("118.00"));
@@ -68,7 +68,7 @@ TEST_F(OrderViewTest, ThePaneShowsAnOrderAPlaceholderAndClearsForAGoneOrder) {
     // A placeholder: no contact, amounts 0, no lines, and no error.
     pane.setItem(kPlaceholder);
     EXPECT_EQ(pane.IDCurr, kPlaceholder);
-    EXPECT_EQ(pane.contactId(), QString());
+    EXPECT_EQ(pane.contactId(), kNoRecord);
     EXPECT_EQ(pane.ContactName(), QString());
     EXPECT_EQ(pane.txtPriceTotal->text(), QStringLiteral("0.00"));
     EXPECT_EQ(pane.PriceAct(), 0.0);

@@ -70,9 +70,9 @@ TEST_F(MainWindowTest, LoadsWithTitleStatusBandAndAdminToolForTheAdministratorOn
     EXPECT_TRUE(main->windowTitle().startsWith(Msg::appTitle())) << main->windowTitle().toStdString();
     EXPECT_TRUE(main->isChildOpen(QStringLiteral("frmStamp")));
     EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbUserId")), QStringLiteral("当前用户: Quorvel"));
-    ASSERT_FALSE(gCurrQuotationDate.isEmpty());
+    ASSERT_FALSE(currentQuotation().date().isEmpty());
     EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")),
-              QStringLiteral("当前行情: ") + gCurrQuotationDate);
+              QStringLiteral("当前行情: ") + currentQuotation().date());
     EXPECT_FALSE(main->abMain->toolVisible(QStringLiteral("miAdmin")));
     delete main;
 

@@ -59,12 +59,11 @@ protected:
         modXArrayDB::loadColumnSettings();
         modClass::loadClassArrays();
         ASSERT_TRUE(modQuotation::getCurrQuotation());
-        ASSERT_EQ(gCurrQuotationId, QStringLiteral("4"));
+        ASSERT_EQ(currentQuotation().id(), 4);
     }
     void TearDown() override {
         modCommonDB::ConnectionClose(modCommonDB::gConn());
-        gCurrQuotationId.clear();
-        gCurrQuotationDate.clear();
+        currentQuotation().clear();
     }
 
     QTemporaryDir dir;

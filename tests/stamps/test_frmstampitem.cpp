@@ -76,11 +76,11 @@ TEST_F(StampDialog, ANewStampStartsInTheNavigatorsClassAndTheListStandsOnItAfter
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
-    const QString id = dialog->mixItem->IDCurr;
-    EXPECT_EQ(id, QStringLiteral("100007"));
+    const RecordId id = dialog->mixItem->IDCurr;
+    EXPECT_EQ(id, 100007);
     EXPECT_EQ(host->mixItem->IDCurr, id);
     EXPECT_EQ(host->mixList->RecordCount(), 3);
-    EXPECT_EQ(currentHostStamp(), id);
+    EXPECT_EQ(currentHostStamp(), recordIdText(id));
     EXPECT_EQ(host->mixItem->StampName(), QStringLiteral("新明信片"));
     EXPECT_DOUBLE_EQ(host->mixItem->PriceMarketNew(), 6.5);
 }
@@ -101,7 +101,7 @@ TEST_F(StampDialog, AFailedSaveKeepsTheDialogOpenWithTheInput) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->mixItem->StampCode(), QStringLiteral("P9"));
-    EXPECT_EQ(dialog->mixItem->ActionMode, 0);
+    EXPECT_EQ(dialog->mixItem->ActionMode, ActionMode::New);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp")), stamps);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id>100006")), 0);
 
@@ -213,7 +213,7 @@ TEST_F(StampDialog, APictureImportedIsStoredAndShownAgainFromTheDataFile) {
     EXPECT_EQ(dialog->mixItem->CurrTab(), 1);
     click("miItemSave");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    const auto s = stampItem::loadStamp(QStringLiteral("100004"), gCurrQuotationId);
+    const auto s = stampItem::loadStamp(100004, currentQuotation().id());
     EXPECT_EQ(s->pic, bytes);
     EXPECT_EQ(s->picExt, QStringLiteral("gif"));
     EXPECT_TRUE(host->mixItem->HasPicture());
@@ -308,7 +308,7 @@ TEST_F(StampDialog, TheStampWindowsItemToolsNewCopyModifyAndDelete) {
     EXPECT_EQ(boxes.lastText(), gLang().Q_ITEM_DELETE_CONFIRM);
     EXPECT_EQ(host->mixList->RecordCount(), 2);
     EXPECT_EQ(host->mixList->tdgList->currentRow(), 0);
-    EXPECT_EQ(host->mixItem->IDCurr, host->mixList->tdgList->cellValue(0, QStringLiteral("stamp_id")).toString());
+    EXPECT_EQ(host->mixItem->IDCurr, host->mixList->tdgList->cellValue(0, QStringLiteral("stamp_id")).toLongLong());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100007")), 0);
 
     // A refused delete changes nothing.
@@ -318,7 +318,7 @@ TEST_F(StampDialog, TheStampWindowsItemToolsNewCopyModifyAndDelete) {
     host->abMain_ToolClick(QStringLiteral("miItemDelete"));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.lastText(), gLang().ERR_CANT_DELETE_SYSINFO);
-    EXPECT_EQ(host->mixItem->IDCurr, QStringLiteral("5003"));
+    EXPECT_EQ(host->mixItem->IDCurr, 5003);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=5003")), 1);
 }
 

@@ -38,7 +38,7 @@ protected:
         ListGrid* grid = p.mixList->tdgList;
         for (int r = 0; r < grid->rowCount(); ++r)
             if (grid->cellValue(r, QStringLiteral("stamp_id")).toLongLong() == stampId) grid->setCurrentRow(r);
-        ASSERT_EQ(p.mixItem->IDCurr, QString::number(stampId));
+        ASSERT_EQ(p.mixItem->IDCurr, stampId);
     }
     ScriptedMessages boxes;
 };
@@ -67,7 +67,7 @@ TEST_F(StampPicker, APickHandsBackTheCurrentStamp) {
     EXPECT_FALSE(p.isVisible());
     EXPECT_EQ(p.result(), QDialog::Accepted);
     ASSERT_TRUE(p.picked().has_value());
-    EXPECT_EQ(p.picked()->stampId, QStringLiteral("100003"));
+    EXPECT_EQ(p.picked()->stampId, 100003);
     EXPECT_EQ(p.picked()->stampCode, QStringLiteral("E_1"));
     EXPECT_EQ(p.picked()->stampName, QStringLiteral("O'Brien"));
     EXPECT_EQ(p.picked()->unitName, modClass::getClassName(*gxUnitClass, QStringLiteral("1")));
@@ -109,7 +109,7 @@ TEST_F(StampPicker, AfterADeleteTheListStandsOnItsFirstRowAndThePickTakesIt) {
     EXPECT_EQ(p.mixList->tdgList->currentRow(), 0);
     p.abMain_ToolClick(QStringLiteral("miItemSelect"));
     ASSERT_TRUE(p.picked().has_value());
-    EXPECT_EQ(p.picked()->stampId, QStringLiteral("100004"));
+    EXPECT_EQ(p.picked()->stampId, 100004);
 }
 
 TEST_F(StampPicker, ClosingWithoutAPickGivesNothingAndKeepsTheNavigatorWidth) {
@@ -138,7 +138,7 @@ TEST_F(StampPicker, PickStampRunsModalAndAnswersThePick) {
     });
     const std::optional<StampPick> pick = frmStampSelect::pickStamp(nullptr);
     ASSERT_TRUE(pick.has_value());
-    EXPECT_EQ(pick->stampId, QStringLiteral("100001"));
+    EXPECT_EQ(pick->stampId, 100001);
     EXPECT_EQ(pick->stampName, QStringLiteral("明信片甲"));
 
     QTimer::singleShot(0, [] {

@@ -35,7 +35,7 @@ stampEdit::SaveResult saveAsThePane(stampEdit::StampInput in) {
 }
 
 // The delete as the stamp pane makes it.
-bool deleteAsThePane(const QString& id) {
+bool deleteAsThePane(RecordId id) {
     if (!confirmItemDelete(stampEdit::deleteRefusal(id))) return false;
     stampEdit::deleteStamp(id);
     return true;
@@ -76,7 +76,7 @@ protected:
     stampEdit::StampInput modify() {
         stampEdit::StampInput in = valid();
         in.actionMode = stampEdit::kModeModify;
-        in.stampId = QStringLiteral("100004");
+        in.stampId = 100004;
         in.className = modClass::getClassName(*gxStampClass, QStringLiteral("18"));
         in.fields.classCode = QStringLiteral("18");
         in.fields.stampCode = in.stampCodeLoaded = QStringLiteral("E21");
@@ -99,7 +99,7 @@ protected:
                 count(QStringLiteral("SELECT count(*) FROM tStampTheme"))};
     }
     qint64 changesSoFar() { return count(QStringLiteral("SELECT total_changes()")); }
-    QSet<qint64> links(const QString& id) { return stampItem::stampThemeIds(id); }
+    QSet<qint64> links(RecordId id) { return stampItem::stampThemeIds(id); }
 
     ScriptedMessages boxes;
     XArrayPtr themes, loaded;
@@ -172,7 +172,7 @@ TEST_F(StampEdit, ChecksRefuseInTheirOrderAndWriteNothing) {
 }
 
 TEST_F(StampEdit, WithoutACurrentSetANewStampIsRefusedBeforeAnything) {
-    gCurrQuotationId.clear();
+    currentQuotation().clear();
     const QList<qint64> before = footprint();
     stampEdit::StampInput in = valid();
     in.className.clear(); // even a fault of the input is not asked about first
@@ -217,7 +217,7 @@ TEST_F(StampEdit, ANewStampGetsItsRowOnePriceRowAndItsThemes) {
     const stampEdit::SaveResult r = stampEdit::saveStamp(in);
     ASSERT_TRUE(r.saved);
     EXPECT_TRUE(r.written);
-    EXPECT_EQ(r.stampId, QStringLiteral("100007"));
+    EXPECT_EQ(r.stampId, 100007);
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     db::Recordset rs = gConn().query(QStringLiteral("SELECT * FROM tStamp WHERE stamp_id=100007"));
@@ -232,11 +232,11 @@ TEST_F(StampEdit, ANewStampGetsItsRowOnePriceRowAndItsThemes) {
     EXPECT_FALSE(rs.field(QStringLiteral("created_date_time")).toString().isEmpty());
     EXPECT_FALSE(rs.field(QStringLiteral("pic")).isValid());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=100007")), 1);
-    const auto s = stampItem::loadStamp(QStringLiteral("100007"), gCurrQuotationId);
+    const auto s = stampItem::loadStamp(100007, currentQuotation().id());
     ASSERT_TRUE(s.has_value());
     EXPECT_DOUBLE_EQ(s->priceMarketNew, 12.5);
     EXPECT_DOUBLE_EQ(s->priceMarketCancel, 1234.0);
-    EXPECT_EQ(links(QStringLiteral("100007")), (QSet<qint64>{1, 9}));
+    EXPECT_EQ(links(100007), (QSet<qint64>{1, 9}));
 }
 
 TEST_F(StampEdit, ACopyStoresTheSourcesPictureThemesNoteAndFlag) {
@@ -249,16 +249,16 @@ TEST_F(StampEdit, ACopyStoresTheSourcesPictureThemesNoteAndFlag) {
     boxes.answer(Msg::Answer::Yes); // its code exists
     const stampEdit::SaveResult r = saveAsThePane(in);
     ASSERT_TRUE(r.saved);
-    EXPECT_NE(r.stampId, QStringLiteral("100004"));
+    EXPECT_NE(r.stampId, 100004);
     EXPECT_EQ(boxes.lastText(), gLang().Q_STAMP_CODE_EXIST);
-    const auto s = stampItem::loadStamp(r.stampId, gCurrQuotationId);
+    const auto s = stampItem::loadStamp(r.stampId, currentQuotation().id());
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->pic, picture);
     EXPECT_EQ(s->picExt, QStringLiteral("png"));
     EXPECT_EQ(s->memo, QStringLiteral("备注"));
     EXPECT_EQ(s->hasScattered, 1);
     EXPECT_EQ(links(r.stampId), QSet<qint64>{9});
-    EXPECT_EQ(links(QStringLiteral("100004")), QSet<qint64>{9});
+    EXPECT_EQ(links(100004), QSet<qint64>{9});
 }
 
 TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
@@ -279,7 +279,7 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     EXPECT_TRUE(r.written);
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT last_updated_by FROM tStamp WHERE stamp_id=100004")),
               QVariant());
-    auto s = stampItem::loadStamp(QStringLiteral("100004"), gCurrQuotationId);
+    auto s = stampItem::loadStamp(100004, currentQuotation().id());
     EXPECT_DOUBLE_EQ(s->priceMarketNew, 8.0);
     EXPECT_DOUBLE_EQ(s->priceMarketCancel, 9.5);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=100004")), 1);
@@ -291,7 +291,7 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     fields.fields.classCode = QStringLiteral("19");
     r = stampEdit::saveStamp(fields);
     EXPECT_TRUE(r.written);
-    s = stampItem::loadStamp(QStringLiteral("100004"), gCurrQuotationId);
+    s = stampItem::loadStamp(100004, currentQuotation().id());
     EXPECT_EQ(s->stampName, QStringLiteral("信封丙"));
     EXPECT_EQ(s->classCode, QStringLiteral("19"));
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT last_updated_by FROM tStamp WHERE stamp_id=100004")).toString(),
@@ -299,7 +299,7 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
 
     // A stamp without a row in the current set gets one.
     stampEdit::StampInput noRow = modify();
-    noRow.stampId = QStringLiteral("100005");
+    noRow.stampId = 100005;
     noRow.pricesChanged = true;
     tick(*loaded, 9, false);
     tick(*themes, 9, false);
@@ -318,7 +318,7 @@ TEST_F(StampEdit, AVanishedStampIsReportedAndNothingWritten) {
     EXPECT_EQ(r.warning, QStringLiteral("记录不存在！"));
     EXPECT_EQ(footprint(), before);
     // Loaded after it was gone, the pane holds no id at all.
-    in.stampId.clear();
+    in.stampId = kNoRecord;
     r = stampEdit::saveStamp(in);
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.warning, QStringLiteral("记录不存在！"));
@@ -364,7 +364,7 @@ TEST_F(StampEdit, ThemeTicksBecomeExactlyTheLinksThatDiffer) {
     EXPECT_TRUE(r.saved);
     EXPECT_FALSE(r.written); // links alone do not make the lists read again
     EXPECT_EQ(changesSoFar() - before, 3);
-    EXPECT_EQ(links(QStringLiteral("100004")), (QSet<qint64>{3, 5}));
+    EXPECT_EQ(links(100004), (QSet<qint64>{3, 5}));
 
     // Unticking and ticking again writes nothing; a tick that reads -1 counts as ticked.
     tick(*loaded, 9, false);
@@ -411,7 +411,7 @@ TEST_F(StampEdit, ASaveIsOneTransaction) {
         EXPECT_FALSE(gConn().inTransaction());
         EXPECT_EQ(footprint(), before);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_name='改过'")), 0);
-        EXPECT_EQ(links(QStringLiteral("100004")), QSet<qint64>{9});
+        EXPECT_EQ(links(100004), QSet<qint64>{9});
         gConn().execute(QStringLiteral("DROP TRIGGER forcedFailure"));
     }
 }
@@ -460,7 +460,7 @@ TEST_F(StampEdit, APictureGoesIntoTheRecordByteForByteAndNoFileIsLeft) {
     in.picture = {true, true, read.bytes, read.ext};
     const stampEdit::SaveResult r = stampEdit::saveStamp(in);
     ASSERT_TRUE(r.saved);
-    const auto s = stampItem::loadStamp(r.stampId, gCurrQuotationId);
+    const auto s = stampItem::loadStamp(r.stampId, currentQuotation().id());
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->pic, jpeg);
     EXPECT_EQ(s->picExt, QStringLiteral("jpg"));
@@ -468,7 +468,7 @@ TEST_F(StampEdit, APictureGoesIntoTheRecordByteForByteAndNoFileIsLeft) {
     // Removed in a change: Null and an empty extension.
     stampEdit::StampInput removed = valid();
     removed.actionMode = stampEdit::kModeModify;
-    removed.stampId = removed.stampCodeLoaded = r.stampId;
+    removed.stampId = r.stampId;
     removed.fields.stampCode = QStringLiteral("N1");
     removed.stampCodeLoaded = QStringLiteral("N1");
     removed.picture = {false, true, {}, {}};
@@ -533,7 +533,7 @@ TEST_F(StampEdit, DeleteRefusalsAndTheDelete) {
         gAppInfo().UserId = QString::fromLatin1(c.user);
         boxes.shown.clear();
         boxes.answers = {c.answer};
-        const QString id = QString::fromLatin1(c.id);
+        const RecordId id = toRecordId(QString::fromLatin1(c.id));
         EXPECT_EQ(deleteAsThePane(id), c.deleted);
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.lastText(), c.message);

@@ -51,7 +51,7 @@ protected:
         modXArrayDB::loadColumnSettings();
         modClass::loadClassArrays();
         ASSERT_TRUE(modQuotation::getCurrQuotation());
-        ASSERT_EQ(gCurrQuotationId, QStringLiteral("4"));
+        ASSERT_EQ(currentQuotation().id(), 4);
         m_program = QDir::currentPath();
 
         auto exec = [](const QString& sql, const QVariantList& params = {}) { gConn().execute(sql, params); };
@@ -156,10 +156,10 @@ protected:
 TEST_F(StampPane, LoadingFillsEveryBox) {
     ScriptedMessages messages;
     QSignalSpy pictures(m_pane.get(), &StampItemTab::PictureChange);
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.lastText().toStdString();
 
-    EXPECT_EQ(m_pane->IDCurr, QStringLiteral("100001"));
+    EXPECT_EQ(m_pane->IDCurr, 100001);
     EXPECT_EQ(text("txtStampName"), QStringLiteral("庚申年(样张)"));
     EXPECT_EQ(tag("txtStampName"), QStringLiteral("庚申年(样张)"));
     EXPECT_EQ(text("txtStampCode"), QStringLiteral("T46-A"));
@@ -237,7 +237,7 @@ TEST_F(StampPane, IssueDatesShowInTheirDisplayForm) {
     for (const Case& c : cases) {
         gConn().execute(QStringLiteral("UPDATE tStamp SET publish_date=? WHERE stamp_id=100001"),
                         {QString::fromLatin1(c.stored)});
-        m_pane->setItem(QStringLiteral("100001"));
+        m_pane->setItem(100001);
         EXPECT_EQ(child<QLineEdit>("txtPublishDate")->displayText(), QString::fromLatin1(c.display))
             << c.stored;
         EXPECT_EQ(m_pane->PublishDate(), QString::fromLatin1(c.read)) << c.stored;
@@ -245,7 +245,7 @@ TEST_F(StampPane, IssueDatesShowInTheirDisplayForm) {
 }
 
 TEST_F(StampPane, ThemesOfTheStampAreTicked) {
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     EXPECT_EQ(ticked(), (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
     EXPECT_EQ(*m_pane->themeArrayOri(), *m_pane->themeArray());
     const int themes = gConn().scalar(QStringLiteral("SELECT count(*) FROM tTheme")).toInt();
@@ -264,12 +264,12 @@ TEST_F(StampPane, ThemesOfTheStampAreTicked) {
     // Read-only: the ticks cannot be changed.
     EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsUserCheckable);
 
-    m_pane->setItem(QStringLiteral("5002"));
+    m_pane->setItem(5002);
     EXPECT_EQ(ticked(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST_F(StampPane, TradesLeaveOutCancelledOrders) {
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     EXPECT_EQ(tabText(3), QStringLiteral("我的收藏(2)"));
     auto* grid = child<ListGrid>("tdgHistory");
     EXPECT_EQ(column(grid, "order_no"),
@@ -298,13 +298,13 @@ TEST_F(StampPane, TradesLeaveOutCancelledOrders) {
     EXPECT_EQ(openedNo, QStringLiteral("DIDA-20240101-0001"));
 
     // A stamp whose only line belongs to a cancelled order has no trades.
-    m_pane->setItem(QStringLiteral("5003"));
+    m_pane->setItem(5003);
     EXPECT_EQ(tabText(3), QStringLiteral("我的收藏(0)"));
     EXPECT_FALSE(child<QPushButton>("cmdOrderView")->isEnabled());
 }
 
 TEST_F(StampPane, PriceHistoryIsNewestFirstByTheDateItSpells) {
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     EXPECT_EQ(tabText(2), QStringLiteral("行情走势(6)"));
     auto* grid = child<ListGrid>("tdgQuotation");
     EXPECT_EQ(column(grid, "quotation_date"),
@@ -323,7 +323,7 @@ TEST_F(StampPane, PriceHistoryIsNewestFirstByTheDateItSpells) {
     // The chart type chosen holds for the next stamp.
     child<QComboBox>("cboChartType")->setCurrentIndex(1);
     EXPECT_EQ(chart->chartType(), PriceChart::kLine);
-    m_pane->setItem(QStringLiteral("5002"));
+    m_pane->setItem(5002);
     EXPECT_EQ(chart->chartType(), PriceChart::kLine);
     EXPECT_EQ(chart->seriesNames(), (QStringList{QStringLiteral("新票"), QStringLiteral("盖销票")}));
     EXPECT_EQ(tabText(2), QStringLiteral("行情走势(4)"));
@@ -332,7 +332,7 @@ TEST_F(StampPane, PriceHistoryIsNewestFirstByTheDateItSpells) {
 }
 
 TEST_F(StampPane, StatisticsOfTheHolding) {
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     EXPECT_EQ(statRow(0), (QStringList{QStringLiteral("期初库存"), QStringLiteral("2"), QStringLiteral("1"),
                                        QStringLiteral("3")}));
     EXPECT_EQ(statRow(1), (QStringList{QStringLiteral("收藏数量"), QStringLiteral("3"), QStringLiteral("4"),
@@ -345,7 +345,7 @@ TEST_F(StampPane, StatisticsOfTheHolding) {
     gConn().execute(
         QStringLiteral("UPDATE tStamp SET count_new=32767,count_cancel=32767,count_new_init=32767,"
                        "count_cancel_init=32767 WHERE stamp_id=100001"));
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(m_pane->CountSum(), 65534);
     EXPECT_EQ(m_pane->CountInitSum(), 65534);
@@ -357,9 +357,9 @@ TEST_F(StampPane, StatisticsOfTheHolding) {
 
 TEST_F(StampPane, AnEmptyListClearsThePane) {
     ScriptedMessages messages;
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     QSignalSpy pictures(m_pane.get(), &StampItemTab::PictureChange);
-    m_pane->setItem(QString());
+    m_pane->setItem(kNoRecord);
     expectCleared();
     EXPECT_EQ(pictures.last().at(0).toString(), QStringLiteral("edit_no"));
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -367,7 +367,7 @@ TEST_F(StampPane, AnEmptyListClearsThePane) {
 
 TEST_F(StampPane, AnIdWithoutARowClearsThePane) {
     ScriptedMessages messages;
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     // No such stamp; then a stamp without a price row in the current set.
     gConn().execute(
         QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_name,unit_code,type_code,"
@@ -375,9 +375,9 @@ TEST_F(StampPane, AnIdWithoutARowClearsThePane) {
     gConn().execute(QStringLiteral("INSERT INTO tStampTheme VALUES (100002,4)"));
     for (const char* id : {"99999", "100002"}) {
         SCOPED_TRACE(id);
-        m_pane->setItem(QStringLiteral("100001"));
-        m_pane->setItem(QString::fromLatin1(id));
-        EXPECT_EQ(m_pane->IDCurr, QString());
+        m_pane->setItem(100001);
+        m_pane->setItem(toRecordId(QString::fromLatin1(id)));
+        EXPECT_EQ(m_pane->IDCurr, kNoRecord);
         expectCleared();
     }
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -385,8 +385,8 @@ TEST_F(StampPane, AnIdWithoutARowClearsThePane) {
 
 TEST_F(StampPane, WithoutACurrentSetNothingIsLoaded) {
     ScriptedMessages messages;
-    gCurrQuotationId.clear();
-    m_pane->setItem(QStringLiteral("100001"));
+    currentQuotation().clear();
+    m_pane->setItem(100001);
     expectCleared();
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -409,7 +409,7 @@ TEST_F(StampPane, APictureThatCannotBeShownShowsTheCaption) {
         gConn().execute(QStringLiteral("UPDATE tStamp SET pic=?,pic_ext=? WHERE stamp_id=100001"),
                         {c.pic, QString::fromLatin1(c.ext)});
         QSignalSpy pictures(m_pane.get(), &StampItemTab::PictureChange);
-        m_pane->setItem(QStringLiteral("100001"));
+        m_pane->setItem(100001);
         EXPECT_TRUE(messages.shown.isEmpty()) << messages.lastText().toStdString();
         auto* small = child<TelvonPictureBox>("imgSmall");
         EXPECT_FALSE(small->hasPicture());
@@ -454,7 +454,7 @@ TEST_F(StampPane, ReadOnlyAndEditableLooks) {
     // A new stamp keeps the class set before clearing and starts with the first type, unit and
     // currency of their lists.
     editable.setClassCode(QStringLiteral("8"));
-    editable.setItem(QString());
+    editable.setItem(kNoRecord);
     EXPECT_EQ(editable.classCode(), QStringLiteral("8"));
     EXPECT_EQ(editable.ClassName(), QStringLiteral("T字头邮票"));
     EXPECT_EQ(editable.TypeCode(), QStringLiteral("1"));
@@ -464,7 +464,7 @@ TEST_F(StampPane, ReadOnlyAndEditableLooks) {
               QStringLiteral("单击右键处理图片"));
 
     // A loaded stamp keeps its picture bytes in the editable pane, for a copy or a save.
-    editable.setItem(QStringLiteral("100001"));
+    editable.setItem(100001);
     EXPECT_FALSE(editable.pictureData().isEmpty());
     EXPECT_TRUE(editable.HasPicture());
 
@@ -483,7 +483,7 @@ TEST_F(StampPane, ReadOnlyAndEditableLooks) {
 }
 
 TEST_F(StampPane, DoubleClicksSwitchBetweenThePictures) {
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
     emit child<TelvonPictureBox>("imgSmall")->DblClick();
     EXPECT_EQ(m_pane->CurrTab(), 1);
     emit child<TelvonPictureBox>("imgBig")->DblClick();
@@ -511,7 +511,7 @@ template <typename T> void onNextDialog(std::function<void(T*)> handle) {
 
 TEST_F(StampPane, LookupButtonsOpenTheClassDialogs) {
     ScriptedMessages messages;
-    m_pane->setItem(QStringLiteral("100001"));
+    m_pane->setItem(100001);
 
     // Read-only: the list opens for editing and no pick reaches the box.
     bool picking = true;
@@ -533,7 +533,7 @@ TEST_F(StampPane, LookupButtonsOpenTheClassDialogs) {
     // Editable: a pick writes the box's code and name.
     StampItemTab editable;
     editable.Init(false);
-    editable.setItem(QStringLiteral("100001"));
+    editable.setItem(100001);
     onNextDialog<frmBaseInfo>([&](frmBaseInfo* d) {
         picking = d->isSelect();
         for (int r = 0; r < d->tdgList->rowCount(); ++r)

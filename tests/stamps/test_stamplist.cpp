@@ -112,7 +112,7 @@ TEST_F(StampListTest, AClassListsItsStampsWithCountValueTotalsAndTools) {
     EXPECT_FALSE(stat.value(1, 0).isValid());
     // The grid stands on the first row and the item pane shows its stamp.
     EXPECT_TRUE(host->item->HasRecord);
-    EXPECT_EQ(host->item->IDCurr, QStringLiteral("100001"));
+    EXPECT_EQ(host->item->IDCurr, 100001);
     EXPECT_EQ(host->item->StampCode(), QStringLiteral("P1"));
     for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew",
                             "miItemNewCopy", "miItemModify", "miItemDelete"})
@@ -125,7 +125,7 @@ TEST_F(StampListTest, TheClassRootListsNothingAndOffersOnlyANewClass) {
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:0.00)"));
     EXPECT_FALSE(host->item->HasRecord);
-    EXPECT_TRUE(host->item->IDCurr.isEmpty());
+    EXPECT_EQ(host->item->IDCurr, kNoRecord);
     EXPECT_TRUE(tool("miClassNew"));
     for (const char* key : {"miClassModify", "miClassDelete", "miClassMove", "miItemNew", "miItemNewCopy",
                             "miItemModify", "miItemDelete", "miItemSelect"})
@@ -278,7 +278,7 @@ TEST_F(StampListTest, ASavedFieldNoLongerOrderedFallsBackToTheFirstOrderingColum
 }
 
 TEST_F(StampListTest, WithoutACurrentSetTheListIsEmptyAndNothingIsShown) {
-    gCurrQuotationId.clear();
+    currentQuotation().clear();
     click("A_all");
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:0.00)"));
@@ -336,23 +336,23 @@ TEST_F(StampListTest, HeldRowsAndImplausibleCellsAreColoured) {
 
 TEST_F(StampListTest, AfterASaveOrDeleteTheListStandsOnTheStampOrOnItsFirstRow) {
     click("G_17");
-    host->item->IDCurr = QStringLiteral("100002");
+    host->item->IDCurr = 100002;
     host->list->RefreshList(false, ActionMode::Saved);
     EXPECT_EQ(host->list->tdgList->currentRow(), 1);
-    EXPECT_EQ(host->item->IDCurr, QStringLiteral("100002"));
+    EXPECT_EQ(host->item->IDCurr, 100002);
     // A delete: the stamp is gone, the first row is current.
     modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=100002"));
     host->list->RefreshList(false, ActionMode::Deleted);
     EXPECT_EQ(listed(), (QList<qint64>{100001}));
     EXPECT_EQ(host->list->tdgList->currentRow(), 0);
-    EXPECT_EQ(host->item->IDCurr, QStringLiteral("100001"));
+    EXPECT_EQ(host->item->IDCurr, 100001);
     EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:1 收藏市值:20.00)"));
 }
 
 TEST_F(StampListTest, MovingToAnotherRowLoadsItsStamp) {
     click("G_18");
     host->list->tdgList->setCurrentRow(1);
-    EXPECT_EQ(host->item->IDCurr, QStringLiteral("100003"));
+    EXPECT_EQ(host->item->IDCurr, 100003);
     EXPECT_EQ(host->item->StampName(), QStringLiteral("O'Brien"));
 }
 
@@ -561,7 +561,7 @@ TEST_F(StampListTest, ASaveInAListStillReadingStandsOnTheSavedStampBeyondTheFirs
     click("G_18");
     ASSERT_TRUE(host->list->tdgList->isLoading()) << "the list should still be reading";
     // The last stamp in code order.
-    host->item->IDCurr = QStringLiteral("202999");
+    host->item->IDCurr = 202999;
     host->list->RefreshList(false, ActionMode::Saved);
     EXPECT_FALSE(host->list->tdgList->isLoading());
     const QList<qint64> ids = listed();
@@ -569,7 +569,7 @@ TEST_F(StampListTest, ASaveInAListStillReadingStandsOnTheSavedStampBeyondTheFirs
     const int row = host->list->tdgList->currentRow();
     ASSERT_GE(row, 0);
     EXPECT_EQ(ids.value(row), 202999);
-    EXPECT_EQ(host->item->IDCurr, QStringLiteral("202999"));
+    EXPECT_EQ(host->item->IDCurr, 202999);
 }
 
 TEST_F(StampListTest, HoldingsMovedElsewhereShowInTheirRowsWithoutListingAgain) {

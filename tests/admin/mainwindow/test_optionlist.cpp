@@ -62,9 +62,9 @@ protected:
         stampTest::Catalogue::TearDown();
     }
     frmStamp* stampWindow() const { return qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp"))); }
-    void open(frmOptionList& dlg, const char* group, const XArrayPtr& columns) {
+    void open(frmOptionList& dlg, int group, const XArrayPtr& columns) {
         dlg.setListRefresher([this](int g) { main->refreshListColumns(g); });
-        dlg.setGroupId(QString::fromLatin1(group), columns);
+        dlg.setGroupId(group, columns);
     }
     static bool tool(frmOptionList& dlg, const char* key) {
         return dlg.abMain->toolEnabled(QString::fromLatin1(key));
@@ -157,7 +157,7 @@ TEST_F(OptionListTest, FourthColumnMovedToTheFrontIsAppliedToTheFileTheArrayAndT
     const QStringList before = stored(0);
 
     frmOptionList dlg;
-    open(dlg, "0", gxListColsStamp);
+    open(dlg, 0, gxListColsStamp);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("自定义 - 邮品列表"));
     EXPECT_EQ(dlg.tdgList->rowCount(), gxListColsStamp->rowCount());
     EXPECT_FALSE(tool(dlg, "miApply"));
@@ -197,7 +197,7 @@ TEST_F(OptionListTest, FourthColumnMovedToTheFrontIsAppliedToTheFileTheArrayAndT
 
 TEST_F(OptionListTest, CaptionWithAnApostropheIsStoredAsTypedAndOkAppliesThePendingEdit) {
     frmOptionList dlg;
-    open(dlg, "10", gxListColsContact);
+    open(dlg, 10, gxListColsContact);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("自定义 - 联系人列表"));
     const QString field = gxListColsContact->value(1, kColDataField).toString();
     const QString caption = QStringLiteral("O'Brien's 名字'); DROP TABLE tUser; --");
@@ -228,7 +228,7 @@ TEST_F(OptionListTest, CancelAndTheCloseBoxWriteNothing) {
     const XArray arrayBefore = *gxListColsStamp;
     for (const bool closeBox : {false, true}) {
         frmOptionList dlg;
-        open(dlg, "0", gxListColsStamp);
+        open(dlg, 0, gxListColsStamp);
         dlg.tdgList->setCurrentRow(4);
         dlg.toolClick(QStringLiteral("miMoveLast"));
         type(dlg, 0, kColCaption, QStringLiteral("改了"));
@@ -253,7 +253,7 @@ TEST_F(OptionListTest, AFailingUpdateWritesNoRowAndIsShown) {
     gConn().execute(QStringLiteral("CREATE TEMP TRIGGER refuseColumn BEFORE UPDATE ON tColumnSettings "
                                    "WHEN NEW.col_data_field='stamp_name' BEGIN SELECT RAISE(ABORT,'refused'); END"));
     frmOptionList dlg;
-    open(dlg, "0", gxListColsStamp);
+    open(dlg, 0, gxListColsStamp);
     dlg.tdgList->setCurrentRow(3);
     dlg.toolClick(QStringLiteral("miMoveFirst"));
     ASSERT_EQ(dlg.edit()->changedRows().size(), 4);
@@ -278,7 +278,7 @@ TEST_F(OptionListTest, AFailingUpdateWritesNoRowAndIsShown) {
 
 TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
     frmOptionList dlg;
-    open(dlg, "0", gxListColsStamp);
+    open(dlg, 0, gxListColsStamp);
     QAbstractItemModel* model = dlg.tdgList->model();
     EXPECT_FALSE(model->flags(model->index(2, kColIdx)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model->setData(model->index(2, kColIdx), 0, Qt::EditRole));

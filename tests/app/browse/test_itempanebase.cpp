@@ -30,7 +30,7 @@ public:
         imgBig = new TelvonPictureBox(tabMain);
         tabMain->addTab(imgBig, QStringLiteral("two"));
     }
-    void setItem(const QString& id) override {
+    void setItem(RecordId id) override {
         loaded << id;
         IDCurr = id;
     }
@@ -40,18 +40,18 @@ public:
     QLineEdit* date = nullptr;
     QLineEdit* lookup = nullptr;
     QToolButton* side = nullptr;
-    QStringList loaded;
+    QList<RecordId> loaded;
     SaveOutcome outcome;
     int marks = 0;
     QString refusal;
-    QStringList deleted;
+    QList<RecordId> deleted;
 
 protected:
     QWidget* firstField() const override { return first; }
     SaveOutcome saveRecord() override { return outcome; }
     void markSaved() override { ++marks; }
-    QString deleteRefusal(const QString&) const override { return refusal; }
-    void deleteRecord(const QString& id) override { deleted << id; }
+    QString deleteRefusal(RecordId) const override { return refusal; }
+    void deleteRecord(RecordId id) override { deleted << id; }
     QString pictureCaption() const override { return QStringLiteral("caption"); }
     void applyReadOnlyLook() override {}
 };
@@ -64,33 +64,33 @@ TEST(ItemPaneBase, ASaveSetsTheIdAndTheModeAndTellsTheListOnlyWhatWasWritten) {
         ActionMode before;
         bool saved, written;
         bool result;
-        const char* idAfter;
+        RecordId idAfter;
         int marks;
         ActionMode after;
         int notices;
     };
     const Case cases[] = {
-        {"new, written", ActionMode::New, true, true, true, "7", 1, ActionMode::Idle, 1},
-        {"change, written", ActionMode::Modify, true, true, true, "7", 1, ActionMode::Idle, 1},
-        {"change, nothing to write", ActionMode::Modify, true, false, true, "7", 1, ActionMode::Idle, 0},
-        {"after a save, written again", ActionMode::Idle, true, true, true, "3", 0, ActionMode::Idle, 1},
-        {"refused", ActionMode::New, false, false, false, "3", 0, ActionMode::New, 0},
+        {"new, written", ActionMode::New, true, true, true, 7, 1, ActionMode::Idle, 1},
+        {"change, written", ActionMode::Modify, true, true, true, 7, 1, ActionMode::Idle, 1},
+        {"change, nothing to write", ActionMode::Modify, true, false, true, 7, 1, ActionMode::Idle, 0},
+        {"after a save, written again", ActionMode::Idle, true, true, true, 3, 0, ActionMode::Idle, 1},
+        {"refused", ActionMode::New, false, false, false, 3, 0, ActionMode::New, 0},
     };
     for (const Case& c : cases) {
         TestPane pane;
         pane.setEditable(true);
-        pane.IDCurr = QStringLiteral("3");
-        pane.ActionMode = qint16(c.before);
-        pane.outcome = {c.saved, c.written, QStringLiteral("7")};
+        pane.IDCurr = 3;
+        pane.ActionMode = c.before;
+        pane.outcome = {c.saved, c.written, 7};
         QSignalSpy notices(&pane, &ItemPaneBase::ItemChange);
         EXPECT_EQ(pane.ItemSave(), c.result) << c.name;
-        EXPECT_EQ(pane.IDCurr, QString::fromLatin1(c.idAfter)) << c.name;
+        EXPECT_EQ(pane.IDCurr, c.idAfter) << c.name;
         EXPECT_EQ(pane.marks, c.marks) << c.name;
-        EXPECT_EQ(pane.ActionMode, qint16(c.after)) << c.name;
+        EXPECT_EQ(pane.ActionMode, c.after) << c.name;
         ASSERT_EQ(notices.size(), c.notices) << c.name;
         if (c.notices) {
             EXPECT_EQ(notices[0][0].toBool(), false);
-            EXPECT_EQ(notices[0][1].toInt(), int(ActionMode::Saved));
+            EXPECT_EQ(notices[0][1].value<ActionMode>(), ActionMode::Saved);
         }
     }
 }
@@ -106,7 +106,7 @@ TEST(ItemPaneBase, ASaveRewritesTheDateAsLeavingTheBoxWouldInAnEditablePaneOnly)
         const QString typed = pane.date->text();
         dateBox::normalize(&twin);
         ASSERT_NE(twin.text(), typed);
-        pane.outcome = {true, false, QString()};
+        pane.outcome = {true, false, kNoRecord};
         pane.ItemSave();
         EXPECT_EQ(pane.date->text(), editable ? twin.text() : typed) << editable;
     }
@@ -115,23 +115,23 @@ TEST(ItemPaneBase, ASaveRewritesTheDateAsLeavingTheBoxWouldInAnEditablePaneOnly)
 TEST(ItemPaneBase, ADeleteShowsTheRefusalOrAsksFirst) {
     struct Case {
         const char* name;
-        const char* id;
+        RecordId id;
         const char* refusal;
         Msg::Answer answer;
         bool deleted;
         int boxes;
     };
     const Case cases[] = {
-        {"no record", "", "", Msg::Answer::Ok, false, 0},
-        {"refused", "5", "在用", Msg::Answer::Ok, false, 1},
-        {"declined", "5", "", Msg::Answer::Cancel, false, 1},
-        {"confirmed", "5", "", Msg::Answer::Ok, true, 1},
+        {"no record", kNoRecord, "", Msg::Answer::Ok, false, 0},
+        {"refused", 5, "在用", Msg::Answer::Ok, false, 1},
+        {"declined", 5, "", Msg::Answer::Cancel, false, 1},
+        {"confirmed", 5, "", Msg::Answer::Ok, true, 1},
     };
     for (const Case& c : cases) {
         ScriptedMessages boxes;
         boxes.answer(c.answer);
         TestPane pane;
-        pane.IDCurr = QString::fromUtf8(c.id);
+        pane.IDCurr = c.id;
         pane.refusal = QString::fromUtf8(c.refusal);
         QSignalSpy notices(&pane, &ItemPaneBase::ItemChange);
         pane.ItemDelete();
@@ -142,7 +142,7 @@ TEST(ItemPaneBase, ADeleteShowsTheRefusalOrAsksFirst) {
         }
         ASSERT_EQ(notices.size(), c.deleted ? 1 : 0) << c.name;
         if (c.deleted) {
-            EXPECT_EQ(notices[0][1].toInt(), int(ActionMode::Deleted));
+            EXPECT_EQ(notices[0][1].value<ActionMode>(), ActionMode::Deleted);
         }
     }
 }
@@ -151,12 +151,12 @@ TEST(ItemPaneBase, NewCopyAndChangeSetTheModeLoadAndStartOnTheFirstTab) {
     TestPane pane;
     pane.show();
     pane.setCurrTab(1);
-    pane.ItemModify(QStringLiteral("4"));
-    EXPECT_EQ(pane.ActionMode, qint16(ActionMode::Modify));
-    EXPECT_EQ(pane.loaded, QStringList{QStringLiteral("4")});
+    pane.ItemModify(4);
+    EXPECT_EQ(pane.ActionMode, ActionMode::Modify);
+    EXPECT_EQ(pane.loaded, QList<RecordId>{4});
 
-    pane.ItemNewCopy(QStringLiteral("4"));
-    EXPECT_EQ(pane.ActionMode, qint16(ActionMode::New));
+    pane.ItemNewCopy(4);
+    EXPECT_EQ(pane.ActionMode, ActionMode::New);
     EXPECT_EQ(pane.CurrTab(), 0);
 
     // Holding the data loads nothing; a fresh new record clears the pane.
@@ -165,8 +165,8 @@ TEST(ItemPaneBase, NewCopyAndChangeSetTheModeLoadAndStartOnTheFirstTab) {
     EXPECT_EQ(pane.loaded.size(), 2);
     EXPECT_EQ(pane.CurrTab(), 0);
     pane.ItemNew(false);
-    EXPECT_EQ(pane.loaded.last(), QString());
-    EXPECT_EQ(pane.ActionMode, qint16(ActionMode::New));
+    EXPECT_EQ(pane.loaded.last(), kNoRecord);
+    EXPECT_EQ(pane.ActionMode, ActionMode::New);
 
     pane.setCurrTab(1);
     pane.focusFirstField();

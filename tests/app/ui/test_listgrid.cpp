@@ -97,7 +97,7 @@ public:
         hasRecord = has;
         ++calls;
     }
-    void setItemIdCurr(const QString& id) override { idCurr = id; }
+    void clearItemIdCurr() override { idCurr.clear(); }
     bool hasRecord = false;
     QString idCurr = QStringLiteral("untouched");
     int calls = 0;

@@ -83,10 +83,10 @@ TEST_F(ModClass, LookupsAnswerForKnownAndUnknownCodes) {
 
 TEST_F(ModClass, CodeListIsDepthFirstAndFollowsEveryChild) {
     const QList<qint32> t = userSubtree();
-    const QString expected = QStringLiteral("%1,%2,%3,%4").arg(t[0]).arg(t[1]).arg(t[3]).arg(t[2]);
+    const QList<qint64> expected{t[0], t[1], t[3], t[2]};
     EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[0]), expected);
-    EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[2]), QString::number(t[2]));
-    EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, 16), QStringLiteral("16,17,18,19"));
+    EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[2]), QList<qint64>{t[2]});
+    EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, 16), (QList<qint64>{16, 17, 18, 19}));
     // A descendant whose has_children went wrong (0) is still descended into.
     conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=0 WHERE class_code=?"), {t[1]});
     modClass::loadClassArray(kStamp, *gxStampClass);
@@ -410,14 +410,6 @@ TEST_F(ModClass, AFailedDeleteIsLoggedAndRolledBack) {
     EXPECT_TRUE(log.text().contains(QStringLiteral("modClass.deleteClass()")));
     for (const ShownBox& b : boxes.shown)
         EXPECT_FALSE(b.sysError);
-}
-
-TEST_F(ModClass, CodeListsReachSqlOnlyAsNumbers) {
-    EXPECT_EQ(modClass::joinCodeList(modClass::parseCodeList(QStringLiteral("1,20,300"))),
-              QStringLiteral("1,20,300"));
-    EXPECT_THROW(modClass::parseCodeList(QString()), AppError);
-    EXPECT_THROW(modClass::parseCodeList(QStringLiteral("1,,2")), AppError);
-    EXPECT_THROW(modClass::parseCodeList(QStringLiteral("1) OR (1=1")), AppError);
 }
 
 TEST(CanDeleteInfo, ShippedCodesBelongToTheAdministrator) {

@@ -32,9 +32,9 @@ QString fieldOf(const contactItem::ContactRecord& c, const QString& column) {
 } // namespace
 
 TEST_F(ContactItemData, AFullRecordLoadsEveryFieldAndThePictureBytes) {
-    const auto c = contactItem::loadContact(QStringLiteral("100001"));
+    const auto c = contactItem::loadContact(100001);
     ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(c->contactId, QStringLiteral("100001"));
+    EXPECT_EQ(c->contactId, 100001);
     EXPECT_EQ(c->classCode, QStringLiteral("2"));
     EXPECT_EQ(c->className, QStringLiteral("本地邮友"));
     for (const auto& [column, value] : fullRecord())
@@ -53,7 +53,7 @@ TEST_F(ContactItemData, ABadSexLoadsAsNotChosenAndTheRestStillLoads) {
     const Case cases[] = {{"0", 0}, {"1", 1}, {"7", -1}, {"", -1}, {"男", -1}, {"-1", -1}, {QVariant(), -1}};
     for (const Case& k : cases) {
         modCommonDB::gConn().execute(QStringLiteral("UPDATE tContact SET sex=? WHERE contact_id=100003"), {k.stored});
-        const auto c = contactItem::loadContact(QStringLiteral("100003"));
+        const auto c = contactItem::loadContact(100003);
         ASSERT_TRUE(c.has_value());
         EXPECT_EQ(c->sexIndex, k.index) << k.stored.toString().toStdString();
         EXPECT_EQ(c->contactName, QStringLiteral("李_四"));
@@ -62,19 +62,19 @@ TEST_F(ContactItemData, ABadSexLoadsAsNotChosenAndTheRestStillLoads) {
 }
 
 TEST_F(ContactItemData, ANullPostalAddressReadsAsTheBusinessAddress) {
-    EXPECT_EQ(contactItem::loadContact(QStringLiteral("100004"))->postAddressIndex, QStringLiteral("1"));
-    EXPECT_EQ(contactItem::loadContact(QStringLiteral("100002"))->postAddressIndex, QStringLiteral("1"));
-    EXPECT_FALSE(contactItem::loadContact(QStringLiteral("100002"))->hasPicture());
+    EXPECT_EQ(contactItem::loadContact(100004)->postAddressIndex, QStringLiteral("1"));
+    EXPECT_EQ(contactItem::loadContact(100002)->postAddressIndex, QStringLiteral("1"));
+    EXPECT_FALSE(contactItem::loadContact(100002)->hasPicture());
 }
 
 TEST_F(ContactItemData, AnIdWithNoRowIsNoContactAndAnIdThatIsNoNumberIsRefused) {
-    EXPECT_FALSE(contactItem::loadContact(QStringLiteral("999999")).has_value());
-    EXPECT_FALSE(contactItem::loadContact(QString()).has_value());
-    EXPECT_THROW(contactItem::loadContact(QStringLiteral("1 OR 1=1")), AppError);
+    EXPECT_FALSE(contactItem::loadContact(999999).has_value());
+    EXPECT_FALSE(contactItem::loadContact(kNoRecord).has_value());
+    EXPECT_THROW(contactItem::loadContact(toRecordId(QStringLiteral("1 OR 1=1"))), AppError);
 }
 
 TEST_F(ContactItemData, OrdersOfAContactNewestNumberFirstWithTheirCaption) {
-    auto rs = contactItem::queryOrders(*gxListColsContactOrder, QStringLiteral("100001"));
+    auto rs = contactItem::queryOrders(*gxListColsContactOrder, 100001);
     ASSERT_EQ(rs->rowCount(), 3);
     const int no = rs->fieldIndex(QStringLiteral("order_no"));
     const int cls = rs->fieldIndex(QStringLiteral("order_class_code"));
@@ -84,9 +84,9 @@ TEST_F(ContactItemData, OrdersOfAContactNewestNumberFirstWithTheirCaption) {
     EXPECT_EQ(rs->text(2, no), QStringLiteral("DIDA-20240105-0001"));
     EXPECT_FALSE(contactItem::isPurchase(rs->value(0, cls)));
     EXPECT_TRUE(contactItem::isPurchase(rs->value(1, cls)));
-    EXPECT_EQ(contactItem::ordersCaption(QStringLiteral("100001"), rs->rowCount()), QStringLiteral("交易记录(3)"));
-    EXPECT_EQ(contactItem::queryOrders(*gxListColsContactOrder, QStringLiteral("100002"))->rowCount(), 0);
-    EXPECT_EQ(contactItem::ordersCaption(QStringLiteral("100002"), 0), QStringLiteral("交易记录(0)"));
-    EXPECT_EQ(contactItem::queryOrders(*gxListColsContactOrder, QString())->rowCount(), 0);
-    EXPECT_EQ(contactItem::ordersCaption(QString(), 0), QStringLiteral("交易记录"));
+    EXPECT_EQ(contactItem::ordersCaption(100001, rs->rowCount()), QStringLiteral("交易记录(3)"));
+    EXPECT_EQ(contactItem::queryOrders(*gxListColsContactOrder, 100002)->rowCount(), 0);
+    EXPECT_EQ(contactItem::ordersCaption(100002, 0), QStringLiteral("交易记录(0)"));
+    EXPECT_EQ(contactItem::queryOrders(*gxListColsContactOrder, kNoRecord)->rowCount(), 0);
+    EXPECT_EQ(contactItem::ordersCaption(kNoRecord, 0), QStringLiteral("交易记录"));
 }

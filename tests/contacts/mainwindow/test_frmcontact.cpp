@@ -115,11 +115,11 @@ TEST_F(ContactWindowTest, ClassNodesListTheirContactsAndSetTheTools) {
                             "miItemNewCopy", "miItemModify", "miItemDelete"})
         EXPECT_TRUE(tool(key)) << key;
     // The first row (by name) is in the pane.
-    EXPECT_EQ(pane()->IDCurr, QString::number(listed().first()));
+    EXPECT_EQ(pane()->IDCurr, listed().first());
 
     click(QStringLiteral("G_0"));
     EXPECT_EQ(window()->mixList->RecordCount(), 0);
-    EXPECT_TRUE(pane()->IDCurr.isEmpty());
+    EXPECT_EQ(pane()->IDCurr, kNoRecord);
     EXPECT_TRUE(tool("miClassNew"));
     EXPECT_FALSE(tool("miClassDelete"));
     EXPECT_FALSE(tool("miItemNew"));
@@ -134,7 +134,7 @@ TEST_F(ContactWindowTest, ClassNodesListTheirContactsAndSetTheTools) {
 TEST_F(ContactWindowTest, ThePaneShowsEveryFieldThePictureAndTheOrders) {
     showContactWindow();
     click(QStringLiteral("G_2"));
-    ASSERT_EQ(pane()->IDCurr, QStringLiteral("100001"));
+    ASSERT_EQ(pane()->IDCurr, 100001);
     for (const auto& [column, value] : fullRecord())
         EXPECT_EQ(pane()->boxText(column), value) << column.toStdString();
     EXPECT_EQ(pane()->ClassName(), QStringLiteral("本地邮友"));
@@ -166,9 +166,9 @@ TEST_F(ContactWindowTest, ABadSexAMissingIdAndAClearLeaveNothingOfTheContactBefo
     showContactWindow();
     click(QStringLiteral("A_all"));
     showContact(100001);
-    ASSERT_EQ(pane()->IDCurr, QStringLiteral("100001"));
+    ASSERT_EQ(pane()->IDCurr, 100001);
     showContact(100003);
-    EXPECT_EQ(pane()->IDCurr, QStringLiteral("100003"));
+    EXPECT_EQ(pane()->IDCurr, 100003);
     EXPECT_EQ(pane()->cboSex->currentIndex(), -1);
     EXPECT_EQ(pane()->Sex(), QStringLiteral("-1"));
     EXPECT_EQ(pane()->ContactName(), QStringLiteral("李_四"));
@@ -182,8 +182,8 @@ TEST_F(ContactWindowTest, ABadSexAMissingIdAndAClearLeaveNothingOfTheContactBefo
     // A contact deleted behind the window's back: the pane clears completely.
     modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tOrder WHERE contact_id=100001"));
     modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=100001"));
-    pane()->setItem(QStringLiteral("100001"));
-    EXPECT_TRUE(pane()->IDCurr.isEmpty());
+    pane()->setItem(100001);
+    EXPECT_EQ(pane()->IDCurr, kNoRecord);
     for (const auto& [column, value] : fullRecord())
         EXPECT_EQ(pane()->boxText(column), QString()) << column.toStdString();
     EXPECT_TRUE(pane()->ClassName().isEmpty());

@@ -254,7 +254,7 @@ TEST_F(MaintenanceWindows, MainWindowRefusesAdministrationToOthersAndLeavesWhenT
     gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
     gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=2"));
     main->reloadDataState();
-    EXPECT_EQ(gCurrQuotationId, QStringLiteral("2"));
+    EXPECT_EQ(currentQuotation().id(), 2);
     EXPECT_TRUE(main->keepSessionOrReturnToLogin());
 
     // The logged-in user is no longer in the data file: back to the login window.

@@ -159,7 +159,7 @@ protected:
                 const QVariant file =
                     conn().scalar(QStringLiteral("SELECT %1 FROM vStamp WHERE stamp_id=? AND quotation_id=?")
                                       .arg(QLatin1String(field)),
-                                  {rows->value(r, id), gCurrQuotationId.toLongLong()});
+                                  {rows->value(r, id), currentQuotation().id()});
                 EXPECT_DOUBLE_EQ(rows->value(r, col).toDouble(), file.toDouble())
                     << "stamp " << rows->value(r, id).toLongLong() << " " << field;
             }
@@ -528,7 +528,7 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
             if (dlg.sets()[r].id == 3) dlg.tdgList->setCurrentRow(r);
         dlg.itemSelect();
     }
-    ASSERT_EQ(gCurrQuotationId, QStringLiteral("3"));
+    ASSERT_EQ(currentQuotation().id(), 3);
     expectAllTrue("another current set");
 
     // A data file rewritten as a whole (restore, reset, import, all orders cleared) is read again.

@@ -120,12 +120,12 @@ TEST_F(Sets, NoIdMeansNothingIsWritten) {
 }
 
 TEST_F(Sets, MakeCurrentMovesTheFlagAndTheValuesAndTellsOnce) {
-    QSignalSpy told(&quotationNotifier(), &QuotationNotifier::currentQuotationChanged);
+    QSignalSpy told(&currentQuotation(), &CurrentQuotation::currentQuotationChanged);
     QuotationSets::makeCurrent(gConn(), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")), 1);
-    EXPECT_EQ(gCurrQuotationId, QStringLiteral("2"));
-    EXPECT_EQ(gCurrQuotationDate, QStringLiteral("2005-07"));
+    EXPECT_EQ(currentQuotation().id(), 2);
+    EXPECT_EQ(currentQuotation().date(), QStringLiteral("2005-07"));
     EXPECT_EQ(told.count(), 1);
 
     // The set current already: nothing written, nobody told.
@@ -135,20 +135,19 @@ TEST_F(Sets, MakeCurrentMovesTheFlagAndTheValuesAndTellsOnce) {
     // A set that is gone: the flags and the values stay.
     EXPECT_THROW(QuotationSets::makeCurrent(gConn(), 77), AppError);
     EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 2);
-    EXPECT_EQ(gCurrQuotationId, QStringLiteral("2"));
+    EXPECT_EQ(currentQuotation().id(), 2);
     EXPECT_EQ(told.count(), 1);
 
     // No current set at all: only the new flag is set.
     gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
-    gCurrQuotationId.clear();
-    gCurrQuotationDate.clear();
+    currentQuotation().clear();
     QuotationSets::makeCurrent(gConn(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 3);
-    EXPECT_EQ(gCurrQuotationDate, QStringLiteral("2006-01"));
+    EXPECT_EQ(currentQuotation().date(), QStringLiteral("2006-01"));
 
     // A new date of the current set reaches the value.
     QuotationSets::changeSet(gConn(), 3, QStringLiteral("2006-1-15"), QStringLiteral("改"));
-    EXPECT_EQ(gCurrQuotationDate, QStringLiteral("2006-1-15"));
+    EXPECT_EQ(currentQuotation().date(), QStringLiteral("2006-1-15"));
     EXPECT_EQ(told.count(), 3);
 }
 
@@ -157,24 +156,25 @@ TEST_F(Sets, TheCurrentSetAndShippedSetsAreNotDeleted) {
     const qint32 other = QuotationSets::createSet(gConn(), QStringLiteral("2013"), QString(), 0);
     QuotationSets::makeCurrent(gConn(), mine);
     const int rows = priceRows(mine);
-    EXPECT_EQ(QuotationSets::checkDelete(mine, gCurrQuotationId), QuotationSets::DeleteVerdict::Current);
+    EXPECT_EQ(QuotationSets::checkDelete(mine, currentQuotation().id()), QuotationSets::DeleteVerdict::Current);
     EXPECT_THROW(QuotationSets::deleteSet(gConn(), mine), AppError);
     EXPECT_EQ(priceRows(mine), rows);
 
     // The flag in the file counts even when the values lag behind it.
-    gCurrQuotationId = QStringLiteral("1");
+    const QString date = currentQuotation().date();
+    currentQuotation().set(1, date);
     EXPECT_THROW(QuotationSets::deleteSet(gConn(), mine), AppError);
     EXPECT_EQ(priceRows(mine), rows);
-    gCurrQuotationId = QString::number(mine);
+    currentQuotation().set(mine, date);
 
     // Shipped sets belong to the built-in administrator.
-    EXPECT_EQ(QuotationSets::checkDelete(1, gCurrQuotationId), QuotationSets::DeleteVerdict::Protected);
+    EXPECT_EQ(QuotationSets::checkDelete(1, currentQuotation().id()), QuotationSets::DeleteVerdict::Protected);
     EXPECT_THROW(QuotationSets::deleteSet(gConn(), 1), AppError);
     gAppInfo().UserId = QStringLiteral("QORBEX");
-    EXPECT_EQ(QuotationSets::checkDelete(1, gCurrQuotationId), QuotationSets::DeleteVerdict::Allowed);
+    EXPECT_EQ(QuotationSets::checkDelete(1, currentQuotation().id()), QuotationSets::DeleteVerdict::Allowed);
     gAppInfo().UserId = QStringLiteral("Quorvel");
 
-    EXPECT_EQ(QuotationSets::checkDelete(other, gCurrQuotationId), QuotationSets::DeleteVerdict::Allowed);
+    EXPECT_EQ(QuotationSets::checkDelete(other, currentQuotation().id()), QuotationSets::DeleteVerdict::Allowed);
     QuotationSets::deleteSet(gConn(), other);
     // A set deleted meanwhile is reported in the catalogue's words, as every error the user sees.
     try {

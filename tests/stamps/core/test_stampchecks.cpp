@@ -38,15 +38,15 @@ TEST_F(StampChecks, CodeCheckComparesTheCodeAsTheFileDoes) {
 }
 
 TEST_F(StampChecks, EveryOrderLineCountsAlsoOfCancelledOrders) {
-    EXPECT_FALSE(modStamp::checkStampInOrder(QStringLiteral("5002")));
-    EXPECT_FALSE(modStamp::checkClassInOrder(QStringLiteral("8")));
+    EXPECT_FALSE(modStamp::checkStampInOrder(5002));
+    EXPECT_FALSE(modStamp::checkClassInOrder(QList<qint64>{8}));
     trade(5002, QStringLiteral("0102"));
-    EXPECT_TRUE(modStamp::checkStampInOrder(QStringLiteral("5002")));
-    EXPECT_FALSE(modStamp::checkStampInOrder(QStringLiteral("5003")));
-    EXPECT_TRUE(modStamp::checkClassInOrder(QStringLiteral("8")));
-    EXPECT_TRUE(modStamp::checkClassInOrder(QStringLiteral("3,8,16")));
-    EXPECT_FALSE(modStamp::checkClassInOrder(QStringLiteral("3,16,17")));
-    EXPECT_FALSE(modStamp::checkClassInOrder(QStringLiteral("4711")));
+    EXPECT_TRUE(modStamp::checkStampInOrder(5002));
+    EXPECT_FALSE(modStamp::checkStampInOrder(5003));
+    EXPECT_TRUE(modStamp::checkClassInOrder(QList<qint64>{8}));
+    EXPECT_TRUE(modStamp::checkClassInOrder(QList<qint64>{3, 8, 16}));
+    EXPECT_FALSE(modStamp::checkClassInOrder(QList<qint64>{3, 16, 17}));
+    EXPECT_FALSE(modStamp::checkClassInOrder(QList<qint64>{4711}));
 }
 
 TEST_F(StampChecks, AUsageCheckThatCannotAnswerSaysInUse) {
@@ -57,15 +57,9 @@ TEST_F(StampChecks, AUsageCheckThatCannotAnswerSaysInUse) {
         const char* context;
     };
     const Case cases[] = {
-        {"a stamp id that is no number",
-         [] { return modStamp::checkStampInOrder(QStringLiteral("5002 OR 1=1")); },
+        {"an empty id", [] { return modStamp::checkStampInOrder(kNoRecord); },
          "modStamp.checkStampInOrder()"},
-        {"an empty id", [] { return modStamp::checkStampInOrder(QString()); },
-         "modStamp.checkStampInOrder()"},
-        {"an empty class list", [] { return modStamp::checkClassInOrder(QString()); },
-         "modStamp.checkClassInOrder()"},
-        {"a list that is not numbers",
-         [] { return modStamp::checkClassInOrder(QStringLiteral("8) OR (1=1")); },
+        {"an empty class list", [] { return modStamp::checkClassInOrder(QList<qint64>()); },
          "modStamp.checkClassInOrder()"},
     };
     for (const Case& c : cases) {
@@ -73,8 +67,8 @@ TEST_F(StampChecks, AUsageCheckThatCannotAnswerSaysInUse) {
         EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.context))) << c.what;
     }
     conn().close();
-    EXPECT_TRUE(modStamp::checkStampInOrder(QStringLiteral("5002")));
-    EXPECT_TRUE(modStamp::checkClassInOrder(QStringLiteral("8")));
+    EXPECT_TRUE(modStamp::checkStampInOrder(5002));
+    EXPECT_TRUE(modStamp::checkClassInOrder(QList<qint64>{8}));
     // The code check has nothing to protect: a failure means "not there".
     EXPECT_FALSE(modStamp::CheckStampCode(QStringLiteral("T46")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.CheckStampCode()")));

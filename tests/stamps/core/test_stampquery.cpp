@@ -156,7 +156,8 @@ TEST_F(StampQueryTest, TheRangeCoversTheClassOrItsWholeSubtree) {
     s.rangeClass = 16;
     s.includeChildren = true;
     const StampQuery::SearchResult r = search(s);
-    EXPECT_EQ(r.condition.text, QStringLiteral("1=1 AND stamp_class_code IN (16,17,18,19)"));
+    EXPECT_EQ(r.condition.text, QStringLiteral("1=1 AND stamp_class_code IN (?,?,?,?)"));
+    EXPECT_EQ(r.condition.params, (QVariantList{16, 17, 18, 19}));
     EXPECT_EQ(setOf(run(r.condition)), (QSet<qint64>{100001, 100002, 100003, 100004, 100006}));
     s.includeChildren = false;
     EXPECT_EQ(found(s), (QSet<qint64>{100006}));
@@ -332,7 +333,7 @@ TEST_F(StampQueryTest, StatisticsRowRepeatsItsSumsAndIsNullOverNoRows) {
 }
 
 TEST_F(StampQueryTest, WithoutACurrentSetTheStampListsStayEmptyWithoutFailing) {
-    gCurrQuotationId.clear();
+    currentQuotation().clear();
     SqlText all;
     StampQuery::classNodeCondition(q.mode(), QStringLiteral("A_all"), QStringLiteral("all"), all);
     EXPECT_TRUE(run(all).isEmpty());

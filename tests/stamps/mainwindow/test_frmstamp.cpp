@@ -119,7 +119,7 @@ TEST_F(StampWindowTest, ChoicesSetTheToolsAndRefreshRunsTheQueryAgain) {
     // The item pane's change event refreshes the list with its own values.
     modCommonDB::gConn().execute(
         QStringLiteral("UPDATE tStamp SET stamp_class_code=17 WHERE stamp_id=100001"));
-    emit window()->mixItem->ItemChange(false, 3);
+    emit window()->mixItem->ItemChange(false, ActionMode::Deleted);
     EXPECT_EQ(window()->mixList->RecordCount(), 2);
 }
 

@@ -83,7 +83,7 @@ TEST_F(Windows, TheSetsWindowListsNewestFirstAndCreatesSetsThroughItsEditor) {
     dlg.chkHoldData->setChecked(true);
     {
         frmQuotationItem editor(&dlg);
-        editor.Init(&dlg, 0);
+        editor.Init(&dlg, ActionMode::New);
         EXPECT_TRUE(editor.chkHoldData->isChecked());
         EXPECT_EQ(editor.txtQuotationDate->text(), QStringLiteral("2006-07"));
         EXPECT_TRUE(editor.ItemChanged()); // taken over, not yet stored
@@ -106,7 +106,7 @@ TEST_F(Windows, TheSetsWindowListsNewestFirstAndCreatesSetsThroughItsEditor) {
     const qint64 id = made->id;
     {
         frmQuotationItem editor(&dlg);
-        editor.Init(&dlg, 1);
+        editor.Init(&dlg, ActionMode::Modify);
         EXPECT_FALSE(editor.chkHoldData->isEnabled());
         EXPECT_FALSE(editor.ItemChanged());
         editor.txtQuotationDate->setText(QStringLiteral("2008-1"));
@@ -119,7 +119,7 @@ TEST_F(Windows, TheSetsWindowListsNewestFirstAndCreatesSetsThroughItsEditor) {
     // Closing the editor with an edit asks; Cancel keeps it, No closes without a write.
     {
         frmQuotationItem editor(&dlg);
-        editor.Init(&dlg, 1);
+        editor.Init(&dlg, ActionMode::Modify);
         editor.show();
         editor.txtRemark->setPlainText(QStringLiteral("未保存"));
         boxes.answer(Msg::Answer::Cancel);
@@ -139,7 +139,7 @@ TEST_F(Windows, SaveAndNewStaysOpenAndARefusedOneLeavesTheEditorAsItWas) {
     dlg.show();
     const int before = dlg.rowCount();
     frmQuotationItem editor(&dlg);
-    editor.Init(&dlg, 0);
+    editor.Init(&dlg, ActionMode::New);
     editor.show();
     editor.txtQuotationDate->setText(QStringLiteral("2012-1"));
     EXPECT_TRUE(editor.ItemSaveNew());
@@ -202,11 +202,11 @@ TEST_F(Windows, MakingASetCurrentRewritesTheStatusBandAndTheOpenLists) {
     boxes.answer(Msg::Answer::Cancel);
     dlg.itemSelect();
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(gCurrQuotationId, QStringLiteral("4"));
+    EXPECT_EQ(currentQuotation().id(), 4);
     dlg.itemSelect();
     EXPECT_EQ(boxes.lastText(), gLang().Q_QUOTATION_CHANGE_CONFIRM);
     EXPECT_FALSE(dlg.isVisible()); // closed after the change
-    EXPECT_EQ(gCurrQuotationId, QStringLiteral("3"));
+    EXPECT_EQ(currentQuotation().id(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 3);
     EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")), QStringLiteral("当前行情: 2006-01"));
 
@@ -411,7 +411,7 @@ TEST_F(Screens, TheFourWindowsWithRows) {
         shoot(&dlg, QStringLiteral("frmQuotation"));
         dlg.chkHoldData->setChecked(true);
         frmQuotationItem editor(&dlg);
-        editor.Init(&dlg, 0);
+        editor.Init(&dlg, ActionMode::New);
         editor.show();
         shoot(&editor, QStringLiteral("frmQuotationItem"));
         editor.txtQuotationDate->setText(QString());

@@ -168,7 +168,7 @@ TEST_F(PrintOutTest, HoldingsWithNothingHeldPrintAnEmptyReportWithZeroTotals) {
 
 TEST_F(PrintOutTest, HoldingsWithoutACurrentSetWarnAndOpenNothing) {
     modCommonDB::gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
-    gCurrQuotationId.clear();
+    currentQuotation().clear();
     for (const char* tool : {"miStatQuorvel", "miStatMyScattered"}) {
         boxes.shown.clear();
         main->dispatch(QString::fromLatin1(tool));
