@@ -5,8 +5,12 @@
 #include "app/core/modcommon.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -210,11 +214,101 @@ private:
     ListGrid* m_grid;
 };
 
+// --- The cell painter ------------------------------------------------------------------------
+
+namespace {
+
+// The common styles lay a cell's text out several times over (for the cell's layout, for eliding,
+// for drawing), which costs a list of short cells more than its reading. A plain cell (text only,
+// one line, not the current one, nothing being edited) is painted here with one layout, as those
+// styles paint it: the same background, margins, alignment, eliding and colours. Anything else,
+// and every other style, goes the style's own way.
+class ListGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        if (!isPlain(opt) || !paintsLikeCommonStyle(style)) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(opt.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        if (!opt.text.isEmpty()) drawText(painter, opt, style);
+        painter->restore();
+    }
+
+private:
+    static bool isPlain(const QStyleOptionViewItem& opt) {
+        constexpr auto extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                                QStyleOptionViewItem::WrapText;
+        if ((opt.features & extras) || !opt.showDecorationSelected) return false;
+        if (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing | QStyle::State_Selected)) return false;
+        for (const QChar c : opt.text)
+            if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar(0x9c))
+                return false;
+        return true;
+    }
+
+    // Only the styles whose item painting is the common one, not a style sheet's or a proxy's.
+    static bool paintsLikeCommonStyle(const QStyle* style) {
+        const char* name = style->metaObject()->className();
+        return qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0;
+    }
+
+    static QTextLine layOutLine(QTextLayout& layout, const QTextOption& textOption, int width) {
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        return line;
+    }
+
+    static void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+
+        QTextLayout layout(opt.text, opt.font);
+        const QTextLine line = layOutLine(layout, textOption, textRect.width());
+        // The text's own line places it, elided or not.
+        const QSize size = layout.boundingRect().size().toSize();
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, size, textRect);
+        const QPointF at(textRect.x(), placed.top());
+
+        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+        painter->setPen(opt.palette.color(group, QPalette::Text));
+
+        if (line.naturalTextWidth() <= textRect.width()) {
+            layout.draw(painter, at);
+            return;
+        }
+        QTextLayout elided(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()),
+                           opt.font);
+        layOutLine(elided, textOption, textRect.width());
+        elided.draw(painter, at);
+    }
+};
+
+} // namespace
+
 // --- The grid --------------------------------------------------------------------------------
 
 ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
     m_model = new ListGridModel(this);
     setModel(m_model);
+    setItemDelegate(new ListGridDelegate(this));
     // The query orders the rows; sorting in the view would read every row.
     setSortingEnabled(false);
     setWordWrap(false);
