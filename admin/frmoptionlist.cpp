@@ -99,9 +99,14 @@ frmOptionList::frmOptionList(QWidget* parent) : QDialog(parent) {
     abMain = new ActionBar(this);
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
     const ToolEntry tools[] = {
-        {"miMoveFirst", "移至最前", ""}, {"miMoveUp", "上移", ""}, {"miMoveDown", "下移", ""},
-        {"miMoveLast", "移至最后", ""},  {"-", "", ""},            {"miOk", "确定", ""},
-        {"miCancel", "取消", ""},        {"miApply", "应用", ""},
+        {"miMoveFirst", "移至最前", ""},
+        {"miMoveUp", "上移", ""},
+        {"miMoveDown", "下移", ""},
+        {"miMoveLast", "移至最后", ""},
+        {"-", "", ""},
+        {"miOk", "确定", ""},
+        {"miCancel", "取消", ""},
+        {"miApply", "应用", ""},
     };
     addToolTable(abMain, QStringLiteral("barMain"), tools);
 
@@ -126,7 +131,8 @@ frmOptionList::frmOptionList(QWidget* parent) : QDialog(parent) {
     modCommon::setGridStyle(tdgList, 4);
     tdgList->setEditable(true);
     // At least as wide as the tool bar, so Cancel and Apply never hide behind its overflow.
-    const int barWidth = abMain->toolBar(QStringLiteral("barMain")) ? abMain->toolBar(QStringLiteral("barMain"))->sizeHint().width() : 0;
+    const int barWidth =
+        abMain->toolBar(QStringLiteral("barMain")) ? abMain->toolBar(QStringLiteral("barMain"))->sizeHint().width() : 0;
     resize(std::max(twips::toPixels(7260), barWidth + 24), twips::toPixels(5235));
 
     connect(abMain, &ActionBar::toolClick, this, &frmOptionList::toolClick);

@@ -30,9 +30,10 @@ public:
     void showColour(qint32 bgr) {
         const QColor c = modCommon::toQColor(bgr);
         // The theme's own colour (-1) shows as a plain button.
-        setStyleSheet(c.isValid() ? QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }")
-                                        .arg(c.name())
-                                  : QString());
+        setStyleSheet(
+            c.isValid()
+                ? QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }").arg(c.name())
+                : QString());
         setToolTip(c.isValid() ? c.name().toUpper() : QString());
     }
 };
@@ -182,8 +183,7 @@ QWidget* frmOptionStyle::initTabPage() {
              &clsAppStyle::TabCaptionStyle);
     makeList(cboTabPosition, "cboTabPosition", AppStyleEdit::tabPositionItems(), &clsAppStyle::TabPosition);
     makeList(cboTabStyle, "cboTabStyle", AppStyleEdit::tabStyleItems(), &clsAppStyle::TabStyle);
-    auto makeFlag = [this, page](QCheckBox*& box, const char* name, const char* caption,
-                                 qint32 clsAppStyle::*member) {
+    auto makeFlag = [this, page](QCheckBox*& box, const char* name, const char* caption, qint32 clsAppStyle::*member) {
         box = new QCheckBox(QString::fromUtf8(caption), page);
         box->setObjectName(QString::fromLatin1(name));
         connect(box, &QCheckBox::toggled, this, [this, member](bool on) {
@@ -334,7 +334,9 @@ QWidget* frmOptionStyle::initTdgHistoryPage() {
     c.colours = {&clsAppStyle::TdgHistoryInBackColor, &clsAppStyle::TdgHistoryOutBackColor,
                  &clsAppStyle::TdgHistoryInForeColor, &clsAppStyle::TdgHistoryOutForeColor};
     c.diffType = &clsAppStyle::TdgHistoryDiffType;
-    c.isFirstKind = [](const XArray& rows, int row) { return rows.valueOr(row, 2).toString() == QStringLiteral("购入"); };
+    c.isFirstKind = [](const XArray& rows, int row) {
+        return rows.valueOr(row, 2).toString() == QStringLiteral("购入");
+    };
     return initRowColourPage(c, optTdgHistoryDiffType, tdgDemoHistory);
 }
 

@@ -81,8 +81,8 @@ private:
     struct RowColours {
         const char* optionName;
         const char* gridName;
-        std::array<const char*, 4> labels;    // back first, back second, text first, text second
-        std::array<const char*, 4> keys;      // the settings of the four swatches, in that order
+        std::array<const char*, 4> labels; // back first, back second, text first, text second
+        std::array<const char*, 4> keys;   // the settings of the four swatches, in that order
         std::array<qint32 clsAppStyle::*, 4> colours;
         qint32 clsAppStyle::*diffType;
         std::function<bool(const XArray& rows, int row)> isFirstKind;

@@ -38,9 +38,10 @@ frmUser::frmUser(QWidget* parent) : QDialog(parent) {
     abMain = new ActionBar(this);
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
     const ToolEntry tools[] = {
-        {"miItemNew", "新建", ""},       {"miItemModify", "修改", ""}, {"miItemSave", "保存", ""},
-        {"miItemSaveNew", "保存并新建", ""}, {"miItemCancel", "取消", ""}, {"miItemDelete", "删除", ""},
-        {"-", nullptr, nullptr},         {"miFileExit", "退出", ""},
+        {"miItemNew", "新建", ""},    {"miItemModify", "修改", ""},
+        {"miItemSave", "保存", ""},   {"miItemSaveNew", "保存并新建", ""},
+        {"miItemCancel", "取消", ""}, {"miItemDelete", "删除", ""},
+        {"-", nullptr, nullptr},      {"miFileExit", "退出", ""},
     };
     addToolTable(abMain, QStringLiteral("barMain"), tools);
 
@@ -157,14 +158,13 @@ void frmUser::setItemToolStatus(const QString& status) {
 void frmUser::setItemReadOnly(bool readOnly) {
     m_editing = !readOnly;
     tdgList->setEnabled(readOnly);
-    const QColor back =
-        readOnly ? palette().color(QPalette::Button) : modCommon::toQColor(gAppStyle().NeedBackColor);
+    const QColor back = readOnly ? palette().color(QPalette::Button) : modCommon::toQColor(gAppStyle().NeedBackColor);
     modCommon::setReadOnly(txtUserId, readOnly, back);
     modCommon::setReadOnly(txtUserPwd, readOnly, back);
     chkShow->setEnabled(!readOnly);
     // An empty box keeps the password on a change; the hint says so.
-    txtUserPwd->setPlaceholderText(
-        !readOnly && m_actionMode == ActionMode::Modify ? QStringLiteral("不修改请留空") : QString());
+    txtUserPwd->setPlaceholderText(!readOnly && m_actionMode == ActionMode::Modify ? QStringLiteral("不修改请留空")
+                                                                                   : QString());
 }
 
 void frmUser::setItem(const QString& userId) {
@@ -189,8 +189,7 @@ void frmUser::setItem(const QString& userId) {
 
 bool frmUser::ItemChanged(const QString& fieldName) const {
     const bool all = fieldName == QLatin1String("ALL");
-    if ((all || fieldName == QLatin1String("txtUserId")) && m_form.isChanged(QStringLiteral("user_id")))
-        return true;
+    if ((all || fieldName == QLatin1String("txtUserId")) && m_form.isChanged(QStringLiteral("user_id"))) return true;
     if ((all || fieldName == QLatin1String("txtUserPwd")) && !txtUserPwd->text().isEmpty()) return true;
     return (all || fieldName == QLatin1String("chkShow")) && m_form.isChanged(QStringLiteral("is_show"));
 }
@@ -281,8 +280,7 @@ void frmUser::ItemDelete() {
         const UserAdmin::Actor actor = UserAdmin::currentActor();
         UserAdmin::Verdict verdict = UserAdmin::checkDelete(conn, actor, m_currId);
         if (verdict == UserAdmin::Verdict::Done) {
-            if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok)
-                return;
+            if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
             verdict = UserAdmin::deleteUser(conn, actor, m_currId);
         }
         if (verdict != UserAdmin::Verdict::Done) {

@@ -10,9 +10,9 @@
 // pane's work is done (list query, binding the grid, loading the first contact with its orders into
 // the item pane, tool states) and until the list's first rows are painted. The 1.5x goal compares
 // the whole list (every row read into the grid, which a long list does on the event loop after
-// its first screen) with the bare loop; the 300 ms goal is for the first rows of all contacts painted. The bare loop prepares, binds and steps the navigator's list query for the same choice
-// and turns every cell into a QVariant, as any caller needs its values. Run it with
-// QT_QPA_PLATFORM=offscreen where there is no display.
+// its first screen) with the bare loop; the 300 ms goal is for the first rows of all contacts painted. The bare loop
+// prepares, binds and steps the navigator's list query for the same choice and turns every cell into a QVariant, as any
+// caller needs its values. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
 #include "app/db/columnsettingsdb.h"
@@ -46,9 +46,8 @@ namespace {
 // birthdays kept as a year, a third as a month, a third as a full date.
 void fillContacts(db::Connection& conn, int rows) {
     db::Transaction tx(conn);
-    const QString insertClass =
-        QStringLiteral("INSERT INTO tContactClass (class_code, class_name, parent_class_code, "
-                       "has_children, class_level, important) VALUES (?,?,0,0,1,?)");
+    const QString insertClass = QStringLiteral("INSERT INTO tContactClass (class_code, class_name, parent_class_code, "
+                                               "has_children, class_level, important) VALUES (?,?,0,0,1,?)");
     for (int k = 0; k < kClasses; ++k)
         conn.execute(insertClass, {kFirstClass + k, QStringLiteral("测试分类%1").arg(k + 1), 5 + k});
     const QString insertContact = QStringLiteral(
@@ -230,8 +229,7 @@ int main(int argc, char** argv) {
             t.restart();
             const int bareRows = bareQuery(conn.handle(), list, checksum);
             bare.push_back(t.nsecsElapsed() / 1e6);
-            if (bareRows != listed)
-                std::fprintf(stderr, "row counts differ: %d against %d\n", listed, bareRows);
+            if (bareRows != listed) std::fprintf(stderr, "row counts differ: %d against %d\n", listed, bareRows);
         }
         const double p = median(whole), b = median(bare);
         const double ratio = b > 0 ? p / b : 0;
@@ -240,9 +238,9 @@ int main(int argc, char** argv) {
         std::printf("%-16s %8d %13.1f ms %13.1f ms %13.1f ms %13.1f ms %8.2f\n", w.name, listed, median(pane),
                     median(painted), p, b, ratio);
     }
-    std::printf(
-        "goal: whole list within 1.5x of the bare loop: %s; first rows of all contacts painted under 300 ms: %s (%.1f ms)\n",
-        allWithin ? "met" : "NOT met", allPainted < 300 ? "met" : "NOT met", allPainted);
+    std::printf("goal: whole list within 1.5x of the bare loop: %s; first rows of all contacts painted under 300 ms: "
+                "%s (%.1f ms)\n",
+                allWithin ? "met" : "NOT met", allPainted < 300 ? "met" : "NOT met", allPainted);
     Msg::setService(nullptr);
     return 0;
 }

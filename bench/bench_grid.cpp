@@ -1,7 +1,8 @@
 // A list of 100,000 rows in our ListGrid, bound to a recordset of a keyed data file, against a
 // plain QTableView over a std::vector of the same rows (the simplest model there is), side by side.
 // Both views get the same size, row height, column widths, row header, word wrap and selection
-// set-up, so they paint the same cells the same way; the grid also formats its money, sex and check-box columns and asks a row styler, as lists do.
+// set-up, so they paint the same cells the same way; the grid also formats its money, sex and check-box columns and
+// asks a row styler, as lists do.
 //
 //   bench_grid [--rows N] [--runs N]
 //
@@ -76,19 +77,17 @@ std::shared_ptr<db::Recordset> fillDataFile(db::Connection& conn, const QString&
     db::Transaction tx(conn);
     const QString insert = QStringLiteral("INSERT INTO tBench VALUES (%1)").arg(marks);
     for (int i = 0; i < rows; ++i) {
-        conn.execute(
-            insert,
-            {200001 + i, QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
-             QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
-             QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
-             0.08 * (i % 50 + 1), QStringLiteral("枚"), QStringLiteral("纪念邮票"),
-             QStringLiteral("新中国邮票"), 1234.5 * (i % 40 + 1), 0.9 * (i % 40 + 1), i % 7, i % 5,
-             QString::number(i % 2), i % 3 == 0 ? 1 : 0,
-             i % 3 ? QVariant() : QVariant(QStringLiteral("全套%1枚，备注 %2").arg(i % 8 + 1).arg(i))});
+        conn.execute(insert,
+                     {200001 + i, QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
+                      QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
+                      QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
+                      0.08 * (i % 50 + 1), QStringLiteral("枚"), QStringLiteral("纪念邮票"),
+                      QStringLiteral("新中国邮票"), 1234.5 * (i % 40 + 1), 0.9 * (i % 40 + 1), i % 7, i % 5,
+                      QString::number(i % 2), i % 3 == 0 ? 1 : 0,
+                      i % 3 ? QVariant() : QVariant(QStringLiteral("全套%1枚，备注 %2").arg(i % 8 + 1).arg(i))});
     }
     tx.commit();
-    return std::make_shared<db::Recordset>(
-        conn.query(QStringLiteral("SELECT * FROM tBench ORDER BY stamp_code")));
+    return std::make_shared<db::Recordset>(conn.query(QStringLiteral("SELECT * FROM tBench ORDER BY stamp_code")));
 }
 
 XArray columnSettings() {
@@ -210,8 +209,8 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     const auto rs = fillDataFile(conn, dir.filePath(QStringLiteral("bench.zid")), rows);
-    std::printf("data file: %d rows x %d columns built and read in %.0f ms\n", rs->rowCount(),
-                rs->columnCount(), t.nsecsElapsed() / 1e6);
+    std::printf("data file: %d rows x %d columns built and read in %.0f ms\n", rs->rowCount(), rs->columnCount(),
+                t.nsecsElapsed() / 1e6);
 
     std::vector<std::vector<QVariant>> copy(size_t(rs->rowCount()), std::vector<QVariant>(kColumns));
     for (int r = 0; r < rs->rowCount(); ++r)

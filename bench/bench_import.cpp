@@ -53,36 +53,44 @@ void bareWrite(db::Connection& conn, int stamps, int contacts, int lines) {
     const QByteArray pic = pictureBytes(20 * 1024, 9);
     db::Transaction tx(conn);
     {
-        db::PreparedStatement contact(conn, QStringLiteral(
-            "INSERT INTO tContact (contact_id, contact_class_code, contact_name, tel, company_address, remark) "
-            "VALUES (?,?,?,?,?,?)"));
+        db::PreparedStatement contact(
+            conn,
+            QStringLiteral(
+                "INSERT INTO tContact (contact_id, contact_class_code, contact_name, tel, company_address, remark) "
+                "VALUES (?,?,?,?,?,?)"));
         for (int i = 0; i < contacts; ++i)
             contact.execute({200001 + i, contactClass, QStringLiteral("联系人%1").arg(i),
                              QStringLiteral("010-%1").arg(60000000 + i), QStringLiteral("北京市某区某路%1号").arg(i),
                              QStringLiteral("备注 %1").arg(i)});
-        db::PreparedStatement stamp(conn, QStringLiteral(
-            "INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, "
-            "type_code, value_money_code, price_ori, count_new, count_cancel, remark, pic, pic_ext) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        db::PreparedStatement stamp(
+            conn,
+            QStringLiteral(
+                "INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, "
+                "type_code, value_money_code, price_ori, count_new, count_cancel, remark, pic, pic_ext) "
+                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         for (int i = 0; i < stamps; ++i)
             stamp.execute({200001 + i, cls, QStringLiteral("J%1").arg(i),
                            QStringLiteral("纪念邮票 第%1号 Commemorative").arg(i), QStringLiteral("1990-01-01"), unit,
                            type, money, i * 0.37, i % 5, i % 3, QStringLiteral("备注%1").arg(i),
-                           i % 100 == 0 ? QVariant(pic) : QVariant(), i % 100 == 0 ? QStringLiteral("jpg") : QString()});
+                           i % 100 == 0 ? QVariant(pic) : QVariant(),
+                           i % 100 == 0 ? QStringLiteral("jpg") : QString()});
         conn.execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date, active_status) "
                                     "VALUES (200001, '2011-02-11', 0)"));
         db::PreparedStatement price(conn, QStringLiteral("INSERT INTO tStampQuotation VALUES (?,?,?,?)"));
         for (int i = 0; i < stamps; ++i)
             price.execute({200001 + i, 200001, i * 1.25, i * 0.5});
-        db::PreparedStatement order(conn, QStringLiteral(
-            "INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, price_total, price_act, "
-            "status, remark) VALUES (?,?,?,'2010-01-01',100,95,'0110',?)"));
+        db::PreparedStatement order(
+            conn, QStringLiteral(
+                      "INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, price_total, price_act, "
+                      "status, remark) VALUES (?,?,?,'2010-01-01',100,95,'0110',?)"));
         const auto orderNo = [](int o) { return QStringLiteral("BARE-%1").arg(o, 6, 10, QChar('0')); };
         for (int o = 0; o < lines / 5; ++o)
             order.execute({o % 2 ? 2010 : 1010, 200001 + o % contacts, orderNo(o), QStringLiteral("订单%1").arg(o)});
-        db::PreparedStatement line(conn, QStringLiteral(
-            "INSERT INTO tOrderWare (id, order_no, stamp_id, stamp_code, stamp_name, unit_name, count_new, "
-            "price_new, count_cancel, price_cancel, price_total, remark) VALUES (?,?,?,?,?,'枚',2,10,1,5,25,'')"));
+        db::PreparedStatement line(
+            conn,
+            QStringLiteral(
+                "INSERT INTO tOrderWare (id, order_no, stamp_id, stamp_code, stamp_name, unit_name, count_new, "
+                "price_new, count_cancel, price_cancel, price_total, remark) VALUES (?,?,?,?,?,'枚',2,10,1,5,25,'')"));
         for (int l = 0; l < lines; ++l)
             line.execute({500001 + l, orderNo(l / 5), 200001 + l % stamps, QStringLiteral("J%1").arg(l % stamps),
                           QStringLiteral("纪念邮票 第%1号").arg(l % stamps)});

@@ -46,11 +46,20 @@ Table stampTable(int rows) {
     t.rows.reserve(rows);
     for (int i = 0; i < rows; ++i) {
         const bool withPic = i % 100 == 0;
-        t.rows << QVariantList{100001 + i, 100 + i % 50, QStringLiteral("J%1").arg(i),
-                               QStringLiteral("纪念邮票 第%1号 Commemorative").arg(i), base.addDays(i % 20000),
-                               i % 7, i * 0.37, i % 5, i % 3, QStringLiteral("备注%1").arg(i),
-                               i % 10 == 0 ? QVariant(QStringLiteral("收藏记录 %1").arg(i)) : QVariant(), i % 2 == 0,
-                               withPic ? QVariant(pic) : QVariant(), withPic ? QVariant(QStringLiteral(".jpg")) : QVariant()};
+        t.rows << QVariantList{100001 + i,
+                               100 + i % 50,
+                               QStringLiteral("J%1").arg(i),
+                               QStringLiteral("纪念邮票 第%1号 Commemorative").arg(i),
+                               base.addDays(i % 20000),
+                               i % 7,
+                               i * 0.37,
+                               i % 5,
+                               i % 3,
+                               QStringLiteral("备注%1").arg(i),
+                               i % 10 == 0 ? QVariant(QStringLiteral("收藏记录 %1").arg(i)) : QVariant(),
+                               i % 2 == 0,
+                               withPic ? QVariant(pic) : QVariant(),
+                               withPic ? QVariant(QStringLiteral(".jpg")) : QVariant()};
     }
     return t;
 }
@@ -66,10 +75,8 @@ int main(int argc, char** argv) {
     int rows = 100000, runs = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows"))
-            rows = args[i + 1].toInt();
-        if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--rows")) rows = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
     }
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
     if (tool.isEmpty()) {
@@ -85,8 +92,8 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     writeFile(path, db);
-    std::printf("fixture: %d rows, %.1f MB, written in %.0f ms\n", rows,
-                QFileInfo(path).size() / 1048576.0, double(t.elapsed()));
+    std::printf("fixture: %d rows, %.1f MB, written in %.0f ms\n", rows, QFileInfo(path).size() / 1048576.0,
+                double(t.elapsed()));
     db.tables.clear();
 
     QList<double> ours, theirs;
@@ -124,7 +131,8 @@ int main(int argc, char** argv) {
     std::printf("\n%-34s %12s\n", "read tStamp (best of runs)", "ms");
     std::printf("%-34s %12.1f\n", "our reader (every field)", a);
     std::printf("%-34s %12.1f\n", "mdb-export > /dev/null (baseline)", b);
-    std::printf("%-34s %12.2f   goal <= 1.50 %s\n", "ratio ours / mdb-export", a / b, a / b <= 1.5 ? "(met)" : "(NOT met)");
+    std::printf("%-34s %12.2f   goal <= 1.50 %s\n", "ratio ours / mdb-export", a / b,
+                a / b <= 1.5 ? "(met)" : "(NOT met)");
     std::printf("(fields read: %lld)\n", checksum);
     return 0;
 }

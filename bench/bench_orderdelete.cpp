@@ -49,12 +49,14 @@ bool fillOrders(db::Connection& conn, int orders, int lines) {
     sqlite3* db = conn.handle();
     sqlite3_stmt *head = nullptr, *line = nullptr;
     bool good = exec(db, "BEGIN");
-    good = good && sqlite3_prepare_v2(db, "INSERT INTO tOrder (order_class_code, order_no, order_date, price_total, "
-                                          "price_act, status) VALUES (2010, ?, '2026-01-01', 1, 1, '0110')",
+    good = good && sqlite3_prepare_v2(db,
+                                      "INSERT INTO tOrder (order_class_code, order_no, order_date, price_total, "
+                                      "price_act, status) VALUES (2010, ?, '2026-01-01', 1, 1, '0110')",
                                       -1, &head, nullptr) == SQLITE_OK;
-    good = good && sqlite3_prepare_v2(db, "INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, unit_name, "
-                                          "count_new, price_new, count_cancel, price_cancel, price_total, remark) "
-                                          "VALUES (?, ?, 'J1-1', '纪念邮票', '枚', 1, 1, 0, 0, 1, '')",
+    good = good && sqlite3_prepare_v2(db,
+                                      "INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, unit_name, "
+                                      "count_new, price_new, count_cancel, price_cancel, price_total, remark) "
+                                      "VALUES (?, ?, 'J1-1', '纪念邮票', '枚', 1, 1, 0, 0, 1, '')",
                                       -1, &line, nullptr) == SQLITE_OK;
     for (int o = 0; good && o < orders; ++o) {
         const QByteArray no = orderNo(o).toUtf8();

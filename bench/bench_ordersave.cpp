@@ -25,8 +25,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -61,17 +61,31 @@ std::vector<qint64> stampsOf(int order, int lines, int rows) {
 bool bareSave(sqlite3* db, const QByteArray& orderNo, const std::vector<qint64>& stamps) {
     bool good = ok(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
     sqlite3_stmt *read = nullptr, *move = nullptr, *line = nullptr, *head = nullptr;
-    good = good && ok(db, sqlite3_prepare_v2(db, "SELECT stamp_code, count_new, count_cancel FROM tStamp WHERE stamp_id = ?",
-                                             -1, &read, nullptr), "prepare");
-    good = good && ok(db, sqlite3_prepare_v2(db, "UPDATE tStamp SET count_new = count_new + ?, count_cancel = "
-                                                 "count_cancel + ? WHERE stamp_id = ?", -1, &move, nullptr), "prepare");
-    good = good && ok(db, sqlite3_prepare_v2(db, "INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, "
-                                                 "unit_name, count_new, price_new, count_cancel, price_cancel, "
-                                                 "price_total, remark) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-                                             -1, &line, nullptr), "prepare");
-    good = good && ok(db, sqlite3_prepare_v2(db, "UPDATE tOrder SET contact_id = ?, price_total = ?, price_act = ?, "
-                                                 "remark = ?, status = ?, created_by = ?, created_date_time = ? "
-                                                 "WHERE order_no = ? AND status = ?", -1, &head, nullptr), "prepare");
+    good =
+        good && ok(db,
+                   sqlite3_prepare_v2(db, "SELECT stamp_code, count_new, count_cancel FROM tStamp WHERE stamp_id = ?",
+                                      -1, &read, nullptr),
+                   "prepare");
+    good = good && ok(db,
+                      sqlite3_prepare_v2(db,
+                                         "UPDATE tStamp SET count_new = count_new + ?, count_cancel = "
+                                         "count_cancel + ? WHERE stamp_id = ?",
+                                         -1, &move, nullptr),
+                      "prepare");
+    good = good && ok(db,
+                      sqlite3_prepare_v2(db,
+                                         "INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, "
+                                         "unit_name, count_new, price_new, count_cancel, price_cancel, "
+                                         "price_total, remark) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                                         -1, &line, nullptr),
+                      "prepare");
+    good = good && ok(db,
+                      sqlite3_prepare_v2(db,
+                                         "UPDATE tOrder SET contact_id = ?, price_total = ?, price_act = ?, "
+                                         "remark = ?, status = ?, created_by = ?, created_date_time = ? "
+                                         "WHERE order_no = ? AND status = ?",
+                                         -1, &head, nullptr),
+                      "prepare");
     for (qint64 id : stamps) {
         if (!good) break;
         sqlite3_bind_int64(read, 1, id);
@@ -200,8 +214,8 @@ int main(int argc, char** argv) {
         QStringList columns;
         for (int c = 0; c < rs.columnCount(); ++c)
             columns << QLatin1Char('"') + rs.columnName(c) + QLatin1Char('"');
-        const QString one = QStringLiteral("SELECT ") + columns.join(QLatin1Char(','))
-                            + QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?");
+        const QString one = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                            QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?");
         QVariantList keys;
         for (qint64 id : stampsOf(99, lines, rows))
             keys << id;
@@ -220,8 +234,8 @@ int main(int argc, char** argv) {
     }
 
     // --- Type-ahead: the list alone ----------------------------------------------------------------
-    const QStringList keys = {QStringLiteral("J"),     QStringLiteral("J1"),   QStringLiteral("J12"),
-                              QStringLiteral("J123-"), QStringLiteral("纪"),   QStringLiteral("纪念邮票第99"),
+    const QStringList keys = {QStringLiteral("J"),     QStringLiteral("J1"),         QStringLiteral("J12"),
+                              QStringLiteral("J123-"), QStringLiteral("纪"),         QStringLiteral("纪念邮票第99"),
                               QStringLiteral("issue"), QStringLiteral("ISSUE 4242"), QStringLiteral("zz%_'")};
     std::printf("\ntype-ahead over %d stamps (load %s)\n", rows, qPrintable(loadAverage()));
     std::vector<double> core;

@@ -97,7 +97,8 @@ int previewChild(const QString& path) {
     while (dlg.view()->lastPainted().isEmpty() && t.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("preview %.1f %.1f %.1f %lld\n", ms, statusMb("VmHWM"), before, qint64(dlg.view()->lastPainted().size()));
+    std::printf("preview %.1f %.1f %.1f %lld\n", ms, statusMb("VmHWM"), before,
+                qint64(dlg.view()->lastPainted().size()));
     return 0;
 }
 
@@ -273,7 +274,8 @@ int main(int argc, char** argv) {
     if (!pdfOk) std::printf("the PDF could not be written\n");
     const double preview = median(previewMs), peak = median(previewPeak), ratio = median(wallRatio);
     std::printf("\ngoal at %d stamps: preview on screen under 1 s: %s (%.0f ms)\n", rows, met(preview < 1000), preview);
-    std::printf("goal at %d stamps: the preview's peak memory under 200 MB: %s (%.0f MB)\n", rows, met(peak < 200), peak);
+    std::printf("goal at %d stamps: the preview's peak memory under 200 MB: %s (%.0f MB)\n", rows, met(peak < 200),
+                peak);
     std::printf("goal at %d stamps: PDF within 1.5x of painting: %s (%.2fx wall, %.2fx CPU)\n", rows,
                 met(pdfOk && ratio <= 1.5), ratio, median(cpuRatio));
     std::printf("(layout %s; prepare is %.2fx the bare query)\n",

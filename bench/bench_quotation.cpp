@@ -47,19 +47,25 @@ bool boundCreate(sqlite3* db, qint64 id, qint64 copyFrom) {
     bool good = ok(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* copy = nullptr;
-    good = good && ok(db, sqlite3_prepare_v2(db, "INSERT INTO tQuotation (quotation_id,quotation_date,remark) "
-                                                 "VALUES (?,'2099-1','')", -1, &set, nullptr), "prepare");
+    good = good && ok(db,
+                      sqlite3_prepare_v2(db,
+                                         "INSERT INTO tQuotation (quotation_id,quotation_date,remark) "
+                                         "VALUES (?,'2099-1','')",
+                                         -1, &set, nullptr),
+                      "prepare");
     good = good && ok(db, sqlite3_bind_int64(set, 1, id), "bind") && ok(db, sqlite3_step(set), "insert set");
-    good = good && ok(db, sqlite3_prepare_v2(db, copyFrom > 0
-                                                     ? "INSERT INTO tStampQuotation (stamp_id,quotation_id,"
-                                                       "price_market_new_ori,price_market_cancel_ori) "
-                                                       "SELECT stamp_id,?1,price_market_new_ori,"
-                                                       "price_market_cancel_ori FROM tStampQuotation "
-                                                       "WHERE quotation_id=?2 ORDER BY stamp_id"
-                                                     : "INSERT INTO tStampQuotation (stamp_id,quotation_id,"
-                                                       "price_market_new_ori,price_market_cancel_ori) "
-                                                       "SELECT stamp_id,?1,0,0 FROM tStamp ORDER BY stamp_id",
-                                             -1, &copy, nullptr), "prepare");
+    good = good && ok(db,
+                      sqlite3_prepare_v2(db,
+                                         copyFrom > 0 ? "INSERT INTO tStampQuotation (stamp_id,quotation_id,"
+                                                        "price_market_new_ori,price_market_cancel_ori) "
+                                                        "SELECT stamp_id,?1,price_market_new_ori,"
+                                                        "price_market_cancel_ori FROM tStampQuotation "
+                                                        "WHERE quotation_id=?2 ORDER BY stamp_id"
+                                                      : "INSERT INTO tStampQuotation (stamp_id,quotation_id,"
+                                                        "price_market_new_ori,price_market_cancel_ori) "
+                                                        "SELECT stamp_id,?1,0,0 FROM tStamp ORDER BY stamp_id",
+                                         -1, &copy, nullptr),
+                      "prepare");
     if (good) {
         sqlite3_bind_int64(copy, 1, id);
         if (copyFrom > 0) sqlite3_bind_int64(copy, 2, copyFrom);
@@ -103,15 +109,15 @@ int main(int argc, char** argv) {
     t.start();
     fillStamps(conn, rows, current);
     const qint64 priced =
-        conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {current}).toLongLong();
+        conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {current})
+            .toLongLong();
     std::printf("data file: %d generated stamps, %lld price rows in the current set, built in %.0f ms\n", rows, priced,
                 t.nsecsElapsed() / 1e6);
 
     // --- A new set ---------------------------------------------------------------------------------
     std::printf("\nnew quotation set at %d stamps, median of %d runs (load %s)\n", rows, runs,
                 qPrintable(loadAverage()));
-    std::printf("%-18s %10s %22s %22s %7s\n", "", "price rows", "createSet wall / CPU", "bound wall / CPU",
-                "ratio");
+    std::printf("%-18s %10s %22s %22s %7s\n", "", "price rows", "createSet wall / CPU", "bound wall / CPU", "ratio");
     bool setsWithin = true;
     for (const bool hold : {true, false}) {
         std::vector<double> ours, oursCpu, bound, boundCpu;
@@ -136,7 +142,8 @@ int main(int argc, char** argv) {
             const qint64 boundRows =
                 conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {id})
                     .toLongLong();
-            if (boundRows != written) std::fprintf(stderr, "row counts differ: %lld against %lld\n", written, boundRows);
+            if (boundRows != written)
+                std::fprintf(stderr, "row counts differ: %lld against %lld\n", written, boundRows);
             QuotationSets::deleteSet(conn, id);
         }
         const double o = median(ours), b = median(bound), ratio = b > 0 ? o / b : 0;
@@ -205,8 +212,8 @@ int main(int argc, char** argv) {
         recordsetOnly.push_back(t.nsecsElapsed() / 1e6);
     }
     const double p = median(painted);
-    std::printf("\nbatch price window, all stamps (%d rows listed), median of %d runs\n",
-                window.mixList->RecordCount(), runs);
+    std::printf("\nbatch price window, all stamps (%d rows listed), median of %d runs\n", window.mixList->RecordCount(),
+                runs);
     std::printf("%-34s %10.1f ms\n", "list pane (first screen bound)", median(pane));
     std::printf("%-34s %10.1f ms\n", "first rows painted", p);
     std::printf("%-34s %10.1f ms\n", "every row listed", median(all));

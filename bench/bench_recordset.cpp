@@ -52,8 +52,7 @@ Workload fillRealSchema(db::Connection& conn, const QString& schemaDir, int rows
         return v.isValid() ? v.toLongLong() : 1;
     };
     if (!conn.scalar(QStringLiteral("SELECT count(*) FROM tStampClass")).toLongLong())
-        conn.execute(
-            QStringLiteral("INSERT INTO tStampClass (class_code, class_name) VALUES (1, '普通邮票')"));
+        conn.execute(QStringLiteral("INSERT INTO tStampClass (class_code, class_name) VALUES (1, '普通邮票')"));
     const qint64 cls = first("tStampClass"), unit = first("tUnitClass"), type = first("tTypeClass"),
                  money = first("tMoneyClass");
     const qint64 quotation = 100123;
@@ -65,43 +64,40 @@ Workload fillRealSchema(db::Connection& conn, const QString& schemaDir, int rows
         "type_code, value_money_code, price_ori, remark, memo, has_scattered, count_new, count_cancel, "
         "count_new_init, count_cancel_init, pic_ext, created_by, created_date_time, last_updated_by, "
         "last_updated_date_time) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const QString insertPrice =
-        QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id, "
-                       "price_market_new_ori, price_market_cancel_ori) VALUES (?,?,?,?)");
+    const QString insertPrice = QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id, "
+                                               "price_market_new_ori, price_market_cancel_ori) VALUES (?,?,?,?)");
     for (int i = 0; i < rows; ++i) {
         const qint64 id = 200001 + i;
-        conn.execute(insertStamp,
-                     {id,
-                      cls,
-                      QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
-                      QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
-                      QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
-                      unit,
-                      type,
-                      money,
-                      0.08 * (i % 50 + 1),
-                      QStringLiteral("全套%1枚").arg(i % 8 + 1),
-                      i % 3 ? QString() : QStringLiteral("备注 %1").arg(i),
-                      0,
-                      i % 7,
-                      i % 5,
-                      0,
-                      0,
-                      QString(),
-                      QStringLiteral("QORBEX"),
-                      QStringLiteral("2011-02-11 09:05:00"),
-                      QStringLiteral("QORBEX"),
-                      QStringLiteral("2011-02-11 09:05:00")});
+        conn.execute(insertStamp, {id,
+                                   cls,
+                                   QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
+                                   QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
+                                   QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
+                                   unit,
+                                   type,
+                                   money,
+                                   0.08 * (i % 50 + 1),
+                                   QStringLiteral("全套%1枚").arg(i % 8 + 1),
+                                   i % 3 ? QString() : QStringLiteral("备注 %1").arg(i),
+                                   0,
+                                   i % 7,
+                                   i % 5,
+                                   0,
+                                   0,
+                                   QString(),
+                                   QStringLiteral("QORBEX"),
+                                   QStringLiteral("2011-02-11 09:05:00"),
+                                   QStringLiteral("QORBEX"),
+                                   QStringLiteral("2011-02-11 09:05:00")});
         conn.execute(insertPrice, {id, quotation, 1.5 * (i % 40 + 1), 0.9 * (i % 40 + 1)});
     }
     tx.commit();
-    return {
-        QStringLiteral("SELECT stamp_id, stamp_code, stamp_name, publish_date, stamp_class_name, unit_name, "
-                       "type_name, value_money_name, price_ori, count_new, count_cancel, price_market_new, "
-                       "price_market_cancel, price_market_sum, remark FROM vStamp WHERE quotation_id=? "
-                       "ORDER BY stamp_code"),
-        {quotation},
-        QStringLiteral("schema scripts (vStamp over tStamp and tStampQuotation)")};
+    return {QStringLiteral("SELECT stamp_id, stamp_code, stamp_name, publish_date, stamp_class_name, unit_name, "
+                           "type_name, value_money_name, price_ori, count_new, count_cancel, price_market_new, "
+                           "price_market_cancel, price_market_sum, remark FROM vStamp WHERE quotation_id=? "
+                           "ORDER BY stamp_code"),
+            {quotation},
+            QStringLiteral("schema scripts (vStamp over tStamp and tStampQuotation)")};
 }
 
 // Stand-in when no schema scripts are found: a stamp table of twenty columns and a price table.
@@ -110,10 +106,9 @@ Workload fillStandIn(db::Connection& conn, int rows) {
     QString cols;
     for (int c = 0; c < 16; ++c)
         cols += QStringLiteral(", c%1 TEXT").arg(c);
-    conn.execute(QStringLiteral("CREATE TABLE s (id INTEGER PRIMARY KEY, code TEXT, name TEXT, n INTEGER%1)")
-                     .arg(cols));
     conn.execute(
-        QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY REFERENCES s(id), pn REAL, pc REAL)"));
+        QStringLiteral("CREATE TABLE s (id INTEGER PRIMARY KEY, code TEXT, name TEXT, n INTEGER%1)").arg(cols));
+    conn.execute(QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY REFERENCES s(id), pn REAL, pc REAL)"));
     QString marks = QStringLiteral("?,?,?,?");
     for (int c = 0; c < 16; ++c)
         marks += QStringLiteral(",?");
@@ -220,7 +215,6 @@ double viaEngine(db::Connection& conn, const Workload& w, Sink& sink, int* rowsR
     return t.nsecsElapsed() / 1e6;
 }
 
-
 long statusKib(const char* field) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -267,10 +261,9 @@ int main(int argc, char** argv) {
         const QString schemaDir = findSchemaDir(schemaArg);
         QElapsedTimer fillTime;
         fillTime.start();
-        const Workload w =
-            schemaDir.isEmpty() ? fillStandIn(conn, rows) : fillRealSchema(conn, schemaDir, rows);
-        out << "data: " << rows << " stamps from " << w.shape << ", filled in " << fillTime.elapsed()
-            << " ms, " << QFileInfo(path).size() / 1024 << " KiB keyed file\n";
+        const Workload w = schemaDir.isEmpty() ? fillStandIn(conn, rows) : fillRealSchema(conn, schemaDir, rows);
+        out << "data: " << rows << " stamps from " << w.shape << ", filled in " << fillTime.elapsed() << " ms, "
+            << QFileInfo(path).size() / 1024 << " KiB keyed file\n";
         // Reopen so both readers start from the same cold connection state (key derived once).
         conn.close();
         conn.open(path, kKey);
@@ -336,7 +329,7 @@ int main(int argc, char** argv) {
         const double perRow = rowsRead[0] ? double(peak - before) / rowsRead[0] : 0;
 
         out << "query: " << rowsRead[0] << " rows; median of " << runs << " runs each\n";
-        const auto table = [&](const char* what, const double (&f)[3][2]) {
+        const auto table = [&](const char* what, const double(&f)[3][2]) {
             out << QStringLiteral("%1 %2 %3 %4 %5\n")
                        .arg(QLatin1String(what), -28)
                        .arg(QStringLiteral("cold ms"), 10)

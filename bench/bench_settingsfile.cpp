@@ -9,8 +9,8 @@
 #include "app/core/toolslib.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         if (shipped.open(QIODevice::ReadOnly)) break;
     }
     if (!shipped.isOpen()) {
-        std::printf("no settings file found (tried %s); give --ini FILE\n", qPrintable(candidates.join(QStringLiteral(", "))));
+        std::printf("no settings file found (tried %s); give --ini FILE\n",
+                    qPrintable(candidates.join(QStringLiteral(", "))));
         return 1;
     }
     QByteArray content = shipped.readAll();

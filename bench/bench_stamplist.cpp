@@ -48,15 +48,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QLabel>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -155,11 +155,11 @@ Timed shellTime(const QString& path, const QString& key, const SqlText& q, bool 
     shell.start(QStringLiteral("sqlcipher"), {path});
     if (!shell.waitForStarted(5000)) return {};
     const QString query = inlined(q) + QStringLiteral(";\n");
-    const QString script = QStringLiteral("PRAGMA key='%1';\nPRAGMA cipher_page_size=4096;\n"
-                                          ".output /dev/null\n"
-                                          "SELECT count(*) FROM sqlite_master;\n%2.timer on\n%3.timer off\n.quit\n")
-                               .arg(QString(key).replace(QLatin1String("'"), QLatin1String("''")),
-                                    cold ? QString() : query, query);
+    const QString script =
+        QStringLiteral("PRAGMA key='%1';\nPRAGMA cipher_page_size=4096;\n"
+                       ".output /dev/null\n"
+                       "SELECT count(*) FROM sqlite_master;\n%2.timer on\n%3.timer off\n.quit\n")
+            .arg(QString(key).replace(QLatin1String("'"), QLatin1String("''")), cold ? QString() : query, query);
     shell.write(script.toUtf8());
     shell.closeWriteChannel();
     shell.waitForFinished(120000);
@@ -342,9 +342,9 @@ int main(int argc, char** argv) {
                     "the longest %.1f ms, %.0f ms in all\n",
                     check, steps.refreshing() ? "refreshed" : "still fresh", taken, longest, all.nsecsElapsed() / 1e6);
     }
-    const qint64 total = conn.scalar(QStringLiteral("SELECT count(*) FROM vStamp WHERE quotation_id=?"),
-                                     {currentQuotation().id()})
-                             .toLongLong();
+    const qint64 total =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM vStamp WHERE quotation_id=?"), {currentQuotation().id()})
+            .toLongLong();
     std::printf("data file: %lld stamps with prices in the current set, built in %.0f ms\n", total, built);
 
     gAppInfo().UserId = QStringLiteral("Quorvel");
@@ -365,8 +365,7 @@ int main(int argc, char** argv) {
     };
     const QString classKey = QStringLiteral("G_%1").arg(wholeClass);
     const std::vector<Workload> workloads = {
-        {"all stamps", [&] { clickNode(QStringLiteral("T_0")); },
-         [&] { clickNode(QStringLiteral("A_all")); }},
+        {"all stamps", [&] { clickNode(QStringLiteral("T_0")); }, [&] { clickNode(QStringLiteral("A_all")); }},
         {"class of 1,000", [&] { clickNode(QStringLiteral("T_0")); }, [&] { clickNode(classKey); }},
         {"keyword search", [&] { clickNode(QStringLiteral("T_0")); },
          [&] {
@@ -441,10 +440,8 @@ int main(int argc, char** argv) {
     waitLoaded();
 
     // The plans of the list queries.
-    for (const auto& [name, choose] :
-         std::vector<std::pair<const char*, std::function<void()>>>{{"all stamps", workloads[0].start},
-                                                                    {"class", workloads[1].start},
-                                                                    {"keyword", workloads[2].start}}) {
+    for (const auto& [name, choose] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"all stamps", workloads[0].start}, {"class", workloads[1].start}, {"keyword", workloads[2].start}}) {
         clickNode(QStringLiteral("T_0"));
         choose();
         waitLoaded();
@@ -495,8 +492,7 @@ int main(int argc, char** argv) {
                 t.restart();
                 const int bareRows = bareQuery(conn.handle(), list, checksum);
                 bare.push_back(t.nsecsElapsed() / 1e6);
-                if (bareRows != listed)
-                    std::fprintf(stderr, "row counts differ: %d against %d\n", listed, bareRows);
+                if (bareRows != listed) std::fprintf(stderr, "row counts differ: %d against %d\n", listed, bareRows);
                 if (cold && osCold) dropFileCache();
                 const Timed sh = shellTime(path, db::currentFormatPassword(), list, cold);
                 if (sh.wall >= 0) {
@@ -504,7 +500,8 @@ int main(int argc, char** argv) {
                     shellCpu.push_back(sh.cpu);
                 }
             }
-            const double f = median(first), all = median(whole), c = median(cpu), fr = *std::max_element(frozen.begin(), frozen.end());
+            const double f = median(first), all = median(whole), c = median(cpu),
+                         fr = *std::max_element(frozen.begin(), frozen.end());
             const double b = median(bare), sh = median(shell), shc = median(shellCpu);
             const bool isAll = QLatin1String(w.name) == QLatin1String("all stamps");
             const bool isClass = QLatin1String(w.name) == QLatin1String("class of 1,000");

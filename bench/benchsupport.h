@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -27,8 +27,7 @@ inline QString findSchemaDir(const QString& given) {
                << QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../app/db/schema")
                << QStringLiteral("app/db/schema");
     for (const QString& dir : candidates)
-        if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty())
-            return QDir(dir).absolutePath();
+        if (!QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files).isEmpty()) return QDir(dir).absolutePath();
     return QString();
 }
 
@@ -117,26 +116,23 @@ public:
 
 inline void fillStamps(db::Connection& conn, int rows, qint64 quotation) {
     db::Transaction tx(conn);
-    const QString insertClass =
-        QStringLiteral("INSERT INTO tStampClass (class_code, class_name, parent_class_code, "
-                       "has_children, class_level, important) VALUES (?,?,0,0,1,?)");
+    const QString insertClass = QStringLiteral("INSERT INTO tStampClass (class_code, class_name, parent_class_code, "
+                                               "has_children, class_level, important) VALUES (?,?,0,0,1,?)");
     for (int k = 0; k < kClasses; ++k)
         conn.execute(insertClass, {kFirstClass + k, QStringLiteral("测试分类%1").arg(k + 1), 3 + k});
     const QString insertStamp = QStringLiteral(
         "INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, "
         "type_code, value_money_code, price_ori, remark, memo, has_scattered, count_new, count_cancel) "
         "VALUES (?,?,?,?,?,1,?,1,?,?,?,?,?,?)");
-    const QString insertPrice =
-        QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id, "
-                       "price_market_new_ori, price_market_cancel_ori) VALUES (?,?,?,?)");
+    const QString insertPrice = QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id, "
+                                               "price_market_new_ori, price_market_cancel_ori) VALUES (?,?,?,?)");
     for (int i = 0; i < rows; ++i) {
         const qint64 id = 200001 + i;
-        conn.execute(insertStamp,
-                     {id, kFirstClass + i % kClasses, QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
-                      QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
-                      QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
-                      1 + i % 11, 0.08 * (i % 50 + 1), QStringLiteral("全套%1枚").arg(i % 8 + 1),
-                      i % 3 ? QString() : QStringLiteral("备注 %1").arg(i), i % 2, i % 7, i % 5});
+        conn.execute(insertStamp, {id, kFirstClass + i % kClasses, QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
+                                   QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
+                                   QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
+                                   1 + i % 11, 0.08 * (i % 50 + 1), QStringLiteral("全套%1枚").arg(i % 8 + 1),
+                                   i % 3 ? QString() : QStringLiteral("备注 %1").arg(i), i % 2, i % 7, i % 5});
         conn.execute(insertPrice, {id, quotation, 1.5 * (i % 40 + 1), 0.9 * (i % 40 + 1)});
     }
     tx.commit();

@@ -102,8 +102,7 @@ void frmBaseInfo::RefreshList(bool blnReGet) {
         const qint32 wanted = CurrCode;
         const int rowBefore = tdgList->currentRow();
         if (blnReGet || !mrs) {
-            mrs = std::make_shared<db::Recordset>(
-                modCommonDB::gConn().query(modBaseInfo::listSql(m_tableName)));
+            mrs = std::make_shared<db::Recordset>(modCommonDB::gConn().query(modBaseInfo::listSql(m_tableName)));
             tdgList->setRecordset(mrs);
         } else {
             tdgList->requery();

@@ -26,8 +26,7 @@ bool idRangeFull() {
 
 } // namespace
 
-frmBaseInfoItem::frmBaseInfoItem(QWidget* parent)
-    : ItemDialog(parent, QStringLiteral("frmBaseInfoItem"), QString()) {
+frmBaseInfoItem::frmBaseInfoItem(QWidget* parent) : ItemDialog(parent, QStringLiteral("frmBaseInfoItem"), QString()) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
 
     auto* client = new QWidget(this);
@@ -40,8 +39,7 @@ frmBaseInfoItem::frmBaseInfoItem(QWidget* parent)
     form->addRow(QString(), chkHoldData);
     setUpEditor(client);
     // One box: Enter saves it, as 保存 does.
-    connect(txtClassName, &QLineEdit::returnPressed, this,
-            [this] { abMain()->runTool(QStringLiteral("miItemSave")); });
+    connect(txtClassName, &QLineEdit::returnPressed, this, [this] { abMain()->runTool(QStringLiteral("miItemSave")); });
     resize(360, 140);
 }
 

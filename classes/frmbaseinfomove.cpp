@@ -7,8 +7,8 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/okcancelrow.h"
-#include "classes/frmbaseinfo.h"
 #include "classes/core/modbaseinfo.h"
+#include "classes/frmbaseinfo.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -72,8 +72,8 @@ qint32 frmBaseInfoMove::targetValue(const QString& field) const {
 
 void frmBaseInfoMove::updateOk() {
     const qint32 t = targetValue(QStringLiteral("important"));
-    const auto position = cboPosition->currentIndex() == 1 ? modBaseInfo::MovePosition::After
-                                                           : modBaseInfo::MovePosition::Before;
+    const auto position =
+        cboPosition->currentIndex() == 1 ? modBaseInfo::MovePosition::After : modBaseInfo::MovePosition::Before;
     cmdOk->setEnabled(t >= 0 && m_frm && modBaseInfo::moveAllowed(m_sourceImportant, t, position));
 }
 
@@ -81,8 +81,8 @@ bool frmBaseInfoMove::cmdOk_Click() {
     const QString ctx = QStringLiteral("frmBaseInfoMove.cmdOk_Click()");
     if (!cmdOk->isEnabled() || !m_frm) return false;
     try {
-        const auto position = cboPosition->currentIndex() == 1 ? modBaseInfo::MovePosition::After
-                                                               : modBaseInfo::MovePosition::Before;
+        const auto position =
+            cboPosition->currentIndex() == 1 ? modBaseInfo::MovePosition::After : modBaseInfo::MovePosition::Before;
         modBaseInfo::moveRow(m_table, m_sourceCode, targetValue(QStringLiteral("class_code")), position);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);

@@ -93,8 +93,8 @@ void frmClass::setActionType(const QString& tableName, XArrayPtr xClass, int Act
         m_array = std::move(xClass);
         treClass->clear();
         QTreeWidgetItem* root =
-            navTree::add(treClass, QString(), navTree::Place::Top, kRootKey, gLang().ALL,
-                         QStringLiteral("stamp_class"), QStringLiteral("stamp_class"), QStringLiteral("0"));
+            navTree::add(treClass, QString(), navTree::Place::Top, kRootKey, gLang().ALL, QStringLiteral("stamp_class"),
+                         QStringLiteral("stamp_class"), QStringLiteral("0"));
         navTree::select(treClass, root);
         if (m_array) modTrueDBGrid::getAllClass(*m_array, 0, treClass, nullptr, QStringLiteral("stamp"));
 
@@ -117,8 +117,8 @@ void frmClass::setActionType(const QString& tableName, XArrayPtr xClass, int Act
         m_openingKey = m_currentKey = navTree::key(start);
 
         cboPosition->clear();
-        cboPosition->addItems({QStringLiteral("所选节点的下一级"), QStringLiteral("所选节点的前面"),
-                               QStringLiteral("所选节点的后面")});
+        cboPosition->addItems(
+            {QStringLiteral("所选节点的下一级"), QStringLiteral("所选节点的前面"), QStringLiteral("所选节点的后面")});
         cboPosition->setCurrentIndex(0);
 
         const QColor need = modCommon::toQColor(gAppStyle().NeedBackColor);
@@ -308,8 +308,7 @@ bool frmClass::cmdOk_Click() {
             change = modClass::addClass(m_table, name, nodeCode(chosen), toPosition(index));
             break;
         case ModeRename:
-            change = modClass::renameClass(m_table,
-                                           qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name);
+            change = modClass::renameClass(m_table, qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name);
             break;
         case ModeMove:
             change = modClass::moveClass(m_table, qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()),
@@ -352,14 +351,12 @@ bool frmClass::cmdOk_Click() {
 }
 
 void frmClass::afterNew(qint32 code, qint32 level, const QString& name, const QString& chosenKey, int index) {
-    const navTree::Place place = index == 1
-                                     ? navTree::Place::Before
-                                     : (index == 2 ? navTree::Place::After : navTree::Place::LastChild);
+    const navTree::Place place =
+        index == 1 ? navTree::Place::Before : (index == 2 ? navTree::Place::After : navTree::Place::LastChild);
     for (QTreeWidget* tree : {m_objTre, m_objSearch}) {
         if (!tree) continue;
-        QTreeWidgetItem* node =
-            navTree::add(tree, chosenKey, place, classKey(code), name, QStringLiteral("group_close"),
-                         QStringLiteral("group_open"), level);
+        QTreeWidgetItem* node = navTree::add(tree, chosenKey, place, classKey(code), name,
+                                             QStringLiteral("group_close"), QStringLiteral("group_open"), level);
         navTree::makeVisible(node);
     }
     // The class just made is the one the user goes on with.
@@ -390,8 +387,7 @@ void frmClass::afterMove(qint32 code, qint32 newParent, qint32 newLevel, const Q
             navTree::remove(tree, movedKey);
             navTree::removeChildren(navTree::find(tree, parentKey));
         }
-        if (m_array)
-            modTrueDBGrid::getAllClass(*m_array, newParent, m_objTre, m_objSearch, QStringLiteral("stamp"));
+        if (m_array) modTrueDBGrid::getAllClass(*m_array, newParent, m_objTre, m_objSearch, QStringLiteral("stamp"));
     }
     if (m_objTre) navTree::select(m_objTre, navTree::find(m_objTre, movedKey));
 }

@@ -70,8 +70,8 @@ private:
     QTreeWidgetItem* movedNode() const;
     void afterNew(qint32 code, qint32 level, const QString& name, const QString& chosenKey, int index);
     void afterRename(const QString& key, const QString& name);
-    void afterMove(qint32 code, qint32 newParent, qint32 newLevel, const QString& targetKey,
-                   bool targetHadChildren, int index);
+    void afterMove(qint32 code, qint32 newParent, qint32 newLevel, const QString& targetKey, bool targetHadChildren,
+                   int index);
 
     QString m_table;
     XArrayPtr m_array;

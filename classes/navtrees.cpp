@@ -20,8 +20,8 @@ AppError notFound(const QString& key) {
     return AppError(35601, QStringLiteral("Element not found: ") + key);
 }
 
-QTreeWidgetItem* makeNode(const QString& key, const QString& text, const QString& image,
-                          const QString& selectedImage, const QVariant& tag) {
+QTreeWidgetItem* makeNode(const QString& key, const QString& text, const QString& image, const QString& selectedImage,
+                          const QVariant& tag) {
     auto* node = new QTreeWidgetItem;
     node->setText(0, text);
     node->setData(0, KeyRole, key);
@@ -55,8 +55,7 @@ QTreeWidgetItem* find(QTreeWidget* tree, const QString& key) {
 }
 
 QTreeWidgetItem* add(QTreeWidget* tree, const QString& relativeKey, Place place, const QString& key,
-                     const QString& text, const QString& image, const QString& selectedImage,
-                     const QVariant& tag) {
+                     const QString& text, const QString& image, const QString& selectedImage, const QVariant& tag) {
     if (!tree) throw AppError::objectNotSet();
     if (find(tree, key)) throw AppError(35602, QStringLiteral("Key is not unique in collection: ") + key);
     QTreeWidgetItem* node = makeNode(key, text, image, selectedImage, tag);
@@ -138,8 +137,7 @@ const QString kClassImage = QStringLiteral("group_close");
 const QString kClassSelectedImage = QStringLiteral("group_open");
 
 // A class node as last child of parent, in parent's tree.
-QTreeWidgetItem* addClassNode(QTreeWidgetItem* parent, const QString& nodeKey, const QString& text,
-                              int level) {
+QTreeWidgetItem* addClassNode(QTreeWidgetItem* parent, const QString& nodeKey, const QString& text, int level) {
     QTreeWidget* tree = parent->treeWidget();
     if (navTree::find(tree, nodeKey))
         throw AppError(35602, QStringLiteral("Key is not unique in collection: ") + nodeKey);
@@ -160,8 +158,8 @@ void addChildren(const XArray& array, qint32 parentCode, QTreeWidgetItem* parent
                  int levelToShow) {
     using namespace modClass;
     bool shown1 = false, shown2 = false;
-    const auto place = [levelToShow](QTreeWidgetItem* parent, const QString& nodeKey, const QString& text,
-                                     int level, bool& shown) -> QTreeWidgetItem* {
+    const auto place = [levelToShow](QTreeWidgetItem* parent, const QString& nodeKey, const QString& text, int level,
+                                     bool& shown) -> QTreeWidgetItem* {
         if (!parent) return nullptr;
         QTreeWidgetItem* node = addClassNode(parent, nodeKey, text, level);
         if (level == levelToShow && !shown) {
@@ -178,8 +176,7 @@ void addChildren(const XArray& array, qint32 parentCode, QTreeWidgetItem* parent
         const int level = int(array.value(r, kClassLevel).toLongLong());
         QTreeWidgetItem* node1 = place(parent1, nodeKey, text, level, shown1);
         QTreeWidgetItem* node2 = place(parent2, nodeKey, text, level, shown2);
-        if (array.value(r, kHasChildren).toLongLong() > 0)
-            addChildren(array, code, node1, node2, levelToShow);
+        if (array.value(r, kHasChildren).toLongLong() > 0) addChildren(array, code, node1, node2, levelToShow);
     }
 }
 
@@ -197,8 +194,7 @@ QTreeWidgetItem* addRoot(QTreeWidget* tree, const QString& key, const QString& t
 
 } // namespace
 
-void getAllClass(const XArray& array, qint32 parentCode, QTreeWidget* tree1, QTreeWidget* tree2,
-                 const QString& kind) {
+void getAllClass(const XArray& array, qint32 parentCode, QTreeWidget* tree1, QTreeWidget* tree2, const QString& kind) {
     const int levelToShow = kind == QLatin1String("contact") ? 1 : 2;
     const QString parentKey = modCommon::makeNodeKey(QString::number(parentCode), QStringLiteral("G"));
     QTreeWidgetItem* parent1 = requireParent(tree1, parentKey);
@@ -209,23 +205,22 @@ void getAllClass(const XArray& array, qint32 parentCode, QTreeWidget* tree1, QTr
 
 namespace {
 // The all-items node, the class tree under its root, and the search tree's copy of the classes.
-void initClassTrees(QTreeWidget* classTree, QTreeWidget* searchTree, const QString& allText,
-                    const QString& classText, const XArray& classes, const QString& kind) {
+void initClassTrees(QTreeWidget* classTree, QTreeWidget* searchTree, const QString& allText, const QString& classText,
+                    const XArray& classes, const QString& kind) {
     classTree->clear();
     searchTree->clear();
     addRoot(classTree, QStringLiteral("A_all"), allText, QStringLiteral("group_view"), QStringLiteral("all"));
-    navTree::select(classTree, addRoot(classTree, QStringLiteral("G_0"), classText,
-                                       QStringLiteral("stamp_class"), QStringLiteral("0")));
-    navTree::select(searchTree, addRoot(searchTree, QStringLiteral("G_0"), allText,
-                                        QStringLiteral("group_view"), QStringLiteral("0")));
+    navTree::select(classTree, addRoot(classTree, QStringLiteral("G_0"), classText, QStringLiteral("stamp_class"),
+                                       QStringLiteral("0")));
+    navTree::select(searchTree, addRoot(searchTree, QStringLiteral("G_0"), allText, QStringLiteral("group_view"),
+                                        QStringLiteral("0")));
     getAllClass(classes, 0, classTree, searchTree, kind);
 }
 } // namespace
 
 void initStampTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
     const clsLangChs& lang = gLang();
-    initClassTrees(classTree, searchTree, lang.STAMP_ALL, lang.STAMP_CLASS, *gxStampClass,
-                   QStringLiteral("stamp"));
+    initClassTrees(classTree, searchTree, lang.STAMP_ALL, lang.STAMP_CLASS, *gxStampClass, QStringLiteral("stamp"));
     addRoot(classTree, QStringLiteral("T_0"), lang.VIEW_BY_STAMP_TYPE, QStringLiteral("stamp_class"),
             QStringLiteral("0"));
     modTreeView::getAllStampClass(QStringLiteral("0"), classTree);
@@ -242,8 +237,8 @@ void initContactTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
 
 void initOrderTree(QTreeWidget* firstTree, QTreeWidget* secondTree) {
     secondTree->clear();
-    navTree::select(secondTree, addRoot(secondTree, QStringLiteral("G_0"), gLang().ALL,
-                                        QStringLiteral("group_view"), QStringLiteral("0")));
+    navTree::select(secondTree, addRoot(secondTree, QStringLiteral("G_0"), gLang().ALL, QStringLiteral("group_view"),
+                                        QStringLiteral("0")));
     getAllClass(*gxOrderClass, 0, firstTree, secondTree, QStringLiteral("stamp"));
 }
 
@@ -295,15 +290,13 @@ namespace {
 void addListNodes(const QString& ctx, const QString& table, const QString& kind, const QString& parentCode,
                   QTreeWidget* tree) {
     try {
-        db::Recordset rs =
-            modCommonDB::gConn().query(QStringLiteral("SELECT class_code,class_name,class_level FROM ") +
-                                       table + QStringLiteral(" ORDER BY important"));
+        db::Recordset rs = modCommonDB::gConn().query(QStringLiteral("SELECT class_code,class_name,class_level FROM ") +
+                                                      table + QStringLiteral(" ORDER BY important"));
         const QString parentKey = modCommon::makeNodeKey(parentCode, kind);
         for (int r = 0; r < rs.rowCount(); ++r) {
-            QTreeWidgetItem* node = navTree::add(tree, parentKey, navTree::Place::LastChild,
-                                                 modCommon::makeNodeKey(rs.text(r, 0), kind), rs.text(r, 1),
-                                                 QStringLiteral("group_close"), QStringLiteral("group_open"),
-                                                 int(rs.value(r, 2).toLongLong()));
+            QTreeWidgetItem* node = navTree::add(
+                tree, parentKey, navTree::Place::LastChild, modCommon::makeNodeKey(rs.text(r, 0), kind), rs.text(r, 1),
+                QStringLiteral("group_close"), QStringLiteral("group_open"), int(rs.value(r, 2).toLongLong()));
             if (navTree::level(node) == 1) navTree::makeVisible(node);
         }
     } catch (const std::exception& e) {
@@ -314,8 +307,8 @@ void addListNodes(const QString& ctx, const QString& table, const QString& kind,
 } // namespace
 
 void getAllStampClass(const QString& parentCode, QTreeWidget* tree) {
-    addListNodes(QStringLiteral("modTreeView.getAllStampClass()"), QStringLiteral("tTypeClass"),
-                 QStringLiteral("T"), parentCode, tree);
+    addListNodes(QStringLiteral("modTreeView.getAllStampClass()"), QStringLiteral("tTypeClass"), QStringLiteral("T"),
+                 parentCode, tree);
 }
 
 void GetStampTheme(const QString& parentCode, QTreeWidget* tree) {

@@ -38,8 +38,7 @@ QTreeWidgetItem* find(QTreeWidget* tree, const QString& key);
 // throws 35602 "Key is not unique in collection"; a relative key that is missing throws 35601
 // "Element not found". Before and After a top node place the new node among the top nodes.
 QTreeWidgetItem* add(QTreeWidget* tree, const QString& relativeKey, Place place, const QString& key,
-                     const QString& text, const QString& image, const QString& selectedImage,
-                     const QVariant& tag);
+                     const QString& text, const QString& image, const QString& selectedImage, const QVariant& tag);
 // Expands every ancestor of the node and scrolls it into view.
 void makeVisible(QTreeWidgetItem* node);
 // Makes the node the tree's selected and current node.
@@ -72,8 +71,7 @@ void initOrderTree(QTreeWidget* firstTree, QTreeWidget* secondTree);
 // "G_" + parentCode, siblings in array order. kind "contact" shows each first level-1 class,
 // any other kind the first child of each level-1 class that has children. A class whose
 // has_children is 0 gets no child nodes.
-void getAllClass(const XArray& array, qint32 parentCode, QTreeWidget* tree1, QTreeWidget* tree2,
-                 const QString& kind);
+void getAllClass(const XArray& array, qint32 parentCode, QTreeWidget* tree1, QTreeWidget* tree2, const QString& kind);
 // The issue-date tree: root "G_root" "发行时间" (selected, expanded), then one node per year
 // from yearEnd down to yearBegin ("G_2008", text "2008", tag 1), each with its twelve months
 // ("G_2008-03", text "3", tag 2). No years when the end is below the begin.

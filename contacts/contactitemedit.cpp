@@ -50,9 +50,14 @@ contactEdit::ContactInput ContactItemTab::editInput() const {
 void ContactItemTab::focusBox(contactEdit::Focus focus) {
     QWidget* box = nullptr;
     switch (focus) {
-    case contactEdit::Focus::Class: box = txtClass; break;
-    case contactEdit::Focus::ContactName: box = txtContactName; break;
-    case contactEdit::Focus::None: break;
+    case contactEdit::Focus::Class:
+        box = txtClass;
+        break;
+    case contactEdit::Focus::ContactName:
+        box = txtContactName;
+        break;
+    case contactEdit::Focus::None:
+        break;
     }
     focusOnFirstTab(box);
 }

@@ -94,9 +94,9 @@ void ContactItemTab::buildGeneralTab() {
     auto* page = new QWidget(tabMain);
     auto* grid = pairGrid(page);
     using T = ContactItemTab;
-    addPairBoxes(this, page, grid,
-                 {{&T::txtContactName, "txtContactName", "姓名:", 0, 0},
-                  {&T::txtCompanyName, "txtCompanyName", "单位:", 0, 1}});
+    addPairBoxes(
+        this, page, grid,
+        {{&T::txtContactName, "txtContactName", "姓名:", 0, 0}, {&T::txtCompanyName, "txtCompanyName", "单位:", 0, 1}});
     cboSex = new QComboBox(page);
     cboSex->setObjectName(QStringLiteral("cboSex"));
     cboSex->setEditable(false);
@@ -255,11 +255,10 @@ void ContactItemTab::setItemReadOnly(bool isReadOnly) {
 }
 
 QList<QLineEdit*> ContactItemTab::textBoxes() const {
-    return {txtContactName, txtCompanyName, txtEmail,        txtBirthday,       txtWebsite,    txtNickName,
-            txtMessenger,   txtMobile,      txtTel,          txtCompanyZip,     txtCompanyAddress,
-            txtCompanyTel,  txtCompanyWebsite, txtCompanyFax, txtDepartment,    txtDuty,       txtOffice,
-            txtWork,        txtHomeZip,     txtHomeAddress,  txtHomeTel,        txtConsort,    txtHomeFax,
-            txtHobby};
+    return {txtContactName,    txtCompanyName, txtEmail,      txtBirthday,   txtWebsite,        txtNickName,
+            txtMessenger,      txtMobile,      txtTel,        txtCompanyZip, txtCompanyAddress, txtCompanyTel,
+            txtCompanyWebsite, txtCompanyFax,  txtDepartment, txtDuty,       txtOffice,         txtWork,
+            txtHomeZip,        txtHomeAddress, txtHomeTel,    txtConsort,    txtHomeFax,        txtHobby};
 }
 
 void ContactItemTab::applyReadOnlyLook() {
@@ -268,8 +267,7 @@ void ContactItemTab::applyReadOnlyLook() {
     const QColor optional = modCommon::toQColor(m_backColorOptional);
     const QColor locked = modCommon::toQColor(m_backColorReadOnly);
     for (QLineEdit* box : textBoxes())
-        modCommon::setReadOnly(box, m_readOnly,
-                               m_readOnly ? locked : (box == txtContactName ? need : optional));
+        modCommon::setReadOnly(box, m_readOnly, m_readOnly ? locked : (box == txtContactName ? need : optional));
     modCommon::setReadOnly(txtDescription, m_readOnly, m_readOnly ? locked : optional);
     // The class changes only through the class dialog.
     modCommon::setReadOnly(txtClass, true, m_readOnly ? locked : need);
@@ -341,20 +339,31 @@ QString ContactItemTab::Description() const {
 }
 
 QString ContactItemTab::boxText(const QString& column) const {
-    const std::pair<const char*, QLineEdit*> boxes[] = {
-        {"contact_name", txtContactName},     {"nick_name", txtNickName},
-        {"birthday", txtBirthday},            {"tel", txtTel},
-        {"mobile", txtMobile},                {"email", txtEmail},
-        {"home_website", txtWebsite},         {"messenger", txtMessenger},
-        {"company_name", txtCompanyName},     {"company_address", txtCompanyAddress},
-        {"company_zip", txtCompanyZip},       {"company_fax", txtCompanyFax},
-        {"company_tel", txtCompanyTel},       {"company_website", txtCompanyWebsite},
-        {"department", txtDepartment},        {"office", txtOffice},
-        {"duty", txtDuty},                    {"work", txtWork},
-        {"hobby", txtHobby},                  {"consort", txtConsort},
-        {"home_address", txtHomeAddress},     {"home_zip", txtHomeZip},
-        {"home_fax", txtHomeFax},             {"home_tel", txtHomeTel},
-        {"contact_class_name", txtClass}};
+    const std::pair<const char*, QLineEdit*> boxes[] = {{"contact_name", txtContactName},
+                                                        {"nick_name", txtNickName},
+                                                        {"birthday", txtBirthday},
+                                                        {"tel", txtTel},
+                                                        {"mobile", txtMobile},
+                                                        {"email", txtEmail},
+                                                        {"home_website", txtWebsite},
+                                                        {"messenger", txtMessenger},
+                                                        {"company_name", txtCompanyName},
+                                                        {"company_address", txtCompanyAddress},
+                                                        {"company_zip", txtCompanyZip},
+                                                        {"company_fax", txtCompanyFax},
+                                                        {"company_tel", txtCompanyTel},
+                                                        {"company_website", txtCompanyWebsite},
+                                                        {"department", txtDepartment},
+                                                        {"office", txtOffice},
+                                                        {"duty", txtDuty},
+                                                        {"work", txtWork},
+                                                        {"hobby", txtHobby},
+                                                        {"consort", txtConsort},
+                                                        {"home_address", txtHomeAddress},
+                                                        {"home_zip", txtHomeZip},
+                                                        {"home_fax", txtHomeFax},
+                                                        {"home_tel", txtHomeTel},
+                                                        {"contact_class_name", txtClass}};
     if (column == QLatin1String("remark")) return Description();
     if (column == QLatin1String("birthday")) return Birthday();
     for (const auto& [name, box] : boxes)

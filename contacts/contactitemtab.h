@@ -65,7 +65,6 @@ public:
     // "" for a column without a box.
     QString boxText(const QString& column) const;
 
-
     // --- Editing (the contact dialog's pane: new, copy, change, save and delete are the base's) -
     // The shown contact differs from what was loaded: the class, any box, and with "cboSex" or
     // "ALL" the sex, with "ALL" the postal address too. The picture is not counted.

@@ -53,8 +53,7 @@ void ContactNavigator::buildSearchFace() {
     ceSearch = head.area;
     addClassRange(head);
 
-    chkBirthday =
-        addDateCriterion(head, QStringLiteral("生日:"), picSearchBirthday, dtpBirthdayBegin, dtpBirthdayEnd);
+    chkBirthday = addDateCriterion(head, QStringLiteral("生日:"), picSearchBirthday, dtpBirthdayBegin, dtpBirthdayEnd);
     buildSearchTail(head);
 
     connect(chkBirthday, &QCheckBox::clicked, this, [this] { chkBirthday_Click(); });

@@ -25,7 +25,6 @@ public:
     // Refills both trees from the contact class array.
     void RefreshContactClass();
 
-
     QString QuerySqlWhereFix() const { return ContactListQuery::QuerySqlWhereFix(); }
     bool searchApplied() const { return m_searchApplied; }
 

@@ -5,7 +5,6 @@
 
 #include <QCloseEvent>
 
-
 frmContact::frmContact(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmContact"));
     setAttribute(Qt::WA_DeleteOnClose);

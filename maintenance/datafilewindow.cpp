@@ -25,12 +25,11 @@ DataFileWindow::FilePicker& picker() {
     return p;
 }
 
-QString systemPicker(QWidget* parent, const QString& title, const QString& preset, const QString& filter,
-                     bool saving) {
+QString systemPicker(QWidget* parent, const QString& title, const QString& preset, const QString& filter, bool saving) {
     // The window asks before it replaces a file itself.
-    return saving ? QFileDialog::getSaveFileName(parent, title, preset, filter, nullptr,
-                                                 QFileDialog::DontConfirmOverwrite)
-                  : QFileDialog::getOpenFileName(parent, title, preset, filter);
+    return saving
+               ? QFileDialog::getSaveFileName(parent, title, preset, filter, nullptr, QFileDialog::DontConfirmOverwrite)
+               : QFileDialog::getOpenFileName(parent, title, preset, filter);
 }
 
 } // namespace
@@ -54,8 +53,8 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     lblHeader = new QLabel(header, banner);
     lblHeader->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto* icon = new QLabel(banner);
-    icon->setPixmap(QPixmap(QStringLiteral(":/images/quorvel.png"))
-                        .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(
+        QPixmap(QStringLiteral(":/images/quorvel.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->addWidget(lblHeader, 1);
     bannerLayout->addWidget(icon);
@@ -64,8 +63,7 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     lblPath = new QLabel(pathLabel, frame);
     txtPath = new QLineEdit(frame);
     txtPath->setObjectName(QStringLiteral("txtPath"));
-    QAction* drop =
-        txtPath->addAction(themeIcons::icon("folder-open"), QLineEdit::TrailingPosition);
+    QAction* drop = txtPath->addAction(themeIcons::icon("folder-open"), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("浏览..."));
     connect(drop, &QAction::triggered, this, &DataFileWindow::DropOpen);
     modCommon::setReadOnly(txtPath, false, modCommon::toQColor(gAppStyle().NeedBackColor));

@@ -29,8 +29,8 @@ public:
     void DropOpen();
 
 protected:
-    DataFileWindow(const QString& objectName, const QString& caption, const QString& header,
-                   const QString& pathLabel, const QString& okCaption, QWidget* parent);
+    DataFileWindow(const QString& objectName, const QString& caption, const QString& header, const QString& pathLabel,
+                   const QString& okCaption, QWidget* parent);
     void showEvent(QShowEvent* e) override;
 
     // The picker's title and preset name, and whether it names a file to write.

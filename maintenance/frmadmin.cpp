@@ -49,8 +49,7 @@ QString frmAdmin::programFolder() {
 
 void frmAdmin::cmdInitData_Click() {
     try {
-        if (Msg::question(QStringLiteral("确认初始化全部数据吗？"), Msg::Buttons::YesNo) != Msg::Answer::Yes)
-            return;
+        if (Msg::question(QStringLiteral("确认初始化全部数据吗？"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
         // The open windows show data that is about to go.
         if (m_host.closeChildWindows && !m_host.closeChildWindows()) return;
         bool done = false;
@@ -76,9 +75,7 @@ void frmAdmin::cmdInitData_Click() {
 
 void frmAdmin::cmdInitOrder_Click() {
     try {
-        if (Msg::question(QStringLiteral("确认初始化(删除)单据吗？"), Msg::Buttons::YesNo) !=
-            Msg::Answer::Yes)
-            return;
+        if (Msg::question(QStringLiteral("确认初始化(删除)单据吗？"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
         maintenance::clearAllOrders(modCommonDB::gConn());
         if (m_host.dataWritten) m_host.dataWritten();
         modCommon::msgInfo(QStringLiteral("单据初始化成功!"));

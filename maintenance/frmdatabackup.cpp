@@ -15,9 +15,8 @@
 #include <QLineEdit>
 
 frmDataBackup::frmDataBackup(QWidget* parent)
-    : DataFileWindow(QStringLiteral("frmDataBackup"), QStringLiteral("数据备份"),
-                     QStringLiteral("备份当前的数据"), QStringLiteral("请输入备份文件名："),
-                     QStringLiteral("备份(&S)"), parent) {
+    : DataFileWindow(QStringLiteral("frmDataBackup"), QStringLiteral("数据备份"), QStringLiteral("备份当前的数据"),
+                     QStringLiteral("请输入备份文件名："), QStringLiteral("备份(&S)"), parent) {
     setPath(maintenance::defaultBackupFileName(gAppInfo().MainDataFilePath));
 }
 

@@ -28,9 +28,8 @@ void frmDataRestore::setReopen(maintenance::ReopenFn reopen) {
 }
 
 frmDataRestore::frmDataRestore(QWidget* parent)
-    : DataFileWindow(QStringLiteral("frmDataRestore"), QStringLiteral("数据恢复"),
-                     QStringLiteral("用备份数据进行恢复"), QStringLiteral("请选择备份数据文件："),
-                     QStringLiteral("恢复(&R)"), parent) {
+    : DataFileWindow(QStringLiteral("frmDataRestore"), QStringLiteral("数据恢复"), QStringLiteral("用备份数据进行恢复"),
+                     QStringLiteral("请选择备份数据文件："), QStringLiteral("恢复(&R)"), parent) {
     setPath(QString());
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -56,9 +55,8 @@ void frmDataRestore::cmdOK_Click() {
         if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
         {
             WaitCursor wait;
-            m_outcome =
-                maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, txtPath->text(),
-                                             db::currentFormatPassword(), reopenStep());
+            m_outcome = maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, txtPath->text(),
+                                                     db::currentFormatPassword(), reopenStep());
         }
         const QString text = maintenance::restoreOutcomeText(m_outcome);
         switch (m_outcome.result) {

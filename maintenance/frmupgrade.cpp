@@ -10,8 +10,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -99,7 +99,8 @@ void frmOrder::abMain_ToolClick(const QString& key) {
 
 void frmOrder::printList() {
     if (!hasRecordToPrint()) return;
-    if (auto doc = rptOrderList::Init(modOrder::getOrderClassName(m_orderClass), mixNav->QuerySql())) report::showPreview(doc, this);
+    if (auto doc = rptOrderList::Init(modOrder::getOrderClassName(m_orderClass), mixNav->QuerySql()))
+        report::showPreview(doc, this);
 }
 
 // --- The order window ----------------------------------------------------------------------------
@@ -155,14 +156,14 @@ void frmOrder::ItemDelete() {
     try {
         const QString orderNo = mixItem->orderNo();
         if (orderNo.isEmpty()) return;
-        const QVariant status = modCommonDB::gConn().scalar(
-            QStringLiteral("SELECT status FROM tOrder WHERE order_no=?"), {orderNo});
+        const QVariant status =
+            modCommonDB::gConn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no=?"), {orderNo});
         const QString s = status.isValid() ? status.toString() : QString();
         // Only a saved order or a placeholder can go; for any other (gone, cancelled, a status the
         // program does not know) the delete itself gives the refusal, before it writes anything,
         // and no question is asked first.
-        const bool deletable = s == QLatin1String(modOrder::kStatusSaved) ||
-                               s == QLatin1String(modOrder::kStatusPlaceholder);
+        const bool deletable =
+            s == QLatin1String(modOrder::kStatusSaved) || s == QLatin1String(modOrder::kStatusPlaceholder);
         if (deletable && Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok)
             return;
         deleteOrder(orderNo);

@@ -154,9 +154,10 @@ bool frmOrderItem::Init(qint32 orderClass, ActionMode mode, const QString& order
         chkHoldData->setEnabled(true);
         setReadOnly(false);
         m_typeAhead->load();
-        const OrderCheck started = mode == ActionMode::NewCopy
-                                       ? m_order.startCopy(conn, orderNo)
-                                       : m_order.startNew(conn, modCommon::formatDate(QDate::currentDate(), QStringLiteral("-")));
+        const OrderCheck started =
+            mode == ActionMode::NewCopy
+                ? m_order.startCopy(conn, orderNo)
+                : m_order.startNew(conn, modCommon::formatDate(QDate::currentDate(), QStringLiteral("-")));
         m_mode = ActionMode::New;
         // Without its source a copy has nothing to start from: the window does not open.
         if (!started.ok && mode == ActionMode::NewCopy && !started.dbFailure &&
@@ -166,8 +167,10 @@ bool frmOrderItem::Init(qint32 orderClass, ActionMode mode, const QString& order
         }
         // Without a number the window still opens, so the user can pick another date.
         if (!started.ok) {
-            if (started.dbFailure) modCommon::showSysError(started.message);
-            else modCommon::msgWarning(started.message);
+            if (started.dbFailure)
+                modCommon::showSysError(started.message);
+            else
+                modCommon::msgWarning(started.message);
         }
         break;
     }
@@ -250,7 +253,8 @@ void frmOrderItem::abMain_ToolClick(const QString& key) {
         } else if (key == QLatin1String("miItemSaveNew")) {
             ItemSaveNew();
         } else if (key == QLatin1String("miItemCancel")) {
-            if (m_mode != ActionMode::Modify && m_mode != ActionMode::View) m_order.dropPlaceholder(modCommonDB::gConn());
+            if (m_mode != ActionMode::Modify && m_mode != ActionMode::View)
+                m_order.dropPlaceholder(modCommonDB::gConn());
             closeWindow();
         } else if (key == QLatin1String("miWareDelete")) {
             WareDelete();
@@ -282,8 +286,10 @@ bool frmOrderItem::ItemSave() {
     const QList<qint64> moving = m_order.stampsMoved();
     const OrderCheck saved = m_order.save(modCommonDB::gConn(), gAppInfo().UserId);
     if (!saved.ok) {
-        if (saved.dbFailure) modCommon::showSysError(saved.message);
-        else modCommon::msgWarning(saved.message);
+        if (saved.dbFailure)
+            modCommon::showSysError(saved.message);
+        else
+            modCommon::msgWarning(saved.message);
         focusField(saved.field);
         return false;
     }
@@ -291,8 +297,8 @@ bool frmOrderItem::ItemSave() {
     m_header->showHeader();
     m_lines->showLines();
     if (m_events) m_events->orderWritten(moving);
-    modCommon::msgInfo(modOrder::getOrderClassName(m_order.orderClass()) + QStringLiteral("单据[") + m_order.orderNo()
-                       + QStringLiteral("]保存成功!"));
+    modCommon::msgInfo(modOrder::getOrderClassName(m_order.orderClass()) + QStringLiteral("单据[") + m_order.orderNo() +
+                       QStringLiteral("]保存成功!"));
     if (m_mode != ActionMode::SaveNew) closeWindow();
     return true;
 }
@@ -303,13 +309,16 @@ bool frmOrderItem::startNew(bool hold) {
     OrderItemData next(m_order.orderClass());
     // The remark typed goes on with the copy.
     if (hold) next.setRemark(m_order.remark());
-    const OrderCheck started = hold ? next.startCopy(conn, source)
-                                    : next.startNew(conn, modCommon::formatDate(QDate::currentDate(), QStringLiteral("-")));
+    const OrderCheck started =
+        hold ? next.startCopy(conn, source)
+             : next.startNew(conn, modCommon::formatDate(QDate::currentDate(), QStringLiteral("-")));
     if (!started.ok && started.message == QStringLiteral("找不到单据!")) return false;
     m_order = next;
     if (!started.ok) {
-        if (started.dbFailure) modCommon::showSysError(started.message);
-        else modCommon::msgWarning(started.message);
+        if (started.dbFailure)
+            modCommon::showSysError(started.message);
+        else
+            modCommon::msgWarning(started.message);
     }
     m_header->showHeader();
     m_lines->showLines();

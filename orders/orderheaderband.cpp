@@ -118,8 +118,10 @@ bool OrderHeaderBand::dateEdited() {
     }
     const OrderCheck moved = m_order->changeDate(modCommonDB::gConn(), date);
     if (!moved.ok) {
-        if (moved.dbFailure) modCommon::showSysError(moved.message);
-        else modCommon::msgWarning(moved.message);
+        if (moved.dbFailure)
+            modCommon::showSysError(moved.message);
+        else
+            modCommon::msgWarning(moved.message);
         txtOrderDate->setText(m_order->orderDate());
         txtOrderDate->setFocus();
         return false;
@@ -195,10 +197,14 @@ bool OrderHeaderBand::takeHeader(bool quiet) {
 
 QWidget* OrderHeaderBand::fieldBox(OrderField field) const {
     switch (field) {
-    case OrderField::Date: return txtOrderDate;
-    case OrderField::OrderNo: return txtOrderNo;
-    case OrderField::Contact: return txtContactId;
-    default: return nullptr;
+    case OrderField::Date:
+        return txtOrderDate;
+    case OrderField::OrderNo:
+        return txtOrderNo;
+    case OrderField::Contact:
+        return txtContactId;
+    default:
+        return nullptr;
     }
 }
 

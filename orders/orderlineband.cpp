@@ -21,14 +21,26 @@
 namespace {
 
 // Grid columns of the lines, in the order the lines grid shows them.
-enum LineColumn { cStampId, cStampCode, cStampName, cUnit, cPriceNew, cCountNew, cPriceCancel, cCountCancel,
-                  cTotal, cOrderNo, cRemark, kLineColumns };
+enum LineColumn {
+    cStampId,
+    cStampCode,
+    cStampName,
+    cUnit,
+    cPriceNew,
+    cCountNew,
+    cPriceCancel,
+    cCountCancel,
+    cTotal,
+    cOrderNo,
+    cRemark,
+    kLineColumns
+};
 
 // The input band's own widget: Enter moves the focus on as Tab does, through the window's chain.
 class InputRow : public QWidget {
 public:
-    using QWidget::QWidget;
     using QWidget::focusNextChild;
+    using QWidget::QWidget;
 };
 
 QString money(double value) {
@@ -68,7 +80,8 @@ QWidget* OrderLineBand::buildInput(QWidget* parent) {
     txtPriceNew = makeBox(ceInput, "txtPriceNew");
     txtCountNew = makeBox(ceInput, "txtCountNew");
     txtPriceCancel = makeBox(ceInput, "txtPriceCancel");
-    txtCountCancel = makeBox(ceInput, "txtCountCancel", QStringLiteral("在盖销数量框中按回车键或单击“加入”将此行加入单据明细"));
+    txtCountCancel =
+        makeBox(ceInput, "txtCountCancel", QStringLiteral("在盖销数量框中按回车键或单击“加入”将此行加入单据明细"));
     cmdWareAdd = new QPushButton(QStringLiteral("加入"), ceInput);
     cmdWareAdd->setObjectName(QStringLiteral("cmdWareAdd"));
     cmdWareAdd->setAutoDefault(false);
@@ -78,8 +91,8 @@ QWidget* OrderLineBand::buildInput(QWidget* parent) {
     input->addLayout(boxWithButton(txtWareName, cmdStamp), 0, 1, 1, 5);
     input->addWidget(new QLabel(QStringLiteral("备注"), ceInput), 0, 6);
     input->addWidget(txtItemRemark, 0, 7, 1, 7);
-    const std::pair<const char*, QLineEdit*> row2[] = {{"志号", txtWareCode},       {"单位", txtUnit},
-                                                       {"新票单价", txtPriceNew},   {"新票数量", txtCountNew},
+    const std::pair<const char*, QLineEdit*> row2[] = {{"志号", txtWareCode},        {"单位", txtUnit},
+                                                       {"新票单价", txtPriceNew},    {"新票数量", txtCountNew},
                                                        {"盖销单价", txtPriceCancel}, {"盖销数量", txtCountCancel}};
     int col = 0;
     for (const auto& [caption, box] : row2) {
@@ -115,11 +128,16 @@ ListGrid* OrderLineBand::buildGrid(QWidget* parent) {
         int width;
         bool locked;
     } columns[kLineColumns] = {
-        {"stamp_id", "邮品编码", 0, 900, true},      {"stamp_code", "志号", 0, 900, true},
-        {"stamp_name", "邮品", 0, 2000, true},       {"unit_name", "单位", 0, 600, true},
-        {"price_new", "新票单价", 1, 1000, false},   {"count_new", "新票数量", 1, 900, false},
-        {"price_cancel", "盖销单价", 1, 1000, false}, {"count_cancel", "盖销数量", 1, 900, false},
-        {"price_total", "金额小计", 1, 1100, true},  {"order_no", "凭证号", 0, 2300, true},
+        {"stamp_id", "邮品编码", 0, 900, true},
+        {"stamp_code", "志号", 0, 900, true},
+        {"stamp_name", "邮品", 0, 2000, true},
+        {"unit_name", "单位", 0, 600, true},
+        {"price_new", "新票单价", 1, 1000, false},
+        {"count_new", "新票数量", 1, 900, false},
+        {"price_cancel", "盖销单价", 1, 1000, false},
+        {"count_cancel", "盖销数量", 1, 900, false},
+        {"price_total", "金额小计", 1, 1100, true},
+        {"order_no", "凭证号", 0, 2300, true},
         {"remark", "备注", 0, 1500, true},
     };
     std::vector<GridColumn> gridColumns;
@@ -204,11 +222,20 @@ void OrderLineBand::lineEdited(int row, int column, const QVariant& value) {
     const QString text = value.toString();
     bool ok = true;
     switch (column) {
-    case cPriceNew: ok = modCommon::readTypedNumber(text, &priceNew); break;
-    case cPriceCancel: ok = modCommon::readTypedNumber(text, &priceCancel); break;
-    case cCountNew: ok = countOf(text, &countNew); break;
-    case cCountCancel: ok = countOf(text, &countCancel); break;
-    default: return;
+    case cPriceNew:
+        ok = modCommon::readTypedNumber(text, &priceNew);
+        break;
+    case cPriceCancel:
+        ok = modCommon::readTypedNumber(text, &priceCancel);
+        break;
+    case cCountNew:
+        ok = countOf(text, &countNew);
+        break;
+    case cCountCancel:
+        ok = countOf(text, &countCancel);
+        break;
+    default:
+        return;
     }
     if (!ok || !m_order->setLineValues(row, countNew, priceNew, countCancel, priceCancel)) {
         m_lineRefused = true;
@@ -232,7 +259,8 @@ void OrderLineBand::WareDelete() {
         modCommon::msgWarning(QStringLiteral("请选择一个明细!"));
         return;
     }
-    const QString question = QStringLiteral("确认删除明细中的\"") + m_order->lines()[row].stampName + QStringLiteral("\"吗?");
+    const QString question =
+        QStringLiteral("确认删除明细中的\"") + m_order->lines()[row].stampName + QStringLiteral("\"吗?");
     if (Msg::question(question, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
     m_order->removeLine(row);
     showLines();
@@ -318,9 +346,10 @@ bool OrderLineBand::WareAdd() {
             line.unitName = stamp->unitName;
         }
         double priceNew = 0, priceCancel = 0;
-        const bool pricesOk = (txtPriceNew->text().trimmed().isEmpty() || modCommon::readTypedNumber(txtPriceNew->text(), &priceNew))
-                              && (txtPriceCancel->text().trimmed().isEmpty()
-                                  || modCommon::readTypedNumber(txtPriceCancel->text(), &priceCancel));
+        const bool pricesOk =
+            (txtPriceNew->text().trimmed().isEmpty() || modCommon::readTypedNumber(txtPriceNew->text(), &priceNew)) &&
+            (txtPriceCancel->text().trimmed().isEmpty() ||
+             modCommon::readTypedNumber(txtPriceCancel->text(), &priceCancel));
         qint64 countNew = 0, countCancel = 0;
         const bool countsOk = countOf(txtCountNew->text(), &countNew) && countOf(txtCountCancel->text(), &countCancel);
         line.priceNew = priceNew;
@@ -332,8 +361,10 @@ bool OrderLineBand::WareAdd() {
         if (check.ok && !pricesOk) check = OrderCheck::failed(QStringLiteral("请输入数字!"), OrderField::PriceNew);
         if (check.ok && !countsOk) check = OrderCheck::failed(QStringLiteral("请输入整数!"), OrderField::CountNew);
         if (!check.ok) {
-            if (check.dbFailure) modCommon::showSysError(check.message);
-            else modCommon::msgWarning(check.message);
+            if (check.dbFailure)
+                modCommon::showSysError(check.message);
+            else
+                modCommon::msgWarning(check.message);
             focusField(check.field);
             return false;
         }
@@ -351,12 +382,18 @@ bool OrderLineBand::WareAdd() {
 
 QWidget* OrderLineBand::fieldBox(OrderField field) const {
     switch (field) {
-    case OrderField::StampName: return txtWareName;
-    case OrderField::PriceNew: return txtPriceNew;
-    case OrderField::CountNew: return txtCountNew;
-    case OrderField::PriceCancel: return txtPriceCancel;
-    case OrderField::CountCancel: return txtCountCancel;
-    default: return nullptr;
+    case OrderField::StampName:
+        return txtWareName;
+    case OrderField::PriceNew:
+        return txtPriceNew;
+    case OrderField::CountNew:
+        return txtCountNew;
+    case OrderField::PriceCancel:
+        return txtPriceCancel;
+    case OrderField::CountCancel:
+        return txtCountCancel;
+    default:
+        return nullptr;
     }
 }
 

@@ -62,7 +62,7 @@ private:
     void enterMovesOn();
 
     StampTypeAhead* m_typeAhead = nullptr;
-    bool m_busy = false;          // the band itself writes the stamp box
-    qint64 m_chosenStampId = 0;   // the stamp taken from the list or the picker; 0 when typed
-    bool m_lineRefused = false;   // the last value typed into the lines grid was refused
+    bool m_busy = false;        // the band itself writes the stamp box
+    qint64 m_chosenStampId = 0; // the stamp taken from the list or the picker; 0 when typed
+    bool m_lineRefused = false; // the last value typed into the lines grid was refused
 };

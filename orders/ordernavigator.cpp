@@ -18,8 +18,7 @@
 
 namespace {
 
-const KeptOrdering kKeptOrdering{&OrderQuery::readSavedOrder, &OrderQuery::storeOrder,
-                                 &OrderQuery::orderByClause};
+const KeptOrdering kKeptOrdering{&OrderQuery::readSavedOrder, &OrderQuery::storeOrder, &OrderQuery::orderByClause};
 
 QString ctx(const char* procedure) {
     return QStringLiteral("OrderNavigator.") + QLatin1String(procedure);
@@ -40,8 +39,8 @@ void OrderNavigator::buildSearchFace() {
     const SearchHead head = buildSearchHead();
     ceSearch = head.area;
 
-    chkOrderDate = addDateCriterion(head, QStringLiteral("凭证日期:"), picSearchOrderDate, dtpOrderDateBegin,
-                                    dtpOrderDateEnd);
+    chkOrderDate =
+        addDateCriterion(head, QStringLiteral("凭证日期:"), picSearchOrderDate, dtpOrderDateBegin, dtpOrderDateEnd);
     chkOrderDate->setObjectName(QStringLiteral("chkOrderDate"));
     picSearchOrderDate->setObjectName(QStringLiteral("picSearchOrderDate"));
     buildSearchTail(head, true);

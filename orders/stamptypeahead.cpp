@@ -32,10 +32,14 @@ public:
         if (role != Qt::DisplayRole || !m_stamps || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
         const StampRef& s = m_stamps->at(m_rows[size_t(index.row())]);
         switch (index.column()) {
-        case 0: return QString::number(s.stampId);
-        case 1: return s.stampCode;
-        case 2: return s.stampName;
-        default: return s.unitName;
+        case 0:
+            return QString::number(s.stampId);
+        case 1:
+            return s.stampCode;
+        case 2:
+            return s.stampName;
+        default:
+            return s.unitName;
         }
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
@@ -120,8 +124,10 @@ void StampTypeAhead::filter(const QString& text) {
     const bool any = !rows.empty();
     m_model->setRows(&m_stamps, std::move(rows));
     if (any) m_view->selectRow(0);
-    if (any) show();
-    else hide();
+    if (any)
+        show();
+    else
+        hide();
 }
 
 void StampTypeAhead::show() {

@@ -33,23 +33,22 @@ protected:
 
 TEST_F(Screens, ClassDialogAndReferenceLists) {
     QTreeWidget classTree, searchTree;
-    modClass::addClass(QStringLiteral("tStampClass"), QStringLiteral("Tom's 外国邮票"), 16,
-                       modClass::Position::After);
+    modClass::addClass(QStringLiteral("tStampClass"), QStringLiteral("Tom's 外国邮票"), 16, modClass::Position::After);
     modClass::loadClassArray(QStringLiteral("tStampClass"), *gxStampClass);
     modTrueDBGrid::initStampTrees(&classTree, &searchTree);
 
     navTree::select(&classTree, navTree::find(&classTree, QStringLiteral("G_8")));
     frmClass newClass;
-    newClass.setActionType(QStringLiteral("tStampClass"), gxStampClass, frmClass::ModeNew, &classTree,
-                           &searchTree, nullptr);
+    newClass.setActionType(QStringLiteral("tStampClass"), gxStampClass, frmClass::ModeNew, &classTree, &searchTree,
+                           nullptr);
     newClass.cboPosition->setCurrentIndex(2);
     newClass.txtClassName->setText(QStringLiteral("J字头小型张"));
     shoot(&newClass, QStringLiteral("frmClass-new"));
 
     navTree::select(&classTree, navTree::find(&classTree, QStringLiteral("G_18")));
     frmClass move;
-    move.setActionType(QStringLiteral("tStampClass"), gxStampClass, frmClass::ModeMove, &classTree,
-                       &searchTree, nullptr);
+    move.setActionType(QStringLiteral("tStampClass"), gxStampClass, frmClass::ModeMove, &classTree, &searchTree,
+                       nullptr);
     move.treClass->setCurrentItem(navTree::find(move.treClass, QStringLiteral("G_16")));
     shoot(&move, QStringLiteral("frmClass-move"));
 

@@ -20,7 +20,6 @@ namespace {
 
 class OrderScreens : public screenshots::Shots<OrderLists> {
 protected:
-
     ScriptedMessages boxes;
 };
 
@@ -34,8 +33,8 @@ TEST_F(OrderScreens, PurchaseAndSaleWindowsWithAnOrderInTheViewPane) {
         QString orderNo;
         const char* name;
     };
-    for (const Shot& s : {Shot{1010, "miOrderDida", kPurchase, "orders-purchase"},
-                          Shot{2010, "miOrderXsxk", kSale, "orders-sale"}}) {
+    for (const Shot& s :
+         {Shot{1010, "miOrderDida", kPurchase, "orders-purchase"}, Shot{2010, "miOrderXsxk", kSale, "orders-sale"}}) {
         main->dispatch(QString::fromLatin1(s.tool));
         auto* w = qobject_cast<frmOrder*>(main->child(frmOrder::childKey(s.orderClass)));
         ASSERT_NE(w, nullptr);

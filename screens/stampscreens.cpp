@@ -47,9 +47,7 @@ protected:
         modCommonDB::gConn().execute(QStringLiteral("INSERT INTO tStampTheme VALUES (100004, 3)"));
     }
     static void settle(int ms = 600) { screenshots::settle(ms); }
-    void shoot(QWidget* w, const QString& name) {
-        EXPECT_TRUE(screenshots::shoot(w, m_folder, name));
-    }
+    void shoot(QWidget* w, const QString& name) { EXPECT_TRUE(screenshots::shoot(w, m_folder, name)); }
     void choose(frmStamp& host, const char* key) {
         QTreeWidget* tree = host.mixNav->treClass;
         host.mixNav->setCurrTab(0);

@@ -1,8 +1,8 @@
 // Pictures of the stamp window at several main-window sizes, the calendar pop-up of the search
 // face, a reference list and the help window, for a person to look at. Runs only when
 // QV_SCREENSHOT_DIR names a folder.
-#include "tests/stamps/stampcatalogue.h"
 #include "tests/screenshots.h"
+#include "tests/stamps/stampcatalogue.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/globals.h"

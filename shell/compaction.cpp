@@ -33,8 +33,7 @@ using db::replaceFile;
 
 bool CompactDB(const CompactHook& afterCopy) {
     static const QString ctx = QStringLiteral("modMain.CompactDB()");
-    if (Msg::question(QStringLiteral("确定压缩和修复数据库吗?"), Msg::Buttons::YesNo) != Msg::Answer::Yes)
-        return false;
+    if (Msg::question(QStringLiteral("确定压缩和修复数据库吗?"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return false;
 
     WaitCursor wait;
     const QString dataFile = gAppInfo().MainDataFile;
@@ -74,8 +73,7 @@ bool CompactDB(const CompactHook& afterCopy) {
 
     const bool reopened = modCommonDB::ConnectionOpen(conn, dataFile, password);
     if (!reopened && !QFileInfo(dataFile).isFile()) Msg::warning(modCommonDB::missingDataFileText());
-    if (!reopened)
-        modCommon::logError(ctx, AppError(3704, QStringLiteral("The data file could not be opened again.")));
+    if (!reopened) modCommon::logError(ctx, AppError(3704, QStringLiteral("The data file could not be opened again.")));
     wait.release();
 
     if (!failed && reopened) {

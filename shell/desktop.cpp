@@ -27,7 +27,9 @@ bool startProgram(const QString& program, const QStringList& args) {
     return QProcess::startDetached(program, args);
 }
 
-void setUrlOpener(std::function<bool(const QUrl&)> opener) { g_opener = std::move(opener); }
+void setUrlOpener(std::function<bool(const QUrl&)> opener) {
+    g_opener = std::move(opener);
+}
 void setProgramStarter(std::function<bool(const QString&, const QStringList&)> starter) {
     g_starter = std::move(starter);
 }

@@ -3,12 +3,12 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/login.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/okcancelrow.h"
-#include "app/core/errortail.h"
-#include "app/db/login.h"
-#include "app/core/modcommon.h"
-#include "app/db/modcommondb.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -28,8 +28,8 @@ frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent) {
     banner->setAutoFillBackground(true);
     banner->setStyleSheet(QStringLiteral("#Picture1 { background: white; }"));
     auto* picIcon = new QLabel(banner);
-    picIcon->setPixmap(QPixmap(QStringLiteral(":/images/quorvel.png")).scaled(32, 32, Qt::KeepAspectRatio,
-                                                                            Qt::SmoothTransformation));
+    picIcon->setPixmap(
+        QPixmap(QStringLiteral(":/images/quorvel.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* lblWelcome = new QLabel(QStringLiteral("不要忘了修改后的新密码！"), banner);
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->addWidget(picIcon);

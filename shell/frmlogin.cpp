@@ -2,14 +2,14 @@
 
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
-#include "app/db/datafilekeys.h"
 #include "app/core/errortail.h"
-#include "shell/handover.h"
-#include "app/db/login.h"
 #include "app/core/modcommon.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/login.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/bannerlayout.h"
 #include "app/ui/okcancelrow.h"
+#include "shell/handover.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -35,8 +35,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     lblWelcome = new QLabel(banner);
     lblWelcome->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
     auto* picIcon = new QLabel(banner);
-    picIcon->setPixmap(QPixmap(QStringLiteral(":/images/quorvel.png")).scaled(40, 40, Qt::KeepAspectRatio,
-                                                                            Qt::SmoothTransformation));
+    picIcon->setPixmap(
+        QPixmap(QStringLiteral(":/images/quorvel.png")).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->addWidget(lblWelcome);
     bannerLayout->addStretch();

@@ -55,8 +55,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
-#include <QTimer>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -279,7 +279,8 @@ void frmMain::buildDispatch() {
         const QString key = QString::fromLatin1(tool);
         const qint32 code = orderClass;
         m_commands.insert(key, [this, key, code] {
-            showChild(frmOrder::childKey(code), [this, code] { return makeFollowing<frmOrder>(code); }, key);
+            showChild(
+                frmOrder::childKey(code), [this, code] { return makeFollowing<frmOrder>(code); }, key);
         });
     }
     m_commands.insert(QStringLiteral("miQuotation"), [this] {
@@ -289,12 +290,14 @@ void frmMain::buildDispatch() {
         if (dlg.setsChanged()) m_events->allStampsTouched();
     });
     m_commands.insert(QStringLiteral("miQuotationBatchUpdate"), [this] {
-        showChild(QStringLiteral("frmQuotationBatchUpdate"), [this] { return makeFollowing<frmQuotationBatchUpdate>(); },
-                  QStringLiteral("miQuotationBatchUpdate"));
+        showChild(
+            QStringLiteral("frmQuotationBatchUpdate"), [this] { return makeFollowing<frmQuotationBatchUpdate>(); },
+            QStringLiteral("miQuotationBatchUpdate"));
     });
     m_commands.insert(QStringLiteral("miStockInit"), [this] {
-        showChild(QStringLiteral("frmStockInit"), [this] { return makeFollowing<frmStockInit>(); },
-                  QStringLiteral("miStockInit"));
+        showChild(
+            QStringLiteral("frmStockInit"), [this] { return makeFollowing<frmStockInit>(); },
+            QStringLiteral("miStockInit"));
     });
     // Another current set: the status band names it and the open stamp lists show its prices.
     connect(&currentQuotation(), &CurrentQuotation::currentQuotationChanged, this, [this] {
@@ -321,8 +324,7 @@ void frmMain::buildDispatch() {
         frmChgPwd dlg(this);
         dlg.exec();
     });
-    for (const char* key :
-         {"miBaseInfoStampUnit", "miBaseInfoStampType", "miBaseInfoTheme", "miBaseInfoMoney"}) {
+    for (const char* key : {"miBaseInfoStampUnit", "miBaseInfoStampType", "miBaseInfoTheme", "miBaseInfoMoney"}) {
         const QString tool = QString::fromUtf8(key);
         m_commands.insert(tool, [this, tool] { openBaseInfo(baseInfoTableForTool(tool), this); });
     }
@@ -358,29 +360,29 @@ void frmMain::buildDispatch() {
         dlg.exec();
     });
     m_commands.insert(QStringLiteral("miFileBackup"), guarded([this] {
-        frmDataBackup dlg(this);
-        dlg.exec();
-    }));
+                          frmDataBackup dlg(this);
+                          dlg.exec();
+                      }));
     m_commands.insert(QStringLiteral("miFileRestore"), guarded([this] {
-        frmDataRestore dlg(this);
-        dlg.exec();
-        // The data file was replaced, or a failure left the program without it.
-        if (dlg.restored()) {
-            reloadDataState();
-            m_events->everythingChanged();
-        }
-        keepSessionOrReturnToLogin();
-    }));
+                          frmDataRestore dlg(this);
+                          dlg.exec();
+                          // The data file was replaced, or a failure left the program without it.
+                          if (dlg.restored()) {
+                              reloadDataState();
+                              m_events->everythingChanged();
+                          }
+                          keepSessionOrReturnToLogin();
+                      }));
     m_commands.insert(QStringLiteral("miFileUpdate"), guarded([this] {
-        frmUpgrade dlg(this);
-        dlg.exec();
-        // The imported data replaced the user's: reloaded as after a restore.
-        if (dlg.imported()) {
-            reloadDataState();
-            m_events->everythingChanged();
-        }
-        keepSessionOrReturnToLogin();
-    }));
+                          frmUpgrade dlg(this);
+                          dlg.exec();
+                          // The imported data replaced the user's: reloaded as after a restore.
+                          if (dlg.imported()) {
+                              reloadDataState();
+                              m_events->everythingChanged();
+                          }
+                          keepSessionOrReturnToLogin();
+                      }));
     m_commands.insert(QStringLiteral("miAdmin"), [this] {
         // Hiding the tool is not enough: the command itself is the administrator's only.
         if (!modUser::isAdminUser()) {
@@ -468,8 +470,7 @@ void frmMain::MDIForm_Load() {
     try {
         setWindowTitle(Msg::appTitle());
         // A missing background is no reason to leave the window unusable.
-        const QString picture =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/images/pallorin.jpg");
+        const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/images/pallorin.jpg");
         QPixmap background(picture);
         if (background.isNull())
             modCommon::logError(ctx, AppError(53, QStringLiteral("File not found: ") + picture));
@@ -512,8 +513,7 @@ void frmMain::refreshQueryStatisticsLater() {
 
 void frmMain::initStatusBar() {
     try {
-        abMain->setToolCaption(QStringLiteral("miSbUserId"),
-                               QStringLiteral("当前用户: ") + gAppInfo().UserId);
+        abMain->setToolCaption(QStringLiteral("miSbUserId"), QStringLiteral("当前用户: ") + gAppInfo().UserId);
         abMain->setToolCaption(QStringLiteral("miSbCurrQuotationDate"),
                                QStringLiteral("当前行情: ") + currentQuotation().date());
     } catch (const std::exception& e) {
@@ -535,9 +535,8 @@ void frmMain::reloadDataState() {
 
 bool frmMain::keepSessionOrReturnToLogin() {
     if (modCommonDB::gConn().isOpen() && modUser::checkUserIdExist(gAppInfo().UserId)) return true;
-    modCommon::msgWarning(modCommonDB::gConn().isOpen()
-                              ? QStringLiteral("当前用户在数据文件中已不存在，请重新登录。")
-                              : QStringLiteral("数据文件未能打开，请重新登录。"));
+    modCommon::msgWarning(modCommonDB::gConn().isOpen() ? QStringLiteral("当前用户在数据文件中已不存在，请重新登录。")
+                                                        : QStringLiteral("数据文件未能打开，请重新登录。"));
     // The login window opens the connection again and leads to a new main window; meanwhile no
     // window is left, which must not end the program.
     const bool quitOnLast = qApp->quitOnLastWindowClosed();
@@ -560,8 +559,7 @@ void frmMain::showMainWindow() {
 }
 
 void frmMain::startCalculator() {
-    for (const char* name :
-         {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
         const QString path = QStandardPaths::findExecutable(QString::fromUtf8(name));
         if (!path.isEmpty() && Desktop::startProgram(path)) return;
     }
@@ -626,8 +624,7 @@ QWidget* frmMain::child(const QString& key) const {
     return sub && m_mdi->subWindowList().contains(sub) ? window : nullptr;
 }
 
-QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>& make,
-                            const QString& toolKey) {
+QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>& make, const QString& toolKey) {
     // An open window comes to the front even when its load failed half-way: each kind of child
     // window exists at most once.
     if (QWidget* open = child(key)) {
@@ -683,7 +680,8 @@ void showStampWindow() {
     try {
         if (frmMain* main = frmMain::instance())
             main->showChild(
-                QStringLiteral("frmStamp"), [main] { return main->makeFollowing<frmStamp>(); }, QStringLiteral("miStamp"));
+                QStringLiteral("frmStamp"), [main] { return main->makeFollowing<frmStamp>(); },
+                QStringLiteral("miStamp"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmStamp.showStampWindow()"), e);
     }
@@ -692,8 +690,9 @@ void showStampWindow() {
 void showContactWindow() {
     try {
         if (frmMain* main = frmMain::instance())
-            main->showChild(QStringLiteral("frmContact"), [main] { return main->makeFollowing<frmContact>(); },
-                            QStringLiteral("miContact"));
+            main->showChild(
+                QStringLiteral("frmContact"), [main] { return main->makeFollowing<frmContact>(); },
+                QStringLiteral("miContact"));
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmContact.showContactWindow()"), e);
     }
@@ -715,8 +714,7 @@ bool canOperateDatabase() {
         // window itself is not the active window.
         if (!main || main->mdiArea()->subWindowList().isEmpty()) return true;
         const Msg::Answer a = Msg::question(
-            QStringLiteral(
-                "当前有打开的子窗口。\r\n为了数据安全，执行此操作前将自动关闭所有子窗口。\r\n是否继续？"),
+            QStringLiteral("当前有打开的子窗口。\r\n为了数据安全，执行此操作前将自动关闭所有子窗口。\r\n是否继续？"),
             Msg::Buttons::YesNo);
         if (a != Msg::Answer::Yes) return false;
         main->mdiArea()->closeAllSubWindows();

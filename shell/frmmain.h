@@ -61,8 +61,7 @@ public:
     // showChild brings the open one to the front, or makes one with make() and shows it
     // maximised in the child area; while it is the active child, the main tool toolKey (when
     // given) is ticked. Answers the window (nullptr when make gave none).
-    QWidget* showChild(const QString& key, const std::function<QWidget*()>& make,
-                       const QString& toolKey = QString());
+    QWidget* showChild(const QString& key, const std::function<QWidget*()>& make, const QString& toolKey = QString());
     // The open child window of the key, or nullptr; a window that has closed is no longer open.
     QWidget* child(const QString& key) const;
     bool isChildOpen(const QString& key) const { return child(key) != nullptr; }

@@ -2,10 +2,10 @@
 
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
-#include "shell/desktop.h"
 #include "app/core/errortail.h"
-#include "shell/handover.h"
 #include "app/core/toolslib.h"
+#include "shell/desktop.h"
+#include "shell/handover.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,9 +44,9 @@ SplashFace::SplashFace(const QString& objectName, const QString& emailCaption, Q
     lblCopyright->setObjectName(QStringLiteral("lblCopyright"));
     lblWebsite->setCursor(Qt::PointingHandCursor);
     lblEmail->setCursor(Qt::PointingHandCursor);
-    for (QWidget* w : {static_cast<QWidget*>(m_picture), static_cast<QWidget*>(lblVersion),
-                       static_cast<QWidget*>(lblCopyright), static_cast<QWidget*>(lblWebsite),
-                       static_cast<QWidget*>(lblEmail)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_picture), static_cast<QWidget*>(lblVersion), static_cast<QWidget*>(lblCopyright),
+          static_cast<QWidget*>(lblWebsite), static_cast<QWidget*>(lblEmail)})
         w->installEventFilter(this);
     fillTexts();
 }
@@ -89,7 +89,9 @@ bool SplashFace::eventFilter(QObject* watched, QEvent* e) {
     return true;
 }
 
-bool tipsAutoStart(const QString& value) { return value.trimmed().toLower() == QStringLiteral("true"); }
+bool tipsAutoStart(const QString& value) {
+    return value.trimmed().toLower() == QStringLiteral("true");
+}
 
 frmSplash::frmSplash(QWidget* parent) : SplashFace(QStringLiteral("frmSplash"), QStringLiteral("Email:"), parent) {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -3,10 +3,10 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "shell/handover.h"
 #include "app/core/globals.h"
 #include "app/core/messageservice.h"
 #include "app/core/toolslib.h"
+#include "shell/handover.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -117,7 +117,9 @@ void frmTip::cmdOK_Click() {
 
 // Esc and the close box act as OK: closing the tip window must lead on to the login, or the
 // program would end with nothing on the screen.
-void frmTip::reject() { cmdOK_Click(); }
+void frmTip::reject() {
+    cmdOK_Click();
+}
 
 void frmTip::closeEvent(QCloseEvent* e) {
     if (!m_done) cmdOK_Click();

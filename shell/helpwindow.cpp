@@ -5,8 +5,8 @@
 
 #include <QDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>

@@ -1,9 +1,9 @@
-#include "shell/frmmain.h"
 #include "app/core/messageservice.h"
-#include "shell/modmain.h"
-#include "shell/singleinstance.h"
 #include "app/core/toolslib.h"
 #include "app/ui/widgetmessages.h"
+#include "shell/frmmain.h"
+#include "shell/modmain.h"
+#include "shell/singleinstance.h"
 
 #include <QApplication>
 

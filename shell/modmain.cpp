@@ -43,7 +43,10 @@ public:
     QString translate(const char* context, const char* source, const char*, int) const override {
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
         static const std::pair<const char*, const char*> kTexts[] = {
-            {"Folder", "文件夹"}, {"File", "文件"}, {"Drive", "驱动器"}, {"%1 File", "%1 文件"},
+            {"Folder", "文件夹"},
+            {"File", "文件"},
+            {"Drive", "驱动器"},
+            {"%1 File", "%1 文件"},
         };
         for (const auto& [english, chinese] : kTexts)
             if (qstrcmp(source, english) == 0) return QString::fromUtf8(chinese);
@@ -104,7 +107,8 @@ bool Main(const QString& programFolder, SingleInstance& instance) {
         // Nor a restore or backup: their scratch copies go. A safety copy may hold the only copy
         // of the data before a restore that failed: it stays, and is named here once.
         if (const int n = maintenance::removeRestoreLeftovers(gAppInfo().MainDataFile))
-            modCommon::logInfo(ctx, QStringLiteral("Removed %1 file(s) left by an interrupted restore or backup.").arg(n));
+            modCommon::logInfo(ctx,
+                               QStringLiteral("Removed %1 file(s) left by an interrupted restore or backup.").arg(n));
         const QStringList safety = maintenance::leftoverSafetyCopies(gAppInfo().MainDataFile);
         if (!safety.isEmpty())
             modCommon::logInfo(ctx, QStringLiteral("Kept the data as it was before an unfinished restore: ") +
@@ -148,8 +152,8 @@ void installHandOvers() {
     HandOver::set(HandOver::Step::AfterSplash, [] {
         const QString autoStart =
             iniGet(gAppInfo().ConfigFileName, QStringLiteral("Tips"), QStringLiteral("AutoStart"));
-        QWidget* next = tipsAutoStart(autoStart) ? static_cast<QWidget*>(new frmTip)
-                                                 : static_cast<QWidget*>(new frmLogin);
+        QWidget* next =
+            tipsAutoStart(autoStart) ? static_cast<QWidget*>(new frmTip) : static_cast<QWidget*>(new frmLogin);
         next->show();
     });
     HandOver::set(HandOver::Step::AfterTip, [] { (new frmLogin)->show(); });

@@ -206,11 +206,12 @@ void BatchListPane::rereadStamps(const QList<qint64>& stampIds) {
         QList<int> rows;
         if (prices) {
             const QVariant setId = m_rows->value(0, m_rows->fieldIndex(QStringLiteral("quotation_id")));
-            rows = m_rows->rereadRows(QStringLiteral("stamp_id"), keys,
-                                      QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
-                                          QStringLiteral(" FROM tStampQuotation Q JOIN tStamp S ON S.stamp_id=Q.stamp_id"
-                                                         " WHERE Q.quotation_id=? AND Q.stamp_id=?"),
-                                      {toRecordId(setId)});
+            rows =
+                m_rows->rereadRows(QStringLiteral("stamp_id"), keys,
+                                   QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                                       QStringLiteral(" FROM tStampQuotation Q JOIN tStamp S ON S.stamp_id=Q.stamp_id"
+                                                      " WHERE Q.quotation_id=? AND Q.stamp_id=?"),
+                                   {toRecordId(setId)});
         } else {
             rows = m_rows->rereadRows(QStringLiteral("stamp_id"), keys,
                                       QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +

@@ -52,7 +52,8 @@ frmQuotation::frmQuotation(QWidget* parent) : QDialog(parent) {
     abMain->addSeparator(QStringLiteral("barMain"));
     abMain->addTool(QStringLiteral("barMain"), QStringLiteral("miFileExit"), QStringLiteral("退出"));
 
-    const ListDialogClient client = addListDialogClient(this, abMain, QStringLiteral("新建时沿用当前记录的数据(含邮品行情)"));
+    const ListDialogClient client =
+        addListDialogClient(this, abMain, QStringLiteral("新建时沿用当前记录的数据(含邮品行情)"));
     tdgList = client.list;
     chkHoldData = client.holdData;
     resize(640, 440);
@@ -176,7 +177,9 @@ void frmQuotation::itemDelete() {
             Msg::warning(gLang().ERR_CANT_DELETE_SYSINFO);
             return;
         case QuotationSets::DeleteVerdict::Current:
-            Msg::warning(QStringLiteral("不能删除当前行情!" "\r\n\r\n" "请先将另一个行情设为当前行情，再删除此行情。"));
+            Msg::warning(QStringLiteral("不能删除当前行情!"
+                                        "\r\n\r\n"
+                                        "请先将另一个行情设为当前行情，再删除此行情。"));
             return;
         case QuotationSets::DeleteVerdict::Allowed:
             break;

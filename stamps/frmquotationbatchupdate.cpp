@@ -9,8 +9,7 @@
 #include <QMdiSubWindow>
 
 frmQuotationBatchUpdate::frmQuotationBatchUpdate(QWidget* parent)
-    : BatchGridWindow(QStringLiteral("frmQuotationBatchUpdate"), StampQuery::kFunctionQuotationBatchUpdate,
-                      parent) {
+    : BatchGridWindow(QStringLiteral("frmQuotationBatchUpdate"), StampQuery::kFunctionQuotationBatchUpdate, parent) {
     setPane(new QuotationList(this));
     mixList->setObjectName(QStringLiteral("mixList"));
     Form_Load(captionFor(currentQuotation().date()));

@@ -34,9 +34,9 @@ void frmStamp::abMain_ToolClick(const QString& key) {
             key == QLatin1String("miFileMyPrint")) {
             if (!hasRecordToPrint()) return;
             if (key == QLatin1String("miFileMyPrint"))
-                report::showPreview(rptStampMyList::Init(QStringLiteral("邮品收藏信息"), mixNav->QuerySql(),
-                                                         mixNav->QuerySqlSum()),
-                                    this);
+                report::showPreview(
+                    rptStampMyList::Init(QStringLiteral("邮品收藏信息"), mixNav->QuerySql(), mixNav->QuerySqlSum()),
+                    this);
             else
                 report::showPreview(rptStampList::Init(mixNav->QuerySql()), this);
         } else if (key == QLatin1String("miFileExit")) {

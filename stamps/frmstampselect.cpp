@@ -57,8 +57,8 @@ void frmStampSelect::done(int result) {
         const QString file = gAppInfo().ConfigFileName;
         const QString width = QString::number(twips::fromPixels(size().width()));
         const QString height = QString::number(twips::fromPixels(size().height()));
-        if (!file.isEmpty() && (iniGet(file, kSizeSection, kWidthKey) != width ||
-                                iniGet(file, kSizeSection, kHeightKey) != height)) {
+        if (!file.isEmpty() &&
+            (iniGet(file, kSizeSection, kWidthKey) != width || iniGet(file, kSizeSection, kHeightKey) != height)) {
             iniSet(file, kSizeSection, kWidthKey, width);
             iniSet(file, kSizeSection, kHeightKey, height);
         }

@@ -62,8 +62,7 @@ void PriceChart::showEvent(QShowEvent* e) {
     QChartView::showEvent(e);
 }
 
-void PriceChart::setPoints(const QStringList& labels, const QVector<double>& mint,
-                           const QVector<double>& used) {
+void PriceChart::setPoints(const QStringList& labels, const QVector<double>& mint, const QVector<double>& used) {
     m_labels = labels;
     m_mint = mint;
     m_used = used;

@@ -20,17 +20,14 @@ report::Definition definition() {
         {"lblStampName", "名称", "txtTitle", "stamp_name", 1134, 2268},
         {"lblPublishDate", "发行日期", "txtPublishDate", "publish_date", 3402, 1125},
         {"lblTypeName", "品种", "txtTypeName", "type_name", 4535, 1140},
-        {"lblPriceOri", "面值", "txtPriceOri", "price_ori", 5669, 1125, QStringLiteral("#,##0.000"),
+        {"lblPriceOri", "面值", "txtPriceOri", "price_ori", 5669, 1125, QStringLiteral("#,##0.000"), Align::Right},
+        {"lblPriceMarketNew", "新票行情", "txtPriceMarketNew", "price_market_new", 6803, 1140, money, Align::Right},
+        {"lblPriceMarketCancel", "盖销票行情", "txtPriceMarketCancel", "price_market_cancel", 7937, 1125, money,
          Align::Right},
-        {"lblPriceMarketNew", "新票行情", "txtPriceMarketNew", "price_market_new", 6803, 1140, money,
-         Align::Right},
-        {"lblPriceMarketCancel", "盖销票行情", "txtPriceMarketCancel", "price_market_cancel", 7937, 1125,
-         money, Align::Right},
         {"Label2", "新票期初数", "txtCountNewInit", "count_new_init", 9071, 1140, {}, Align::Right},
         {"Label1", "盖销期初数", "txtCountCancelInit", "count_cancel_init", 10205, 1140, {}, Align::Right},
         {"lblCount", "收藏总数", "txtCount", "count_sum", 11339, 1140, {}, Align::Right},
-        {"lblPriceMarketSum", "收藏市值", "txtPriceMarketSum", "price_market_sum", 12472, 1135, money,
-         Align::Right},
+        {"lblPriceMarketSum", "收藏市值", "txtPriceMarketSum", "price_market_sum", 12472, 1135, money, Align::Right},
     };
     report::Definition def = report::listReport(QStringLiteral("rptStampMyList"), QString(), columns);
     // The totals stand under the holdings columns: the count under 收藏总数, the value ending
@@ -57,8 +54,7 @@ std::shared_ptr<report::Document> Init(const QString& title, const SqlText& sql,
         // An aggregate gives one row even when nothing matches: a count of 0 and an empty sum.
         if (sum.rowCount() > 0) {
             count = modCommon::formatZeroPad(sum.value(0, sum.fieldIndex(QStringLiteral("rs_count"))), 0);
-            total =
-                modCommon::formatCurrency(sum.value(0, sum.fieldIndex(QStringLiteral("price_market_stat"))));
+            total = modCommon::formatCurrency(sum.value(0, sum.fieldIndex(QStringLiteral("price_market_stat"))));
         }
         def.setText(QStringLiteral("lblCountTotal"), count + gLang().RECORDS);
         def.setText(QStringLiteral("lblPriceMarketTotal"), total);
@@ -74,8 +70,8 @@ bool holdingsQueries(Holdings kind, SqlText& list, SqlText& sum) {
     if (!currentQuotation().isSet()) return false;
     StampListQuery query;
     query.Init(StampQuery::kFunctionStamp);
-    query.QuerySqlWhereOption = SqlText(kind == Holdings::Collection ? QStringLiteral("count_sum>0")
-                                                                     : QStringLiteral("has_scattered<>0"));
+    query.QuerySqlWhereOption =
+        SqlText(kind == Holdings::Collection ? QStringLiteral("count_sum>0") : QStringLiteral("has_scattered<>0"));
     list = query.QuerySql(QString());
     sum = query.QuerySqlSum();
     return true;
@@ -87,8 +83,7 @@ void showHoldings(Holdings kind, QWidget* parent) {
         Msg::warning(kNoCurrentQuotation);
         return;
     }
-    const QString title =
-        kind == Holdings::Collection ? QStringLiteral("我的收藏") : QStringLiteral("我的散票");
+    const QString title = kind == Holdings::Collection ? QStringLiteral("我的收藏") : QStringLiteral("我的散票");
     report::showPreview(Init(title, list, sum), parent);
 }
 

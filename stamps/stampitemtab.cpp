@@ -59,13 +59,26 @@ stampEdit::StampInput StampItemTab::editInput() const {
 void StampItemTab::focusBox(stampEdit::Focus focus) {
     QWidget* box = nullptr;
     switch (focus) {
-    case stampEdit::Focus::Class: box = m_details->txtClass; break;
-    case stampEdit::Focus::StampCode: box = m_details->txtStampCode; break;
-    case stampEdit::Focus::StampName: box = m_details->txtStampName; break;
-    case stampEdit::Focus::PriceOri: box = m_details->txtPriceOri; break;
-    case stampEdit::Focus::PriceMarketNew: box = m_details->txtPriceMarketNew; break;
-    case stampEdit::Focus::PriceMarketCancel: box = m_details->txtPriceMarketCancel; break;
-    case stampEdit::Focus::None: break;
+    case stampEdit::Focus::Class:
+        box = m_details->txtClass;
+        break;
+    case stampEdit::Focus::StampCode:
+        box = m_details->txtStampCode;
+        break;
+    case stampEdit::Focus::StampName:
+        box = m_details->txtStampName;
+        break;
+    case stampEdit::Focus::PriceOri:
+        box = m_details->txtPriceOri;
+        break;
+    case stampEdit::Focus::PriceMarketNew:
+        box = m_details->txtPriceMarketNew;
+        break;
+    case stampEdit::Focus::PriceMarketCancel:
+        box = m_details->txtPriceMarketCancel;
+        break;
+    case stampEdit::Focus::None:
+        break;
     }
     focusOnFirstTab(box);
 }

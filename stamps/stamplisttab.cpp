@@ -77,8 +77,7 @@ void StampListTab::Init(Host* frm) {
     modTrueDBGrid::setColumns(tdgList, *gxListColsStamp);
     modTrueDBGrid::setColumns(tdgStat, *gxListColsStampListStat);
     tdgList->setRowStyler([this](int row, CellStyle& style) { return rowStyle(row, style); });
-    tdgList->setCellStyler(
-        [this](int row, int column, CellStyle& style) { return cellStyle(row, column, style); });
+    tdgList->setCellStyler([this](int row, int column, CellStyle& style) { return cellStyle(row, column, style); });
 
     m_stat->redim(kStatRows, kStatColumns);
     tdgStat->setArray(m_stat);
@@ -110,11 +109,11 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
             for (qint64 id : stampIds)
                 keys << id;
             // The list reads the current set's prices from the view; one stamp at a time, by key.
-            const QList<int> rows = m_rows->rereadRows(
-                QStringLiteral("stamp_id"), keys,
-                QStringLiteral("SELECT ") + columns.join(QLatin1Char(','))
-                    + QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?"),
-                {currentQuotation().id()});
+            const QList<int> rows =
+                m_rows->rereadRows(QStringLiteral("stamp_id"), keys,
+                                   QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                                       QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?"),
+                                   {currentQuotation().id()});
             if (!rows.isEmpty()) {
                 tdgList->viewport()->update();
                 // The caption's count and totals cover the listed stamps, these among them: rows
@@ -214,8 +213,7 @@ void StampListTab::showCaption() {
     }
     modCommon::setTabCaption(tabMain, 0,
                              QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
-                                 QStringLiteral(" 收藏市值:") + modCommon::formatMoney(value) +
-                                 QLatin1Char(')'));
+                                 QStringLiteral(" 收藏市值:") + modCommon::formatMoney(value) + QLatin1Char(')'));
 }
 
 void StampListTab::ensureFields() const {
@@ -315,9 +313,8 @@ bool StampListTab::rowStyle(int row, CellStyle& style) const {
     if (!m_rows || m_fieldCountSum < 0 || row < 0 || row >= m_rows->rowCount()) return false;
     const QVariant sum = m_rows->value(row, m_fieldCountSum);
     const bool held = sum.isValid() && sum.toDouble() > 0;
-    const CellStyle& s = gAppStyle().TdgStampDiffType == 0
-                             ? (held ? m_styleHasYesBackColor : m_styleHasNoBackColor)
-                             : (held ? m_styleHasYesText : m_styleHasNoText);
+    const CellStyle& s = gAppStyle().TdgStampDiffType == 0 ? (held ? m_styleHasYesBackColor : m_styleHasNoBackColor)
+                                                           : (held ? m_styleHasYesText : m_styleHasNoText);
     if (s.background.isValid()) style.background = s.background;
     if (s.foreground.isValid()) style.foreground = s.foreground;
     return true;

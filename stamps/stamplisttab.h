@@ -63,11 +63,11 @@ private:
     void ensureFields() const;
 
     XArrayPtr m_stat;
-    qint64 m_statCount = -1; // rows of the whole answer at the last totals; -1 when they failed
+    qint64 m_statCount = -1;                // rows of the whole answer at the last totals; -1 when they failed
     stampHoldings::RunningTotals m_running; // the totals of the rows read so far
     bool m_statPending = false;
     bool m_listFailed = false; // the last new query failed; the rows shown are an older list's
-    quint64 m_generation = 0; // counts refreshes, so a late step of an old one does nothing
+    quint64 m_generation = 0;  // counts refreshes, so a late step of an old one does nothing
     double m_marketValue = 0;
 
     // Fields of the rows, looked up once per set of rows.

@@ -66,8 +66,8 @@ void StampNavigator::buildSearchFace() {
 
     addClassRange(head);
 
-    chkPublishDate = addDateCriterion(head, QStringLiteral("发行日期:"), picSearchPublishDate,
-                                      dtpPublishDateBegin, dtpPublishDateEnd);
+    chkPublishDate = addDateCriterion(head, QStringLiteral("发行日期:"), picSearchPublishDate, dtpPublishDateBegin,
+                                      dtpPublishDateEnd);
 
     // The two number groups: prices and copies held.
     auto number = [face, v](NumberFilterBox*& box, QCheckBox*& chk, QComboBox*& cbo, QWidget*& panel,
@@ -85,10 +85,8 @@ void StampNavigator::buildSearchFace() {
         begin = box->txtBegin;
         end = box->txtEnd;
     };
-    number(m_price, chkPrice, cboPrice, picSearchPrice, optPrice, cboPriceOne, txtPriceOne, txtPriceBegin,
-           txtPriceEnd);
-    number(m_count, chkCount, cboCount, picSearchCount, optCount, cboCountOne, txtCountOne, txtCountBegin,
-           txtCountEnd);
+    number(m_price, chkPrice, cboPrice, picSearchPrice, optPrice, cboPriceOne, txtPriceOne, txtPriceBegin, txtPriceEnd);
+    number(m_count, chkCount, cboCount, picSearchCount, optCount, cboCountOne, txtCountOne, txtCountBegin, txtCountEnd);
 
     buildSearchTail(head);
 
@@ -248,15 +246,13 @@ void StampNavigator::cmdSearch_Click() {
         s.byPublishDate = chkPublishDate->isChecked();
         s.publishBegin = dtpPublishDateBegin->date();
         s.publishEnd = dtpPublishDateEnd->date();
-        auto number = [](bool on, const QList<StampQuery::FieldChoice>& choices, QComboBox* field,
-                         QRadioButton* range, QComboBox* op, QLineEdit* one, QLineEdit* begin,
-                         QLineEdit* end) {
+        auto number = [](bool on, const QList<StampQuery::FieldChoice>& choices, QComboBox* field, QRadioButton* range,
+                         QComboBox* op, QLineEdit* one, QLineEdit* begin, QLineEdit* end) {
             StampQuery::NumberCondition n;
             n.on = on;
             if (!on) return n;
             const int row = field->currentIndex();
-            if (row < 0 || row >= choices.size())
-                throw AppError::invalidArgument();
+            if (row < 0 || row >= choices.size()) throw AppError::invalidArgument();
             n.field = choices.at(row).field;
             n.range = range->isChecked();
             n.op = op->currentIndex();
@@ -265,10 +261,10 @@ void StampNavigator::cmdSearch_Click() {
             n.end = end->text();
             return n;
         };
-        s.price = number(chkPrice->isChecked(), m_priceChoices, cboPrice, optPrice[1], cboPriceOne,
-                         txtPriceOne, txtPriceBegin, txtPriceEnd);
-        s.count = number(chkCount->isChecked(), m_countChoices, cboCount, optCount[1], cboCountOne,
-                         txtCountOne, txtCountBegin, txtCountEnd);
+        s.price = number(chkPrice->isChecked(), m_priceChoices, cboPrice, optPrice[1], cboPriceOne, txtPriceOne,
+                         txtPriceBegin, txtPriceEnd);
+        s.count = number(chkCount->isChecked(), m_countChoices, cboCount, optCount[1], cboCountOne, txtCountOne,
+                         txtCountBegin, txtCountEnd);
 
         const StampQuery::SearchResult r = StampQuery::buildSearchCondition(s, *gxStampClass);
         if (!r.ok) {

@@ -9,11 +9,8 @@
 namespace {
 
 const ToolEntry kItemTools[] = {
-    {"miItemNew", "新建", ""},
-    {"miItemNewCopy", "类似新建", "类似创建"},
-    {"miItemModify", "修改", ""},
-    {"miItemDelete", "删除", ""},
-    {"miItemSelect", "选择", "选择当前邮品"},
+    {"miItemNew", "新建", ""},    {"miItemNewCopy", "类似新建", "类似创建"}, {"miItemModify", "修改", ""},
+    {"miItemDelete", "删除", ""}, {"miItemSelect", "选择", "选择当前邮品"},
 };
 
 const ToolEntry kPrintTools[] = {

@@ -49,8 +49,7 @@ inline bool shootIfAsked(QWidget* w, const QString& name) {
 // The fixture under tests that only take pictures: Base's data, set up only when
 // QV_SCREENSHOT_DIR names a folder (made when missing). Without one the pictures report themselves
 // skipped, and Base is neither set up nor torn down.
-template <class Base>
-class Shots : public Base {
+template <class Base> class Shots : public Base {
 protected:
     void SetUp() override {
         m_folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");

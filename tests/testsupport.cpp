@@ -1,7 +1,7 @@
 #include "tests/testsupport.h"
 
-#include "app/core/toolslib.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/toolslib.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 
@@ -10,36 +10,38 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QDir>
-#include <QImage>
-#include <QPainter>
-#include <QHash>
-#include <algorithm>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QLockFile>
+#include <QPainter>
+#include <algorithm>
 
 #include <stdexcept>
 
-ScriptedMessages::ScriptedMessages() { Msg::setService(this); }
-ScriptedMessages::~ScriptedMessages() { Msg::setService(nullptr); }
+ScriptedMessages::ScriptedMessages() {
+    Msg::setService(this);
+}
+ScriptedMessages::~ScriptedMessages() {
+    Msg::setService(nullptr);
+}
 
-Msg::Answer ScriptedMessages::box(Msg::Icon icon, const QString& title, const QString& text,
-                                  Msg::Buttons buttons) {
+Msg::Answer ScriptedMessages::box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) {
     const db::Connection& conn = modCommonDB::gConn();
     shown.append({icon, title, text, buttons, false, conn.isOpen() && conn.inTransaction()});
     // A box up while the shared connection holds the write lock keeps every other writer waiting
     // for as long as the user reads it: no test may pass with one.
     if (shown.last().inTransaction) ADD_FAILURE() << "box shown inside a transaction: " << text.toStdString();
     if (!answers.isEmpty()) return answers.takeFirst();
-    return (buttons == Msg::Buttons::Ok || buttons == Msg::Buttons::OkCancel) ? Msg::Answer::Ok
-                                                                               : Msg::Answer::Yes;
+    return (buttons == Msg::Buttons::Ok || buttons == Msg::Buttons::OkCancel) ? Msg::Answer::Ok : Msg::Answer::Yes;
 }
 
 void ScriptedMessages::sysError(const QString& title, const QString& errorText) {
     const db::Connection& conn = modCommonDB::gConn();
-    shown.append({Msg::Icon::Critical, title, errorText, Msg::Buttons::Ok, true,
-                  conn.isOpen() && conn.inTransaction()});
+    shown.append(
+        {Msg::Icon::Critical, title, errorText, Msg::Buttons::Ok, true, conn.isOpen() && conn.inTransaction()});
 }
 
 void loadToolsForTests() {
@@ -125,10 +127,9 @@ QStringList classInvariantViolations(db::Connection& conn, const QString& table)
         qint64 parent, children, level, important;
     };
     QHash<qint64, Row> rows;
-    db::Recordset rs =
-        conn.query(QStringLiteral("SELECT class_code,parent_class_code,has_children,class_level,"
-                                  "important FROM ") +
-                   table);
+    db::Recordset rs = conn.query(QStringLiteral("SELECT class_code,parent_class_code,has_children,class_level,"
+                                                 "important FROM ") +
+                                  table);
     for (int r = 0; r < rs.rowCount(); ++r)
         rows.insert(rs.value(r, 0).toLongLong(), {rs.value(r, 1).toLongLong(), rs.value(r, 2).toLongLong(),
                                                   rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong()});
@@ -140,8 +141,7 @@ QStringList classInvariantViolations(db::Connection& conn, const QString& table)
         const Row& row = it.value();
         const QString at = table + QStringLiteral(" class ") + QString::number(code) + QStringLiteral(": ");
         if (code <= 0) problems << at + QStringLiteral("code must be above 0");
-        if (row.parent != 0 && !rows.contains(row.parent))
-            problems << at + QStringLiteral("parent is missing");
+        if (row.parent != 0 && !rows.contains(row.parent)) problems << at + QStringLiteral("parent is missing");
         const qint64 expectedLevel = row.parent == 0 ? 1 : rows.value(row.parent).level + 1;
         if (row.level != expectedLevel)
             problems << at + QStringLiteral("level %1, expected %2").arg(row.level).arg(expectedLevel);
@@ -159,9 +159,8 @@ QStringList classInvariantViolations(db::Connection& conn, const QString& table)
         std::sort(list.begin(), list.end());
         for (int i = 0; i < list.size(); ++i)
             if (list.at(i) != i + 1) {
-                problems << table + QStringLiteral(" children of %1: important is not 1..%2")
-                                        .arg(it.key())
-                                        .arg(list.size());
+                problems
+                    << table + QStringLiteral(" children of %1: important is not 1..%2").arg(it.key()).arg(list.size());
                 break;
             }
     }

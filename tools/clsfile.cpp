@@ -12,8 +12,7 @@ QString clsFile::getINIData(QString& strFileName, QString& strSection, QString& 
     return IniFile::readValue(strFileName, strSection, strEntry);
 }
 
-QString clsFile::setINIData(QString& strFileName, QString& strSection, QString& strEntry,
-                            QString& strEntryValue) {
+QString clsFile::setINIData(QString& strFileName, QString& strSection, QString& strEntry, QString& strEntryValue) {
     // Callers learn of a failed write only through this box; its title is fixed, whichever file
     // was being written.
     if (!IniFile::writeValue(strFileName, strSection, strEntry, strEntryValue))

@@ -14,10 +14,9 @@ QString twoDigits(int n) {
 QString lineStamp(const QDateTime& at) {
     const QDate d = at.date();
     const QTime t = at.time();
-    return QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') +
-           twoDigits(d.day()) + QLatin1Char('-') + twoDigits(d.month()) + QLatin1Char(' ') +
-           twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute()) + QLatin1Char(':') +
-           twoDigits(t.second());
+    return QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + twoDigits(d.day()) +
+           QLatin1Char('-') + twoDigits(d.month()) + QLatin1Char(' ') + twoDigits(t.hour()) + QLatin1Char(':') +
+           twoDigits(t.minute()) + QLatin1Char(':') + twoDigits(t.second());
 }
 
 const char kSeparator[] = "---------------------------------------------------------------";

@@ -37,21 +37,23 @@ QStringList tabCaptionStyleItems() {
 }
 
 QStringList tabPositionItems() {
-    return {QStringLiteral("Top"),     QStringLiteral("Bottom"),   QStringLiteral("Left"),
-            QStringLiteral("Right"),   QStringLiteral("RightIn"),  QStringLiteral("LeftHorz"),
-            QStringLiteral("RightHorz")};
+    return {QStringLiteral("Top"),     QStringLiteral("Bottom"),   QStringLiteral("Left"),     QStringLiteral("Right"),
+            QStringLiteral("RightIn"), QStringLiteral("LeftHorz"), QStringLiteral("RightHorz")};
 }
 
 QStringList tabStyleItems() {
-    return {QStringLiteral("Standard"), QStringLiteral("Rounded"), QStringLiteral("Chamfered"),
+    return {QStringLiteral("Standard"), QStringLiteral("Rounded"),   QStringLiteral("Chamfered"),
             QStringLiteral("Straight"), QStringLiteral("CutCorner"), QStringLiteral("Buttons"),
             QStringLiteral("Toolbar")};
 }
 
 QStringList marqueeItems() {
-    return {QStringLiteral("Dotted Cell Border"), QStringLiteral("Solid Cell Border"),
-            QStringLiteral("Highlight Cell"),     QStringLiteral("Highlight Row"),
-            QStringLiteral("Highlight Row, Raise Cell"), QStringLiteral("No Marquee"),
+    return {QStringLiteral("Dotted Cell Border"),
+            QStringLiteral("Solid Cell Border"),
+            QStringLiteral("Highlight Cell"),
+            QStringLiteral("Highlight Row"),
+            QStringLiteral("Highlight Row, Raise Cell"),
+            QStringLiteral("No Marquee"),
             QStringLiteral("Dotted Row Border")};
 }
 

@@ -76,8 +76,8 @@ int ColumnLayoutEdit::move(int row, Move direction) {
     const bool front = direction == Move::First || direction == Move::Up;
     if (front ? !canMoveTowardsFront(row) : !canMoveTowardsEnd(row)) return row;
     const int last = rowCount() - 1;
-    const int target = direction == Move::First ? 0
-                       : direction == Move::Up  ? row - 1
+    const int target = direction == Move::First  ? 0
+                       : direction == Move::Up   ? row - 1
                        : direction == Move::Down ? row + 1
                                                  : last;
     // Rows stand in place order, so moving a whole row and numbering the places by row index
@@ -139,11 +139,11 @@ int ColumnLayoutEdit::apply(db::Connection& conn) {
     {
         db::TransactionGuard guard(conn);
         for (const Update& u : updates) {
-            const int written = conn.execute(
-                QStringLiteral("UPDATE tColumnSettings SET col_idx=?,col_caption=?,col_alignment=?,"
-                               "col_header_alignment=?,col_visible=?,col_width=? "
-                               "WHERE group_id=? AND col_data_field=?"),
-                u.params);
+            const int written =
+                conn.execute(QStringLiteral("UPDATE tColumnSettings SET col_idx=?,col_caption=?,col_alignment=?,"
+                                            "col_header_alignment=?,col_visible=?,col_width=? "
+                                            "WHERE group_id=? AND col_data_field=?"),
+                             u.params);
             // A column the file no longer has would leave the lists and the file apart.
             if (written != 1)
                 throw AppError(3021, QStringLiteral("No column setting for ") + u.params.last().toString());

@@ -68,8 +68,8 @@ db::Recordset listUsers(db::Connection& conn) {
 }
 
 std::optional<UserRow> loadUser(db::Connection& conn, const QString& id) {
-    const db::Recordset rs = conn.query(
-        QStringLiteral("SELECT user_id,is_show,login_time,owner FROM tUser WHERE user_id=?"), {id});
+    const db::Recordset rs =
+        conn.query(QStringLiteral("SELECT user_id,is_show,login_time,owner FROM tUser WHERE user_id=?"), {id});
     if (rs.rowCount() == 0) return std::nullopt;
     return UserRow{rs.text(0, 0), rs.value(0, 1).toLongLong() != 0, rs.text(0, 2), rs.text(0, 3)};
 }
@@ -79,15 +79,13 @@ Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input
     if (idTaken(conn, input.id)) return Verdict::IdExists;
     // Blanks only would be refused at the login, so such a user could never log in.
     if (modCommon::isBlank(input.password)) return Verdict::PasswordBlank;
-    conn.execute(
-        QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
-        {input.id, db::hashPassword(input.password), input.isShow ? 1 : 0, QString(""),
-         actor.isAdmin ? QStringLiteral("S") : QStringLiteral("U")});
+    conn.execute(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
+                 {input.id, db::hashPassword(input.password), input.isShow ? 1 : 0, QString(""),
+                  actor.isAdmin ? QStringLiteral("S") : QStringLiteral("U")});
     return Verdict::Done;
 }
 
-Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId,
-                   const UserInput& input) {
+Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input) {
     if (input.id.isEmpty()) return Verdict::IdBlank;
     // Exact comparison: a change of letter case only is a new id, and the existence test then
     // finds the user's own row.

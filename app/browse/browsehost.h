@@ -43,8 +43,7 @@ public:
 // the answer confirmed (save(true)); a refusal is shown once the save's transaction is closed.
 template <class Result, class Save> Result saveAsking(Save save) {
     Result r = save(false);
-    if (!r.saved && !r.question.isEmpty() &&
-        Msg::question(r.question, Msg::Buttons::YesNo) == Msg::Answer::Yes)
+    if (!r.saved && !r.question.isEmpty() && Msg::question(r.question, Msg::Buttons::YesNo) == Msg::Answer::Yes)
         r = save(true);
     if (!r.saved && !r.warning.isEmpty()) Msg::warning(r.warning);
     return r;

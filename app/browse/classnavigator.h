@@ -179,8 +179,8 @@ protected:
     void buildTabPanel();
     // A date criterion of a search face: the check box captioned caption and under it the date
     // range, in panel.
-    QCheckBox* addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel,
-                                QDateEdit*& begin, QDateEdit*& end);
+    QCheckBox* addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel, QDateEdit*& begin,
+                                QDateEdit*& end);
     // The class range of a search face: the row "范围:" with 包含子类 ticked, and the range tree
     // below it.
     void addClassRange(const SearchHead& head);

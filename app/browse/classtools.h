@@ -14,8 +14,7 @@ class ClassNavigator;
 
 // A run of a tool table; a window's tool bar is several of them in a row.
 struct ToolFragment {
-    template <std::size_t N>
-    constexpr ToolFragment(const ToolEntry (&entries)[N]) : tools(entries), count(N) {}
+    template <std::size_t N> constexpr ToolFragment(const ToolEntry (&entries)[N]) : tools(entries), count(N) {}
     const ToolEntry* tools;
     std::size_t count;
 };
@@ -25,11 +24,8 @@ namespace classTools {
 // 新建类别, 更改类名, 移动类别, 删除类别 and the separator after them: the head of the stamp and
 // contact windows' and pickers' tool bars.
 inline constexpr ToolEntry kTools[] = {
-    {"miClassNew", "新建类别", ""},
-    {"miClassModify", "更改类名", ""},
-    {"miClassMove", "移动类别", ""},
-    {"miClassDelete", "删除类别", ""},
-    {"-", nullptr, nullptr},
+    {"miClassNew", "新建类别", ""},    {"miClassModify", "更改类名", ""}, {"miClassMove", "移动类别", ""},
+    {"miClassDelete", "删除类别", ""}, {"-", nullptr, nullptr},
 };
 
 // Runs the class tool key (新建类别, 更改类名, 移动类别, 删除类别) on nav; false when key is no

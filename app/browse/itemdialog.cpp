@@ -213,9 +213,8 @@ ListDialogClient addListDialogClient(QDialog* dialog, ActionBar* bar, const QStr
 
 void listDialogToolClick(QDialog* dialog, const QString& key, const ListDialogTools& tools) {
     const std::pair<const char*, const std::function<void()>*> steps[] = {
-        {"miItemNew", &tools.itemNew},       {"miItemInsert", &tools.itemInsert},
-        {"miItemMove", &tools.itemMove},     {"miItemModify", &tools.itemModify},
-        {"miItemDelete", &tools.itemDelete}, {"miSelect", &tools.itemSelect},
+        {"miItemNew", &tools.itemNew},       {"miItemInsert", &tools.itemInsert}, {"miItemMove", &tools.itemMove},
+        {"miItemModify", &tools.itemModify}, {"miItemDelete", &tools.itemDelete}, {"miSelect", &tools.itemSelect},
     };
     for (const auto& [toolKey, step] : steps) {
         if (key != QLatin1String(toolKey)) continue;

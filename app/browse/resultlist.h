@@ -38,8 +38,7 @@ struct ShownKey {
 
 // Loads the host's item pane with the key at row unless it shows that key already. A row outside
 // the rows, a missing field or host loads nothing; a missing item pane throws AppError 91.
-template <class Host>
-void showRowItem(ShownKey& shown, Host* host, const db::Recordset* rows, int field, int row) {
+template <class Host> void showRowItem(ShownKey& shown, Host* host, const db::Recordset* rows, int field, int row) {
     if (row < 0 || !host || !rows || field < 0 || row >= rows->rowCount()) return;
     const QString key = rows->text(row, field);
     if (shown.valid && key == shown.key) return;

@@ -37,8 +37,7 @@ void logBadKey(const QString& key, const QString& text, bool isNumber) {
     const QString where = kSection + QLatin1Char('/') + key;
     if (text.trimmed().isEmpty()) {
         modCommon::logError(kContext,
-                            isNumber ? AppError::typeMismatch()
-                                     : AppError(0, QStringLiteral("Missing value")),
+                            isNumber ? AppError::typeMismatch() : AppError(0, QStringLiteral("Missing value")),
                             where + QStringLiteral(" is missing or empty; the default is kept"));
         return;
     }
@@ -53,16 +52,14 @@ namespace SettingsText {
 
 bool toLong(const QString& text, qint32& value) {
     qint64 v = 0;
-    if (!toRange(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v))
-        return false;
+    if (!toRange(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v)) return false;
     value = static_cast<qint32>(v);
     return true;
 }
 
 bool toInteger(const QString& text, qint16& value) {
     qint64 v = 0;
-    if (!toRange(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), v))
-        return false;
+    if (!toRange(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), v)) return false;
     value = static_cast<qint16>(v);
     return true;
 }

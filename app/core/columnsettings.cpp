@@ -34,8 +34,7 @@ void XArray::redim(int rows, int columns) {
 }
 
 void XArray::check(int row, int column) const {
-    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
-        throw AppError::subscriptOutOfRange();
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns) throw AppError::subscriptOutOfRange();
 }
 
 const QVariant& XArray::value(int row, int column) const {
@@ -61,8 +60,7 @@ void XArray::insertRows(int at, int count) {
 }
 
 void XArray::deleteRows(int at, int count) {
-    if (at < 0 || count < 0 || at + count > m_rows)
-        throw AppError::subscriptOutOfRange();
+    if (at < 0 || count < 0 || at + count > m_rows) throw AppError::subscriptOutOfRange();
     const auto first = m_cells.begin() + ptrdiff_t(at) * m_columns;
     m_cells.erase(first, first + ptrdiff_t(count) * m_columns);
     m_rows -= count;
@@ -86,7 +84,8 @@ int findRow(const XArray& array, const QVariant& value, int column) {
     const QString text = number ? QString() : value.toString();
     for (int r = 0; r < array.rowCount(); ++r) {
         const QVariant& cell = array.value(r, column);
-        if (number ? modCommon::isNumberValue(cell) && cell.toDouble() == wanted : !modCommon::isNumberValue(cell) && cell.toString() == text)
+        if (number ? modCommon::isNumberValue(cell) && cell.toDouble() == wanted
+                   : !modCommon::isNumberValue(cell) && cell.toString() == text)
             return r;
     }
     return -1;

@@ -34,9 +34,8 @@ QString errorText(const std::exception& e, const QString& explanation) {
     else
         systemPart = QStringLiteral("0 ") + QString::fromUtf8(e.what());
     if (isDiskFull(e))
-        return formatErrorText(isBlank(explanation) ? kDiskFullText
-                                                    : kDiskFullText + QStringLiteral("。") + explanation,
-                               systemPart);
+        return formatErrorText(
+            isBlank(explanation) ? kDiskFullText : kDiskFullText + QStringLiteral("。") + explanation, systemPart);
     return formatErrorText(explanation, systemPart);
 }
 

@@ -13,9 +13,12 @@ public:
     Answer box(Icon, const QString& title, const QString& text, Buttons buttons) override {
         qWarning("%s: %s", qUtf8Printable(title), qUtf8Printable(text));
         switch (buttons) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        default: return Answer::Cancel;
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
         }
     }
     void sysError(const QString& title, const QString& errorText) override {
@@ -36,11 +39,19 @@ MessageService& service() {
     return fallback;
 }
 
-void setService(MessageService* s) { g_installed = s; }
-void setDefaultService(MessageService* s) { g_default = s; }
+void setService(MessageService* s) {
+    g_installed = s;
+}
+void setDefaultService(MessageService* s) {
+    g_default = s;
+}
 
-QString appTitle() { return g_title; }
-void setAppTitle(const QString& title) { g_title = title; }
+QString appTitle() {
+    return g_title;
+}
+void setAppTitle(const QString& title) {
+    g_title = title;
+}
 
 Answer warning(const QString& text, Buttons buttons) {
     return service().box(Icon::Warning, g_title, text, buttons);
@@ -51,6 +62,8 @@ Answer information(const QString& text) {
 Answer question(const QString& text, Buttons buttons) {
     return service().box(Icon::Question, g_title, text, buttons);
 }
-Answer critical(const QString& text) { return service().box(Icon::Critical, g_title, text, Buttons::Ok); }
+Answer critical(const QString& text) {
+    return service().box(Icon::Critical, g_title, text, Buttons::Ok);
+}
 
 } // namespace Msg

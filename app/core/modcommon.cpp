@@ -76,8 +76,8 @@ QDate getLastDayOfMonth(const QDate& today) {
 
 QString formatDate(const QDate& date, const QString& separator) {
     if (!date.isValid()) return QString();
-    return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + separator +
-           twoDigits(date.month()) + separator + twoDigits(date.day());
+    return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + separator + twoDigits(date.month()) +
+           separator + twoDigits(date.day());
 }
 
 QString dateToCode(const QString& dateText) {

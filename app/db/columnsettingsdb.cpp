@@ -42,8 +42,7 @@ void loadGroupInto(int group, XArray& target) {
     // Every list needs at least one column; a group without rows means a damaged data file, and
     // the former columns are kept rather than leaving a grid with none.
     if (rs.rowCount() == 0)
-        throw db::DbError(db::ErrNoCurrentRecord,
-                          QStringLiteral("Column settings group %1 has no rows.").arg(group));
+        throw db::DbError(db::ErrNoCurrentRecord, QStringLiteral("Column settings group %1 has no rows.").arg(group));
     target.redim(rs.rowCount(), rs.columnCount());
     for (int r = 0; r < rs.rowCount(); ++r)
         for (int c = 0; c < rs.columnCount(); ++c)
@@ -54,11 +53,10 @@ void loadColumnSettings() {
     const struct {
         int group;
         XArrayPtr* array;
-    } groups[] = {
-        {0, &gxListColsStamp},          {14, &gxListColsStockInit},    {1, &gxListColsStampHistory},
-        {2, &gxListColsStampQuotation}, {4, &gxListColsStampItemStat}, {3, &gxListColsStampListStat},
-        {8, &gxListColsQuotation},      {10, &gxListColsContact},      {11, &gxListColsOrder},
-        {12, &gxListColsOrderWare},     {13, &gxListColsContactOrder}};
+    } groups[] = {{0, &gxListColsStamp},          {14, &gxListColsStockInit},    {1, &gxListColsStampHistory},
+                  {2, &gxListColsStampQuotation}, {4, &gxListColsStampItemStat}, {3, &gxListColsStampListStat},
+                  {8, &gxListColsQuotation},      {10, &gxListColsContact},      {11, &gxListColsOrder},
+                  {12, &gxListColsOrderWare},     {13, &gxListColsContactOrder}};
     widenShippedColumns();
     for (const auto& g : groups) {
         if (!*g.array) *g.array = std::make_shared<XArray>();

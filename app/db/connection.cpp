@@ -66,10 +66,8 @@ void Connection::open(const QString& path, const QString& password) {
 }
 
 void Connection::create(const QString& path, const QString& password) {
-    if (password.isEmpty())
-        throw DbError(ErrBadArgument, QStringLiteral("A new data file needs a password."));
-    if (QFileInfo::exists(path))
-        throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(path));
+    if (password.isEmpty()) throw DbError(ErrBadArgument, QStringLiteral("A new data file needs a password."));
+    if (QFileInfo::exists(path)) throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(path));
     // Made private before the engine writes into it; the engine takes an empty file as a new
     // database.
     try {
@@ -103,15 +101,14 @@ void Connection::openHandle(const QString& path, const QString& password, bool c
         if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
         // Part of the data-file format: every keyed file is written and read in pages of this
         // size (the cipher's default of 1 KiB makes long lists markedly slower to read).
-        detail::StmtPtr pageSize = detail::prepareSingle(
-            handle->db, QStringLiteral("PRAGMA cipher_page_size=%1").arg(kCipherPageSize));
+        detail::StmtPtr pageSize =
+            detail::prepareSingle(handle->db, QStringLiteral("PRAGMA cipher_page_size=%1").arg(kCipherPageSize));
         detail::runToEnd(handle->db, pageSize.get());
     }
 
     // The first read is where a wrong key, a damaged or truncated file or a file of another
     // kind shows; do it now so that open() itself fails.
-    detail::StmtPtr probe =
-        detail::prepareSingle(handle->db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    detail::StmtPtr probe = detail::prepareSingle(handle->db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     detail::runToEnd(handle->db, probe.get());
     probe.reset();
 
@@ -193,12 +190,9 @@ void Connection::executeScript(const QString& script) {
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v2(db, p, -1, &raw, &tail);
         detail::StmtPtr stmt(raw);
-        auto excerpt = [&] {
-            return QString::fromUtf8(p, int(std::min<size_t>(std::strlen(p), 80))).simplified();
-        };
+        auto excerpt = [&] { return QString::fromUtf8(p, int(std::min<size_t>(std::strlen(p), 80))).simplified(); };
         if (rc != SQLITE_OK)
-            throw DbError(rc & 0xff,
-                          QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in: ") + excerpt());
+            throw DbError(rc & 0xff, QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in: ") + excerpt());
         if (stmt) {
             try {
                 detail::runToEnd(db, stmt.get());
@@ -274,8 +268,8 @@ QString Connection::schemaColumn(const QString& table, const QString& column) {
 QString Connection::requireColumn(const QString& table, const QString& column) {
     const QString name = schemaColumn(table, column);
     if (name.isEmpty())
-        throw DbError(ErrItemNotFound, kNotFoundText + QStringLiteral(" (") + table + QLatin1Char('.') +
-                                           column + QLatin1Char(')'));
+        throw DbError(ErrItemNotFound,
+                      kNotFoundText + QStringLiteral(" (") + table + QLatin1Char('.') + column + QLatin1Char(')'));
     return name;
 }
 
@@ -289,12 +283,11 @@ qint64 Connection::insertRow(const QString& table, const QVariantMap& values) {
         marks << QStringLiteral("?");
         params << it.value();
     }
-    const QString sql =
-        columns.isEmpty()
-            ? QStringLiteral("INSERT INTO ") + quoteIdentifier(t) + QStringLiteral(" DEFAULT VALUES")
-            : QStringLiteral("INSERT INTO ") + quoteIdentifier(t) + QStringLiteral(" (") +
-                  columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                  marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO ") + quoteIdentifier(t) + QStringLiteral(" DEFAULT VALUES")
+                            : QStringLiteral("INSERT INTO ") + quoteIdentifier(t) + QStringLiteral(" (") +
+                                  columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                  marks.join(QLatin1Char(',')) + QLatin1Char(')');
     execute(sql, params);
     return lastInsertId();
 }

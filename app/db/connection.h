@@ -87,8 +87,7 @@ public:
     // identifiers and the values bound. insertRow answers the new row's rowid, the others the
     // number of rows changed.
     qint64 insertRow(const QString& table, const QVariantMap& values);
-    int updateRow(const QString& table, const QString& keyColumn, const QVariant& keyValue,
-                  const QVariantMap& values);
+    int updateRow(const QString& table, const QString& keyColumn, const QVariant& keyValue, const QVariantMap& values);
 
     // --- Whole-file operations -------------------------------------------------------------------
     // Writes a complete copy of the open file to destPath, keyed with destPassword. The copy goes

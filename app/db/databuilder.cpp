@@ -16,12 +16,10 @@ namespace db {
 QStringList buildDataFile(const QString& outPath, QList<SchemaScript> scripts, const QString& adminPassword) {
     if (QFileInfo::exists(outPath))
         throw DbError(ErrBadArgument, QStringLiteral("%1 already exists; it is left as it is.").arg(outPath));
-    if (adminPassword.isEmpty())
-        throw DbError(ErrBadArgument, QStringLiteral("The administrator needs a password."));
+    if (adminPassword.isEmpty()) throw DbError(ErrBadArgument, QStringLiteral("The administrator needs a password."));
     const QFileInfo target(outPath);
     if (!QDir().mkpath(target.absolutePath()))
-        throw DbError(ErrBadArgument,
-                      QStringLiteral("Cannot make the folder %1.").arg(target.absolutePath()));
+        throw DbError(ErrBadArgument, QStringLiteral("Cannot make the folder %1.").arg(target.absolutePath()));
 
     const QString building = outPath + QStringLiteral(".building");
     QFile::remove(building); // left by a build that was killed; never a user's file
@@ -44,12 +42,11 @@ QStringList buildDataFile(const QString& outPath, QList<SchemaScript> scripts, c
                 const QList<QPair<QString, QString>> users{{kDefaultUserId, kDefaultUserPassword},
                                                            {kAdminUserId, adminPassword}};
                 for (const auto& user : users) {
-                    const int changed =
-                        conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=? WHERE user_id=?"),
-                                     {hashPassword(user.second), user.first});
+                    const int changed = conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=? WHERE user_id=?"),
+                                                     {hashPassword(user.second), user.first});
                     if (changed == 0)
-                        warnings << QStringLiteral("tUser has no row for %1; its password was not set.")
-                                        .arg(user.first);
+                        warnings
+                            << QStringLiteral("tUser has no row for %1; its password was not set.").arg(user.first);
                 }
             } else {
                 warnings << QStringLiteral("The scripts made no tUser table; no passwords were set.");
@@ -59,13 +56,12 @@ QStringList buildDataFile(const QString& outPath, QList<SchemaScript> scripts, c
         refreshQueryStatistics(conn);
         const QStringList problems = conn.checkIntegrity();
         if (!problems.isEmpty())
-            throw DbError(ErrBadArgument, QStringLiteral("The new data file fails its checks: ") +
-                                              problems.join(QStringLiteral("; ")));
+            throw DbError(ErrBadArgument,
+                          QStringLiteral("The new data file fails its checks: ") + problems.join(QStringLiteral("; ")));
         conn.close();
         // rename() refuses an existing target, so a file that appeared meanwhile stays intact.
         if (!QFile::rename(building, outPath))
-            throw DbError(ErrBadArgument,
-                          QStringLiteral("Cannot put the data file in place at %1.").arg(outPath));
+            throw DbError(ErrBadArgument, QStringLiteral("Cannot put the data file in place at %1.").arg(outPath));
     } catch (...) {
         QFile::remove(building);
         throw;

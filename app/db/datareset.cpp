@@ -26,17 +26,15 @@ const char* const kUserClassTables[] = {"tContactClass", "tStampClass", "tUnitCl
 // After user rows are gone their shipped parents still count them and their shipped siblings
 // keep the gaps they leave. Positions are renumbered 1..n per parent in the order they had.
 void repairClassTable(db::Connection& conn, const QString& table) {
-    conn.execute(QStringLiteral("UPDATE ") + table +
-                 QStringLiteral(" SET has_children=(SELECT count(*) FROM ") + table +
-                 QStringLiteral(" c WHERE c.parent_class_code=") + table +
+    conn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET has_children=(SELECT count(*) FROM ") +
+                 table + QStringLiteral(" c WHERE c.parent_class_code=") + table +
                  QStringLiteral(".class_code) WHERE has_children<>(SELECT count(*) FROM ") + table +
                  QStringLiteral(" c WHERE c.parent_class_code=") + table + QStringLiteral(".class_code)"));
 
     // Computed here rather than in one UPDATE, whose subquery would read rows it has already
     // renumbered.
-    const db::Recordset rows =
-        conn.query(QStringLiteral("SELECT class_code,parent_class_code,important FROM ") + table +
-                   QStringLiteral(" ORDER BY parent_class_code,important,class_code"));
+    const db::Recordset rows = conn.query(QStringLiteral("SELECT class_code,parent_class_code,important FROM ") +
+                                          table + QStringLiteral(" ORDER BY parent_class_code,important,class_code"));
     qint64 parent = 0;
     qint64 position = 0;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -47,8 +45,7 @@ void repairClassTable(db::Connection& conn, const QString& table) {
         }
         ++position;
         if (rows.value(r, 2).toLongLong() != position)
-            conn.execute(QStringLiteral("UPDATE ") + table +
-                             QStringLiteral(" SET important=? WHERE class_code=?"),
+            conn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET important=? WHERE class_code=?"),
                          {position, rows.value(r, 0)});
     }
 }
@@ -63,12 +60,11 @@ void repairLevels(db::Connection& conn, const QString& table) {
     for (int r = 0; r < rows.rowCount(); ++r) {
         qint64 level = 1;
         // Guarded against a cycle, which a damaged file could hold.
-        for (qint64 p = rows.value(r, 1).toLongLong();
-             p != 0 && parentOf.contains(p) && level <= parentOf.size(); p = parentOf.value(p))
+        for (qint64 p = rows.value(r, 1).toLongLong(); p != 0 && parentOf.contains(p) && level <= parentOf.size();
+             p = parentOf.value(p))
             ++level;
         if (rows.value(r, 2).toLongLong() != level)
-            conn.execute(QStringLiteral("UPDATE ") + table +
-                             QStringLiteral(" SET class_level=? WHERE class_code=?"),
+            conn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET class_level=? WHERE class_code=?"),
                          {level, rows.value(r, 0)});
     }
 }
@@ -78,8 +74,7 @@ void repairLevels(db::Connection& conn, const QString& table) {
 // them, so that the cascade from the class to its rows cannot take shipped data along.
 void rescueShippedRows(db::Connection& conn, const QString& table, const QString& itemTable,
                        const QString& itemClassColumn, const QString& itemIdColumn) {
-    const db::Recordset rows =
-        conn.query(QStringLiteral("SELECT class_code,parent_class_code FROM ") + table);
+    const db::Recordset rows = conn.query(QStringLiteral("SELECT class_code,parent_class_code FROM ") + table);
     QHash<qint64, qint64> parentOf;
     for (int r = 0; r < rows.rowCount(); ++r)
         parentOf.insert(rows.value(r, 0).toLongLong(), rows.value(r, 1).toLongLong());
@@ -92,8 +87,7 @@ void rescueShippedRows(db::Connection& conn, const QString& table, const QString
     bool moved = false;
     for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
         if (it.key() >= kFirstUserId || it.value() < kFirstUserId) continue;
-        conn.execute(QStringLiteral("UPDATE ") + table +
-                         QStringLiteral(" SET parent_class_code=? WHERE class_code=?"),
+        conn.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET parent_class_code=? WHERE class_code=?"),
                      {shippedAbove(it.value()), it.key()});
         moved = true;
     }
@@ -101,9 +95,9 @@ void rescueShippedRows(db::Connection& conn, const QString& table, const QString
 
     if (itemTable.isEmpty()) return;
     const db::Recordset items =
-        conn.query(QStringLiteral("SELECT DISTINCT ") + itemClassColumn + QStringLiteral(" FROM ") +
-                       itemTable + QStringLiteral(" WHERE ") + itemIdColumn + QStringLiteral("<? AND ") +
-                       itemClassColumn + QStringLiteral(">=?"),
+        conn.query(QStringLiteral("SELECT DISTINCT ") + itemClassColumn + QStringLiteral(" FROM ") + itemTable +
+                       QStringLiteral(" WHERE ") + itemIdColumn + QStringLiteral("<? AND ") + itemClassColumn +
+                       QStringLiteral(">=?"),
                    {kFirstUserId, kFirstUserId});
     if (items.rowCount() == 0) return;
     // Rows of a user class at the top have no shipped class above them: they go to the first
@@ -121,8 +115,8 @@ void rescueShippedRows(db::Connection& conn, const QString& table, const QString
             target = firstTop.toLongLong();
         }
         conn.execute(QStringLiteral("UPDATE ") + itemTable + QStringLiteral(" SET ") + itemClassColumn +
-                         QStringLiteral("=? WHERE ") + itemClassColumn + QStringLiteral("=? AND ") +
-                         itemIdColumn + QStringLiteral("<?"),
+                         QStringLiteral("=? WHERE ") + itemClassColumn + QStringLiteral("=? AND ") + itemIdColumn +
+                         QStringLiteral("<?"),
                      {target, userClass, kFirstUserId});
     }
 }
@@ -165,14 +159,13 @@ void initStampData(db::Connection& conn) {
 
 void initClassData(db::Connection& conn) {
     db::TransactionGuard tx(conn);
-    rescueShippedRows(conn, QStringLiteral("tStampClass"), QStringLiteral("tStamp"),
-                      QStringLiteral("stamp_class_code"), QStringLiteral("stamp_id"));
+    rescueShippedRows(conn, QStringLiteral("tStampClass"), QStringLiteral("tStamp"), QStringLiteral("stamp_class_code"),
+                      QStringLiteral("stamp_id"));
     rescueShippedRows(conn, QStringLiteral("tContactClass"), QStringLiteral("tContact"),
                       QStringLiteral("contact_class_code"), QStringLiteral("contact_id"));
     for (const char* name : kUserClassTables) {
         const QString table = QString::fromLatin1(name);
-        conn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE class_code>=?"),
-                     {kFirstUserId});
+        conn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE class_code>=?"), {kFirstUserId});
         repairClassTable(conn, table);
     }
     tx.commit();
@@ -185,9 +178,8 @@ void initOtherData(db::Connection& conn) {
     repairClassTable(conn, QStringLiteral("tTheme"));
 
     const bool currentGoes =
-        conn.scalar(
-                QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=? AND quotation_id>=?"),
-                {1, kFirstUserId})
+        conn.scalar(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=? AND quotation_id>=?"),
+                    {1, kFirstUserId})
             .toLongLong() > 0;
     conn.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id>=?"), {kFirstUserId});
     // Every stamp query filters by the current set, so the catalogue needs one to be seen at all.

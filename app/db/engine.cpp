@@ -38,8 +38,7 @@ Handle::~Handle() {
 
 void throwEngine(sqlite3* db, int rc) {
     const int code = rc & 0xff;
-    const QString message =
-        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw DbError(code, message);
 }
 
@@ -127,8 +126,7 @@ void bindValue(sqlite3* db, sqlite3_stmt* stmt, int slot, const QVariant& v) {
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = v.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, slot, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, slot, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QDate: {
@@ -143,8 +141,8 @@ void bindValue(sqlite3* db, sqlite3_stmt* stmt, int slot, const QVariant& v) {
         }
         default: {
             const QByteArray t = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, slot, t.constData(), sqlite3_uint64(t.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc =
+                sqlite3_bind_text64(stmt, slot, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }

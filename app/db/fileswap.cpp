@@ -80,8 +80,7 @@ void replaceFile(const QString& from, const QString& to) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
                             std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
-    if (ec)
-        throw fileError(to + QStringLiteral(" (") + QString::fromStdString(ec.message()) + QLatin1Char(')'));
+    if (ec) throw fileError(to + QStringLiteral(" (") + QString::fromStdString(ec.message()) + QLatin1Char(')'));
 }
 
 } // namespace db

@@ -45,16 +45,15 @@ QHash<qint64, Held> readHeld(db::Connection& conn, const QList<Delta>& deltas) {
             ids += ids.isEmpty() ? QStringLiteral("SELECT ? AS id") : QStringLiteral(" UNION ALL SELECT ?");
             params << deltas[i].stampId;
         }
-        const db::Recordset rs = conn.query(
-            QStringLiteral("SELECT s.stamp_id, s.stamp_code, s.count_new, s.count_cancel, s.count_new_init, "
-                           "s.count_cancel_init FROM (") +
-                ids + QStringLiteral(") AS l JOIN tStamp s ON s.stamp_id = l.id"),
-            params);
+        const db::Recordset rs =
+            conn.query(QStringLiteral("SELECT s.stamp_id, s.stamp_code, s.count_new, s.count_cancel, s.count_new_init, "
+                                      "s.count_cancel_init FROM (") +
+                           ids + QStringLiteral(") AS l JOIN tStamp s ON s.stamp_id = l.id"),
+                       params);
         for (int r = 0; r < rs.rowCount(); ++r)
-            held.insert(
-                rs.value(r, 0).toLongLong(),
-                Held{rs.text(r, 1), Counts{rs.value(r, 2).toLongLong(), rs.value(r, 3).toLongLong(),
-                                           rs.value(r, 4).toLongLong(), rs.value(r, 5).toLongLong()}});
+            held.insert(rs.value(r, 0).toLongLong(),
+                        Held{rs.text(r, 1), Counts{rs.value(r, 2).toLongLong(), rs.value(r, 3).toLongLong(),
+                                                   rs.value(r, 4).toLongLong(), rs.value(r, 5).toLongLong()}});
     }
     return held;
 }
@@ -107,13 +106,11 @@ Result checkDeltas(db::Connection& conn, const QList<Delta>& deltas, Purpose pur
             // The opening-stock grid changes one count of one stamp: its message names that count.
             const bool mint = d.countNew != 0;
             if (openingBelow.isEmpty())
-                openingBelow =
-                    QStringLiteral("此修改会使库存数量由 %1 变为 %2，库存数量不能小于0，未予接受。")
-                        .arg(mint ? c.countNew : c.countCancel)
-                        .arg(mint ? c.countNew + d.countNew : c.countCancel + d.countCancel);
+                openingBelow = QStringLiteral("此修改会使库存数量由 %1 变为 %2，库存数量不能小于0，未予接受。")
+                                   .arg(mint ? c.countNew : c.countCancel)
+                                   .arg(mint ? c.countNew + d.countNew : c.countCancel + d.countCancel);
         } else if (outOfRange(c.countNew, d.countNew) || outOfRange(c.countCancel, d.countCancel) ||
-                   outOfRange(c.countNewInit, d.countNewInit) ||
-                   outOfRange(c.countCancelInit, d.countCancelInit)) {
+                   outOfRange(c.countNewInit, d.countNewInit) || outOfRange(c.countCancelInit, d.countCancelInit)) {
             beyond << line;
             const bool mint = d.countNew != 0;
             if (openingBeyond.isEmpty())
@@ -124,20 +121,19 @@ Result checkDeltas(db::Connection& conn, const QList<Delta>& deltas, Purpose pur
         }
     }
     if (!missing.isEmpty())
-        return Result::failed(QStringLiteral("以下邮品已不存在(邮品编码)：") +
-                              missing.join(QStringLiteral("、")));
+        return Result::failed(QStringLiteral("以下邮品已不存在(邮品编码)：") + missing.join(QStringLiteral("、")));
     if (purpose == Purpose::OpeningStock) {
         if (!openingBelow.isEmpty()) return Result::failed(openingBelow);
         if (!openingBeyond.isEmpty()) return Result::failed(openingBeyond);
         return {};
     }
     if (!below.isEmpty())
-        return Result::failed(QStringLiteral("以下邮品的库存数量不足，") + verb(purpose) +
-                              QStringLiteral("：\r\n") + below.join(QStringLiteral("\r\n")));
+        return Result::failed(QStringLiteral("以下邮品的库存数量不足，") + verb(purpose) + QStringLiteral("：\r\n") +
+                              below.join(QStringLiteral("\r\n")));
     if (!beyond.isEmpty())
         return Result::failed(
-            QStringLiteral("以下邮品的库存数量将超出 %1 到 %2 的范围，").arg(kCountMin).arg(kCountMax) +
-            verb(purpose) + QStringLiteral("：\r\n") + beyond.join(QStringLiteral("\r\n")));
+            QStringLiteral("以下邮品的库存数量将超出 %1 到 %2 的范围，").arg(kCountMin).arg(kCountMax) + verb(purpose) +
+            QStringLiteral("：\r\n") + beyond.join(QStringLiteral("\r\n")));
     return {};
 }
 
@@ -170,8 +166,7 @@ bool readCounts(db::Connection& conn, qint64 stampId, Counts* counts) {
     return true;
 }
 
-Result setOpening(db::Connection& conn, qint64 stampId, const qint64* countNewInit,
-                  const qint64* countCancelInit) {
+Result setOpening(db::Connection& conn, qint64 stampId, const qint64* countNewInit, const qint64* countCancelInit) {
     for (const qint64* typed : {countNewInit, countCancelInit})
         if (typed && (*typed < 0 || *typed > kCountMax))
             return Result::failed(QStringLiteral("期初数量必须是 0 到 %1 之间的整数!").arg(kCountMax));
@@ -200,8 +195,8 @@ bool CopyWriter::write(const Copy& c) {
                 m_conn, QStringLiteral("UPDATE tStamp SET count_new=?,count_cancel=?,count_new_init=?,"
                                        "count_cancel_init=?,memo=?,has_scattered=? WHERE stamp_id=?"));
         return m_withOpening->execute({c.countNew, c.countCancel, c.countNewInit.value_or(0),
-                                       c.countCancelInit.value_or(0), memo, c.hasScattered.value_or(0),
-                                       c.stampId}) == 1;
+                                       c.countCancelInit.value_or(0), memo, c.hasScattered.value_or(0), c.stampId}) ==
+               1;
     }
     if (!m_holdingsOnly)
         m_holdingsOnly = std::make_unique<db::PreparedStatement>(

@@ -24,7 +24,7 @@
 namespace db {
 class Connection;
 class PreparedStatement;
-}
+} // namespace db
 
 namespace holdings {
 
@@ -76,8 +76,7 @@ Result apply(db::Connection& conn, const QList<Delta>& deltas, Purpose purpose =
 // stored now, read in the same transaction, moves the opening count and the holding beside it
 // alike, so purchases and sales saved meanwhile stay in the holding. Refused as apply refuses;
 // the typed count itself must lie in 0..kCountMax.
-Result setOpening(db::Connection& conn, qint64 stampId, const qint64* countNewInit,
-                  const qint64* countCancelInit);
+Result setOpening(db::Connection& conn, qint64 stampId, const qint64* countNewInit, const qint64* countCancelInit);
 
 // The stored counts of a stamp; false when there is no such stamp.
 bool readCounts(db::Connection& conn, qint64 stampId, Counts* counts);
@@ -90,7 +89,7 @@ struct Copy {
     qint64 stampId = 0;
     qint64 countNew = 0, countCancel = 0;
     std::optional<qint64> countNewInit, countCancelInit, hasScattered;
-    QString memo;  // a null text is stored as Null
+    QString memo; // a null text is stored as Null
 };
 
 // Writes copies one stamp after another with statements prepared once (an import writes

@@ -19,8 +19,7 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
             throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown table %1.").arg(table));
         const QString column = db::isPlainIdentifier(field) ? conn.schemaColumn(table, field) : QString();
         if (column.isEmpty())
-            throw db::DbError(db::ErrItemNotFound,
-                              QStringLiteral("Unknown field %1 of table %2.").arg(field, table));
+            throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown field %1 of table %2.").arg(field, table));
         const QString t = db::quoteIdentifier(table), f = db::quoteIdentifier(column);
         const bool admin = modUser::isAdminUser();
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 %3 ? ORDER BY %1 DESC LIMIT 1")

@@ -45,8 +45,7 @@ SqlText partialDateInRange(const QString& column, const QDate& begin, const QDat
     requirePlain(column);
     const QString b = modCommon::formatDate(begin, QStringLiteral("-"));
     const QString e = modCommon::formatDate(end, QStringLiteral("-"));
-    const QDate lastWholeMonth =
-        end.addDays(1).day() == 1 ? end : QDate(end.year(), end.month(), 1).addDays(-1);
+    const QDate lastWholeMonth = end.addDays(1).day() == 1 ? end : QDate(end.year(), end.month(), 1).addDays(-1);
     const QDate lastWholeYear = end.addDays(1).dayOfYear() == 1 ? end : QDate(end.year() - 1, 12, 31);
     const QString& c = column;
     SqlText t(QStringLiteral(" AND ((length(%1)=10 AND %1>=? AND %1<=?)"

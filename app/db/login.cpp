@@ -6,10 +6,11 @@
 namespace Login {
 
 QStringList listUsers(db::Connection& conn) {
-    db::Recordset rs = conn.query(QStringLiteral("SELECT user_id FROM tUser WHERE is_show=? ORDER BY login_time DESC"),
-                                  {1});
+    db::Recordset rs =
+        conn.query(QStringLiteral("SELECT user_id FROM tUser WHERE is_show=? ORDER BY login_time DESC"), {1});
     QStringList ids;
-    for (int r = 0; r < rs.rowCount(); ++r) ids << rs.text(r, 0);
+    for (int r = 0; r < rs.rowCount(); ++r)
+        ids << rs.text(r, 0);
     return ids;
 }
 
@@ -19,8 +20,8 @@ bool catalogMatches(db::Connection& conn) {
 }
 
 QString authenticate(db::Connection& conn, const QString& typedId, const QString& password) {
-    db::Recordset rs = conn.query(
-        QStringLiteral("SELECT user_id, user_pwd FROM tUser WHERE user_id=? COLLATE NOCASE"), {typedId});
+    db::Recordset rs =
+        conn.query(QStringLiteral("SELECT user_id, user_pwd FROM tUser WHERE user_id=? COLLATE NOCASE"), {typedId});
     for (int r = 0; r < rs.rowCount(); ++r) {
         if (db::verifyPassword(password, rs.text(r, 1))) return rs.text(r, 0);
     }

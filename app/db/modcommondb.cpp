@@ -65,7 +65,8 @@ void bringSchemaUpToDate(db::Connection& conn) {
     // A file that cannot be upgraded (read-only, full disk) still works as it is, only slower:
     // the failure is logged and the file is used unchanged.
     try {
-        for (const QString& step : db::upgradeSchema(conn)) modCommon::logInfo(ctx, step);
+        for (const QString& step : db::upgradeSchema(conn))
+            modCommon::logInfo(ctx, step);
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
     }
@@ -110,8 +111,7 @@ qint32 getCountByField(const QString& table, const QString& field, const QString
         db::Connection& conn = gConn();
         // Names become part of the statement, so only names the schema itself holds pass.
         auto schemaName = [&](const QString& name, const QString& tableName) {
-            const QString found =
-                db::isPlainIdentifier(name) ? conn.schemaColumn(tableName, name) : QString();
+            const QString found = db::isPlainIdentifier(name) ? conn.schemaColumn(tableName, name) : QString();
             if (found.isEmpty())
                 throw db::DbError(db::ErrItemNotFound,
                                   QStringLiteral("Unknown field %1 of table %2.").arg(name, tableName));
@@ -120,9 +120,8 @@ qint32 getCountByField(const QString& table, const QString& field, const QString
         if (!db::isPlainIdentifier(table) || !conn.hasTable(table))
             throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown table %1.").arg(table));
 
-        QString sql = QStringLiteral("SELECT count(1) FROM ") + db::quoteIdentifier(table) +
-                      QStringLiteral(" WHERE ") + db::quoteIdentifier(schemaName(field, table)) +
-                      QStringLiteral("=?");
+        QString sql = QStringLiteral("SELECT count(1) FROM ") + db::quoteIdentifier(table) + QStringLiteral(" WHERE ") +
+                      db::quoteIdentifier(schemaName(field, table)) + QStringLiteral("=?");
         QVariantList params{valueIsText ? QVariant(value) : numberValue(value)};
         if (withExclusion) {
             sql += QStringLiteral(" AND ") + db::quoteIdentifier(schemaName(exclusionField, table)) +

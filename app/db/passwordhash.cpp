@@ -23,8 +23,8 @@ QString hashPassword(const QString& plain) {
     ensureSodium();
     QByteArray utf8 = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    const int rc = crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
-                                     crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const int rc = crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                     crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     if (rc != 0) throw AppError(7, QStringLiteral("Out of memory while hashing a password."));
     return QString::fromLatin1(out);

@@ -41,15 +41,14 @@ bool QueryStatisticsSteps::step() {
         }
         m_refreshed = true;
         // What one ANALYZE of the whole file covers, one index (or table without any) at a time.
-        const Recordset tables = m_conn.query(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+        const Recordset tables = m_conn.query(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
         for (int t = 0; t < tables.rowCount(); ++t) {
             const QString table = tables.text(t, 0);
-            const Recordset indexes = m_conn.query(QStringLiteral("PRAGMA index_list(") + quoteIdentifier(table) +
-                                                   QLatin1Char(')'));
+            const Recordset indexes =
+                m_conn.query(QStringLiteral("PRAGMA index_list(") + quoteIdentifier(table) + QLatin1Char(')'));
             const int name = indexes.fieldIndex(QStringLiteral("name"));
-            if (indexes.rowCount() == 0 || name < 0)
-                m_left << table;
+            if (indexes.rowCount() == 0 || name < 0) m_left << table;
             for (int i = 0; name >= 0 && i < indexes.rowCount(); ++i)
                 m_left << indexes.text(i, name);
         }

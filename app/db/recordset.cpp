@@ -174,8 +174,8 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            cell.data = cell.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v))
-                                                 : sqlite3_value_blob(v);
+            cell.data =
+                cell.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
             cell.size = quint32(sqlite3_value_bytes(v));
             need += 1 + lengthBytes(cell.size) + cell.size;
             break;
@@ -269,7 +269,8 @@ QList<int> Recordset::rereadRows(const QString& keyField, const QVariantList& ke
     }
     if (rows.isEmpty()) return rows;
     const std::shared_ptr<detail::Handle> handle = m_handle.lock();
-    if (!handle || !handle->db) throw DbError(ErrClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!handle || !handle->db)
+        throw DbError(ErrClosed, QStringLiteral("Operation is not allowed when the object is closed."));
     detail::StmtPtr stmt = detail::prepareSingle(handle->db, sql);
     const int cols = columnCount();
     if (sqlite3_column_count(stmt.get()) != cols)
@@ -579,8 +580,7 @@ int Recordset::recordCount() const {
 void Recordset::setPosition(int row) {
     requireOpen();
     if (row >= m_rows) ensureRows();
-    if (row < -1 || row > m_rows)
-        throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(row));
+    if (row < -1 || row > m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(row));
     m_pos = row;
 }
 

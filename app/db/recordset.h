@@ -142,7 +142,9 @@ private:
     void readColumns(sqlite3_stmt* stmt);
     void clearRows();
     void appendRow(sqlite3_stmt* stmt, int cols);
-    void ensureRows() const { if (m_stmt) const_cast<Recordset*>(this)->fetchAll(); }
+    void ensureRows() const {
+        if (m_stmt) const_cast<Recordset*>(this)->fetchAll();
+    }
     void requireOpen() const;
     void requireCurrent() const;
     int requireColumn(const QString& name) const;
@@ -161,14 +163,14 @@ private:
     QVariantList m_params;
     bool m_open = false;
     std::vector<Column> m_columns;
-    QHash<QString, int> m_index;   // lower-case name -> column
-    std::vector<const unsigned char*> m_rowStart;           // one per row, into m_blocks
+    QHash<QString, int> m_index;                  // lower-case name -> column
+    std::vector<const unsigned char*> m_rowStart; // one per row, into m_blocks
     struct BlockFree {
         size_t bytes;
         void operator()(unsigned char* p) const;
     };
     std::vector<std::unique_ptr<unsigned char, BlockFree>> m_blocks; // rows, each whole in one
-    unsigned char* m_free = nullptr;                        // next free byte of the last block
+    unsigned char* m_free = nullptr;                                 // next free byte of the last block
     size_t m_freeLeft = 0;
     // The current row's cells while it is stored: each read once from the engine.
     struct Cell {

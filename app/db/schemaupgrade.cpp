@@ -42,15 +42,18 @@ bool upgradeOrderLineCollation(Connection& conn) {
     QStringList dependants;
     QStringList views;
     const Recordset objects = conn.query(
-        QStringLiteral("SELECT type,name,sql FROM sqlite_master WHERE sql IS NOT NULL AND "
-                       "((tbl_name=? AND type IN ('index','trigger')) OR (type='view' AND instr(lower(sql),lower(?))>0))"),
+        QStringLiteral(
+            "SELECT type,name,sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+            "((tbl_name=? AND type IN ('index','trigger')) OR (type='view' AND instr(lower(sql),lower(?))>0))"),
         {table, table});
     for (int r = 0; r < objects.rowCount(); ++r) {
         if (objects.value(r, 0).toString() == QLatin1String("view")) views << objects.value(r, 1).toString();
         dependants << objects.value(r, 2).toString();
     }
     const QVariant sequence =
-        !conn.hasTable(QStringLiteral("sqlite_sequence")) ? QVariant() : conn.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"), {table});
+        !conn.hasTable(QStringLiteral("sqlite_sequence"))
+            ? QVariant()
+            : conn.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"), {table});
 
     const QString old = table + QStringLiteral("_before_upgrade");
     // The copy must not be checked against other tables: it brings over exactly what the file
@@ -67,9 +70,9 @@ bool upgradeOrderLineCollation(Connection& conn) {
         conn.execute(QStringLiteral("DROP TABLE ") + old);
         if (sequence.isValid())
             conn.execute(QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq,?) WHERE name=?"), {sequence, table});
-        for (const QString& text : dependants) conn.execute(text);
-        if (conn.hasTable(QStringLiteral("sqlite_stat1")))
-            conn.execute(QStringLiteral("ANALYZE ") + table);
+        for (const QString& text : dependants)
+            conn.execute(text);
+        if (conn.hasTable(QStringLiteral("sqlite_stat1"))) conn.execute(QStringLiteral("ANALYZE ") + table);
         tx.commit();
     } catch (...) {
         conn.execute(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -83,9 +86,9 @@ bool upgradeOrderLineCollation(Connection& conn) {
 
 QString columnCollation(Connection& conn, const QString& table, const QString& column) {
     const char* collation = nullptr;
-    const int rc = sqlite3_table_column_metadata(conn.handle(), "main", table.toUtf8().constData(),
-                                                 column.toUtf8().constData(), nullptr, &collation, nullptr,
-                                                 nullptr, nullptr);
+    const int rc =
+        sqlite3_table_column_metadata(conn.handle(), "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                                      nullptr, &collation, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK || !collation) return QString();
     return QString::fromUtf8(collation);
 }

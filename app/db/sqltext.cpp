@@ -14,8 +14,7 @@ QString likeContains(const QString& keyword) {
     pattern.reserve(kept.size() * 2 + 2);
     pattern += QLatin1Char('%');
     for (const QChar c : kept) {
-        if (c == QChar(kLikeEscape) || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            pattern += QChar(kLikeEscape);
+        if (c == QChar(kLikeEscape) || c == QLatin1Char('%') || c == QLatin1Char('_')) pattern += QChar(kLikeEscape);
         pattern += c;
     }
     pattern += QLatin1Char('%');

@@ -6,8 +6,8 @@ ViewListQuery::ViewListQuery(QString view, QString countExpression)
     : m_view(std::move(view)), m_countExpression(std::move(countExpression)) {}
 
 void ViewListQuery::Init(const XArray& columns) {
-    QuerySqlBody = QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(columns) +
-                   QStringLiteral(" FROM ") + m_view;
+    QuerySqlBody =
+        QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(columns) + QStringLiteral(" FROM ") + m_view;
     QuerySqlWhereOption = SqlText(QStringLiteral(" AND 1=0"));
 }
 
@@ -22,7 +22,7 @@ SqlText ViewListQuery::QuerySql(const QString& orderBy) const {
 
 SqlText ViewListQuery::QuerySqlSum() const {
     const SqlText where = QuerySqlWhere();
-    return SqlText(QStringLiteral("SELECT ") + m_countExpression + QStringLiteral(" as rs_count FROM ") +
-                       m_view + where.text,
+    return SqlText(QStringLiteral("SELECT ") + m_countExpression + QStringLiteral(" as rs_count FROM ") + m_view +
+                       where.text,
                    where.params);
 }

@@ -7,8 +7,7 @@ namespace report {
 
 namespace {
 
-Control label(const QString& name, const QString& text, int left, int width, int top,
-              Align align = Align::Left) {
+Control label(const QString& name, const QString& text, int left, int width, int top, Align align = Align::Left) {
     Control c;
     c.name = name;
     c.text = text;
@@ -21,8 +20,7 @@ Control label(const QString& name, const QString& text, int left, int width, int
 
 } // namespace
 
-Definition listReport(const QString& name, const QString& title, const QList<Column>& columns,
-                      int detailHeight) {
+Definition listReport(const QString& name, const QString& title, const QList<Column>& columns, int detailHeight) {
     Definition def;
     def.name = name;
     const int width = def.contentWidth() - 346; // 13612: the width the print-outs were drawn to
@@ -62,8 +60,7 @@ Definition listReport(const QString& name, const QString& title, const QList<Col
         label(QStringLiteral("lblPageNo"), QStringLiteral("第%p页 共%P页"), 11906, 1695, 90, Align::Right));
 
     def.reportFooter.height = 375;
-    def.reportFooter.controls.append(
-        label(QStringLiteral("lblTotal"), QStringLiteral("合计："), 9638, 1125, 45));
+    def.reportFooter.controls.append(label(QStringLiteral("lblTotal"), QStringLiteral("合计："), 9638, 1125, 45));
     def.reportFooter.controls.append(label(QStringLiteral("lblCountTotal"), QString(), 10772, 1134, 45));
     def.reportFooter.controls.append(
         label(QStringLiteral("lblPriceMarketTotal"), QString(), 11906, 1691, 45, Align::Right));

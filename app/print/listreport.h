@@ -12,9 +12,9 @@ namespace report {
 struct Column {
     Column(QString captionName_, QString caption_, QString fieldName_, QString field_, int left_, int width_,
            QString format_ = QString(), Align align_ = Align::Left, int fieldWidth_ = 0)
-        : captionName(std::move(captionName_)), caption(std::move(caption_)),
-          fieldName(std::move(fieldName_)), field(std::move(field_)), left(left_), width(width_),
-          format(std::move(format_)), align(align_), fieldWidth(fieldWidth_) {}
+        : captionName(std::move(captionName_)), caption(std::move(caption_)), fieldName(std::move(fieldName_)),
+          field(std::move(field_)), left(left_), width(width_), format(std::move(format_)), align(align_),
+          fieldWidth(fieldWidth_) {}
 
     QString captionName; // the caption label: "lblStampCode"
     QString caption;     // "志号"
@@ -28,8 +28,7 @@ struct Column {
 };
 
 // Band heights and control places in twips; the controls are 300 high, the title 405.
-Definition listReport(const QString& name, const QString& title, const QList<Column>& columns,
-                      int detailHeight = 300);
+Definition listReport(const QString& name, const QString& title, const QList<Column>& columns, int detailHeight = 300);
 
 // The company line of the page footer: the application's name, a blank and its home page.
 QString companyLine();

@@ -96,8 +96,7 @@ QString formatValue(const QVariant& value, const QString& format) {
     const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
     QLocale locale = QLocale::c();
     // QLocale::c() groups by default; OmitGroupSeparator takes the groups away.
-    locale.setNumberOptions(format.contains(QLatin1Char(',')) ? QLocale::NumberOptions()
-                                                              : QLocale::OmitGroupSeparator);
+    locale.setNumberOptions(format.contains(QLatin1Char(',')) ? QLocale::NumberOptions() : QLocale::OmitGroupSeparator);
     QString text = locale.toString(d, 'f', decimals);
     // A value that rounds to nothing prints without a sign.
     bool allZero = true;

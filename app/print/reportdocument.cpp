@@ -109,15 +109,14 @@ QString Document::text(const Control& c, int row, int page) const {
         const int col = m_columns.value(&c, -1);
         if (col < 0 || row < 0) return QString();
         // Plain fields skip the QVariant: most cells of a long list are texts.
-        if (c.format.isEmpty() && m_rows.cellType(row, col) != db::CellType::Real)
-            return m_rows.text(row, col);
+        if (c.format.isEmpty() && m_rows.cellType(row, col) != db::CellType::Real) return m_rows.text(row, col);
         return formatValue(m_rows.value(row, col), c.format);
     }
     return expandPlaceholders(c.text, m_printDate, page + 1, m_layout.pageCount());
 }
 
-std::shared_ptr<Document> prepare(db::Connection& conn, Definition def, const QString& sql,
-                                  const QVariantList& params, const QDate& printDate) {
+std::shared_ptr<Document> prepare(db::Connection& conn, Definition def, const QString& sql, const QVariantList& params,
+                                  const QDate& printDate) {
     db::Recordset rows = conn.query(sql, params);
     return std::make_shared<Document>(std::move(def), std::move(rows), printDate);
 }

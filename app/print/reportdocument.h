@@ -71,7 +71,6 @@ private:
 // layer's errors, and AppError 3265 when a field a control is bound to is not in the select list,
 // so a print-out never prints an empty column in silence.
 std::shared_ptr<Document> prepare(db::Connection& conn, Definition def, const QString& sql,
-                                  const QVariantList& params = {},
-                                  const QDate& printDate = QDate::currentDate());
+                                  const QVariantList& params = {}, const QDate& printDate = QDate::currentDate());
 
 } // namespace report

@@ -3,10 +3,10 @@
 // Detail rows have the detail band's height, so the page count and the rows of any page follow
 // from arithmetic: "共%P页" is known before a single page is drawn, and a preview draws only the
 // pages it shows. A row whose text needs more lines than the band holds is taller; its height is
-// known before the layout, so the pages still come from a walk over numbers. Page 1 opens with the report header; every page has the page header at
-// its top and the page footer at the bottom of its printable area; a row that would reach into
-// the page footer goes to the next page; the report footer follows the last row, or opens a page
-// of its own (with page header and footer) when it no longer fits above the footer.
+// known before the layout, so the pages still come from a walk over numbers. Page 1 opens with the report header; every
+// page has the page header at its top and the page footer at the bottom of its printable area; a row that would reach
+// into the page footer goes to the next page; the report footer follows the last row, or opens a page of its own (with
+// page header and footer) when it no longer fits above the footer.
 #pragma once
 
 #include "app/print/reportdefinition.h"

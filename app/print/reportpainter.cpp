@@ -27,9 +27,9 @@ QPageLayout pageLayoutOf(const Definition& def, bool margins) {
     const double longSide = std::max(def.paperWidth, def.paperHeight) / double(twips::kPerPoint);
     const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
     const double k = twips::kPerPoint;
-    const QMarginsF m = margins ? QMarginsF(def.marginLeft / k, def.marginTop / k, def.marginRight / k,
-                                            def.marginBottom / k)
-                                : QMarginsF(0, 0, 0, 0);
+    const QMarginsF m =
+        margins ? QMarginsF(def.marginLeft / k, def.marginTop / k, def.marginRight / k, def.marginBottom / k)
+                : QMarginsF(0, 0, 0, 0);
     return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, m, QPageLayout::Point);
 }
 
@@ -77,8 +77,8 @@ void PagePainter::paintControl(QPainter& p, const Control& c, const PlacedBand& 
         // text out as a paragraph: on thousands of pages that doubles the time.
         double x = left;
         if (c.align != Align::Left) {
-            const double advance = fitted.lines.size() == 1 && fitted.advance >= 0 ? fitted.advance
-                                                                                : metrics.horizontalAdvance(line);
+            const double advance =
+                fitted.lines.size() == 1 && fitted.advance >= 0 ? fitted.advance : metrics.horizontalAdvance(line);
             x = c.align == Align::Right ? left + box.width - advance : left + (box.width - advance) / 2;
         }
         p.drawText(QPointF(x, baseline), line);

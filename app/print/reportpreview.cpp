@@ -1,15 +1,14 @@
 #include "app/print/reportpreview.h"
 
-#include "app/core/twips.h"
 #include "app/core/messageservice.h"
+#include "app/core/twips.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QPageLayout>
-#include <QStandardPaths>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -115,10 +115,10 @@ void PageView::fitWidth() {
 }
 
 void PageView::fitPage() {
-    const double byWidth = std::max(50, viewport()->width() - 2 * kGap) /
-                           (m_doc->definition().paperWidth / double(twips::kPerPixel));
-    const double byHeight = std::max(50, viewport()->height() - 2 * kGap) /
-                            (m_doc->definition().paperHeight / double(twips::kPerPixel));
+    const double byWidth =
+        std::max(50, viewport()->width() - 2 * kGap) / (m_doc->definition().paperWidth / double(twips::kPerPixel));
+    const double byHeight =
+        std::max(50, viewport()->height() - 2 * kGap) / (m_doc->definition().paperHeight / double(twips::kPerPixel));
     setZoom(std::min(byWidth, byHeight));
 }
 
@@ -199,8 +199,7 @@ void PageView::paintEvent(QPaintEvent* e) {
 // --- PreviewDialog ---------------------------------------------------------------------------------
 
 PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent)
-    : QDialog(parent), m_doc(std::move(doc)),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    : QDialog(parent), m_doc(std::move(doc)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
     m_view = new PageView(m_doc, this);
@@ -222,17 +221,13 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent)
     m_bar->addWidget(m_pageBox);
     m_pageCountLabel = new QLabel(QStringLiteral(" / %1 ").arg(m_doc->pageCount()), this);
     m_bar->addWidget(m_pageCountLabel);
-    add(QStringLiteral("actNext"), QStringLiteral("下一页"),
-        [this] { m_view->showPage(m_view->currentPage() + 1); });
-    add(QStringLiteral("actLast"), QStringLiteral("末页"),
-        [this] { m_view->showPage(m_doc->pageCount() - 1); });
+    add(QStringLiteral("actNext"), QStringLiteral("下一页"), [this] { m_view->showPage(m_view->currentPage() + 1); });
+    add(QStringLiteral("actLast"), QStringLiteral("末页"), [this] { m_view->showPage(m_doc->pageCount() - 1); });
     m_bar->addSeparator();
-    add(QStringLiteral("actZoomOut"), QStringLiteral("缩小"),
-        [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    add(QStringLiteral("actZoomOut"), QStringLiteral("缩小"), [this] { m_view->setZoom(m_view->zoom() / 1.25); });
     m_zoomLabel = new QLabel(this);
     m_bar->addWidget(m_zoomLabel);
-    add(QStringLiteral("actZoomIn"), QStringLiteral("放大"),
-        [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    add(QStringLiteral("actZoomIn"), QStringLiteral("放大"), [this] { m_view->setZoom(m_view->zoom() * 1.25); });
     add(QStringLiteral("actFitWidth"), QStringLiteral("适合宽度"), [this] { m_view->fitWidth(); });
     add(QStringLiteral("actFitPage"), QStringLiteral("整页"), [this] { m_view->fitPage(); });
     m_bar->addSeparator();

@@ -154,7 +154,7 @@ void ActionBar::applyLook(const QString& key, Tool& tool) {
         // A child window shares its top-level window with the main window and the other child
         // windows; its keys work only while the focus is inside it.
         tool.keyAction->setShortcutContext(m_kind == toolLooks::WindowKind::Main ? Qt::WindowShortcut
-                                                                                  : Qt::WidgetWithChildrenShortcut);
+                                                                                 : Qt::WidgetWithChildrenShortcut);
         tool.keyAction->setEnabled(tool.enabled);
         tool.keyAction->setVisible(tool.visible);
     } else if (tool.keyAction) {
@@ -187,8 +187,7 @@ void ActionBar::applyState(QAction* action, const Tool& tool) const {
 
 QAction* ActionBar::place(const QString& bandName, const QString& key, const QString& caption) {
     const auto it = m_bands.constFind(bandName);
-    if (key.isEmpty() || it == m_bands.constEnd() || !it->widget || it->kind == BandKind::StatusBand)
-        return nullptr;
+    if (key.isEmpty() || it == m_bands.constEnd() || !it->widget || it->kind == BandKind::StatusBand) return nullptr;
     QWidget* host = it->widget;
     auto* action = new QAction(caption, host);
     action->setObjectName(key);
@@ -200,8 +199,7 @@ QAction* ActionBar::place(const QString& bandName, const QString& key, const QSt
     return action;
 }
 
-bool ActionBar::addTool(const QString& band, const QString& key, const QString& caption,
-                        const QString& hint) {
+bool ActionBar::addTool(const QString& band, const QString& key, const QString& caption, const QString& hint) {
     QAction* action = place(band, key, caption);
     if (!action) return false;
     connect(action, &QAction::triggered, this, [this, key, action] { onTriggered(key, action); });
@@ -209,8 +207,7 @@ bool ActionBar::addTool(const QString& band, const QString& key, const QString& 
     return true;
 }
 
-bool ActionBar::addSubBand(const QString& band, const QString& key, const QString& caption,
-                           const QString& popup) {
+bool ActionBar::addSubBand(const QString& band, const QString& key, const QString& caption, const QString& popup) {
     auto* menu = qobject_cast<QMenu*>(bandWidget(popup, BandKind::Popup));
     if (!menu || popup == band) return false;
     QAction* action = place(band, key, caption);
@@ -280,8 +277,7 @@ void ActionBar::rebuildWindowList(WindowListSlot& slot) {
         // A child window closed without being deleted stays in the area's list, hidden.
         if (sub->isHidden() && sub->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
         ++number;
-        const QString prefix =
-            number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number);
+        const QString prefix = number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number);
         auto* entry = new QAction(prefix + windowTitleOf(sub), slot.menu);
         entry->setCheckable(true);
         entry->setChecked(sub == current);
@@ -485,8 +481,8 @@ void ActionBar::installInto(QWidget* host, QWidget* clientArea) {
         box->addWidget(status);
     }
     adoptPopups(host);
-    applyLooks(host, qobject_cast<QDialog*>(host->window()) ? toolLooks::WindowKind::Dialog
-                                                             : toolLooks::WindowKind::Child);
+    applyLooks(host,
+               qobject_cast<QDialog*>(host->window()) ? toolLooks::WindowKind::Dialog : toolLooks::WindowKind::Child);
 }
 
 void ActionBar::attachList(QAbstractItemView* list) {
@@ -496,8 +492,7 @@ void ActionBar::attachList(QAbstractItemView* list) {
     const QString band = QStringLiteral("mnuListItems%1").arg(m_lists.size());
     if (!addPopup(band)) return;
     for (const QString& key : std::as_const(m_toolOrder))
-        if (toolLooks::isItemTool(key) && !m_tools[key].actions.isEmpty())
-            addTool(band, key, m_tools[key].caption);
+        if (toolLooks::isItemTool(key) && !m_tools[key].actions.isEmpty()) addTool(band, key, m_tools[key].caption);
     QMenu* menu = popupMenu(band);
     // The list owns its menu, so the menu goes with it.
     menu->setParent(list, menu->windowFlags());

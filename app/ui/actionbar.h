@@ -56,8 +56,7 @@ public:
 
     // Placements, appended to the band in order; false when the band is unknown or of the wrong
     // kind. A non-empty hint becomes the tool's hint everywhere.
-    bool addTool(const QString& band, const QString& key, const QString& caption,
-                 const QString& hint = QString());
+    bool addTool(const QString& band, const QString& key, const QString& caption, const QString& hint = QString());
     // A menu item that opens the pop-up band `popup` ("文件(&F)" `miFile` opens `mnuFile`). Opening
     // a drop-down is not a command, so these items raise no toolClick.
     bool addSubBand(const QString& band, const QString& key, const QString& caption, const QString& popup);
@@ -67,8 +66,8 @@ public:
     bool addWindowList(const QString& band, const QString& key = QStringLiteral("miWindowList"));
     // A text pane of a status band; its caption is the pane's text. A permanent pane stays
     // visible while the band shows a tool's hint.
-    bool addPane(const QString& band, const QString& key, const QString& caption = QString(),
-                 int minimumWidth = 0, bool permanent = false);
+    bool addPane(const QString& band, const QString& key, const QString& caption = QString(), int minimumWidth = 0,
+                 bool permanent = false);
 
     bool hasTool(const QString& key) const;
     void setToolEnabled(const QString& key, bool enabled);

@@ -96,15 +96,14 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
         }
     });
     // The current folder, however reached (a click or the arrow keys), lists its files.
-    connect(dirPhoto->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) {
-                try {
-                    if (index.isValid() && QDir(m_dirs->filePath(index)).absolutePath() != m_folder)
-                        setFolder(m_dirs->filePath(index));
-                } catch (const std::exception& e) {
-                    modCommon::reportError(ctx("dirPhoto_Change()"), e);
-                }
-            });
+    connect(dirPhoto->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        try {
+            if (index.isValid() && QDir(m_dirs->filePath(index)).absolutePath() != m_folder)
+                setFolder(m_dirs->filePath(index));
+        } catch (const std::exception& e) {
+            modCommon::reportError(ctx("dirPhoto_Change()"), e);
+        }
+    });
     connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
         if (QDir(path) == QDir(m_folder)) filePhoto_PathChange();
     });

@@ -4,14 +4,14 @@
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QFontMetrics>
 #include <QPushButton>
-#include <algorithm>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 namespace {
 

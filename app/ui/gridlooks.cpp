@@ -4,14 +4,14 @@
 #include "app/ui/listgrid.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QApplication>
-#include <QHeaderView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -45,8 +45,8 @@ public:
             if (light) relief = raised ? relief.lighter(110) : pal.color(QPalette::Mid);
             QPalette reliefPal = pal;
             reliefPal.setColor(textRole, relief);
-            QProxyStyle::drawItemText(painter, rect.translated(raised ? -1 : 1, raised ? -1 : 1), flags,
-                                      reliefPal, enabled, text, textRole);
+            QProxyStyle::drawItemText(painter, rect.translated(raised ? -1 : 1, raised ? -1 : 1), flags, reliefPal,
+                                      enabled, text, textRole);
         }
         QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
     }
@@ -78,17 +78,17 @@ void setTabStyle(QTabWidget* tab, const clsAppStyle& s) {
         tab->tabBar()->setStyle(caption);
     else if (tab->tabBar()->style() != tab->style())
         tab->tabBar()->setStyle(nullptr);
-    static const QTabWidget::TabPosition positions[] = {
-        QTabWidget::North, QTabWidget::South, QTabWidget::West, QTabWidget::East,
-        QTabWidget::East,  QTabWidget::West,  QTabWidget::East};
+    static const QTabWidget::TabPosition positions[] = {QTabWidget::North, QTabWidget::South, QTabWidget::West,
+                                                        QTabWidget::East,  QTabWidget::East,  QTabWidget::West,
+                                                        QTabWidget::East};
     const int pos = s.TabPosition >= 0 && s.TabPosition <= 6 ? s.TabPosition : 0;
     tab->setTabPosition(positions[pos]);
     // Chamfered and cut-corner tabs come nearest to the triangular shape; straight, button and
     // tool-bar tabs to the flat document mode, as does the flat appearance.
     tab->setTabShape(s.TabStyle == 2 || s.TabStyle == 4 ? QTabWidget::Triangular : QTabWidget::Rounded);
     tab->setDocumentMode(s.TabAppearance == 0 || s.TabStyle == 3 || s.TabStyle == 5 || s.TabStyle == 6);
-    tab->tabBar()->setStyleSheet(
-        s.TabBoldCurr != 0 ? QStringLiteral("QTabBar::tab:selected { font-weight: bold; }") : QString());
+    tab->tabBar()->setStyleSheet(s.TabBoldCurr != 0 ? QStringLiteral("QTabBar::tab:selected { font-weight: bold; }")
+                                                    : QString());
     // The focus rectangle shows only while the tab bar holds the focus; Ctrl+Tab still switches.
     tab->tabBar()->setFocusPolicy(s.TabShowFocusRect != 0 ? Qt::TabFocus : Qt::NoFocus);
 }
@@ -148,8 +148,8 @@ private:
         const QColor line = pal.color(QPalette::Mid);
         for (int i = 0, y = top; y < vp->height(); ++i, y += h) {
             const bool odd = (rows + i) % 2 == 1;
-            const QColor fill = odd && m_grid->alternatingRowColors() ? pal.color(QPalette::AlternateBase)
-                                                                     : pal.color(QPalette::Base);
+            const QColor fill =
+                odd && m_grid->alternatingRowColors() ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Base);
             p.fillRect(QRect(0, y, right, h), fill);
             if (m_grid->showGrid()) {
                 p.setPen(line);
@@ -161,7 +161,8 @@ private:
                     }
             }
         }
-        if (right < vp->width()) p.fillRect(QRect(right, top, vp->width() - right, area.height()), pal.color(QPalette::Window));
+        if (right < vp->width())
+            p.fillRect(QRect(right, top, vp->width() - right, area.height()), pal.color(QPalette::Window));
     }
 
     QTableView* m_grid;
@@ -182,8 +183,7 @@ void applyGridLook(QTableView* grid, int marqueeStyle, const clsAppStyle& s) {
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setShowGrid(true);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->setSelectionMode(marqueeStyle == 5 ? QAbstractItemView::NoSelection
-                                             : QAbstractItemView::SingleSelection);
+    grid->setSelectionMode(marqueeStyle == 5 ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
     const bool rows = marqueeStyle == 3 || marqueeStyle == 4 || marqueeStyle == 7;
     grid->setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 

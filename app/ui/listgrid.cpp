@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTimer>
-#include <QItemSelectionModel>
-#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -30,7 +30,6 @@ constexpr int kSliceMs = 40;
 // Rows read in slices are shown this often: each showing repaints the list and its scroll bar,
 // which done after every slice cost a long list a third more than its reading.
 constexpr int kShowEveryMs = 250;
-
 
 QString sexText(const QString& text) {
     if (text == QLatin1String("0")) return QStringLiteral("女");
@@ -157,8 +156,7 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 || section >= m_grid->gridColumnCount())
-            return QVariant();
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_grid->gridColumnCount()) return QVariant();
         const GridColumn& col = m_grid->m_columns[size_t(section)];
         switch (role) {
         case Qt::DisplayRole:
@@ -207,8 +205,8 @@ public:
 
 private:
     bool takesInput(int column) const {
-        return m_grid->m_editable && column < m_grid->gridColumnCount() &&
-               !m_grid->m_columns[size_t(column)].locked && m_grid->sourceColumn(column) >= 0;
+        return m_grid->m_editable && column < m_grid->gridColumnCount() && !m_grid->m_columns[size_t(column)].locked &&
+               m_grid->sourceColumn(column) >= 0;
     }
 
     ListGrid* m_grid;
@@ -294,8 +292,7 @@ private:
             layout.draw(painter, at);
             return;
         }
-        QTextLayout elided(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()),
-                           opt.font);
+        QTextLayout elided(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()), opt.font);
         layOutLine(elided, textOption, textRect.width());
         elided.draw(painter, at);
     }
@@ -342,8 +339,7 @@ void ListGrid::setGridColumns(std::vector<GridColumn> columns) {
 }
 
 const GridColumn& ListGrid::gridColumn(int column) const {
-    if (column < 0 || column >= gridColumnCount())
-        throw AppError::subscriptOutOfRange();
+    if (column < 0 || column >= gridColumnCount()) throw AppError::subscriptOutOfRange();
     return m_columns[size_t(column)];
 }
 
@@ -437,8 +433,7 @@ void ListGrid::readFirstRows() {
         QElapsedTimer read;
         read.start();
         m_recordset->fetchMore(kFirstRows - m_recordset->rowCount());
-        while (!m_recordset->isComplete() && m_recordset->rowCount() < m_firstRowsMost &&
-               read.elapsed() < kFirstReadMs)
+        while (!m_recordset->isComplete() && m_recordset->rowCount() < m_firstRowsMost && read.elapsed() < kFirstReadMs)
             m_recordset->fetchMore(kFirstRows);
     }
     m_shown = m_recordset ? m_recordset->rowCount() : 0;

@@ -160,7 +160,7 @@ private:
     int m_firstRowsMost = 0;
     bool m_readAfterPaint = false; // the first slice waits for the first screen's paint
     QElapsedTimer m_lastShown;     // since rows read in slices were last shown
-    int m_shown = 0; // rows of the recordset the model has announced
+    int m_shown = 0;               // rows of the recordset the model has announced
     std::vector<GridColumn> m_columns;
     std::vector<int> m_sources; // per grid column: recordset or array column, -1 unbound
     std::shared_ptr<db::Recordset> m_recordset;

@@ -10,15 +10,15 @@
 
 namespace modCommonDB {
 
-qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& holder, const QString& sql,
-               bool reQuery, bool hostUpdate, const QVariantList& params, bool inSteps) {
+qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& holder, const QString& sql, bool reQuery,
+               bool hostUpdate, const QVariantList& params, bool inSteps) {
     static const QString ctx = QStringLiteral("modCommonDB.listTdg()");
     const WaitCursor wait;
     qint32 count = 0;
     try {
         if (reQuery) {
-            holder = inSteps ? gConn().openQuery(sql, params)
-                             : std::make_shared<db::Recordset>(gConn().query(sql, params));
+            holder =
+                inSteps ? gConn().openQuery(sql, params) : std::make_shared<db::Recordset>(gConn().query(sql, params));
             if (grid) grid->setRecordset(holder);
         } else {
             if (!holder) throw AppError::objectNotSet();

@@ -34,7 +34,7 @@ namespace modCommonDB {
 // inSteps: the rows are read in steps (the grid shows the first screen at once and reads the rest
 // on the event loop); the answer is then the number of rows read so far, and callers that need
 // the whole count take it from their statistics query.
-qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& holder, const QString& sql,
-               bool reQuery, bool hostUpdate, const QVariantList& params = {}, bool inSteps = false);
+qint32 listTdg(ListHost* host, ListGrid* grid, std::shared_ptr<db::Recordset>& holder, const QString& sql, bool reQuery,
+               bool hostUpdate, const QVariantList& params = {}, bool inSteps = false);
 
 } // namespace modCommonDB

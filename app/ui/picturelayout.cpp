@@ -90,8 +90,7 @@ Result arrange(const Input& in) {
     Result r;
     if (!in.hasPicture) {
         setFrame(r, in, in.controlWidth, in.controlHeight);
-        r.captionPos =
-            QPointF((r.frameInnerWidth - in.captionWidth) / 2, (r.frameInnerHeight - in.captionHeight) / 2);
+        r.captionPos = QPointF((r.frameInnerWidth - in.captionWidth) / 2, (r.frameInnerHeight - in.captionHeight) / 2);
         r.captionVisible = !in.caption.trimmed().isEmpty();
         return r;
     }

@@ -32,8 +32,7 @@ PictureFile readPictureFile(const QString& path) {
     // The data file keeps three letters; a picture stored with any other extension would never
     // show again.
     if (bytes.isEmpty() || ext.size() != 3 || QImage::fromData(bytes).isNull()) {
-        picture.warning =
-            QStringLiteral("所选文件不是可以显示的图片（GIF、BMP、JPEG），未导入：\r\n\r\n") + file;
+        picture.warning = QStringLiteral("所选文件不是可以显示的图片（GIF、BMP、JPEG），未导入：\r\n\r\n") + file;
         return picture;
     }
     picture.ok = true;
@@ -54,8 +53,8 @@ TelvonPictureBox* addBigTab(QTabWidget* tabs, const QString& caption, const std:
     return big;
 }
 
-void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray& data,
-                const QString& fileName, const QString& logContext) {
+void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray& data, const QString& fileName,
+                const QString& logContext) {
     try {
         small->LoadData(data, fileName);
         big->LoadData(data, fileName);
@@ -66,8 +65,7 @@ void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray
     }
 }
 
-bool takeFile(const QString& fileName, TelvonPictureBox* small, TelvonPictureBox* big, QByteArray& data,
-              QString& ext) {
+bool takeFile(const QString& fileName, TelvonPictureBox* small, TelvonPictureBox* big, QByteArray& data, QString& ext) {
     const PictureFile picture = readPictureFile(fileName);
     if (!picture.ok) {
         modCommon::msgWarning(picture.warning);

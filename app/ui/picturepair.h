@@ -32,13 +32,12 @@ TelvonPictureBox* addBigTab(QTabWidget* tabs, const QString& caption, const std:
                             const std::function<void(int, int, float, float)>& mouseUp);
 // Shows the stored bytes in both boxes. A stored picture that cannot be shown leaves the caption
 // in its place; the log keeps the reason under logContext.
-void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray& data,
-                const QString& fileName, const QString& logContext);
+void showStored(TelvonPictureBox* small, TelvonPictureBox* big, const QByteArray& data, const QString& fileName,
+                const QString& logContext);
 // The bytes go from the file into the record and are shown from memory, small marked changed.
 // A file that cannot be read or shown, or whose extension the data file cannot hold, is refused
 // with a warning and changes nothing: false.
-bool takeFile(const QString& fileName, TelvonPictureBox* small, TelvonPictureBox* big, QByteArray& data,
-              QString& ext);
+bool takeFile(const QString& fileName, TelvonPictureBox* small, TelvonPictureBox* big, QByteArray& data, QString& ext);
 // No picture in either box and none kept; small marked changed when the picture was deleted.
 void clear(TelvonPictureBox* small, TelvonPictureBox* big, bool deleted, QByteArray& data, QString& ext);
 

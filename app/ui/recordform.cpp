@@ -177,8 +177,7 @@ void RecordForm::markSaved() {
             break;
         case Kind::Number: {
             const QVariant now = value(field);
-            b.widget->setProperty("tag", now.isValid() ? QString::number(now.toDouble(), 'g', 15)
-                                                       : currentText(b));
+            b.widget->setProperty("tag", now.isValid() ? QString::number(now.toDouble(), 'g', 15) : currentText(b));
             break;
         }
         case Kind::Date:

@@ -24,8 +24,7 @@ constexpr int kCaptionHeight = 29;
 // The content decides the format; the extension is tried only when the content alone does not.
 QPixmap decodePicture(const QByteArray& bytes, const QString& extension) {
     QImage image = QImage::fromData(bytes);
-    if (image.isNull() && !extension.isEmpty())
-        image = QImage::fromData(bytes, extension.toLatin1().constData());
+    if (image.isNull() && !extension.isEmpty()) image = QImage::fromData(bytes, extension.toLatin1().constData());
     if (image.isNull()) throw AppError(481, QStringLiteral("Invalid picture"));
     return QPixmap::fromImage(image);
 }
@@ -120,8 +119,7 @@ void TelvonPictureBox::setFileName(const QString& name) {
     QString trimmed = name.trimmed();
     if (!trimmed.isEmpty() && !QFileInfo(trimmed).isFile()) {
         Msg::service().box(Msg::Icon::Warning, kBoxTitle,
-                           QStringLiteral("File ") + trimmed + QStringLiteral(" not exist!"),
-                           Msg::Buttons::Ok);
+                           QStringLiteral("File ") + trimmed + QStringLiteral(" not exist!"), Msg::Buttons::Ok);
         trimmed.clear();
     }
     m_fileName = trimmed;
@@ -256,8 +254,7 @@ void TelvonPictureBox::LayoutPicture() {
     };
     m_picInner->setVisible(r.actualVisible);
     m_imgInner->setVisible(r.fittedVisible);
-    if (r.actualVisible)
-        place(m_picInner, r.actualPos.x(), r.actualPos.y(), in.pictureWidth, in.pictureHeight);
+    if (r.actualVisible) place(m_picInner, r.actualPos.x(), r.actualPos.y(), in.pictureWidth, in.pictureHeight);
     if (r.fittedVisible) place(m_imgInner, r.fitted.x(), r.fitted.y(), r.fitted.width(), r.fitted.height());
     setBar(m_hScroll, r.horizontal);
     setBar(m_vScroll, r.vertical);

@@ -71,7 +71,6 @@ public:
     QString ToolTip() const { return m_toolTip; }
     void setToolTipText(const QString& text);
 
-
     // For tests and hosts that look at what is shown.
     QLabel* captionLabel() const { return m_lblCaption; }
     QScrollBar* horizontalBar() const { return m_hScroll; }

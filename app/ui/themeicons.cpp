@@ -16,9 +16,8 @@ void useTheme() {
     // Without a desktop platform theme Qt looks only in its resources; the system's icon
     // folders are added so the installed theme is found in every session.
     QStringList paths = QIcon::themeSearchPaths();
-    for (const QString& dir :
-         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                   QStandardPaths::LocateDirectory))
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
         if (!paths.contains(dir)) paths << dir;
     QIcon::setThemeSearchPaths(paths);
     // A desktop session may name another theme; the program keeps its one set.

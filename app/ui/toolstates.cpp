@@ -35,9 +35,8 @@ void setClassToolStatus(ToolHost* host, const QString& status) {
     static const QString ctx = QStringLiteral("modStamp.setClassToolStatus()");
     try {
         ActionBar* bar = requireBar(host);
-        const std::initializer_list<QString> keys{
-            QStringLiteral("miClassNew"), QStringLiteral("miClassModify"), QStringLiteral("miClassDelete"),
-            QStringLiteral("miClassMove")};
+        const std::initializer_list<QString> keys{QStringLiteral("miClassNew"), QStringLiteral("miClassModify"),
+                                                  QStringLiteral("miClassDelete"), QStringLiteral("miClassMove")};
         if (status == QLatin1String("Disabled"))
             enableAll(bar, keys, {false, false, false, false});
         else if (status == QLatin1String("New"))
@@ -53,17 +52,17 @@ void setItemToolStatus(ToolHost* host, const QString& status) {
     static const QString ctx = QStringLiteral("modStamp.setItemToolStatus()");
     try {
         ActionBar* bar = requireBar(host);
-        const std::initializer_list<QString> keys{
-            QStringLiteral("miItemNew"), QStringLiteral("miItemNewCopy"), QStringLiteral("miItemModify"),
-            QStringLiteral("miItemDelete"), QStringLiteral("miItemSelect")};
+        const std::initializer_list<QString> keys{QStringLiteral("miItemNew"), QStringLiteral("miItemNewCopy"),
+                                                  QStringLiteral("miItemModify"), QStringLiteral("miItemDelete"),
+                                                  QStringLiteral("miItemSelect")};
         if (status == QLatin1String("Disabled")) {
             enableAll(bar, keys, {false, false, false, false, false});
         } else if (status == QLatin1String("UnEdit")) {
             enable(bar, QStringLiteral("miItemNew"), host->navIsClassNode());
             const bool has = host->itemHasRecord();
             enableAll(bar,
-                      {QStringLiteral("miItemNewCopy"), QStringLiteral("miItemModify"),
-                       QStringLiteral("miItemDelete"), QStringLiteral("miItemSelect")},
+                      {QStringLiteral("miItemNewCopy"), QStringLiteral("miItemModify"), QStringLiteral("miItemDelete"),
+                       QStringLiteral("miItemSelect")},
                       {has, has, has, has});
         }
     } catch (const std::exception& e) {
@@ -75,8 +74,8 @@ void setPicToolStatus(ToolHost* host, const QString& status) {
     static const QString ctx = QStringLiteral("modStamp.setPicToolStatus()");
     try {
         ActionBar* bar = requireBar(host);
-        const std::initializer_list<QString> keys{QStringLiteral("miPicImport"),
-                                                  QStringLiteral("miPicDelete"), QStringLiteral("miPicView")};
+        const std::initializer_list<QString> keys{QStringLiteral("miPicImport"), QStringLiteral("miPicDelete"),
+                                                  QStringLiteral("miPicView")};
         if (status == QLatin1String("edit_has"))
             enableAll(bar, keys, {true, true, true});
         else if (status == QLatin1String("edit_no"))

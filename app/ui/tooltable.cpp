@@ -8,7 +8,6 @@ void addToolTable(ActionBar* bar, const QString& band, const ToolEntry* tools, s
         if (QLatin1String(t.key) == QLatin1String("-"))
             bar->addSeparator(band);
         else
-            bar->addTool(band, QString::fromUtf8(t.key), QString::fromUtf8(t.caption),
-                         QString::fromUtf8(t.hint));
+            bar->addTool(band, QString::fromUtf8(t.key), QString::fromUtf8(t.caption), QString::fromUtf8(t.hint));
     }
 }

@@ -7,8 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QString& text,
-                                Msg::Buttons buttons) {
+Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) {
     QMessageBox mb(QApplication::activeWindow());
     mb.setWindowTitle(title);
     mb.setText(text);

@@ -22,8 +22,8 @@ QString requireReferenceTable(const QString& table) {
 }
 
 qint32 importantOf(const QString& table, qint32 code) {
-    const QVariant v = conn().scalar(
-        QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
+    const QVariant v =
+        conn().scalar(QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
     if (!v.isValid()) throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
     return qint32(v.toLongLong());
 }
@@ -32,8 +32,7 @@ qint32 importantOf(const QString& table, qint32 code) {
 qint32 newCode(const QString& table) {
     const qint32 code = modStamp::getNewId(table, QStringLiteral("class_code"));
     if (code == -1) return 0;
-    if (code <= 0)
-        throw AppError(3021, QStringLiteral("No code could be allocated in ") + table + QLatin1Char('.'));
+    if (code <= 0) throw AppError(3021, QStringLiteral("No code could be allocated in ") + table + QLatin1Char('.'));
     return code;
 }
 
@@ -60,8 +59,7 @@ QString captionFor(const QString& table) {
 }
 
 QString listSql(const QString& table) {
-    return QStringLiteral("SELECT * FROM ") + requireReferenceTable(table) +
-           QStringLiteral(" ORDER BY important");
+    return QStringLiteral("SELECT * FROM ") + requireReferenceTable(table) + QStringLiteral(" ORDER BY important");
 }
 
 QString duplicateNameText() {
@@ -76,8 +74,7 @@ QString rowInUseText(const QString& table) {
 
 NameCheck checkName(const QString& table, const QString& name, bool newRow) {
     if (name.isEmpty()) return NameCheck::Empty;
-    if (newRow && modClass::checkClassNameExist(requireReferenceTable(table), name))
-        return NameCheck::Duplicate;
+    if (newRow && modClass::checkClassNameExist(requireReferenceTable(table), name)) return NameCheck::Duplicate;
     return NameCheck::Ok;
 }
 
@@ -100,8 +97,8 @@ qint32 insertRowBefore(const QString& table, const QString& name, qint32 beforeC
     const qint32 code = newCode(t);
     if (code == 0) return 0;
     const qint32 n = importantOf(t, beforeCode);
-    conn().execute(
-        QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"), {n});
+    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"),
+                   {n});
     conn().execute(QStringLiteral("INSERT INTO ") + t +
                        QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
                    {code, name, n});
@@ -134,20 +131,17 @@ void moveRow(const QString& table, qint32 code, qint32 targetCode, MovePosition 
     const qint32 target = importantOf(t, targetCode);
     if (s == target) throw AppError::invalidArgument();
     if (position == MovePosition::Before) {
-        conn().execute(QStringLiteral("UPDATE ") + t +
-                           QStringLiteral(" SET important=important+1 WHERE important>=?"),
+        conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"),
                        {target});
         conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=? WHERE class_code=?"),
                        {target, code});
     } else {
-        conn().execute(QStringLiteral("UPDATE ") + t +
-                           QStringLiteral(" SET important=important+1 WHERE important>?"),
+        conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>?"),
                        {target});
         conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=? WHERE class_code=?"),
                        {target + 1, code});
     }
-    conn().execute(
-        QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {s});
+    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {s});
     tx.commit();
 }
 
@@ -182,8 +176,7 @@ void deleteRow(const QString& table, qint32 code) {
     db::Transaction tx(conn());
     const qint32 n = importantOf(t, code);
     conn().execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code=?"), {code});
-    conn().execute(
-        QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {n});
+    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {n});
     tx.commit();
 }
 

@@ -62,9 +62,8 @@ bool isInSubtree(const QString& table, qint32 ancestor, qint32 target) {
     for (qint64 step = 0; step <= rows + 1; ++step) {
         if (code == ancestor) return true;
         if (code == 0) return false;
-        const QVariant parent = conn().scalar(QStringLiteral("SELECT parent_class_code FROM ") + table +
-                                                  QStringLiteral(" WHERE class_code=?"),
-                                              {code});
+        const QVariant parent = conn().scalar(
+            QStringLiteral("SELECT parent_class_code FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
         if (!parent.isValid()) return false;
         code = toCode(parent);
     }
@@ -74,8 +73,7 @@ bool isInSubtree(const QString& table, qint32 ancestor, qint32 target) {
 qint32 levelOf(const QString& table, qint32 code) {
     if (code == 0) return 0;
     ClassRow row;
-    if (!readClass(table, code, row))
-        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
+    if (!readClass(table, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
     return row.level;
 }
 
@@ -108,9 +106,8 @@ XArrayPtr classArrayOf(const QString& table) {
 void loadClassArray(const QString& table, XArray& array, db::Connection& conn) {
     const QString t = requireClassTable(table);
     db::Recordset rs = conn.query(
-        QStringLiteral(
-            "SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") +
-        t + QStringLiteral(" ORDER BY parent_class_code ASC,important ASC,class_code ASC"));
+        QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") + t +
+        QStringLiteral(" ORDER BY parent_class_code ASC,important ASC,class_code ASC"));
     XArray fresh(rs.rowCount(), kClassArrayColumns);
     for (int r = 0; r < rs.rowCount(); ++r)
         for (int c = 0; c < kClassArrayColumns; ++c)
@@ -146,28 +143,27 @@ bool checkClassNameExist(const QString& table, const QString& name) {
 
 qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn) {
     const QString t = requireClassTable(table);
-    const QVariant top =
-        conn.scalar(QStringLiteral("SELECT important FROM ") + t +
-                        QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
-                    {parentCode});
+    const QVariant top = conn.scalar(QStringLiteral("SELECT important FROM ") + t +
+                                         QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
+                                     {parentCode});
     return top.isValid() ? toCode(top) + 1 : 1;
 }
 
 qint32 getClassImportant(const QString& table, qint32 classCode, db::Connection& conn) {
     const QString t = requireClassTable(table);
-    const QVariant v = conn.scalar(
-        QStringLiteral("SELECT important FROM ") + t + QStringLiteral(" WHERE class_code=?"), {classCode});
+    const QVariant v =
+        conn.scalar(QStringLiteral("SELECT important FROM ") + t + QStringLiteral(" WHERE class_code=?"), {classCode});
     return v.isValid() ? toCode(v) : 0;
 }
 
 bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection& conn) {
     const QString t = requireClassTable(table);
     if (code == 0) return false;
-    db::Recordset rs = conn.query(
-        QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important "
-                       "FROM ") +
-            t + QStringLiteral(" WHERE class_code=?"),
-        {code});
+    db::Recordset rs =
+        conn.query(QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important "
+                                  "FROM ") +
+                       t + QStringLiteral(" WHERE class_code=?"),
+                   {code});
     if (rs.rowCount() == 0) return false;
     row.code = toCode(rs.value(0, kClassCode));
     row.name = rs.text(0, kClassName);
@@ -188,13 +184,11 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
         change.warning = modStamp::idLimitText();
         return change;
     }
-    if (code <= 0)
-        throw AppError(3021, QStringLiteral("No class code could be allocated in ") + t + QLatin1Char('.'));
+    if (code <= 0) throw AppError(3021, QStringLiteral("No class code could be allocated in ") + t + QLatin1Char('.'));
 
     ClassRow chosen;
     const bool isRoot = chosenCode == 0;
-    if (!isRoot && !readClass(t, chosenCode, chosen))
-        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode));
+    if (!isRoot && !readClass(t, chosenCode, chosen)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode));
     switch (position) {
     case Position::LastChild:
         change.parentCode = chosenCode;
@@ -213,13 +207,11 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
                   {change.important, change.parentCode});
         break;
     }
-    c.execute(
-        QStringLiteral("INSERT INTO ") + t +
-            QStringLiteral(" (class_code,class_name,parent_class_code,class_level,has_children,important) "
-                           "VALUES (?,?,?,?,0,?)"),
-        {code, name, change.parentCode, change.level, change.important});
-    c.execute(QStringLiteral("UPDATE ") + t +
-                  QStringLiteral(" SET has_children=has_children+1 WHERE class_code=?"),
+    c.execute(QStringLiteral("INSERT INTO ") + t +
+                  QStringLiteral(" (class_code,class_name,parent_class_code,class_level,has_children,important) "
+                                 "VALUES (?,?,?,?,0,?)"),
+              {code, name, change.parentCode, change.level, change.important});
+    c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children+1 WHERE class_code=?"),
               {change.parentCode});
     tx.commit();
     change.code = code;
@@ -233,8 +225,7 @@ ClassChange renameClass(const QString& table, qint32 code, const QString& name) 
     db::Transaction tx(c);
     ClassRow row;
     if (!readClass(t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
-    c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"),
-              {name, code});
+    c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"), {name, code});
     tx.commit();
     ClassChange change;
     change.written = true;
@@ -265,8 +256,7 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     const QString t = requireClassTable(table);
     db::Connection& c = conn();
     db::Transaction tx(c);
-    if (!canMoveClass(t, code, targetCode, position))
-        throw AppError::invalidArgument();
+    if (!canMoveClass(t, code, targetCode, position)) throw AppError::invalidArgument();
     ClassRow moved;
     readClass(t, code, moved);
     ClassRow target; // the root when targetCode is 0: level 0
@@ -285,11 +275,9 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     change.oldParentCode = oldParent;
     qint32 delta = 0;
     if (position == Position::LastChild) {
-        c.execute(QStringLiteral("UPDATE ") + t +
-                      QStringLiteral(" SET has_children=has_children+1 WHERE class_code=?"),
+        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children+1 WHERE class_code=?"),
                   {targetCode});
-        c.execute(QStringLiteral("UPDATE ") + t +
-                      QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
+        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
                   {oldParent});
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET important=important-1 WHERE important>? AND parent_class_code=?"),
@@ -313,8 +301,8 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
         }
         // Positions are read before any change, so the same three steps serve moves up and down
         // and moves within one parent: open the gap, place the class, close the gap it left.
-        const QString opening = position == Position::Before ? QStringLiteral(" AND important>=?")
-                                                             : QStringLiteral(" AND important>?");
+        const QString opening =
+            position == Position::Before ? QStringLiteral(" AND important>=?") : QStringLiteral(" AND important>?");
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET important=important+1 WHERE parent_class_code=?") + opening,
                   {newParent, targetImportant});
@@ -340,12 +328,10 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     return change;
 }
 
-DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode,
-                               const SubtreeGuard& guard) {
+DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode, const SubtreeGuard& guard) {
     const QString t = requireClassTable(table);
     ClassRow row;
-    if (!readClass(t, classCode, row))
-        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
+    if (!readClass(t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
     loadClassArray(t, array);
     const QList<qint64> codes = modTreeView::getClassCodeList(array, classCode);
     // Every row of the subtree goes, so every row of it must be one the user may delete.
@@ -353,11 +339,10 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
         if (!modQuotation::canDeleteInfo(code)) return DeleteVerdict::Protected;
     // The class goes with what is filed under it; shipped stamps and contacts filed in a
     // user's class are shipped rows all the same.
-    const QString items = t == QLatin1String("tStampClass")
-                              ? QStringLiteral("tStamp WHERE stamp_id<? AND stamp_class_code")
-                          : t == QLatin1String("tContactClass")
-                              ? QStringLiteral("tContact WHERE contact_id<? AND contact_class_code")
-                              : QString();
+    const QString items =
+        t == QLatin1String("tStampClass")     ? QStringLiteral("tStamp WHERE stamp_id<? AND stamp_class_code")
+        : t == QLatin1String("tContactClass") ? QStringLiteral("tContact WHERE contact_id<? AND contact_class_code")
+                                              : QString();
     if (!items.isEmpty() && !modUser::isAdminUser()) {
         const SqlText in = db::inList(codes);
         if (conn()
@@ -377,8 +362,7 @@ DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, 
     try {
         const QString t = requireClassTable(table);
         ClassRow row;
-        if (!readClass(t, classCode, row))
-            throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
+        if (!readClass(t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
         switch (checkDeleteClass(t, array, classCode, guard)) {
         case DeleteVerdict::Protected:
             return {false, gLang().ERR_CANT_DELETE_SYSINFO};
@@ -395,8 +379,7 @@ DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, 
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET important=important-1 WHERE important>? AND parent_class_code=?"),
                   {row.important, row.parentCode});
-        c.execute(QStringLiteral("UPDATE ") + t +
-                      QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
+        c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
                   {row.parentCode});
         tx.commit();
     } catch (const std::exception& e) {

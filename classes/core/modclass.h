@@ -125,8 +125,7 @@ using SubtreeGuard = std::function<DeleteVerdict(const QList<qint64>& subtree)>;
 // shipped, or (stamp and contact trees) when a shipped stamp or contact is filed in it; then the
 // guard's answer (none: Allowed). Reads the array afresh from the table. Throws on a database
 // failure or an unknown class.
-DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode,
-                               const SubtreeGuard& guard);
+DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode, const SubtreeGuard& guard);
 
 // What a class delete did: deleted, or refused with the warning the window shows (empty when a
 // failure was logged instead).

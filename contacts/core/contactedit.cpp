@@ -65,16 +65,19 @@ QString now() {
 } // namespace
 
 const QStringList& textColumns() {
-    static const QStringList columns = {
-        QStringLiteral("contact_name"),    QStringLiteral("nick_name"),       QStringLiteral("birthday"),
-        QStringLiteral("tel"),             QStringLiteral("mobile"),          QStringLiteral("email"),
-        QStringLiteral("home_website"),    QStringLiteral("messenger"),       QStringLiteral("company_name"),
-        QStringLiteral("company_address"), QStringLiteral("company_zip"),     QStringLiteral("company_fax"),
-        QStringLiteral("company_tel"),     QStringLiteral("company_website"), QStringLiteral("department"),
-        QStringLiteral("office"),          QStringLiteral("duty"),            QStringLiteral("work"),
-        QStringLiteral("hobby"),           QStringLiteral("consort"),         QStringLiteral("home_address"),
-        QStringLiteral("home_zip"),        QStringLiteral("home_fax"),        QStringLiteral("home_tel"),
-        QStringLiteral("remark")};
+    static const QStringList columns = {QStringLiteral("contact_name"), QStringLiteral("nick_name"),
+                                        QStringLiteral("birthday"),     QStringLiteral("tel"),
+                                        QStringLiteral("mobile"),       QStringLiteral("email"),
+                                        QStringLiteral("home_website"), QStringLiteral("messenger"),
+                                        QStringLiteral("company_name"), QStringLiteral("company_address"),
+                                        QStringLiteral("company_zip"),  QStringLiteral("company_fax"),
+                                        QStringLiteral("company_tel"),  QStringLiteral("company_website"),
+                                        QStringLiteral("department"),   QStringLiteral("office"),
+                                        QStringLiteral("duty"),         QStringLiteral("work"),
+                                        QStringLiteral("hobby"),        QStringLiteral("consort"),
+                                        QStringLiteral("home_address"), QStringLiteral("home_zip"),
+                                        QStringLiteral("home_fax"),     QStringLiteral("home_tel"),
+                                        QStringLiteral("remark")};
     return columns;
 }
 

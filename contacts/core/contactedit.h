@@ -31,15 +31,15 @@ enum class Focus { None, Class, ContactName };
 
 struct ContactInput {
     ActionMode actionMode = kModeNew;
-    RecordId contactId = kNoRecord; // modify: the contact to change
-    QString classCode;     // the class box's tag
-    QString className;     // as the class box shows it
-    QString nameLoaded;    // the name box's tag
+    RecordId contactId = kNoRecord;      // modify: the contact to change
+    QString classCode;                   // the class box's tag
+    QString className;                   // as the class box shows it
+    QString nameLoaded;                  // the name box's tag
     bool duplicateNameConfirmed = false; // the user answered Yes to Q_CONTACT_NAME_EXIST
-    QMap<QString, QString> texts; // column -> text, for textColumns()
-    QString sex;              // the list position: "0" female, "1" male, "-1" none chosen
-    QString postAddressIndex; // "0" the home address, "1" the business address
-    bool fieldsChanged = false; // a box differs from its loaded value (picture not counted)
+    QMap<QString, QString> texts;        // column -> text, for textColumns()
+    QString sex;                         // the list position: "0" female, "1" male, "-1" none chosen
+    QString postAddressIndex;            // "0" the home address, "1" the business address
+    bool fieldsChanged = false;          // a box differs from its loaded value (picture not counted)
     domain::PictureState picture;
 };
 
@@ -57,8 +57,8 @@ Check checkInput(const ContactInput& in);
 // inside the transaction, which the pane shows once it is closed. Yes to the question saves
 // again, confirmed.
 struct SaveResult : Check {
-    bool saved = false;   // false: refused or declined; nothing was written
-    bool written = false; // the contact's fields were written (the lists must follow)
+    bool saved = false;             // false: refused or declined; nothing was written
+    bool written = false;           // the contact's fields were written (the lists must follow)
     RecordId contactId = kNoRecord; // the saved contact; a new contact's new id
 };
 // Checks and saves in one transaction on the shared connection. Refusals and questions answer

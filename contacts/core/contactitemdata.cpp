@@ -59,8 +59,8 @@ std::optional<ContactRecord> loadContact(RecordId contactId) {
     c.homeZip = textOf(rs, "home_zip");
     c.homeFax = textOf(rs, "home_fax");
     c.homeTel = textOf(rs, "home_tel");
-    c.postAddressIndex = textOf(rs, "post_address_index").trimmed() == QLatin1String("0") ? QStringLiteral("0")
-                                                                                           : QStringLiteral("1");
+    c.postAddressIndex =
+        textOf(rs, "post_address_index").trimmed() == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1");
     c.remark = textOf(rs, "remark");
     c.picExt = textOf(rs, "pic_ext");
     if (c.hasPicture()) c.pic = rs.field(QStringLiteral("pic")).toByteArray();

@@ -36,12 +36,12 @@ struct ContactRecord {
     QString contactName;
     QString nickName;
     QString birthday;
-    QString sex;        // as stored
-    int sexIndex = -1;  // the list position it names, -1 for none
+    QString sex;       // as stored
+    int sexIndex = -1; // the list position it names, -1 for none
     QString tel;
     QString mobile;
     QString email;
-    QString website;    // home_website
+    QString website; // home_website
     QString messenger;
     QString companyName;
     QString companyAddress;

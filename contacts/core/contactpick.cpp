@@ -10,8 +10,7 @@ namespace modContact {
 std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QString& text) {
     static const QString ctx = QStringLiteral("modContact.setContactIdAndName()");
     const QString typed = text.trimmed();
-    if (typed.isEmpty())
-        return std::nullopt;
+    if (typed.isEmpty()) return std::nullopt;
     try {
         QString sql = QStringLiteral("SELECT contact_id,contact_name FROM tContact"
                                      " WHERE contact_name LIKE ? ESCAPE '\\'");
@@ -24,8 +23,7 @@ std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QStri
         }
         // Two rows are enough to know the answer is not one contact.
         db::Recordset rs = conn.query(sql + QStringLiteral(" LIMIT 2"), params);
-        if (rs.rowCount() != 1)
-            return std::nullopt;
+        if (rs.rowCount() != 1) return std::nullopt;
         return ContactPick{rs.value(0, 0).toLongLong(), rs.text(0, 1)};
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);

@@ -32,8 +32,7 @@ bool checkContactHasOrder(RecordId contactId) {
 
 modClass::DeleteResult deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode) {
     const modClass::SubtreeGuard ordered = [](const QList<qint64>& subtree) {
-        return checkContactClassHasOrder(subtree) ? modClass::DeleteVerdict::InUse
-                                                  : modClass::DeleteVerdict::Allowed;
+        return checkContactClassHasOrder(subtree) ? modClass::DeleteVerdict::InUse : modClass::DeleteVerdict::Allowed;
     };
     return modClass::deleteClass(QStringLiteral("tContactClass"), array, classCode, parentCode, ordered,
                                  QStringLiteral("此类别下的联系人有交易记录，不能删除!"));

@@ -68,10 +68,10 @@ QString pictureExportFolder(const QString& programFolder) {
 PictureExport exportPictures(db::Connection& conn, const QString& programFolder) {
     PictureExport result;
     const QString root = pictureExportFolder(programFolder);
-    const db::Recordset rs = conn.query(
-        QStringLiteral("SELECT a.stamp_code,a.pic,a.pic_ext,"
-                       "(SELECT class_name FROM tStampClass b WHERE b.class_code=a.stamp_class_code) "
-                       "FROM tStamp a ORDER BY a.stamp_id"));
+    const db::Recordset rs =
+        conn.query(QStringLiteral("SELECT a.stamp_code,a.pic,a.pic_ext,"
+                                  "(SELECT class_name FROM tStampClass b WHERE b.class_code=a.stamp_class_code) "
+                                  "FROM tStamp a ORDER BY a.stamp_id"));
     // Names handed out in this run, per folder, compared as a case-blind file system would.
     QSet<QString> taken;
     for (int r = 0; r < rs.rowCount(); ++r) {

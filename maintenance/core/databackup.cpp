@@ -28,16 +28,14 @@ bool isSameFile(const QString& a, const QString& b) {
     if (QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath()))
         return true;
     std::error_code ec;
-    const bool same =
-        std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
-                                    std::filesystem::path(QFile::encodeName(b).toStdString()), ec);
+    const bool same = std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
+                                                  std::filesystem::path(QFile::encodeName(b).toStdString()), ec);
     return !ec && same;
 }
 
-void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target,
-                    const QString& password, const BackupHook& beforeCheck) {
-    if (isSameFile(target, dataFile))
-        throw AppError(75, gLang().ERR_BACKUP_OVER_DATA_FILE.arg(target));
+void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target, const QString& password,
+                    const BackupHook& beforeCheck) {
+    if (isSameFile(target, dataFile)) throw AppError(75, gLang().ERR_BACKUP_OVER_DATA_FILE.arg(target));
     if (QFileInfo(target).isDir()) throw AppError(75, gLang().ERR_BACKUP_IS_FOLDER.arg(target));
 
     const QString scratch = db::scratchNameBeside(target, QStringLiteral(".part"));

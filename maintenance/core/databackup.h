@@ -32,7 +32,7 @@ using BackupHook = std::function<void(const QString& scratchPath)>;
 // file of that name. Refuses (AppError 75) a target that is the data file itself or a folder.
 // Throws on any failure; then no file of the target's name has changed and no scratch file is
 // left. The connection stays open throughout.
-void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target,
-                    const QString& password, const BackupHook& beforeCheck = BackupHook());
+void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target, const QString& password,
+                    const BackupHook& beforeCheck = BackupHook());
 
 } // namespace maintenance

@@ -50,17 +50,14 @@ RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
     if (!problems.isEmpty()) return refused(RestoreRefusal::Damaged, problems.join(QStringLiteral("; ")));
     for (const char* name : kSchemaTables) {
         const QString table = QString::fromLatin1(name);
-        if (!file.hasTable(table))
-            return refused(RestoreRefusal::NotOurs, QStringLiteral("no table ") + table);
+        if (!file.hasTable(table)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no table ") + table);
         if (!current || !current->isOpen()) continue;
         const QStringList have = file.columnNames(table);
         for (const QString& column : current->columnNames(table))
             if (!have.contains(column, Qt::CaseInsensitive))
-                return refused(RestoreRefusal::NotOurs,
-                               QStringLiteral("no column %1 in table %2").arg(column, table));
+                return refused(RestoreRefusal::NotOurs, QStringLiteral("no column %1 in table %2").arg(column, table));
     }
-    if (!Login::catalogMatches(file))
-        return refused(RestoreRefusal::NotOurs, QStringLiteral("no catalogue row CN"));
+    if (!Login::catalogMatches(file)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no catalogue row CN"));
     return RestoreOutcome{RestoreResult::Restored, RestoreRefusal::None, QString(), QString()};
 }
 
@@ -71,8 +68,7 @@ RestoreOutcome failed(RestoreResult result, const QString& detail) {
     return o;
 }
 
-bool reopenAndCheck(const ReopenFn& reopen, db::Connection& conn, const QString& dataFile,
-                    const QString& password) {
+bool reopenAndCheck(const ReopenFn& reopen, db::Connection& conn, const QString& dataFile, const QString& password) {
     try {
         if (!reopen(conn, dataFile, password)) return false;
         if (Login::catalogMatches(conn)) return true;
@@ -86,8 +82,7 @@ bool reopenAndCheck(const ReopenFn& reopen, db::Connection& conn, const QString&
 
 RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile, const QString& password,
                                db::Connection* current) {
-    if (candidate.isEmpty() || !QFileInfo(candidate).isFile())
-        return refused(RestoreRefusal::NotFound, candidate);
+    if (candidate.isEmpty() || !QFileInfo(candidate).isFile()) return refused(RestoreRefusal::NotFound, candidate);
     if (isSameFile(candidate, dataFile)) return refused(RestoreRefusal::SameAsDataFile, candidate);
     try {
         db::Connection file;
@@ -189,7 +184,8 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
         case RestoreRefusal::Foreign:
             return QStringLiteral("所选文件不是本程序的备份数据文件，无法恢复。数据文件未被改动。");
         case RestoreRefusal::OlderDataFile:
-            return QStringLiteral("所选文件是旧版程序的数据文件，不是备份数据，无法恢复；旧版数据请用导入。数据文件未被改动。");
+            return QStringLiteral(
+                "所选文件是旧版程序的数据文件，不是备份数据，无法恢复；旧版数据请用导入。数据文件未被改动。");
         case RestoreRefusal::NotOpenable:
         case RestoreRefusal::None:
             break;
@@ -201,8 +197,8 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
         return QStringLiteral("恢复后的数据文件无法打开，已换回恢复前的数据文件。");
     case RestoreResult::FailedNoConnection:
         if (!o.safetyCopyLeft.isEmpty())
-            return QStringLiteral("恢复失败，无法重新打开数据文件。恢复前的数据保存在：\r\n") +
-                   o.safetyCopyLeft + QStringLiteral("\r\n请重新启动程序。");
+            return QStringLiteral("恢复失败，无法重新打开数据文件。恢复前的数据保存在：\r\n") + o.safetyCopyLeft +
+                   QStringLiteral("\r\n请重新启动程序。");
         return QStringLiteral("恢复失败，无法重新打开数据文件，请重新启动程序。");
     }
     return QString();
@@ -227,8 +223,8 @@ QStringList leftoverSafetyCopies(const QString& dataFile) {
 
 QString safetyCopiesNote(const QStringList& copies) {
     if (copies.isEmpty()) return QString();
-    return QStringLiteral("上次恢复未能完成，恢复前的数据保存在：") +
-           copies.join(QStringLiteral("；")) + QStringLiteral("（程序不会删除它）");
+    return QStringLiteral("上次恢复未能完成，恢复前的数据保存在：") + copies.join(QStringLiteral("；")) +
+           QStringLiteral("（程序不会删除它）");
 }
 
 } // namespace maintenance

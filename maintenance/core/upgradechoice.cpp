@@ -11,9 +11,9 @@ const QString kShortHint = QStringLiteral("提示：数据库放置在程序的�
 }
 
 const QStringList& versionItems() {
-    static const QStringList items = {QStringLiteral("请选择版本..."), QStringLiteral("5.5"), QStringLiteral("5.2"),
-                                      QStringLiteral("5.1"),           QStringLiteral("5.0"), QStringLiteral("4.x"),
-                                      QStringLiteral("3.5")};
+    static const QStringList items = {
+        QStringLiteral("请选择版本..."), QStringLiteral("5.5"), QStringLiteral("5.2"), QStringLiteral("5.1"),
+        QStringLiteral("5.0"),           QStringLiteral("4.x"), QStringLiteral("3.5")};
     return items;
 }
 
@@ -37,12 +37,10 @@ QString pickerFilter() {
 }
 
 ChoiceVerdict checkChoice(int versionIndex, const QString& path, const QString& currentDataFile) {
-    if (!versionAt(versionIndex))
-        return {ChoiceCheck::NoVersion, QStringLiteral("请选择您欲升级数据库的版本!"), true};
+    if (!versionAt(versionIndex)) return {ChoiceCheck::NoVersion, QStringLiteral("请选择您欲升级数据库的版本!"), true};
     if (path.trimmed().isEmpty()) return {ChoiceCheck::BlankPath, QStringLiteral("请输入数据文件的存放位置!"), false};
     const QFileInfo file(path);
-    if (!file.exists() || !file.isFile())
-        return {ChoiceCheck::NoFile, QStringLiteral("低版本数据库不存在!"), false};
+    if (!file.exists() || !file.isFile()) return {ChoiceCheck::NoFile, QStringLiteral("低版本数据库不存在!"), false};
     // Importing the data file into itself would first empty it and then read nothing back.
     if (maintenance::isSameFile(path, currentDataFile))
         return {ChoiceCheck::CurrentDataFile,

@@ -26,7 +26,7 @@ QString pickerFilter();
 enum class ChoiceCheck { Ok, NoVersion, BlankPath, NoFile, CurrentDataFile };
 struct ChoiceVerdict {
     ChoiceCheck check = ChoiceCheck::Ok;
-    QString message; // the warning to show; empty when the choice is sound
+    QString message;           // the warning to show; empty when the choice is sound
     bool focusVersion = false; // the version list takes the focus, else the path box
 };
 ChoiceVerdict checkChoice(int versionIndex, const QString& path, const QString& currentDataFile);

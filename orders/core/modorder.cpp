@@ -10,30 +10,38 @@ namespace modOrder {
 
 QString getOrderClassName(qint32 orderClass) {
     switch (orderClass) {
-    case kPurchase: return QStringLiteral("现款采购");
-    case kSale: return QStringLiteral("现款销售");
-    default: return {};
+    case kPurchase:
+        return QStringLiteral("现款采购");
+    case kSale:
+        return QStringLiteral("现款销售");
+    default:
+        return {};
     }
 }
 
 QString getOrderNoPrefix(qint32 orderClass) {
     switch (orderClass) {
-    case kPurchase: return QStringLiteral("DIDA");
-    case kSale: return QStringLiteral("XSXK");
-    default: return {};
+    case kPurchase:
+        return QStringLiteral("DIDA");
+    case kSale:
+        return QStringLiteral("XSXK");
+    default:
+        return {};
     }
 }
 
 int holdingFactor(qint32 orderClass) {
     switch (orderClass) {
-    case kPurchase: return 1;
-    case kSale: return -1;
-    default: return 0;
+    case kPurchase:
+        return 1;
+    case kSale:
+        return -1;
+    default:
+        return 0;
     }
 }
 
-QString checkOrderNameExist(db::Connection& conn, const QString& prefix, const QString& dateCode,
-                            QString* refusal) {
+QString checkOrderNameExist(db::Connection& conn, const QString& prefix, const QString& dateCode, QString* refusal) {
     auto refuse = [&](const QString& text) {
         if (refusal) *refusal = text;
         return QString();
@@ -49,14 +57,12 @@ QString checkOrderNameExist(db::Connection& conn, const QString& prefix, const Q
         QString upper = stem;
         upper[upper.size() - 1] = QLatin1Char('.');
         const db::Recordset rs = conn.query(
-            QStringLiteral("SELECT order_no FROM tOrder WHERE order_no >= ? AND order_no < ?"),
-            {stem, upper});
+            QStringLiteral("SELECT order_no FROM tOrder WHERE order_no >= ? AND order_no < ?"), {stem, upper});
         static const QRegularExpression sequence(QStringLiteral("^[0-9]{4}$"));
         int highest = 0;
         for (int r = 0; r < rs.rowCount(); ++r) {
             const QString no = rs.text(r, 0);
-            if (no.size() != stem.size() + 4 || no.left(stem.size()).compare(stem, Qt::CaseInsensitive) != 0)
-                continue;
+            if (no.size() != stem.size() + 4 || no.left(stem.size()).compare(stem, Qt::CaseInsensitive) != 0) continue;
             const QString tail = no.right(4);
             if (!sequence.match(tail).hasMatch()) continue;
             highest = qMax(highest, tail.toInt());

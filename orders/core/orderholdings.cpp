@@ -16,8 +16,7 @@ constexpr int kErrOrderRow = 3197;
 
 } // namespace
 
-bool deltasForSave(qint32 orderClass, const QList<modOrder::StampDiff>& diff,
-                   QList<holdings::Delta>* deltas) {
+bool deltasForSave(qint32 orderClass, const QList<modOrder::StampDiff>& diff, QList<holdings::Delta>* deltas) {
     deltas->clear();
     const int factor = modOrder::holdingFactor(orderClass);
     if (factor == 0) return false;
@@ -33,8 +32,8 @@ holdings::Result deleteOrder(db::Connection& conn, const QString& orderNo, QList
     const bool joined = conn.inTransaction();
     try {
         db::TransactionGuard tx(conn);
-        const db::Recordset head = conn.query(
-            QStringLiteral("SELECT order_class_code, status FROM tOrder WHERE order_no = ?"), {orderNo});
+        const db::Recordset head =
+            conn.query(QStringLiteral("SELECT order_class_code, status FROM tOrder WHERE order_no = ?"), {orderNo});
         if (head.rowCount() == 0) return Result::failed(QStringLiteral("找不到单据!"));
         const qint32 orderClass = qint32(head.value(0, 0).toLongLong());
         const QString status = head.text(0, 1);
@@ -42,14 +41,14 @@ holdings::Result deleteOrder(db::Connection& conn, const QString& orderNo, QList
             return Result::failed(QStringLiteral("不能删除已取消的单据!"));
         QList<holdings::Delta> deltas;
         if (status == QLatin1String(modOrder::kStatusSaved)) {
-            const db::Recordset lines = conn.query(
-                QStringLiteral("SELECT stamp_id, count_new, count_cancel FROM tOrderWare WHERE order_no = ? "
-                               "ORDER BY id"),
-                {orderNo});
+            const db::Recordset lines =
+                conn.query(QStringLiteral("SELECT stamp_id, count_new, count_cancel FROM tOrderWare WHERE order_no = ? "
+                                          "ORDER BY id"),
+                           {orderNo});
             QList<modOrder::LineCounts> stored;
             for (int r = 0; r < lines.rowCount(); ++r)
-                stored.append({lines.value(r, 0).toLongLong(), lines.value(r, 1).toLongLong(),
-                               lines.value(r, 2).toLongLong()});
+                stored.append(
+                    {lines.value(r, 0).toLongLong(), lines.value(r, 1).toLongLong(), lines.value(r, 2).toLongLong()});
             // Deleting is saving the order with no lines at all.
             if (!deltasForSave(orderClass, modOrder::getOrderWareDiff(stored, {}), &deltas))
                 return Result::failed(QStringLiteral("未知的单据类别(%1)，不能删除!").arg(orderClass));

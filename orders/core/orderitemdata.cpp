@@ -27,8 +27,7 @@ QString dateCodeOf(const QString& date) {
 }
 
 void requireOneRow(int changed, const QString& what) {
-    if (changed != 1)
-        throw AppError(kErrRowCount, QStringLiteral("%1更新了%2行(应为1行)").arg(what).arg(changed));
+    if (changed != 1) throw AppError(kErrRowCount, QStringLiteral("%1更新了%2行(应为1行)").arg(what).arg(changed));
 }
 
 OrderLine lineFromRow(const db::Recordset& rs, int r) {
@@ -48,8 +47,8 @@ OrderLine lineFromRow(const db::Recordset& rs, int r) {
 }
 
 QList<OrderLine> readLines(db::Connection& conn, const QString& orderNo) {
-    const db::Recordset rs = conn.query(
-        QStringLiteral("SELECT * FROM tOrderWare WHERE order_no = ? ORDER BY id"), {orderNo});
+    const db::Recordset rs =
+        conn.query(QStringLiteral("SELECT * FROM tOrderWare WHERE order_no = ? ORDER BY id"), {orderNo});
     QList<OrderLine> lines;
     lines.reserve(rs.rowCount());
     for (int r = 0; r < rs.rowCount(); ++r)
@@ -68,9 +67,9 @@ QList<modOrder::LineCounts> countsOf(const QList<OrderLine>& lines) {
 } // namespace
 
 bool OrderLine::operator==(const OrderLine& o) const {
-    return id == o.id && stampId == o.stampId && stampCode == o.stampCode && stampName == o.stampName
-           && unitName == o.unitName && countNew == o.countNew && priceNew == o.priceNew
-           && countCancel == o.countCancel && priceCancel == o.priceCancel && remark == o.remark;
+    return id == o.id && stampId == o.stampId && stampCode == o.stampCode && stampName == o.stampName &&
+           unitName == o.unitName && countNew == o.countNew && priceNew == o.priceNew && countCancel == o.countCancel &&
+           priceCancel == o.priceCancel && remark == o.remark;
 }
 
 // --- Starting -------------------------------------------------------------------------------------
@@ -120,8 +119,7 @@ OrderCheck OrderItemData::startNew(db::Connection& conn, const QString& date) {
 OrderCheck OrderItemData::startCopy(db::Connection& conn, const QString& sourceNo) {
     OrderItemData source(m_orderClass);
     try {
-        if (!source.load(conn, sourceNo))
-            return OrderCheck::failed(QStringLiteral("找不到单据!"), OrderField::None);
+        if (!source.load(conn, sourceNo)) return OrderCheck::failed(QStringLiteral("找不到单据!"), OrderField::None);
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.setItemCopy()"), e);
         return OrderCheck::error(modCommon::errorText(e));
@@ -168,11 +166,10 @@ bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
 
 OrderCheck OrderItemData::changeDate(db::Connection& conn, const QString& date) {
     if (date == m_orderDate) return {};
-    if (!isNew())
-        return OrderCheck::failed(QStringLiteral("已保存的单据不能修改日期!"), OrderField::Date);
+    if (!isNew()) return OrderCheck::failed(QStringLiteral("已保存的单据不能修改日期!"), OrderField::Date);
     QString refusal;
-    const QString no = modOrder::checkOrderNameExist(conn, modOrder::getOrderNoPrefix(m_orderClass),
-                                                     dateCodeOf(date), &refusal);
+    const QString no =
+        modOrder::checkOrderNameExist(conn, modOrder::getOrderNoPrefix(m_orderClass), dateCodeOf(date), &refusal);
     if (no.isEmpty()) return OrderCheck::failed(refusal, OrderField::Date);
     try {
         if (m_orderNo.isEmpty()) {
@@ -221,10 +218,10 @@ void OrderItemData::setPriceAct(double amount) {
 // --- Lines ----------------------------------------------------------------------------------------
 
 std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName) {
-    const QString select = QStringLiteral(
-        "SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
-        "(SELECT class_name FROM tUnitClass u WHERE u.class_code = s.unit_code) AS unit_name "
-        "FROM tStamp s WHERE ");
+    const QString select =
+        QStringLiteral("SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
+                       "(SELECT class_name FROM tUnitClass u WHERE u.class_code = s.unit_code) AS unit_name "
+                       "FROM tStamp s WHERE ");
     db::Recordset rs;
     if (chosenId > 0)
         rs = conn.query(select + QStringLiteral("s.stamp_id = ?"), {chosenId});
@@ -236,8 +233,8 @@ std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, Record
 
 OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line) {
     try {
-        if (line.stampId <= 0
-            || !conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id = ?"), {line.stampId}).isValid())
+        if (line.stampId <= 0 ||
+            !conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id = ?"), {line.stampId}).isValid())
             return OrderCheck::failed(QStringLiteral("输入的邮品不存在，请重新输入!"), OrderField::StampName);
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.WareAdd()"), e);
@@ -291,8 +288,8 @@ OrderCheck OrderItemData::checkItem() const {
 
 bool OrderItemData::isHeaderChanged() const {
     if (isNew()) return true;
-    return m_contactId != m_loaded.contactId || !sameMoney(priceTotal(), m_loaded.priceTotal)
-           || !sameMoney(priceAct(), m_loaded.priceAct) || m_remark != m_loaded.remark;
+    return m_contactId != m_loaded.contactId || !sameMoney(priceTotal(), m_loaded.priceTotal) ||
+           !sameMoney(priceAct(), m_loaded.priceAct) || m_remark != m_loaded.remark;
 }
 
 QList<qint64> OrderItemData::stampsMoved() const {
@@ -314,7 +311,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     if (!checked.ok) return checked;
     QList<holdings::Delta> deltas;
     if (!orderHoldings::deltasForSave(m_orderClass, modOrder::getOrderWareDiff(countsOf(m_stored), countsOf(m_lines)),
-                                 &deltas))
+                                      &deltas))
         return OrderCheck::failed(QStringLiteral("未知的单据类别(%1)，不能保存!").arg(m_orderClass), OrderField::None);
 
     const bool wasNew = isNew();
@@ -367,8 +364,8 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                                          : QStringLiteral("last_updated_by = ?, last_updated_date_time = ?");
             requireOneRow(
                 conn.execute(QStringLiteral("UPDATE tOrder SET contact_id = ?, price_total = ?, price_act = ?, "
-                                            "remark = ?, status = ?, ")
-                                 + audit + QStringLiteral(" WHERE order_no = ? AND status = ?"),
+                                            "remark = ?, status = ?, ") +
+                                 audit + QStringLiteral(" WHERE order_no = ? AND status = ?"),
                              {m_contactId, priceTotal(), priceAct(), m_remark,
                               QString::fromLatin1(modOrder::kStatusSaved), userId, modCommon::formatDateTime(now),
                               m_orderNo, m_status}),

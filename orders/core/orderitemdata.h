@@ -20,7 +20,7 @@
 namespace db {
 class Connection;
 class Recordset;
-}
+} // namespace db
 
 struct OrderLine {
     qint64 id = 0; // the line's tOrderWare id; 0 until a save has stored it

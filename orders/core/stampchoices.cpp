@@ -142,8 +142,8 @@ bool StampChoices::readMore(db::Connection& conn, int maxRows) {
     }
     if (m_stage == Stage::NoCode) {
         // Rarely any: all in one step.
-        const db::Recordset rs = conn.query(QString::fromLatin1(kColumns)
-                                            + QStringLiteral("WHERE stamp_code IS NULL ORDER BY stamp_id"));
+        const db::Recordset rs =
+            conn.query(QString::fromLatin1(kColumns) + QStringLiteral("WHERE stamp_code IS NULL ORDER BY stamp_id"));
         for (int r = 0; r < rs.rowCount(); ++r)
             append(rs.value(r, 0).toLongLong(), QString(), rs.text(r, 2), rs.value(r, 3).toLongLong());
         m_stage = Stage::Coded;
@@ -153,12 +153,12 @@ bool StampChoices::readMore(db::Connection& conn, int maxRows) {
     // The code index holds (code, id) in this order, so each step seeks to where the last ended.
     const db::Recordset rs =
         m_lastCode.isValid()
-            ? conn.query(QString::fromLatin1(kColumns)
-                             + QStringLiteral("WHERE stamp_code >= ?1 AND (stamp_code, stamp_id) > (?1, ?2) "
-                                              "ORDER BY stamp_code, stamp_id LIMIT ?3"),
+            ? conn.query(QString::fromLatin1(kColumns) +
+                             QStringLiteral("WHERE stamp_code >= ?1 AND (stamp_code, stamp_id) > (?1, ?2) "
+                                            "ORDER BY stamp_code, stamp_id LIMIT ?3"),
                          {m_lastCode, m_lastId, maxRows})
-            : conn.query(QString::fromLatin1(kColumns)
-                             + QStringLiteral("WHERE stamp_code IS NOT NULL ORDER BY stamp_code, stamp_id LIMIT ?1"),
+            : conn.query(QString::fromLatin1(kColumns) +
+                             QStringLiteral("WHERE stamp_code IS NOT NULL ORDER BY stamp_code, stamp_id LIMIT ?1"),
                          {maxRows});
     const int rows = rs.rowCount();
     m_ids.reserve(m_ids.size() + size_t(rows));
@@ -186,8 +186,8 @@ void StampChoices::append(qint64 id, const QString& code, const QString& name, q
     appendText(&m_text, m_folded, code);
     appendText(&m_text, m_folded, name);
     // The offsets are 32 bits: 4 GB of names is beyond any catalogue, but refused, not wrapped.
-    if (quint64(m_text.size()) > std::numeric_limits<quint32>::max()
-        || quint64(m_folded.size()) > std::numeric_limits<quint32>::max()) {
+    if (quint64(m_text.size()) > std::numeric_limits<quint32>::max() ||
+        quint64(m_folded.size()) > std::numeric_limits<quint32>::max()) {
         m_text.truncate(qsizetype(m_textStart.back()));
         m_folded.truncate(qsizetype(m_foldedStart.back()));
         throw AppError(7, QStringLiteral("The stamp names are too long to be listed."));
@@ -208,9 +208,9 @@ StampRef StampChoices::at(int row) const {
 }
 
 size_t StampChoices::heldBytes() const {
-    size_t bytes = m_ids.capacity() * sizeof(qint64) + m_units.capacity() * sizeof(quint32)
-                   + (m_textStart.capacity() + m_foldedStart.capacity()) * sizeof(quint32)
-                   + size_t(m_text.capacity() + m_folded.capacity());
+    size_t bytes = m_ids.capacity() * sizeof(qint64) + m_units.capacity() * sizeof(quint32) +
+                   (m_textStart.capacity() + m_foldedStart.capacity()) * sizeof(quint32) +
+                   size_t(m_text.capacity() + m_folded.capacity());
     for (const QString& name : m_unitNames)
         bytes += size_t(name.capacity()) * sizeof(QChar);
     return bytes;

@@ -71,16 +71,16 @@ QVariant BatchEdits::value(int row, const QString& field) const {
     // counted from the holding stored now, so orders saved meanwhile stay in it.
     const QString opening = openingFieldOf(f);
     if (row == m_pendingRow && !opening.isEmpty() && m_pending.contains(opening))
-        return storedValue(row, f).toLongLong() + m_pending.value(opening).toLongLong()
-               - storedValue(row, opening).toLongLong();
+        return storedValue(row, f).toLongLong() + m_pending.value(opening).toLongLong() -
+               storedValue(row, opening).toLongLong();
     return storedValue(row, field);
 }
 
 bool BatchEdits::isChanged(int row, const QString& field) const {
     const QString f = lower(field);
     const QString opening = openingFieldOf(f);
-    return (row == m_pendingRow && (m_pending.contains(f) || (!opening.isEmpty() && m_pending.contains(opening))))
-           || m_written.value(row).contains(f);
+    return (row == m_pendingRow && (m_pending.contains(f) || (!opening.isEmpty() && m_pending.contains(opening)))) ||
+           m_written.value(row).contains(f);
 }
 
 void BatchEdits::rowsReread(const QList<int>& rows) {
@@ -211,11 +211,10 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
         params.append(it.value());
     }
     const QVariant setId = m_rows->value(row, m_rows->fieldIndex(QStringLiteral("quotation_id")));
-    const QString sql = QStringLiteral("UPDATE tStampQuotation SET ") + set +
-                        QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
+    const QString sql =
+        QStringLiteral("UPDATE tStampQuotation SET ") + set + QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
     params << toRecordId(stampId) << toRecordId(setId);
-    if (conn.execute(sql, params) != 1)
-        throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()));
+    if (conn.execute(sql, params) != 1) throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()));
     QVariantMap& written = m_written[row];
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         written.insert(it.key(), it.value());

@@ -83,6 +83,6 @@ private:
     Target m_target;
     std::shared_ptr<const db::Recordset> m_rows;
     int m_pendingRow = -1;
-    QVariantMap m_pending;                   // lower-case field -> value
-    QHash<int, QVariantMap> m_written;       // row -> lower-case field -> value
+    QVariantMap m_pending;             // lower-case field -> value
+    QHash<int, QVariantMap> m_written; // row -> lower-case field -> value
 };

@@ -50,8 +50,8 @@ Totals RunningTotals::totals() const {
     totals.found = true;
     // Sums over no rows are Null in the statistics query; the same here.
     if (m_added > 0) {
-        const QVariant cells[6] = {m_sumNew,      m_valueNew,           m_sumCancel,
-                                   m_valueCancel, m_sumNew + m_sumCancel, m_valueNew + m_valueCancel};
+        const QVariant cells[6] = {
+            m_sumNew, m_valueNew, m_sumCancel, m_valueCancel, m_sumNew + m_sumCancel, m_valueNew + m_valueCancel};
         for (int c = 0; c < 6; ++c)
             totals.cells[c] = cells[c];
         totals.marketValue = m_valueNew + m_valueCancel;

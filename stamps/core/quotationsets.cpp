@@ -105,7 +105,8 @@ void makeCurrent(db::Connection& conn, RecordId id) {
     QString date;
     {
         db::TransactionGuard tx(conn);
-        const QVariant d = conn.scalar(QStringLiteral("SELECT quotation_date FROM tQuotation WHERE quotation_id=?"), {id});
+        const QVariant d =
+            conn.scalar(QStringLiteral("SELECT quotation_date FROM tQuotation WHERE quotation_id=?"), {id});
         if (!d.isValid()) throw missingSet(id);
         date = d.toString();
         // Every flag is cleared, not only the one currentQuotation() names, so a file that somehow held

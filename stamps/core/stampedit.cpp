@@ -22,9 +22,8 @@ namespace stampEdit {
 
 namespace {
 
-const QString kNoCurrentSet =
-    QStringLiteral("尚未设定当前行情，新邮品无法保存！\r\n\r\n"
-                   "请先在“行情管理”中新建一个行情，或选定一个行情作为当前行情。");
+const QString kNoCurrentSet = QStringLiteral("尚未设定当前行情，新邮品无法保存！\r\n\r\n"
+                                             "请先在“行情管理”中新建一个行情，或选定一个行情作为当前行情。");
 const QString kStampGone = QStringLiteral("记录不存在！");
 const QString kStampTraded = QStringLiteral("该邮品有交易单据记录，不能删除!");
 const QString kNoPictureToExport = QStringLiteral("暂无图片可导出！");
@@ -101,15 +100,14 @@ Check checkInput(const StampInput& in) {
     // Blanks alone are no code and no name: the save would store them empty.
     const QString code = in.fields.stampCode.trimmed();
     if (code.isEmpty()) return refuse(lang.ERR_STAMP_CODE_BLANK, Focus::StampCode);
-    const bool testCode = in.actionMode == kModeNew ||
-                          (in.actionMode == kModeModify && code != in.stampCodeLoaded.trimmed());
+    const bool testCode =
+        in.actionMode == kModeNew || (in.actionMode == kModeModify && code != in.stampCodeLoaded.trimmed());
     if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(code))
         return {Focus::StampCode, QString(), lang.Q_STAMP_CODE_EXIST};
     if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
     if (!validPrice(in.priceOriText)) return refuse(lang.ERR_PRICE_ORI_INVALID, Focus::PriceOri);
     if (!validPrice(in.priceMarketNewText)) return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketNew);
-    if (!validPrice(in.priceMarketCancelText))
-        return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketCancel);
+    if (!validPrice(in.priceMarketCancelText)) return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketCancel);
     return {};
 }
 
@@ -219,12 +217,14 @@ QString exportFileName(const QString& stampCode, const QString& stampName, const
                 c == QLatin1Char('|') || c.unicode() < 0x20)
                 c = QLatin1Char('_');
         }
-        while (part.contains(QStringLiteral(".."))) part.replace(QStringLiteral(".."), QStringLiteral("_"));
+        while (part.contains(QStringLiteral("..")))
+            part.replace(QStringLiteral(".."), QStringLiteral("_"));
         return part.trimmed();
     };
     QString base = clean(stampCode) + QLatin1Char('-') + clean(stampName);
     // A leading dot would hide the file.
-    while (base.startsWith(QLatin1Char('.'))) base[0] = QLatin1Char('_');
+    while (base.startsWith(QLatin1Char('.')))
+        base[0] = QLatin1Char('_');
     return base + QLatin1Char('.') + clean(ext);
 }
 

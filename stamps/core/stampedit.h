@@ -50,9 +50,9 @@ using PictureState = domain::PictureState;
 struct StampInput {
     ActionMode actionMode = kModeNew;
     RecordId stampId = kNoRecord; // modify: the stamp to change
-    QString className; // as the class box shows it
+    QString className;            // as the class box shows it
     StampFields fields;
-    QString stampCodeLoaded; // the code box's tag
+    QString stampCodeLoaded;             // the code box's tag
     bool duplicateCodeConfirmed = false; // the user answered Yes to Q_STAMP_CODE_EXIST
     // The number boxes' texts as typed.
     QString priceOriText;
@@ -88,8 +88,8 @@ ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool n
 // inside the transaction, which the pane shows once it is closed. Yes to the question saves
 // again, confirmed.
 struct SaveResult : Check {
-    bool saved = false;    // false: refused, or declined; nothing was written
-    bool written = false;  // the stamp row or its prices were written (the lists must follow)
+    bool saved = false;           // false: refused, or declined; nothing was written
+    bool written = false;         // the stamp row or its prices were written (the lists must follow)
     RecordId stampId = kNoRecord; // the saved stamp; a new stamp's new id
 };
 // Checks and saves in one transaction on the shared connection. A new stamp is refused before

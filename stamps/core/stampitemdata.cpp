@@ -17,9 +17,8 @@ namespace stampItem {
 namespace {
 
 [[noreturn]] void throwMissingField() {
-    throw AppError(3265,
-                   QStringLiteral("Item cannot be found in the collection corresponding to the requested "
-                                  "name or ordinal."));
+    throw AppError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                        "name or ordinal."));
 }
 
 QString textOf(const db::Recordset& rs, const char* field) {
@@ -45,8 +44,7 @@ double numberOf(const db::Recordset& rs, const char* field) {
 
 qint16 countOf(const db::Recordset& rs, const char* field) {
     const double d = numberOf(rs, field);
-    if (d < domain::kCountMin || d > domain::kCountMax)
-        throw AppError::overflow();
+    if (d < domain::kCountMin || d > domain::kCountMax) throw AppError::overflow();
     return static_cast<qint16>(d);
 }
 
@@ -118,9 +116,8 @@ std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, RecordId stam
     const QString head = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vOrderWare");
     if (stampId == kNoRecord)
         return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
-    return std::make_shared<db::Recordset>(
-        gConn().query(head + QStringLiteral(" WHERE stamp_id=? AND status<>? ORDER BY order_no DESC"),
-                      {stampId, kOrderCancelled}));
+    return std::make_shared<db::Recordset>(gConn().query(
+        head + QStringLiteral(" WHERE stamp_id=? AND status<>? ORDER BY order_no DESC"), {stampId, kOrderCancelled}));
 }
 
 QString quotationDateKey(const QString& dateText) {
@@ -151,8 +148,7 @@ bool quotationDateLess(const QString& a, const QString& b) {
 }
 
 std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId stampId) {
-    const QString head =
-        QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vStampQuotation");
+    const QString head = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vStampQuotation");
     if (stampId == kNoRecord)
         return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
 
@@ -165,8 +161,7 @@ std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId s
     std::vector<Set> sets;
     {
         const db::Recordset rs = gConn().query(
-            QStringLiteral("SELECT quotation_id,quotation_date FROM vStampQuotation WHERE stamp_id=?"),
-            {stampId});
+            QStringLiteral("SELECT quotation_id,quotation_date FROM vStampQuotation WHERE stamp_id=?"), {stampId});
         for (int r = 0; r < rs.rowCount(); ++r)
             sets.push_back({rs.value(r, 0).toLongLong(), rs.text(r, 1)});
     }
@@ -182,11 +177,9 @@ std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId s
         order += QStringLiteral(" WHEN ? THEN ") + QString::number(i);
         params.append(sets[i].id);
     }
-    order +=
-        QStringLiteral(" ELSE ") + QString::number(sets.size()) + QStringLiteral(" END,quotation_id DESC");
+    order += QStringLiteral(" ELSE ") + QString::number(sets.size()) + QStringLiteral(" END,quotation_id DESC");
     if (sets.empty()) order = QStringLiteral(" ORDER BY quotation_id DESC");
-    return std::make_shared<db::Recordset>(
-        gConn().query(head + QStringLiteral(" WHERE stamp_id=?") + order, params));
+    return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE stamp_id=?") + order, params));
 }
 
 ChartPoints chartPoints(db::Recordset& quotations) {

@@ -36,8 +36,7 @@ bool numberOf(const QString& text, QVariant& value) {
 bool appendNumber(const NumberCondition& n, SqlText& c) {
     if (!n.on) return true;
     // The field comes from the column settings and goes into the text.
-    if (!db::isPlainIdentifier(n.field))
-        throw AppError::invalidArgument();
+    if (!db::isPlainIdentifier(n.field)) throw AppError::invalidArgument();
     if (!n.range) {
         QVariant v;
         const QString op = comparisonOperator(n.op);
@@ -48,8 +47,7 @@ bool appendNumber(const NumberCondition& n, SqlText& c) {
     } else {
         QVariant b, e;
         if (!numberOf(n.begin, b) || !numberOf(n.end, e)) return false;
-        c.text +=
-            QStringLiteral(" AND ") + n.field + QStringLiteral(">=? AND ") + n.field + QStringLiteral("<=?");
+        c.text += QStringLiteral(" AND ") + n.field + QStringLiteral(">=? AND ") + n.field + QStringLiteral("<=?");
         c.params << b << e;
     }
     return true;
@@ -95,9 +93,8 @@ bool classNodeCondition(Mode mode, const QString& nodeKey, const QString& tag, S
     } else if (kind == QLatin1Char('G')) {
         option = SqlText(QStringLiteral("stamp_class_code=?"), {modCommon::toWholeNumber(id)});
     } else if (kind == QLatin1Char('T')) {
-        option = tag == QLatin1String("0")
-                     ? SqlText(QStringLiteral("1=0"))
-                     : SqlText(QStringLiteral("type_code=?"), {modCommon::toWholeNumber(id)});
+        option = tag == QLatin1String("0") ? SqlText(QStringLiteral("1=0"))
+                                           : SqlText(QStringLiteral("type_code=?"), {modCommon::toWholeNumber(id)});
     } else if (kind == QLatin1Char('M')) {
         if (tag == QLatin1String("0")) {
             option = SqlText(QStringLiteral("1=0"));
@@ -168,8 +165,7 @@ SearchResult buildSearchCondition(const SearchConditions& s, const XArray& class
 }
 
 QList<FieldChoice> searchChoices(const XArray& columns, const QString& dataType) {
-    return choicesWhere(columns,
-                        [&](int r) { return columns.value(r, kColDataType).toString() == dataType; });
+    return choicesWhere(columns, [&](int r) { return columns.value(r, kColDataType).toString() == dataType; });
 }
 
 void readSavedOrder(Mode mode, QString& field, int& sortIndex) {
@@ -227,18 +223,17 @@ void StampListQuery::Init(const QString& functionCode) {
     switch (m_mode) {
     case Mode::Stamp:
         m_columns = gxListColsStamp;
-        QuerySqlBody = QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(*m_columns) +
-                       QStringLiteral(" FROM vStamp");
+        QuerySqlBody =
+            QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(*m_columns) + QStringLiteral(" FROM vStamp");
         // SQLite cannot use a select-list alias inside the same select list, so the totals
         // repeat their sums.
-        m_sumBody =
-            QStringLiteral("SELECT count(*) as rs_count,"
-                           "sum(count_new) as count_new_stat,sum(count_cancel) as count_cancel_stat,"
-                           "sum(count_new)+sum(count_cancel) as count_stat,"
-                           "sum(price_market_new_sum) as price_market_new_stat,"
-                           "sum(price_market_cancel_sum) as price_market_cancel_stat,"
-                           "sum(price_market_new_sum)+sum(price_market_cancel_sum) as price_market_stat"
-                           " FROM vStamp");
+        m_sumBody = QStringLiteral("SELECT count(*) as rs_count,"
+                                   "sum(count_new) as count_new_stat,sum(count_cancel) as count_cancel_stat,"
+                                   "sum(count_new)+sum(count_cancel) as count_stat,"
+                                   "sum(price_market_new_sum) as price_market_new_stat,"
+                                   "sum(price_market_cancel_sum) as price_market_cancel_stat,"
+                                   "sum(price_market_new_sum)+sum(price_market_cancel_sum) as price_market_stat"
+                                   " FROM vStamp");
         break;
     case Mode::QuotationBatchUpdate:
         m_columns = gxListColsQuotation;
@@ -250,9 +245,8 @@ void StampListQuery::Init(const QString& functionCode) {
         break;
     case Mode::StockInit:
         m_columns = gxListColsStockInit;
-        QuerySqlBody =
-            QStringLiteral("SELECT stamp_id,stamp_class_code,stamp_code,stamp_name,publish_date,price_ori,"
-                           "type_code,count_new_init,count_cancel_init,count_new,count_cancel FROM tStamp");
+        QuerySqlBody = QStringLiteral("SELECT stamp_id,stamp_class_code,stamp_code,stamp_name,publish_date,price_ori,"
+                                      "type_code,count_new_init,count_cancel_init,count_new,count_cancel FROM tStamp");
         break;
     case Mode::Unknown:
         m_columns.reset();
@@ -280,8 +274,7 @@ SqlText StampListQuery::QuerySqlWhere() const {
     const SqlText& option = QuerySqlWhereOption;
     if (fix.isBlank() && option.isBlank()) return SqlText();
     if (option.isBlank()) return SqlText(QStringLiteral(" WHERE ") + fix.text, fix.params);
-    if (fix.isBlank())
-        return SqlText(QStringLiteral(" WHERE ") + fix.text + option.text, fix.params + option.params);
+    if (fix.isBlank()) return SqlText(QStringLiteral(" WHERE ") + fix.text + option.text, fix.params + option.params);
     return SqlText(QStringLiteral(" WHERE ") + fix.text + QStringLiteral(" AND ") + option.text,
                    fix.params + option.params);
 }

@@ -48,8 +48,7 @@ inline const QString& baseFile() {
                 QString::fromUtf8(u.id) == QLatin1String("Quorvel"))
                 continue;
             conn.execute(
-                QStringLiteral(
-                    "INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
+                QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
                 {QString::fromUtf8(u.id), db::hashPassword(QString::fromUtf8(u.password)), 1,
                  QStringLiteral("2026-01-02 03:04:05"), QString::fromUtf8(u.owner)});
         }
@@ -76,8 +75,8 @@ inline QByteArray fileHash(const QString& path) {
 // password column, which no test reads.
 inline QMap<QString, QStringList> dumpTables(db::Connection& conn) {
     QMap<QString, QStringList> dump;
-    const db::Recordset tables = conn.query(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    const db::Recordset tables = conn.query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
     for (int t = 0; t < tables.rowCount(); ++t) {
         const QString table = tables.text(t, 0);
         const QString sql = table == QLatin1String("tUser")

@@ -27,9 +27,8 @@ protected:
         setUpLoggedIn(dir.path());
         const UserAdmin::Actor admin{QStringLiteral("QORBEX"), true};
         const UserAdmin::Actor user{QStringLiteral("someone"), false};
-        ASSERT_EQ(
-            UserAdmin::addUser(gConn(), admin, {QStringLiteral("sysB"), QStringLiteral("sys-b-pw"), true}),
-            UserAdmin::Verdict::Done);
+        ASSERT_EQ(UserAdmin::addUser(gConn(), admin, {QStringLiteral("sysB"), QStringLiteral("sys-b-pw"), true}),
+                  UserAdmin::Verdict::Done);
         ASSERT_EQ(UserAdmin::addUser(gConn(), user, {QStringLiteral("u1"), QStringLiteral("u1-pw"), true}),
                   UserAdmin::Verdict::Done);
         gAppInfo().UserId = QStringLiteral("Quorvel");

@@ -13,9 +13,9 @@
 #include "tests/testsupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -94,15 +94,16 @@ TEST(AppStyleEdit, TheStyleColourCascadesAndTemplatesSetIt) {
     const clsAppStyle before = looks;
     AppStyleEdit::applyTemplate(looks, 2);
     EXPECT_EQ(AppStyleEdit::templates().at(2).name, QStringLiteral("紫罗兰"));
-    for (qint32 clsAppStyle::*m : {&clsAppStyle::StyleColor, &clsAppStyle::NeedBackColor, &clsAppStyle::TdgEvenBackColor,
-                                   &clsAppStyle::TdgStampHasYesBackColor, &clsAppStyle::TdgHistoryInBackColor})
+    for (qint32 clsAppStyle::*m :
+         {&clsAppStyle::StyleColor, &clsAppStyle::NeedBackColor, &clsAppStyle::TdgEvenBackColor,
+          &clsAppStyle::TdgStampHasYesBackColor, &clsAppStyle::TdgHistoryInBackColor})
         EXPECT_EQ(looks.*m, kViolet);
     for (qint32 clsAppStyle::*m :
          {&clsAppStyle::TdgOddBackColor, &clsAppStyle::TdgStampHasNoBackColor, &clsAppStyle::TdgHistoryOutBackColor})
         EXPECT_EQ(looks.*m, kWhite);
-    for (qint32 clsAppStyle::*m : {&clsAppStyle::OptionalBackColor, &clsAppStyle::TdgStampHasYesForeColor,
-                                   &clsAppStyle::TdgStampHasNoForeColor, &clsAppStyle::TdgHistoryInForeColor,
-                                   &clsAppStyle::TdgHistoryOutForeColor})
+    for (qint32 clsAppStyle::*m :
+         {&clsAppStyle::OptionalBackColor, &clsAppStyle::TdgStampHasYesForeColor, &clsAppStyle::TdgStampHasNoForeColor,
+          &clsAppStyle::TdgHistoryInForeColor, &clsAppStyle::TdgHistoryOutForeColor})
         EXPECT_EQ(looks.*m, before.*m);
     // "无" and the swatch itself: the same as the template, nothing more.
     clsAppStyle viaSwatch = before;

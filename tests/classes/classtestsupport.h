@@ -59,8 +59,7 @@ struct Row {
 inline QList<Row> allRows(const QString& table) {
     QList<Row> rows;
     db::Recordset rs = conn().query(
-        QStringLiteral(
-            "SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") +
+        QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") +
         table + QStringLiteral(" ORDER BY parent_class_code,important,class_code"));
     for (int r = 0; r < rs.rowCount(); ++r)
         rows.append({rs.value(r, 0).toLongLong(), rs.text(r, 1), rs.value(r, 2).toLongLong(),

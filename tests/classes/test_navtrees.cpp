@@ -93,13 +93,10 @@ TEST_F(NavTrees, TreesFollowImportantNotCodes) {
     conn().execute(QStringLiteral("UPDATE tTheme SET important=13-important"));
     modClass::loadClassArray(QStringLiteral("tStampClass"), *gxStampClass);
     modTrueDBGrid::initStampTrees(&classTree, &searchTree);
-    EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("G_1"))->child(0)),
-              QStringLiteral("G_15"));
+    EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("G_1"))->child(0)), QStringLiteral("G_15"));
     expectTreeMatchesTable(&classTree, QStringLiteral("tStampClass"));
-    EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("T_0"))->child(0)),
-              QStringLiteral("T_11"));
-    EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("M_0"))->child(0)),
-              QStringLiteral("M_12"));
+    EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("T_0"))->child(0)), QStringLiteral("T_11"));
+    EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("M_0"))->child(0)), QStringLiteral("M_12"));
 }
 
 TEST_F(NavTrees, ContactAndOrderTrees) {
@@ -145,31 +142,28 @@ TEST_F(NavTrees, KeysAreUniquePerTree) {
         EXPECT_EQ(e.number(), 35602);
     }
     // Rebuilding a class's children over nodes that are still there fails the same way.
-    EXPECT_THROW(modTrueDBGrid::getAllClass(*gxStampClass, 16, &classTree, nullptr, QStringLiteral("stamp")),
-                 AppError);
-    EXPECT_THROW(navTree::add(&classTree, QStringLiteral("G_4711"), navTree::Place::LastChild,
-                              QStringLiteral("G_x"), QString(), QString(), QString(), 1),
+    EXPECT_THROW(modTrueDBGrid::getAllClass(*gxStampClass, 16, &classTree, nullptr, QStringLiteral("stamp")), AppError);
+    EXPECT_THROW(navTree::add(&classTree, QStringLiteral("G_4711"), navTree::Place::LastChild, QStringLiteral("G_x"),
+                              QString(), QString(), QString(), 1),
                  AppError);
 }
 
 TEST_F(NavTrees, NodesGoBeforeAfterAndUnderTheirRelative) {
     modTrueDBGrid::initStampTrees(&classTree, &searchTree);
-    navTree::add(&classTree, QStringLiteral("G_18"), navTree::Place::Before, QStringLiteral("G_a"),
-                 QStringLiteral("a"), QStringLiteral("group_close"), QStringLiteral("group_open"), 2);
-    navTree::add(&classTree, QStringLiteral("G_18"), navTree::Place::After, QStringLiteral("G_b"),
-                 QStringLiteral("b"), QStringLiteral("group_close"), QStringLiteral("group_open"), 2);
-    navTree::add(&classTree, QStringLiteral("G_16"), navTree::Place::Before, QStringLiteral("G_c"),
-                 QStringLiteral("c"), QStringLiteral("group_close"), QStringLiteral("group_open"), 1);
+    navTree::add(&classTree, QStringLiteral("G_18"), navTree::Place::Before, QStringLiteral("G_a"), QStringLiteral("a"),
+                 QStringLiteral("group_close"), QStringLiteral("group_open"), 2);
+    navTree::add(&classTree, QStringLiteral("G_18"), navTree::Place::After, QStringLiteral("G_b"), QStringLiteral("b"),
+                 QStringLiteral("group_close"), QStringLiteral("group_open"), 2);
+    navTree::add(&classTree, QStringLiteral("G_16"), navTree::Place::Before, QStringLiteral("G_c"), QStringLiteral("c"),
+                 QStringLiteral("group_close"), QStringLiteral("group_open"), 1);
     EXPECT_EQ(childKeys(navTree::find(&classTree, QStringLiteral("G_16"))),
               (QStringList{"G_17", "G_a", "G_18", "G_b", "G_19"}));
-    EXPECT_EQ(childKeys(navTree::find(&classTree, QStringLiteral("G_0"))),
-              (QStringList{"G_1", "G_c", "G_16"}));
+    EXPECT_EQ(childKeys(navTree::find(&classTree, QStringLiteral("G_0"))), (QStringList{"G_1", "G_c", "G_16"}));
     navTree::moveToLastChild(&classTree, QStringLiteral("G_16"), QStringLiteral("G_2"));
     navTree::shiftLevels(navTree::find(&classTree, QStringLiteral("G_16")), 2);
     EXPECT_EQ(navTree::level(navTree::find(&classTree, QStringLiteral("G_16"))), 3);
     EXPECT_EQ(navTree::level(navTree::find(&classTree, QStringLiteral("G_17"))), 4);
-    EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("G_17"))->parent()),
-              QStringLiteral("G_16"));
+    EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("G_17"))->parent()), QStringLiteral("G_16"));
     EXPECT_TRUE(navTree::remove(&classTree, QStringLiteral("G_16")));
     EXPECT_FALSE(navTree::find(&classTree, QStringLiteral("G_17")));
     EXPECT_FALSE(navTree::remove(&classTree, QStringLiteral("G_16")));

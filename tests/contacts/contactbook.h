@@ -26,14 +26,30 @@ namespace contactTest {
 
 // Every column of tContact the pane shows, with the value contact 100001 holds.
 inline QList<std::pair<QString, QString>> fullRecord() {
-    return {{"contact_name", "张三"},        {"nick_name", "小张"},           {"birthday", "1980-05-12"},
-            {"tel", "010-1234"},            {"mobile", "13900000001"},      {"email", "zs@example.cn"},
-            {"home_website", "zs.example"}, {"messenger", "12345"},         {"company_name", "集邮协会"},
-            {"company_address", "长安街1号"}, {"company_zip", "100001"},     {"company_fax", "010-5678"},
-            {"company_tel", "010-8765"},    {"company_website", "co.example"}, {"department", "会员部"},
-            {"office", "302"},              {"duty", "秘书长"},              {"work", "教师"},
-            {"hobby", "集邮"},               {"consort", "李梅"},             {"home_address", "胡同2号"},
-            {"home_zip", "100002"},         {"home_fax", "010-1111"},       {"home_tel", "010-2222"},
+    return {{"contact_name", "张三"},
+            {"nick_name", "小张"},
+            {"birthday", "1980-05-12"},
+            {"tel", "010-1234"},
+            {"mobile", "13900000001"},
+            {"email", "zs@example.cn"},
+            {"home_website", "zs.example"},
+            {"messenger", "12345"},
+            {"company_name", "集邮协会"},
+            {"company_address", "长安街1号"},
+            {"company_zip", "100001"},
+            {"company_fax", "010-5678"},
+            {"company_tel", "010-8765"},
+            {"company_website", "co.example"},
+            {"department", "会员部"},
+            {"office", "302"},
+            {"duty", "秘书长"},
+            {"work", "教师"},
+            {"hobby", "集邮"},
+            {"consort", "李梅"},
+            {"home_address", "胡同2号"},
+            {"home_zip", "100002"},
+            {"home_fax", "010-1111"},
+            {"home_tel", "010-2222"},
             {"remark", "老朋友"}};
 }
 
@@ -47,8 +63,7 @@ inline void addOurContacts(db::Connection& c) {
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    c.execute(QStringLiteral("INSERT INTO tContact (%1) VALUES (%2)").arg(columns.join(','), marks.join(',')),
-              values);
+    c.execute(QStringLiteral("INSERT INTO tContact (%1) VALUES (%2)").arg(columns.join(','), marks.join(',')), values);
     const QString insert = QStringLiteral(
         "INSERT INTO tContact (contact_id,contact_class_code,contact_name,birthday,sex,post_address_index,remark) "
         "VALUES (?,?,?,?,?,?,?)");

@@ -117,21 +117,70 @@ TEST_F(ContactEdit, ChecksRefuseInTheirOrderAndBindTheName) {
         bool saved;
     };
     const QList<Case> cases = {
-        {"no class", contactEdit::kModeNew, "", "", "钱七", "", Msg::Answer::Yes, {lang.ERR_CLASS_NAME_NOT_BLANK},
+        {"no class",
+         contactEdit::kModeNew,
+         "",
+         "",
+         "钱七",
+         "",
+         Msg::Answer::Yes,
+         {lang.ERR_CLASS_NAME_NOT_BLANK},
          false},
         {"empty name", contactEdit::kModeNew, "", "本地邮友", "", "", Msg::Answer::Yes, {lang.ERR_NAME_BLANK}, false},
-        {"blanks only", contactEdit::kModeNew, "", "本地邮友", "   ", "", Msg::Answer::Yes, {lang.ERR_NAME_BLANK},
+        {"blanks only",
+         contactEdit::kModeNew,
+         "",
+         "本地邮友",
+         "   ",
+         "",
+         Msg::Answer::Yes,
+         {lang.ERR_NAME_BLANK},
          false},
-        {"duplicate declined", contactEdit::kModeNew, "", "本地邮友", " 张三 ", "", Msg::Answer::No,
-         {lang.Q_CONTACT_NAME_EXIST}, false},
-        {"apostrophe, duplicate in another case, accepted", contactEdit::kModeNew, "", "本地邮友", "o'brien", "",
-         Msg::Answer::Yes, {lang.Q_CONTACT_NAME_EXIST}, true},
-        {"wildcards match only themselves", contactEdit::kModeNew, "", "本地邮友", "李%", "", Msg::Answer::Yes, {},
+        {"duplicate declined",
+         contactEdit::kModeNew,
+         "",
+         "本地邮友",
+         " 张三 ",
+         "",
+         Msg::Answer::No,
+         {lang.Q_CONTACT_NAME_EXIST},
+         false},
+        {"apostrophe, duplicate in another case, accepted",
+         contactEdit::kModeNew,
+         "",
+         "本地邮友",
+         "o'brien",
+         "",
+         Msg::Answer::Yes,
+         {lang.Q_CONTACT_NAME_EXIST},
          true},
-        {"own name kept in a change", contactEdit::kModeModify, "100002", "外地邮友", "O'Brien ", "O'Brien",
-         Msg::Answer::Yes, {}, true},
-        {"changed to another's name", contactEdit::kModeModify, "100002", "外地邮友", "王五", "O'Brien",
-         Msg::Answer::No, {lang.Q_CONTACT_NAME_EXIST}, false},
+        {"wildcards match only themselves",
+         contactEdit::kModeNew,
+         "",
+         "本地邮友",
+         "李%",
+         "",
+         Msg::Answer::Yes,
+         {},
+         true},
+        {"own name kept in a change",
+         contactEdit::kModeModify,
+         "100002",
+         "外地邮友",
+         "O'Brien ",
+         "O'Brien",
+         Msg::Answer::Yes,
+         {},
+         true},
+        {"changed to another's name",
+         contactEdit::kModeModify,
+         "100002",
+         "外地邮友",
+         "王五",
+         "O'Brien",
+         Msg::Answer::No,
+         {lang.Q_CONTACT_NAME_EXIST},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,8 +207,7 @@ TEST_F(ContactEdit, ChecksRefuseInTheirOrderAndBindTheName) {
             EXPECT_EQ(contacts(), before);
             EXPECT_EQ(column(100002, "last_updated_date_time").toString(), updatedBefore);
         } else if (c.mode == contactEdit::kModeNew) {
-            EXPECT_EQ(column(r.contactId, "contact_name").toString(),
-                      QString::fromUtf8(c.name).trimmed());
+            EXPECT_EQ(column(r.contactId, "contact_name").toString(), QString::fromUtf8(c.name).trimmed());
         }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_name=?"), {QStringLiteral("O'Brien")}),
@@ -301,24 +349,23 @@ TEST_F(ContactEdit, LookupFromTypedText) {
         const char* name;
     };
     const Case cases[] = {
-        {"王五", 100004, "王五"},          // one match
-        {"  王五  ", 100004, "王五"},      // trimmed
-        {"张三", 0, ""},                   // several: 张三 and 张三丰
-        {"不存在", 0, ""},                 // none
-        {"", 0, ""},                       // nothing typed
+        {"王五", 100004, "王五"},     // one match
+        {"  王五  ", 100004, "王五"}, // trimmed
+        {"张三", 0, ""},              // several: 张三 and 张三丰
+        {"不存在", 0, ""},            // none
+        {"", 0, ""},                  // nothing typed
         {"   ", 0, ""},
-        {"o'b", 100002, "O'Brien"},        // an apostrophe, and the case of Latin letters ignored
-        {"_", 100003, "李_四"},            // "_" and "%" match only themselves
+        {"o'b", 100002, "O'Brien"}, // an apostrophe, and the case of Latin letters ignored
+        {"_", 100003, "李_四"},     // "_" and "%" match only themselves
         {"%", 0, ""},
-        {"100005", 100005, "赵六"},        // a number: the id (the remark does not count)
-        {"2", 2, "散客"},                  // the id, no name holds "2"
-        {"1", 0, ""},                      // contact 1 and "1号邮商"
-        {"12abc", 0, ""},                  // not a number, no name
+        {"100005", 100005, "赵六"}, // a number: the id (the remark does not count)
+        {"2", 2, "散客"},           // the id, no name holds "2"
+        {"1", 0, ""},               // contact 1 and "1号邮商"
+        {"12abc", 0, ""},           // not a number, no name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const std::optional<ContactPick> pick =
-            modContact::setContactIdAndName(gConn(), QString::fromUtf8(c.typed));
+        const std::optional<ContactPick> pick = modContact::setContactIdAndName(gConn(), QString::fromUtf8(c.typed));
         if (c.id == 0) {
             EXPECT_FALSE(pick.has_value());
             continue;

@@ -319,8 +319,7 @@ TEST_F(ContactDialog, TheContactWindowsItemToolsNewCopyModifyAndDelete) {
     host->abMain_ToolClick(QStringLiteral("miItemDelete"));
     EXPECT_EQ(host->mixList->RecordCount(), 2);
     EXPECT_EQ(host->mixList->tdgList->currentRow(), 0);
-    EXPECT_EQ(host->mixItem->IDCurr,
-              host->mixList->tdgList->cellValue(0, QStringLiteral("contact_id")).toLongLong());
+    EXPECT_EQ(host->mixItem->IDCurr, host->mixList->tdgList->cellValue(0, QStringLiteral("contact_id")).toLongLong());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100006")), 0);
 
     // Refused deletes change nothing: a contact with orders, a shipped contact for an ordinary user.
@@ -352,8 +351,8 @@ TEST_F(ContactDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     QTest::keyClicks(QApplication::focusWidget(), "ab");
     EXPECT_EQ(box("txtContactName")->text(), QStringLiteral("ab"));
 
-    const QStringList order = {"txtContactName", "txtCompanyName", "cboSex",   "txtEmail", "txtBirthday",
-                               "txtWebsite",     "txtNickName",    "txtMessenger", "txtMobile", "txtTel",
+    const QStringList order = {"txtContactName", "txtCompanyName", "cboSex",        "txtEmail",  "txtBirthday",
+                               "txtWebsite",     "txtNickName",    "txtMessenger",  "txtMobile", "txtTel",
                                "txtClass",       "cmdClass",       "txtDescription"};
     QStringList walked;
     for (int i = 0; i < order.size(); ++i) {

@@ -36,8 +36,7 @@ protected:
     void SetUp() override {
         ContactBook::SetUp();
         if (HasFatalFailure()) return;
-        report::setPreviewHook(
-            [this](const std::shared_ptr<const report::Document>& doc) { previews.append(doc); });
+        report::setPreviewHook([this](const std::shared_ptr<const report::Document>& doc) { previews.append(doc); });
     }
     void TearDown() override {
         report::setPreviewHook({});
@@ -259,8 +258,9 @@ TEST_F(ContactPicker, TheListPrintOutWritesAPdfOverSeveralPages) {
     toText.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
     ASSERT_TRUE(toText.waitForFinished(20000));
     const QString pdfText = QString::fromUtf8(toText.readAllStandardOutput());
-    for (const char* t : {"联系人", "编号", "分类", "常用电话", "移动电话", "电邮", "商务邮编", "商务地址", "商务电话",
-                          "第1页 共3页", "第3页 共3页", "合计：", "52条记录", "打印日期：", "O'Brien", "friend44@example.cn"})
+    for (const char* t :
+         {"联系人", "编号", "分类", "常用电话", "移动电话", "电邮", "商务邮编", "商务地址", "商务电话", "第1页 共3页",
+          "第3页 共3页", "合计：", "52条记录", "打印日期：", "O'Brien", "friend44@example.cn"})
         EXPECT_TRUE(pdfText.contains(QString::fromUtf8(t))) << t;
 }
 

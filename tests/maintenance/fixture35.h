@@ -45,10 +45,21 @@ inline Table stampTable() {
                  {QStringLiteral("pic_ext"), ColumnType::Text, 4}};
     auto row = [](const char* id, const char* cls, const char* unit, const char* code, const QString& name,
                   const QVariant& pic = QVariant(), const QString& ext = QString("")) {
-        return QVariantList{QString::fromLatin1(id), QString::fromLatin1(cls), QString::fromLatin1(unit),
-                            QStringLiteral("01"), QStringLiteral("01"), QString::fromUtf8(code), name,
-                            QStringLiteral("1992-03-04"), 0.2, QStringLiteral("备注"), QStringLiteral(""),
-                            when(2004, 5, 6, 7, 8, 9), when(2005, 6, 7, 8, 9, 10), pic, ext};
+        return QVariantList{QString::fromLatin1(id),
+                            QString::fromLatin1(cls),
+                            QString::fromLatin1(unit),
+                            QStringLiteral("01"),
+                            QStringLiteral("01"),
+                            QString::fromUtf8(code),
+                            name,
+                            QStringLiteral("1992-03-04"),
+                            0.2,
+                            QStringLiteral("备注"),
+                            QStringLiteral(""),
+                            when(2004, 5, 6, 7, 8, 9),
+                            when(2005, 6, 7, 8, 9, 10),
+                            pic,
+                            ext};
     };
     t.rows = {
         row("S10100001", "1010", "01", "纪1", QStringLiteral("开国大典")),
@@ -121,9 +132,9 @@ inline Database database(JetVersion version) {
     auto price = [](const char* stamp, const char* set, const QVariant& mint, const QVariant& used) {
         return QVariantList{QString::fromLatin1(stamp), QString::fromLatin1(set), mint, used};
     };
-    prices.rows = {price("S10100001", "0501", 10.0, 5.0),  price("S10100001", "0502", 12.0, 6.0),
-                   price("S10100004", "0501", 40.0, 20.0), price("U20000001", "0501", 7.0, 2.5),
-                   price("U20000001", "0502", 7.5, 3.0),   price("S10170380", "0501", 1.0, 1.0),
+    prices.rows = {price("S10100001", "0501", 10.0, 5.0),      price("S10100001", "0502", 12.0, 6.0),
+                   price("S10100004", "0501", 40.0, 20.0),     price("U20000001", "0501", 7.0, 2.5),
+                   price("U20000001", "0502", 7.5, 3.0),       price("S10170380", "0501", 1.0, 1.0),
                    price("S10100002", "0503", QVariant(), 3.0)};
     db.tables << prices;
 
@@ -155,8 +166,9 @@ inline Database database(JetVersion version) {
                        {QStringLiteral("record_status_code"), ColumnType::Text, 4}};
     auto rec = [](const char* stamp, const QVariant& cn, const QVariant& pn, const QVariant& cc, const QVariant& pc,
                   const QString& remark, const char* date, const char* kind, const char* status = "2010") {
-        return QVariantList{QString::fromLatin1(stamp), cn, pn, cc, pc, remark, QString::fromLatin1(date),
-                            QString::fromLatin1(kind), QString::fromLatin1(status)};
+        return QVariantList{
+            QString::fromLatin1(stamp), cn, pn, cc, pc, remark, QString::fromLatin1(date), QString::fromLatin1(kind),
+            QString::fromLatin1(status)};
     };
     history.rows = {rec("S10100001", 2, 1.5, 1, 3.0, QStringLiteral("首购"), "2005-01-10", "1010"),
                     rec("S10100004", 1, 10.0, 0, 0.0, QStringLiteral(""), "2005-01-10", "1010"),

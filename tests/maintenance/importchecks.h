@@ -30,10 +30,10 @@ inline QStringList danglingCodes(db::Connection& conn) {
                 {"value_money_code", "tMoneyClass"}};
     for (const auto& r : refs) {
         const QString column = QString::fromLatin1(r.column);
-        const db::Recordset rs = conn.query(
-            QStringLiteral("SELECT s.stamp_id,s.%1 FROM tStamp s WHERE s.%1 IS NULL OR NOT EXISTS "
-                           "(SELECT 1 FROM %2 c WHERE c.class_code=s.%1) ORDER BY s.stamp_id")
-                .arg(column, QString::fromLatin1(r.table)));
+        const db::Recordset rs =
+            conn.query(QStringLiteral("SELECT s.stamp_id,s.%1 FROM tStamp s WHERE s.%1 IS NULL OR NOT EXISTS "
+                                      "(SELECT 1 FROM %2 c WHERE c.class_code=s.%1) ORDER BY s.stamp_id")
+                           .arg(column, QString::fromLatin1(r.table)));
         for (int i = 0; i < rs.rowCount(); ++i)
             out << QStringLiteral("stamp %1: %2 %3").arg(rs.text(i, 0), column, rs.text(i, 1));
     }

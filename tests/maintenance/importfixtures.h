@@ -57,15 +57,18 @@ inline QVariant dateTime(Layout l, const QString& text) {
 inline Table classTable(const QString& name, const QList<QVariantList>& rows) {
     Table t;
     t.name = name;
-    t.columns = {{QStringLiteral("class_code"), ColumnType::Long},    {QStringLiteral("class_name"), ColumnType::Text, 50},
-                 {QStringLiteral("parent_class_code"), ColumnType::Long}, {QStringLiteral("class_level"), ColumnType::Integer},
-                 {QStringLiteral("has_children"), ColumnType::Integer}, {QStringLiteral("important"), ColumnType::Integer}};
+    t.columns = {
+        {QStringLiteral("class_code"), ColumnType::Long},        {QStringLiteral("class_name"), ColumnType::Text, 50},
+        {QStringLiteral("parent_class_code"), ColumnType::Long}, {QStringLiteral("class_level"), ColumnType::Integer},
+        {QStringLiteral("has_children"), ColumnType::Integer},   {QStringLiteral("important"), ColumnType::Integer}};
     t.rows = rows;
     return t;
 }
 
 inline QList<Column> auditColumns(Layout l) {
-    if (!isV5(l)) return {{QStringLiteral("publish_time"), ColumnType::DateTime}, {QStringLiteral("update_time"), ColumnType::DateTime}};
+    if (!isV5(l))
+        return {{QStringLiteral("publish_time"), ColumnType::DateTime},
+                {QStringLiteral("update_time"), ColumnType::DateTime}};
     return {{QStringLiteral("created_by"), ColumnType::Text, 20},
             {QStringLiteral("created_by_function"), ColumnType::Text, 50},
             {QStringLiteral("created_date_time"), ColumnType::Text, 20},
@@ -76,7 +79,8 @@ inline QList<Column> auditColumns(Layout l) {
 
 inline QVariantList auditValues(Layout l, const QString& created, const QString& updated) {
     if (!isV5(l)) return {dateTime(l, created), dateTime(l, updated)};
-    return {QStringLiteral("Quorvel"), QStringLiteral("frmStamp"), created, QStringLiteral("张三"), QStringLiteral("frmStamp"), updated};
+    return {QStringLiteral("Quorvel"), QStringLiteral("frmStamp"), created,
+            QStringLiteral("张三"),    QStringLiteral("frmStamp"), updated};
 }
 
 // The contact columns the importers copy, as the older layouts name them.
@@ -87,12 +91,14 @@ inline const QStringList& contactTexts() {
 inline Table contactTable(Layout l) {
     Table t;
     t.name = QStringLiteral("tContact");
-    t.columns = {{QStringLiteral("contact_id"), ColumnType::Long}, {QStringLiteral("contact_class_code"), ColumnType::Long}};
+    t.columns = {{QStringLiteral("contact_id"), ColumnType::Long},
+                 {QStringLiteral("contact_class_code"), ColumnType::Long}};
     for (const QString& c : contactTexts())
         t.columns << Column{c, c == QLatin1String("remark") ? ColumnType::Memo : ColumnType::Text, 100};
     t.columns << Column{QStringLiteral("post_address_index"), ColumnType::Text, 1};
     t.columns << auditColumns(l);
-    t.columns << Column{QStringLiteral("pic"), ColumnType::Ole} << Column{QStringLiteral("pic_ext"), ColumnType::Text, 10};
+    t.columns << Column{QStringLiteral("pic"), ColumnType::Ole}
+              << Column{QStringLiteral("pic_ext"), ColumnType::Text, 10};
     return t;
 }
 
@@ -111,19 +117,26 @@ inline QVariantList contactRow(Layout l, qint64 id, qint64 cls, const QHash<QStr
 inline Table stampTable(Layout l) {
     Table t;
     t.name = QStringLiteral("tStamp");
-    t.columns = {{QStringLiteral("stamp_id"), ColumnType::Long},     {QStringLiteral("stamp_class_code"), ColumnType::Long},
-                 {QStringLiteral("stamp_code"), ColumnType::Text, 20}, {QStringLiteral("stamp_name"), ColumnType::Text, 100},
-                 {QStringLiteral("publish_date"), ColumnType::Text, 10}, {QStringLiteral("unit_code"), ColumnType::Long},
-                 {QStringLiteral("type_code"), ColumnType::Long},    {QStringLiteral("value_money_code"), ColumnType::Long},
-                 {QStringLiteral("price_ori"), ColumnType::Double},  {QStringLiteral("count_new"), ColumnType::Integer},
-                 {QStringLiteral("count_cancel"), ColumnType::Integer}, {QStringLiteral("remark"), ColumnType::Memo},
+    t.columns = {{QStringLiteral("stamp_id"), ColumnType::Long},
+                 {QStringLiteral("stamp_class_code"), ColumnType::Long},
+                 {QStringLiteral("stamp_code"), ColumnType::Text, 20},
+                 {QStringLiteral("stamp_name"), ColumnType::Text, 100},
+                 {QStringLiteral("publish_date"), ColumnType::Text, 10},
+                 {QStringLiteral("unit_code"), ColumnType::Long},
+                 {QStringLiteral("type_code"), ColumnType::Long},
+                 {QStringLiteral("value_money_code"), ColumnType::Long},
+                 {QStringLiteral("price_ori"), ColumnType::Double},
+                 {QStringLiteral("count_new"), ColumnType::Integer},
+                 {QStringLiteral("count_cancel"), ColumnType::Integer},
+                 {QStringLiteral("remark"), ColumnType::Memo},
                  {QStringLiteral("memo"), ColumnType::Memo}};
     if (isV5(l))
         t.columns << Column{QStringLiteral("count_new_init"), ColumnType::Integer}
                   << Column{QStringLiteral("count_cancel_init"), ColumnType::Integer}
                   << Column{QStringLiteral("has_scattered"), ColumnType::Integer};
     t.columns << auditColumns(l);
-    t.columns << Column{QStringLiteral("pic"), ColumnType::Ole} << Column{QStringLiteral("pic_ext"), ColumnType::Text, 10};
+    t.columns << Column{QStringLiteral("pic"), ColumnType::Ole}
+              << Column{QStringLiteral("pic_ext"), ColumnType::Text, 10};
     return t;
 }
 
@@ -138,8 +151,8 @@ struct StampValues {
 };
 
 inline QVariantList stampRow(Layout l, const StampValues& s) {
-    QVariantList r{s.id, s.cls, s.code, s.name, s.date, s.unit, s.type, s.money, s.price,
-                   s.countNew, s.countCancel, s.remark, s.memo};
+    QVariantList r{s.id,    s.cls,   s.code,     s.name,        s.date,   s.unit, s.type,
+                   s.money, s.price, s.countNew, s.countCancel, s.remark, s.memo};
     if (isV5(l)) r << s.countNewInit << s.countCancelInit << s.scattered;
     r << auditValues(l, QStringLiteral("2011-01-02 03:04:05"), QStringLiteral("2012-06-07 08:09:10"));
     r << s.pic << s.ext;
@@ -149,29 +162,41 @@ inline QVariantList stampRow(Layout l, const StampValues& s) {
 inline Table orderTable(Layout l) {
     Table t;
     t.name = QStringLiteral("tOrder");
-    t.columns = {{QStringLiteral("order_class_code"), ColumnType::Long}, {QStringLiteral("contact_id"), ColumnType::Long},
-                 {QStringLiteral("order_no"), ColumnType::Text, 30},   {QStringLiteral("order_date"), ColumnType::Text, 10},
-                 {QStringLiteral("price_total"), ColumnType::Double},  {QStringLiteral("price_act"), ColumnType::Double},
-                 {QStringLiteral("status"), ColumnType::Text, 4},      {QStringLiteral("remark"), ColumnType::Memo}};
+    t.columns = {
+        {QStringLiteral("order_class_code"), ColumnType::Long}, {QStringLiteral("contact_id"), ColumnType::Long},
+        {QStringLiteral("order_no"), ColumnType::Text, 30},     {QStringLiteral("order_date"), ColumnType::Text, 10},
+        {QStringLiteral("price_total"), ColumnType::Double},    {QStringLiteral("price_act"), ColumnType::Double},
+        {QStringLiteral("status"), ColumnType::Text, 4},        {QStringLiteral("remark"), ColumnType::Memo}};
     t.columns << auditColumns(l);
     return t;
 }
 
 inline QVariantList orderRow(Layout l, qint64 cls, const QVariant& contact, const QString& no, const QVariant& total,
                              const QVariant& act, const QVariant& remark) {
-    return QVariantList{cls, contact, no, no.mid(5, 4) + QLatin1Char('-') + no.mid(9, 2) + QLatin1Char('-') + no.mid(11, 2),
-                        total, act, QStringLiteral("0110"), remark}
+    return QVariantList{cls,
+                        contact,
+                        no,
+                        no.mid(5, 4) + QLatin1Char('-') + no.mid(9, 2) + QLatin1Char('-') + no.mid(11, 2),
+                        total,
+                        act,
+                        QStringLiteral("0110"),
+                        remark}
            << auditValues(l, QStringLiteral("2010-01-01 10:00:00"), QStringLiteral("2010-01-02 11:00:00"));
 }
 
 inline Table orderLineTable(Layout l) {
     Table t;
     t.name = QStringLiteral("tOrderWare");
-    t.columns = {{QStringLiteral("id"), ColumnType::Long},            {QStringLiteral("order_no"), ColumnType::Text, 30},
-                 {QStringLiteral("stamp_id"), ColumnType::Long},      {QStringLiteral("stamp_code"), ColumnType::Text, 20},
-                 {QStringLiteral("stamp_name"), ColumnType::Text, 100}, {QStringLiteral("unit_name"), ColumnType::Text, 10},
-                 {QStringLiteral("count_new"), ColumnType::Integer},  {QStringLiteral("price_new"), ColumnType::Double},
-                 {QStringLiteral("count_cancel"), ColumnType::Integer}, {QStringLiteral("price_cancel"), ColumnType::Double},
+    t.columns = {{QStringLiteral("id"), ColumnType::Long},
+                 {QStringLiteral("order_no"), ColumnType::Text, 30},
+                 {QStringLiteral("stamp_id"), ColumnType::Long},
+                 {QStringLiteral("stamp_code"), ColumnType::Text, 20},
+                 {QStringLiteral("stamp_name"), ColumnType::Text, 100},
+                 {QStringLiteral("unit_name"), ColumnType::Text, 10},
+                 {QStringLiteral("count_new"), ColumnType::Integer},
+                 {QStringLiteral("price_new"), ColumnType::Double},
+                 {QStringLiteral("count_cancel"), ColumnType::Integer},
+                 {QStringLiteral("price_cancel"), ColumnType::Double},
                  {QStringLiteral("price_total"), ColumnType::Double}};
     if (isV5(l)) t.columns << Column{QStringLiteral("remark"), ColumnType::Text, 100};
     return t;
@@ -179,8 +204,16 @@ inline Table orderLineTable(Layout l) {
 
 inline QVariantList orderLineRow(Layout l, qint64 id, const QString& no, qint64 stamp, const QVariant& countNew,
                                  double priceNew, const QVariant& countCancel, double priceCancel) {
-    QVariantList r{id, no, stamp, QStringLiteral("C%1").arg(stamp), QStringLiteral("邮票%1").arg(stamp), QStringLiteral("枚"),
-                   countNew, priceNew, countCancel, priceCancel,
+    QVariantList r{id,
+                   no,
+                   stamp,
+                   QStringLiteral("C%1").arg(stamp),
+                   QStringLiteral("邮票%1").arg(stamp),
+                   QStringLiteral("枚"),
+                   countNew,
+                   priceNew,
+                   countCancel,
+                   priceCancel,
                    countNew.toLongLong() * priceNew + countCancel.toLongLong() * priceCancel};
     if (isV5(l)) r << (id % 2 ? QVariant(QStringLiteral("行'备注")) : QVariant());
     return r;
@@ -206,34 +239,37 @@ inline Database oldDataFile(Layout l) {
     db.password = password(l);
 
     const QVariant never = QVariant();
-    db.tables << simpleTable(
-        QStringLiteral("tUser"),
-        {{QStringLiteral("user_id"), ColumnType::Text, 20}, {QStringLiteral("user_pwd"), ColumnType::Text, 20},
-         {QStringLiteral("is_show"), ColumnType::Integer}, {QStringLiteral("login_time"), ColumnType::Text, 20},
-         {QStringLiteral("owner"), ColumnType::Text, 1}},
-        {{QStringLiteral("Quorvel"), QStringLiteral("old'539"), 0, QStringLiteral("2012-01-01 08:00:00"), QStringLiteral("S")},
-         {QStringLiteral("QORBEX"), QStringLiteral("oldadmin"), 0, never, QStringLiteral("S")},
-         {QStringLiteral("张三"), QStringLiteral("zh'ang3"), -1, QStringLiteral("2012-02-02 09:00:00"), QStringLiteral("U")},
-         {QStringLiteral("lisi"), never, 0, never, QStringLiteral("u")}});
+    db.tables << simpleTable(QStringLiteral("tUser"),
+                             {{QStringLiteral("user_id"), ColumnType::Text, 20},
+                              {QStringLiteral("user_pwd"), ColumnType::Text, 20},
+                              {QStringLiteral("is_show"), ColumnType::Integer},
+                              {QStringLiteral("login_time"), ColumnType::Text, 20},
+                              {QStringLiteral("owner"), ColumnType::Text, 1}},
+                             {{QStringLiteral("Quorvel"), QStringLiteral("old'539"), 0,
+                               QStringLiteral("2012-01-01 08:00:00"), QStringLiteral("S")},
+                              {QStringLiteral("QORBEX"), QStringLiteral("oldadmin"), 0, never, QStringLiteral("S")},
+                              {QStringLiteral("张三"), QStringLiteral("zh'ang3"), -1,
+                               QStringLiteral("2012-02-02 09:00:00"), QStringLiteral("U")},
+                              {QStringLiteral("lisi"), never, 0, never, QStringLiteral("u")}});
 
     db.tables << classTable(QStringLiteral("tTypeClass"), {{1, QStringLiteral("邮票"), 0, 1, 0, 1},
-                                                          {100001, QStringLiteral("型'A"), 0, 1, 0, 9},
-                                                          {100002, QStringLiteral("型B"), 0, 1, 0, 3}});
-    db.tables << classTable(QStringLiteral("tUnitClass"), {{1, QStringLiteral("枚"), 0, 1, 0, 1},
-                                                          {100001, QStringLiteral("四方连"), 0, 1, 0, 2}});
-    db.tables << classTable(QStringLiteral("tMoneyClass"), {{1, QStringLiteral("元"), 0, 1, 0, 1},
-                                                           {100001, QStringLiteral("港元"), 0, 1, 0, 5}});
+                                                           {100001, QStringLiteral("型'A"), 0, 1, 0, 9},
+                                                           {100002, QStringLiteral("型B"), 0, 1, 0, 3}});
+    db.tables << classTable(QStringLiteral("tUnitClass"),
+                            {{1, QStringLiteral("枚"), 0, 1, 0, 1}, {100001, QStringLiteral("四方连"), 0, 1, 0, 2}});
+    db.tables << classTable(QStringLiteral("tMoneyClass"),
+                            {{1, QStringLiteral("元"), 0, 1, 0, 1}, {100001, QStringLiteral("港元"), 0, 1, 0, 5}});
     db.tables << classTable(QStringLiteral("tContactClass"), {{1, QStringLiteral("邮友"), 0, 1, 3, 1},
-                                                             {99, QStringLiteral("旧类"), 1, 2, 1, 3},
-                                                             {100001, QStringLiteral("同事"), 1, 2, 1, 5},
-                                                             {100002, QStringLiteral("同学"), 1, 2, 0, 7},
-                                                             {100003, QStringLiteral("大学同学"), 100001, 3, 0, 1},
-                                                             {100004, QStringLiteral("网友"), 0, 1, 0, 6},
-                                                             {100005, QStringLiteral("旧类下"), 99, 3, 0, 1}});
+                                                              {99, QStringLiteral("旧类"), 1, 2, 1, 3},
+                                                              {100001, QStringLiteral("同事"), 1, 2, 1, 5},
+                                                              {100002, QStringLiteral("同学"), 1, 2, 0, 7},
+                                                              {100003, QStringLiteral("大学同学"), 100001, 3, 0, 1},
+                                                              {100004, QStringLiteral("网友"), 0, 1, 0, 6},
+                                                              {100005, QStringLiteral("旧类下"), 99, 3, 0, 1}});
     db.tables << classTable(QStringLiteral("tStampClass"), {{8, QStringLiteral("T字头邮票"), 1, 2, 1, 7},
-                                                           {100001, QStringLiteral("我的'收藏"), 8, 3, 1, 4},
-                                                           {100002, QStringLiteral("子类"), 100001, 4, 0, 1},
-                                                           {100003, QStringLiteral("顶层类"), 0, 1, 0, 9}});
+                                                            {100001, QStringLiteral("我的'收藏"), 8, 3, 1, 4},
+                                                            {100002, QStringLiteral("子类"), 100001, 4, 0, 1},
+                                                            {100003, QStringLiteral("顶层类"), 0, 1, 0, 9}});
 
     Table contacts = contactTable(l);
     contacts.rows << contactRow(l, 1, 5, {{QStringLiteral("contact_name"), QStringLiteral("集邮门市部")}}, never, never)
@@ -249,8 +285,9 @@ inline Database oldDataFile(Layout l) {
 
     Table stamps = stampTable(l);
     auto s = [&](StampValues v) { stamps.rows << stampRow(l, v); };
-    s({100001, 100001, QStringLiteral("U1"), QStringLiteral("自制'封"), QStringLiteral("2001-05"), 100001, 100001, 100001,
-       1.5, 4, 2, QStringLiteral("remark'1"), QStringLiteral("memo1"), 1, 0, 1, pictureBytes(9000, 3), QStringLiteral("png")});
+    s({100001, 100001, QStringLiteral("U1"), QStringLiteral("自制'封"), QStringLiteral("2001-05"), 100001, 100001,
+       100001, 1.5, 4, 2, QStringLiteral("remark'1"), QStringLiteral("memo1"), 1, 0, 1, pictureBytes(9000, 3),
+       QStringLiteral("png")});
     s({100002, 100002, never, never, never, never, never, never, never, never, never, never, never, never, never, never,
        pictureBytes(20, 4), never});
     s({100003, 424242, QStringLiteral("U3"), QStringLiteral("无类"), QStringLiteral("2003"), 1, 1, 1, 0.5, 1, 0,
@@ -265,8 +302,8 @@ inline Database oldDataFile(Layout l) {
        QString(""), never, 0, 0, 1, never, never});
     s({5005, 8, QStringLiteral("T80"), QStringLiteral("癸亥年"), QStringLiteral("1983"), 1, 1, 1, 0.08, 0, 0,
        QString(""), never, 0, 0, 0, never, never});
-    s({kMissingCatalogueStamp, 8, QStringLiteral("T999"), QStringLiteral("目录外"), QStringLiteral("1999"), 99, 1, 77, 1.2,
-       2, 0, QString(""), never, 0, 0, 0, never, never});
+    s({kMissingCatalogueStamp, 8, QStringLiteral("T999"), QStringLiteral("目录外"), QStringLiteral("1999"), 99, 1, 77,
+       1.2, 2, 0, QString(""), never, 0, 0, 0, never, never});
     db.tables << stamps;
 
     const QList<Column> quotationColumns = {{QStringLiteral("quotation_id"), ColumnType::Long},
@@ -306,10 +343,11 @@ inline Database oldDataFile(Layout l) {
 
     if (isV5(l)) {
         db.tables << classTable(QStringLiteral("tTheme"), {{1, QStringLiteral("生肖"), 0, 1, 0, 1},
-                                                          {100001, QStringLiteral("主题'甲"), 0, 1, 0, 20}});
-        db.tables << simpleTable(QStringLiteral("tStampTheme"),
-                                 {{QStringLiteral("stamp_id"), ColumnType::Long}, {QStringLiteral("theme_id"), ColumnType::Long}},
-                                 {{100001, 100001}, {5001, 1}, {5002, 100001}});
+                                                           {100001, QStringLiteral("主题'甲"), 0, 1, 0, 20}});
+        db.tables << simpleTable(
+            QStringLiteral("tStampTheme"),
+            {{QStringLiteral("stamp_id"), ColumnType::Long}, {QStringLiteral("theme_id"), ColumnType::Long}},
+            {{100001, 100001}, {5001, 1}, {5002, 100001}});
     }
     return db;
 }
@@ -322,8 +360,9 @@ inline Database largeOldDataFile(Layout layout, int stamps, int contacts, int li
     // The small fixture's users, lists and quotation sets stay; its bulk tables are replaced.
     QList<QVariantList> classes;
     for (int c = 0; c < 100; ++c)
-        classes << QVariantList{100001 + c, QStringLiteral("类别%1").arg(c), c < 10 ? 8 : 100001 + c % 10,
-                                c < 10 ? 3 : 4, c < 10 ? 9 : 0, c + 1};
+        classes << QVariantList{
+            100001 + c, QStringLiteral("类别%1").arg(c), c < 10 ? 8 : 100001 + c % 10, c < 10 ? 3 : 4, c < 10 ? 9 : 0,
+            c + 1};
     const QByteArray pic = pictureBytes(20 * 1024, 9);
     for (Table& t : db.tables) {
         if (t.name == QLatin1String("tStampClass")) {
@@ -364,16 +403,18 @@ inline Database largeOldDataFile(Layout layout, int stamps, int contacts, int li
         } else if (t.name == QLatin1String("tOrder")) {
             t.rows.clear();
             for (int o = 0; o < lines / 5; ++o)
-                t.rows << orderRow(layout, o % 2 ? 2010 : 1010, 100001 + o % std::max(1, contacts),
-                                   QStringLiteral("DIDA-2010%1-%2").arg(1001 + o / 9999).arg(o % 9999 + 1, 4, 10, QChar('0')),
-                                   100.0, 95.0, QStringLiteral("订单%1").arg(o));
+                t.rows << orderRow(
+                    layout, o % 2 ? 2010 : 1010, 100001 + o % std::max(1, contacts),
+                    QStringLiteral("DIDA-2010%1-%2").arg(1001 + o / 9999).arg(o % 9999 + 1, 4, 10, QChar('0')), 100.0,
+                    95.0, QStringLiteral("订单%1").arg(o));
         } else if (t.name == QLatin1String("tOrderWare")) {
             t.rows.clear();
             for (int l = 0; l < lines; ++l) {
                 const int o = l / 5;
-                t.rows << orderLineRow(layout, l + 1,
-                                       QStringLiteral("DIDA-2010%1-%2").arg(1001 + o / 9999).arg(o % 9999 + 1, 4, 10, QChar('0')),
-                                       100001 + l % std::max(1, stamps), 2, 10.0, 1, 5.0);
+                t.rows << orderLineRow(
+                    layout, l + 1,
+                    QStringLiteral("DIDA-2010%1-%2").arg(1001 + o / 9999).arg(o % 9999 + 1, 4, 10, QChar('0')),
+                    100001 + l % std::max(1, stamps), 2, 10.0, 1, 5.0);
             }
         }
     }

@@ -64,17 +64,26 @@ inline Table typesTable(int extraRows = 0) {
         {100003, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
         {-5, QStringLiteral("一二三"), QStringLiteral("ASCII only"), -1e300, dt(1899, 12, 29, 6, 0, 0), 32767, 255,
-         true, 92233720.3685, 3.5f, QString(""), QByteArray(""), QByteArray(16, '\x7F'),
-         QStringLiteral("x")},
-        {2147483647, QStringLiteral("时间 23:59:59.6"), QStringLiteral("ab"), 5e-324,
-         dt(2000, 1, 1, 23, 59, 59, 600), 0, 1, false, 0.0001, 0.0f, QStringLiteral("memo ") + longChinese(500),
-         picture(3000, 3), QByteArray("z"), QStringLiteral("y")},
+         true, 92233720.3685, 3.5f, QString(""), QByteArray(""), QByteArray(16, '\x7F'), QStringLiteral("x")},
+        {2147483647, QStringLiteral("时间 23:59:59.6"), QStringLiteral("ab"), 5e-324, dt(2000, 1, 1, 23, 59, 59, 600),
+         0, 1, false, 0.0001, 0.0f, QStringLiteral("memo ") + longChinese(500), picture(3000, 3), QByteArray("z"),
+         QStringLiteral("y")},
     };
     for (int i = 0; i < extraRows; ++i)
-        t.rows << QVariantList{200000 + i, QStringLiteral("邮票%1").arg(i), QStringLiteral("stamp %1").arg(i),
-                               i * 0.25, dt(1990 + i % 30, 1 + i % 12, 1 + i % 28, i % 24, i % 60, i % 60), i % 1000,
-                               i % 256, i % 2 == 0, i * 1.5, float(i), QVariant(), QVariant(),
-                               QVariant(), QStringLiteral("行%1").arg(i)};
+        t.rows << QVariantList{200000 + i,
+                               QStringLiteral("邮票%1").arg(i),
+                               QStringLiteral("stamp %1").arg(i),
+                               i * 0.25,
+                               dt(1990 + i % 30, 1 + i % 12, 1 + i % 28, i % 24, i % 60, i % 60),
+                               i % 1000,
+                               i % 256,
+                               i % 2 == 0,
+                               i * 1.5,
+                               float(i),
+                               QVariant(),
+                               QVariant(),
+                               QVariant(),
+                               QStringLiteral("行%1").arg(i)};
     return t;
 }
 

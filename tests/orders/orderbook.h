@@ -27,8 +27,8 @@ protected:
     static db::Connection& conn() { return modCommonDB::gConn(); }
     // (mint, used) held of a stamp.
     static std::pair<qint64, qint64> held(qint64 stampId) {
-        const db::Recordset rs = conn().query(
-            QStringLiteral("SELECT count_new, count_cancel FROM tStamp WHERE stamp_id = ?"), {stampId});
+        const db::Recordset rs =
+            conn().query(QStringLiteral("SELECT count_new, count_cancel FROM tStamp WHERE stamp_id = ?"), {stampId});
         return {rs.value(0, 0).toLongLong(), rs.value(0, 1).toLongLong()};
     }
     static qint64 count(const QString& sql, const QVariantList& params = {}) {

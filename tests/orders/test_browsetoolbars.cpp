@@ -37,9 +37,9 @@ QStringList barOf(ActionBar* bar) {
     return tools;
 }
 
-const QStringList kClassTools = {
-    QStringLiteral("miClassNew|新建类别|"), QStringLiteral("miClassModify|更改类名|"),
-    QStringLiteral("miClassMove|移动类别|"), QStringLiteral("miClassDelete|删除类别|"), QStringLiteral("-")};
+const QStringList kClassTools = {QStringLiteral("miClassNew|新建类别|"), QStringLiteral("miClassModify|更改类名|"),
+                                 QStringLiteral("miClassMove|移动类别|"), QStringLiteral("miClassDelete|删除类别|"),
+                                 QStringLiteral("-")};
 const QStringList kRefreshClose = {QStringLiteral("-"), QStringLiteral("miFind|刷新|"), QStringLiteral("-"),
                                    QStringLiteral("miFileExit|关闭|")};
 
@@ -100,8 +100,8 @@ TEST_F(BrowseToolBars, EachBrowseWindowHasItsToolsInOrder) {
          kClassTools + stampItems(QStringLiteral("miItemSelect|选择|选择当前邮品|hidden")) + kRefreshClose},
         {"frmContact", [] { return std::unique_ptr<QWidget>(new frmContact); }, barIn<frmContact>(),
          kClassTools + contactItems() + kRefreshClose},
-        {"frmContactSelect", [] { return std::unique_ptr<QWidget>(new frmContactSelect); },
-         barIn<frmContactSelect>(), kClassTools + contactItems() + kRefreshClose},
+        {"frmContactSelect", [] { return std::unique_ptr<QWidget>(new frmContactSelect); }, barIn<frmContactSelect>(),
+         kClassTools + contactItems() + kRefreshClose},
         {"frmOrder",
          [] { return std::unique_ptr<QWidget>(new frmOrder(1010)); },
          barIn<frmOrder>(),

@@ -5,8 +5,8 @@
 #include "app/ui/listgrid.h"
 #include "orders/frmorderitem.h"
 #include "stamps/frmstampselect.h"
-#include "tests/orders/orderbook.h"
 #include "tests/modelcheck.h"
+#include "tests/orders/orderbook.h"
 #include "tests/orders/orderkeys.h"
 #include "tests/screenshots.h"
 
@@ -19,8 +19,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace orderTest;
 
@@ -50,7 +50,8 @@ protected:
         QCoreApplication::processEvents();
     }
     void addLine(const QString& typed, const QString& priceNew, const QString& countNew,
-                 const QString& priceCancel = QStringLiteral("0.00"), const QString& countCancel = QStringLiteral("0")) {
+                 const QString& priceCancel = QStringLiteral("0.00"),
+                 const QString& countCancel = QStringLiteral("0")) {
         orderKeys::addLine(w.get(), typed, priceNew, countNew, priceCancel, countCancel);
     }
     void chooseContact1() {
@@ -89,8 +90,10 @@ TEST_F(OrderWindow, TypeAheadMatchesLiterallyAndKeysMoveAndTake) {
         SCOPED_TRACE(c.typed);
         w->txtWareName->clear();
         type(w->txtWareName, QString::fromUtf8(c.typed));
-        if (c.rows < 0) EXPECT_GT(w->stampListRows(), 0);
-        else EXPECT_EQ(w->stampListRows(), c.rows);
+        if (c.rows < 0)
+            EXPECT_GT(w->stampListRows(), 0);
+        else
+            EXPECT_EQ(w->stampListRows(), c.rows);
         EXPECT_EQ(w->isStampListVisible(), c.rows != 0);
     }
     type(w->txtWareName, QStringLiteral("P"));
@@ -119,8 +122,7 @@ TEST_F(OrderWindow, EnterWalksTheBandsInputBoxes) {
     type(w->txtWareName, QStringLiteral("P1"));
     enter(w->txtWareName);
     ASSERT_FALSE(w->txtWareCode->text().isEmpty());
-    QWidget* const chain[] = {w->txtItemRemark, w->txtPriceNew, w->txtCountNew, w->txtPriceCancel,
-                              w->txtCountCancel};
+    QWidget* const chain[] = {w->txtItemRemark, w->txtPriceNew, w->txtCountNew, w->txtPriceCancel, w->txtCountCancel};
     for (int i = 0; i + 1 < int(std::size(chain)); ++i) {
         chain[i]->setFocus();
         enter(chain[i]);
@@ -206,7 +208,8 @@ TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
     openNew();
     chooseContact1();
     addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
-    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("3"));
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2.5"),
+            QStringLiteral("3"));
     ASSERT_EQ(w->tdgList->rowCount(), 2);
     type(w->txtRemark, QStringLiteral("it's mine"));
     ASSERT_TRUE(w->ItemSave());
@@ -216,7 +219,8 @@ TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
     EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
     EXPECT_EQ(told, QList<qint64>{100001}); // the open stamp window reads this row again
     EXPECT_EQ(ordersTold, 1);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
                   .toString(),
               QStringLiteral("it's mine"));
 }
@@ -232,7 +236,8 @@ TEST_F(OrderWindow, UnfinishedLineIsAskedAboutAndContactTypedOverIsFoundAgain) {
     boxes.answer(Msg::Answer::Yes); // add the line in the band
     ASSERT_TRUE(w->ItemSave());
     EXPECT_EQ(boxes.shown.first().text, QStringLiteral("输入区中还有未加入单据的明细，是否加入？"));
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
                   .toLongLong(),
               2);
     EXPECT_EQ(held(100006), std::make_pair(qint64(2), qint64(1)));
@@ -366,7 +371,8 @@ TEST_F(OrderWindow, TheTypeAheadOverLinesAndTheSavedOrderInViewMode) {
     openNew();
     chooseContact1();
     addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
-    addLine(QStringLiteral("F1"), QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("0.8"), QStringLiteral("4"));
+    addLine(QStringLiteral("F1"), QStringLiteral("1.5"), QStringLiteral("1"), QStringLiteral("0.8"),
+            QStringLiteral("4"));
     type(w->txtWareName, QStringLiteral("E"));
     EXPECT_TRUE(screenshots::shootIfAsked(w.get(), QStringLiteral("order-new-typeahead")));
     EXPECT_TRUE(w->isStampListVisible());

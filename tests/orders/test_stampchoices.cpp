@@ -50,15 +50,16 @@ protected:
         conn().execute(add, {100704, QVariant(), QStringLiteral("无志号二"), 999});
         conn().execute(add, {100705, QByteArray("\x01\x02", 2), QStringLiteral("字节志号"), 1});
         conn().execute(add, {100706, QStringLiteral("ＪＰ１"), QStringLiteral("ΣΊΣΥΦΟΣ 全角"), 1});
-        conn().execute(add, {100707, QStringLiteral("Z9"), QStringLiteral("末尾的邮品名称比十六个字节长得多 LONG NAME"), 2});
+        conn().execute(add,
+                       {100707, QStringLiteral("Z9"), QStringLiteral("末尾的邮品名称比十六个字节长得多 LONG NAME"), 2});
     }
 
     // The catalogue as one query lists it: stamps without a code first, then by code; ties by id.
     static std::vector<Row> expected() {
-        const db::Recordset rs = conn().query(QStringLiteral(
-            "SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
-            "(SELECT class_name FROM tUnitClass u WHERE u.class_code = s.unit_code) "
-            "FROM tStamp s ORDER BY s.stamp_code, s.stamp_id"));
+        const db::Recordset rs =
+            conn().query(QStringLiteral("SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
+                                        "(SELECT class_name FROM tUnitClass u WHERE u.class_code = s.unit_code) "
+                                        "FROM tStamp s ORDER BY s.stamp_code, s.stamp_id"));
         std::vector<Row> rows;
         for (int r = 0; r < rs.rowCount(); ++r)
             rows.push_back({rs.value(r, 0).toLongLong(), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3)});
@@ -110,26 +111,38 @@ TEST_F(StampChoicesTest, TypedTextFindsWhatACaseBlindSearchOfCodeAndNameFinds) {
     struct Case {
         const char* typed;
         int atLeast; // hits the case must have
-    } cases[] = {
-        {"p", 2},        {"P1", 1},       {"ab1", 2},       {"AB1", 2},      {"%", 1},
-        {"_", 1},        {"'", 1},        {"o'brien", 1},   {"ärger", 1},    {"ÄRGER", 1},
-        {"ｊｐ１", 1},    {"jp1", 0},      // full-width letters fold to full-width ones     {"σίσυφος", 1},   {"ΣΊΣΥΦΟΣ 全角", 1},
-        {"long name", 1}, {"十六个字节长得多 long", 1},      {"无志号", 2},
-        {"1小写", 0},    // the code's end and the name's start are not one text
-        {"名称比十六个字节长得多 LONG NAMEX", 0},
-        {"no such stamp", 0}};
+    } cases[] = {{"p", 2},
+                 {"P1", 1},
+                 {"ab1", 2},
+                 {"AB1", 2},
+                 {"%", 1},
+                 {"_", 1},
+                 {"'", 1},
+                 {"o'brien", 1},
+                 {"ärger", 1},
+                 {"ÄRGER", 1},
+                 {"ｊｐ１", 1},
+                 {"jp1", 0}, // full-width letters fold to full-width ones     {"σίσυφος", 1},   {"ΣΊΣΥΦΟΣ 全角", 1},
+                 {"long name", 1},
+                 {"十六个字节长得多 long", 1},
+                 {"无志号", 2},
+                 {"1小写", 0}, // the code's end and the name's start are not one text
+                 {"名称比十六个字节长得多 LONG NAMEX", 0},
+                 {"no such stamp", 0}};
     for (const Case& k : cases) {
         const QString typed = QString::fromUtf8(k.typed);
         SCOPED_TRACE(k.typed);
         std::vector<int> plain;
         for (int r = 0; r < int(rows.size()); ++r)
-            if (rows[size_t(r)].code.contains(typed, Qt::CaseInsensitive)
-                || rows[size_t(r)].name.contains(typed, Qt::CaseInsensitive))
+            if (rows[size_t(r)].code.contains(typed, Qt::CaseInsensitive) ||
+                rows[size_t(r)].name.contains(typed, Qt::CaseInsensitive))
                 plain.push_back(r);
         const std::vector<int> hits = c.filter(typed);
         EXPECT_EQ(hits, plain);
-        if (k.atLeast == 0) EXPECT_TRUE(hits.empty());
-        else EXPECT_GE(int(hits.size()), k.atLeast);
+        if (k.atLeast == 0)
+            EXPECT_TRUE(hits.empty());
+        else
+            EXPECT_GE(int(hits.size()), k.atLeast);
     }
     EXPECT_TRUE(c.filter(QString()).empty());
 }

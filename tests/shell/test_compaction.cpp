@@ -287,8 +287,7 @@ TEST_F(Compaction, OpensAClosedConnectionAfterwards) {
 // The compacted file tells the query planner how many rows its tables now hold.
 TEST_F(Compaction, RefreshesTheQueryStatistics) {
     auto stampRows = [] {
-        const QVariant stat = gConn().scalar(
-            QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx='ixStampClass'"));
+        const QVariant stat = gConn().scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE idx='ixStampClass'"));
         return stat.toString().section(QLatin1Char(' '), 0, 0).toLongLong();
     };
     const qint64 built = stampRows();

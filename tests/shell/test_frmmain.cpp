@@ -14,13 +14,13 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTest>
 #include <QLabel>
-#include <QMenu>
-#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,8 +85,7 @@ TEST_F(MainWindowTest, LoadsWithTitleStatusBandAndAdminToolForTheAdministratorOn
 TEST_F(MainWindowTest, WithNoCurrentQuotationTheStatusBandShowsTheLabelAlone) {
     modCommonDB::gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
     open();
-    EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")),
-              QStringLiteral("当前行情: "));
+    EXPECT_EQ(main->abMain->toolCaption(QStringLiteral("miSbCurrQuotationDate")), QStringLiteral("当前行情: "));
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
 }
 
@@ -96,16 +95,47 @@ TEST_F(MainWindowTest, EveryToolWithACommandIsInTheBarsAndOtherKeysDoNothing) {
     for (const QString& key : keys)
         EXPECT_TRUE(main->abMain->hasTool(key)) << key.toStdString();
     // Every command of the bars works.
-    const QStringList working = {
-        "miFileCompact",       "miFilePrintSetup", "miFileExit",       "miStamp",       "miBaseInfoStampUnit",
-        "miBaseInfoStampType", "miBaseInfoTheme",  "miBaseInfoMoney",  "miToolChgPwd",  "miToolCalculator",
-        "miWindowCascade",     "miWindowTitleH",   "miWindowTitleV",   "miHelpContent", "miHelpWebsite",
-        "miHelpForum",         "miHelpMail",       "miStampWebPudong", "miHelpAbout",   "miSysTrayRestore",
-        "miStatQuorvel",       "miStatMyScattered", "miContact",       "miToolStampUser", "miToolOption",
-        "miFileBackup",        "miFileRestore",    "miAdmin",          "miQuotation",   "miQuotationBatchUpdate",
-        "miStockInit",         "miFileUpdate",     "miOrderDida",      "miOrderXsxk",   "miOrderDidaNew",
-        "miOrderXsxkNew",      "miOptionListStamp", "miOptionListHistory", "miOptionListQuotation",
-        "miOptionListContact", "miToolOptionStyle"};
+    const QStringList working = {"miFileCompact",
+                                 "miFilePrintSetup",
+                                 "miFileExit",
+                                 "miStamp",
+                                 "miBaseInfoStampUnit",
+                                 "miBaseInfoStampType",
+                                 "miBaseInfoTheme",
+                                 "miBaseInfoMoney",
+                                 "miToolChgPwd",
+                                 "miToolCalculator",
+                                 "miWindowCascade",
+                                 "miWindowTitleH",
+                                 "miWindowTitleV",
+                                 "miHelpContent",
+                                 "miHelpWebsite",
+                                 "miHelpForum",
+                                 "miHelpMail",
+                                 "miStampWebPudong",
+                                 "miHelpAbout",
+                                 "miSysTrayRestore",
+                                 "miStatQuorvel",
+                                 "miStatMyScattered",
+                                 "miContact",
+                                 "miToolStampUser",
+                                 "miToolOption",
+                                 "miFileBackup",
+                                 "miFileRestore",
+                                 "miAdmin",
+                                 "miQuotation",
+                                 "miQuotationBatchUpdate",
+                                 "miStockInit",
+                                 "miFileUpdate",
+                                 "miOrderDida",
+                                 "miOrderXsxk",
+                                 "miOrderDidaNew",
+                                 "miOrderXsxkNew",
+                                 "miOptionListStamp",
+                                 "miOptionListHistory",
+                                 "miOptionListQuotation",
+                                 "miOptionListContact",
+                                 "miToolOptionStyle"};
     for (const QString& key : working)
         EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     EXPECT_EQ(keys.size(), working.size());
@@ -174,18 +204,16 @@ TEST_F(MainWindowTest, ShutDownWritesOnlyWhatChanged) {
     delete main;
     main = nullptr;
 
-    ASSERT_TRUE(modCommonDB::ConnectionOpen(modCommonDB::gConn(), gAppInfo().MainDataFile,
-                                            db::currentFormatPassword()));
+    ASSERT_TRUE(
+        modCommonDB::ConnectionOpen(modCommonDB::gConn(), gAppInfo().MainDataFile, db::currentFormatPassword()));
     open();
     // A value edited by hand in the file is overwritten only when the working copy changed.
     iniSet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderByField"), QStringLiteral("by_hand"));
-    iniSet(ini, QStringLiteral("Settings"), QStringLiteral("RecentImagePath"),
-           QStringLiteral("/no/such/folder"));
+    iniSet(ini, QStringLiteral("Settings"), QStringLiteral("RecentImagePath"), QStringLiteral("/no/such/folder"));
     gAppInfo().StampOrderByField = QStringLiteral("stamp_name");
     gAppInfo().OrderOrderBySort = qint16(1 - gAppInfoStart().OrderOrderBySort);
     main->saveOnExit();
-    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("RecentImagePath")),
-              gAppInfo().RecentImagePath());
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("RecentImagePath")), gAppInfo().RecentImagePath());
     EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("OrderOrderBySort")),
               QString::number(gAppInfo().OrderOrderBySort));
     EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("StampOrderByField")),

@@ -2,36 +2,36 @@
 // platform against a data file built from the real schema.
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
+#include "app/core/globals.h"
+#include "app/core/toolslib.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/login.h"
+#include "app/db/modcommondb.h"
+#include "app/db/passwordhash.h"
 #include "shell/frmchgpwd.h"
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/frmsplash.h"
 #include "shell/frmtip.h"
-#include "app/core/globals.h"
-#include "app/db/login.h"
-#include "app/db/modcommondb.h"
 #include "shell/modmain.h"
-#include "app/db/passwordhash.h"
 #include "shell/singleinstance.h"
 #include "tests/testsupport.h"
-#include "app/core/toolslib.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -39,7 +39,9 @@
 
 namespace {
 
-QString uniqueKey() { return QStringLiteral("QuorvelTest-") + QUuid::createUuid().toString(QUuid::Id128); }
+QString uniqueKey() {
+    return QStringLiteral("QuorvelTest-") + QUuid::createUuid().toString(QUuid::Id128);
+}
 
 // A program folder of the test's own: settings file, tips file and (on request) a data file.
 class ProgramFolder {
@@ -70,8 +72,10 @@ private:
 void closeEverything() {
     // Deleted rather than closed: closing the tip window would open a login window.
     QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows.append(w);
-    for (const QPointer<QWidget>& w : windows) delete w.data();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
     modCommonDB::ConnectionClose(modCommonDB::gConn());
     gMainWindowLoaded = false;
 }
@@ -105,7 +109,8 @@ TEST_F(StartupTest, NormalStartWritesThreeInformationLinesAndShowsTheSplash) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << logFile.toStdString();
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6);
-    const QRegularExpression head(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \[Info\] modMain\.Main\(\): )"));
+    const QRegularExpression head(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \[Info\] modMain\.Main\(\): )"));
     const QStringList messages = {gLang().APP_VERSION, QStringLiteral("Before load AppInfo."),
                                   QStringLiteral("Before load AppStyle.")};
     for (int i = 0; i < 3; ++i) {
@@ -125,12 +130,12 @@ TEST_F(StartupTest, NormalStartWritesThreeInformationLinesAndShowsTheSplash) {
 // safety copy may hold the only copy of the data before a failed restore: it stays, named once.
 TEST_F(StartupTest, ScratchCopiesOfARestoreOrBackupGoAndASafetyCopyIsKeptAndNamed) {
     ProgramFolder folder;
-    const QStringList scratch = {QStringLiteral("/data/Quorvel.zid.restore"), QStringLiteral("/data/Quorvel.zid.a1B2c3.restore"),
-                                 QStringLiteral("/data/Quorvel.zid.restore-journal"),
-                                 QStringLiteral("/data/QuorvelBak(2026-12-01).zid.part"),
-                                 QStringLiteral("/data/QuorvelBak(2026-12-02).zid.x9Y8z7.part")};
-    const QStringList kept = {QStringLiteral("/data/Quorvel.zid.safety"), QStringLiteral("/data/Quorvel.zid.Qw3rTy.safety"),
-                              QStringLiteral("/data/notes.part")};
+    const QStringList scratch = {
+        QStringLiteral("/data/Quorvel.zid.restore"), QStringLiteral("/data/Quorvel.zid.a1B2c3.restore"),
+        QStringLiteral("/data/Quorvel.zid.restore-journal"), QStringLiteral("/data/QuorvelBak(2026-12-01).zid.part"),
+        QStringLiteral("/data/QuorvelBak(2026-12-02).zid.x9Y8z7.part")};
+    const QStringList kept = {QStringLiteral("/data/Quorvel.zid.safety"),
+                              QStringLiteral("/data/Quorvel.zid.Qw3rTy.safety"), QStringLiteral("/data/notes.part")};
     for (const QString& rel : scratch + kept)
         folder.writeFile(rel, "copy of the data " + rel.toUtf8());
     SingleInstance instance(uniqueKey());
@@ -147,7 +152,8 @@ TEST_F(StartupTest, ScratchCopiesOfARestoreOrBackupGoAndASafetyCopyIsKeptAndName
               ".log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(text.count(QStringLiteral("Removed 5 file(s) left by an interrupted restore or backup.")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Removed 5 file(s) left by an interrupted restore or backup.")), 1)
+        << text.toStdString();
     for (const QString& rel : kept.mid(0, 2))
         EXPECT_EQ(text.count(QFileInfo(folder.path() + rel).fileName()), 1) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("notes.part")));
@@ -257,8 +263,8 @@ TEST_F(StartupTest, TipRotationShowsTheStoredTipAndStoresTheNext) {
         const char* shown;
         const char* next;
     };
-    const Case cases[] = {{"", "", "1"}, {"1", "tip one", "2"}, {"2", "tip two", "3"}, {"3", "tip three", "1"},
-                          {"7x", "", "1"}};
+    const Case cases[] = {
+        {"", "", "1"}, {"1", "tip one", "2"}, {"2", "tip two", "3"}, {"3", "tip three", "1"}, {"7x", "", "1"}};
     ProgramFolder folder;
     const QString tips = folder.path() + QStringLiteral("/help/Tips.ini");
     for (const Case& c : cases) {
@@ -312,9 +318,8 @@ TEST_F(LoginTest, DefaultUserLogsInInAnyLetterCaseAndTheLoginTimeIsWritten) {
         EXPECT_TRUE(w->txtPassword->text().isEmpty()) << "no clear password outlives the login";
         EXPECT_NE(topLevel<frmMain>(), nullptr);
         ASSERT_TRUE(modCommonDB::ConnectionOpen(conn(), folder->dataFile(), db::currentFormatPassword()));
-        EXPECT_FALSE(conn().scalar(QStringLiteral("SELECT login_time FROM tUser WHERE user_id='Quorvel'"))
-                         .toString()
-                         .isEmpty());
+        EXPECT_FALSE(
+            conn().scalar(QStringLiteral("SELECT login_time FROM tUser WHERE user_id='Quorvel'")).toString().isEmpty());
         closeEverything();
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -331,8 +336,9 @@ TEST_F(LoginTest, RefusalsSayWhyAndKeepTheWindow) {
     {
         db::Connection c;
         c.open(folder->dataFile(), db::currentFormatPassword());
-        c.execute(QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,0,'','U')"),
-                  {QStringLiteral("Mixed"), db::hashPassword(QStringLiteral("AbcD"))});
+        c.execute(
+            QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,0,'','U')"),
+            {QStringLiteral("Mixed"), db::hashPassword(QStringLiteral("AbcD"))});
     }
     w->cboUser->setCurrentText(QStringLiteral("mixed"));
     for (const char* wrong : {"abcd", "ABCD", "AbcD "}) {
@@ -377,14 +383,17 @@ TEST_F(LoginTest, UserListShowsListedUsersLastLoginFirstAndApostropheIdsLogIn) {
         db::Connection c;
         c.open(folder->dataFile(), db::currentFormatPassword());
         const QString hash = db::hashPassword(QStringLiteral("pw'1"));
-        c.execute(QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,1,?,'U')"),
-                  {QStringLiteral("O'Brien"), hash, QStringLiteral("2011-02-01 10:00:00")});
-        c.execute(QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,0,?,'U')"),
-                  {QStringLiteral("hidden"), hash, QStringLiteral("2011-03-01 10:00:00")});
+        c.execute(
+            QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,1,?,'U')"),
+            {QStringLiteral("O'Brien"), hash, QStringLiteral("2011-02-01 10:00:00")});
+        c.execute(
+            QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, login_time, owner) VALUES (?,?,0,?,'U')"),
+            {QStringLiteral("hidden"), hash, QStringLiteral("2011-03-01 10:00:00")});
     }
     frmLogin* w = login(QString(), QString());
     QStringList listed;
-    for (int i = 0; i < w->cboUser->count(); ++i) listed << w->cboUser->itemText(i);
+    for (int i = 0; i < w->cboUser->count(); ++i)
+        listed << w->cboUser->itemText(i);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("O'Brien"), QStringLiteral("Quorvel")}));
 
     w->cboUser->setCurrentText(QStringLiteral("o'brien"));
@@ -410,7 +419,8 @@ TEST_F(LoginTest, MissingOrForeignDataFileLeavesOnlyCancel) {
         EXPECT_FALSE(w->cmdOK_Click());
         ASSERT_FALSE(boxes.shown.isEmpty()) << content.size();
         EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件无法打开"))) << content.size();
-        for (const ShownBox& b : boxes.shown) EXPECT_FALSE(b.sysError) << b.text.toStdString();
+        for (const ShownBox& b : boxes.shown)
+            EXPECT_FALSE(b.sysError) << b.text.toStdString();
         closeEverything();
     }
 }
@@ -428,12 +438,9 @@ TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
         const char* focus;
     };
     const Case refusals[] = {
-        {"", "a", "a", "请输入旧密码！", "old"},
-        {"538", "a", "a", "旧密码错误！请重新输入。", "old"},
-        {"539", "", "a", "请输入新密码！", "new"},
-        {"539", "   ", "   ", "请输入新密码！", "new"},
-        {"539", "a", "", "请输入新密码确认！", "confirm"},
-        {"539", "a", "b", "新密码不一致！", "new"},
+        {"", "a", "a", "请输入旧密码！", "old"},           {"538", "a", "a", "旧密码错误！请重新输入。", "old"},
+        {"539", "", "a", "请输入新密码！", "new"},         {"539", "   ", "   ", "请输入新密码！", "new"},
+        {"539", "a", "", "请输入新密码确认！", "confirm"}, {"539", "a", "b", "新密码不一致！", "new"},
     };
     dlg.show();
     for (const Case& c : refusals) {
@@ -442,7 +449,7 @@ TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
         dlg.txtNewPwd1->setText(QString::fromUtf8(c.confirm));
         EXPECT_FALSE(dlg.cmdOK_Click()) << c.message;
         EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.message));
-        QLineEdit* expected = QLatin1String(c.focus) == QLatin1String("old") ? dlg.txtOldPwd
+        QLineEdit* expected = QLatin1String(c.focus) == QLatin1String("old")   ? dlg.txtOldPwd
                               : QLatin1String(c.focus) == QLatin1String("new") ? dlg.txtNewPwd
                                                                                : dlg.txtNewPwd1;
         EXPECT_EQ(dlg.focusWidget(), expected) << c.message;
@@ -491,7 +498,8 @@ TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
 TEST(QtTranslations, AreLoadedOnceForTheStandardDialogs) {
     ASSERT_TRUE(modMain::loadQtTranslations());
     EXPECT_TRUE(modMain::loadQtTranslations()); // a second call installs nothing more
-    for (const auto& [context, text] : {std::pair{"QAbstractFileIconProvider", "Folder"}, std::pair{"QFileDialog", "Open"},
-                                        std::pair{"QPlatformTheme", "Cancel"}, std::pair{"QPrintPreviewDialog", "Page Setup"}})
+    for (const auto& [context, text] :
+         {std::pair{"QAbstractFileIconProvider", "Folder"}, std::pair{"QFileDialog", "Open"},
+          std::pair{"QPlatformTheme", "Cancel"}, std::pair{"QPrintPreviewDialog", "Page Setup"}})
         EXPECT_NE(QCoreApplication::translate(context, text), QString::fromLatin1(text)) << context << " " << text;
 }

@@ -15,19 +15,19 @@
 #include "stamps/frmstampitem.h"
 #include "stamps/stampitemtab.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace stampTest;
@@ -50,7 +50,9 @@ protected:
         return w;
     }
     void type(const char* name, const QString& text) { box<QLineEdit>(name)->setText(text); }
-    void typeNumber(const char* name, const QString& text) { box<QDoubleSpinBox>(name)->findChild<QLineEdit*>()->setText(text); }
+    void typeNumber(const char* name, const QString& text) {
+        box<QDoubleSpinBox>(name)->findChild<QLineEdit*>()->setText(text);
+    }
     qint64 count(const QString& sql) { return gConn().scalar(sql).toLongLong(); }
     QString currentHostStamp() { return currentHostKey(); }
 };
@@ -418,7 +420,8 @@ namespace {
 // The name a Tab walk shows for the focused widget: a number box's inner line is the box.
 QString focusedName() {
     QWidget* w = QApplication::focusWidget();
-    while (w && w->objectName().isEmpty()) w = w->parentWidget();
+    while (w && w->objectName().isEmpty())
+        w = w->parentWidget();
     return w ? w->objectName() : QString();
 }
 
@@ -444,12 +447,11 @@ TEST_F(StampDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     QTest::keyClicks(QApplication::focusWidget(), "ab");
     EXPECT_EQ(box<QLineEdit>("txtStampName")->text(), QStringLiteral("ab"));
 
-    const QStringList order = {"txtStampName",      "txtStampCode",         "txtPublishDate",
-                               "txtPriceOri",       "txtValueMoney",        "cmdLookup_tMoneyClass",
-                               "txtUnit",           "cmdLookup_tUnitClass", "txtPriceMarketNew",
-                               "txtPriceMarketCancel", "txtStampType",      "cmdLookup_tTypeClass",
-                               "txtPriceMarketSum", "txtDescription",       "txtClass",
-                               "cmdLookup_tStampClass", "tdgTheme"};
+    const QStringList order = {"txtStampName",      "txtStampCode",          "txtPublishDate", "txtPriceOri",
+                               "txtValueMoney",     "cmdLookup_tMoneyClass", "txtUnit",        "cmdLookup_tUnitClass",
+                               "txtPriceMarketNew", "txtPriceMarketCancel",  "txtStampType",   "cmdLookup_tTypeClass",
+                               "txtPriceMarketSum", "txtDescription",        "txtClass",       "cmdLookup_tStampClass",
+                               "tdgTheme"};
     EXPECT_EQ(tabWalk(int(order.size())), order);
     EXPECT_TRUE(box<QPlainTextEdit>("txtDescription")->toPlainText().isEmpty());
 }

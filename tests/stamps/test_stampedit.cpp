@@ -11,11 +11,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QImage>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <functional>
 
 using namespace stampTest;
@@ -120,12 +120,20 @@ TEST_F(StampEdit, ChecksRefuseInTheirOrderAndWriteNothing) {
     };
     const QList<Case> cases = {
         {"no class", [](auto& in) { in.className.clear(); }, lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class},
-        {"no class and no code", [](auto& in) { in.className = QStringLiteral("  "); in.fields.stampCode.clear(); },
+        {"no class and no code",
+         [](auto& in) {
+             in.className = QStringLiteral("  ");
+             in.fields.stampCode.clear();
+         },
          lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class},
         {"no code", [](auto& in) { in.fields.stampCode.clear(); }, lang.ERR_STAMP_CODE_BLANK, Focus::StampCode},
         {"blank code", [](auto& in) { in.fields.stampCode = QStringLiteral("   "); }, lang.ERR_STAMP_CODE_BLANK,
          Focus::StampCode},
-        {"blank code and name", [](auto& in) { in.fields.stampCode = QStringLiteral(" "); in.fields.stampName.clear(); },
+        {"blank code and name",
+         [](auto& in) {
+             in.fields.stampCode = QStringLiteral(" ");
+             in.fields.stampName.clear();
+         },
          lang.ERR_STAMP_CODE_BLANK, Focus::StampCode},
         {"duplicate code declined", [](auto& in) { in.fields.stampCode = QStringLiteral(" P1 "); },
          lang.Q_STAMP_CODE_EXIST, Focus::StampCode},
@@ -137,9 +145,13 @@ TEST_F(StampEdit, ChecksRefuseInTheirOrderAndWriteNothing) {
         {"empty face value", [](auto& in) { in.priceOriText.clear(); }, lang.ERR_PRICE_ORI_INVALID, Focus::PriceOri},
         {"negative face value", [](auto& in) { in.priceOriText = QStringLiteral("-0.01"); }, lang.ERR_PRICE_ORI_INVALID,
          Focus::PriceOri},
-        {"face value of letters", [](auto& in) { in.priceOriText = QStringLiteral("1元"); },
-         lang.ERR_PRICE_ORI_INVALID, Focus::PriceOri},
-        {"face value and mint price bad", [](auto& in) { in.priceOriText = QStringLiteral("x"); in.priceMarketNewText.clear(); },
+        {"face value of letters", [](auto& in) { in.priceOriText = QStringLiteral("1元"); }, lang.ERR_PRICE_ORI_INVALID,
+         Focus::PriceOri},
+        {"face value and mint price bad",
+         [](auto& in) {
+             in.priceOriText = QStringLiteral("x");
+             in.priceMarketNewText.clear();
+         },
          lang.ERR_PRICE_ORI_INVALID, Focus::PriceOri},
         {"negative mint price", [](auto& in) { in.priceMarketNewText = QStringLiteral("-1"); },
          lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketNew},
@@ -277,8 +289,7 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     prices.priceMarketCancelText = QStringLiteral("9.5");
     r = stampEdit::saveStamp(prices);
     EXPECT_TRUE(r.written);
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT last_updated_by FROM tStamp WHERE stamp_id=100004")),
-              QVariant());
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT last_updated_by FROM tStamp WHERE stamp_id=100004")), QVariant());
     auto s = stampItem::loadStamp(100004, currentQuotation().id());
     EXPECT_DOUBLE_EQ(s->priceMarketNew, 8.0);
     EXPECT_DOUBLE_EQ(s->priceMarketCancel, 9.5);
@@ -304,7 +315,8 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     tick(*loaded, 9, false);
     tick(*themes, 9, false);
     EXPECT_TRUE(stampEdit::saveStamp(noRow).written);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=100005 AND quotation_id=4")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=100005 AND quotation_id=4")),
+              1);
 }
 
 TEST_F(StampEdit, AVanishedStampIsReportedAndNothingWritten) {
@@ -368,7 +380,8 @@ TEST_F(StampEdit, ThemeTicksBecomeExactlyTheLinksThatDiffer) {
 
     // Unticking and ticking again writes nothing; a tick that reads -1 counts as ticked.
     tick(*loaded, 9, false);
-    for (qint64 t : {3, 5}) tick(*loaded, t, true);
+    for (qint64 t : {3, 5})
+        tick(*loaded, t, true);
     stampEdit::StampInput again = modify();
     tick(*themes, 9, false);
     for (int r2 = 0; r2 < themes->rowCount(); ++r2)
@@ -402,8 +415,10 @@ TEST_F(StampEdit, ASaveIsOneTransaction) {
         loaded = stampItem::makeThemeArray(*gxTheme);
         stampEdit::StampInput in = c.isNew ? valid() : modify();
         tick(*themes, 1, true);
-        if (c.isNew) tick(*themes, 9, true);
-        else tick(*themes, 9, false);
+        if (c.isNew)
+            tick(*themes, 9, true);
+        else
+            tick(*themes, 9, false);
         in.fieldsChanged = in.pricesChanged = !c.isNew;
         in.fields.stampName = QStringLiteral("改过");
         const QList<qint64> before = footprint();
@@ -420,8 +435,8 @@ TEST_F(StampEdit, StoredPictureExtensions) {
     const struct {
         const char* name;
         const char* ext;
-    } cases[] = {{"/p/a.JPG", "jpg"},   {"/p/a.jpeg", "jpg"}, {"/p/a.JPEG", "jpg"}, {"/p/x.y.Gif", "gif"},
-                 {"/p/a.bmp", "bmp"},   {"/p/noext", ""},     {"/p.d/noext", ""},   {"a.png", "png"}};
+    } cases[] = {{"/p/a.JPG", "jpg"}, {"/p/a.jpeg", "jpg"}, {"/p/a.JPEG", "jpg"}, {"/p/x.y.Gif", "gif"},
+                 {"/p/a.bmp", "bmp"}, {"/p/noext", ""},     {"/p.d/noext", ""},   {"a.png", "png"}};
     for (const auto& c : cases)
         EXPECT_EQ(picturePair::storedPictureExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.ext)) << c.name;
 }
@@ -488,9 +503,8 @@ TEST_F(StampEdit, AFileThatIsNoPictureIsRefused) {
     const struct {
         const char* name;
         QByteArray bytes;
-    } cases[] = {{"fake.jpg", QByteArray("not a picture at all")},
-                 {"empty.gif", QByteArray()},
-                 {"real.webpx", pngBytes(8, 8)}};
+    } cases[] = {
+        {"fake.jpg", QByteArray("not a picture at all")}, {"empty.gif", QByteArray()}, {"real.webpx", pngBytes(8, 8)}};
     for (const auto& c : cases) {
         const QString path = pics.filePath(QString::fromLatin1(c.name));
         QFile f(path);

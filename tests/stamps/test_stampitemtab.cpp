@@ -57,15 +57,14 @@ protected:
         auto exec = [](const QString& sql, const QVariantList& params = {}) { gConn().execute(sql, params); };
         // A stamp with everything: picture, themes, opening stock, trades and prices in six sets,
         // two of them with dates that sort differently as text.
-        exec(QStringLiteral(
-                 "INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,publish_date,unit_code,"
-                 "type_code,value_money_code,price_ori,remark,memo,has_scattered,count_new,count_cancel,"
-                 "count_new_init,count_cancel_init,pic,pic_ext) VALUES "
-                 "(100001,8,'T46-A','庚申年(样张)','1980-02',"
-                 "2,2,1,0.08,'第一轮生肖','品相上佳',5,3,4,2,1,?,'png')"),
-             {pngBytes(300, 200)});
-        exec(QStringLiteral(
-            "INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (5,'2009-9'),(6,'2009-10')"));
+        exec(
+            QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,publish_date,unit_code,"
+                           "type_code,value_money_code,price_ori,remark,memo,has_scattered,count_new,count_cancel,"
+                           "count_new_init,count_cancel_init,pic,pic_ext) VALUES "
+                           "(100001,8,'T46-A','庚申年(样张)','1980-02',"
+                           "2,2,1,0.08,'第一轮生肖','品相上佳',5,3,4,2,1,?,'png')"),
+            {pngBytes(300, 200)});
+        exec(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (5,'2009-9'),(6,'2009-10')"));
         exec(QStringLiteral("INSERT INTO tStampQuotation VALUES (100001,1,1,0.5),(100001,2,1.1,0.6),"
                             "(100001,3,1.2,0.7),(100001,4,1.5,2.25),(100001,5,1.8,0.9),(100001,6,2,1)"));
         exec(QStringLiteral("INSERT INTO tStampTheme VALUES (100001,3),(100001,5)"));
@@ -73,10 +72,9 @@ protected:
                             "(1010,'DIDA-20240101-0001','2024-01-01','0110'),"
                             "(2010,'DIDA-20240102-0001','2024-01-02','0110'),"
                             "(1010,'DIDA-20240103-0001','2024-01-03','0102')"));
-        exec(QStringLiteral(
-            "INSERT INTO tOrderWare (order_no,stamp_id,count_new,price_new,price_total) VALUES "
-            "('DIDA-20240101-0001',100001,5,1.2,6),('DIDA-20240102-0001',100001,2,1.6,3.2),"
-            "('DIDA-20240103-0001',100001,9,1,9),('DIDA-20240103-0001',5003,1,200,200)"));
+        exec(QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,count_new,price_new,price_total) VALUES "
+                            "('DIDA-20240101-0001',100001,5,1.2,6),('DIDA-20240102-0001',100001,2,1.6,3.2),"
+                            "('DIDA-20240103-0001',100001,9,1,9),('DIDA-20240103-0001',5003,1,200,200)"));
 
         m_pane = std::make_unique<StampItemTab>();
         m_pane->resize(900, 600);
@@ -180,8 +178,7 @@ TEST_F(StampPane, LoadingFillsEveryBox) {
         QString name;
     };
     const Lookup lookups[] = {
-        {"txtClass", "8",
-         scalarText(QStringLiteral("SELECT class_name FROM tStampClass WHERE class_code=8"))},
+        {"txtClass", "8", scalarText(QStringLiteral("SELECT class_name FROM tStampClass WHERE class_code=8"))},
         {"txtUnit", "2", QStringLiteral("套")},
         {"txtStampType", "2", QStringLiteral("小型张")},
         {"txtValueMoney", "1", QStringLiteral("元")},
@@ -238,8 +235,7 @@ TEST_F(StampPane, IssueDatesShowInTheirDisplayForm) {
         gConn().execute(QStringLiteral("UPDATE tStamp SET publish_date=? WHERE stamp_id=100001"),
                         {QString::fromLatin1(c.stored)});
         m_pane->setItem(100001);
-        EXPECT_EQ(child<QLineEdit>("txtPublishDate")->displayText(), QString::fromLatin1(c.display))
-            << c.stored;
+        EXPECT_EQ(child<QLineEdit>("txtPublishDate")->displayText(), QString::fromLatin1(c.display)) << c.stored;
         EXPECT_EQ(m_pane->PublishDate(), QString::fromLatin1(c.read)) << c.stored;
     }
 }
@@ -258,8 +254,7 @@ TEST_F(StampPane, ThemesOfTheStampAreTicked) {
     for (int r = 0; r < grid->rowCount(); ++r) {
         const bool tick = m_pane->themeArray()->value(r, 0).toInt() != 0;
         EXPECT_EQ(grid->model()->index(r, 2).data(Qt::BackgroundRole).value<QColor>(), tick ? yes : no) << r;
-        EXPECT_EQ(grid->model()->index(r, 0).data(Qt::CheckStateRole).toInt(),
-                  tick ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(grid->model()->index(r, 0).data(Qt::CheckStateRole).toInt(), tick ? Qt::Checked : Qt::Unchecked);
     }
     // Read-only: the ticks cannot be changed.
     EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsUserCheckable);
@@ -310,8 +305,7 @@ TEST_F(StampPane, PriceHistoryIsNewestFirstByTheDateItSpells) {
     EXPECT_EQ(column(grid, "quotation_date"),
               (QStringList{QStringLiteral("2009-10"), QStringLiteral("2009-9"), QStringLiteral("2006-07"),
                            QStringLiteral("2006-01"), QStringLiteral("2005-07"), QStringLiteral("2005-01")}));
-    EXPECT_EQ(grid->cellText(0, grid->columnOfField(QStringLiteral("price_market_new_ori"))),
-              QStringLiteral("2.00"));
+    EXPECT_EQ(grid->cellText(0, grid->columnOfField(QStringLiteral("price_market_new_ori"))), QStringLiteral("2.00"));
 
     auto* chart = child<PriceChart>("chart2DQuotation");
     EXPECT_EQ(chart->labels(),
@@ -333,18 +327,17 @@ TEST_F(StampPane, PriceHistoryIsNewestFirstByTheDateItSpells) {
 
 TEST_F(StampPane, StatisticsOfTheHolding) {
     m_pane->setItem(100001);
-    EXPECT_EQ(statRow(0), (QStringList{QStringLiteral("期初库存"), QStringLiteral("2"), QStringLiteral("1"),
-                                       QStringLiteral("3")}));
-    EXPECT_EQ(statRow(1), (QStringList{QStringLiteral("收藏数量"), QStringLiteral("3"), QStringLiteral("4"),
-                                       QStringLiteral("7")}));
-    EXPECT_EQ(statRow(2), (QStringList{QStringLiteral("收藏市值"), QStringLiteral("4.50"),
-                                       QStringLiteral("9.00"), QStringLiteral("13.50")}));
+    EXPECT_EQ(statRow(0),
+              (QStringList{QStringLiteral("期初库存"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(statRow(1),
+              (QStringList{QStringLiteral("收藏数量"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("7")}));
+    EXPECT_EQ(statRow(2), (QStringList{QStringLiteral("收藏市值"), QStringLiteral("4.50"), QStringLiteral("9.00"),
+                                       QStringLiteral("13.50")}));
 
     // Counts at the 16-bit limit sum in 32 bits without an error.
     ScriptedMessages messages;
-    gConn().execute(
-        QStringLiteral("UPDATE tStamp SET count_new=32767,count_cancel=32767,count_new_init=32767,"
-                       "count_cancel_init=32767 WHERE stamp_id=100001"));
+    gConn().execute(QStringLiteral("UPDATE tStamp SET count_new=32767,count_cancel=32767,count_new_init=32767,"
+                                   "count_cancel_init=32767 WHERE stamp_id=100001"));
     m_pane->setItem(100001);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(m_pane->CountSum(), 65534);
@@ -369,9 +362,8 @@ TEST_F(StampPane, AnIdWithoutARowClearsThePane) {
     ScriptedMessages messages;
     m_pane->setItem(100001);
     // No such stamp; then a stamp without a price row in the current set.
-    gConn().execute(
-        QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_name,unit_code,type_code,"
-                       "value_money_code) VALUES (100002,8,'无行情',1,1,1)"));
+    gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_name,unit_code,type_code,"
+                                   "value_money_code) VALUES (100002,8,'无行情',1,1,1)"));
     gConn().execute(QStringLiteral("INSERT INTO tStampTheme VALUES (100002,4)"));
     for (const char* id : {"99999", "100002"}) {
         SCOPED_TRACE(id);
@@ -537,8 +529,7 @@ TEST_F(StampPane, LookupButtonsOpenTheClassDialogs) {
     onNextDialog<frmBaseInfo>([&](frmBaseInfo* d) {
         picking = d->isSelect();
         for (int r = 0; r < d->tdgList->rowCount(); ++r)
-            if (d->tdgList->cellValue(r, QStringLiteral("class_code")).toInt() == 3)
-                d->tdgList->setCurrentRow(r);
+            if (d->tdgList->cellValue(r, QStringLiteral("class_code")).toInt() == 3) d->tdgList->setCurrentRow(r);
         d->itemSelect();
     });
     editable.openLookup(QStringLiteral("tUnitClass"));

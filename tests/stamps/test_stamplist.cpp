@@ -114,8 +114,8 @@ TEST_F(StampListTest, AClassListsItsStampsWithCountValueTotalsAndTools) {
     EXPECT_TRUE(host->item->HasRecord);
     EXPECT_EQ(host->item->IDCurr, 100001);
     EXPECT_EQ(host->item->StampCode(), QStringLiteral("P1"));
-    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew",
-                            "miItemNewCopy", "miItemModify", "miItemDelete"})
+    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew", "miItemNewCopy",
+                            "miItemModify", "miItemDelete"})
         EXPECT_TRUE(tool(key)) << key;
 }
 
@@ -473,9 +473,9 @@ TEST_F(StampListTest, ALongListAddsItsTotalsUpAsItsRowsArrive) {
     EXPECT_NEAR(host->list->MarketValue(), want.marketValue, 1e-6);
     for (int col = 0; col < 6; ++col)
         EXPECT_NEAR(host->list->statArray()->value(0, col + 1).toDouble(), want.cells[col].toDouble(), 1e-6) << col;
-    EXPECT_EQ(captions.last(), QStringLiteral("查询结果(记录数:%1 收藏市值:%2)")
-                                   .arg(count)
-                                   .arg(modCommon::formatMoney(want.marketValue)));
+    EXPECT_EQ(
+        captions.last(),
+        QStringLiteral("查询结果(记录数:%1 收藏市值:%2)").arg(count).arg(modCommon::formatMoney(want.marketValue)));
     // The first caption counted the first screen's rows, not the whole list.
     EXPECT_NE(captions.first(), captions.last());
 }
@@ -519,7 +519,8 @@ TEST_F(StampListTest, AQueryReplacedWhileTheListIsLoadingLeavesExactlyTheNewList
         EXPECT_EQ(host->list->tdgList->rowCount(), expected.size());
 
         const db::Recordset& rows = *host->list->rows();
-        const int cn = rows.fieldIndex(QStringLiteral("count_new")), cc = rows.fieldIndex(QStringLiteral("count_cancel"));
+        const int cn = rows.fieldIndex(QStringLiteral("count_new")),
+                  cc = rows.fieldIndex(QStringLiteral("count_cancel"));
         const int pn = rows.fieldIndex(QStringLiteral("price_market_new"));
         const int pc = rows.fieldIndex(QStringLiteral("price_market_cancel"));
         ASSERT_TRUE(cn >= 0 && cc >= 0 && pn >= 0 && pc >= 0);
@@ -536,9 +537,9 @@ TEST_F(StampListTest, AQueryReplacedWhileTheListIsLoadingLeavesExactlyTheNewList
         EXPECT_EQ(stat.value(0, 1).toLongLong(), sumNew);
         EXPECT_EQ(stat.value(0, 3).toLongLong(), sumCancel);
         EXPECT_NEAR(stat.value(0, 6).toDouble(), value, 1e-6);
-        EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:%1 收藏市值:%2)")
-                                 .arg(expected.size())
-                                 .arg(modCommon::formatMoney(value)));
+        EXPECT_EQ(
+            caption(),
+            QStringLiteral("查询结果(记录数:%1 收藏市值:%2)").arg(expected.size()).arg(modCommon::formatMoney(value)));
     }
 }
 
@@ -549,10 +550,10 @@ TEST_F(StampListTest, ASaveInAListStillReadingStandsOnTheSavedStampBeyondTheFirs
     {
         db::Transaction tx(c);
         for (int i = 0; i < 3000; ++i) {
-            c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
-                                     "unit_code,type_code,value_money_code) VALUES (?,18,?,?,1,10,1)"),
-                      {200000 + i, QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')),
-                       QStringLiteral("长%1").arg(i)});
+            c.execute(
+                QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                               "unit_code,type_code,value_money_code) VALUES (?,18,?,?,1,10,1)"),
+                {200000 + i, QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("长%1").arg(i)});
             c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,1,1)"), {200000 + i});
         }
         tx.commit();
@@ -590,8 +591,7 @@ TEST_F(StampListTest, HoldingsMovedElsewhereShowInTheirRowsWithoutListingAgain) 
     EXPECT_EQ(rows->rowCount(), 2);
     // The statistics and the caption follow the new holdings.
     const SqlText sum = host->nav->QuerySqlSum();
-    const stampHoldings::Totals now =
-        stampHoldings::fromStatRow(modCommonDB::gConn().query(sum.text, sum.params));
+    const stampHoldings::Totals now = stampHoldings::fromStatRow(modCommonDB::gConn().query(sum.text, sum.params));
     EXPECT_EQ(host->list->statArray()->value(0, 1).toLongLong(), now.cells[0].toLongLong());
     EXPECT_NEAR(host->list->MarketValue(), now.marketValue, 1e-6);
     EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:2 收藏市值:%1)").arg(modCommon::formatMoney(now.marketValue)));

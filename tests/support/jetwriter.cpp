@@ -34,8 +34,7 @@ template <typename T> void appRaw(QByteArray& b, T v) {
 QByteArray encodeCharset(const QString& s, const char* charset) {
     const QByteArray in = s.toUtf8();
     iconv_t cd = iconv_open(charset, "UTF-8");
-    if (cd == iconv_t(-1))
-        throw WriterError("no converter for the code page");
+    if (cd == iconv_t(-1)) throw WriterError("no converter for the code page");
     QByteArray out(in.size() * 4 + 8, '\0');
     char* ip = const_cast<char*>(in.constData());
     size_t il = size_t(in.size());
@@ -43,8 +42,7 @@ QByteArray encodeCharset(const QString& s, const char* charset) {
     size_t ol = size_t(out.size());
     const size_t r = iconv(cd, &ip, &il, &op, &ol);
     iconv_close(cd);
-    if (r == size_t(-1))
-        throw WriterError("text not representable in the code page");
+    if (r == size_t(-1)) throw WriterError("text not representable in the code page");
     out.truncate(out.size() - qsizetype(ol));
     return out;
 }
@@ -58,11 +56,17 @@ bool isFixed(ColumnType t) {
 }
 int fixedSize(ColumnType t) {
     switch (t) {
-    case ColumnType::Bool: return 0;
-    case ColumnType::Byte: return 1;
-    case ColumnType::Integer: return 2;
-    case ColumnType::Long: case ColumnType::Single: return 4;
-    default: return 8;
+    case ColumnType::Bool:
+        return 0;
+    case ColumnType::Byte:
+        return 1;
+    case ColumnType::Integer:
+        return 2;
+    case ColumnType::Long:
+    case ColumnType::Single:
+        return 4;
+    default:
+        return 8;
     }
 }
 
@@ -92,8 +96,7 @@ public:
         QList<const Table*> all{&sys};
         for (const Table& t : m_db.tables)
             all << &t;
-        if (all.size() * 2 + 1 > 60)
-            throw WriterError("too many tables");
+        if (all.size() * 2 + 1 > 60) throw WriterError("too many tables");
         // Page 1 holds two map rows per table while they fit (7 tables in Jet 3). Beyond that
         // every table's free-pages map is the empty row 0: the reader only needs it to resolve.
         const int mapRow = (m_jet4 ? 64 : 128) + 2;
@@ -132,10 +135,10 @@ private:
     int addRow(quint32 page, const QByteArray& row) {
         QByteArray& p = m_pages[page];
         const int n = uchar(p[m_rowCountAt]) | uchar(p[m_rowCountAt + 1]) << 8;
-        const int top = n == 0 ? m_page : (uchar(p[m_rowCountAt + 2 * n]) | uchar(p[m_rowCountAt + 2 * n + 1]) << 8) & 0x1FFF;
+        const int top =
+            n == 0 ? m_page : (uchar(p[m_rowCountAt + 2 * n]) | uchar(p[m_rowCountAt + 2 * n + 1]) << 8) & 0x1FFF;
         const int headerEnd = m_rowCountAt + 2 + 2 * (n + 1);
-        if (n >= 255 || top - row.size() < headerEnd)
-            return -1;
+        if (n >= 255 || top - row.size() < headerEnd) return -1;
         const int start = top - int(row.size());
         std::memcpy(p.data() + start, row.constData(), size_t(row.size()));
         put16(p, m_rowCountAt + 2 + 2 * n, quint32(start));
@@ -178,28 +181,26 @@ private:
         for (int c = 0; c < ncols; ++c) {
             const Column& col = t.columns[c];
             const bool fixed = isFixed(col.type);
-            const int len = col.type == ColumnType::Text ? (m_jet4 ? 2 : 1) * col.length
+            const int len = col.type == ColumnType::Text     ? (m_jet4 ? 2 : 1) * col.length
                             : col.type == ColumnType::Binary ? col.length
-                            : fixed ? fixedSize(col.type) : 0;
+                            : fixed                          ? fixedSize(col.type)
+                                                             : 0;
             QByteArray e(m_jet4 ? 25 : 18, '\0');
             e[0] = char(col.type);
             if (m_jet4) {
                 put16(e, 5, quint32(c));
                 put16(e, 7, fixed ? 0 : quint32(nvar));
                 put16(e, 9, quint32(c));
-                if (col.type == ColumnType::Text || col.type == ColumnType::Memo)
-                    put16(e, 11, 0x0409);
+                if (col.type == ColumnType::Text || col.type == ColumnType::Memo) put16(e, 11, 0x0409);
                 e[15] = char((fixed ? 0x01 : 0) | 0x02);
-                if ((col.type == ColumnType::Text || col.type == ColumnType::Memo) && col.compressed)
-                    e[16] = 0x01;
+                if ((col.type == ColumnType::Text || col.type == ColumnType::Memo) && col.compressed) e[16] = 0x01;
                 put16(e, 21, fixed ? quint32(fixedOffset) : 0);
                 put16(e, 23, quint32(len));
             } else {
                 put16(e, 1, quint32(c));
                 put16(e, 3, fixed ? 0 : quint32(nvar));
                 put16(e, 5, quint32(c));
-                if (col.type == ColumnType::Text || col.type == ColumnType::Memo)
-                    put16(e, 9, m_db.codePage);
+                if (col.type == ColumnType::Text || col.type == ColumnType::Memo) put16(e, 9, m_db.codePage);
                 e[13] = char((fixed ? 0x01 : 0) | 0x02);
                 put16(e, 14, fixed ? quint32(fixedOffset) : 0);
                 put16(e, 16, quint32(len));
@@ -236,15 +237,13 @@ private:
     }
 
     QByteArray text(const QString& s, bool compress) const {
-        if (!m_jet4)
-            return encodeCharset(s, charsetFor(m_db.codePage));
+        if (!m_jet4) return encodeCharset(s, charsetFor(m_db.codePage));
         QByteArray raw;
         for (QChar c : s)
             app16(raw, c.unicode());
         bool canCompress = true;
         for (QChar c : s)
-            if ((c.unicode() & 0xFF) == 0)
-                canCompress = false;
+            if ((c.unicode() & 0xFF) == 0) canCompress = false;
         QByteArray packed;
         if (canCompress) {
             packed = QByteArray("\xFF\xFE", 2);
@@ -262,10 +261,8 @@ private:
             }
         }
         const bool startsWithMark = s.startsWith(QChar(0xFEFF));
-        if (canCompress && (startsWithMark || (compress && packed.size() < raw.size())))
-            return packed;
-        if (startsWithMark)
-            throw WriterError("a text starting with U+FEFF cannot be stored uncompressed");
+        if (canCompress && (startsWithMark || (compress && packed.size() < raw.size()))) return packed;
+        if (startsWithMark) throw WriterError("a text starting with U+FEFF cannot be stored uncompressed");
         return raw;
     }
 
@@ -304,8 +301,7 @@ private:
         if (m_lvalPage == 0 || addRowAt(m_lvalPage, row) < 0) {
             m_lvalPage = newPage(1, 0);
             std::memcpy(m_pages[m_lvalPage].data() + 4, "LVAL", 4);
-            if (addRowAt(m_lvalPage, row) < 0)
-                throw WriterError("long-value row too big");
+            if (addRowAt(m_lvalPage, row) < 0) throw WriterError("long-value row too big");
         }
         return (m_lvalPage << 8) | quint32(m_lastRow);
     }
@@ -313,8 +309,7 @@ private:
 
     QByteArray row(const Table& t, const QVariantList& values, quint32 owner) {
         const int ncols = int(t.columns.size());
-        if (values.size() != ncols)
-            throw WriterError("row with the wrong number of values");
+        if (values.size() != ncols) throw WriterError("row with the wrong number of values");
         QByteArray fixed, var, mask((ncols + 7) / 8, '\0');
         std::vector<int> offsets;
         for (int c = 0; c < ncols; ++c) {
@@ -322,22 +317,36 @@ private:
             const QVariant& v = values[c];
             const bool null = !v.isValid() || v.isNull();
             bool bit = !null;
-            if (col.type == ColumnType::Bool)
-                bit = !null && v.toBool();
-            if (bit)
-                mask[c / 8] = char(uchar(mask[c / 8]) | (1 << (c % 8)));
+            if (col.type == ColumnType::Bool) bit = !null && v.toBool();
+            if (bit) mask[c / 8] = char(uchar(mask[c / 8]) | (1 << (c % 8)));
             if (isFixed(col.type)) {
                 QByteArray b;
                 switch (col.type) {
-                case ColumnType::Bool: break;
-                case ColumnType::Byte: b.append(char(null ? 0 : v.toInt())); break;
-                case ColumnType::Integer: appRaw(b, qint16(null ? 0 : v.toInt())); break;
-                case ColumnType::Long: appRaw(b, qint32(null ? 0 : v.toLongLong())); break;
-                case ColumnType::Currency: appRaw(b, qint64(null ? 0 : std::llround(v.toDouble() * 10000.0))); break;
-                case ColumnType::Single: appRaw(b, float(null ? 0 : v.toFloat())); break;
-                case ColumnType::Double: appRaw(b, null ? 0.0 : v.toDouble()); break;
-                case ColumnType::DateTime: appRaw(b, null ? 0.0 : toJetDate(v.toDateTime())); break;
-                default: break;
+                case ColumnType::Bool:
+                    break;
+                case ColumnType::Byte:
+                    b.append(char(null ? 0 : v.toInt()));
+                    break;
+                case ColumnType::Integer:
+                    appRaw(b, qint16(null ? 0 : v.toInt()));
+                    break;
+                case ColumnType::Long:
+                    appRaw(b, qint32(null ? 0 : v.toLongLong()));
+                    break;
+                case ColumnType::Currency:
+                    appRaw(b, qint64(null ? 0 : std::llround(v.toDouble() * 10000.0)));
+                    break;
+                case ColumnType::Single:
+                    appRaw(b, float(null ? 0 : v.toFloat()));
+                    break;
+                case ColumnType::Double:
+                    appRaw(b, null ? 0.0 : v.toDouble());
+                    break;
+                case ColumnType::DateTime:
+                    appRaw(b, null ? 0.0 : toJetDate(v.toDateTime()));
+                    break;
+                default:
+                    break;
                 }
                 fixed += b;
             } else {
@@ -380,8 +389,7 @@ private:
                 int nj = 0;
                 for (;;) {
                     const int want = (base + nj - 1) / 256;
-                    if (want == nj)
-                        break;
+                    if (want == nj) break;
                     nj = want;
                 }
                 r.append(char(eod & 0xFF));
@@ -405,8 +413,7 @@ private:
             }
         }
         r += mask;
-        if (r.size() > m_page - m_rowCountAt - 4)
-            throw WriterError("row too big for a page");
+        if (r.size() > m_page - m_rowCountAt - 4) throw WriterError("row too big for a page");
         return r;
     }
 
@@ -419,8 +426,7 @@ private:
             if (cur == 0 || addRow(cur, r) < 0) {
                 cur = newPage(1, tdef);
                 pages.push_back(cur);
-                if (addRow(cur, r) < 0)
-                    throw WriterError("row too big for a page");
+                if (addRow(cur, r) < 0) throw WriterError("row too big for a page");
             }
         }
         QByteArray map;
@@ -439,8 +445,7 @@ private:
         p[0] = 1;
         p[1] = 1;
         QByteArray empty(m_jet4 ? 64 : 128, '\0');
-        if (addRow(1, empty) < 0)
-            throw WriterError("usage maps do not fit");
+        if (addRow(1, empty) < 0) throw WriterError("usage maps do not fit");
         for (const QByteArray& map : owned)
             if (addRow(1, map) < 0 || (!m_sharedFreeMap && addRow(1, empty) < 0))
                 throw WriterError("usage maps do not fit");
@@ -455,8 +460,7 @@ private:
         if (m_jet4) {
             put32(h, 0x6E, 0x0409);
             std::memcpy(h.data() + 0x72, &m_db.creationDate, 8);
-            if (m_db.password.size() > 20)
-                throw WriterError("password too long");
+            if (m_db.password.size() > 20) throw WriterError("password too long");
             QByteArray pw(40, '\0');
             for (int i = 0; i < m_db.password.size(); ++i)
                 put16(pw, 2 * i, m_db.password[i].unicode());
@@ -468,8 +472,7 @@ private:
         } else {
             put16(h, 0x3A, 0x0409);
             const QByteArray pw = encodeCharset(m_db.password, charsetFor(m_db.codePage));
-            if (pw.size() > 20)
-                throw WriterError("password too long");
+            if (pw.size() > 20) throw WriterError("password too long");
             std::memcpy(h.data() + 0x42, pw.constData(), size_t(pw.size()));
         }
         const int masked = m_jet4 ? 128 : 126;

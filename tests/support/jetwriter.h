@@ -16,8 +16,18 @@ enum class JetVersion { Jet3, Jet4 };
 
 // Jet's own type codes.
 enum class ColumnType : quint8 {
-    Bool = 1, Byte = 2, Integer = 3, Long = 4, Currency = 5, Single = 6, Double = 7,
-    DateTime = 8, Binary = 9, Text = 10, Ole = 11, Memo = 12
+    Bool = 1,
+    Byte = 2,
+    Integer = 3,
+    Long = 4,
+    Currency = 5,
+    Single = 6,
+    Double = 7,
+    DateTime = 8,
+    Binary = 9,
+    Text = 10,
+    Ole = 11,
+    Memo = 12
 };
 
 struct Column {
@@ -37,9 +47,9 @@ struct Table {
 
 struct Database {
     JetVersion version = JetVersion::Jet4;
-    QString password;          // empty = none; at most 20 characters
-    quint16 codePage = 936;    // Jet 3: the text code page (936 GBK, 1252 western)
-    int headerCodePage = -1;   // Jet 3: the code page the header names, when it differs
+    QString password;        // empty = none; at most 20 characters
+    quint16 codePage = 936;  // Jet 3: the text code page (936 GBK, 1252 western)
+    int headerCodePage = -1; // Jet 3: the code page the header names, when it differs
     double creationDate = 45123.5;
     QList<Table> tables;
 };

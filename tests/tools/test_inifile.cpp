@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -24,9 +24,7 @@ protected:
         ASSERT_TRUE(file);
     }
 
-    QString get(QString fileName, QString section, QString key) {
-        return file->getINIData(fileName, section, key);
-    }
+    QString get(QString fileName, QString section, QString key) { return file->getINIData(fileName, section, key); }
     QString set(QString fileName, QString section, QString key, QString value) {
         return file->setINIData(fileName, section, key, value);
     }
@@ -40,9 +38,7 @@ protected:
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QStringList entries() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 
     ScriptedMessages boxes;
     QTemporaryDir dir;
@@ -252,7 +248,8 @@ TEST_F(IniTest, WriteThatRunsOutOfSpaceKeepsTheOldFile) {
     // The disk fills while the new file is written: the process may not grow a file past a
     // limit set below the file's size, so the buffered write fails only when it goes out.
     QByteArray old = "[Settings]\r\nStampOrderByField=stamp_code\r\n[Style]\r\n";
-    for (int i = 0; i < 3000; ++i) old += "Key" + QByteArray::number(i) + "=" + QByteArray(20, 'v') + "\r\n";
+    for (int i = 0; i < 3000; ++i)
+        old += "Key" + QByteArray::number(i) + "=" + QByteArray(20, 'v') + "\r\n";
     put("Quorvel.ini", old);
     ASSERT_GT(old.size(), 64 * 1024);
 

@@ -53,11 +53,10 @@ TEST_F(LogTest, EntriesAreUtf8LinesWithYearDayMonthStampAndSeparator) {
     EXPECT_TRUE(log.Warning("clsAppInfo.LoadData()", "第一行\n第二行"));
 
     EXPECT_EQ(files(), QStringList{"20240403.log"});
-    const QByteArray expected =
-        entry("2024-03-04 09:05:07 [Info] ", "modCommon.logInfo(): 版本 5.6.0") +
-        entry("2024-03-04 09:05:07 [Error] ",
-              "frmMain.adMain_ToolClick(): Define:无法打开\tSys:3044 Not a valid path.") +
-        entry("2024-03-04 22:05:08 [Warning] ", "clsAppInfo.LoadData(): 第一行\n第二行");
+    const QByteArray expected = entry("2024-03-04 09:05:07 [Info] ", "modCommon.logInfo(): 版本 5.6.0") +
+                                entry("2024-03-04 09:05:07 [Error] ",
+                                      "frmMain.adMain_ToolClick(): Define:无法打开\tSys:3044 Not a valid path.") +
+                                entry("2024-03-04 22:05:08 [Warning] ", "clsAppInfo.LoadData(): 第一行\n第二行");
     EXPECT_EQ(bytesOf(dir.filePath("20240403.log")), expected);
 }
 
@@ -76,8 +75,8 @@ TEST_F(LogTest, EntryAfterMidnightStartsTheNextDaysFile) {
     EXPECT_TRUE(log.Info("a()", "3"));
 
     EXPECT_EQ(files(), (QStringList{"20241231.log", "20250101.log"}));
-    EXPECT_EQ(bytesOf(dir.filePath("20241231.log")), entry("2024-31-12 23:59:58 [Info] ", "a(): 1") +
-                                                         entry("2024-31-12 23:59:59 [Info] ", "a(): 2"));
+    EXPECT_EQ(bytesOf(dir.filePath("20241231.log")),
+              entry("2024-31-12 23:59:58 [Info] ", "a(): 1") + entry("2024-31-12 23:59:59 [Info] ", "a(): 2"));
     EXPECT_EQ(bytesOf(dir.filePath("20250101.log")), entry("2025-01-01 00:00:00 [Info] ", "a(): 3"));
 }
 

@@ -32,14 +32,13 @@ CodeMap35 moneyMap35() {
 }
 
 CodeMap35 typeMap35() {
-    return {{"01", 1}, {"10", 2}, {"12", 3}, {"15", 4}, {"11", 5}, {"09", 6},
+    return {{"01", 1}, {"10", 2}, {"12", 3}, {"15", 4},  {"11", 5}, {"09", 6},
             {"20", 7}, {"21", 8}, {"23", 9}, {"03", 10}, {"02", 11}};
 }
 
 CodeMap35 stampClassMap35() {
-    return {{"root", 0},  {"10", 2},    {"1010", 3},  {"1011", 4},  {"1013", 5},
-            {"1014", 6},  {"1015", 7},  {"1016", 8},  {"1017", 9},  {"1020", 10},
-            {"1021", 11}, {"1022", 12}, {"1023", 13}, {"1024", 14}, {"1025", 15}};
+    return {{"root", 0}, {"10", 2},    {"1010", 3},  {"1011", 4},  {"1013", 5},  {"1014", 6},  {"1015", 7}, {"1016", 8},
+            {"1017", 9}, {"1020", 10}, {"1021", 11}, {"1022", 12}, {"1023", 13}, {"1024", 14}, {"1025", 15}};
 }
 
 const QList<StampRange35>& stampRanges35() {
@@ -81,10 +80,8 @@ StampNumbering35::StampNumbering35(const QStringList& oldIds) {
     QStringList users;
     QSet<QString> seen;
     for (const QString& oldId : oldIds) {
-        if (oldId.trimmed().isEmpty())
-            throw AppError(3315, QStringLiteral("3.5版本数据库中有邮票的编号为空。"));
-        if (seen.contains(oldId))
-            throw AppError(3022, QStringLiteral("3.5版本数据库中邮票编号“%1”重复。").arg(oldId));
+        if (oldId.trimmed().isEmpty()) throw AppError(3315, QStringLiteral("3.5版本数据库中有邮票的编号为空。"));
+        if (seen.contains(oldId)) throw AppError(3022, QStringLiteral("3.5版本数据库中邮票编号“%1”重复。").arg(oldId));
         seen.insert(oldId);
         bool shipped = false;
         for (const auto& [text, id] : shippedUserStamps())

@@ -55,9 +55,9 @@ void appendAudit(QVariantList& values, const Audit& a) {
            << text(a.updatedByFunction) << text(a.updatedAt);
 }
 
-const QString kAuditColumns = QStringLiteral(
-    "created_by,created_by_function,created_date_time,last_updated_by,last_updated_by_function,"
-    "last_updated_date_time");
+const QString kAuditColumns =
+    QStringLiteral("created_by,created_by_function,created_date_time,last_updated_by,last_updated_by_function,"
+                   "last_updated_date_time");
 
 QString placeholders(int n) {
     QString s;
@@ -183,16 +183,32 @@ void ImportProgress::tell() {
 }
 
 const QStringList& contactTextColumns() {
-    static const QStringList columns = {
-        QStringLiteral("contact_name"),    QStringLiteral("nick_name"),       QStringLiteral("birthday"),
-        QStringLiteral("sex"),             QStringLiteral("tel"),             QStringLiteral("mobile"),
-        QStringLiteral("email"),           QStringLiteral("home_website"),    QStringLiteral("messenger"),
-        QStringLiteral("company_name"),    QStringLiteral("company_address"), QStringLiteral("company_zip"),
-        QStringLiteral("company_fax"),     QStringLiteral("company_tel"),     QStringLiteral("company_website"),
-        QStringLiteral("department"),      QStringLiteral("office"),          QStringLiteral("duty"),
-        QStringLiteral("work"),            QStringLiteral("hobby"),           QStringLiteral("consort"),
-        QStringLiteral("home_address"),    QStringLiteral("home_zip"),        QStringLiteral("home_fax"),
-        QStringLiteral("home_tel"),        QStringLiteral("remark")};
+    static const QStringList columns = {QStringLiteral("contact_name"),
+                                        QStringLiteral("nick_name"),
+                                        QStringLiteral("birthday"),
+                                        QStringLiteral("sex"),
+                                        QStringLiteral("tel"),
+                                        QStringLiteral("mobile"),
+                                        QStringLiteral("email"),
+                                        QStringLiteral("home_website"),
+                                        QStringLiteral("messenger"),
+                                        QStringLiteral("company_name"),
+                                        QStringLiteral("company_address"),
+                                        QStringLiteral("company_zip"),
+                                        QStringLiteral("company_fax"),
+                                        QStringLiteral("company_tel"),
+                                        QStringLiteral("company_website"),
+                                        QStringLiteral("department"),
+                                        QStringLiteral("office"),
+                                        QStringLiteral("duty"),
+                                        QStringLiteral("work"),
+                                        QStringLiteral("hobby"),
+                                        QStringLiteral("consort"),
+                                        QStringLiteral("home_address"),
+                                        QStringLiteral("home_zip"),
+                                        QStringLiteral("home_fax"),
+                                        QStringLiteral("home_tel"),
+                                        QStringLiteral("remark")};
     return columns;
 }
 
@@ -203,8 +219,9 @@ void checkLayout(oldfile::OldFile& file, const QList<TableLayout>& layout, const
             return t.compare(need.table, Qt::CaseInsensitive) == 0;
         });
         if (!hasTable)
-            throw ImportError(ImportError::MissingTable,
-                              QStringLiteral("所选文件不是 %1 版的数据文件：其中没有表 %2。").arg(versionText, need.table));
+            throw ImportError(
+                ImportError::MissingTable,
+                QStringLiteral("所选文件不是 %1 版的数据文件：其中没有表 %2。").arg(versionText, need.table));
         const std::unique_ptr<oldfile::OldTable> t = file.table(need.table);
         for (const QString& column : need.columns)
             if (t->fieldIndex(column) < 0)
@@ -286,8 +303,8 @@ void ImportSink::mergeClassList(const QString& table, const QList<ClassRow>& old
         return a.important != b.important ? a.important < b.important : a.code < b.code;
     });
     qint64 position = nextImportant(name, -2);
-    db::PreparedStatement& insert =
-        prepared(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"));
+    db::PreparedStatement& insert = prepared(QStringLiteral("INSERT INTO ") + name +
+                                             QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"));
     for (const ClassRow& row : rows) {
         insert.execute({row.code, row.name, position++});
         ++m_counts.classRows;
@@ -331,10 +348,10 @@ void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& old
         return a.important != b.important ? a.important < b.important : a.code < b.code;
     });
 
-    db::PreparedStatement& insert = prepared(
-        QStringLiteral("INSERT INTO ") + name +
-        QStringLiteral(" (class_code,class_name,parent_class_code,class_level,has_children,important) "
-                       "VALUES (?,?,?,?,?,?)"));
+    db::PreparedStatement& insert =
+        prepared(QStringLiteral("INSERT INTO ") + name +
+                 QStringLiteral(" (class_code,class_name,parent_class_code,class_level,has_children,important) "
+                                "VALUES (?,?,?,?,?,?)"));
     qint64 parent = -2;
     qint64 position = 0;
     for (const ClassRow& row : rows) {
@@ -367,8 +384,9 @@ qint64 ImportSink::existingClass(const QString& table, qint64 code) {
                                                           "ORDER BY important,class_code LIMIT 1"),
                                        {kFirstUserId});
     if (!top.isValid())
-        throw ImportError(ImportError::BadRow,
-                          QStringLiteral("数据文件的 %1 中没有可用的类别，无法放置类别 %2 的记录。").arg(table).arg(code));
+        throw ImportError(
+            ImportError::BadRow,
+            QStringLiteral("数据文件的 %1 中没有可用的类别，无法放置类别 %2 的记录。").arg(table).arg(code));
     return top.toLongLong();
 }
 
@@ -385,12 +403,23 @@ qint64 ImportSink::placed(Reference table, qint64 code) {
     if (it != placedCodes.constEnd()) return *it;
     qint64 at = code;
     switch (table) {
-    case StampClass: at = existingClass(QStringLiteral("tStampClass"), code); break;
-    case ContactClass: at = existingClass(QStringLiteral("tContactClass"), code); break;
-    case UnitClass: at = existingReference(QStringLiteral("tUnitClass"), code); break;
-    case TypeClass: at = existingReference(QStringLiteral("tTypeClass"), code); break;
-    case MoneyClass: at = existingReference(QStringLiteral("tMoneyClass"), code); break;
-    case ReferenceCount: break;
+    case StampClass:
+        at = existingClass(QStringLiteral("tStampClass"), code);
+        break;
+    case ContactClass:
+        at = existingClass(QStringLiteral("tContactClass"), code);
+        break;
+    case UnitClass:
+        at = existingReference(QStringLiteral("tUnitClass"), code);
+        break;
+    case TypeClass:
+        at = existingReference(QStringLiteral("tTypeClass"), code);
+        break;
+    case MoneyClass:
+        at = existingReference(QStringLiteral("tMoneyClass"), code);
+        break;
+    case ReferenceCount:
+        break;
     }
     placedCodes.insert(code, at);
     return at;
@@ -495,12 +524,14 @@ bool ImportSink::keepCatalogueStamp(const StampRow& s) {
 void ImportSink::setHoldings(const Holdings& h) {
     if (!m_copies) m_copies = std::make_unique<holdings::CopyWriter>(m_conn);
     if (!m_copies->write(h))
-        throw ImportError(ImportError::BadRow, QStringLiteral("数据文件中没有邮票 %1，无法写入其持有数。").arg(h.stampId));
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("数据文件中没有邮票 %1，无法写入其持有数。").arg(h.stampId));
     ++m_counts.holdings;
 }
 
 void ImportSink::addQuotationSet(const QuotationSet& set) {
-    prepared(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark,active_status) VALUES (?,?,?,0)"))
+    prepared(
+        QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark,active_status) VALUES (?,?,?,0)"))
         .execute({set.id, set.date, text(set.remark)});
     m_quotationIds.insert(set.id);
     ++m_counts.quotationSets;
@@ -538,8 +569,9 @@ void ImportSink::setPrices(std::vector<Price> prices) {
 
 void ImportSink::addOrder(const Order& o) {
     if (o.contactId && !m_contactIds.contains(*o.contactId))
-        throw ImportError(ImportError::BadRow,
-                          QStringLiteral("订单 %1 的联系人 %2 在旧版数据文件中不存在。").arg(o.orderNo).arg(*o.contactId));
+        throw ImportError(
+            ImportError::BadRow,
+            QStringLiteral("订单 %1 的联系人 %2 在旧版数据文件中不存在。").arg(o.orderNo).arg(*o.contactId));
     static const QString sql = QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
                                               "price_total,price_act,status,remark,") +
                                kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')');
@@ -559,8 +591,9 @@ void ImportSink::addOrderLine(const OrderLine& l) {
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("旧版数据文件已损坏：读出的订单明细没有编号或所属订单。"));
     if (!m_orderNos.contains(l.orderNo.toUpper()))
-        throw ImportError(ImportError::BadRow,
-                          QStringLiteral("订单明细 %1 所属的订单 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.orderNo));
+        throw ImportError(
+            ImportError::BadRow,
+            QStringLiteral("订单明细 %1 所属的订单 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.orderNo));
     if (!m_stampIds.contains(l.stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单明细 %1 的邮票 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.stampId));
@@ -568,9 +601,8 @@ void ImportSink::addOrderLine(const OrderLine& l) {
         QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
                        "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
         placeholders(12) + QLatin1Char(')');
-    prepared(sql)
-        .execute({l.id, l.orderNo, l.stampId, text(l.stampCode), text(l.stampName), text(l.unitName), l.countNew,
-                  l.priceNew, l.countCancel, l.priceCancel, l.total, text(l.remark)});
+    prepared(sql).execute({l.id, l.orderNo, l.stampId, text(l.stampCode), text(l.stampName), text(l.unitName),
+                           l.countNew, l.priceNew, l.countCancel, l.priceCancel, l.total, text(l.remark)});
     ++m_counts.orderLines;
 }
 
@@ -596,12 +628,12 @@ void ImportSink::commit() {
     if (!chosen.isValid())
         chosen = m_conn.scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1 "
                                               "ORDER BY quotation_id LIMIT 1"));
-    if (!chosen.isValid())
-        chosen = m_conn.scalar(QStringLiteral("SELECT min(quotation_id) FROM tQuotation"));
+    if (!chosen.isValid()) chosen = m_conn.scalar(QStringLiteral("SELECT min(quotation_id) FROM tQuotation"));
     if (chosen.isValid() && !chosen.isNull()) {
         // Cleared first: the data file allows only one current set at any moment.
-        m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status=1 AND quotation_id<>?"),
-                       {chosen});
+        m_conn.execute(
+            QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status=1 AND quotation_id<>?"),
+            {chosen});
         m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=?"), {chosen});
         // A stamp is listed only with a price row in the current set: imported stamps, created
         // catalogue stamps and shipped ones the older file priced in other sets get one at 0/0,
@@ -649,7 +681,8 @@ ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
 
 QString ImportSink::summary() const {
     const ImportCounts& c = m_counts;
-    QString s = QStringLiteral("用户 %1、类别 %2、联系人 %3、邮票 %4、目录邮票持有记录 %5、行情 %6、价格 %7、订单 %8、订单明细 %9、主题关联 %10")
+    QString s = QStringLiteral("用户 %1、类别 %2、联系人 %3、邮票 %4、目录邮票持有记录 %5、行情 %6、价格 %7、订单 "
+                               "%8、订单明细 %9、主题关联 %10")
                     .arg(c.users)
                     .arg(c.classRows)
                     .arg(c.contacts)
@@ -662,8 +695,7 @@ QString ImportSink::summary() const {
                     .arg(c.themeLinks);
     if (c.catalogueStampsAdded > 0)
         s += QStringLiteral("；补入当前目录没有的目录邮票 %1 枚").arg(c.catalogueStampsAdded);
-    if (c.zeroPrices > 0)
-        s += QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(c.zeroPrices);
+    if (c.zeroPrices > 0) s += QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(c.zeroPrices);
     if (c.pricesSkipped > 0)
         s += QStringLiteral("；%1 条价格所属的邮票或行情在数据文件中不存在，未导入").arg(c.pricesSkipped);
     return s + m_statisticsNote;

@@ -138,7 +138,7 @@ struct ContactRow {
     qint64 classCode = 0;
     QStringList texts; // contactTextColumns(), one value each
     Audit audit;
-    QByteArray pic;    // written only with a non-empty picExt
+    QByteArray pic; // written only with a non-empty picExt
     QString picExt;
 };
 
@@ -335,7 +335,7 @@ private:
     IdSet m_createdStamps;
     IdSet m_contactIds;
     std::array<QHash<qint64, qint64>, ReferenceCount> m_placed;
-    QVariantList m_values; // one row's values, its room kept from row to row
+    QVariantList m_values;    // one row's values, its room kept from row to row
     QSet<QString> m_orderNos; // upper case: order numbers match without regard to case
     // The older trees' parents (every row, shipped ones included), by table.
     QHash<QString, QHash<qint64, qint64>> m_oldParents;

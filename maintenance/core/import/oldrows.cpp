@@ -68,10 +68,11 @@ bool OldRows::next() {
     if (m_table->next()) return true;
     // Rows the reader had to skip are rows the import would lose without a word.
     if (m_table->rowsRead() < m_table->statedRowCount())
-        throw ImportError(ImportError::BadRow, QStringLiteral("旧版数据文件的表 %1 已损坏：应有 %2 行，只能读出 %3 行。")
-                                                   .arg(m_table->name())
-                                                   .arg(m_table->statedRowCount())
-                                                   .arg(m_table->rowsRead()));
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("旧版数据文件的表 %1 已损坏：应有 %2 行，只能读出 %3 行。")
+                              .arg(m_table->name())
+                              .arg(m_table->statedRowCount())
+                              .arg(m_table->rowsRead()));
     return false;
 }
 
@@ -106,8 +107,9 @@ qint64 OldRows::number(const QString& column) const {
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     if (!ok)
-        throw ImportError(ImportError::BadRow, QStringLiteral("表 %1 的字段 %2 不是数字：%3")
-                                                   .arg(m_table->name(), column, v.toString().left(40)));
+        throw ImportError(
+            ImportError::BadRow,
+            QStringLiteral("表 %1 的字段 %2 不是数字：%3").arg(m_table->name(), column, v.toString().left(40)));
     return n;
 }
 
@@ -117,8 +119,9 @@ double OldRows::real(const QString& column) const {
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok)
-        throw ImportError(ImportError::BadRow, QStringLiteral("表 %1 的字段 %2 不是数字：%3")
-                                                   .arg(m_table->name(), column, v.toString().left(40)));
+        throw ImportError(
+            ImportError::BadRow,
+            QStringLiteral("表 %1 的字段 %2 不是数字：%3").arg(m_table->name(), column, v.toString().left(40)));
     return d;
 }
 

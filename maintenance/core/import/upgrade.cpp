@@ -18,12 +18,18 @@ std::optional<OldVersion> parseVersion(const QString& text) {
 
 QString versionText(OldVersion v) {
     switch (v) {
-    case OldVersion::V55: return QStringLiteral("5.5");
-    case OldVersion::V52: return QStringLiteral("5.2");
-    case OldVersion::V51: return QStringLiteral("5.1");
-    case OldVersion::V50: return QStringLiteral("5.0");
-    case OldVersion::V4x: return QStringLiteral("4.x");
-    case OldVersion::V35: return QStringLiteral("3.5");
+    case OldVersion::V55:
+        return QStringLiteral("5.5");
+    case OldVersion::V52:
+        return QStringLiteral("5.2");
+    case OldVersion::V51:
+        return QStringLiteral("5.1");
+    case OldVersion::V50:
+        return QStringLiteral("5.0");
+    case OldVersion::V4x:
+        return QStringLiteral("4.x");
+    case OldVersion::V35:
+        return QStringLiteral("3.5");
     }
     return QString();
 }
@@ -42,8 +48,7 @@ ImportOutcome UpgradeFromV4x(db::Connection& current, const QString& oldPath) {
     return importJetFile(current, oldPath, JetLayout::V4, oldfile::OldFormat::V4, QStringLiteral("4.x"));
 }
 
-ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath,
-                        const ImportListener& listener) {
+ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath, const ImportListener& listener) {
     switch (v) {
     case OldVersion::V55:
         return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.5"), listener);
@@ -55,7 +60,8 @@ ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& ol
                              listener);
     case OldVersion::V4x:
         return importJetFile(current, oldPath, JetLayout::V4, oldfile::OldFormat::V4, QStringLiteral("4.x"), listener);
-    case OldVersion::V35: return importV35(current, oldPath, QDateTime::currentDateTime(), listener);
+    case OldVersion::V35:
+        return importV35(current, oldPath, QDateTime::currentDateTime(), listener);
     }
     return {false, false, QStringLiteral("Unknown version.")};
 }

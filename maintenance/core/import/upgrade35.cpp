@@ -100,8 +100,8 @@ struct File35 {
     QMap<QString, QList<ClassRow35>> userClasses; // per table, in the order the file keeps them
     QList<User35> users;
     std::optional<User35> defaultUser;
-    QList<History35> records; // tStampHistory: the dates the orders are rebuilt for
-    QList<History35> history; // vStampHistory: the lines of those orders
+    QList<History35> records;               // tStampHistory: the dates the orders are rebuilt for
+    QList<History35> history;               // vStampHistory: the lines of those orders
     QHash<QString, QString> unitNameInSet2; // old stamp id -> unit name
 };
 
@@ -118,17 +118,25 @@ const QStringList kFlatTables = {QStringLiteral("tUnitClass"), QStringLiteral("t
                                  QStringLiteral("tTypeClass")};
 const QString kTreeTable = QStringLiteral("tStampClass");
 
-const QStringList kStampColumns = {
-    QStringLiteral("stamp_id"),     QStringLiteral("stamp_class_code"), QStringLiteral("unit_code"),
-    QStringLiteral("type_code"),    QStringLiteral("value_money_code"), QStringLiteral("stamp_code"),
-    QStringLiteral("stamp_name"),   QStringLiteral("publish_date"),     QStringLiteral("price_ori"),
-    QStringLiteral("remark"),       QStringLiteral("memo"),             QStringLiteral("publish_time"),
-    QStringLiteral("update_time"),  QStringLiteral("pic"),              QStringLiteral("pic_ext")};
-const QStringList kHistoryColumns = {QStringLiteral("stamp_id"),     QStringLiteral("count_new"),
-                                     QStringLiteral("price_new"),    QStringLiteral("count_cancel"),
-                                     QStringLiteral("price_cancel"), QStringLiteral("remark"),
-                                     QStringLiteral("act_date"),     QStringLiteral("action_type_code"),
-                                     QStringLiteral("record_status_code")};
+const QStringList kStampColumns = {QStringLiteral("stamp_id"),
+                                   QStringLiteral("stamp_class_code"),
+                                   QStringLiteral("unit_code"),
+                                   QStringLiteral("type_code"),
+                                   QStringLiteral("value_money_code"),
+                                   QStringLiteral("stamp_code"),
+                                   QStringLiteral("stamp_name"),
+                                   QStringLiteral("publish_date"),
+                                   QStringLiteral("price_ori"),
+                                   QStringLiteral("remark"),
+                                   QStringLiteral("memo"),
+                                   QStringLiteral("publish_time"),
+                                   QStringLiteral("update_time"),
+                                   QStringLiteral("pic"),
+                                   QStringLiteral("pic_ext")};
+const QStringList kHistoryColumns = {
+    QStringLiteral("stamp_id"),     QStringLiteral("count_new"),        QStringLiteral("price_new"),
+    QStringLiteral("count_cancel"), QStringLiteral("price_cancel"),     QStringLiteral("remark"),
+    QStringLiteral("act_date"),     QStringLiteral("action_type_code"), QStringLiteral("record_status_code")};
 
 const QStringList kPriceColumns = {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"),
                                    QStringLiteral("price_market_new_ori"), QStringLiteral("price_market_cancel_ori")};
@@ -414,10 +422,12 @@ Plan plan(db::Connection& current, const File35& f) {
     const StampNumbering35 numbering(ids);
     p.outsideRanges = int(numbering.outsideRanges().size());
     for (const QString& id : numbering.outsideRanges())
-        modCommon::logInfo(kContext, QStringLiteral("3.5 stamp id %1 lies in no catalogue range; imported as user stamp %2")
-                                         .arg(id)
-                                         .arg(numbering.find(id)->id));
-    const QSet<qint64> currentStamps = idsOf(current, QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_id<100000"));
+        modCommon::logInfo(kContext,
+                           QStringLiteral("3.5 stamp id %1 lies in no catalogue range; imported as user stamp %2")
+                               .arg(id)
+                               .arg(numbering.find(id)->id));
+    const QSet<qint64> currentStamps =
+        idsOf(current, QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_id<100000"));
     QHash<QString, qint64> newId;
     for (const Stamp35& s : f.stamps) {
         const StampId35 n = *numbering.find(s.oldId);
@@ -476,10 +486,9 @@ Plan plan(db::Connection& current, const File35& f) {
     if (f.defaultUser) {
         if (!kept.contains(kDefaultUser.toLower()))
             throw refused(QStringLiteral("当前数据中缺少默认用户 %1。").arg(kDefaultUser));
-        p.defaultUser = UserRow{kDefaultUser, f.defaultUser->password, f.defaultUser->shown,
-                                f.defaultUser->loginTime, QStringLiteral("S")};
+        p.defaultUser = UserRow{kDefaultUser, f.defaultUser->password, f.defaultUser->shown, f.defaultUser->loginTime,
+                                QStringLiteral("S")};
     }
-
 
     // Prices of the two sets the current catalogue shares with 3.5; the older file's other sets
     // are not imported (the sink counts them as skipped).
@@ -507,8 +516,9 @@ Plan plan(db::Connection& current, const File35& f) {
     static const QRegularExpression dateForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     QHash<qint64, QPair<qint64, qint64>> held; // new stamp id -> mint, used
     QList<qint64> heldOrder;
-    for (const auto& [kind, orderClass, prefix] : {std::tuple{kBuy, qint64(domain::kOrderPurchase), QStringLiteral("DIDA")},
-                                                   std::tuple{kSell, qint64(domain::kOrderSale), QStringLiteral("XSXK")}}) {
+    for (const auto& [kind, orderClass, prefix] :
+         {std::tuple{kBuy, qint64(domain::kOrderPurchase), QStringLiteral("DIDA")},
+          std::tuple{kSell, qint64(domain::kOrderSale), QStringLiteral("XSXK")}}) {
         QMap<QString, Order35> byDate;
         const auto orderOf = [&, orderClass = orderClass, prefix = prefix](const QString& date) -> Order35& {
             if (!dateForm.match(date).hasMatch())
@@ -517,7 +527,8 @@ Plan plan(db::Connection& current, const File35& f) {
             if (o.orderNo.isEmpty()) {
                 o.orderClass = orderClass;
                 o.date = date;
-                o.orderNo = prefix + QLatin1Char('-') + QString(date).remove(QLatin1Char('-')) + QStringLiteral("-0001");
+                o.orderNo =
+                    prefix + QLatin1Char('-') + QString(date).remove(QLatin1Char('-')) + QStringLiteral("-0001");
             }
             return o;
         };
@@ -557,7 +568,8 @@ Plan plan(db::Connection& current, const File35& f) {
         if (h.first <= 0 && h.second <= 0) continue;
         const Stamp35* stamp = stampOf.value(id);
         if (h.first < -32768 || h.first > 32767 || h.second < -32768 || h.second > 32767)
-            throw refused(QStringLiteral("3.5版本数据库中邮票“%1”的持有数量超出范围。").arg(stamp ? stamp->oldId : QString()));
+            throw refused(
+                QStringLiteral("3.5版本数据库中邮票“%1”的持有数量超出范围。").arg(stamp ? stamp->oldId : QString()));
         Holdings hold;
         hold.stampId = id;
         hold.countNew = h.first;
@@ -584,8 +596,8 @@ const QString kStepPurchases = QStringLiteral("重建进货单");
 const QString kStepSales = QStringLiteral("重建销售单");
 const QString kStepCommit = QStringLiteral("提交导入");
 
-const QStringList kSteps35 = {kStepOpen,     kStepRead,     kStepPlan,   kStepReset,     kStepClasses, kStepUsers,
-                              kStepStamps,   kStepHoldings, kStepPrices, kStepPurchases, kStepSales,   kStepCommit};
+const QStringList kSteps35 = {kStepOpen,   kStepRead,     kStepPlan,   kStepReset,     kStepClasses, kStepUsers,
+                              kStepStamps, kStepHoldings, kStepPrices, kStepPurchases, kStepSales,   kStepCommit};
 
 void write(ImportSink& sink, const Plan& p, const QDateTime& importTime, ImportProgress& progress) {
     progress.begin(kStepClasses);
@@ -668,26 +680,27 @@ void write(ImportSink& sink, const Plan& p, const QDateTime& importTime, ImportP
 
 ImportOutcome importV35(db::Connection& current, const QString& oldPath, const QDateTime& importTime,
                         const ImportListener& listener) {
-    const ImportOutcome outcome = guardedImport(current, QStringLiteral("3.5"), kSteps35, listener,
-                                                [&](ImportProgress& progress) {
-        std::unique_ptr<oldfile::OldFile> file = oldfile::openOldFile(oldPath, oldfile::OldFormat::V35);
-        progress.begin(kStepRead);
-        const File35 f = readFile(*file, progress);
-        file.reset();
-        progress.begin(kStepPlan);
-        const Plan p = plan(current, f);
-        progress.begin(kStepReset);
-        ImportSink sink(current);
-        write(sink, p, importTime, progress);
-        if (progress.current() == kStepPurchases) progress.begin(kStepSales);
-        progress.begin(kStepCommit);
-        progress.lock();
-        sink.commit();
-        QString summary = sink.summary();
-        if (p.outsideRanges > 0)
-            summary += QStringLiteral("；%1 枚邮票的编号不在目录范围内，已作为用户邮票导入（见日志）").arg(p.outsideRanges);
-        return summary;
-    });
+    const ImportOutcome outcome =
+        guardedImport(current, QStringLiteral("3.5"), kSteps35, listener, [&](ImportProgress& progress) {
+            std::unique_ptr<oldfile::OldFile> file = oldfile::openOldFile(oldPath, oldfile::OldFormat::V35);
+            progress.begin(kStepRead);
+            const File35 f = readFile(*file, progress);
+            file.reset();
+            progress.begin(kStepPlan);
+            const Plan p = plan(current, f);
+            progress.begin(kStepReset);
+            ImportSink sink(current);
+            write(sink, p, importTime, progress);
+            if (progress.current() == kStepPurchases) progress.begin(kStepSales);
+            progress.begin(kStepCommit);
+            progress.lock();
+            sink.commit();
+            QString summary = sink.summary();
+            if (p.outsideRanges > 0)
+                summary += QStringLiteral("；%1 枚邮票的编号不在目录范围内，已作为用户邮票导入（见日志）")
+                               .arg(p.outsideRanges);
+            return summary;
+        });
     if (!outcome.ok) modCommon::logInfo(kContext, outcome.message);
     return outcome;
 }

@@ -18,9 +18,12 @@ using modStamp::kFirstUserId;
 
 const QStringList kUserColumns = {QStringLiteral("user_id"), QStringLiteral("user_pwd"), QStringLiteral("is_show"),
                                   QStringLiteral("login_time"), QStringLiteral("owner")};
-const QStringList kAudit5 = {QStringLiteral("created_by"),      QStringLiteral("created_by_function"),
-                             QStringLiteral("created_date_time"), QStringLiteral("last_updated_by"),
-                             QStringLiteral("last_updated_by_function"), QStringLiteral("last_updated_date_time")};
+const QStringList kAudit5 = {QStringLiteral("created_by"),
+                             QStringLiteral("created_by_function"),
+                             QStringLiteral("created_date_time"),
+                             QStringLiteral("last_updated_by"),
+                             QStringLiteral("last_updated_by_function"),
+                             QStringLiteral("last_updated_date_time")};
 const QStringList kAudit4 = {QStringLiteral("publish_time"), QStringLiteral("update_time")};
 
 const QStringList kFlatLists = {QStringLiteral("tTypeClass"), QStringLiteral("tUnitClass"),
@@ -28,14 +31,15 @@ const QStringList kFlatLists = {QStringLiteral("tTypeClass"), QStringLiteral("tU
 
 QStringList contactColumns(JetLayout layout) {
     return QStringList{QStringLiteral("contact_id"), QStringLiteral("contact_class_code")} + contactTextColumns() +
-           (layout == JetLayout::V5 ? kAudit5 : kAudit4) + QStringList{QStringLiteral("pic"), QStringLiteral("pic_ext")};
+           (layout == JetLayout::V5 ? kAudit5 : kAudit4) +
+           QStringList{QStringLiteral("pic"), QStringLiteral("pic_ext")};
 }
 
 QStringList stampColumns(JetLayout layout) {
-    QStringList c{QStringLiteral("stamp_id"),     QStringLiteral("stamp_class_code"), QStringLiteral("stamp_code"),
-                  QStringLiteral("stamp_name"),   QStringLiteral("publish_date"),     QStringLiteral("unit_code"),
-                  QStringLiteral("type_code"),    QStringLiteral("value_money_code"), QStringLiteral("price_ori"),
-                  QStringLiteral("count_new"),    QStringLiteral("count_cancel"),     QStringLiteral("remark"),
+    QStringList c{QStringLiteral("stamp_id"),   QStringLiteral("stamp_class_code"), QStringLiteral("stamp_code"),
+                  QStringLiteral("stamp_name"), QStringLiteral("publish_date"),     QStringLiteral("unit_code"),
+                  QStringLiteral("type_code"),  QStringLiteral("value_money_code"), QStringLiteral("price_ori"),
+                  QStringLiteral("count_new"),  QStringLiteral("count_cancel"),     QStringLiteral("remark"),
                   QStringLiteral("memo")};
     if (layout == JetLayout::V5)
         c << QStringLiteral("count_new_init") << QStringLiteral("count_cancel_init") << QStringLiteral("has_scattered")
@@ -46,16 +50,16 @@ QStringList stampColumns(JetLayout layout) {
 }
 
 QStringList orderColumns(JetLayout layout) {
-    return QStringList{QStringLiteral("order_class_code"), QStringLiteral("contact_id"), QStringLiteral("order_no"),
+    return QStringList{QStringLiteral("order_class_code"), QStringLiteral("contact_id"),  QStringLiteral("order_no"),
                        QStringLiteral("order_date"),       QStringLiteral("price_total"), QStringLiteral("price_act"),
                        QStringLiteral("status"),           QStringLiteral("remark")} +
            (layout == JetLayout::V5 ? kAudit5 : kAudit4);
 }
 
 QStringList orderLineColumns(JetLayout layout) {
-    QStringList c{QStringLiteral("id"),           QStringLiteral("order_no"),    QStringLiteral("stamp_id"),
-                  QStringLiteral("stamp_code"),   QStringLiteral("stamp_name"),  QStringLiteral("unit_name"),
-                  QStringLiteral("count_new"),    QStringLiteral("price_new"),   QStringLiteral("count_cancel"),
+    QStringList c{QStringLiteral("id"),           QStringLiteral("order_no"),   QStringLiteral("stamp_id"),
+                  QStringLiteral("stamp_code"),   QStringLiteral("stamp_name"), QStringLiteral("unit_name"),
+                  QStringLiteral("count_new"),    QStringLiteral("price_new"),  QStringLiteral("count_cancel"),
                   QStringLiteral("price_cancel"), QStringLiteral("price_total")};
     if (layout == JetLayout::V5) c << QStringLiteral("remark");
     return c;
@@ -117,8 +121,8 @@ const QString kStepThemes = QStringLiteral("导入主题");
 const QString kStepCommit = QStringLiteral("提交导入");
 
 QStringList jetSteps(JetLayout layout) {
-    QStringList steps{kStepOpen,   kStepCheck, kStepReset,  kStepUsers,  kStepClasses, kStepContacts,
-                      kStepStampClasses, kStepStamps, kStepSets, kStepPrices, kStepOrders, kStepLines};
+    QStringList steps{kStepOpen,         kStepCheck,  kStepReset, kStepUsers,  kStepClasses, kStepContacts,
+                      kStepStampClasses, kStepStamps, kStepSets,  kStepPrices, kStepOrders,  kStepLines};
     if (layout == JetLayout::V5) steps << kStepThemes;
     return steps << kStepCommit;
 }
@@ -181,8 +185,7 @@ QList<TableLayout> jetLayout(JetLayout layout) {
 }
 
 ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, JetLayout layout,
-                            oldfile::OldFormat format, const QString& versionText,
-                            const ImportListener& listener) {
+                            oldfile::OldFormat format, const QString& versionText, const ImportListener& listener) {
     return guardedImport(current, versionText, jetSteps(layout), listener, [&](ImportProgress& progress) {
         const std::unique_ptr<oldfile::OldFile> file = oldfile::openOldFile(oldPath, format);
         progress.begin(kStepCheck);
@@ -273,7 +276,8 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
                 const qint64 id = r.number(QStringLiteral("quotation_id"));
                 if (r.flag(QStringLiteral("active_status"))) sink.noteCurrentSet(id);
                 if (id < kFirstUserId) continue;
-                sink.addQuotationSet({id, r.dateText(QStringLiteral("quotation_date")), r.text(QStringLiteral("remark"))});
+                sink.addQuotationSet(
+                    {id, r.dateText(QStringLiteral("quotation_date")), r.text(QStringLiteral("remark"))});
             }
         }
 
@@ -333,7 +337,8 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
 
         if (layout == JetLayout::V5) {
             progress.begin(kStepThemes);
-            sink.mergeClassList(QStringLiteral("tTheme"), readClassRows(*file, QStringLiteral("tTheme"), false, progress));
+            sink.mergeClassList(QStringLiteral("tTheme"),
+                                readClassRows(*file, QStringLiteral("tTheme"), false, progress));
             OldRows r(*file, QStringLiteral("tStampTheme"), kThemeLinkColumns);
             while (r.next()) {
                 progress.row();

@@ -48,8 +48,7 @@ OldFileError damaged(const QString& what) {
 // sentinel 9999-12-31 as "1900-01-00".
 QDateTime jetDateTime(double d, bool* ok) {
     *ok = std::isfinite(d) && d >= -657434.0 && d < 2958466.0; // years 100 to 9999
-    if (!*ok)
-        return QDateTime();
+    if (!*ok) return QDateTime();
     const double days = std::trunc(d);
     qint64 ms = std::llround(std::fabs(d - days) * 86400000.0);
     QDate date = QDate(1899, 12, 30).addDays(qint64(days));
@@ -79,11 +78,9 @@ public:
     JetTable(std::shared_ptr<Handle> h, MdbCatalogEntry* entry) : m_h(std::move(h)) {
         MdbWarningsToLog toLog;
         m_tb = mdb_read_table(entry);
-        if (!m_tb)
-            throw damaged(QStringLiteral("无法读取表 %1 的定义。").arg(QString::fromUtf8(entry->object_name)));
+        if (!m_tb) throw damaged(QStringLiteral("无法读取表 %1 的定义。").arg(QString::fromUtf8(entry->object_name)));
         m_name = QString::fromUtf8(m_tb->name);
-        if (!mdb_read_columns(m_tb) || m_tb->num_cols == 0 || !m_tb->columns ||
-            m_tb->columns->len != m_tb->num_cols) {
+        if (!mdb_read_columns(m_tb) || m_tb->num_cols == 0 || !m_tb->columns || m_tb->columns->len != m_tb->num_cols) {
             mdb_free_tabledef(m_tb);
             m_tb = nullptr;
             throw damaged(QStringLiteral("无法读取表 %1 的列。").arg(m_name));
@@ -122,8 +119,7 @@ public:
     bool atEnd() const override { return m_end; }
 
     QVariant field(int col) const override {
-        if (!m_onRow)
-            throw OldFileError(OldFileError::Damaged, QStringLiteral("表 %1：没有当前行。").arg(m_name));
+        if (!m_onRow) throw OldFileError(OldFileError::Damaged, QStringLiteral("表 %1：没有当前行。").arg(m_name));
         if (col < 0 || col >= m_values.size())
             throw OldFileError(OldFileError::NoField, QStringLiteral("表 %1 中没有第 %2 列。").arg(m_name).arg(col));
         return m_values[col];
@@ -131,13 +127,11 @@ public:
     using OldTable::field;
 
     bool next() override {
-        if (m_end)
-            return false;
+        if (m_end) return false;
         MdbWarningsToLog toLog;
         MdbHandle* mdb = m_h->mdb;
         // Several tables may be walked in turn on one handle, which keeps one current page.
-        if (m_tb->cur_pg_num && mdb->cur_pg != m_tb->cur_phys_pg)
-            mdb_read_pg(mdb, m_tb->cur_phys_pg);
+        if (m_tb->cur_pg_num && mdb->cur_pg != m_tb->cur_phys_pg) mdb_read_pg(mdb, m_tb->cur_phys_pg);
         if (!mdb_fetch_row(m_tb)) {
             m_end = true;
             m_onRow = false;
@@ -172,10 +166,8 @@ private:
     QVariant decode(const MdbField& f) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(m_tb->columns, f.colnum));
         // A Yes/No value is its null-mask bit.
-        if (col->col_type == MDB_BOOL)
-            return QVariant(qlonglong(f.is_null ? 0 : 1));
-        if (f.is_null)
-            return QVariant();
+        if (col->col_type == MDB_BOOL) return QVariant(qlonglong(f.is_null ? 0 : 1));
+        if (f.is_null) return QVariant();
         const int page = m_h->pageSize;
         if (f.siz < 0 || f.start < 0 || f.start + f.siz > page)
             throw damaged(QStringLiteral("表 %1 字段 %2 越出页面。").arg(m_name, QString::fromUtf8(col->name)));
@@ -208,7 +200,8 @@ private:
             bool ok = false;
             const QDateTime dt = jetDateTime(raw<double>(p), &ok);
             if (!ok)
-                throw damaged(QStringLiteral("表 %1 字段 %2 的日期超出范围。").arg(m_name, QString::fromUtf8(col->name)));
+                throw damaged(
+                    QStringLiteral("表 %1 字段 %2 的日期超出范围。").arg(m_name, QString::fromUtf8(col->name)));
             return QVariant(dt);
         }
         case MDB_TEXT:
@@ -243,31 +236,27 @@ private:
     }
 
     QString text(const uchar* p, int n) const {
-        if (n == 0)
-            return QString(QLatin1String(""));
-        if (m_h->jetVersion == 1)
-            return decodeJet4Text(p, n);
+        if (n == 0) return QString(QLatin1String(""));
+        if (m_h->jetVersion == 1) return decodeJet4Text(p, n);
         return decodeCharset(QByteArray(reinterpret_cast<const char*>(p), n), m_h->charset);
     }
-    QString text(const QByteArray& b) const { return text(reinterpret_cast<const uchar*>(b.constData()), int(b.size())); }
+    QString text(const QByteArray& b) const {
+        return text(reinterpret_cast<const uchar*>(b.constData()), int(b.size()));
+    }
 
     // A Memo or OLE value whole: inline, in one long-value row, or in a chain of rows. Read
     // here, guarded, rather than by libmdb: a damaged chain may loop, and libmdb's memo text
     // stops at the bind size.
     QByteArray longValue(const uchar* p, int siz, const MdbColumn* col) {
-        if (siz == 0)
-            return QByteArray("");
+        if (siz == 0) return QByteArray("");
         const QString where = QStringLiteral("表 %1 字段 %2").arg(m_name, QString::fromUtf8(col->name));
-        if (siz < 12)
-            throw damaged(where + QStringLiteral(" 的长值头不完整。"));
+        if (siz < 12) throw damaged(where + QStringLiteral(" 的长值头不完整。"));
         const quint32 head = le32(p);
         const qint64 length = head & 0x3FFFFFFF;
         const quint32 flags = head & 0xC0000000;
-        if (length > m_h->fileSize)
-            throw damaged(where + QStringLiteral(" 的长度超出文件。"));
+        if (length > m_h->fileSize) throw damaged(where + QStringLiteral(" 的长度超出文件。"));
         if (flags & 0x80000000) {
-            if (length != siz - 12)
-                throw damaged(where + QStringLiteral(" 的长度不符。"));
+            if (length != siz - 12) throw damaged(where + QStringLiteral(" 的长度不符。"));
             return QByteArray(reinterpret_cast<const char*>(p + 12), siz - 12);
         }
         quint32 pgRow = le32(p + 4);
@@ -281,23 +270,19 @@ private:
             if (hop > maxRows || mdb_find_pg_row(m_h->mdb, int(pgRow), &buf, &off, &len) != 0)
                 throw damaged(where + QStringLiteral(" 的长值页无法读取。"));
             off &= kRowOffsetMask;
-            if (off + qint64(len) > m_h->pageSize)
-                throw damaged(where + QStringLiteral(" 的长值页无法读取。"));
+            if (off + qint64(len) > m_h->pageSize) throw damaged(where + QStringLiteral(" 的长值页无法读取。"));
             const auto* row = static_cast<const uchar*>(buf) + off;
             if (flags & 0x40000000) {
                 out.append(reinterpret_cast<const char*>(row), qsizetype(len));
                 pgRow = 0;
             } else {
-                if (len < 4)
-                    throw damaged(where + QStringLiteral(" 的长值页无法读取。"));
+                if (len < 4) throw damaged(where + QStringLiteral(" 的长值页无法读取。"));
                 pgRow = le32(row);
                 out.append(reinterpret_cast<const char*>(row + 4), qsizetype(len - 4));
             }
-            if (out.size() > length)
-                break;
+            if (out.size() > length) break;
         }
-        if (out.size() != length)
-            throw damaged(where + QStringLiteral(" 的长度不符。"));
+        if (out.size() != length) throw damaged(where + QStringLiteral(" 的长度不符。"));
         return out;
     }
 
@@ -322,13 +307,13 @@ public:
             throw OldFileError(OldFileError::NotADatabase, QStringLiteral("不是可读取的旧版数据文件：找不到表目录。"));
         for (guint i = 0; i < m_h->mdb->num_catalog && i < m_h->mdb->catalog->len; ++i) {
             auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_h->mdb->catalog, i));
-            if (e->object_type == MDB_TABLE && mdb_is_user_table(e))
-                m_entries.append(e);
+            if (e->object_type == MDB_TABLE && mdb_is_user_table(e)) m_entries.append(e);
         }
         // Every older version kept its data in tables; a file without any is not one of them
         // (or lost its catalogue).
         if (m_entries.isEmpty())
-            throw OldFileError(OldFileError::NotADatabase, QStringLiteral("不是可读取的旧版数据文件：文件中没有数据表。"));
+            throw OldFileError(OldFileError::NotADatabase,
+                               QStringLiteral("不是可读取的旧版数据文件：文件中没有数据表。"));
     }
     QStringList tables() const override {
         QStringList names;
@@ -356,7 +341,8 @@ std::unique_ptr<OldFile> openJetFile(const QString& path, const JetOpenSettings&
         throw OldFileError(OldFileError::NotFound, QStringLiteral("找不到旧版数据文件。"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw OldFileError(OldFileError::NotReadable, QStringLiteral("无法读取旧版数据文件：%1").arg(file.errorString()));
+        throw OldFileError(OldFileError::NotReadable,
+                           QStringLiteral("无法读取旧版数据文件：%1").arg(file.errorString()));
     const QByteArray first = file.read(kJetHeaderBytes);
     const qint64 size = file.size();
     file.close();
@@ -370,12 +356,14 @@ std::unique_ptr<OldFile> openJetFile(const QString& path, const JetOpenSettings&
         if (named)
             throw OldFileError(OldFileError::Damaged,
                                QStringLiteral("旧版数据文件已损坏（%1），无法打开。").arg(damage));
-        throw OldFileError(OldFileError::NotADatabase, QStringLiteral("不是可读取的旧版数据文件（%1 版）。").arg(settings.formatName));
+        throw OldFileError(OldFileError::NotADatabase,
+                           QStringLiteral("不是可读取的旧版数据文件（%1 版）。").arg(settings.formatName));
     };
     if (first.size() < kJetHeaderBytes) refuse(QStringLiteral("文件不完整"));
     // A newer engine's file is whole, only not one the older versions wrote.
     if (!header.valid && (uchar(first[0]) != 0 || quint8(first[0x14]) > 1))
-        throw OldFileError(OldFileError::NotADatabase, QStringLiteral("不是可读取的旧版数据文件（%1 版）。").arg(settings.formatName));
+        throw OldFileError(OldFileError::NotADatabase,
+                           QStringLiteral("不是可读取的旧版数据文件（%1 版）。").arg(settings.formatName));
     if (!header.valid) refuse(QStringLiteral("文件头无法读取"));
     // The catalogue's definition is always on page 2, and the file is whole pages.
     if (size < 3 * header.pageSize || size % header.pageSize != 0) refuse(QStringLiteral("文件不完整"));
@@ -386,8 +374,9 @@ std::unique_ptr<OldFile> openJetFile(const QString& path, const JetOpenSettings&
     // open. Neither is ever shown or logged.
     const QString expected = settings.password.trimmed().isEmpty() ? QString() : settings.password;
     if (stored != expected)
-        throw OldFileError(OldFileError::WrongPassword,
-                           QStringLiteral("旧版数据文件的数据库密码与 %1 版的不符，无法打开。").arg(settings.formatName));
+        throw OldFileError(
+            OldFileError::WrongPassword,
+            QStringLiteral("旧版数据文件的数据库密码与 %1 版的不符，无法打开。").arg(settings.formatName));
 
     auto h = std::make_shared<Handle>();
     h->jetVersion = header.jetVersion;
@@ -402,7 +391,8 @@ std::unique_ptr<OldFile> openJetFile(const QString& path, const JetOpenSettings&
         h->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     }
     if (!h->mdb)
-        throw OldFileError(OldFileError::NotADatabase, QStringLiteral("不是可读取的旧版数据文件（%1 版）。").arg(settings.formatName));
+        throw OldFileError(OldFileError::NotADatabase,
+                           QStringLiteral("不是可读取的旧版数据文件（%1 版）。").arg(settings.formatName));
     return std::make_unique<JetFile>(std::move(h));
 }
 

@@ -7,8 +7,8 @@
 namespace oldfile {
 
 struct JetOpenSettings {
-    QString password;        // the format's setting; blank = the file must have none
-    QString formatName;      // for messages
+    QString password;   // the format's setting; blank = the file must have none
+    QString formatName; // for messages
 };
 
 std::unique_ptr<OldFile> openJetFile(const QString& path, const JetOpenSettings& settings);

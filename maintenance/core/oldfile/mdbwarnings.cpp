@@ -22,10 +22,8 @@ int gLinesThisRun = 0;
 constexpr int kMaxLinesPerRun = 50;
 
 void emitLine(const QByteArray& line) {
-    if (line.trimmed().isEmpty())
-        return;
-    if (++gLinesThisRun > kMaxLinesPerRun)
-        return;
+    if (line.trimmed().isEmpty()) return;
+    if (++gLinesThisRun > kMaxLinesPerRun) return;
     gLog()->Warning(QStringLiteral("oldfile.libmdb"), QString::fromUtf8(line.trimmed()));
 }
 
@@ -44,14 +42,12 @@ ssize_t writeToLog(void*, const char* buf, size_t size) {
 
 MdbWarningsToLog::MdbWarningsToLog() {
     std::lock_guard<std::mutex> lock(gMutex);
-    if (gDepth++ > 0)
-        return;
+    if (gDepth++ > 0) return;
     if (!gToLog) {
         cookie_io_functions_t io{};
         io.write = writeToLog;
         gToLog = fopencookie(nullptr, "w", io);
-        if (gToLog)
-            setvbuf(gToLog, nullptr, _IOLBF, 0);
+        if (gToLog) setvbuf(gToLog, nullptr, _IOLBF, 0);
     }
     if (gToLog) {
         gSaved = stderr;
@@ -62,8 +58,7 @@ MdbWarningsToLog::MdbWarningsToLog() {
 
 MdbWarningsToLog::~MdbWarningsToLog() {
     std::lock_guard<std::mutex> lock(gMutex);
-    if (--gDepth > 0 || !gSaved)
-        return;
+    if (--gDepth > 0 || !gSaved) return;
     fflush(gToLog);
     std::lock_guard<std::mutex> pendingLock(gPendingMutex);
     if (!gPending.isEmpty()) {

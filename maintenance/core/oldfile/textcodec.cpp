@@ -5,11 +5,9 @@
 namespace oldfile {
 
 QString decodeCharset(const QByteArray& bytes, const QByteArray& charset) {
-    if (bytes.isEmpty())
-        return QString(QLatin1String(""));
+    if (bytes.isEmpty()) return QString(QLatin1String(""));
     iconv_t cd = iconv_open("UTF-8", charset.constData());
-    if (cd == iconv_t(-1))
-        return QString::fromLatin1(bytes);
+    if (cd == iconv_t(-1)) return QString::fromLatin1(bytes);
     QByteArray out;
     out.reserve(bytes.size() * 2 + 8);
     char* in = const_cast<char*>(bytes.constData());
@@ -44,8 +42,7 @@ QString decodeJet4Text(const uchar* b, int n) {
                 s.append(QChar(char16_t(b[i])));
                 ++i;
             } else {
-                if (i + 1 >= n)
-                    break;
+                if (i + 1 >= n) break;
                 s.append(QChar(char16_t(b[i] | b[i + 1] << 8)));
                 i += 2;
             }

@@ -46,8 +46,7 @@ TEST(TipOption, ShowsAndWritesOnlyOnChange) {
         before.close();
 
         EXPECT_EQ(TipOption::save(ini, c.chosen), c.written);
-        EXPECT_EQ(iniGet(ini, QStringLiteral("Tips"), QStringLiteral("AutoStart")),
-                  QString::fromUtf8(c.after));
+        EXPECT_EQ(iniGet(ini, QStringLiteral("Tips"), QStringLiteral("AutoStart")), QString::fromUtf8(c.after));
         if (!c.written) {
             QFile after(ini);
             ASSERT_TRUE(after.open(QIODevice::ReadOnly));

@@ -48,13 +48,11 @@ const UserCase kCases[] = {
     {"ChangeOwnFlag", "Quorvel", false, Op::Modify, "Quorvel", "Quorvel", "", false, Verdict::Done},
     {"SystemUserPasswordByUser", "u1", false, Op::Modify, "Quorvel", "Quorvel", "taken-over", true,
      Verdict::OtherSystemUser},
-    {"SystemUserRenameByUser", "u1", false, Op::Modify, "Quorvel", "Quorvel2", "", true,
-     Verdict::OtherSystemUser},
+    {"SystemUserRenameByUser", "u1", false, Op::Modify, "Quorvel", "Quorvel2", "", true, Verdict::OtherSystemUser},
     {"SystemUserPasswordBySystemUser", "Quorvel", false, Op::Modify, "sysB", "sysB", "x-pw", true,
      Verdict::OtherSystemUser},
     {"SystemUserFlagByUser", "u1", false, Op::Modify, "Quorvel", "Quorvel", "", false, Verdict::Done},
-    {"SystemUserPasswordByAdmin", "QORBEX", true, Op::Modify, "Quorvel", "Quorvel", "reset-539", true,
-     Verdict::Done},
+    {"SystemUserPasswordByAdmin", "QORBEX", true, Op::Modify, "Quorvel", "Quorvel", "reset-539", true, Verdict::Done},
     {"NothingChanged", "u1", false, Op::Modify, "u2", "u2", "", true, Verdict::Unchanged},
     {"ChangeToEmptyId", "u1", false, Op::Modify, "u2", "", "", true, Verdict::IdBlank},
     {"ChangeToBlankPassword", "u1", false, Op::Modify, "u2", "u2", "  ", true, Verdict::PasswordBlank},
@@ -63,8 +61,7 @@ const UserCase kCases[] = {
     {"DeleteUserOwned", "u1", false, Op::Delete, "u2", "", "", true, Verdict::Done},
     {"DeleteSystemUserByUser", "u1", false, Op::Delete, "Quorvel", "", "", true, Verdict::SystemUserDelete},
     {"DeleteSelf", "u1", false, Op::Delete, "U1", "", "", true, Verdict::LoggedInDelete},
-    {"DeleteSelfAsSystemUser", "Quorvel", false, Op::Delete, "Quorvel", "", "", true,
-     Verdict::SystemUserDelete},
+    {"DeleteSelfAsSystemUser", "Quorvel", false, Op::Delete, "Quorvel", "", "", true, Verdict::SystemUserDelete},
     {"DeleteSystemUserByAdmin", "QORBEX", true, Op::Delete, "sysB", "", "", true, Verdict::Done},
     {"AdminDeletesHimself", "QORBEX", true, Op::Delete, "qorbex", "", "", true, Verdict::LoggedInDelete},
     {"DeleteApostropheUser", "u1", false, Op::Delete, "O'Brien", "", "", true, Verdict::Done},
@@ -93,8 +90,7 @@ protected:
         const db::Recordset rs =
             conn.query(QStringLiteral("SELECT user_id,is_show,login_time,owner FROM tUser ORDER BY user_id"));
         for (int r = 0; r < rs.rowCount(); ++r)
-            out << QStringList{rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3)}.join(
-                QLatin1Char('|'));
+            out << QStringList{rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3)}.join(QLatin1Char('|'));
         return out;
     }
 
@@ -144,9 +140,8 @@ TEST_P(UserRules, VerdictAndEffect) {
         break;
     }
     case Op::Modify: {
-        const auto old =
-            std::find_if(std::begin(admintest::kUsers), std::end(admintest::kUsers),
-                         [&](const admintest::KnownUser& u) { return target == QString::fromUtf8(u.id); });
+        const auto old = std::find_if(std::begin(admintest::kUsers), std::end(admintest::kUsers),
+                                      [&](const admintest::KnownUser& u) { return target == QString::fromUtf8(u.id); });
         ASSERT_NE(old, std::end(admintest::kUsers));
         const auto row = UserAdmin::loadUser(conn, input.id);
         ASSERT_TRUE(row.has_value());
@@ -158,8 +153,7 @@ TEST_P(UserRules, VerdictAndEffect) {
             EXPECT_FALSE(UserAdmin::loadUser(conn, target).has_value());
         }
         if (input.password.isEmpty()) {
-            EXPECT_TRUE(canLogIn(input.id, QString::fromUtf8(old->password)))
-                << "an empty box keeps the password";
+            EXPECT_TRUE(canLogIn(input.id, QString::fromUtf8(old->password))) << "an empty box keeps the password";
         } else {
             EXPECT_TRUE(canLogIn(input.id, input.password));
             EXPECT_FALSE(canLogIn(input.id, QString::fromUtf8(old->password)));
@@ -174,9 +168,7 @@ TEST_P(UserRules, VerdictAndEffect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UserRules, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<UserCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<UserCase>& info) { return std::string(info.param.name); });
 
 TEST(UserList, LeavesOutTheAdministratorAndNeverCarriesPasswords) {
     loadToolsForTests();

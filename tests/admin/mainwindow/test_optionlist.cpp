@@ -66,9 +66,7 @@ protected:
         dlg.setListRefresher([this](int g) { main->refreshListColumns(g); });
         dlg.setGroupId(group, columns);
     }
-    static bool tool(frmOptionList& dlg, const char* key) {
-        return dlg.abMain->toolEnabled(QString::fromLatin1(key));
-    }
+    static bool tool(frmOptionList& dlg, const char* key) { return dlg.abMain->toolEnabled(QString::fromLatin1(key)); }
     // Types a value into a cell as the grid's editor would hand it over.
     static void type(frmOptionList& dlg, int row, int column, const QVariant& value, int role = Qt::EditRole) {
         QAbstractItemModel* model = dlg.tdgList->model();
@@ -135,11 +133,16 @@ TEST(OptionListData, WidthsAreWholeTwipsInRange) {
         QVariant typed;
         bool ok;
         qint64 width;
-    } cases[] = {{QStringLiteral("800"), true, 800},    {QStringLiteral(" 1200 "), true, 1200},
-                 {0, true, 0},                           {20000, true, 20000},
-                 {QStringLiteral(""), false, 0},         {QStringLiteral("abc"), false, 0},
-                 {QStringLiteral("12.5"), false, 0},     {-1, false, 0},
-                 {20001, false, 0},                      {QStringLiteral("99999999999"), false, 0}};
+    } cases[] = {{QStringLiteral("800"), true, 800},
+                 {QStringLiteral(" 1200 "), true, 1200},
+                 {0, true, 0},
+                 {20000, true, 20000},
+                 {QStringLiteral(""), false, 0},
+                 {QStringLiteral("abc"), false, 0},
+                 {QStringLiteral("12.5"), false, 0},
+                 {-1, false, 0},
+                 {20001, false, 0},
+                 {QStringLiteral("99999999999"), false, 0}};
     for (const auto& c : cases) {
         qint64 width = -7;
         EXPECT_EQ(OptionList::parseWidth(c.typed, width), c.ok) << c.typed.toString().toStdString();

@@ -1,20 +1,18 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
-#include "tests/testsupport.h"
 #include "app/core/toolslib.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TEST(ErrorText, ExplanationRules) {
     const QString sys = QStringLiteral("91 Object variable not set");
@@ -30,8 +28,7 @@ TEST(ErrorText, ExplanationRules) {
 TEST(ErrorText, FromCaughtFailures) {
     EXPECT_EQ(modCommon::errorText(AppError(91, QStringLiteral("Object variable not set"))),
               QStringLiteral("91 Object variable not set"));
-    EXPECT_EQ(modCommon::errorText(AppError(-2147467259, QStringLiteral("失败"))),
-              QStringLiteral("-2147467259 失败"));
+    EXPECT_EQ(modCommon::errorText(AppError(-2147467259, QStringLiteral("失败"))), QStringLiteral("-2147467259 失败"));
     EXPECT_EQ(modCommon::errorText(std::runtime_error("boom")), QStringLiteral("0 boom"));
     EXPECT_EQ(modCommon::errorText(AppError(5, QStringLiteral("bad")), QStringLiteral("a")),
               QStringLiteral("Define:a\tSys:5 bad"));
@@ -50,12 +47,16 @@ TEST(ErrorText, FullDiskIsSaidFirst) {
          [] { return modCommon::errorText(std::runtime_error("cannot write x.part: No space left on device")); },
          "Define:磁盘空间不足\tSys:0 cannot write x.part: No space left on device"},
         {"with the caller's explanation",
-         [] { return modCommon::errorText(AppError(13, QStringLiteral("database or disk is full")), QStringLiteral("保存失败")); },
+         [] {
+             return modCommon::errorText(AppError(13, QStringLiteral("database or disk is full")),
+                                         QStringLiteral("保存失败"));
+         },
          "Define:磁盘空间不足。保存失败\tSys:13 database or disk is full"},
-        {"same number, other failure", [] { return modCommon::errorText(AppError(13, QStringLiteral("Type mismatch"))); },
-         "13 Type mismatch"},
+        {"same number, other failure",
+         [] { return modCommon::errorText(AppError(13, QStringLiteral("Type mismatch"))); }, "13 Type mismatch"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.text(), QString::fromUtf8(c.expected)) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text(), QString::fromUtf8(c.expected)) << c.name;
 }
 
 TEST(ErrorTail, ReportShowsTheWindowAndWritesOneErrorLine) {

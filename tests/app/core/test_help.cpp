@@ -18,7 +18,8 @@ QString page(const QString& name) {
 QSet<QString> links(const QString& html) {
     QSet<QString> out;
     const QRegularExpression href(QStringLiteral(R"re(href="([^"#:]+\.htm)")re"));
-    for (auto it = href.globalMatch(html); it.hasNext();) out.insert(it.next().captured(1));
+    for (auto it = href.globalMatch(html); it.hasNext();)
+        out.insert(it.next().captured(1));
     return out;
 }
 
@@ -42,7 +43,8 @@ TEST(HelpPages, ContentsReachEveryPageAndEveryPageLeadsBack) {
 
 TEST(HelpPages, NoLineBreakInsideAChineseSentenceAndNoMenuThatDoesNotExist) {
     // A line break between two Chinese characters shows as a blank in the page.
-    const QRegularExpression brokenSentence(QStringLiteral(R"re([\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]\s*\n\s*[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}])re"));
+    const QRegularExpression brokenSentence(
+        QStringLiteral(R"re([\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]\s*\n\s*[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}])re"));
     for (const QString& name : QDir(kFolder).entryList({QStringLiteral("*.htm")}, QDir::Files)) {
         const QString html = page(name);
         EXPECT_FALSE(brokenSentence.match(html).hasMatch()) << name.toStdString();

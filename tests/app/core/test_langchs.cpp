@@ -102,8 +102,7 @@ TEST(LangChs, ExactTexts) {
               QStringLiteral("确定删除此类别吗？\r\n\r\n将删除此类别包含的所有子类别和记录。"));
     EXPECT_EQ(lang.ERR_CANT_DELETE_SYSINFO,
               QStringLiteral("您不能删除系统数据!只能删除自己添加的数据.\r\n(提示：这是便于升级的考虑。)"));
-    EXPECT_EQ(lang.ERR_PRICE_ORI_INVALID,
-              QStringLiteral("请正确输入面值!\r\n\r\n要求：不能为空；不小于零。"));
+    EXPECT_EQ(lang.ERR_PRICE_ORI_INVALID, QStringLiteral("请正确输入面值!\r\n\r\n要求：不能为空；不小于零。"));
 }
 
 TEST(LangChs, TwinTextsStayDistinctMembers) {
@@ -130,12 +129,10 @@ TEST(LangChs, ErrorReportNamesTheCreationDaysLogFile) {
     const clsLangChs lang(QDate(2011, 2, 11));
     const QString expectedPath = QCoreApplication::applicationDirPath() + QStringLiteral("/log/20110211.log");
     EXPECT_TRUE(lang.ERR_REPORT.contains(expectedPath)) << lang.ERR_REPORT.toStdString();
-    EXPECT_TRUE(
-        lang.ERR_REPORT.contains(QStringLiteral("\r\nE-mail：") + lang.APP_EMAIL_ADDRESS + "\r\n\r\n"));
+    EXPECT_TRUE(lang.ERR_REPORT.contains(QStringLiteral("\r\nE-mail：") + lang.APP_EMAIL_ADDRESS + "\r\n\r\n"));
     EXPECT_TRUE(lang.ERR_REPORT.endsWith(QStringLiteral("\r\n\r\n")));
     // The first line, a blank line, then the request.
-    EXPECT_EQ(lang.ERR_REPORT.indexOf(QStringLiteral("\r\n\r\n")),
-              lang.ERR_REPORT.indexOf(QStringLiteral("\r\n")));
+    EXPECT_EQ(lang.ERR_REPORT.indexOf(QStringLiteral("\r\n\r\n")), lang.ERR_REPORT.indexOf(QStringLiteral("\r\n")));
     EXPECT_FALSE(lang.APP_EMAIL_ADDRESS.contains(QLatin1Char(':')));
     EXPECT_TRUE(lang.APP_WEB_HOME.startsWith(QStringLiteral("https://")));
 }

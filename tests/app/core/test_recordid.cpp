@@ -8,9 +8,9 @@ namespace {
 struct IdCase {
     const char* name;
     QVariant value;
-    bool valid;       // toRecordId answers
-    RecordId id;      // what it answers
-    bool none;        // toRecordIdOrNone answers kNoRecord without throwing
+    bool valid;  // toRecordId answers
+    RecordId id; // what it answers
+    bool none;   // toRecordIdOrNone answers kNoRecord without throwing
 };
 
 // A cell or typed text becomes an id only when it spells one whole number; what could change a

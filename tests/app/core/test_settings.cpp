@@ -6,8 +6,8 @@
 #include "tests/testsupport.h"
 
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,8 +38,7 @@ QByteArray shippedWith(const QList<QPair<QByteArray, QByteArray>>& changes) {
         QByteArray kept = line;
         if (line.isEmpty()) continue;
         for (const auto& c : changes)
-            if (line.startsWith(c.first + '='))
-                kept = c.second == kRemove ? QByteArray() : c.first + '=' + c.second;
+            if (line.startsWith(c.first + '=')) kept = c.second == kRemove ? QByteArray() : c.first + '=' + c.second;
         if (!kept.isEmpty()) out += kept + '\n';
     }
     return out;
@@ -68,10 +67,8 @@ protected:
         QStringList found;
         const QDir logDir(dir.path() + QStringLiteral("/log"));
         for (const QString& name : logDir.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name))
-            for (const QString& line :
-                 QString::fromUtf8(readAll(logDir.filePath(name))).split(QStringLiteral("\r\n")))
-                if (line.contains(QStringLiteral(" [Error] ") + context + QStringLiteral(": ")))
-                    found << line;
+            for (const QString& line : QString::fromUtf8(readAll(logDir.filePath(name))).split(QStringLiteral("\r\n")))
+                if (line.contains(QStringLiteral(" [Error] ") + context + QStringLiteral(": "))) found << line;
         return found;
     }
 
@@ -143,8 +140,7 @@ TEST_F(AppStyleSettings, ShippedFileHoldsEveryKeyAndEqualsTheDefaults) {
     for (int i = 0; i < clsAppStyle::keyCount(); ++i) {
         const clsAppStyle::Key& k = clsAppStyle::keys()[i];
         qint32 v = 0;
-        ASSERT_TRUE(
-            SettingsText::toLong(iniGet(file, QStringLiteral("Style"), QString::fromLatin1(k.name)), v))
+        ASSERT_TRUE(SettingsText::toLong(iniGet(file, QStringLiteral("Style"), QString::fromLatin1(k.name)), v))
             << k.name;
         EXPECT_EQ(v, defaults.*k.member) << k.name;
     }
@@ -159,8 +155,7 @@ TEST_F(AppStyleSettings, ShippedFileHoldsEveryKeyAndEqualsTheDefaults) {
     EXPECT_NE(s.NeedBackColor, 0) << "required fields must not be black";
     EXPECT_GE(s.TdgMarqueeStyle, 0);
     EXPECT_LE(s.TdgMarqueeStyle, 7);
-    EXPECT_EQ(iniGet(file, QStringLiteral("Tips"), QStringLiteral("AutoStart")).toLower(),
-              QStringLiteral("true"));
+    EXPECT_EQ(iniGet(file, QStringLiteral("Tips"), QStringLiteral("AutoStart")).toLower(), QStringLiteral("true"));
 }
 
 TEST_F(AppInfoSettings, ShippedFileHoldsEveryKeyAndEqualsTheDefaults) {
@@ -227,10 +222,10 @@ TEST_F(AppStyleSettings, MissingKeyKeepsItsDefaultAndTheLaterKeysStillLoad) {
 TEST_F(AppStyleSettings, BadNumberKeepsTheValueAndEachFailureLogsOneLine) {
     const QByteArray badTexts[] = {"abc", "", "12x", "1.5", "99999999999", "&HFF"};
     for (const QByteArray& bad : badTexts) {
-        writeAll(ini, shippedWith({{"StyleColor", bad},
-                                   {"NeedBackColor", "123"},
-                                   {"TabPosition", bad},
-                                   {"ContactNavWidth", "1234"}}));
+        writeAll(
+            ini,
+            shippedWith(
+                {{"StyleColor", bad}, {"NeedBackColor", "123"}, {"TabPosition", bad}, {"ContactNavWidth", "1234"}}));
         const int before = errorLines(kStyleCtx).size();
         clsAppStyle s;
         s.ConfigFileName = ini;
@@ -292,10 +287,14 @@ TEST_F(AppInfoSettings, NumbersBeyondWhatTheirUsersHoldKeepTheDefaults) {
         const char* key;
         const char* text;
     } cases[] = {
-        {"Settings", "PublishYearBegin", "70000"}, {"Settings", "PublishYearEnd", "-70000"},
-        {"Settings", "PublishYearBegin", "32768"}, {"Settings", "StampOrderBySort", "70000"},
-        {"Style", "TabPosition", "7"},            {"Style", "TdgMarqueeStyle", "-1"},
-        {"Style", "StyleColor", "16777216"},      {"Style", "StampNavWidth", "-3600"},
+        {"Settings", "PublishYearBegin", "70000"},
+        {"Settings", "PublishYearEnd", "-70000"},
+        {"Settings", "PublishYearBegin", "32768"},
+        {"Settings", "StampOrderBySort", "70000"},
+        {"Style", "TabPosition", "7"},
+        {"Style", "TdgMarqueeStyle", "-1"},
+        {"Style", "StyleColor", "16777216"},
+        {"Style", "StampNavWidth", "-3600"},
         {"Style", "ContactNavWidth", "2000000000"},
     };
     for (const auto& c : cases) {
@@ -324,9 +323,9 @@ TEST_F(AppInfoSettings, NumbersBeyondWhatTheirUsersHoldKeepTheDefaults) {
 }
 
 TEST_F(AppInfoSettings, MissingKeysKeepTheDefaultsAndEachIsLogged) {
-    writeAll(ini, shippedWith({{"PublishYearBegin", kRemove},
-                               {"StockInitOrderByField", kRemove},
-                               {"OrderOrderBySort", "40000"}}));
+    writeAll(ini,
+             shippedWith(
+                 {{"PublishYearBegin", kRemove}, {"StockInitOrderByField", kRemove}, {"OrderOrderBySort", "40000"}}));
     clsAppInfo info;
     info.ConfigFileName = ini;
     info.LoadData();
@@ -408,8 +407,7 @@ TEST_F(AppStyleSettings, SaveDataWritesTheLooksAndSaveDetailsTheWidths) {
 
     s.SaveData();
     for (int i = 0; i < clsAppStyle::keyCount(); ++i) {
-        const QString text =
-            iniGet(ini, QStringLiteral("Style"), QString::fromLatin1(clsAppStyle::keys()[i].name));
+        const QString text = iniGet(ini, QStringLiteral("Style"), QString::fromLatin1(clsAppStyle::keys()[i].name));
         if (i < clsAppStyle::kLookKeyCount)
             EXPECT_EQ(text, QString::number(valueOf(i))) << clsAppStyle::keys()[i].name;
         else
@@ -420,8 +418,7 @@ TEST_F(AppStyleSettings, SaveDataWritesTheLooksAndSaveDetailsTheWidths) {
     QFile::remove(ini);
     s.SaveDetails();
     for (int i = 0; i < clsAppStyle::keyCount(); ++i) {
-        const QString text =
-            iniGet(ini, QStringLiteral("Style"), QString::fromLatin1(clsAppStyle::keys()[i].name));
+        const QString text = iniGet(ini, QStringLiteral("Style"), QString::fromLatin1(clsAppStyle::keys()[i].name));
         EXPECT_EQ(text.isEmpty(), i < clsAppStyle::kLookKeyCount) << clsAppStyle::keys()[i].name;
     }
 

@@ -1,7 +1,7 @@
 #include "tests/app/db/dbtestsupport.h"
 
-#include "tests/testsupport.h"
 #include "app/core/toolslib.h"
+#include "tests/testsupport.h"
 
 #include <sqlite3.h>
 
@@ -43,12 +43,9 @@ QByteArray fileHead(const QString& path, int size) {
 void makePlainSqliteFile(const QString& path) {
     sqlite3* raw = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot create plain file");
-    const int rc =
-        sqlite3_exec(raw, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(raw, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     if (rc != SQLITE_OK) throw std::runtime_error("cannot fill plain file");
 }
-

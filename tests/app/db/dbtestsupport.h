@@ -29,4 +29,3 @@ void makeFixtureFile(const QString& path, const QString& key = kTestKey);
 QByteArray fileHead(const QString& path, int size = 16);
 // Writes a plain SQLite file (no key) with one table, through the engine directly.
 void makePlainSqliteFile(const QString& path);
-

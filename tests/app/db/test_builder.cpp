@@ -1,8 +1,8 @@
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
-#include "app/db/dberror.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/dberror.h"
 #include "app/db/login.h"
 #include "app/db/passwordhash.h"
 #include "tests/app/db/dbtestsupport.h"
@@ -20,10 +20,9 @@ QList<db::SchemaScript> tinySchema() {
     // Given out of order: the builder runs them by name.
     return {
         {QStringLiteral("20_rows.sql"),
-         QStringLiteral(
-             "INSERT INTO tUser (user_id, user_pwd, is_show, owner) VALUES ('Quorvel', '', 1, 'S');\n"
-             "INSERT INTO tUser (user_id, user_pwd, is_show, owner) VALUES ('QORBEX', '', 0, 'S');\n"
-             "INSERT INTO tAppInfo (db_catalog) VALUES ('CN');")},
+         QStringLiteral("INSERT INTO tUser (user_id, user_pwd, is_show, owner) VALUES ('Quorvel', '', 1, 'S');\n"
+                        "INSERT INTO tUser (user_id, user_pwd, is_show, owner) VALUES ('QORBEX', '', 0, 'S');\n"
+                        "INSERT INTO tAppInfo (db_catalog) VALUES ('CN');")},
         {QStringLiteral("10_tables.sql"),
          QStringLiteral("CREATE TABLE tUser (user_id TEXT PRIMARY KEY COLLATE NOCASE, user_pwd TEXT, "
                         "is_show INTEGER, login_time TEXT, owner TEXT);\n"
@@ -61,8 +60,7 @@ TEST(DataFileBuilder, MakesAKeyedFileWithHashedPasswords) {
 
     db::Connection conn;
     conn.open(out, db::currentFormatPassword());
-    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT db_catalog FROM tAppInfo")).toString(),
-              QStringLiteral("CN"));
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT db_catalog FROM tAppInfo")).toString(), QStringLiteral("CN"));
     const QString userHash =
         conn.scalar(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id='Quorvel'")).toString();
     const QString adminHash =
@@ -138,8 +136,7 @@ TEST(DataFileBuilder, ScriptsWithoutUsersStillMakeAFile) {
 }
 
 TEST(DataFileBuilder, ProgramRefusesAnExistingFile) {
-    const QString program =
-        QDir(QStringLiteral(QV_STAGE_DIR)).absoluteFilePath(QStringLiteral("../bin/qvdbbuild"));
+    const QString program = QDir(QStringLiteral(QV_STAGE_DIR)).absoluteFilePath(QStringLiteral("../bin/qvdbbuild"));
     if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "qvdbbuild not built";
     TempFolder dir;
     const QString out = dir.file(QStringLiteral("made.zid"));
@@ -165,8 +162,7 @@ TEST(DataFileBuilder, ProgramRefusesAnExistingFile) {
 // The administrator's password never comes from the command line, a generated one is shown only
 // at a terminal, and a new one can be set in an existing file.
 TEST(DataFileBuilder, ProgramTakesTheAdministratorPasswordOnlyFromStdinOrEnvironment) {
-    const QString program =
-        QDir(QStringLiteral(QV_STAGE_DIR)).absoluteFilePath(QStringLiteral("../bin/qvdbbuild"));
+    const QString program = QDir(QStringLiteral(QV_STAGE_DIR)).absoluteFilePath(QStringLiteral("../bin/qvdbbuild"));
     if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "qvdbbuild not built";
     TempFolder dir;
     auto run = [&](const QStringList& args, const QByteArray& input = QByteArray(),
@@ -220,9 +216,9 @@ TEST(DataFileBuilder, ProgramTakesTheAdministratorPasswordOnlyFromStdinOrEnviron
     EXPECT_TRUE(adminPasswordIs(generated, QStringLiteral("second-pw")));
     // No terminal to ask twice on, an empty password, a missing file: nothing changes.
     EXPECT_EQ(run({QStringLiteral("--set-admin-password"), generated}).first, 2);
-    EXPECT_NE(run({QStringLiteral("--set-admin-password"), generated, QStringLiteral("--admin-password-stdin")}, "\n")
-                  .first,
-              0);
+    EXPECT_NE(
+        run({QStringLiteral("--set-admin-password"), generated, QStringLiteral("--admin-password-stdin")}, "\n").first,
+        0);
     EXPECT_NE(run({QStringLiteral("--set-admin-password"), dir.file(QStringLiteral("none.zid")),
                    QStringLiteral("--admin-password-stdin")},
                   "x\n")

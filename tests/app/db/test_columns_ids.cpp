@@ -41,10 +41,9 @@ private:
 };
 
 QList<XArrayPtr> startupArrays() {
-    return {gxListColsStamp,          gxListColsStockInit,     gxListColsStampHistory,
-            gxListColsStampQuotation, gxListColsStampItemStat, gxListColsStampListStat,
-            gxListColsQuotation,      gxListColsContact,       gxListColsOrder,
-            gxListColsOrderWare,      gxListColsContactOrder};
+    return {gxListColsStamp,         gxListColsStockInit,     gxListColsStampHistory, gxListColsStampQuotation,
+            gxListColsStampItemStat, gxListColsStampListStat, gxListColsQuotation,    gxListColsContact,
+            gxListColsOrder,         gxListColsOrderWare,     gxListColsContactOrder};
 }
 
 void clearStartupArrays() {
@@ -212,12 +211,7 @@ TEST_F(ShippedData, NewIdsFollowTheRangeOfTheLoggedInUsersKind) {
         {"administrator in lower case", "qorbex", "tQuotation", "quotation_id", {}, 1},
         {"administrator ignores user ids", "QORBEX", "tQuotation", "quotation_id", {5, 100007}, 6},
         {"other user, shipped rows only", "Quorvel", "tQuotation", "quotation_id", {1, 2, 99999}, 100001},
-        {"other user ignores shipped ids",
-         "Quorvel",
-         "tQuotation",
-         "quotation_id",
-         {5, 100001, 100007},
-         100008},
+        {"other user ignores shipped ids", "Quorvel", "tQuotation", "quotation_id", {5, 100001, 100007}, 100008},
         {"other user, empty table", "Quorvel", "tQuotation", "quotation_id", {}, 100001},
         {"field spelt in another case", "Quorvel", "TQUOTATION", "Quotation_ID", {100003}, 100004},
     };
@@ -225,9 +219,8 @@ TEST_F(ShippedData, NewIdsFollowTheRangeOfTheLoggedInUsersKind) {
         SCOPED_TRACE(c.name);
         conn().execute(QStringLiteral("DELETE FROM tQuotation"));
         for (qlonglong id : c.rows)
-            conn().execute(
-                QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (?, '2011')"),
-                {id});
+            conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (?, '2011')"),
+                           {id});
         gAppInfo().UserId = QString::fromUtf8(c.user);
         ScriptedMessages boxes;
         EXPECT_EQ(modStamp::getNewId(QString::fromUtf8(c.table), QString::fromUtf8(c.field)), c.expected);
@@ -242,8 +235,7 @@ TEST_F(ShippedData, TheShippedCatalogueGivesOtherUsersTheirFirstId) {
     EXPECT_EQ(modStamp::getNewId(QStringLiteral("tStamp"), QStringLiteral("stamp_id")), 100001);
     EXPECT_EQ(modStamp::getNewId(QStringLiteral("tStampClass"), QStringLiteral("class_code")), 100001);
     gAppInfo().UserId = QStringLiteral("QORBEX");
-    const qlonglong shippedMax =
-        conn().scalar(QStringLiteral("SELECT max(stamp_id) FROM tStamp")).toLongLong();
+    const qlonglong shippedMax = conn().scalar(QStringLiteral("SELECT max(stamp_id) FROM tStamp")).toLongLong();
     EXPECT_EQ(modStamp::getNewId(QStringLiteral("tStamp"), QStringLiteral("stamp_id")), shippedMax + 1);
 }
 
@@ -306,8 +298,7 @@ TEST(UserKinds, TheAdministratorIsKnownInAnyLetterCase) {
 }
 
 TEST_F(ShippedData, UserIdsAreFoundWhateverCharactersTheyHold) {
-    conn().execute(QStringLiteral("INSERT INTO tUser (user_id, owner) VALUES (?, 'U')"),
-                   {QStringLiteral("O'Brien")});
+    conn().execute(QStringLiteral("INSERT INTO tUser (user_id, owner) VALUES (?, 'U')"), {QStringLiteral("O'Brien")});
     EXPECT_TRUE(modUser::checkUserIdExist(QStringLiteral("O'Brien")));
     EXPECT_TRUE(modUser::checkUserIdExist(QStringLiteral("o'brien")));
     EXPECT_TRUE(modUser::checkUserIdExist(QStringLiteral("Quorvel")));
@@ -326,8 +317,8 @@ TEST_F(ShippedData, UserCheckOnAClosedConnectionIsFalseAndLogged) {
 // A six-digit contact id fits its column: the shipped width is wider, and a data file made with
 // the old shipped width is widened on load, while a width the user chose stays.
 TEST_F(ShippedData, TheContactIdColumnIsWidenedOnlyWhereTheUserLeftItAsShipped) {
-    const QString width = QStringLiteral(
-        "SELECT col_width FROM tColumnSettings WHERE group_id=10 AND col_data_field='contact_id'");
+    const QString width =
+        QStringLiteral("SELECT col_width FROM tColumnSettings WHERE group_id=10 AND col_data_field='contact_id'");
     EXPECT_EQ(conn().scalar(width).toInt(), 1000);
     const struct {
         int stored;

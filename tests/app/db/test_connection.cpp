@@ -99,9 +99,8 @@ TEST(DbOpen, FilesThatAreNoDataFileFailAtOpen) {
              Connection c;
              c.create(p, kTestKey);
              createFixtureSchema(c);
-             c.execute(
-                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
-                                "INSERT INTO tStamp (stamp_id, memo) SELECT i, hex(randomblob(60)) FROM n"));
+             c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+                                      "INSERT INTO tStamp (stamp_id, memo) SELECT i, hex(randomblob(60)) FROM n"));
              c.close();
              QFile f(p);
              ASSERT_TRUE(f.resize(f.size() / 2));
@@ -142,8 +141,7 @@ TEST(DbOpen, FilesThatAreNoDataFileFailAtOpen) {
         c.make(path);
         Connection conn;
         const DbError e = thrown([&] { conn.open(path, c.key); });
-        EXPECT_TRUE(e.number() == 26 || e.number() == 11)
-            << e.number() << " " << e.description().toStdString();
+        EXPECT_TRUE(e.number() == 26 || e.number() == 11) << e.number() << " " << e.description().toStdString();
         EXPECT_FALSE(e.description().isEmpty());
         EXPECT_FALSE(conn.isOpen());
     }
@@ -212,8 +210,7 @@ TEST_F(OpenFixture, TextWithAnotherStatementIsRefused) {
 TEST_F(OpenFixture, ValueCountMustMatchPlaceholders) {
     EXPECT_EQ(thrown([&] { conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?")); }).number(),
               db::ErrBadArgument);
-    EXPECT_EQ(thrown([&] { conn.execute(QStringLiteral("DELETE FROM tStamp"), {1}); }).number(),
-              db::ErrBadArgument);
+    EXPECT_EQ(thrown([&] { conn.execute(QStringLiteral("DELETE FROM tStamp"), {1}); }).number(), db::ErrBadArgument);
 }
 
 TEST_F(OpenFixture, TextsRoundTripAndAreFoundExactlyAndByLike) {
@@ -228,21 +225,18 @@ TEST_F(OpenFixture, TextsRoundTripAndAreFoundExactlyAndByLike) {
         QStringLiteral("50 percent"),
     };
     for (int i = 0; i < texts.size(); ++i)
-        conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_name) VALUES (?, ?)"),
-                     {i + 1, texts[i]});
+        conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_name) VALUES (?, ?)"), {i + 1, texts[i]});
     EXPECT_TRUE(conn.hasTable(QStringLiteral("tStamp")));
 
     for (int i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(texts[i].toStdString());
-        EXPECT_EQ(
-            conn.scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=?"), {i + 1}).toString(),
-            texts[i]);
+        EXPECT_EQ(conn.scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=?"), {i + 1}).toString(),
+                  texts[i]);
         EXPECT_EQ(count(QStringLiteral("stamp_name=?"), {texts[i]}), 1);
         EXPECT_GE(count(QStringLiteral("stamp_name LIKE ? ESCAPE '\\'"), {db::likeContains(texts[i])}), 1);
     }
     auto likeCount = [&](const char* keyword) {
-        return count(QStringLiteral("stamp_name LIKE ? ESCAPE '\\'"),
-                     {db::likeContains(QString::fromUtf8(keyword))});
+        return count(QStringLiteral("stamp_name LIKE ? ESCAPE '\\'"), {db::likeContains(QString::fromUtf8(keyword))});
     };
     EXPECT_EQ(likeCount("%"), 1); // only the text that holds a percent sign
     EXPECT_EQ(likeCount("_"), 1); // "a_b", not "axb"
@@ -313,8 +307,7 @@ TEST_F(OpenFixture, BlobsRoundTrip) {
     EXPECT_EQ(rs.cellType(1, 0), db::CellType::Blob);
     EXPECT_TRUE(rs.value(1, 0).toByteArray().isEmpty());
     EXPECT_TRUE(rs.isNull(2, 0));
-    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT picture FROM tStamp WHERE stamp_id=1")).toByteArray(),
-              picture);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT picture FROM tStamp WHERE stamp_id=1")).toByteArray(), picture);
 }
 
 TEST_F(OpenFixture, NumbersKeepTheirKind) {
@@ -356,18 +349,16 @@ TEST_F(OpenFixture, TransactionGuardRollsBackWhenTheScopeIsLeftEarly) {
 }
 
 TEST_F(OpenFixture, ForeignKeysAreEnforced) {
-    const DbError e = thrown([&] {
-        conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code) VALUES (1, 99)"));
-    });
+    const DbError e =
+        thrown([&] { conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code) VALUES (1, 99)")); });
     EXPECT_EQ(e.number(), 19);
     EXPECT_EQ(count(), 0);
 }
 
 TEST_F(OpenFixture, KeyedRowEditsCheckNamesAgainstTheSchema) {
-    const qint64 id =
-        conn.insertRow(QStringLiteral("tStamp"), {{QStringLiteral("stamp_id"), 5},
-                                                  {QStringLiteral("STAMP_NAME"), QStringLiteral("It's")},
-                                                  {QStringLiteral("memo"), QVariant()}});
+    const qint64 id = conn.insertRow(QStringLiteral("tStamp"), {{QStringLiteral("stamp_id"), 5},
+                                                                {QStringLiteral("STAMP_NAME"), QStringLiteral("It's")},
+                                                                {QStringLiteral("memo"), QVariant()}});
     EXPECT_EQ(id, 5);
     EXPECT_EQ(conn.updateRow(QStringLiteral("tstamp"), QStringLiteral("stamp_id"), 5,
                              {{QStringLiteral("memo"), QStringLiteral("x'y")}}),
@@ -375,8 +366,8 @@ TEST_F(OpenFixture, KeyedRowEditsCheckNamesAgainstTheSchema) {
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5")).toString(),
               QStringLiteral("x'y"));
 
-    const QStringList badColumns{QStringLiteral("no_such"), QStringLiteral("memo=1 --"),
-                                 QStringLiteral("memo\"=1;--"), QString()};
+    const QStringList badColumns{QStringLiteral("no_such"), QStringLiteral("memo=1 --"), QStringLiteral("memo\"=1;--"),
+                                 QString()};
     for (const QString& bad : badColumns) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_EQ(thrown([&] {

@@ -23,8 +23,8 @@ namespace {
 // Every user table's rows as sorted text lines, so two files compare row for row.
 QMap<QString, QStringList> dumpTables(db::Connection& conn) {
     QMap<QString, QStringList> dump;
-    const db::Recordset tables = conn.query(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    const db::Recordset tables = conn.query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
     for (int t = 0; t < tables.rowCount(); ++t) {
         const QString table = tables.text(t, 0);
         const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM ") + table);
@@ -55,8 +55,7 @@ struct HoldingCase {
     bool cleared;    // all six columns 0 / '' afterwards; otherwise the values stay
 };
 const HoldingCase kHoldingCases[] = {
-    {5001, "count_new=3,count_cancel=1,count_new_init=2,count_cancel_init=1,has_scattered=1,memo='自藏'",
-     true},
+    {5001, "count_new=3,count_cancel=1,count_new_init=2,count_cancel_init=1,has_scattered=1,memo='自藏'", true},
     {5002, "count_new_init=4,count_cancel_init=2,has_scattered=1", false}, // opening counts only
     {5003, "count_new=-2,count_cancel=-1", false},                         // negative, no memo
     {5004, "memo='待出售',count_new_init=5", true},                        // memo alone clears
@@ -167,21 +166,20 @@ TEST_F(DataReset, HoldingsFilterOfShippedStamps) {
     addUserRows(gConn());
     ASSERT_NO_THROW(modCommonDB::initData());
     for (const HoldingCase& c : kHoldingCases) {
-        const db::Recordset rs = gConn().query(
-            QStringLiteral("SELECT count_new,count_new_init,count_cancel,count_cancel_init,has_scattered,"
-                           "coalesce(memo,'<null>') FROM tStamp WHERE stamp_id=?"),
-            {c.stampId});
+        const db::Recordset rs =
+            gConn().query(QStringLiteral("SELECT count_new,count_new_init,count_cancel,count_cancel_init,has_scattered,"
+                                         "coalesce(memo,'<null>') FROM tStamp WHERE stamp_id=?"),
+                          {c.stampId});
         ASSERT_EQ(rs.rowCount(), 1) << c.stampId;
-        const QString after = QStringList{rs.text(0, 0), rs.text(0, 1), rs.text(0, 2),
-                                          rs.text(0, 3), rs.text(0, 4), rs.text(0, 5)}
-                                  .join(QLatin1Char(','));
+        const QString after =
+            QStringList{rs.text(0, 0), rs.text(0, 1), rs.text(0, 2), rs.text(0, 3), rs.text(0, 4), rs.text(0, 5)}.join(
+                QLatin1Char(','));
         if (c.cleared)
             EXPECT_EQ(after, QStringLiteral("0,0,0,0,0,")) << c.stampId;
         else
             EXPECT_NE(after, QStringLiteral("0,0,0,0,0,")) << c.stampId;
     }
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count_new_init FROM tStamp WHERE stamp_id=5002")).toInt(),
-              4);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count_new_init FROM tStamp WHERE stamp_id=5002")).toInt(), 4);
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count_new FROM tStamp WHERE stamp_id=5003")).toInt(), -2);
 }
 
@@ -197,8 +195,10 @@ TEST_F(DataReset, UsersThemesAndCurrentSet) {
     EXPECT_TRUE(userExists("bob"));    // owner Null
     EXPECT_TRUE(userExists("carol"));
     // The shipped catalogue's theme links stay; those of user stamps or user themes go.
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id>=100001 OR "
-                                            "theme_id>=100001")).toInt(),
+    EXPECT_EQ(gConn()
+                  .scalar(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id>=100001 OR "
+                                         "theme_id>=100001"))
+                  .toInt(),
               0);
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampTheme")).toInt(), 25);
     EXPECT_GT(gConn().scalar(QStringLiteral("SELECT count(*) FROM tTheme")).toInt(), 0);
@@ -209,35 +209,28 @@ TEST_F(DataReset, UsersThemesAndCurrentSet) {
     EXPECT_EQ(current.value(0, 0).toLongLong(),
               gConn().scalar(QStringLiteral("SELECT min(quotation_id) FROM tQuotation")).toLongLong());
     // The deleted set's prices went with it, the shipped sets' prices stayed.
-    EXPECT_EQ(gConn()
-                  .scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id>=100001"))
-                  .toInt(),
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id>=100001")).toInt(),
               0);
 }
 
 TEST_F(DataReset, ShippedCurrentSetStaysCurrent) {
-    const QVariant before =
-        gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1"));
+    const QVariant before = gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1"));
     gConn().execute(QStringLiteral("INSERT INTO tQuotation VALUES (100001,'2024-01',0,'')"));
     ASSERT_NO_THROW(modCommonDB::initData());
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")),
-              before);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), before);
 }
 
 TEST_F(DataReset, ClassTreesStaySound) {
     addUserRows(gConn());
-    const QStringList tables{"tStampClass", "tContactClass", "tUnitClass",
-                             "tMoneyClass", "tTypeClass",    "tTheme"};
+    const QStringList tables{"tStampClass", "tContactClass", "tUnitClass", "tMoneyClass", "tTypeClass", "tTheme"};
     for (const QString& t : tables)
-        ASSERT_TRUE(classInvariantViolations(gConn(), t).isEmpty())
-            << t.toStdString(); // the fixture itself is sound
+        ASSERT_TRUE(classInvariantViolations(gConn(), t).isEmpty()) << t.toStdString(); // the fixture itself is sound
     ASSERT_NO_THROW(modCommonDB::initData());
     for (const QString& t : tables) {
         EXPECT_TRUE(classInvariantViolations(gConn(), t).isEmpty())
             << classInvariantViolations(gConn(), t).join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(gConn()
-                      .scalar(QStringLiteral("SELECT count(*) FROM ") + t +
-                              QStringLiteral(" WHERE class_code>=100001"))
+                      .scalar(QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE class_code>=100001"))
                       .toInt(),
                   0);
     }
@@ -266,34 +259,24 @@ TEST_F(DataReset, ShippedRowsInUserClassesSurvive) {
     ASSERT_NO_THROW(modCommonDB::initData());
 
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong(), stamps);
-    EXPECT_EQ(gConn()
-                  .scalar(QStringLiteral("SELECT parent_class_code FROM tStampClass WHERE class_code=8"))
-                  .toLongLong(),
+    EXPECT_EQ(
+        gConn().scalar(QStringLiteral("SELECT parent_class_code FROM tStampClass WHERE class_code=8")).toLongLong(), 1);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=5001")).toLongLong(),
               1);
-    EXPECT_EQ(gConn()
-                  .scalar(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=5001"))
-                  .toLongLong(),
-              1);
-    EXPECT_LT(gConn()
-                  .scalar(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=5002"))
-                  .toLongLong(),
+    EXPECT_LT(gConn().scalar(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=5002")).toLongLong(),
               100001);
-    EXPECT_EQ(gConn()
-                  .scalar(QStringLiteral("SELECT contact_class_code FROM tContact WHERE contact_id=1"))
-                  .toLongLong(),
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT contact_class_code FROM tContact WHERE contact_id=1")).toLongLong(),
               1);
     for (const char* table : {"tStampClass", "tContactClass"})
         EXPECT_TRUE(classInvariantViolations(gConn(), QString::fromLatin1(table)).isEmpty())
-            << classInvariantViolations(gConn(), QString::fromLatin1(table))
-                   .join(QLatin1Char('\n'))
-                   .toStdString();
+            << classInvariantViolations(gConn(), QString::fromLatin1(table)).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DataReset, FailureHalfWayChangesNothing) {
     addUserRows(gConn());
     // The users go last: everything before has run when this statement fails.
-    gConn().executeScript(QStringLiteral(
-        "CREATE TRIGGER tFailUserDelete BEFORE DELETE ON tUser BEGIN SELECT RAISE(ABORT,'x'); END;"));
+    gConn().executeScript(
+        QStringLiteral("CREATE TRIGGER tFailUserDelete BEFORE DELETE ON tUser BEGIN SELECT RAISE(ABORT,'x'); END;"));
     const QMap<QString, QStringList> before = dumpTables(gConn());
     LogCapture log;
     ScriptedMessages messages;
@@ -312,8 +295,8 @@ TEST_F(DataReset, FailureHalfWayChangesNothing) {
 
 TEST_F(DataReset, OrderResetAloneThrowsToItsCaller) {
     addUserRows(gConn());
-    gConn().executeScript(QStringLiteral(
-        "CREATE TRIGGER tFailOrderDelete BEFORE DELETE ON tOrder BEGIN SELECT RAISE(ABORT,'x'); END;"));
+    gConn().executeScript(
+        QStringLiteral("CREATE TRIGGER tFailOrderDelete BEFORE DELETE ON tOrder BEGIN SELECT RAISE(ABORT,'x'); END;"));
     ScriptedMessages messages;
     const int lines = gConn().scalar(QStringLiteral("SELECT count(*) FROM tOrderWare")).toInt();
     ASSERT_GT(lines, 0);

@@ -43,8 +43,7 @@ TEST_F(SharedConnection, OpensOnceAndAnswersTrueWhileOpen) {
     ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
     EXPECT_TRUE(gConn().isOpen());
     // Already open: True without looking at the path or the password.
-    EXPECT_TRUE(
-        modCommonDB::ConnectionOpen(gConn(), dir.file(QStringLiteral("other.zid")), QStringLiteral("x")));
+    EXPECT_TRUE(modCommonDB::ConnectionOpen(gConn(), dir.file(QStringLiteral("other.zid")), QStringLiteral("x")));
     EXPECT_EQ(gConn().path(), path);
     EXPECT_TRUE(msgs.shown.isEmpty());
 }
@@ -71,9 +70,9 @@ TEST_F(SharedConnection, ExistsOrAnswersTheQueryOrTheUnknownAnswerWithALogLine) 
         // A row whose values read as zero is a row all the same.
         EXPECT_TRUE(modCommonDB::existsOr(unknown, QStringLiteral("probe"), probe(QStringLiteral("n=?"), {0})));
         EXPECT_FALSE(modCommonDB::existsOr(unknown, QStringLiteral("probe"), probe(QStringLiteral("n=?"), {1})));
-        EXPECT_EQ(modCommonDB::existsOr(unknown, QStringLiteral("probe.failed()"),
-                                        probe(QStringLiteral("missing=?"), {1})),
-                  unknown);
+        EXPECT_EQ(
+            modCommonDB::existsOr(unknown, QStringLiteral("probe.failed()"), probe(QStringLiteral("missing=?"), {1})),
+            unknown);
         EXPECT_EQ(modCommonDB::existsOr(unknown, QStringLiteral("probe.thrown()"),
                                         []() -> SqlText { throw AppError::typeMismatch(); }),
                   unknown);
@@ -155,13 +154,12 @@ TEST_F(SharedConnection, CountByFieldBindsValues) {
     EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("First"), true), 1);
     EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("Nobody"), true), 0);
     // Numbers and exclusions.
-    EXPECT_EQ(modCommonDB::getCountByField(t, QStringLiteral("stamp_class_code"), QStringLiteral("2"), false),
-              2);
-    EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("O'Brien"), true, true,
-                                           QStringLiteral("stamp_id"), 2, false),
+    EXPECT_EQ(modCommonDB::getCountByField(t, QStringLiteral("stamp_class_code"), QStringLiteral("2"), false), 2);
+    EXPECT_EQ(modCommonDB::getCountByField(t, name, QStringLiteral("O'Brien"), true, true, QStringLiteral("stamp_id"),
+                                           2, false),
               1);
-    EXPECT_EQ(modCommonDB::getCountByField(t, QStringLiteral("stamp_class_code"), QStringLiteral("1"), false,
-                                           true, name, QStringLiteral("O'Brien"), true),
+    EXPECT_EQ(modCommonDB::getCountByField(t, QStringLiteral("stamp_class_code"), QStringLiteral("1"), false, true,
+                                           name, QStringLiteral("O'Brien"), true),
               1);
     EXPECT_TRUE(log.text().isEmpty());
 }
@@ -186,9 +184,9 @@ TEST_F(SharedConnection, CountByFieldRefusesNamesOutsideTheSchema) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         const bool excl = c.exclusionField != nullptr;
-        EXPECT_EQ(modCommonDB::getCountByField(
-                      QString::fromUtf8(c.table), QString::fromUtf8(c.field), QStringLiteral("First"), true,
-                      excl, excl ? QString::fromUtf8(c.exclusionField) : QString(), 0, false),
+        EXPECT_EQ(modCommonDB::getCountByField(QString::fromUtf8(c.table), QString::fromUtf8(c.field),
+                                               QStringLiteral("First"), true, excl,
+                                               excl ? QString::fromUtf8(c.exclusionField) : QString(), 0, false),
                   0);
     }
     // A non-number where a number belongs is a failure, not a text comparison.

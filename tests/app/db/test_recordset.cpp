@@ -32,10 +32,9 @@ protected:
             {5, QStringLiteral("J5"), QStringLiteral("Fifth"), 1, 10.0, 8},
         };
         for (const QVariantList& r : rows)
-            conn.execute(
-                QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_code, stamp_name, stamp_class_code, "
-                               "face_value, count_new) VALUES (?,?,?,?,?,?)"),
-                r);
+            conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_code, stamp_name, stamp_class_code, "
+                                        "face_value, count_new) VALUES (?,?,?,?,?,?)"),
+                         r);
     }
     db::Recordset all() {
         return conn.query(QStringLiteral("SELECT stamp_id, stamp_code, stamp_name, face_value, count_new "
@@ -168,8 +167,8 @@ TEST_F(RecordsetFixture, FindGoesOnFromTheCurrentRowAndBackwards) {
 }
 
 TEST_F(RecordsetFixture, RequerySeesNewRowsWithTheSameValues) {
-    db::Recordset rs = conn.query(
-        QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_class_code=? ORDER BY stamp_id"), {1});
+    db::Recordset rs =
+        conn.query(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_class_code=? ORDER BY stamp_id"), {1});
     EXPECT_EQ(rs.recordCount(), 3);
     rs.moveLast();
     conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code) VALUES (6, 1), (7, 2)"));

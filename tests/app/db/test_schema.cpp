@@ -72,8 +72,7 @@ protected:
 
 TEST_F(ShippedSchema, BuildsCleanWithBothUsersHashed) {
     EXPECT_TRUE(buildWarnings.isEmpty()) << buildWarnings.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(conn->checkIntegrity().isEmpty())
-        << conn->checkIntegrity().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(conn->checkIntegrity().isEmpty()) << conn->checkIntegrity().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tAppInfo WHERE db_catalog='CN'")), 1);
 
     db::Recordset users =
@@ -141,9 +140,8 @@ TEST_F(ShippedSchema, StampListQueryServesTheCurrentSet) {
 
     conn->execute(QStringLiteral("UPDATE tStamp SET count_new=3,count_cancel=1 WHERE stamp_code='T46'"));
     db::Recordset rs = conn->query(
-        QStringLiteral(
-            "SELECT stamp_id,stamp_code,count_sum,price_market_new,price_market_new_sum,price_market_sum,"
-            "unit_name,type_name,stamp_class_name FROM vStamp  WHERE quotation_id=") +
+        QStringLiteral("SELECT stamp_id,stamp_code,count_sum,price_market_new,price_market_new_sum,price_market_sum,"
+                       "unit_name,type_name,stamp_class_name FROM vStamp  WHERE quotation_id=") +
         current + QStringLiteral(" AND stamp_class_code=8  ORDER BY stamp_code ASC"));
     ASSERT_GT(rs.rowCount(), 1);
     ASSERT_TRUE(rs.find(QStringLiteral("stamp_code='t46'")));
@@ -156,9 +154,8 @@ TEST_F(ShippedSchema, StampListQueryServesTheCurrentSet) {
 
     // The statistics line, its derived sums written out in full.
     db::Recordset sum = conn->query(
-        QStringLiteral(
-            "SELECT count(*) as rs_count,sum(count_new) as count_new_stat,sum(count_new)+sum(count_cancel) "
-            "as count_stat FROM vStamp WHERE quotation_id=") +
+        QStringLiteral("SELECT count(*) as rs_count,sum(count_new) as count_new_stat,sum(count_new)+sum(count_cancel) "
+                       "as count_stat FROM vStamp WHERE quotation_id=") +
         current + QStringLiteral(" AND stamp_class_code IN (1,8)"));
     EXPECT_EQ(sum.value(0, 0).toInt(), rs.rowCount());
     EXPECT_EQ(sum.value(0, 2).toInt(), 4);
@@ -172,8 +169,7 @@ TEST_F(ShippedSchema, StampListQueryServesTheCurrentSet) {
 }
 
 TEST_F(ShippedSchema, DeletingAStampTakesItsPricesAndThemeLinks) {
-    const QString id =
-        conn->scalar(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_code='T46'")).toString();
+    const QString id = conn->scalar(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_code='T46'")).toString();
     ASSERT_GT(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=") + id), 0);
     ASSERT_GT(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id=") + id), 0);
     conn->execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=") + id);
@@ -188,19 +184,16 @@ TEST_F(ShippedSchema, DeletingAQuotationSetTakesItsPrices) {
 }
 
 TEST_F(ShippedSchema, TradedStampsAndContactsStayAndOrdersTakeTheirLines) {
-    const QString id =
-        conn->scalar(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_code='T58'")).toString();
+    const QString id = conn->scalar(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_code='T58'")).toString();
     conn->execute(QStringLiteral("INSERT INTO tOrder(order_class_code,order_no,order_date,status) VALUES "
                                  "( '1010','DIDA-20240105-0001','2024-01-05','0101')"));
-    conn->execute(
-        QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
-                       "price_new,count_cancel,price_cancel,price_total,remark) VALUES "
-                       "('DIDA-20240105-0001',") +
-        id + QStringLiteral(",'T58','辛酉年','枚',2,10,0,0,20,'')"));
+    conn->execute(QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
+                                 "price_new,count_cancel,price_cancel,price_total,remark) VALUES "
+                                 "('DIDA-20240105-0001',") +
+                  id + QStringLiteral(",'T58','辛酉年','枚',2,10,0,0,20,'')"));
     // A placeholder lists in vOrder, its unset amounts reading 0.
     EXPECT_EQ(
-        conn->scalar(QStringLiteral("SELECT price_total FROM vOrder WHERE order_no='DIDA-20240105-0001'"))
-            .toDouble(),
+        conn->scalar(QStringLiteral("SELECT price_total FROM vOrder WHERE order_no='DIDA-20240105-0001'")).toDouble(),
         0.0);
     conn->execute(QStringLiteral("UPDATE tOrder SET  contact_id=2,price_total=20,price_act=20,status='0110' "
                                  "WHERE order_no='DIDA-20240105-0001'"));
@@ -239,8 +232,7 @@ TEST_F(ShippedSchema, CountsAreSixteenBit) {
         {"UPDATE tStamp SET count_new_init=40000", false},
         {"UPDATE tStamp SET count_cancel_init=40000", false},
         {"UPDATE tStamp SET count_new=count_new+40000", false},
-        {"INSERT INTO tOrder(order_class_code,order_no,status) VALUES (1010,'DIDA-20240106-0001','0101')",
-         true},
+        {"INSERT INTO tOrder(order_class_code,order_no,status) VALUES (1010,'DIDA-20240106-0001','0101')", true},
         {"INSERT INTO tOrderWare(order_no,stamp_id,count_new) SELECT 'DIDA-20240106-0001',stamp_id,40000 "
          "FROM tStamp",
          false},
@@ -254,16 +246,15 @@ TEST_F(ShippedSchema, CountsAreSixteenBit) {
 
 TEST_F(ShippedSchema, AtMostOneQuotationSetIsCurrent) {
     EXPECT_TRUE(refused(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=1")));
-    EXPECT_TRUE(
-        refused(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark,active_status) "
-                               "VALUES ( 100001,'2024-01','',1)")));
+    EXPECT_TRUE(refused(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark,active_status) "
+                                       "VALUES ( 100001,'2024-01','',1)")));
     // Making another set current: the old flag is cleared first.
     conn->execute(QStringLiteral("update tQuotation SET active_status=0 WHERE quotation_id=4"));
     conn->execute(QStringLiteral("update tQuotation SET active_status=1 WHERE quotation_id=1"));
     EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), 1);
     // A new set takes 0 from the default.
-    conn->execute(QStringLiteral(
-        "INSERT INTO tQuotation (quotation_id,quotation_date,remark) VALUES (100001,'2024-01','')"));
+    conn->execute(
+        QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark) VALUES (100001,'2024-01','')"));
     EXPECT_EQ(count(QStringLiteral("SELECT active_status FROM tQuotation WHERE quotation_id=100001")), 0);
 }
 
@@ -288,15 +279,12 @@ TEST_F(ShippedSchema, ColumnGroupsHoldTheFieldsTheirListsRead) {
     const QList<Group> groups{
         {0,
          "SELECT * FROM vStamp",
-         {"stamp_id", "count_sum", "price_ori", "price_market_new", "price_market_cancel", "count_new",
-          "count_cancel", "stamp_code", "stamp_name", "stamp_class_name", "publish_date", "type_name",
-          "unit_name", "count_new_init", "count_cancel_init", "price_market_sum"},
+         {"stamp_id", "count_sum", "price_ori", "price_market_new", "price_market_cancel", "count_new", "count_cancel",
+          "stamp_code", "stamp_name", "stamp_class_name", "publish_date", "type_name", "unit_name", "count_new_init",
+          "count_cancel_init", "price_market_sum"},
          {}},
         {1, "SELECT * FROM vOrderWare", {"order_class_code", "order_no"}, {}},
-        {2,
-         "SELECT * FROM vStampQuotation",
-         {"quotation_date", "price_market_new_ori", "price_market_cancel_ori"},
-         {}},
+        {2, "SELECT * FROM vStampQuotation", {"quotation_date", "price_market_new_ori", "price_market_cancel_ori"}, {}},
         {3, nullptr, {}, {}},
         {4, nullptr, {}, {}},
         {5, "SELECT quotation_id,quotation_date,active_status,remark FROM tQuotation", {"quotation_id"}, {}},
@@ -313,8 +301,8 @@ TEST_F(ShippedSchema, ColumnGroupsHoldTheFieldsTheirListsRead) {
          {}},
         {11,
          "SELECT * FROM vOrder",
-         {"order_class_name", "order_no", "order_date", "contact_name", "price_total", "price_act",
-          "status_name", "remark"},
+         {"order_class_name", "order_no", "order_date", "contact_name", "price_total", "price_act", "status_name",
+          "remark"},
          {}},
         {12, "SELECT * FROM vOrderWare", {"stamp_id", "stamp_name"}, {}},
         {13, "SELECT * FROM vOrder", {"order_class_code", "order_no"}, {}},
@@ -389,12 +377,14 @@ TEST_F(ShippedSchema, EveryReferenceComparesAsItsKeyAndHasAnIndex) {
         const db::Recordset refs = conn->query(QStringLiteral("PRAGMA foreign_key_list(") + child + QLatin1Char(')'));
         for (int r = 0; r < refs.rowCount(); ++r, ++references) {
             const QString parent = refs.text(r, 2), column = refs.text(r, 3), key = refs.text(r, 4);
-            const std::string what = (child + QLatin1Char('.') + column + QStringLiteral(" -> ") + parent).toStdString();
+            const std::string what =
+                (child + QLatin1Char('.') + column + QStringLiteral(" -> ") + parent).toStdString();
             const QString keyCollation = db::columnCollation(*conn, parent, key);
             ASSERT_FALSE(keyCollation.isEmpty()) << what;
             EXPECT_EQ(db::columnCollation(*conn, child, column).toUpper(), keyCollation.toUpper()) << what;
             EXPECT_EQ(declaredKind(child, column), declaredKind(parent, key)) << what;
-            EXPECT_TRUE(indexedIn(child, column, keyCollation)) << what << " has no index in " << keyCollation.toStdString();
+            EXPECT_TRUE(indexedIn(child, column, keyCollation))
+                << what << " has no index in " << keyCollation.toStdString();
         }
     }
     EXPECT_GE(references, 8);
@@ -407,7 +397,8 @@ TEST_F(ShippedSchema, OrderLinesAreFoundThroughTheirIndex) {
         const db::Recordset plan =
             conn->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QStringLiteral("DIDA-20240105-0001")});
         QString steps;
-        for (int r = 0; r < plan.rowCount(); ++r) steps += plan.text(r, plan.columnCount() - 1) + QLatin1Char(';');
+        for (int r = 0; r < plan.rowCount(); ++r)
+            steps += plan.text(r, plan.columnCount() - 1) + QLatin1Char(';');
         EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH TABLE tOrderWare USING")) &&
                     steps.contains(QStringLiteral("INDEX ixOrderWareOrder")))
             << steps.toStdString();

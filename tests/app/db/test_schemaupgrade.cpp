@@ -33,13 +33,14 @@ QList<db::SchemaScript> earlierScripts() {
 // stored (type and all), in rowid order.
 QMap<QString, QList<QVariantList>> dump(db::Connection& conn) {
     QMap<QString, QList<QVariantList>> all;
-    const db::Recordset tables = conn.query(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_stat1' ORDER BY name"));
+    const db::Recordset tables = conn.query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name<>'sqlite_stat1' ORDER BY name"));
     for (int t = 0; t < tables.rowCount(); ++t) {
         const QString table = tables.text(t, 0);
-        const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM ") + table +
-                                            (table == QLatin1String("sqlite_sequence") ? QStringLiteral(" ORDER BY name")
-                                                                                       : QStringLiteral(" ORDER BY rowid")));
+        const db::Recordset rs =
+            conn.query(QStringLiteral("SELECT * FROM ") + table +
+                       (table == QLatin1String("sqlite_sequence") ? QStringLiteral(" ORDER BY name")
+                                                                  : QStringLiteral(" ORDER BY rowid")));
         QList<QVariantList> rows;
         for (int r = 0; r < rs.rowCount(); ++r) {
             QVariantList cells;
@@ -57,7 +58,8 @@ QMap<QString, QList<QVariantList>> dump(db::Connection& conn) {
 QString planOf(db::Connection& conn, const QString& sql, const QVariantList& params) {
     const db::Recordset plan = conn.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
     QStringList steps;
-    for (int r = 0; r < plan.rowCount(); ++r) steps << plan.text(r, plan.columnCount() - 1);
+    for (int r = 0; r < plan.rowCount(); ++r)
+        steps << plan.text(r, plan.columnCount() - 1);
     return steps.join(QStringLiteral("; "));
 }
 
@@ -95,7 +97,8 @@ protected:
                                             "unit_name,count_new,price_new,count_cancel,price_cancel,price_total,"
                                             "remark) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
                              {id, no, stamp, QStringLiteral("T58"), QStringLiteral("辛酉年"), QStringLiteral("枚"), k,
-                              1.0 / 3.0, -k, 1e-300, 2.0 / 7.0, k == 1 ? QVariant() : QVariant(QStringLiteral("备注"))});
+                              1.0 / 3.0, -k, 1e-300, 2.0 / 7.0,
+                              k == 1 ? QVariant() : QVariant(QStringLiteral("备注"))});
         conn.execute(QStringLiteral("UPDATE sqlite_sequence SET seq=? WHERE name='tOrderWare'"), {500});
         conn.execute(QStringLiteral("ANALYZE"));
         tx.commit();
@@ -132,15 +135,20 @@ TEST_F(SchemaUpgrade, EarlierFileGetsTheKeysCollationWithEveryRowAsItWas) {
 
     // A second opening finds nothing to do; the counter still runs from where it was.
     EXPECT_TRUE(db::upgradeSchema(conn).isEmpty());
-    conn.execute(QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id) VALUES (?,(SELECT min(stamp_id) FROM tStamp))"),
-                 {QStringLiteral("DIDA-20240105-0001")});
+    conn.execute(
+        QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id) VALUES (?,(SELECT min(stamp_id) FROM tStamp))"),
+        {QStringLiteral("DIDA-20240105-0001")});
     EXPECT_EQ(conn.lastInsertId(), 501);
     // The view works over the new table, and deleting an order still takes its lines.
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM vOrderWare WHERE order_no=?"),
-                          {QStringLiteral("XSXK-20240106-0002")}).toInt(), 3);
+                          {QStringLiteral("XSXK-20240106-0002")})
+                  .toInt(),
+              3);
     conn.execute(QStringLiteral("DELETE FROM tOrder WHERE order_no=?"), {QStringLiteral("DIDA-20240107-0003")});
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no=?"),
-                          {QStringLiteral("dida-20240107-0003")}).toInt(), 0);
+                          {QStringLiteral("dida-20240107-0003")})
+                  .toInt(),
+              0);
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrderWare")).toInt(), 7);
 }
 
@@ -150,8 +158,9 @@ TEST_F(SchemaUpgrade, LineLookupsInTheKeysCollationUseTheIndexOnlyAfterTheStep) 
     const QVariantList no{QStringLiteral("DIDA-20240105-0001")};
     EXPECT_FALSE(searchesLineIndex(planOf(conn, cascade, no))) << planOf(conn, cascade, no).toStdString();
     db::upgradeSchema(conn);
-    for (const QString& sql : {cascade, QStringLiteral("SELECT stamp_id, count_new, count_cancel FROM tOrderWare "
-                                                       "WHERE order_no = ? ORDER BY id"),
+    for (const QString& sql : {cascade,
+                               QStringLiteral("SELECT stamp_id, count_new, count_cancel FROM tOrderWare "
+                                              "WHERE order_no = ? ORDER BY id"),
                                QStringLiteral("SELECT * FROM vOrderWare WHERE order_no = ?")})
         EXPECT_TRUE(searchesLineIndex(planOf(conn, sql, no)))
             << sql.toStdString() << ": " << planOf(conn, sql, no).toStdString();

@@ -14,17 +14,17 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
-#include <QTimer>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QRegularExpression>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,10 +62,9 @@ protected:
     void SetUp() override { conn.create(dir.filePath(QStringLiteral("t.db")), QStringLiteral("pw")); }
     // n rows: id 1..n, a name and a price.
     db::Recordset rows(int n) {
-        return conn.query(
-            QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 WHERE ?>0 UNION ALL SELECT i+1 FROM s "
-                           "WHERE i<?) SELECT i AS id, '名称' || i AS name, i*1234.5 AS price FROM s"),
-            {n, n});
+        return conn.query(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 WHERE ?>0 UNION ALL SELECT i+1 FROM s "
+                                         "WHERE i<?) SELECT i AS id, '名称' || i AS name, i*1234.5 AS price FROM s"),
+                          {n, n});
     }
     QTemporaryDir dir;
     db::Connection conn;
@@ -91,8 +90,7 @@ TEST(ReportLayout, PagesAndRowsFollowFromTheBandHeights) {
             EXPECT_EQ(layout.rowsOn(p), c.rowsPerPage[p]) << c.rows << " page " << p;
             const QList<report::PlacedBand> bands = layout.page(p);
             // Report header on the first page only, page header and footer on every page.
-            EXPECT_EQ(bands.first().kind,
-                      p == 0 ? report::BandKind::ReportHeader : report::BandKind::PageHeader);
+            EXPECT_EQ(bands.first().kind, p == 0 ? report::BandKind::ReportHeader : report::BandKind::PageHeader);
             EXPECT_EQ(bands.last().kind, report::BandKind::PageFooter);
             EXPECT_EQ(bands.last().top, 8600);
             bool footer = false;
@@ -162,11 +160,11 @@ TEST(ReportFormat, PlaceholdersGiveDatePageAndPageCount) {
 }
 
 TEST_F(Rows, DocumentTextsFooterAndTotalsOfAListPrintOut) {
-    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                                                {{"lblId", "编号", "txtId", "id", 0, 900},
-                                                 {"lblName", "名称", "txtName", "name", 900, 2000},
-                                                 {"lblPrice", "价格", "txtPrice", "price", 2900, 1500,
-                                                  QStringLiteral("#,##0.00"), report::Align::Right}});
+    report::Definition def = report::listReport(
+        QStringLiteral("rptTest"), QStringLiteral("测试"),
+        {{"lblId", "编号", "txtId", "id", 0, 900},
+         {"lblName", "名称", "txtName", "name", 900, 2000},
+         {"lblPrice", "价格", "txtPrice", "price", 2900, 1500, QStringLiteral("#,##0.00"), report::Align::Right}});
     def.setText(QStringLiteral("lblCorpName"), report::companyLine());
     def.setText(QStringLiteral("lblCountTotal"), QStringLiteral("60条记录"));
     EXPECT_THROW(def.setText(QStringLiteral("lblNoSuchLabel"), QString()), AppError);
@@ -178,10 +176,8 @@ TEST_F(Rows, DocumentTextsFooterAndTotalsOfAListPrintOut) {
     EXPECT_EQ(doc.layout().rowsOn(2), 9);
     const report::Definition& d = doc.definition();
     EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblPageNo")), -1, 1), QStringLiteral("第2页 共3页"));
-    EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblPrintDate")), -1, 0),
-              QStringLiteral("打印日期：2026-12-14"));
-    EXPECT_TRUE(
-        doc.text(*d.control(QStringLiteral("lblCorpName")), -1, 0).startsWith(QStringLiteral("Quorvel")));
+    EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblPrintDate")), -1, 0), QStringLiteral("打印日期：2026-12-14"));
+    EXPECT_TRUE(doc.text(*d.control(QStringLiteral("lblCorpName")), -1, 0).startsWith(QStringLiteral("Quorvel")));
     EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblCountTotal")), -1, 2), QStringLiteral("60条记录"));
     EXPECT_EQ(doc.text(*d.control(QStringLiteral("lblTotal")), -1, 2), QStringLiteral("合计："));
     EXPECT_EQ(doc.text(*d.control(QStringLiteral("txtPrice")), 1, 0), QStringLiteral("2,469.00"));
@@ -203,20 +199,18 @@ TEST_F(Rows, AFieldMissingFromTheQueryIsAnErrorNotAnEmptyColumn) {
 }
 
 TEST_F(Rows, ThePreviewDrawsOnlyThePagesOnTheScreen) {
-    auto doc =
-        report::prepare(conn,
-                        report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                                           {{"lblId", "编号", "txtId", "id", 0, 900}}),
-                        QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE "
-                                       "i<5000) SELECT i AS id FROM s"));
+    auto doc = report::prepare(conn,
+                               report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                  {{"lblId", "编号", "txtId", "id", 0, 900}}),
+                               QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE "
+                                              "i<5000) SELECT i AS id FROM s"));
     ASSERT_GT(doc->pageCount(), 180);
     report::PreviewDialog dlg(doc);
     dlg.resize(1000, 700);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     // Opened at the page's width: the first page and at most a part of the second are drawn.
-    EXPECT_NEAR(dlg.view()->zoom() * doc->definition().paperWidth / 15, dlg.view()->viewport()->width() - 32,
-                2);
+    EXPECT_NEAR(dlg.view()->zoom() * doc->definition().paperWidth / 15, dlg.view()->viewport()->width() - 32, 2);
     const QPixmap shot = dlg.grab();
     // With QV_PRINT_OUT set the window is kept as a picture to be looked at.
     if (!qEnvironmentVariableIsEmpty("QV_PRINT_OUT"))
@@ -296,8 +290,7 @@ QString withoutBlanks(QString text) {
 // A name of 60 characters: Chinese, and Latin words.
 const QString kLongChinese = QStringLiteral("中华人民共和国成立五十周年纪念邮票小型张北京天安门广场国庆"
                                             "大典阅兵式群众游行焰火晚会全景图案特别发行珍藏版本第一组全套票");
-const QString kLongLatin =
-    QStringLiteral("Commemorative souvenir sheet of the fiftieth anniversary 199");
+const QString kLongLatin = QStringLiteral("Commemorative souvenir sheet of the fiftieth anniversary 199");
 
 } // namespace
 
@@ -309,14 +302,14 @@ TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
         QString text;
         double width;
         double room;
-        int lines;         // expected number of lines
-        bool smaller;      // below the report's 9 points
+        int lines;    // expected number of lines
+        bool smaller; // below the report's 9 points
         bool tallerThanRoom;
     };
     const QList<Case> cases = {
-        {QStringLiteral("纪念邮票"), 2000, 300, 1, false, false},   // fits as it is
+        {QStringLiteral("纪念邮票"), 2000, 300, 1, false, false},          // fits as it is
         {QStringLiteral("中华人民共和国成立"), 1500, 300, 1, true, false}, // 1620 at 9 pt: one line, smaller
-        {kLongChinese, 3321, 390, 3, true, true}, // too long for one line at 7 pt: the row grows
+        {kLongChinese, 3321, 390, 3, true, true},  // too long for one line at 7 pt: the row grows
         {kLongChinese, 6000, 390, 2, true, false}, // two lines within the row's room
         {kLongLatin, 1200, 300, 4, true, true},
     };
@@ -338,14 +331,15 @@ TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
 // A row whose name wraps over more lines than the band holds is taller; the rows after it move
 // down, and the page count follows.
 TEST_F(Rows, ARowWithAWrappedNameIsTallerAndThePagesFollow) {
-    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                                                {{"lblId", "编号", "txtId", "id", 0, 900},
-                                                 {"lblName", "名称", "txtName", "name", 900, 3401}});
-    auto doc = report::prepare(conn, def,
-                               QStringLiteral("SELECT i AS id, CASE WHEN i IN (2,5) THEN ? ELSE '名称' || i END AS name "
-                                              "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
-                                              "WHERE i<24) SELECT i FROM s)"),
-                               {kLongChinese});
+    report::Definition def = report::listReport(
+        QStringLiteral("rptTest"), QStringLiteral("测试"),
+        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 3401}});
+    auto doc =
+        report::prepare(conn, def,
+                        QStringLiteral("SELECT i AS id, CASE WHEN i IN (2,5) THEN ? ELSE '名称' || i END AS name "
+                                       "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
+                                       "WHERE i<24) SELECT i FROM s)"),
+                        {kLongChinese});
     const QList<report::PlacedBand> first = doc->layout().page(0);
     QList<int> tops;
     for (const report::PlacedBand& b : first)
@@ -520,15 +514,16 @@ TEST_F(Rows, Screenshots) {
     QDir().mkpath(folder);
     auto doc = report::prepare(
         conn,
-        report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                           {{"lblId", "编号", "txtId", "id", 0, 900},
-                            {"lblName", "名称", "txtName", "name", 900, 3401},
-                            {"lblPrice", "面值", "txtPrice", "price", 4301, 1125, QStringLiteral("#,##0.000"),
-                             report::Align::Right},
-                            {"lblUnit", "单位", "txtUnit", "unit", 5426, 570}}),
-        QStringLiteral("SELECT i AS id, CASE i % 3 WHEN 0 THEN ? WHEN 1 THEN '中华人民共和国成立五十周年纪念邮票小型张' "
-                       "ELSE '名称' || i END AS name, i*1234.5 AS price, '枚' AS unit FROM (WITH RECURSIVE s(i) AS "
-                       "(SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<60) SELECT i FROM s)"),
+        report::listReport(
+            QStringLiteral("rptTest"), QStringLiteral("测试"),
+            {{"lblId", "编号", "txtId", "id", 0, 900},
+             {"lblName", "名称", "txtName", "name", 900, 3401},
+             {"lblPrice", "面值", "txtPrice", "price", 4301, 1125, QStringLiteral("#,##0.000"), report::Align::Right},
+             {"lblUnit", "单位", "txtUnit", "unit", 5426, 570}}),
+        QStringLiteral(
+            "SELECT i AS id, CASE i % 3 WHEN 0 THEN ? WHEN 1 THEN '中华人民共和国成立五十周年纪念邮票小型张' "
+            "ELSE '名称' || i END AS name, i*1234.5 AS price, '枚' AS unit FROM (WITH RECURSIVE s(i) AS "
+            "(SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<60) SELECT i FROM s)"),
         {kLongChinese});
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());

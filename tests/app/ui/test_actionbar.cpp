@@ -4,17 +4,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QLineEdit>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -450,9 +450,9 @@ TEST(ActionBar, KeysShowInTooltipsAndMenusAndIconsFollowTheCommand) {
     QStringList items;
     for (QAction* a : menus.at(0)->actions())
         items << a->objectName() + QLatin1Char('|') + a->text();
-    EXPECT_EQ(items, (QStringList{"miItemNew|ItemNew\tCtrl+N", "miItemNewCopy|ItemNewCopy", "miItemModify|ItemModify\tEnter",
-                                  "miItemView|ItemView\tEnter", "miItemDelete|ItemDelete\tDel",
-                                  "miItemSelect|ItemSelect\tEnter"}));
+    EXPECT_EQ(items, (QStringList{"miItemNew|ItemNew\tCtrl+N", "miItemNewCopy|ItemNewCopy",
+                                  "miItemModify|ItemModify\tEnter", "miItemView|ItemView\tEnter",
+                                  "miItemDelete|ItemDelete\tDel", "miItemSelect|ItemSelect\tEnter"}));
     // A tool switched off is off in the menu as on the bar.
     w.bar.setToolEnabled("miItemDelete", false);
     EXPECT_FALSE(actionIn(menus.at(0), "miItemDelete")->isEnabled());

@@ -151,8 +151,7 @@ TEST_F(GridData, AColumnPositionPastTheColumnsBuiltSoFarFails) {
         EXPECT_EQ(e.number(), 9);
     }
     // Rows in another order still find their places when each position exists.
-    modTrueDBGrid::setColumns(&grid,
-                              group({{0, "person_id", "编号"}, {0, "note", "说明"}, {2, "sex", "性别"}}));
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号"}, {0, "note", "说明"}, {2, "sex", "性别"}}));
     EXPECT_EQ(grid.gridColumn(0).dataField, "note");
     EXPECT_EQ(grid.gridColumn(1).dataField, "person_id");
     EXPECT_EQ(grid.gridColumn(2).dataField, "sex");
@@ -208,8 +207,8 @@ TEST_F(GridData, CheckBoxColumnsShowCheckStatesAndTakeInputOnlyWhereAllowed) {
 TEST_F(GridData, CheckBoxFromARecordsetShowsNullAsUnchecked) {
     ListGrid grid;
     grid.setRecordset(people());
-    modTrueDBGrid::setColumns(
-        &grid, group({{0, "is_show", "显示", 2, 2, "CheckBox"}, {1, "is_show", "x", 2, 2, "checkbox"}}));
+    modTrueDBGrid::setColumns(&grid,
+                              group({{0, "is_show", "显示", 2, 2, "CheckBox"}, {1, "is_show", "x", 2, 2, "checkbox"}}));
     EXPECT_EQ(grid.model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(grid.model()->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_FALSE(grid.model()->index(0, 1).data(Qt::CheckStateRole).isValid());
@@ -232,8 +231,7 @@ TEST_F(GridData, SexColumnsInAnyLetterCaseShowTheSexes) {
 TEST_F(GridData, FieldsMatchWithoutRegardToCaseAndAnEmptyFieldGivesAnUnboundColumn) {
     ListGrid grid;
     grid.setRecordset(people());
-    modTrueDBGrid::setColumns(&grid,
-                              group({{0, "PERSON_NAME", "姓名"}, {1, "", "空"}, {2, "no_such_field", "无"}}));
+    modTrueDBGrid::setColumns(&grid, group({{0, "PERSON_NAME", "姓名"}, {1, "", "空"}, {2, "no_such_field", "无"}}));
     EXPECT_EQ(shown(grid, 2, 0), "O'Neil");
     EXPECT_EQ(shown(grid, 0, 1), "");
     EXPECT_FALSE(grid.model()->index(0, 1).data(Qt::EditRole).isValid());
@@ -264,16 +262,15 @@ TEST_F(GridData, AnEmptyGroupGivesAGridWithoutColumnsAndRebuildingFollowsTheShar
 // shrunk and edited, and the rows let go.
 TEST_F(GridData, TheModelKeepsQtsRulesThroughFillsRereadsAndArrayChanges) {
     // More rows than the first read takes, so the rest arrive as inserted rows.
-    modCommonDB::gConn().execute(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
-        "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
+    modCommonDB::gConn().execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+                       "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
     ListGrid grid;
     ModelCheck check{grid.model()};
     modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号", 1, 2, "", 0, 800},
                                             {1, "person_name", "姓名"},
                                             {2, "is_show", "显示", 2, 2, "CheckBox", 1, 900, 0, 0}}));
-    grid.setRecordset(
-        modCommonDB::gConn().openQuery(QStringLiteral("SELECT * FROM tPerson ORDER BY person_id")));
+    grid.setRecordset(modCommonDB::gConn().openQuery(QStringLiteral("SELECT * FROM tPerson ORDER BY person_id")));
     ASSERT_TRUE(grid.isLoading());
     const int first = grid.model()->rowCount();
     EXPECT_LT(first, 700);
@@ -318,8 +315,7 @@ TEST_F(GridData, TheCurrentRowIsAnnouncedAndMovesTheRecordsetCursor) {
     grid.setRecordset(rs);
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0][0].toInt(), 0);
-    EXPECT_EQ(grid.currentValue(QStringLiteral("person_id")).toInt(), 1)
-        << "any field of the row, shown or not";
+    EXPECT_EQ(grid.currentValue(QStringLiteral("person_id")).toInt(), 1) << "any field of the row, shown or not";
     grid.setCurrentRow(2);
     EXPECT_EQ(moved.last()[0].toInt(), 2);
     EXPECT_EQ(grid.currentValue(QStringLiteral("PERSON_NAME")).toString(), "O'Neil");
@@ -350,8 +346,8 @@ TEST_F(GridData, RebuildingTheColumnsKeepsTheCurrentRowWithoutAnnouncingIt) {
 TEST_F(GridData, RowAndCellStylersColourRowsAndOnlyFetchStyleCells) {
     ListGrid grid;
     grid.setRecordset(people());
-    modTrueDBGrid::setColumns(
-        &grid, group({{0, "person_name", "姓名"}, {1, "amount", "金额", 1, 2, "Standard", 1, 900, 1}}));
+    modTrueDBGrid::setColumns(&grid,
+                              group({{0, "person_name", "姓名"}, {1, "amount", "金额", 1, 2, "Standard", 1, 900, 1}}));
     grid.setRowStyler([&](int row, CellStyle& s) {
         if (row != 1) return false;
         s.background = Qt::yellow;
@@ -428,8 +424,8 @@ TEST_F(GridData, AListWithRowsCountsThemAndLeavesTheCurrentIdAlone) {
     modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名"}}));
     FakeListHost host;
     std::shared_ptr<db::Recordset> holder;
-    EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder,
-                                   QStringLiteral("SELECT * FROM tPerson ORDER BY person_id"), true, true),
+    EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tPerson ORDER BY person_id"),
+                                   true, true),
               3);
     ASSERT_TRUE(holder);
     EXPECT_EQ(grid.recordset(), holder);
@@ -446,18 +442,15 @@ TEST_F(GridData, AnEmptyListClearsTheItemPane) {
     host.hasRecord = true;
     host.idCurr = QStringLiteral("7");
     std::shared_ptr<db::Recordset> holder;
-    EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder,
-                                   QStringLiteral("SELECT * FROM tPerson WHERE person_id > ?"), true, true,
-                                   {99}),
+    EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tPerson WHERE person_id > ?"),
+                                   true, true, {99}),
               0);
     EXPECT_FALSE(host.hasRecord);
     EXPECT_EQ(host.idCurr, "");
     EXPECT_EQ(grid.model()->rowCount(), 0);
 
     FakeListHost untouched;
-    EXPECT_EQ(
-        modCommonDB::listTdg(&untouched, &grid, holder, QStringLiteral("SELECT * FROM tPerson"), true, false),
-        3);
+    EXPECT_EQ(modCommonDB::listTdg(&untouched, &grid, holder, QStringLiteral("SELECT * FROM tPerson"), true, false), 3);
     EXPECT_EQ(untouched.calls, 0);
 }
 
@@ -466,13 +459,11 @@ TEST_F(GridData, RequeryRunsTheHeldQueryAgainAndKeepsTheGridOnIt) {
     modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名"}}));
     FakeListHost host;
     std::shared_ptr<db::Recordset> holder;
-    ASSERT_EQ(modCommonDB::listTdg(&host, &grid, holder,
-                                   QStringLiteral("SELECT * FROM tPerson WHERE person_id > ?"), true, true,
-                                   {1}),
+    ASSERT_EQ(modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tPerson WHERE person_id > ?"),
+                                   true, true, {1}),
               2);
     const db::Recordset* held = holder.get();
-    modCommonDB::gConn().execute(
-        QStringLiteral("INSERT INTO tPerson (person_id, person_name) VALUES (9, '王五')"));
+    modCommonDB::gConn().execute(QStringLiteral("INSERT INTO tPerson (person_id, person_name) VALUES (9, '王五')"));
     QSignalSpy moved(&grid, &ListGrid::currentRowChanged);
     // The text is not run again: the held recordset's own query and values are.
     EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("not sql at all"), false, true), 3);
@@ -496,9 +487,7 @@ TEST_F(GridData, AFailureIsReportedUnderListTdgAndAnswersTheCountSoFar) {
     {
         ScriptedMessages boxes;
         LogCapture log;
-        EXPECT_EQ(
-            modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tNothing"), true, true),
-            0);
+        EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tNothing"), true, true), 0);
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_TRUE(boxes.shown[0].sysError);
         EXPECT_TRUE(log.text().contains(QStringLiteral("modCommonDB.listTdg()")));
@@ -514,9 +503,7 @@ TEST_F(GridData, AFailureIsReportedUnderListTdgAndAnswersTheCountSoFar) {
     }
     {
         // Requery after the connection was closed.
-        ASSERT_EQ(
-            modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tPerson"), true, true),
-            3);
+        ASSERT_EQ(modCommonDB::listTdg(&host, &grid, holder, QStringLiteral("SELECT * FROM tPerson"), true, true), 3);
         modCommonDB::gConn().close();
         ScriptedMessages boxes;
         EXPECT_EQ(modCommonDB::listTdg(&host, &grid, holder, QString(), false, true), 0);

@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
-#include <QPaintEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -89,8 +89,7 @@ TEST(ModCommonDates, NormalizeDateCode) {
         {"0999xx", "0999"},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(modCommon::normalizeDateCode(QString::fromUtf8(r.typed)), QString::fromUtf8(r.expected))
-            << r.typed;
+        EXPECT_EQ(modCommon::normalizeDateCode(QString::fromUtf8(r.typed)), QString::fromUtf8(r.expected)) << r.typed;
 }
 
 TEST(ModCommonDates, NormalizeDateCodeRejectsLettersInMonthOrDay) {
@@ -173,8 +172,7 @@ TEST(ModCommonNumbers, FormatMoneyAndCurrency) {
         {QStringLiteral(" 12 "), "12.00"},
     };
     for (const auto& r : rows) {
-        EXPECT_EQ(modCommon::formatMoney(r.value), QString::fromUtf8(r.money))
-            << r.value.toString().toStdString();
+        EXPECT_EQ(modCommon::formatMoney(r.value), QString::fromUtf8(r.money)) << r.value.toString().toStdString();
         EXPECT_EQ(modCommon::formatCurrency(r.value), QStringLiteral("￥") + QString::fromUtf8(r.money));
     }
     EXPECT_EQ(thrownNumber([] { modCommon::formatMoney(QStringLiteral("abc")); }), 13);
@@ -309,9 +307,9 @@ TEST(ModCommonControls, TabCaptionLaysTheTabsOutOnlyWhenItChanges) {
 // layout puts them, and of the tab widget only the band of its tabs is painted again, not the
 // frame around its page.
 TEST(ModCommonControls, ANewCaptionResizesTheTabBarAloneWhereTheTabWidgetWouldPutIt) {
-    const QString captions[] = {QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50)"),
-                                QStringLiteral("查询结果(记录数:7)"),
-                                QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50) 再长一些再长一些再长一些再长一些")};
+    const QString captions[] = {
+        QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50)"), QStringLiteral("查询结果(记录数:7)"),
+        QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50) 再长一些再长一些再长一些再长一些")};
     for (bool shown : {true, false}) {
         CaptionedTabs ours(shown), theirs(shown);
         for (const QString& caption : captions) {
@@ -332,7 +330,8 @@ TEST(ModCommonControls, ANewCaptionResizesTheTabBarAloneWhereTheTabWidgetWouldPu
             if (shown) {
                 const int barBottom = ours.tabs.tabBar()->geometry().bottom();
                 EXPECT_LE(ours.paints.painted.bottom(), barBottom) << "only the band of the tabs is painted again";
-                EXPECT_GT(theirs.paints.painted.bottom(), barBottom) << "the tab widget's own setter repaints its frame";
+                EXPECT_GT(theirs.paints.painted.bottom(), barBottom)
+                    << "the tab widget's own setter repaints its frame";
             }
             if (!shown) break;
         }

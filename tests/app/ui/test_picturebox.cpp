@@ -50,10 +50,8 @@ TEST(PictureLayout, FitKeepsTheProportionsInTheFrame) {
         {"a small picture grows to the frame", 200, 100, 20, 10, 0, QRectF(50, 25, 100, 50)},
         {"picture size, whatever the frame", 1710, 1530, 3000, 1500, 1000, QRectF(355, 515, 1000, 500)},
         {"picture size larger than the frame", 500, 500, 400, 800, 1000, QRectF(0, -250, 500, 1000)},
-        {"picture size rounds halves to even (1000.5)", 2000, 2000, 100, 100, 1000.5,
-         QRectF(500, 500, 1000, 1000)},
-        {"picture size rounds halves to even (1001.5)", 2000, 2000, 100, 100, 1001.5,
-         QRectF(499, 499, 1002, 1002)},
+        {"picture size rounds halves to even (1000.5)", 2000, 2000, 100, 100, 1000.5, QRectF(500, 500, 1000, 1000)},
+        {"picture size rounds halves to even (1001.5)", 2000, 2000, 100, 100, 1001.5, QRectF(499, 499, 1002, 1002)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,17 +96,16 @@ TEST(PictureLayout, ActualSizeShowsTheBarsItNeeds) {
     // A control of 1000 by 800 with bars 250 thick.
     const Case cases[] = {
         {"fits", 600, 400, false, false, QRectF(0, 0, 1000, 800), QPointF(200, 200), 0, 0},
-        {"exactly as wide and as high", 1000, 800, false, false, QRectF(0, 0, 1000, 800), QPointF(0, 0), 0,
-         0},
+        {"exactly as wide and as high", 1000, 800, false, false, QRectF(0, 0, 1000, 800), QPointF(0, 0), 0, 0},
         {"one wider", 1001, 500, true, false, QRectF(0, 0, 1000, 550), QPointF(0, 25), 1, 0},
         {"taller only", 500, 900, false, true, QRectF(0, 0, 750, 800), QPointF(125, 0), 0, 100},
         {"both", 1300, 1100, true, true, QRectF(0, 0, 750, 550), QPointF(0, 0), 550, 550},
         // Wider, and high enough that the horizontal bar's room hides part of it: both bars, so
         // the whole picture can be scrolled into view.
-        {"wider, and too high once the bar takes room", 1200, 700, true, true, QRectF(0, 0, 750, 550),
-         QPointF(0, 0), 450, 150},
-        {"taller, and too wide once the bar takes room", 900, 1000, true, true, QRectF(0, 0, 750, 550),
-         QPointF(0, 0), 150, 450},
+        {"wider, and too high once the bar takes room", 1200, 700, true, true, QRectF(0, 0, 750, 550), QPointF(0, 0),
+         450, 150},
+        {"taller, and too wide once the bar takes room", 900, 1000, true, true, QRectF(0, 0, 750, 550), QPointF(0, 0),
+         150, 450},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,8 +139,7 @@ TEST(PictureLayout, ScrollStepsRoundHalvesToEvenAndNeverReachZero) {
     struct Case {
         int maximum, large, small;
     };
-    const Case cases[] = {{15, 2, 1},    {25, 2, 1}, {300, 30, 12}, {35, 4, 1},
-                          {550, 55, 22}, {1, 1, 1},  {5, 1, 1}};
+    const Case cases[] = {{15, 2, 1}, {25, 2, 1}, {300, 30, 12}, {35, 4, 1}, {550, 55, 22}, {1, 1, 1}, {5, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maximum);
         EXPECT_EQ(largeStepOf(c.maximum), c.large);
@@ -188,8 +184,7 @@ TEST(PictureBox, ExtensionIsTheLastThreeCharactersAfterAnyDot) {
     const Case cases[] = {{"photo.jpg", "jpg"},      {"a.jpeg", "peg"},  {"photo", ""},
                           {"/tmp/a.b/photo", "oto"}, {"pic.gif", "gif"}, {"", ""}};
     for (const Case& c : cases)
-        EXPECT_EQ(TelvonPictureBox::extensionOf(QString::fromUtf8(c.name)), QString::fromUtf8(c.ext))
-            << c.name;
+        EXPECT_EQ(TelvonPictureBox::extensionOf(QString::fromUtf8(c.name)), QString::fromUtf8(c.ext)) << c.name;
 }
 
 TEST(PictureBox, MissingFileWarnsAndShowsTheCaption) {
@@ -315,17 +310,16 @@ TEST(PictureBox, DoubleClickAndMouseUpReachTheHost) {
     int dbl = 0, clicks = 0, lastButton = 0;
     QObject::connect(&box, &TelvonPictureBox::DblClick, [&] { ++dbl; });
     QObject::connect(&box, &TelvonPictureBox::Click, [&] { ++clicks; });
-    QObject::connect(&box, &TelvonPictureBox::MouseUp,
-                     [&](int button, int, float, float) { lastButton = button; });
+    QObject::connect(&box, &TelvonPictureBox::MouseUp, [&](int button, int, float, float) { lastButton = button; });
 
     QLabel* caption = box.captionLabel();
-    QMouseEvent dblClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dblClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
     QCoreApplication::sendEvent(caption, &dblClick);
     EXPECT_EQ(dbl, 1);
 
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(caption, &release);
     EXPECT_EQ(lastButton, 2);
     // The caption raises no click.

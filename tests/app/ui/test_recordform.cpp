@@ -93,7 +93,8 @@ TEST_F(Form, SavingMakesTheShownValuesTheLoadedOnes) {
     name.setText(QStringLiteral("纪2"));
     price.findChild<QLineEdit*>()->setText(QStringLiteral("1,234.50"));
     form.pick(QStringLiteral("unit"), QStringLiteral("2"));
-    EXPECT_EQ(form.changedFields(), (QStringList{QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("unit")}));
+    EXPECT_EQ(form.changedFields(),
+              (QStringList{QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("unit")}));
     EXPECT_DOUBLE_EQ(form.value(QStringLiteral("price")).toDouble(), 1234.5);
     form.markSaved();
     EXPECT_FALSE(form.isChanged());
@@ -106,8 +107,10 @@ TEST(RecordFormNumbers, ParseAsTheBoxesShowThem) {
         const char* text;
         bool ok;
         double value;
-    } cases[] = {{"12.5", true, 12.5}, {" 1,234.50 ", true, 1234.5}, {"-0.01", true, -0.01}, {"0", true, 0},
-                 {"", false, 0},       {"  ", false, 0},            {"1元", false, 0},      {"nan", false, 0},
+    } cases[] = {{"12.5", true, 12.5},   {" 1,234.50 ", true, 1234.5},
+                 {"-0.01", true, -0.01}, {"0", true, 0},
+                 {"", false, 0},         {"  ", false, 0},
+                 {"1元", false, 0},      {"nan", false, 0},
                  {"1e999", false, 0}};
     for (const auto& c : cases) {
         double d = -1;

@@ -72,9 +72,8 @@ TEST(ToolStates, ItemToolsFollowTheItemTable) {
         bool classNode, hasRecord;
         const char* expected;
     } cases[] = {
-        {"Disabled", true, true, "00000"}, {"UnEdit", true, true, "11111"},
-        {"UnEdit", true, false, "10000"},  {"UnEdit", false, true, "01111"},
-        {"UnEdit", false, false, "00000"}, {"unedit", true, true, "10101"},
+        {"Disabled", true, true, "00000"}, {"UnEdit", true, true, "11111"},   {"UnEdit", true, false, "10000"},
+        {"UnEdit", false, true, "01111"},  {"UnEdit", false, false, "00000"}, {"unedit", true, true, "10101"},
         {"New", true, true, "10101"},
     };
     for (const auto& c : cases) {

@@ -99,9 +99,8 @@ TEST(WidgetMessages, ButtonsCarryChineseCaptionsAndEscapeIsTheSafeAnswer) {
     EXPECT_TRUE(captions.contains(QStringLiteral("是(&Y)")) && captions.contains(QStringLiteral("否(&N)")));
 
     pressEscapeOnBox();
-    EXPECT_EQ(
-        service.box(Msg::Icon::Question, QStringLiteral("t"), QStringLiteral("q"), Msg::Buttons::YesNoCancel),
-        Msg::Answer::Cancel);
+    EXPECT_EQ(service.box(Msg::Icon::Question, QStringLiteral("t"), QStringLiteral("q"), Msg::Buttons::YesNoCancel),
+              Msg::Answer::Cancel);
     // Every answer of the three has its key.
     EXPECT_TRUE(captions.contains(QStringLiteral("取消(&C)")));
 

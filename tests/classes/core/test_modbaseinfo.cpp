@@ -30,12 +30,10 @@ protected:
 } // namespace
 
 TEST(BaseInfoCaptions, OnePerListAndOneForAnythingElse) {
-    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tUnitClass")),
-              QStringLiteral("基础资料维护 - 数量单位"));
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tUnitClass")), QStringLiteral("基础资料维护 - 数量单位"));
     EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tTypeClass")), QStringLiteral("基础资料维护 - 品种"));
     EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tTheme")), QStringLiteral("基础资料维护 - 题材/专题"));
-    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tMoneyClass")),
-              QStringLiteral("基础资料维护 - 货币种类"));
+    EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tMoneyClass")), QStringLiteral("基础资料维护 - 货币种类"));
     EXPECT_EQ(modBaseInfo::captionFor(QStringLiteral("tStampClass")), QStringLiteral("基础信息维护"));
     EXPECT_THROW(modBaseInfo::listSql(QStringLiteral("tUser")), AppError);
 }
@@ -114,8 +112,7 @@ TEST_F(BaseInfo, EveryAllowedMoveKeepsTheListGapless) {
                 QList<qint64> expected = start;
                 const qint64 moved = expected[s - 1], target = expected[t - 1];
                 expected.removeAt(s - 1);
-                expected.insert(int(expected.indexOf(target)) + (position == MovePosition::After ? 1 : 0),
-                                moved);
+                expected.insert(int(expected.indexOf(target)) + (position == MovePosition::After ? 1 : 0), moved);
                 modBaseInfo::moveRow(kMoney, qint32(moved), qint32(target), position);
                 EXPECT_EQ(listOrder(kMoney), expected);
                 ASSERT_TRUE(classInvariantsHold(kMoney));
@@ -134,9 +131,8 @@ TEST(MoveAllowed, TheMoversOkState) {
         bool allowed;
     };
     const Case cases[] = {
-        {2, 2, MovePosition::Before, false}, {2, 2, MovePosition::After, false},
-        {2, 3, MovePosition::Before, false}, {2, 3, MovePosition::After, true},
-        {3, 2, MovePosition::After, false},  {3, 2, MovePosition::Before, true},
+        {2, 2, MovePosition::Before, false}, {2, 2, MovePosition::After, false}, {2, 3, MovePosition::Before, false},
+        {2, 3, MovePosition::After, true},   {3, 2, MovePosition::After, false}, {3, 2, MovePosition::Before, true},
         {1, 5, MovePosition::Before, true},  {5, 1, MovePosition::After, true},
     };
     for (const Case& c : cases)

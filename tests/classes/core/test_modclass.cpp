@@ -127,8 +127,8 @@ TEST_F(ModClass, AddPlacesTheClassAndKeepsTheInvariants) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QList<qint64> before = childCodes(kStamp, c.parent);
-        const modClass::ClassChange change = modClass::addClass(
-            kStamp, QStringLiteral("新类别 ") + QString::fromUtf8(c.what), c.chosen, c.position);
+        const modClass::ClassChange change =
+            modClass::addClass(kStamp, QStringLiteral("新类别 ") + QString::fromUtf8(c.what), c.chosen, c.position);
         ASSERT_TRUE(change.written);
         EXPECT_GE(change.code, 100001);
         const Row row = rowOf(kStamp, change.code);
@@ -212,8 +212,7 @@ TEST_F(ModClass, MoveUpAndDownWithinOneParent) {
         EXPECT_EQ(childCodes(kStamp, 1).size(), 14);
         EXPECT_TRUE(classInvariantsHold(kStamp));
         // Put the siblings back for the next case.
-        conn().execute(
-            QStringLiteral("UPDATE tStampClass SET important=class_code-1 WHERE parent_class_code=1"));
+        conn().execute(QStringLiteral("UPDATE tStampClass SET important=class_code-1 WHERE parent_class_code=1"));
         ASSERT_TRUE(classInvariantsHold(kStamp));
         Q_UNUSED(snapshot);
     }
@@ -420,9 +419,8 @@ TEST(CanDeleteInfo, ShippedCodesBelongToTheAdministrator) {
         bool allowed;
     };
     const Case cases[] = {
-        {"Quorvel", 1, false},     {"Quorvel", 99999, false}, {"Quorvel", 100000, false},
-        {"Quorvel", 100001, true}, {"QORBEX", 1, true},       {"qorbex", 100000, true},
-        {"someone", 200000, true},
+        {"Quorvel", 1, false}, {"Quorvel", 99999, false}, {"Quorvel", 100000, false}, {"Quorvel", 100001, true},
+        {"QORBEX", 1, true},   {"qorbex", 100000, true},  {"someone", 200000, true},
     };
     for (const Case& c : cases) {
         gAppInfo().UserId = QString::fromUtf8(c.user);

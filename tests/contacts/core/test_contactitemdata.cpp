@@ -13,16 +13,31 @@ namespace {
 class ContactItemData : public ContactBook {};
 
 QString fieldOf(const contactItem::ContactRecord& c, const QString& column) {
-    const std::pair<const char*, QString> fields[] = {
-        {"contact_name", c.contactName},    {"nick_name", c.nickName},         {"birthday", c.birthday},
-        {"tel", c.tel},                     {"mobile", c.mobile},              {"email", c.email},
-        {"home_website", c.website},        {"messenger", c.messenger},        {"company_name", c.companyName},
-        {"company_address", c.companyAddress}, {"company_zip", c.companyZip},  {"company_fax", c.companyFax},
-        {"company_tel", c.companyTel},      {"company_website", c.companyWebsite},
-        {"department", c.department},       {"office", c.office},              {"duty", c.duty},
-        {"work", c.work},                   {"hobby", c.hobby},                {"consort", c.consort},
-        {"home_address", c.homeAddress},    {"home_zip", c.homeZip},           {"home_fax", c.homeFax},
-        {"home_tel", c.homeTel},            {"remark", c.remark}};
+    const std::pair<const char*, QString> fields[] = {{"contact_name", c.contactName},
+                                                      {"nick_name", c.nickName},
+                                                      {"birthday", c.birthday},
+                                                      {"tel", c.tel},
+                                                      {"mobile", c.mobile},
+                                                      {"email", c.email},
+                                                      {"home_website", c.website},
+                                                      {"messenger", c.messenger},
+                                                      {"company_name", c.companyName},
+                                                      {"company_address", c.companyAddress},
+                                                      {"company_zip", c.companyZip},
+                                                      {"company_fax", c.companyFax},
+                                                      {"company_tel", c.companyTel},
+                                                      {"company_website", c.companyWebsite},
+                                                      {"department", c.department},
+                                                      {"office", c.office},
+                                                      {"duty", c.duty},
+                                                      {"work", c.work},
+                                                      {"hobby", c.hobby},
+                                                      {"consort", c.consort},
+                                                      {"home_address", c.homeAddress},
+                                                      {"home_zip", c.homeZip},
+                                                      {"home_fax", c.homeFax},
+                                                      {"home_tel", c.homeTel},
+                                                      {"remark", c.remark}};
     for (const auto& [name, value] : fields)
         if (column == QLatin1String(name)) return value;
     ADD_FAILURE() << "no field " << column.toStdString();

@@ -91,8 +91,7 @@ TEST_F(ContactQueryTest, EverySearchConditionFindsWhatItShould) {
         {"a month not whole", "", true, 0, true, "1980-05-01", "1980-05-30", {100001}},
         {"one day", "", true, 0, true, "1979-12-31", "1979-12-31", {100005}},
         {"over a year end", "", true, 0, true, "1979-12-01", "1980-05-31", {100001, 100003, 100005}},
-        {"empty birthday never found", "", true, 0, true, "1900-01-01", "2100-12-31",
-         {100001, 100002, 100003, 100005}},
+        {"empty birthday never found", "", true, 0, true, "1900-01-01", "2100-12-31", {100001, 100002, 100003, 100005}},
         {"everything at once", "李", true, 1, true, "1980-05-01", "1980-05-31", {100003}},
     };
     for (const Case& c : cases) {

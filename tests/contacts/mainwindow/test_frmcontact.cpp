@@ -9,13 +9,13 @@
 #include "app/core/globals.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
-#include "shell/frmmain.h"
-#include "tests/mainwindowfixture.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/telvonpicturebox.h"
 #include "classes/navtrees.h"
 #include "contacts/frmcontact.h"
+#include "shell/frmmain.h"
+#include "tests/mainwindowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,8 +111,8 @@ TEST_F(ContactWindowTest, ClassNodesListTheirContactsAndSetTheTools) {
     click(QStringLiteral("G_3"));
     EXPECT_EQ(setOf(listed()), (QSet<qint64>{100002, 100003}));
     EXPECT_EQ(window()->mixList->tabMain->tabText(0), QStringLiteral("查询结果(2)"));
-    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew",
-                            "miItemNewCopy", "miItemModify", "miItemDelete"})
+    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew", "miItemNewCopy",
+                            "miItemModify", "miItemDelete"})
         EXPECT_TRUE(tool(key)) << key;
     // The first row (by name) is in the pane.
     EXPECT_EQ(pane()->IDCurr, listed().first());
@@ -244,7 +244,8 @@ TEST_F(ContactWindowTest, TheOrderingIsStoredWhenTheListRunsAndWrittenAtExit) {
     EXPECT_EQ(gAppInfo().ContactOrderBySort, 1);
     main->saveOnExit();
     const QString ini = gAppInfo().ConfigFileName;
-    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderByField")), QStringLiteral("birthday"));
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderByField")),
+              QStringLiteral("birthday"));
     EXPECT_EQ(iniGet(ini, QStringLiteral("Settings"), QStringLiteral("ContactOrderBySort")).trimmed(),
               QStringLiteral("1"));
 }

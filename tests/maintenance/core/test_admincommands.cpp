@@ -24,30 +24,27 @@ protected:
     }
     QString file() const { return dir.filePath(QStringLiteral("Quorvel.zid")); }
 
-    void addStamp(qint64 id, qint64 classCode, const QString& code, const QByteArray& pic,
-                  const QString& ext) {
-        conn.execute(
-            QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,unit_code,type_code,"
-                           "value_money_code,pic,pic_ext) VALUES (?,?,?,1,1,1,?,?)"),
-            {id, classCode, code, pic.isNull() ? QVariant() : QVariant(pic), ext});
+    void addStamp(qint64 id, qint64 classCode, const QString& code, const QByteArray& pic, const QString& ext) {
+        conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,unit_code,type_code,"
+                                    "value_money_code,pic,pic_ext) VALUES (?,?,?,1,1,1,?,?)"),
+                     {id, classCode, code, pic.isNull() ? QVariant() : QVariant(pic), ext});
     }
     qint64 addClass(const QString& name) {
         const qint64 code =
             conn.scalar(QStringLiteral("SELECT max(class_code)+1 FROM tStampClass")).toLongLong() + 100000;
-        conn.execute(
-            QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level,"
-                           "has_children,important) VALUES (?,?,0,1,0,99)"),
-            {code, name});
+        conn.execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level,"
+                                    "has_children,important) VALUES (?,?,0,1,0,99)"),
+                     {code, name});
         return code;
     }
     QStringList counts() {
         QStringList out;
-        const db::Recordset rs = conn.query(
-            QStringLiteral("SELECT stamp_id,count_new,count_cancel,count_new_init,count_cancel_init FROM "
-                           "tStamp ORDER BY stamp_id"));
+        const db::Recordset rs =
+            conn.query(QStringLiteral("SELECT stamp_id,count_new,count_cancel,count_new_init,count_cancel_init FROM "
+                                      "tStamp ORDER BY stamp_id"));
         for (int r = 0; r < rs.rowCount(); ++r)
-            out << QStringList{rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3), rs.text(r, 4)}
-                       .join(QLatin1Char('|'));
+            out << QStringList{rs.text(r, 0), rs.text(r, 1), rs.text(r, 2), rs.text(r, 3), rs.text(r, 4)}.join(
+                QLatin1Char('|'));
         return out;
     }
 
@@ -62,17 +59,14 @@ TEST_F(AdminCommands, ClearingOrdersRemovesEveryOrderAndLineAndKeepsHoldings) {
                                 "SELECT 100001,min(class_code),'甲' FROM tContactClass"));
     for (int i = 1; i <= 3; ++i) {
         const QString no = QStringLiteral("DIDA-20260101-%1").arg(i, 4, 10, QLatin1Char('0'));
+        conn.execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,status) "
+                                    "VALUES (1010,100001,?,'2026-01-01','0110')"),
+                     {no});
         conn.execute(
-            QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,status) "
-                           "VALUES (1010,100001,?,'2026-01-01','0110')"),
+            QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,count_new,count_cancel) VALUES (?,5001,2,1)"),
             {no});
         conn.execute(
-            QStringLiteral(
-                "INSERT INTO tOrderWare (order_no,stamp_id,count_new,count_cancel) VALUES (?,5001,2,1)"),
-            {no});
-        conn.execute(
-            QStringLiteral(
-                "INSERT INTO tOrderWare (order_no,stamp_id,count_new,count_cancel) VALUES (?,5002,1,0)"),
+            QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,count_new,count_cancel) VALUES (?,5002,1,0)"),
             {no});
     }
     conn.execute(QStringLiteral("UPDATE tStamp SET count_new=6,count_cancel=3 WHERE stamp_id=5001"));
@@ -83,8 +77,7 @@ TEST_F(AdminCommands, ClearingOrdersRemovesEveryOrderAndLineAndKeepsHoldings) {
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrder")).toLongLong(), 0);
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrderWare")).toLongLong(), 0);
     EXPECT_EQ(counts(), before);
-    EXPECT_EQ(
-        conn.scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(), 1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(), 1);
     EXPECT_EQ(clearAllOrders(conn), 0);
 }
 
@@ -94,8 +87,7 @@ TEST_F(AdminCommands, CopyingOldPricesReportsHowManyRowsChanged) {
     for (qint64 id : {1, 2, 3, 1701, 1702})
         addStamp(id, 3, QStringLiteral("S%1").arg(id), QByteArray(), QString());
     auto price = [&](qint64 stamp, qint64 set, double mint, double used) {
-        conn.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,?,?,?)"),
-                     {stamp, set, mint, used});
+        conn.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,?,?,?)"), {stamp, set, mint, used});
     };
     for (qint64 id : {1, 2, 3, 1701, 1702})
         price(id, 3, id * 10.0, id * 1.5);
@@ -104,13 +96,11 @@ TEST_F(AdminCommands, CopyingOldPricesReportsHowManyRowsChanged) {
 
     EXPECT_EQ(copyOldPrices(conn), 3);
     auto set4 = [&](qint64 stamp) {
-        const db::Recordset rs =
-            conn.query(QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori "
-                                      "FROM tStampQuotation WHERE stamp_id=? AND quotation_id=4"),
-                       {stamp});
-        return rs.rowCount()
-                   ? QStringLiteral("%1/%2").arg(rs.value(0, 0).toDouble()).arg(rs.value(0, 1).toDouble())
-                   : QStringLiteral("none");
+        const db::Recordset rs = conn.query(QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori "
+                                                           "FROM tStampQuotation WHERE stamp_id=? AND quotation_id=4"),
+                                            {stamp});
+        return rs.rowCount() ? QStringLiteral("%1/%2").arg(rs.value(0, 0).toDouble()).arg(rs.value(0, 1).toDouble())
+                             : QStringLiteral("none");
     };
     EXPECT_EQ(set4(1), QStringLiteral("10/1.5"));
     EXPECT_EQ(set4(1701), QStringLiteral("17010/2551.5"));
@@ -198,6 +188,5 @@ TEST_F(AdminCommands, PictureExportReportsWhatItCannotWrite) {
     const PictureExport result = exportPictures(conn, program);
     EXPECT_EQ(result.written, 1);
     ASSERT_EQ(result.failures.size(), 1);
-    EXPECT_TRUE(
-        result.failures.first().startsWith(pictureExportFolder(program) + QStringLiteral("/blocked/A.png")));
+    EXPECT_TRUE(result.failures.first().startsWith(pictureExportFolder(program) + QStringLiteral("/blocked/A.png")));
 }

@@ -190,9 +190,12 @@ TEST_F(BackupRestore, RefusesEveryUnfitFileAndLeavesTheDataFileAsItWas) {
     };
     const QString cutHalf = damaged("cut-half.zid", backup.left(backup.size() / 2 + 1000));
     const QString cutPages = damaged("cut-pages.zid", backup.left(backup.size() / 2 / 4096 * 4096));
-    const QString laterPage = damaged("later-page.zid", QByteArray(backup).replace(5 * 4096 + 300, 8, "\xff\x00\xff\x00\xff\x00\xff\x00"));
-    const QString firstPage = damaged("first-page.zid", QByteArray(backup).replace(1000, 8, "\xff\x00\xff\x00\xff\x00\xff\x00"));
-    const QString jet = damaged("older.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(8192, '\0'));
+    const QString laterPage =
+        damaged("later-page.zid", QByteArray(backup).replace(5 * 4096 + 300, 8, "\xff\x00\xff\x00\xff\x00\xff\x00"));
+    const QString firstPage =
+        damaged("first-page.zid", QByteArray(backup).replace(1000, 8, "\xff\x00\xff\x00\xff\x00\xff\x00"));
+    const QString jet =
+        damaged("older.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(8192, '\0'));
 
     // Each refusal with the words the user reads for it.
     struct Refusal {
@@ -258,9 +261,8 @@ TEST_F(BackupRestore, ReopenFailurePutsTheSafetyCopyBack) {
 
     // When nothing opens any more, the outcome says so and the safety copy is back all the same.
     ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
-    const RestoreOutcome none =
-        restoreDataFile(conn, dataFile(), backup, key(),
-                        [](db::Connection&, const QString&, const QString&) { return false; });
+    const RestoreOutcome none = restoreDataFile(conn, dataFile(), backup, key(),
+                                                [](db::Connection&, const QString&, const QString&) { return false; });
     EXPECT_EQ(none.result, RestoreResult::FailedNoConnection);
     EXPECT_FALSE(conn.isOpen());
     EXPECT_EQ(admintest::fileHash(dataFile()), before);

@@ -11,19 +11,19 @@
 #include "tests/screenshots.h"
 #include "tests/testsupport.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
-#include <QProgressBar>
-#include <QPointer>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using modCommonDB::gConn;
@@ -55,8 +55,8 @@ TEST(UpgradeChoice, ChecksRefuseInOrderWithTheirMessages) {
         {1, QStringLiteral("   "), ChoiceCheck::BlankPath, "请输入数据文件的存放位置!", false},
         {5, dir.path(), ChoiceCheck::NoFile, "低版本数据库不存在!", false},
         {3, dir.filePath(QStringLiteral("missing.qvd")), ChoiceCheck::NoFile, "低版本数据库不存在!", false},
-        {6, dataFile, ChoiceCheck::CurrentDataFile, "所选文件是当前正在使用的数据文件，不能导入。请选择低版本的数据库。",
-         false},
+        {6, dataFile, ChoiceCheck::CurrentDataFile,
+         "所选文件是当前正在使用的数据文件，不能导入。请选择低版本的数据库。", false},
         {6, dir.path() + QStringLiteral("/./Quorvel.zid"), ChoiceCheck::CurrentDataFile,
          "所选文件是当前正在使用的数据文件，不能导入。请选择低版本的数据库。", false},
         {6, oldFile, ChoiceCheck::Ok, "", false},
@@ -88,10 +88,12 @@ TEST(UpgradeChoice, VersionListHintsAndPicker) {
         EXPECT_EQ(upgrade::versionAt(c.index), c.version) << c.index;
     }
     EXPECT_EQ(upgrade::versionHint(0), QStringLiteral("提示：数据库放置在程序的安装路径下。"));
-    EXPECT_EQ(upgrade::versionHint(6), QStringLiteral("提示：数据库放置在程序的安装路径下。如：C:\\Program Files\\Telvon "
-                                                      "Studio\\Quorvel 3.5\\data\\Quorvel.qvd"));
-    EXPECT_EQ(upgrade::versionHint(5), QStringLiteral("提示：数据库放置在程序的安装路径下。如：C:\\Program Files\\Telvon "
-                                                      "Studio\\Quorvel 4.x\\data\\Quorvel.qvd"));
+    EXPECT_EQ(upgrade::versionHint(6),
+              QStringLiteral("提示：数据库放置在程序的安装路径下。如：C:\\Program Files\\Telvon "
+                             "Studio\\Quorvel 3.5\\data\\Quorvel.qvd"));
+    EXPECT_EQ(upgrade::versionHint(5),
+              QStringLiteral("提示：数据库放置在程序的安装路径下。如：C:\\Program Files\\Telvon "
+                             "Studio\\Quorvel 4.x\\data\\Quorvel.qvd"));
     EXPECT_EQ(upgrade::pickerTitle(QStringLiteral("3.5")), QStringLiteral("请选择3.5版本的数据库"));
     EXPECT_TRUE(upgrade::pickerFilter().startsWith(QStringLiteral("Quorvel Database (*.qvd);;")));
 }
@@ -123,14 +125,14 @@ TEST_F(UpgradeWindow, VersionListPathBoxAndPickerFollowTheChoice) {
 
     QStringList titles;
     QString answer = oldFile();
-    DataFileWindow::setFilePicker([&](QWidget*, const QString& title, const QString& preset, const QString& filter,
-                                      bool saving) {
-        titles << title;
-        EXPECT_TRUE(preset.isEmpty());
-        EXPECT_EQ(filter, upgrade::pickerFilter());
-        EXPECT_FALSE(saving);
-        return answer;
-    });
+    DataFileWindow::setFilePicker(
+        [&](QWidget*, const QString& title, const QString& preset, const QString& filter, bool saving) {
+            titles << title;
+            EXPECT_TRUE(preset.isEmpty());
+            EXPECT_EQ(filter, upgrade::pickerFilter());
+            EXPECT_FALSE(saving);
+            return answer;
+        });
     w.cboVersion->setCurrentIndex(1);
     EXPECT_TRUE(w.txtPath->isEnabled());
     w.DropOpen();
@@ -156,11 +158,12 @@ TEST_F(UpgradeWindow, VersionListPathBoxAndPickerFollowTheChoice) {
 
 TEST_F(UpgradeWindow, OkWarnsAsksAndRunsTheChosenVersionOnly) {
     QList<OldVersion> ran;
-    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection&, const QString& path, const upgrade::ImportListener&) {
-        ran << v;
-        EXPECT_EQ(path, oldFile());
-        return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
-    });
+    frmUpgrade::setImportRunner(
+        [&](OldVersion v, db::Connection&, const QString& path, const upgrade::ImportListener&) {
+            ran << v;
+            EXPECT_EQ(path, oldFile());
+            return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
+        });
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     frmUpgrade w;
     w.show();
@@ -240,12 +243,12 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
     auto* main = new frmMain;
     main->show();
     bool userGone = false;
-    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path,
-                                    const upgrade::ImportListener& listener) {
-        upgrade::ImportOutcome out = upgrade::runImport(v, conn, path, listener);
-        if (userGone) conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='Quorvel'"));
-        return out;
-    });
+    frmUpgrade::setImportRunner(
+        [&](OldVersion v, db::Connection& conn, const QString& path, const upgrade::ImportListener& listener) {
+            upgrade::ImportOutcome out = upgrade::runImport(v, conn, path, listener);
+            if (userGone) conn.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='Quorvel'"));
+            return out;
+        });
     auto driveDialog = [&] {
         QTimer::singleShot(0, [&] {
             auto* w = qobject_cast<frmUpgrade*>(QApplication::activeModalWidget());
@@ -301,22 +304,22 @@ TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
 
     QStringList shownSteps;
     bool duringImport = false;
-    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path,
-                                    const upgrade::ImportListener& listener) {
-        return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
-            duringImport = w.pbImport->isVisible() && !w.cmdOK->isEnabled() && !w.cboVersion->isEnabled() &&
-                           !w.txtPath->isEnabled() && w.cmdCancel->isEnabled();
-            EXPECT_TRUE(duringImport) << step.name.toStdString();
-            if (step.name == QStringLiteral("导入邮票") && !step.finished) w.cmdCancel->click();
-            const bool goOn = listener(step);
-            if (!step.finished) {
-                shownSteps << w.lblStep->text();
-                EXPECT_EQ(w.pbImport->maximum(), step.count);
-                EXPECT_EQ(w.pbImport->value(), step.index);
-            }
-            return goOn;
+    frmUpgrade::setImportRunner(
+        [&](OldVersion v, db::Connection& conn, const QString& path, const upgrade::ImportListener& listener) {
+            return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
+                duringImport = w.pbImport->isVisible() && !w.cmdOK->isEnabled() && !w.cboVersion->isEnabled() &&
+                               !w.txtPath->isEnabled() && w.cmdCancel->isEnabled();
+                EXPECT_TRUE(duringImport) << step.name.toStdString();
+                if (step.name == QStringLiteral("导入邮票") && !step.finished) w.cmdCancel->click();
+                const bool goOn = listener(step);
+                if (!step.finished) {
+                    shownSteps << w.lblStep->text();
+                    EXPECT_EQ(w.pbImport->maximum(), step.count);
+                    EXPECT_EQ(w.pbImport->value(), step.index);
+                }
+                return goOn;
+            });
         });
-    });
     w.cboVersion->setCurrentIndex(6);
     w.txtPath->setText(oldFile());
     w.cmdOK_Click();
@@ -368,23 +371,24 @@ TEST_F(UpgradeWindow, HalfWayThroughAnImportTheStepAndItsBarShow) {
     // Half-way through a real import: the step, its rows and the bar.
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     bool shot = false;
-    frmUpgrade::setImportRunner([&](OldVersion v, db::Connection& conn, const QString& path,
-                                    const upgrade::ImportListener& listener) {
-        return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
-            const bool goOn = listener(step);
-            if (step.name == QStringLiteral("导入邮票") && step.finished && !shot) {
-                shot = screenshots::shootIfAsked(&w, QStringLiteral("frmUpgrade-importing"));
-                EXPECT_TRUE(w.lblStep->isVisible());
-                EXPECT_TRUE(w.lblStep->text().startsWith(QStringLiteral("导入邮票…"))) << w.lblStep->text().toStdString();
-                EXPECT_TRUE(w.pbImport->isVisible());
-                EXPECT_EQ(w.pbImport->maximum(), step.count);
-                EXPECT_EQ(w.pbImport->value(), step.index + 1);
-                EXPECT_FALSE(w.cboVersion->isEnabled());
-                EXPECT_FALSE(w.cmdOK->isEnabled());
-            }
-            return goOn;
+    frmUpgrade::setImportRunner(
+        [&](OldVersion v, db::Connection& conn, const QString& path, const upgrade::ImportListener& listener) {
+            return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
+                const bool goOn = listener(step);
+                if (step.name == QStringLiteral("导入邮票") && step.finished && !shot) {
+                    shot = screenshots::shootIfAsked(&w, QStringLiteral("frmUpgrade-importing"));
+                    EXPECT_TRUE(w.lblStep->isVisible());
+                    EXPECT_TRUE(w.lblStep->text().startsWith(QStringLiteral("导入邮票…")))
+                        << w.lblStep->text().toStdString();
+                    EXPECT_TRUE(w.pbImport->isVisible());
+                    EXPECT_EQ(w.pbImport->maximum(), step.count);
+                    EXPECT_EQ(w.pbImport->value(), step.index + 1);
+                    EXPECT_FALSE(w.cboVersion->isEnabled());
+                    EXPECT_FALSE(w.cmdOK->isEnabled());
+                }
+                return goOn;
+            });
         });
-    });
     w.show();
     w.txtPath->setText(oldFile());
     w.cmdOK_Click();

@@ -160,8 +160,7 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
     EXPECT_EQ(boxes.lastText(), QStringLiteral("恢复成功！"));
     EXPECT_TRUE(w.restored());
     ASSERT_TRUE(gConn().isOpen());
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(),
-              QString());
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(), QString());
 }
 
 TEST_F(MaintenanceWindows, RestoreWindowNamesASafetyCopyLeftBeside) {
@@ -197,9 +196,7 @@ TEST_F(MaintenanceWindows, AFailedDataResetIsReportedAfterTheRollback) {
     EXPECT_FALSE(boxes.shown[1].inTransaction);
     EXPECT_TRUE(log.text().contains(QStringLiteral("[Error] modCommonDB.initData(): ")));
     EXPECT_EQ(reloaded, 0);
-    EXPECT_EQ(
-        gConn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(),
-        1);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(), 1);
 }
 
 TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
@@ -223,9 +220,7 @@ TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
     EXPECT_EQ(boxes.lastText(), QStringLiteral("初始化成功!"));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(reloaded, 1);
-    EXPECT_EQ(
-        gConn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(),
-        0);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001")).toLongLong(), 0);
 
     boxes.shown.clear();
     w.cmdInitOrder_Click();

@@ -28,35 +28,33 @@ protected:
         // Start from holdings that are their opening counts, as in a file without orders.
         conn().execute(QStringLiteral("UPDATE tStamp SET (count_new, count_cancel) = "
                                       "(count_new_init, count_cancel_init)"));
-        const db::Recordset rs =
-            conn().query(QStringLiteral("SELECT stamp_id FROM tStamp ORDER BY stamp_id"));
+        const db::Recordset rs = conn().query(QStringLiteral("SELECT stamp_id FROM tStamp ORDER BY stamp_id"));
         for (int r = 0; r < rs.rowCount(); ++r)
             stamps.append(rs.value(r, 0).toLongLong());
     }
 
     static QMap<qint64, Counts> stored() {
         QMap<qint64, Counts> out;
-        const db::Recordset rs = conn().query(QStringLiteral(
-            "SELECT stamp_id, count_new, count_cancel, count_new_init, count_cancel_init FROM tStamp"));
+        const db::Recordset rs = conn().query(
+            QStringLiteral("SELECT stamp_id, count_new, count_cancel, count_new_init, count_cancel_init FROM tStamp"));
         for (int r = 0; r < rs.rowCount(); ++r)
-            out.insert(rs.value(r, 0).toLongLong(),
-                       {rs.value(r, 1).toLongLong(), rs.value(r, 2).toLongLong(), rs.value(r, 3).toLongLong(),
-                        rs.value(r, 4).toLongLong()});
+            out.insert(rs.value(r, 0).toLongLong(), {rs.value(r, 1).toLongLong(), rs.value(r, 2).toLongLong(),
+                                                     rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong()});
         return out;
     }
 
     // Opening count + saved purchases - saved sales, per stamp, from the tables.
     static void expectHoldingsAreTheirSum(int step) {
-        const db::Recordset rs = conn().query(QStringLiteral(
-            "SELECT s.stamp_id, s.count_new, s.count_cancel, "
-            "s.count_new_init + coalesce((SELECT sum(CASE o.order_class_code WHEN 1010 THEN w.count_new "
-            "  ELSE -w.count_new END) FROM tOrderWare w JOIN tOrder o ON o.order_no = w.order_no "
-            "  WHERE w.stamp_id = s.stamp_id AND o.status = '0110'), 0), "
-            "s.count_cancel_init + coalesce((SELECT sum(CASE o.order_class_code WHEN 1010 THEN "
-            "w.count_cancel "
-            "  ELSE -w.count_cancel END) FROM tOrderWare w JOIN tOrder o ON o.order_no = w.order_no "
-            "  WHERE w.stamp_id = s.stamp_id AND o.status = '0110'), 0) "
-            "FROM tStamp s"));
+        const db::Recordset rs = conn().query(
+            QStringLiteral("SELECT s.stamp_id, s.count_new, s.count_cancel, "
+                           "s.count_new_init + coalesce((SELECT sum(CASE o.order_class_code WHEN 1010 THEN w.count_new "
+                           "  ELSE -w.count_new END) FROM tOrderWare w JOIN tOrder o ON o.order_no = w.order_no "
+                           "  WHERE w.stamp_id = s.stamp_id AND o.status = '0110'), 0), "
+                           "s.count_cancel_init + coalesce((SELECT sum(CASE o.order_class_code WHEN 1010 THEN "
+                           "w.count_cancel "
+                           "  ELSE -w.count_cancel END) FROM tOrderWare w JOIN tOrder o ON o.order_no = w.order_no "
+                           "  WHERE w.stamp_id = s.stamp_id AND o.status = '0110'), 0) "
+                           "FROM tStamp s"));
         for (int r = 0; r < rs.rowCount(); ++r) {
             EXPECT_EQ(rs.value(r, 1).toLongLong(), rs.value(r, 3).toLongLong())
                 << "step " << step << " stamp " << rs.value(r, 0).toLongLong() << " mint";
@@ -86,9 +84,7 @@ TEST_F(HoldingsInvariant, TwoHundredMixedWritesKeepEveryHoldingTheSumOfItsParts)
         case Sale: {
             OrderItemData order(op == Purchase ? 1010 : 2010);
             ASSERT_TRUE(
-                order
-                    .startNew(conn(), QStringLiteral("2025-03-%1").arg(1 + pick(28), 2, 10, QLatin1Char('0')))
-                    .ok);
+                order.startNew(conn(), QStringLiteral("2025-03-%1").arg(1 + pick(28), 2, 10, QLatin1Char('0'))).ok);
             order.setContact(1, QStringLiteral("集邮门市部"));
             const int lines = 1 + pick(3);
             for (int l = 0; l < lines; ++l) {

@@ -94,12 +94,21 @@ TEST_F(NextNumber, Table) {
         {"first of the day", {}, "DIDA", "20060101", "DIDA-20060101-0001"},
         {"placeholder present", {"DIDA-20060101-0001"}, "DIDA", "20060101", "DIDA-20060101-0002"},
         {"0099 then 0100", {"DIDA-20060101-0099"}, "DIDA", "20060101", "DIDA-20060101-0100"},
-        {"a gap: highest plus one", {"DIDA-20060101-0001", "DIDA-20060101-0007"}, "DIDA", "20060101",
+        {"a gap: highest plus one",
+         {"DIDA-20060101-0001", "DIDA-20060101-0007"},
+         "DIDA",
+         "20060101",
          "DIDA-20060101-0008"},
-        {"other prefix and day do not count", {"DIDA-20060101-0005", "XSXK-20060102-0009"}, "XSXK", "20060101",
+        {"other prefix and day do not count",
+         {"DIDA-20060101-0005", "XSXK-20060102-0009"},
+         "XSXK",
+         "20060101",
          "XSXK-20060101-0001"},
-        {"odd shapes neither count nor stop", {"DIDA-20060101-12", "DIDA-20060101-00a9", "DIDA-20060101-0003"},
-         "DIDA", "20060101", "DIDA-20060101-0004"},
+        {"odd shapes neither count nor stop",
+         {"DIDA-20060101-12", "DIDA-20060101-00a9", "DIDA-20060101-0003"},
+         "DIDA",
+         "20060101",
+         "DIDA-20060101-0004"},
         {"9998 gives 9999", {"DIDA-20060101-9998"}, "DIDA", "20060101", "DIDA-20060101-9999"},
         {"past 9999 refused", {"DIDA-20060101-9999"}, "DIDA", "20060101", ""},
         {"short date refused", {}, "DIDA", "200601", ""},
@@ -113,8 +122,8 @@ TEST_F(NextNumber, Table) {
                                           "VALUES (1010, ?, '2006-01-01', '0101')"),
                            {no});
         QString refusal;
-        const QString got = modOrder::checkOrderNameExist(conn(), QString::fromUtf8(c.prefix),
-                                                          QString::fromUtf8(c.date), &refusal);
+        const QString got =
+            modOrder::checkOrderNameExist(conn(), QString::fromUtf8(c.prefix), QString::fromUtf8(c.date), &refusal);
         EXPECT_EQ(got, QString::fromUtf8(c.expected));
         EXPECT_EQ(refusal.isEmpty(), !got.isEmpty()) << refusal.toStdString();
     }
@@ -136,8 +145,8 @@ TEST_F(Holdings, ApplyAndRefusals) {
         const char* what;
         QList<holdings::Delta> deltas;
         bool ok;
-        const char* named; // a stamp code the refusal names
-        std::pair<qint64, qint64> p1, e1;  // holdings of 100001 and 100003 afterwards
+        const char* named;                // a stamp code the refusal names
+        std::pair<qint64, qint64> p1, e1; // holdings of 100001 and 100003 afterwards
     } cases[] = {
         {"raise", {{100001, 3, 1}}, true, "", {5, 1}, {-1, 3}},
         {"take all", {{100001, -2, 0}}, true, "", {0, 0}, {-1, 3}},
@@ -176,12 +185,12 @@ TEST_F(Holdings, DeleteOrderByStatus) {
     conn().execute(QStringLiteral(
         "INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, status) VALUES "
         "(1010, 1, 'DIDA-20060101-0001', '2006-01-01', '0110'), (2010, 1, 'XSXK-20060101-0001', '2006-01-01', '0110'),"
-        "(1010, NULL, 'DIDA-20060101-0002', '2006-01-01', '0101'), (1010, 1, 'DIDA-20060101-0003', '2006-01-01', '0102'),"
+        "(1010, NULL, 'DIDA-20060101-0002', '2006-01-01', '0101'), (1010, 1, 'DIDA-20060101-0003', '2006-01-01', "
+        "'0102'),"
         "(1010, 1, 'DIDA-20060101-0004', '2006-01-01', '0111')"));
-    conn().execute(QStringLiteral(
-        "INSERT INTO tOrderWare (order_no, stamp_id, count_new, count_cancel) VALUES "
-        "('DIDA-20060101-0001', 100005, 2, 0), ('DIDA-20060101-0001', 100005, 0, 1),"
-        "('XSXK-20060101-0001', 100006, 1, 0), ('DIDA-20060101-0003', 100005, 9, 9)"));
+    conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new, count_cancel) VALUES "
+                                  "('DIDA-20060101-0001', 100005, 2, 0), ('DIDA-20060101-0001', 100005, 0, 1),"
+                                  "('XSXK-20060101-0001', 100006, 1, 0), ('DIDA-20060101-0003', 100005, 9, 9)"));
     struct Case {
         const char* no;
         bool ok;
@@ -209,9 +218,9 @@ TEST_F(Holdings, DeleteOrderByStatus) {
 }
 
 TEST_F(Holdings, DeleteRefusedOrFailedChangesNothing) {
-    conn().execute(QStringLiteral(
-        "INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, status) VALUES "
-        "(1010, 1, 'DIDA-20060101-0001', '2006-01-01', '0110')"));
+    conn().execute(
+        QStringLiteral("INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, status) VALUES "
+                       "(1010, 1, 'DIDA-20060101-0001', '2006-01-01', '0110')"));
     conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new, count_cancel) VALUES "
                                   "('DIDA-20060101-0001', 100001, 3, 0)"));
     // The copies were sold since: taking them off again would leave -1.

@@ -32,8 +32,8 @@ TEST_F(OrderQueryTest, TheClassAlwaysLimitsTheList) {
     OrderQuery::SearchConditions s;
     s.byDate = false;
     s.orderClass = 1010;
-    EXPECT_EQ(found(s), setOf({kPurchase, kPurchase2, kPlaceholder, kCancelled, recentPurchase(),
-                               firstDayPurchase(), lastMonthPurchase()}));
+    EXPECT_EQ(found(s), setOf({kPurchase, kPurchase2, kPlaceholder, kCancelled, recentPurchase(), firstDayPurchase(),
+                               lastMonthPurchase()}));
     s.orderClass = 2010;
     EXPECT_EQ(found(s), setOf({kSale, recentSale()}));
     // Whatever else is asked, a sale never shows in the purchase list.

@@ -95,9 +95,10 @@ TEST_F(OrderSave, PurchaseOfTwoLinesOfOneStampRaisesByTheirSum) {
     const QString no = saveNew(1010, {lineOf(100001, 2, 10.0), lineOf(100001, 1, 10.0, 3, 2.5)});
     EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
     EXPECT_EQ(lines(no), 2);
-    const db::Recordset h = conn().query(QStringLiteral("SELECT status, contact_id, price_total, price_act, created_by, "
-                                                        "created_date_time FROM tOrder WHERE order_no = ?"),
-                                         {no});
+    const db::Recordset h =
+        conn().query(QStringLiteral("SELECT status, contact_id, price_total, price_act, created_by, "
+                                    "created_date_time FROM tOrder WHERE order_no = ?"),
+                     {no});
     EXPECT_EQ(h.text(0, 0), QStringLiteral("0110"));
     EXPECT_EQ(h.value(0, 1).toLongLong(), 1);
     EXPECT_DOUBLE_EQ(h.value(0, 2).toDouble(), 37.5);
@@ -117,13 +118,25 @@ TEST_F(OrderSave, ChangedOrderMovesOnlyTheDifference) {
         std::pair<qint64, qint64> p1, f1;
         qint64 lineCount;
     } steps[] = {
-        {"2 to 5 mint raises by 3 only", [](OrderItemData& o) { o.setLineValues(0, 5, 10.0, 0, 0); }, {7, 0}, {2, 1}, 2},
-        {"remark only moves nothing", [](OrderItemData& o) { o.setRemark(QStringLiteral("只改备注")); }, {7, 0}, {2, 1}, 2},
+        {"2 to 5 mint raises by 3 only",
+         [](OrderItemData& o) { o.setLineValues(0, 5, 10.0, 0, 0); },
+         {7, 0},
+         {2, 1},
+         2},
+        {"remark only moves nothing",
+         [](OrderItemData& o) { o.setRemark(QStringLiteral("只改备注")); },
+         {7, 0},
+         {2, 1},
+         2},
         {"removed line gives back", [](OrderItemData& o) { o.removeLine(1); }, {7, 0}, {1, 1}, 1},
-        {"line replaced by same stamp and count", [](OrderItemData& o) {
+        {"line replaced by same stamp and count",
+         [](OrderItemData& o) {
              o.removeLine(0);
              o.addLine(lineOf(100001, 5, 9.0));
-         }, {7, 0}, {1, 1}, 1},
+         },
+         {7, 0},
+         {1, 1},
+         1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -162,8 +175,8 @@ TEST_F(OrderSave, SaleOfMoreThanHeldIsRefusedWithNothingWritten) {
     OrderItemData order(2010);
     ASSERT_TRUE(order.startNew(conn(), kDay).ok);
     order.setContact(2, QStringLiteral("散客"));
-    order.addLine(lineOf(100001, 3, 10.0));  // 2 held
-    order.addLine(lineOf(100006, 1, 1.0));   // 1 held: fine on its own
+    order.addLine(lineOf(100001, 3, 10.0)); // 2 held
+    order.addLine(lineOf(100006, 1, 1.0));  // 1 held: fine on its own
     const OrderCheck r = order.save(conn(), kUser);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.dbFailure);
@@ -173,8 +186,9 @@ TEST_F(OrderSave, SaleOfMoreThanHeldIsRefusedWithNothingWritten) {
     EXPECT_EQ(held(100001), std::make_pair(qint64(2), qint64(0)));
     EXPECT_EQ(held(100006), std::make_pair(qint64(1), qint64(1)));
     EXPECT_EQ(lines(order.orderNo()), 0);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no = ?"), {order.orderNo()}).toString(),
-              QStringLiteral("0101"));
+    EXPECT_EQ(
+        conn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no = ?"), {order.orderNo()}).toString(),
+        QStringLiteral("0101"));
     // Selling what is held goes through.
     order.setLineValues(0, 2, 10.0, 0, 0);
     ASSERT_TRUE(order.save(conn(), kUser).ok);
@@ -213,8 +227,9 @@ TEST_F(OrderSave, FailedHeaderUpdateChangesNothingAndTheRetryAppliesOnce) {
     EXPECT_EQ(lines(savedNo), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count_new FROM tOrderWare WHERE order_no = ?"), {savedNo}), 1);
     EXPECT_EQ(lines(fresh.orderNo()), 0);
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no = ?"), {fresh.orderNo()}).toString(),
-              QStringLiteral("0101"));
+    EXPECT_EQ(
+        conn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no = ?"), {fresh.orderNo()}).toString(),
+        QStringLiteral("0101"));
 
     allowHeaderUpdates();
     for (OrderItemData* o : {&changed, &fresh})
@@ -275,7 +290,12 @@ TEST_F(OrderSave, LineChecksAndStampResolution) {
         const char* message; // "" accepted
     } cases[] = {
         {"no stamp", lineOf(0, 1, 1), "输入的邮品不存在，请重新输入!"},
-        {"unknown id", [] { OrderLine l = lineOf(100001, 1, 1); l.stampId = 424242; return l; }(),
+        {"unknown id",
+         [] {
+             OrderLine l = lineOf(100001, 1, 1);
+             l.stampId = 424242;
+             return l;
+         }(),
          "输入的邮品不存在，请重新输入!"},
         {"mint price without count", lineOf(100001, 0, 2.5, 1, 1), "请输入新票数量!"},
         {"used price without count", lineOf(100001, 1, 1, 0, 2), "请输入盖销票单价或数量!"},
@@ -296,7 +316,7 @@ TEST_F(OrderSave, LineChecksAndStampResolution) {
         qint64 chosen;
         const char* typed;
         qint64 expected; // 0 = nothing
-    } names[] = {{0, "明信片甲", 100001}, {0, "明信片", 0}, {0, "封片", 0}, {0, "O'Brien", 100003},
+    } names[] = {{0, "明信片甲", 100001},      {0, "明信片", 0},        {0, "封片", 0}, {0, "O'Brien", 100003},
                  {100006, "whatever", 100006}, {424242, "明信片甲", 0}, {0, "", 0}};
     for (const Name& n : names) {
         SCOPED_TRACE(n.typed);

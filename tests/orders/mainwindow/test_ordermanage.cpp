@@ -5,11 +5,11 @@
 
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
-#include "shell/frmmain.h"
+#include "app/db/sqltext.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
-#include "app/db/sqltext.h"
 #include "orders/frmorder.h"
+#include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
 
 #include <QCheckBox>

@@ -16,9 +16,9 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QTimer>
 #include <QMdiArea>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace orderListTest;
 

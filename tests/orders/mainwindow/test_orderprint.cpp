@@ -81,10 +81,10 @@ TEST_F(OrderPrintTest, TheLayoutHasEightColumnsAtTheirPlaces) {
         int left, width;
     };
     const QList<Col> cols = {
-        {"类型", "order_class_name", 0, 1134},     {"单号", "order_no", 1134, 2268},
-        {"日期", "order_date", 3402, 1140},        {"联系人", "contact_name", 4535, 1701},
-        {"金额", "price_total", 6236, 1701},       {"实际金额", "price_act", 7937, 1701},
-        {"状态", "status_name", 9638, 1128},       {"备注", "remark", 10772, 2835},
+        {"类型", "order_class_name", 0, 1134}, {"单号", "order_no", 1134, 2268},
+        {"日期", "order_date", 3402, 1140},    {"联系人", "contact_name", 4535, 1701},
+        {"金额", "price_total", 6236, 1701},   {"实际金额", "price_act", 7937, 1701},
+        {"状态", "status_name", 9638, 1128},   {"备注", "remark", 10772, 2835},
     };
     ASSERT_EQ(def.pageHeader.controls.size(), cols.size());
     ASSERT_EQ(def.detail.controls.size(), cols.size());
@@ -111,8 +111,8 @@ struct Extent {
 Extent inked(const report::TextFitter& fitter, const report::Definition& def, const report::Control& c,
              const QString& text) {
     const report::TextBox box = report::textBox(c);
-    const report::FittedText f = fitter.fit(text, c.pointSize > 0 ? c.pointSize : def.pointSize, c.bold, box.width,
-                                            c.height);
+    const report::FittedText f =
+        fitter.fit(text, c.pointSize > 0 ? c.pointSize : def.pointSize, c.bold, box.width, c.height);
     double advance = 0;
     for (const QString& line : f.lines)
         advance = std::max(advance, fitter.metrics(f.points, c.bold).horizontalAdvance(line));
@@ -136,8 +136,9 @@ TEST(PrintOutLayouts, CaptionsAndValuesOfNeighbouringColumnsNeverTouch) {
         QList<report::Control> fields = def.detail.controls;
         ASSERT_EQ(captions.size(), fields.size());
         for (int i = 0; i + 1 < captions.size(); ++i) {
-            const std::string pair = (def.name + QLatin1Char(' ') + captions[i].text + QLatin1Char(' ') +
-                                      captions[i + 1].text).toStdString();
+            const std::string pair =
+                (def.name + QLatin1Char(' ') + captions[i].text + QLatin1Char(' ') + captions[i + 1].text)
+                    .toStdString();
             const Extent a = inked(fitter, def, captions[i], captions[i].text);
             const Extent b = inked(fitter, def, captions[i + 1], captions[i + 1].text);
             EXPECT_GE(b.left - a.right, 150) << pair;
@@ -161,10 +162,10 @@ TEST(PrintOutLayouts, TheContactListUsesOneSizeForEveryColumn) {
         const char* text;
     };
     const QList<Sample> samples = {
-        {"txtContactId", "100123"},          {"txtClassName", "北京邮友会员"},
-        {"txtContactName", "欧阳建国先生"},  {"txtTel", "010-66012345"},
-        {"txtMobile", "13912345678"},        {"txtEmail", "collector2009@example.cn"},
-        {"txtCompanyZip", "100032"},         {"txtCompanyAddress", "北京市西城区复兴门内大街一二三号"},
+        {"txtContactId", "100123"},         {"txtClassName", "北京邮友会员"},
+        {"txtContactName", "欧阳建国先生"}, {"txtTel", "010-66012345"},
+        {"txtMobile", "13912345678"},       {"txtEmail", "collector2009@example.cn"},
+        {"txtCompanyZip", "100032"},        {"txtCompanyAddress", "北京市西城区复兴门内大街一二三号"},
         {"txtCompanyTel", "010-88012345"},
     };
     for (const Sample& s : samples) {
@@ -243,9 +244,11 @@ TEST_F(OrderPrintTest, ManyOrdersGoOverPagesAndMakeAPdf) {
         "INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,price_total,price_act,status,remark) "
         "VALUES (1010,?,?,?,?,?,'0110',?)");
     for (int i = 1; i <= 40; ++i)
-        conn().execute(order, {i % 2 ? 100001 : 100002, QStringLiteral("DIDA-20230301-%1").arg(i, 4, 10, QLatin1Char('0')),
-                               "2023-03-01", 1234.5 * i, 1200.0 * i,
-                               i % 5 ? QStringLiteral("第%1批").arg(i) : QStringLiteral("很长的备注文字超出了备注栏的宽度第%1批").arg(i)});
+        conn().execute(order,
+                       {i % 2 ? 100001 : 100002, QStringLiteral("DIDA-20230301-%1").arg(i, 4, 10, QLatin1Char('0')),
+                        "2023-03-01", 1234.5 * i, 1200.0 * i,
+                        i % 5 ? QStringLiteral("第%1批").arg(i)
+                              : QStringLiteral("很长的备注文字超出了备注栏的宽度第%1批").arg(i)});
     frmOrder* w = openAll(1010);
     w->abMain_ToolClick(QStringLiteral("miFilePrint"));
     ASSERT_EQ(shown.size(), 1);
@@ -253,8 +256,7 @@ TEST_F(OrderPrintTest, ManyOrdersGoOverPagesAndMakeAPdf) {
     ASSERT_EQ(doc.rows().rowCount(), 47);
     ASSERT_GE(doc.pageCount(), 2);
     const int pages = doc.pageCount();
-    EXPECT_EQ(text(doc, "lblPageNo", -1, pages - 1),
-              QStringLiteral("第%1页 共%1页").arg(pages));
+    EXPECT_EQ(text(doc, "lblPageNo", -1, pages - 1), QStringLiteral("第%1页 共%1页").arg(pages));
 
     const QString path = QDir(out).filePath(QStringLiteral("orderlist.pdf"));
     ASSERT_TRUE(report::writePdf(doc, path));
@@ -263,8 +265,8 @@ TEST_F(OrderPrintTest, ManyOrdersGoOverPagesAndMakeAPdf) {
     ASSERT_TRUE(toText.waitForFinished(20000));
     const QString pdfText = QString::fromUtf8(toText.readAllStandardOutput());
     for (const QString& t : {QStringLiteral("现款采购"), QStringLiteral("单号"), QStringLiteral("实际金额"),
-                             QStringLiteral("DIDA-20240105-0001"), QStringLiteral("未保存"),
-                             QStringLiteral("47条记录"), QStringLiteral("第1页 共%1页").arg(pages)})
+                             QStringLiteral("DIDA-20240105-0001"), QStringLiteral("未保存"), QStringLiteral("47条记录"),
+                             QStringLiteral("第1页 共%1页").arg(pages)})
         EXPECT_TRUE(pdfText.contains(t)) << t.toStdString();
 
     // The first page as a picture: landscape, and not blank.

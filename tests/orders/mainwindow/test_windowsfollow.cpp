@@ -29,12 +29,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace orderListTest;
@@ -68,12 +68,10 @@ protected:
         actions.first()->trigger();
     }
     static qint64 stored(const char* field, qint64 stamp) {
-        return count(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(QLatin1String(field)),
-                     {stamp});
+        return count(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(QLatin1String(field)), {stamp});
     }
     // The order window of the class as the main window's tools open it, shown without blocking.
-    frmOrderItem* newOrderWindow(qint32 orderClass, ActionMode mode = ActionMode::New,
-                                 const QString& no = {}) {
+    frmOrderItem* newOrderWindow(qint32 orderClass, ActionMode mode = ActionMode::New, const QString& no = {}) {
         order = std::make_unique<frmOrderItem>();
         order->setAppEvents(main->events());
         if (!order->Init(orderClass, mode, no)) return nullptr;
@@ -96,8 +94,7 @@ protected:
         if (!newOrderWindow(1010)) return QString();
         chooseContact();
         if (used)
-            addLine(QStringLiteral("P1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
-                    count);
+            addLine(QStringLiteral("P1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), count);
         else
             addLine(QStringLiteral("P1"), QStringLiteral("1"), count);
         trigger(order->abMain(), "miItemSave");
@@ -125,9 +122,8 @@ protected:
         SCOPED_TRACE(what);
         const bool prices = pane->edits().target() == BatchEdits::Target::Quotation;
         const QStringList fields =
-            prices ? QStringList{QStringLiteral("price_market_new_ori"),
-                                 QStringLiteral("price_market_cancel_ori"), QStringLiteral("count_new"),
-                                 QStringLiteral("count_cancel")}
+            prices ? QStringList{QStringLiteral("price_market_new_ori"), QStringLiteral("price_market_cancel_ori"),
+                                 QStringLiteral("count_new"), QStringLiteral("count_cancel")}
                    : QStringList{QStringLiteral("count_new_init"), QStringLiteral("count_cancel_init"),
                                  QStringLiteral("count_new"), QStringLiteral("count_cancel")};
         for (int r = 0; r < pane->tdgList->rowCount(); ++r) {
@@ -135,13 +131,11 @@ protected:
             for (const QString& f : fields) {
                 const bool ofSet = f.startsWith(QLatin1String("price_market"));
                 const QVariant file =
-                    ofSet
-                        ? conn().scalar(QStringLiteral("SELECT %1 FROM tStampQuotation WHERE stamp_id=? AND "
-                                                       "quotation_id=?")
-                                            .arg(f),
-                                        {stamp, pane->tdgList->cellValue(r, QStringLiteral("quotation_id"))})
-                        : conn().scalar(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(f),
-                                        {stamp});
+                    ofSet ? conn().scalar(QStringLiteral("SELECT %1 FROM tStampQuotation WHERE stamp_id=? AND "
+                                                         "quotation_id=?")
+                                              .arg(f),
+                                          {stamp, pane->tdgList->cellValue(r, QStringLiteral("quotation_id"))})
+                          : conn().scalar(QStringLiteral("SELECT %1 FROM tStamp WHERE stamp_id=?").arg(f), {stamp});
                 EXPECT_DOUBLE_EQ(pane->edits().value(r, f).toDouble(), file.toDouble())
                     << "stamp " << stamp << " " << f.toStdString();
             }
@@ -170,12 +164,11 @@ protected:
         const QStringList numbers = numbersOf(*w->mixList->rows());
         for (const QString& no : numbers)
             EXPECT_TRUE(orderExists(no)) << no.toStdString();
-        EXPECT_EQ(
-            numbers.size(),
-            count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_class_code=1010 AND order_date "
-                                 "BETWEEN ? AND ?"),
-                  {w->mixNav->dtpOrderDateBegin->date().toString(QStringLiteral("yyyy-MM-dd")),
-                   w->mixNav->dtpOrderDateEnd->date().toString(QStringLiteral("yyyy-MM-dd"))}));
+        EXPECT_EQ(numbers.size(),
+                  count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_class_code=1010 AND order_date "
+                                       "BETWEEN ? AND ?"),
+                        {w->mixNav->dtpOrderDateBegin->date().toString(QStringLiteral("yyyy-MM-dd")),
+                         w->mixNav->dtpOrderDateEnd->date().toString(QStringLiteral("yyyy-MM-dd"))}));
     }
 
     ScriptedMessages boxes;
@@ -199,8 +192,8 @@ TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
     BatchListPane* pane = stock->mixList;
     click(stock->mixNav, "G_17");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "used " << c.used << " typed before " << c.typedBefore
-                                        << " deleted " << c.orderDeleted);
+        SCOPED_TRACE(testing::Message() << "used " << c.used << " typed before " << c.typedBefore << " deleted "
+                                        << c.orderDeleted);
         const char* initField = c.used ? "count_cancel_init" : "count_new_init";
         const char* heldField = c.used ? "count_cancel" : "count_new";
         const int row = rowOf(pane, 100001), other = rowOf(pane, 100002);
@@ -296,17 +289,15 @@ TEST_F(WindowsFollow, SaveTakesWhatIsStillTypedInTheOrderWindow) {
         EXPECT_EQ(order->isVisible(), !c.saved);
         if (c.saved) {
             EXPECT_EQ(boxes.lastText(), QStringLiteral("现款采购单据[") + no + QStringLiteral("]保存成功!"));
-            EXPECT_DOUBLE_EQ(conn()
-                                 .scalar(QStringLiteral("SELECT %1 FROM tOrderWare WHERE order_no=?")
-                                             .arg(QLatin1String(c.field)),
-                                         {no})
-                                 .toDouble(),
-                             c.expected);
+            EXPECT_DOUBLE_EQ(
+                conn()
+                    .scalar(QStringLiteral("SELECT %1 FROM tOrderWare WHERE order_no=?").arg(QLatin1String(c.field)),
+                            {no})
+                    .toDouble(),
+                c.expected);
         } else {
             EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
-            EXPECT_EQ(
-                count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}),
-                0);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}), 0);
             boxes.answer(Msg::Answer::No);
             order->close();
         }
@@ -336,11 +327,11 @@ TEST_F(WindowsFollow, SaveTakesWhatIsStillTypedInTheOrderWindow) {
     type(order->txtPriceAct, QStringLiteral("0.5"));
     trigger(order->abMain(), "miItemSave");
     EXPECT_FALSE(order->isVisible());
-    EXPECT_DOUBLE_EQ(conn()
-                         .scalar(QStringLiteral("SELECT price_act FROM tOrder WHERE order_no=?"),
-                                 {order->order().orderNo()})
-                         .toDouble(),
-                     0.5);
+    EXPECT_DOUBLE_EQ(
+        conn()
+            .scalar(QStringLiteral("SELECT price_act FROM tOrder WHERE order_no=?"), {order->order().orderNo()})
+            .toDouble(),
+        0.5);
 }
 
 // A refused 保存并新建 leaves the window as it was: 保存 then saves and closes, and no question
@@ -359,10 +350,9 @@ TEST_F(WindowsFollow, ARefusedSaveAndNewLeavesTheWindowAsItWas) {
     order->close();
     for (const ShownBox& b : boxes.shown)
         EXPECT_NE(b.text, kCloseQuestion);
-    EXPECT_EQ(
-        count(QStringLiteral("SELECT count(*) FROM tOrder WHERE status='0110' AND order_no LIKE 'DIDA-%' "
-                             "AND contact_id=100001 AND price_total=2")),
-        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE status='0110' AND order_no LIKE 'DIDA-%' "
+                                   "AND contact_id=100001 AND price_total=2")),
+              1);
 
     // 是 in the close question saves, and the window closes after it.
     ASSERT_NE(newOrderWindow(1010), nullptr);
@@ -375,8 +365,7 @@ TEST_F(WindowsFollow, ARefusedSaveAndNewLeavesTheWindowAsItWas) {
     ASSERT_FALSE(boxes.shown.isEmpty());
     EXPECT_EQ(boxes.shown.first().text, kCloseQuestion);
     EXPECT_FALSE(order->isVisible());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}),
-              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND status='0110'"), {no}), 1);
 
     // A saved order opened to change and left unchanged closes without a question.
     ASSERT_NE(newOrderWindow(1010, ActionMode::Modify, no), nullptr);
@@ -470,8 +459,7 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
     auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
     ASSERT_NE(stock, nullptr);
     click(stock->mixNav, "G_17");
-    auto* batch =
-        open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+    auto* batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
     ASSERT_NE(batch, nullptr);
     click(batch->mixNav, "G_17");
     auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
@@ -507,15 +495,14 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
     BatchListPane* pane = stock->mixList;
     const int row = rowOf(pane, 100002);
     pane->tdgList->setCurrentRow(row);
-    ASSERT_TRUE(pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")),
-                                QStringLiteral("3")));
+    ASSERT_TRUE(
+        pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")), QStringLiteral("3")));
     pane->tdgList->setCurrentRow(rowOf(pane, 100001));
     expectAllTrue("an opening count written");
     BatchListPane* prices = batch->mixList;
     const int priceRow = rowOf(prices, 100001);
     prices->tdgList->setCurrentRow(priceRow);
-    ASSERT_TRUE(prices->cellTyped(priceRow,
-                                  prices->tdgList->columnOfField(QStringLiteral("price_market_new_ori")),
+    ASSERT_TRUE(prices->cellTyped(priceRow, prices->tdgList->columnOfField(QStringLiteral("price_market_new_ori")),
                                   QStringLiteral("33")));
     prices->tdgList->setCurrentRow(rowOf(prices, 100002));
     expectAllTrue("a price written");
@@ -540,17 +527,15 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
 
 // A class deleted in the stamp window leaves the trees of the other open navigators too.
 TEST_F(WindowsFollow, AClassDeletedInOneWindowLeavesEveryNavigator) {
-    conn().execute(
-        QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
-                       "VALUES (100001,'空类别',0,1)"));
+    conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
+                                  "VALUES (100001,'空类别',0,1)"));
     modClass::loadClassArrays();
     showStampWindow();
     auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
     ASSERT_NE(stamps, nullptr);
     auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
     ASSERT_NE(stock, nullptr);
-    auto* batch =
-        open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+    auto* batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
     ASSERT_NE(batch, nullptr);
     click(stock->mixNav, "G_17");
     // The picker, as the order window opens it with the notices of the run.
@@ -601,9 +586,8 @@ TEST_F(WindowsFollow, AClassRenamedInOneWindowIsRenamedInEveryNavigator) {
 
 // A contact class deleted in the contact picker leaves the open contact window's trees.
 TEST_F(WindowsFollow, AContactClassDeletedInThePickerLeavesTheContactWindow) {
-    conn().execute(
-        QStringLiteral("INSERT INTO tContactClass (class_code,class_name,parent_class_code,class_level) "
-                       "VALUES (100003,'空类别',0,1)"));
+    conn().execute(QStringLiteral("INSERT INTO tContactClass (class_code,class_name,parent_class_code,class_level) "
+                                  "VALUES (100003,'空类别',0,1)"));
     modClass::loadClassArrays();
     showContactWindow();
     auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
@@ -613,8 +597,7 @@ TEST_F(WindowsFollow, AContactClassDeletedInThePickerLeavesTheContactWindow) {
     picker.Init(true);
     ASSERT_NE(navTree::find(contacts->mixNav->treClass, QStringLiteral("G_100003")), nullptr);
     picker.mixNav->setCurrTab(0);
-    picker.mixNav->treClass->setCurrentItem(
-        navTree::find(picker.mixNav->treClass, QStringLiteral("G_100003")));
+    picker.mixNav->treClass->setCurrentItem(navTree::find(picker.mixNav->treClass, QStringLiteral("G_100003")));
     picker.mixNav->ClassDelete();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContactClass WHERE class_code=100003")), 0)
         << boxes.lastText().toStdString();
@@ -667,8 +650,8 @@ TEST_F(WindowsFollow, TheOpeningStockAndStampWindowsTileSideBySide) {
     click(stock->mixNav, "G_17");
     const int row = rowOf(pane, 100001);
     pane->tdgList->setCurrentRow(row);
-    ASSERT_TRUE(pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")),
-                                QStringLiteral("2")));
+    ASSERT_TRUE(
+        pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")), QStringLiteral("2")));
     ASSERT_FALSE(purchaseP1(false, QStringLiteral("5")).isEmpty());
     main->dispatch(QStringLiteral("miWindowTitleH"));
     EXPECT_TRUE(screenshots::shootIfAsked(main, QStringLiteral("windowsFollow")));

@@ -35,10 +35,10 @@ protected:
 
     int count(const QString& sql) { return gConn().scalar(sql).toInt(); }
     QVariant prices(const char* stamp, const char* set) {
-        const db::Recordset rs = gConn().query(
-            QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori FROM tStampQuotation "
-                           "WHERE stamp_id=? AND quotation_id=?"),
-            {QString::fromLatin1(stamp).toLongLong(), QString::fromLatin1(set).toLongLong()});
+        const db::Recordset rs =
+            gConn().query(QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori FROM tStampQuotation "
+                                         "WHERE stamp_id=? AND quotation_id=?"),
+                          {QString::fromLatin1(stamp).toLongLong(), QString::fromLatin1(set).toLongLong()});
         if (rs.rowCount() == 0) return QVariant();
         return QVariantList{rs.value(0, 0), rs.value(0, 1)};
     }
@@ -47,8 +47,8 @@ protected:
 };
 
 TEST_F(Quotation, CurrentSetIsLoaded) {
-    const db::Recordset shipped = gConn().query(
-        QStringLiteral("SELECT quotation_id,quotation_date FROM tQuotation WHERE active_status=1"));
+    const db::Recordset shipped =
+        gConn().query(QStringLiteral("SELECT quotation_id,quotation_date FROM tQuotation WHERE active_status=1"));
     ASSERT_EQ(shipped.rowCount(), 1);
 
     EXPECT_TRUE(modQuotation::getCurrQuotation());
@@ -83,8 +83,7 @@ TEST_F(Quotation, PricesAreWrittenAndUpdated) {
     for (const Case& c : cases) {
         gConn().execute(QStringLiteral("DELETE FROM tStampQuotation WHERE stamp_id=100001"));
         EXPECT_FALSE(modClass::checkStampQuotationExist(100001, 100001));
-        modQuotation::createStampQuotation(100001, 100001, c.mint,
-                                           c.used);
+        modQuotation::createStampQuotation(100001, 100001, c.mint, c.used);
         EXPECT_TRUE(modClass::checkStampQuotationExist(100001, 100001));
         EXPECT_EQ(prices("100001", "100001"), QVariant(QVariantList{c.mint, c.used}));
     }
@@ -110,8 +109,7 @@ TEST_F(Quotation, NoCurrentSetReadsAndWritesNothing) {
 
 TEST_F(Quotation, ThemeLinks) {
     modQuotation::createStampTheme(100001, 3);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id=100001 AND theme_id=3")),
-              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id=100001 AND theme_id=3")), 1);
     EXPECT_THROW(modQuotation::createStampTheme(100001, 3), AppError);
 
     const int links = count(QStringLiteral("SELECT count(*) FROM tStampTheme"));
@@ -127,13 +125,10 @@ TEST_F(Quotation, IdsThatAreNoNumbersReachNoStatement) {
                                QStringLiteral("'5001'"), QString()};
     for (const QString& id : attacks) {
         EXPECT_THROW(modQuotation::deleteStampTheme(toRecordId(id), 1), AppError) << id.toStdString();
-        EXPECT_THROW(modQuotation::deleteStampTheme(5002, toRecordId(id)), AppError)
-            << id.toStdString();
-        EXPECT_THROW(modClass::checkStampQuotationExist(toRecordId(id), 1), AppError)
-            << id.toStdString();
+        EXPECT_THROW(modQuotation::deleteStampTheme(5002, toRecordId(id)), AppError) << id.toStdString();
+        EXPECT_THROW(modClass::checkStampQuotationExist(toRecordId(id), 1), AppError) << id.toStdString();
     }
-    EXPECT_THROW(modQuotation::updateStampQuotation(5001, toRecordId(QStringLiteral("1 OR 1=1")), 0, 0),
-                 AppError);
+    EXPECT_THROW(modQuotation::updateStampQuotation(5001, toRecordId(QStringLiteral("1 OR 1=1")), 0, 0), AppError);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), links);
     EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE price_market_new_ori>0")), 0);
 }

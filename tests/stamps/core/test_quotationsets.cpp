@@ -77,9 +77,11 @@ TEST_F(Sets, ANewSetCopiesTheSourceSetOrGivesEveryStampZero) {
 // key index then grows at its end instead of taking each row on a page of its own.
 TEST_F(Sets, ANewSetWritesItsPriceRowsInStampOrder) {
     // The source set's first stamp moved to the end of its rows.
-    const QVariant first = gConn().scalar(QStringLiteral("SELECT min(stamp_id) FROM tStampQuotation WHERE quotation_id=4"));
+    const QVariant first =
+        gConn().scalar(QStringLiteral("SELECT min(stamp_id) FROM tStampQuotation WHERE quotation_id=4"));
     gConn().execute(QStringLiteral("CREATE TEMP TABLE moved AS SELECT * FROM tStampQuotation WHERE quotation_id=4 AND "
-                                   "stamp_id=?"), {first});
+                                   "stamp_id=?"),
+                    {first});
     gConn().execute(QStringLiteral("DELETE FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?"), {first});
     gConn().execute(QStringLiteral("INSERT INTO tStampQuotation SELECT * FROM moved"));
     for (const bool hold : {true, false}) {
@@ -193,10 +195,9 @@ TEST(QuotationSetDates, AreComparedAsDates) {
         const char* newer;
     };
     const Case cases[] = {
-        {"2009-9", "2009-10"},        {"2010-9-1", "2010-10-01"},  {"2009-12-31", "2010-1-1"},
-        {"2009", "2009-1"},           {"2009-01", "2009-01-02"},   {"1999-12", "2000"},
-        {"无日期", "1949"},           {"", "2005-01"},             {"2009.9.30", "2009年10月1日"},
-        {"2009-10-01", "2009-10-1a"}, // the same date: the texts decide
+        {"2009-9", "2009-10"},          {"2010-9-1", "2010-10-01"},   {"2009-12-31", "2010-1-1"}, {"2009", "2009-1"},
+        {"2009-01", "2009-01-02"},      {"1999-12", "2000"},          {"无日期", "1949"},         {"", "2005-01"},
+        {"2009.9.30", "2009年10月1日"}, {"2009-10-01", "2009-10-1a"}, // the same date: the texts decide
     };
     for (const Case& c : cases) {
         const QString a = QString::fromUtf8(c.older), b = QString::fromUtf8(c.newer);
@@ -212,8 +213,8 @@ TEST_F(Sets, TheListIsNewestFirst) {
     QStringList dates;
     for (const QuotationSets::QuotationSet& s : QuotationSets::listSets(gConn()))
         dates << s.date;
-    EXPECT_EQ(dates, QStringList({"2010", "2009-10", "2009-9", "2006-7-1", "2006-07", "2006-01", "2005-07",
-                                  "2005-01"}));
+    EXPECT_EQ(dates,
+              QStringList({"2010", "2009-10", "2009-9", "2006-7-1", "2006-07", "2006-01", "2005-07", "2005-01"}));
 }
 
 // --- Batch prices -----------------------------------------------------------------------------
@@ -236,15 +237,16 @@ protected:
     }
     QVariantList stampCounts(qint64 stamp) {
         const db::Recordset rs = gConn().query(
-            QStringLiteral("SELECT count_new_init,count_cancel_init,count_new,count_cancel FROM tStamp WHERE stamp_id=?"),
+            QStringLiteral(
+                "SELECT count_new_init,count_cancel_init,count_new,count_cancel FROM tStamp WHERE stamp_id=?"),
             {stamp});
         return {rs.value(0, 0), rs.value(0, 1), rs.value(0, 2), rs.value(0, 3)};
     }
     QVariantList storedPrices(qint64 stamp, qint64 set) {
-        const db::Recordset rs = gConn().query(
-            QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori FROM tStampQuotation "
-                           "WHERE stamp_id=? AND quotation_id=?"),
-            {stamp, set});
+        const db::Recordset rs =
+            gConn().query(QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori FROM tStampQuotation "
+                                         "WHERE stamp_id=? AND quotation_id=?"),
+                          {stamp, set});
         return {rs.value(0, 0), rs.value(0, 1)};
     }
 };
@@ -258,8 +260,10 @@ TEST_F(Edits, ABatchPriceIsCheckedKeptAndWrittenWithItsRow) {
         const char* text;
         QString message;
     };
-    const Refused refused[] = {{"abc", gLang().ERR_INVALID_NUMERIC}, {"", gLang().ERR_INVALID_NUMERIC},
-                               {"1e999", gLang().ERR_INVALID_NUMERIC}, {"-5", gLang().ERR_PRICE_MARKET_INVALID},
+    const Refused refused[] = {{"abc", gLang().ERR_INVALID_NUMERIC},
+                               {"", gLang().ERR_INVALID_NUMERIC},
+                               {"1e999", gLang().ERR_INVALID_NUMERIC},
+                               {"-5", gLang().ERR_PRICE_MARKET_INVALID},
                                {"-0.01", gLang().ERR_PRICE_MARKET_INVALID}};
     for (const Refused& r : refused) {
         const BatchEdits::Verdict v = edits.edit(2, mint, QString::fromUtf8(r.text));

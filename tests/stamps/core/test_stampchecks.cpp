@@ -14,9 +14,8 @@ protected:
         conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code, contact_id, order_no, status) "
                                       "VALUES (1010, 1, ?, ?)"),
                        {orderNo, status});
-        conn().execute(
-            QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new) VALUES (?, ?, 1)"),
-            {orderNo, stampId});
+        conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new) VALUES (?, ?, 1)"),
+                       {orderNo, stampId});
     }
     int m_orders = 0;
 };
@@ -30,8 +29,7 @@ TEST_F(StampChecks, CodeCheckComparesTheCodeAsTheFileDoes) {
     EXPECT_FALSE(modStamp::CheckStampCode(QString()));
     // Codes with apostrophes are ordinary codes.
     EXPECT_FALSE(modStamp::CheckStampCode(QStringLiteral("J'1")));
-    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=5001"),
-                   {QStringLiteral("J'1")});
+    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=5001"), {QStringLiteral("J'1")});
     EXPECT_TRUE(modStamp::CheckStampCode(QStringLiteral("J'1")));
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='' WHERE stamp_id=5003"));
     EXPECT_TRUE(modStamp::CheckStampCode(QString()));
@@ -57,8 +55,7 @@ TEST_F(StampChecks, AUsageCheckThatCannotAnswerSaysInUse) {
         const char* context;
     };
     const Case cases[] = {
-        {"an empty id", [] { return modStamp::checkStampInOrder(kNoRecord); },
-         "modStamp.checkStampInOrder()"},
+        {"an empty id", [] { return modStamp::checkStampInOrder(kNoRecord); }, "modStamp.checkStampInOrder()"},
         {"an empty class list", [] { return modStamp::checkClassInOrder(QList<qint64>()); },
          "modStamp.checkClassInOrder()"},
     };

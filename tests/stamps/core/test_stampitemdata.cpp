@@ -38,9 +38,8 @@ TEST(QuotationDates, SortByTheDateNotTheText) {
     QStringList dates = {QStringLiteral("2009-10"),   QStringLiteral("2009-9"),     QStringLiteral("2010-1"),
                          QStringLiteral("2009-9-30"), QStringLiteral("2008年12月"), QStringLiteral("未注明")};
     std::sort(dates.begin(), dates.end(), quotationDateLess);
-    EXPECT_EQ(dates, (QStringList{QStringLiteral("未注明"), QStringLiteral("2008年12月"),
-                                  QStringLiteral("2009-9"), QStringLiteral("2009-9-30"),
-                                  QStringLiteral("2009-10"), QStringLiteral("2010-1")}));
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("未注明"), QStringLiteral("2008年12月"), QStringLiteral("2009-9"),
+                                  QStringLiteral("2009-9-30"), QStringLiteral("2009-10"), QStringLiteral("2010-1")}));
     // Two spellings of one date: the text decides, so the order is stable.
     EXPECT_TRUE(quotationDateLess(QStringLiteral("2009-09"), QStringLiteral("2009-9")));
     EXPECT_FALSE(quotationDateLess(QStringLiteral("2009-9"), QStringLiteral("2009-9")));

@@ -17,8 +17,7 @@ protected:
         q.Init(StampQuery::kFunctionStamp);
     }
 
-    QList<qint64> run(const SqlText& option,
-                      const QString& order = QStringLiteral(" ORDER BY stamp_id ASC")) {
+    QList<qint64> run(const SqlText& option, const QString& order = QStringLiteral(" ORDER BY stamp_id ASC")) {
         q.QuerySqlWhereOption = option;
         const SqlText sql = q.QuerySql(order);
         return idsOf(gConn().query(sql.text, sql.params));
@@ -58,8 +57,7 @@ TEST_F(StampQueryTest, StockInitModeHasNoFixedConditionAndAllStampsGiveNoWhereAt
     stock.Init(StampQuery::kFunctionStockInit);
     EXPECT_EQ(stock.QuerySqlWhere().text, QStringLiteral(" WHERE 1=0"));
     SqlText all;
-    ASSERT_TRUE(
-        StampQuery::classNodeCondition(stock.mode(), QStringLiteral("A_all"), QStringLiteral("all"), all));
+    ASSERT_TRUE(StampQuery::classNodeCondition(stock.mode(), QStringLiteral("A_all"), QStringLiteral("all"), all));
     stock.QuerySqlWhereOption = all;
     const SqlText sql = stock.QuerySql(QStringLiteral(" ORDER BY stamp_code ASC"));
     EXPECT_EQ(sql.text, stock.QuerySqlBody + QStringLiteral("   ORDER BY stamp_code ASC"));
@@ -85,21 +83,18 @@ TEST_F(StampQueryTest, ClassTypeThemeAndAllNodesListTheirStampsOfTheCurrentSet) 
 
 TEST_F(StampQueryTest, AnUnknownNodeKindLeavesTheOptionAsItWas) {
     SqlText option(QStringLiteral("kept"));
-    EXPECT_FALSE(
-        StampQuery::classNodeCondition(q.mode(), QStringLiteral("Z_1"), QStringLiteral("1"), option));
+    EXPECT_FALSE(StampQuery::classNodeCondition(q.mode(), QStringLiteral("Z_1"), QStringLiteral("1"), option));
     EXPECT_EQ(option.text, QStringLiteral("kept"));
 }
 
 TEST_F(StampQueryTest, ThemeConditionNamesTheOuterSourceOfEachMode) {
     SqlText option;
-    StampQuery::classNodeCondition(StampQuery::Mode::Stamp, QStringLiteral("M_2"), QStringLiteral("1"),
-                                   option);
+    StampQuery::classNodeCondition(StampQuery::Mode::Stamp, QStringLiteral("M_2"), QStringLiteral("1"), option);
     EXPECT_TRUE(option.text.contains(QStringLiteral("vStamp.stamp_id IN ")));
-    StampQuery::classNodeCondition(StampQuery::Mode::QuotationBatchUpdate, QStringLiteral("M_2"),
-                                   QStringLiteral("1"), option);
-    EXPECT_TRUE(option.text.contains(QStringLiteral("S.stamp_id IN ")));
-    StampQuery::classNodeCondition(StampQuery::Mode::StockInit, QStringLiteral("M_2"), QStringLiteral("1"),
+    StampQuery::classNodeCondition(StampQuery::Mode::QuotationBatchUpdate, QStringLiteral("M_2"), QStringLiteral("1"),
                                    option);
+    EXPECT_TRUE(option.text.contains(QStringLiteral("S.stamp_id IN ")));
+    StampQuery::classNodeCondition(StampQuery::Mode::StockInit, QStringLiteral("M_2"), QStringLiteral("1"), option);
     EXPECT_TRUE(option.text.contains(QStringLiteral("tStamp.stamp_id IN ")));
     EXPECT_EQ(option.params, QVariantList{2LL});
 }
@@ -276,10 +271,8 @@ TEST_F(StampQueryTest, OrderingAscendingAndDescending) {
     ASSERT_FALSE(choices.isEmpty());
     EXPECT_EQ(choices.first().field, QStringLiteral("stamp_id"));
 
-    EXPECT_EQ(StampQuery::orderByClause(QStringLiteral("stamp_code"), 1),
-              QStringLiteral(" ORDER BY stamp_code DESC"));
-    EXPECT_EQ(StampQuery::orderByClause(QStringLiteral("stamp_code"), 7),
-              QStringLiteral(" ORDER BY stamp_code"));
+    EXPECT_EQ(StampQuery::orderByClause(QStringLiteral("stamp_code"), 1), QStringLiteral(" ORDER BY stamp_code DESC"));
+    EXPECT_EQ(StampQuery::orderByClause(QStringLiteral("stamp_code"), 7), QStringLiteral(" ORDER BY stamp_code"));
     EXPECT_EQ(StampQuery::orderByClause(QString(), 0), QString());
 
     SqlText option;
@@ -350,13 +343,11 @@ TEST_F(StampQueryTest, WithoutACurrentSetTheStampListsStayEmptyWithoutFailing) {
 TEST_F(StampQueryTest, BatchModeJoinsPricesOfTheCurrentSet) {
     StampListQuery batch;
     batch.Init(StampQuery::kFunctionQuotationBatchUpdate);
-    EXPECT_EQ(batch.QuerySqlWhere().text,
-              QStringLiteral(" WHERE Q.stamp_id=S.stamp_id AND Q.quotation_id=? AND 1=0"));
+    EXPECT_EQ(batch.QuerySqlWhere().text, QStringLiteral(" WHERE Q.stamp_id=S.stamp_id AND Q.quotation_id=? AND 1=0"));
     StampQuery::SearchConditions s;
     s.rangeClass = 16;
     const StampQuery::SearchResult r = StampQuery::buildSearchCondition(s, *gxStampClass);
     batch.QuerySqlWhereOption = r.condition;
     const SqlText sql = batch.QuerySql(QStringLiteral(" ORDER BY stamp_code ASC"));
-    EXPECT_EQ(idsOf(gConn().query(sql.text, sql.params)),
-              (QList<qint64>{100004, 100003, 100006, 100001, 100002}));
+    EXPECT_EQ(idsOf(gConn().query(sql.text, sql.params)), (QList<qint64>{100004, 100003, 100006, 100001, 100002}));
 }

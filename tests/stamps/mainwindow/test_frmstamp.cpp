@@ -8,13 +8,13 @@
 #include "app/core/globals.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
-#include "shell/frmmain.h"
-#include "tests/mainwindowfixture.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
+#include "shell/frmmain.h"
 #include "stamps/frmstamp.h"
 #include "stamps/stampitemtab.h"
+#include "tests/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,16 +109,14 @@ TEST_F(StampWindowTest, ChoicesSetTheToolsAndRefreshRunsTheQueryAgain) {
     showStampWindow();
     click("G_18");
     EXPECT_EQ(window()->mixList->RecordCount(), 2);
-    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew",
-                            "miItemModify", "miItemDelete", "miItemNewCopy"})
+    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew", "miItemModify",
+                            "miItemDelete", "miItemNewCopy"})
         EXPECT_TRUE(tool(key)) << key;
-    modCommonDB::gConn().execute(
-        QStringLiteral("UPDATE tStamp SET stamp_class_code=18 WHERE stamp_id=100001"));
+    modCommonDB::gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=18 WHERE stamp_id=100001"));
     window()->abMain_ToolClick(QStringLiteral("miFind"));
     EXPECT_EQ(window()->mixList->RecordCount(), 3);
     // The item pane's change event refreshes the list with its own values.
-    modCommonDB::gConn().execute(
-        QStringLiteral("UPDATE tStamp SET stamp_class_code=17 WHERE stamp_id=100001"));
+    modCommonDB::gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=17 WHERE stamp_id=100001"));
     emit window()->mixItem->ItemChange(false, ActionMode::Deleted);
     EXPECT_EQ(window()->mixList->RecordCount(), 2);
 }
@@ -134,8 +132,8 @@ TEST_F(StampWindowTest, PrintToolsWarnWhenThereIsNothingToPrint) {
 }
 
 TEST_F(StampWindowTest, DeletingAClassRemovesItFromBothTreesAndListsTheNewSelection) {
-    const modClass::ClassChange added = modClass::addClass(
-        QStringLiteral("tStampClass"), QStringLiteral("我的分类"), 16, modClass::Position::LastChild);
+    const modClass::ClassChange added = modClass::addClass(QStringLiteral("tStampClass"), QStringLiteral("我的分类"),
+                                                           16, modClass::Position::LastChild);
     ASSERT_TRUE(added.written);
     modClass::loadClassArrays();
     showStampWindow();

@@ -258,13 +258,13 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
 
     EXPECT_TRUE(pane->cellTyped(row, mint, QStringLiteral("12.5")));
     EXPECT_EQ(pane->cellText(row, mint), QStringLiteral("12.50"));
-    EXPECT_EQ(cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001)
-                  .toDouble(),
-              10.0);
+    EXPECT_EQ(
+        cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001).toDouble(),
+        10.0);
     pane->tdgList->setCurrentRow(other);
-    EXPECT_EQ(cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001)
-                  .toDouble(),
-              12.5);
+    EXPECT_EQ(
+        cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001).toDouble(),
+        12.5);
     EXPECT_EQ(pane->cellText(row, mint), QStringLiteral("12.50"));
 
     // A value the data file refuses is shown and logged; the cell shows the stored value again.
@@ -294,9 +294,9 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
     main->mdiArea()->subWindowList().first()->close();
     settle();
     EXPECT_FALSE(main->isChildOpen(QStringLiteral("frmQuotationBatchUpdate")));
-    EXPECT_EQ(cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100002)
-                  .toDouble(),
-              7.0);
+    EXPECT_EQ(
+        cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100002).toDouble(),
+        7.0);
 }
 
 TEST_F(Windows, ALongListShowsItsFirstScreenAndKeepsWhatWasTypedWhenTheRestArrives) {
@@ -328,9 +328,9 @@ TEST_F(Windows, ALongListShowsItsFirstScreenAndKeepsWhatWasTypedWhenTheRestArriv
     EXPECT_EQ(pane->tdgList->currentRow(), 5);
     EXPECT_EQ(pane->cellText(5, mint), QStringLiteral("42.00"));
     pane->tdgList->setCurrentRow(250);
-    EXPECT_EQ(cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", stamp)
-                  .toDouble(),
-              42.0);
+    EXPECT_EQ(
+        cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", stamp).toDouble(),
+        42.0);
 }
 
 TEST_F(Windows, OpeningStockCarriesIntoTheHoldingAndRefusesWhatItCannotHold) {

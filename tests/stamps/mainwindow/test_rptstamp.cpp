@@ -3,19 +3,19 @@
 // with no rows, no current quotation set or a failing query, and the PDF each one writes.
 #include "tests/stamps/stampcatalogue.h"
 
+#include "app/core/clslangchs.h"
+#include "app/core/globals.h"
+#include "app/core/modcommon.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
 #include "classes/navtrees.h"
-#include "app/core/clslangchs.h"
 #include "shell/frmmain.h"
-#include "tests/mainwindowfixture.h"
-#include "app/core/globals.h"
-#include "app/core/modcommon.h"
 #include "stamps/frmstamp.h"
 #include "stamps/rptstamplist.h"
 #include "stamps/rptstampmylist.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
+#include "tests/mainwindowfixture.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -33,8 +33,7 @@ protected:
     void SetUp() override {
         Catalogue::SetUp();
         if (HasFatalFailure()) return;
-        report::setPreviewHook(
-            [this](const std::shared_ptr<const report::Document>& doc) { shown.append(doc); });
+        report::setPreviewHook([this](const std::shared_ptr<const report::Document>& doc) { shown.append(doc); });
         main = testWindows::openMainWindow(1200, 800);
     }
     void TearDown() override {
@@ -134,16 +133,14 @@ TEST_F(PrintOutTest, MainWindowPrintsHoldingsAndLooseStampsOfTheCurrentSet) {
         ASSERT_EQ(shown.size(), 1) << k.tool;
         const report::Document& doc = *shown.first();
         EXPECT_EQ(text(doc, "lblTitle"), QString::fromUtf8(k.title));
-        const QString where =
-            QStringLiteral(" FROM vStamp WHERE quotation_id=4 AND ") + QLatin1String(k.condition);
+        const QString where = QStringLiteral(" FROM vStamp WHERE quotation_id=4 AND ") + QLatin1String(k.condition);
         const db::Recordset expected =
             c.query(QStringLiteral("SELECT stamp_id") + where + QStringLiteral(" ORDER BY stamp_id"));
         QList<qint64> got = ids(doc);
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, idsOf(expected)) << k.tool;
         const QVariant total = c.scalar(QStringLiteral("SELECT sum(price_market_sum)") + where);
-        EXPECT_EQ(text(doc, "lblCountTotal"),
-                  QString::number(expected.rowCount()) + QStringLiteral("条记录"));
+        EXPECT_EQ(text(doc, "lblCountTotal"), QString::number(expected.rowCount()) + QStringLiteral("条记录"));
         EXPECT_EQ(text(doc, "lblPriceMarketTotal"), modCommon::formatCurrency(total));
     }
     // 我的散票 of set 4: 100001 only, since 100005 has no price in it.
@@ -152,8 +149,7 @@ TEST_F(PrintOutTest, MainWindowPrintsHoldingsAndLooseStampsOfTheCurrentSet) {
 }
 
 TEST_F(PrintOutTest, HoldingsWithNothingHeldPrintAnEmptyReportWithZeroTotals) {
-    modCommonDB::gConn().execute(
-        QStringLiteral("UPDATE tStamp SET count_new=0, count_cancel=0, has_scattered=0"));
+    modCommonDB::gConn().execute(QStringLiteral("UPDATE tStamp SET count_new=0, count_cancel=0, has_scattered=0"));
     for (const char* tool : {"miStatQuorvel", "miStatMyScattered"}) {
         shown.clear();
         main->dispatch(QString::fromLatin1(tool));
@@ -187,8 +183,7 @@ TEST_F(PrintOutTest, AFailedPreparationShowsTheErrorAndNoPreview) {
     EXPECT_TRUE(log.text().contains(QStringLiteral("rptStampList.Init()")));
 
     boxes.shown.clear();
-    EXPECT_EQ(rptStampMyList::Init(QStringLiteral("我的收藏"),
-                                   SqlText(QStringLiteral("SELECT * FROM vStamp")),
+    EXPECT_EQ(rptStampMyList::Init(QStringLiteral("我的收藏"), SqlText(QStringLiteral("SELECT * FROM vStamp")),
                                    SqlText(QStringLiteral("SELECT nonsense FROM nowhere"))),
               nullptr);
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -214,15 +209,14 @@ TEST_F(PrintOutTest, EachPrintOutWritesAPdfWithItsTextsInTheEmbeddedFont) {
     db::Connection& c = modCommonDB::gConn();
     for (int i = 0; i < 40; ++i) {
         const qint64 id = 100100 + i;
-        c.execute(
-            QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,publish_date,"
-                           "unit_code,type_code,value_money_code,price_ori,count_new,count_cancel,"
-                           "count_new_init,has_scattered) VALUES (?,17,?,?,?,1,10,1,?,?,?,?,?)"),
-            {id, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
-             i == 1 ? longName
-             : i % 7 ? QStringLiteral("纪念邮票第%1号").arg(i)
-                     : QStringLiteral("中华人民共和国成立五十周年纪念邮票小型张第%1号").arg(i),
-             QStringLiteral("19%1-10-01").arg(50 + i), 1234.5 * i, i % 4, i % 3, i % 5, i % 2});
+        c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,publish_date,"
+                                 "unit_code,type_code,value_money_code,price_ori,count_new,count_cancel,"
+                                 "count_new_init,has_scattered) VALUES (?,17,?,?,?,1,10,1,?,?,?,?,?)"),
+                  {id, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
+                   i == 1  ? longName
+                   : i % 7 ? QStringLiteral("纪念邮票第%1号").arg(i)
+                           : QStringLiteral("中华人民共和国成立五十周年纪念邮票小型张第%1号").arg(i),
+                   QStringLiteral("19%1-10-01").arg(50 + i), 1234.5 * i, i % 4, i % 3, i % 5, i % 2});
         c.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,?,?)"), {id, 1500.25 * i, 0.5 * i});
     }
     showStampWindow();

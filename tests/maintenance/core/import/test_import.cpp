@@ -83,7 +83,7 @@ protected:
                 QString line = name + QLatin1Char('|');
                 for (int c = 0; c < columns; ++c) {
                     const QVariant v = rows.value(r, c);
-                    line += (v.isNull() ? QStringLiteral("<null>")
+                    line += (v.isNull()                            ? QStringLiteral("<null>")
                              : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
                                                                    : v.toString()) +
                             QLatin1Char('|');
@@ -153,15 +153,17 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
                             .startsWith(QLatin1String("$argon2")));
         }
         EXPECT_EQ(count(QStringLiteral("SELECT is_show FROM tUser WHERE user_id='张三'")), 1); // -1 in the file
-        EXPECT_EQ(Login::authenticate(m_conn, QStringLiteral("Quorvel"), kOldDefaultPassword), QStringLiteral("Quorvel"));
+        EXPECT_EQ(Login::authenticate(m_conn, QStringLiteral("Quorvel"), kOldDefaultPassword),
+                  QStringLiteral("Quorvel"));
         EXPECT_EQ(scalar(QStringLiteral("SELECT login_time FROM tUser WHERE user_id='Quorvel'")).toString(),
                   QStringLiteral("2012-01-01 08:00:00"));
         EXPECT_EQ(Login::authenticate(m_conn, QStringLiteral("QORBEX"), QStringLiteral("admin-test-pw")),
                   QStringLiteral("QORBEX"));
 
         // Class rows: codes kept, user rows after the current ones in their old order, trees whole.
-        for (const QString& table : {QStringLiteral("tTypeClass"), QStringLiteral("tUnitClass"), QStringLiteral("tMoneyClass"),
-                                    QStringLiteral("tContactClass"), QStringLiteral("tStampClass"), QStringLiteral("tTheme")}) {
+        for (const QString& table :
+             {QStringLiteral("tTypeClass"), QStringLiteral("tUnitClass"), QStringLiteral("tMoneyClass"),
+              QStringLiteral("tContactClass"), QStringLiteral("tStampClass"), QStringLiteral("tTheme")}) {
             EXPECT_TRUE(classInvariantViolations(m_conn, table).isEmpty())
                 << table.toStdString() << ": " << classInvariantViolations(m_conn, table).join('\n').toStdString();
             qint64 userRows = 0;
@@ -179,9 +181,10 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
         EXPECT_EQ(count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100004")),
                   shippedTopContactClasses + 1);
         // User children of a shipped class follow its shipped children, in their old order.
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContactClass WHERE parent_class_code=1 AND class_code<100001 "
-                                       "AND important>(SELECT important FROM tContactClass WHERE class_code=100001)")),
-                  0);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT count(*) FROM tContactClass WHERE parent_class_code=1 AND class_code<100001 "
+                                 "AND important>(SELECT important FROM tContactClass WHERE class_code=100001)")),
+            0);
         EXPECT_LT(count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100001")),
                   count(QStringLiteral("SELECT important FROM tContactClass WHERE class_code=100002")));
         // Under a shipped class the current catalogue lacks: moved to the class above it.
@@ -214,22 +217,27 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
                       .toString(),
                   QStringLiteral("/0/0.0/"));
         EXPECT_EQ(count(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=100003")), 1);
-        EXPECT_EQ(count(QStringLiteral("SELECT sum(count_new)*100+sum(count_cancel) FROM tStamp WHERE stamp_id>=100001")),
-                  502);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT sum(count_new)*100+sum(count_cancel) FROM tStamp WHERE stamp_id>=100001")),
+            502);
         const QString holdings = QStringLiteral(
             "SELECT count_new||'/'||count_cancel||'/'||count_new_init||'/'||count_cancel_init||'/'||memo||'/'||"
             "has_scattered FROM tStamp WHERE stamp_id=?");
         const bool v5 = isV5(c.layout);
-        EXPECT_EQ(scalar(holdings, {5001}).toString(), QStringLiteral("3/1/0/0/品相好/0")); // not moved by its order line
-        EXPECT_EQ(scalar(holdings, {5002}).toString(), v5 ? QStringLiteral("0/0/2/1//0") : QStringLiteral("0/0/0/0//0"));
+        EXPECT_EQ(scalar(holdings, {5001}).toString(),
+                  QStringLiteral("3/1/0/0/品相好/0")); // not moved by its order line
+        EXPECT_EQ(scalar(holdings, {5002}).toString(),
+                  v5 ? QStringLiteral("0/0/2/1//0") : QStringLiteral("0/0/0/0//0"));
         EXPECT_EQ(scalar(holdings, {5003}).toString(), QStringLiteral("0/0/0/0/只有备注/0"));
-        EXPECT_EQ(scalar(holdings, {5004}).toString(), v5 ? QStringLiteral("0/0/0/0//1") : QStringLiteral("0/0/0/0//0"));
+        EXPECT_EQ(scalar(holdings, {5004}).toString(),
+                  v5 ? QStringLiteral("0/0/0/0//1") : QStringLiteral("0/0/0/0//0"));
         // The catalogue stamp the current file lacked, with its codes mapped to rows that exist.
-        EXPECT_EQ(scalar(QStringLiteral("SELECT stamp_class_code||'/'||unit_code||'/'||value_money_code||'/'||count_new "
-                                        "FROM tStamp WHERE stamp_id=?"),
-                         {kMissingCatalogueStamp})
-                      .toString(),
-                  QStringLiteral("8/1/1/2"));
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT stamp_class_code||'/'||unit_code||'/'||value_money_code||'/'||count_new "
+                                  "FROM tStamp WHERE stamp_id=?"),
+                   {kMissingCatalogueStamp})
+                .toString(),
+            QStringLiteral("8/1/1/2"));
 
         // Exactly one current set: the older file's.
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")), 1);
@@ -238,8 +246,8 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
                   QStringLiteral("it's mine"));
 
         // Prices: catalogue rows replaced, the others added, a set the current file lacks left out.
-        const QString price = QStringLiteral(
-            "SELECT price_market_new_ori||'/'||price_market_cancel_ori FROM tStampQuotation WHERE stamp_id=? AND quotation_id=?");
+        const QString price = QStringLiteral("SELECT price_market_new_ori||'/'||price_market_cancel_ori FROM "
+                                             "tStampQuotation WHERE stamp_id=? AND quotation_id=?");
         EXPECT_EQ(scalar(price, {5001, 4}).toString(), QStringLiteral("1300.5/650.25"));
         EXPECT_EQ(scalar(price, {100002, 100002}).toString(), QStringLiteral("0.0/0.0"));
         EXPECT_EQ(scalar(price, {kMissingCatalogueStamp, 4}).toString(), QStringLiteral("3.0/1.0"));
@@ -262,8 +270,9 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
         EXPECT_TRUE(scalar(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no=?"), {kSaleNo}).isNull());
         EXPECT_EQ(scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no=?"), {kSaleNo}).toString(),
                   QStringLiteral("it's sold"));
-        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM tOrderWare ORDER BY id)")).toString(),
-                  QStringLiteral("7,8,15,40"));
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM tOrderWare ORDER BY id)")).toString(),
+            QStringLiteral("7,8,15,40"));
         EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT sum(price_total) FROM tOrderWare")).toDouble(),
                          25.0 + 2.0 + 4.0 + 2.4);
         EXPECT_EQ(count(QStringLiteral("SELECT count_new FROM tOrderWare WHERE id=15")), 0);
@@ -362,7 +371,8 @@ TEST_F(ImportTest, PricesInAnyOrderAreWrittenInKeyOrder) {
     const Row rows[] = {
         {"as the fixture keeps them", [](QList<QVariantList>&) {}},
         {"reversed", [](QList<QVariantList>& r) { std::reverse(r.begin(), r.end()); }},
-        {"by set", [](QList<QVariantList>& r) {
+        {"by set",
+         [](QList<QVariantList>& r) {
              std::stable_sort(r.begin(), r.end(), [](const QVariantList& a, const QVariantList& b) {
                  return a.at(1).toLongLong() < b.at(1).toLongLong();
              });
@@ -382,10 +392,10 @@ TEST_F(ImportTest, PricesInAnyOrderAreWrittenInKeyOrder) {
         if (first.isEmpty()) first = prices();
         EXPECT_EQ(prices(), first);
         // The older file's rows (the zero prices of the commit come after them) in key order.
-        const db::Recordset written = m_conn.query(
-            QStringLiteral("SELECT stamp_id, quotation_id FROM tStampQuotation WHERE rowid>=? AND "
-                           "NOT (price_market_new_ori=0 AND price_market_cancel_ori=0) ORDER BY rowid"),
-            {firstNewRow});
+        const db::Recordset written =
+            m_conn.query(QStringLiteral("SELECT stamp_id, quotation_id FROM tStampQuotation WHERE rowid>=? AND "
+                                        "NOT (price_market_new_ori=0 AND price_market_cancel_ori=0) ORDER BY rowid"),
+                         {firstNewRow});
         ASSERT_GE(written.rowCount(), 4);
         for (int r = 1; r < written.rowCount(); ++r)
             EXPECT_LT(qMakePair(written.value(r - 1, 0).toLongLong(), written.value(r - 1, 1).toLongLong()),
@@ -394,9 +404,10 @@ TEST_F(ImportTest, PricesInAnyOrderAreWrittenInKeyOrder) {
 
     // A user stamp's price in a user set, once more at the front.
     const QStringList before = dump();
-    const upgrade::ImportOutcome twice = upgrade::UpgradeFromV4x(m_conn, writeOld(withPrices([](QList<QVariantList>& r) {
-        r.prepend(QVariantList{100001, 100001, 12.0, 6.0});
-    })));
+    const upgrade::ImportOutcome twice =
+        upgrade::UpgradeFromV4x(m_conn, writeOld(withPrices([](QList<QVariantList>& r) {
+                                    r.prepend(QVariantList{100001, 100001, 12.0, 6.0});
+                                })));
     EXPECT_FALSE(twice.ok);
     EXPECT_FALSE(m_conn.inTransaction());
     EXPECT_EQ(dump(), before);
@@ -492,7 +503,9 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
          },
          upgrade::UpgradeFromV55},
         {"truncated file",
-         [&] { return writeBytes(QStringLiteral("truncated.mdb"), build(oldDataFile(Layout::V55)).left(4096 * 5 + 100)); },
+         [&] {
+             return writeBytes(QStringLiteral("truncated.mdb"), build(oldDataFile(Layout::V55)).left(4096 * 5 + 100));
+         },
          upgrade::UpgradeFromV55},
         {"missing file", [&] { return m_dir.filePath(QStringLiteral("none.mdb")); }, upgrade::UpgradeFromV55},
     };

@@ -25,11 +25,20 @@ TEST(CodeMap35, FixedRowsMapAndMissingCodesFail) {
         std::optional<qint64> expected;
     };
     const Case cases[] = {
-        {unitMap35(), "01", 1},        {unitMap35(), "06", 6},         {unitMap35(), "07", std::nullopt},
-        {moneyMap35(), "10", 4},       {moneyMap35(), "04", std::nullopt},
-        {typeMap35(), "01", 1},        {typeMap35(), "10", 2},         {typeMap35(), "02", 11},
-        {typeMap35(), "09", 6},        {stampClassMap35(), "root", 0}, {stampClassMap35(), "10", 2},
-        {stampClassMap35(), "1017", 9}, {stampClassMap35(), "1025", 15}, {stampClassMap35(), "", std::nullopt},
+        {unitMap35(), "01", 1},
+        {unitMap35(), "06", 6},
+        {unitMap35(), "07", std::nullopt},
+        {moneyMap35(), "10", 4},
+        {moneyMap35(), "04", std::nullopt},
+        {typeMap35(), "01", 1},
+        {typeMap35(), "10", 2},
+        {typeMap35(), "02", 11},
+        {typeMap35(), "09", 6},
+        {stampClassMap35(), "root", 0},
+        {stampClassMap35(), "10", 2},
+        {stampClassMap35(), "1017", 9},
+        {stampClassMap35(), "1025", 15},
+        {stampClassMap35(), "", std::nullopt},
         {stampClassMap35(), "1", std::nullopt},
     };
     for (const Case& c : cases)
@@ -48,13 +57,32 @@ TEST(StampNumbering35, RangesMapArithmeticallyAndUserStampsCountFrom100001) {
         std::optional<qint64> catalogue;
     };
     const Case cases[] = {
-        {"S10100001", 1},       {"S10100050", 50},      {"S10100138", 138},     {"S10100139", std::nullopt},
-        {"S10110001", 139},     {"S10110079", 217},     {"S10130021", 238},     {"S10140001", 239},
-        {"S10150195", 454},     {"S10160001", 455},     {"S10170001", 672},     {"S10170379", 1050},
-        {"S10170380", std::nullopt}, {"S10170381", 1051}, {"S10170382", 1052}, {"S10170383", std::nullopt},
-        {"S10170384", 1053},    {"S10170424", 1093},    {"S10200001", 1095},    {"S10210010", 1152},
-        {"S10250003", 1161},    {"S10250004", std::nullopt}, {"S101000010", std::nullopt},
-        {"s10100001", std::nullopt}, {"S1010000A", std::nullopt}, {"U10100001", std::nullopt},
+        {"S10100001", 1},
+        {"S10100050", 50},
+        {"S10100138", 138},
+        {"S10100139", std::nullopt},
+        {"S10110001", 139},
+        {"S10110079", 217},
+        {"S10130021", 238},
+        {"S10140001", 239},
+        {"S10150195", 454},
+        {"S10160001", 455},
+        {"S10170001", 672},
+        {"S10170379", 1050},
+        {"S10170380", std::nullopt},
+        {"S10170381", 1051},
+        {"S10170382", 1052},
+        {"S10170383", std::nullopt},
+        {"S10170384", 1053},
+        {"S10170424", 1093},
+        {"S10200001", 1095},
+        {"S10210010", 1152},
+        {"S10250003", 1161},
+        {"S10250004", std::nullopt},
+        {"S101000010", std::nullopt},
+        {"s10100001", std::nullopt},
+        {"S1010000A", std::nullopt},
+        {"U10100001", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StampNumbering35::catalogueId(QString::fromLatin1(c.oldId)), c.catalogue) << c.oldId;
@@ -69,10 +97,10 @@ TEST(StampNumbering35, RangesMapArithmeticallyAndUserStampsCountFrom100001) {
         K kind;
         qint64 id;
     };
-    const Numbered numbered[] = {{"S10100049", K::Catalogue, 49}, {"S10100051", K::Catalogue, 51},
-                                 {"S10110001", K::Catalogue, 139}, {"U10170001", K::Catalogue, 1094},
+    const Numbered numbered[] = {{"S10100049", K::Catalogue, 49},   {"S10100051", K::Catalogue, 51},
+                                 {"S10110001", K::Catalogue, 139},  {"U10170001", K::Catalogue, 1094},
                                  {"U10170003", K::Catalogue, 2515}, {"U2", K::User, 100001},
-                                 {"U1", K::User, 100002},          {"S10170383", K::OutsideRange, 100003}};
+                                 {"U1", K::User, 100002},           {"S10170383", K::OutsideRange, 100003}};
     for (const Numbered& e : numbered) {
         const auto got = n.find(QString::fromLatin1(e.oldId));
         ASSERT_TRUE(got) << e.oldId;
@@ -195,20 +223,22 @@ TEST_P(Import35, ImportsUsersClassesStampsHoldingsPricesAndOrders) {
                            "DIDA-20050201-0001|1010|2|2005-02-01|5|5|0110|2026-12-14 11:30:00",
                            "XSXK-20050110-0001|2010|2|2005-01-10|6|6|0110|2026-12-14 11:30:00",
                            "XSXK-20050305-0001|2010|2|2005-03-05|2|2|0110|2026-12-14 11:30:00"}));
-    EXPECT_TRUE(rows(QStringLiteral("SELECT o.order_no FROM tOrder o WHERE o.price_total <> "
-                                    "(SELECT coalesce(sum(w.price_total),0) FROM tOrderWare w WHERE w.order_no=o.order_no)"))
-                    .isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT order_no,stamp_id,stamp_code,unit_name,count_new,price_new,count_cancel,"
-                                  "price_cancel,price_total,remark FROM tOrderWare ORDER BY id")),
-              (QStringList{"DIDA-20050110-0001|1|纪1|枚|2|1.5|1|3|6|首购", "DIDA-20050110-0001|4|纪4||1|10|0|0|10|",
-                           "DIDA-20050201-0001|100001|自1|条|5|1|0|0|5|",
-                           "XSXK-20050110-0001|100001|自1|条|3|2|0|0|6|O'Neil",
-                           "XSXK-20050305-0001|1|纪1|枚|1|2|0|0|2|"}));
+    EXPECT_TRUE(
+        rows(QStringLiteral("SELECT o.order_no FROM tOrder o WHERE o.price_total <> "
+                            "(SELECT coalesce(sum(w.price_total),0) FROM tOrderWare w WHERE w.order_no=o.order_no)"))
+            .isEmpty());
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT order_no,stamp_id,stamp_code,unit_name,count_new,price_new,count_cancel,"
+                            "price_cancel,price_total,remark FROM tOrderWare ORDER BY id")),
+        (QStringList{"DIDA-20050110-0001|1|纪1|枚|2|1.5|1|3|6|首购", "DIDA-20050110-0001|4|纪4||1|10|0|0|10|",
+                     "DIDA-20050201-0001|100001|自1|条|5|1|0|0|5|", "XSXK-20050110-0001|100001|自1|条|3|2|0|0|6|O'Neil",
+                     "XSXK-20050305-0001|1|纪1|枚|1|2|0|0|2|"}));
 
     // Users of the user hashed; the default user takes the older password; the system user of
     // the same name in the older file is not imported.
-    EXPECT_EQ(rows(QStringLiteral("SELECT user_id,is_show,login_time,owner FROM tUser WHERE owner='U' ORDER BY user_id")),
-              (QStringList{"lisi|0||U", "张三|1|2005-01-02 03:04:05|U"}));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT user_id,is_show,login_time,owner FROM tUser WHERE owner='U' ORDER BY user_id")),
+        (QStringList{"lisi|0||U", "张三|1|2005-01-02 03:04:05|U"}));
     const auto password = [&](const char* user) {
         return conn.scalar(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id=?"), {QString::fromUtf8(user)})
             .toString();
@@ -261,9 +291,17 @@ TEST_P(Import35, HoldingsAreTheSavedRecordsAndAgreeWithTheRebuiltOrders) {
     jetfixture::Database db = fixtures35::database(GetParam());
     for (jetfixture::Table& t : db.tables)
         if (t.name == QLatin1String("tStampHistory")) {
-            auto rec = [](const char* stamp, int mint, int used, const char* date, const char* kind, const char* status) {
-                return QVariantList{QString::fromLatin1(stamp), mint, 1.0, used, 2.0, QStringLiteral(""),
-                                    QString::fromLatin1(date), QString::fromLatin1(kind), QString::fromLatin1(status)};
+            auto rec = [](const char* stamp, int mint, int used, const char* date, const char* kind,
+                          const char* status) {
+                return QVariantList{QString::fromLatin1(stamp),
+                                    mint,
+                                    1.0,
+                                    used,
+                                    2.0,
+                                    QStringLiteral(""),
+                                    QString::fromLatin1(date),
+                                    QString::fromLatin1(kind),
+                                    QString::fromLatin1(status)};
             };
             t.rows << rec("S10100002", 6, 2, "2005-04-01", "1010", "2010")
                    << rec("S10100002", 9, 9, "2005-04-01", "1010", "2020")
@@ -284,14 +322,15 @@ TEST_P(Import35, HoldingsAreTheSavedRecordsAndAgreeWithTheRebuiltOrders) {
     EXPECT_EQ(rows(QStringLiteral("SELECT stamp_id,count_new,count_cancel FROM tStamp "
                                   "WHERE count_new<>0 OR count_cancel<>0 ORDER BY stamp_id")),
               (QStringList{"1|1|1", "2|5|2", "4|1|0", "100001|2|0"}));
-    EXPECT_EQ(rows(QStringLiteral(
-                  "SELECT s.stamp_id FROM tStamp s WHERE s.count_new<>"
-                  "(SELECT coalesce(sum(CASE o.order_class_code WHEN 1010 THEN w.count_new ELSE -w.count_new END),0) "
-                  "FROM tOrderWare w JOIN tOrder o ON o.order_no=w.order_no WHERE w.stamp_id=s.stamp_id) "
-                  "OR s.count_cancel<>"
-                  "(SELECT coalesce(sum(CASE o.order_class_code WHEN 1010 THEN w.count_cancel ELSE -w.count_cancel END),0) "
-                  "FROM tOrderWare w JOIN tOrder o ON o.order_no=w.order_no WHERE w.stamp_id=s.stamp_id)")),
-              QStringList());
+    EXPECT_EQ(
+        rows(QStringLiteral(
+            "SELECT s.stamp_id FROM tStamp s WHERE s.count_new<>"
+            "(SELECT coalesce(sum(CASE o.order_class_code WHEN 1010 THEN w.count_new ELSE -w.count_new END),0) "
+            "FROM tOrderWare w JOIN tOrder o ON o.order_no=w.order_no WHERE w.stamp_id=s.stamp_id) "
+            "OR s.count_cancel<>"
+            "(SELECT coalesce(sum(CASE o.order_class_code WHEN 1010 THEN w.count_cancel ELSE -w.count_cancel END),0) "
+            "FROM tOrderWare w JOIN tOrder o ON o.order_no=w.order_no WHERE w.stamp_id=s.stamp_id)")),
+        QStringList());
 }
 
 // A date whose saved records all name stamps the file lacks still gets its order, without lines.
@@ -299,8 +338,15 @@ TEST_P(Import35, ADateWhoseRecordsNameNoKnownStampGetsAnOrderWithoutLines) {
     jetfixture::Database db = fixtures35::database(GetParam());
     for (jetfixture::Table& t : db.tables)
         if (t.name == QLatin1String("tStampHistory"))
-            t.rows << QVariantList{QStringLiteral("S99990001"), 1, 1.0, 0, 0.0, QStringLiteral(""),
-                                   QStringLiteral("2005-05-05"), QStringLiteral("1010"), QStringLiteral("2010")};
+            t.rows << QVariantList{QStringLiteral("S99990001"),
+                                   1,
+                                   1.0,
+                                   0,
+                                   0.0,
+                                   QStringLiteral(""),
+                                   QStringLiteral("2005-05-05"),
+                                   QStringLiteral("1010"),
+                                   QStringLiteral("2010")};
     writeOld(db);
     const ImportOutcome out = run();
     ASSERT_TRUE(out.ok) << out.message.toStdString();
@@ -342,11 +388,13 @@ TEST_P(Import35, RefusalsLeaveTheCurrentDataUnchanged) {
         throw std::runtime_error("no such fixture table");
     };
     const Case cases[] = {
-        {"unmapped unit code", [&](auto& db) { table(db, "tStamp").rows[10][2] = QStringLiteral("99"); }, "单位代码“99”"},
+        {"unmapped unit code", [&](auto& db) { table(db, "tStamp").rows[10][2] = QStringLiteral("99"); },
+         "单位代码“99”"},
         {"empty class code", [&](auto& db) { table(db, "tStamp").rows[9][1] = QVariant(); }, "分类代码“”"},
         {"NULL price", [&](auto& db) { table(db, "tStampQuotation").rows[3][2] = QVariant(); }, "价格为空"},
         {"clashing user", [&](auto& db) { table(db, "tStampUser").rows[3][4] = QStringLiteral("U"); }, "QORBEX"},
-        {"unplaced class", [&](auto& db) { table(db, "tStampClass").rows[4][3] = QStringLiteral("nowhere"); }, "nowhere"},
+        {"unplaced class", [&](auto& db) { table(db, "tStampClass").rows[4][3] = QStringLiteral("nowhere"); },
+         "nowhere"},
         {"missing table", [&](auto& db) { db.tables.removeAt(1); }, "tUnitClass"},
         {"wrong password", [&](auto& db) { db.password = QStringLiteral("other"); }, ""},
     };
@@ -393,7 +441,8 @@ TEST_P(Import35, QvimportRuns35WithoutAWindow) {
         EXPECT_TRUE(err.value(0).startsWith(QStringLiteral("qvimport: 1/12 打开旧版数据文件: 0 rows")))
             << err.join('\n').toStdString();
         if (row.exitCode == 0)
-            EXPECT_TRUE(err.contains(QStringLiteral("qvimport: 7/12 导入邮票: 11 rows"))) << err.join('\n').toStdString();
+            EXPECT_TRUE(err.contains(QStringLiteral("qvimport: 7/12 导入邮票: 11 rows")))
+                << err.join('\n').toStdString();
     }
     conn.open(dataFile(), db::currentFormatPassword());
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tOrder")), QStringList{"4"});

@@ -35,27 +35,29 @@ QList<QVariantList> readAll(oldfile::OldFile& file, const QString& table, qint64
         rows << r;
     }
     EXPECT_FALSE(t->rowCountMismatch());
-    if (stated)
-        *stated = t->statedRowCount();
+    if (stated) *stated = t->statedRowCount();
     return rows;
 }
 
 // What the reader must give for a value the writer was handed.
 QVariant expected(ColumnType type, const QVariant& v) {
-    if (type == ColumnType::Bool)
-        return qlonglong(v.isValid() && v.toBool() ? 1 : 0);
-    if (!v.isValid())
-        return QVariant();
+    if (type == ColumnType::Bool) return qlonglong(v.isValid() && v.toBool() ? 1 : 0);
+    if (!v.isValid()) return QVariant();
     switch (type) {
-    case ColumnType::Long: case ColumnType::Integer: case ColumnType::Byte:
+    case ColumnType::Long:
+    case ColumnType::Integer:
+    case ColumnType::Byte:
         return v.toLongLong();
-    case ColumnType::Double: case ColumnType::Currency:
+    case ColumnType::Double:
+    case ColumnType::Currency:
         return v.toDouble();
     case ColumnType::Single:
         return double(v.toFloat());
-    case ColumnType::Text: case ColumnType::Memo:
+    case ColumnType::Text:
+    case ColumnType::Memo:
         return v.toString();
-    case ColumnType::Ole: case ColumnType::Binary:
+    case ColumnType::Ole:
+    case ColumnType::Binary:
         return v.toByteArray();
     default:
         return v;
@@ -130,7 +132,8 @@ TEST_P(JetRoundTrip, MdbExportReadsTheSameValues) {
         EXPECT_EQ(unquote(f[2]), want[2].toString()) << "row " << r;
         EXPECT_EQ(f[5], want[5].isValid() ? want[5].toString() : QString()) << "row " << r;
         EXPECT_EQ(unquote(f[10]), want[10].toString()) << "row " << r;
-        EXPECT_EQ(unquote(f[11]).toUpper(), QString::fromLatin1(want[11].toByteArray().toHex()).toUpper()) << "row " << r;
+        EXPECT_EQ(unquote(f[11]).toUpper(), QString::fromLatin1(want[11].toByteArray().toHex()).toUpper())
+            << "row " << r;
         EXPECT_EQ(unquote(f[13]), want[13].toString()) << "row " << r;
     }
 }
@@ -228,7 +231,8 @@ TEST(OldFileReader, ThreadsWithTheirOwnHandlesReadTheSame) {
             auto t = file->table(QStringLiteral("tStamp"));
             qint64 sum = 0;
             while (t->next())
-                sum += t->field(QStringLiteral("stamp_id")).toLongLong() + t->field(QStringLiteral("pic")).toByteArray().size() +
+                sum += t->field(QStringLiteral("stamp_id")).toLongLong() +
+                       t->field(QStringLiteral("pic")).toByteArray().size() +
                        t->field(QStringLiteral("memo")).toString().size();
             sums[i] = sum;
         });
@@ -292,8 +296,7 @@ TEST(OldFileReader, DatabasePasswordIsCheckedPerFormat) {
         QTemporaryDir dir;
         const QString path = fixturePath(dir, database(c.version, c.stored));
         const char* var = vars[int(c.format)];
-        if (c.setting)
-            qputenv(var, QByteArray(c.setting));
+        if (c.setting) qputenv(var, QByteArray(c.setting));
         try {
             auto file = oldfile::openOldFile(path, c.format);
             EXPECT_TRUE(c.opens);

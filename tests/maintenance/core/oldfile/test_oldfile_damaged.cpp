@@ -9,11 +9,11 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using namespace fixtures;
@@ -50,8 +50,7 @@ Outcome readEverything(const QString& path, OldFormat format, QString* message =
         }
         return missing ? Outcome::RowsMissing : Outcome::Read;
     } catch (const OldFileError& e) {
-        if (message)
-            *message = e.description();
+        if (message) *message = e.description();
         EXPECT_FALSE(e.description().isEmpty());
         return Outcome::Refused;
     }
@@ -132,7 +131,8 @@ TEST(OldFileDamaged, DamagedForeignAndWrongPasswordAreToldApart) {
         {"password bytes changed", changed(0x42, QByteArray("\x13\x57\x9b\xdf", 4)), OldFileError::Damaged, "已损坏"},
         {"creation date changed", changed(0x72, QByteArray(8, '\xff')), OldFileError::Damaged, "已损坏"},
         {"another password", other, OldFileError::WrongPassword, "密码"},
-        {"text file", QByteArray("stamp_id,stamp_name\n1,J1\n").repeated(400), OldFileError::NotADatabase, "不是可读取的旧版数据文件"},
+        {"text file", QByteArray("stamp_id,stamp_name\n1,J1\n").repeated(400), OldFileError::NotADatabase,
+         "不是可读取的旧版数据文件"},
         // Without the engine's name a cut file cannot show what it was.
         {"name changed and cut", changed(4, "Standard Xet DB").left(bytes.size() - 1000), OldFileError::NotADatabase,
          "不是可读取的旧版数据文件"},
@@ -189,13 +189,15 @@ TEST(OldFileDamaged, RandomlyDamagedCopiesNeverCrash) {
     QByteArray fixtures[2];
     int pageSizes[2] = {4096, 2048};
     for (int v = 0; v < 2; ++v)
-        fixtures[v] = build(database(v == 0 ? JetVersion::Jet4 : JetVersion::Jet3,
-                                     v == 0 ? QStringLiteral("Pellond3826") : QStringLiteral("Brenquist7Halloway42"),
-                                     300));
+        fixtures[v] =
+            build(database(v == 0 ? JetVersion::Jet4 : JetVersion::Jet3,
+                           v == 0 ? QStringLiteral("Pellond3826") : QStringLiteral("Brenquist7Halloway42"), 300));
     // The count and seed can be raised by hand for a longer run (under AddressSanitizer, say).
-    const int copies = qEnvironmentVariableIsSet("QV_DAMAGED_COPIES") ? qEnvironmentVariableIntValue("QV_DAMAGED_COPIES") : 300;
-    QRandomGenerator rng(qEnvironmentVariableIsSet("QV_DAMAGED_SEED") ? quint32(qEnvironmentVariableIntValue("QV_DAMAGED_SEED"))
-                                                                         : 20261214u);
+    const int copies =
+        qEnvironmentVariableIsSet("QV_DAMAGED_COPIES") ? qEnvironmentVariableIntValue("QV_DAMAGED_COPIES") : 300;
+    QRandomGenerator rng(qEnvironmentVariableIsSet("QV_DAMAGED_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("QV_DAMAGED_SEED"))
+                             : 20261214u);
     int refused = 0, read = 0;
     const QString path = dir.filePath(QStringLiteral("damaged.mdb"));
     const QByteArray err = stderrDuring([&] {
