@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/ui/keptscrollbar.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -306,6 +307,8 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
     m_model = new ListGridModel(this);
     setModel(m_model);
     setItemDelegate(new ListGridDelegate(this));
+    setHorizontalScrollBar(new KeptScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new KeptScrollBar(Qt::Vertical, this));
     // The query orders the rows; sorting in the view would read every row.
     setSortingEnabled(false);
     setWordWrap(false);
