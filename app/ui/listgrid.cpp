@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -227,30 +228,63 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        if (paintsLikeCommonStyle(style) && paintPlain(painter, option, index, style)) return;
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        const QWidget* widget = opt.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        if (!isPlain(opt) || !paintsLikeCommonStyle(style)) {
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-            return;
-        }
-        painter->save();
-        painter->setClipRect(opt.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-        if (!opt.text.isEmpty()) drawText(painter, opt, style);
-        painter->restore();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
 
 private:
-    static bool isPlain(const QStyleOptionViewItem& opt) {
+    // A cell of plain text, neither chosen nor edited, painted as the common style paints it from
+    // one question to the model: the full style option would copy the palette for every cell
+    // that has a colour of its own. False leaves every other cell to the style.
+    static bool paintPlain(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                           const QStyle* style) {
         constexpr auto extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
                                 QStyleOptionViewItem::WrapText;
-        if ((opt.features & extras) || !opt.showDecorationSelected) return false;
-        if (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing | QStyle::State_Selected)) return false;
-        for (const QChar c : opt.text)
+        if ((option.features & extras) || !option.showDecorationSelected) return false;
+        if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing | QStyle::State_Selected)) return false;
+        std::array<QModelRoleData, 6> roles{{QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::TextAlignmentRole),
+                                             QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::BackgroundRole),
+                                             QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::DecorationRole)}};
+        index.multiData(roles);
+        if (roles[4].data().isValid() || roles[5].data().isValid()) return false;
+        const QVariant& display = roles[0].data();
+        if (display.isValid() && display.typeId() != QMetaType::QString) return false;
+        const QString text = display.toString();
+        for (const QChar c : text)
             if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar(0x9c))
                 return false;
+        Qt::Alignment alignment = option.displayAlignment;
+        if (roles[1].data().isValid()) alignment = roles[1].data().value<Qt::Alignment>();
+
+        painter->save();
+        painter->setClipRect(option.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        const QVariant& background = roles[3].data();
+        if (background.isValid()) {
+            const QBrush brush = qvariant_cast<QBrush>(background);
+            if (brush.style() != Qt::NoBrush) {
+                const QPointF origin = painter->brushOrigin();
+                painter->setBrushOrigin(option.rect.topLeft());
+                painter->fillRect(option.rect, brush);
+                painter->setBrushOrigin(origin);
+            }
+        }
+        if (!text.isEmpty()) {
+            QColor pen;
+            if (roles[2].data().isValid()) {
+                pen = qvariant_cast<QBrush>(roles[2].data()).color();
+            } else {
+                QPalette::ColorGroup group =
+                    option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+                if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+                pen = option.palette.color(group, QPalette::Text);
+            }
+            drawText(painter, option, text, alignment, pen, style);
+        }
+        painter->restore();
         return true;
     }
 
@@ -270,30 +304,28 @@ private:
         return line;
     }
 
-    static void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style) {
+    static void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text,
+                         Qt::Alignment alignment, const QColor& pen, const QStyle* style) {
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
         textOption.setTextDirection(opt.direction);
-        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, alignment));
 
-        QTextLayout layout(opt.text, opt.font);
+        QTextLayout layout(text, opt.font);
         const QTextLine line = layOutLine(layout, textOption, textRect.width());
         // The text's own line places it, elided or not.
         const QSize size = layout.boundingRect().size().toSize();
-        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, size, textRect);
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment, size, textRect);
         const QPointF at(textRect.x(), placed.top());
-
-        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
-        painter->setPen(opt.palette.color(group, QPalette::Text));
+        painter->setPen(pen);
 
         if (line.naturalTextWidth() <= textRect.width()) {
             layout.draw(painter, at);
             return;
         }
-        QTextLayout elided(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()), opt.font);
+        QTextLayout elided(QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width()), opt.font);
         layOutLine(elided, textOption, textRect.width());
         elided.draw(painter, at);
     }

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -510,4 +511,36 @@ TEST_F(GridData, AFailureIsReportedUnderListTdgAndAnswersTheCountSoFar) {
         EXPECT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+// Cells the grid paints itself look exactly as the style paints them: plain, coloured, aligned,
+// elided, ticked, chosen and with several lines.
+TEST_F(GridData, CellsLookAsTheStylePaintsThem) {
+    auto rows = std::make_shared<XArray>(6, 3);
+    const char* texts[6][3] = {{"张三", "1,234.50", "1"},
+                               {"李四", "-0.50", "0"},
+                               {"一个很长很长很长很长很长很长很长的名字", "99,999,999.99", "1"},
+                               {"", "", "0"},
+                               {"两行\n文字", "3.00", "1"},
+                               {"Ünïcödé ß", "7", "0"}};
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 3; ++c)
+            rows->setValue(r, c, QString::fromUtf8(texts[r][c]));
+    auto paintGrid = [&](bool styleDelegate) {
+        ListGrid grid;
+        if (styleDelegate) grid.setItemDelegate(new QStyledItemDelegate(&grid));
+        grid.resize(420, 220);
+        grid.setArray(rows);
+        modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名", 0, 0, "", 1, 2000},
+                                                {1, "amount", "金额", 1, 2},
+                                                {2, "is_show", "显示", 2, 2, "CheckBox", 1, 900}}));
+        grid.setRowStyler([](int row, CellStyle& style) {
+            if (row == 1) style.foreground = QColor(200, 0, 0);
+            if (row == 2) style.background = QColor(230, 240, 255);
+            return row == 1 || row == 2;
+        });
+        grid.setCurrentRow(5);
+        return grid.grab().toImage();
+    };
+    EXPECT_EQ(paintGrid(false), paintGrid(true));
 }
