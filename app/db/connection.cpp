@@ -39,6 +39,22 @@ QVariant columnValue(sqlite3_stmt* stmt, int col) {
     }
 }
 
+// A statement from the handle's kept reads for one run, given back (reset) when the run ends,
+// however it ends.
+class KeptRead {
+public:
+    KeptRead(detail::Handle& handle, const QString& sql) : m_handle(handle), m_sql(sql), m_stmt(handle.takeRead(sql)) {}
+    ~KeptRead() { m_handle.giveBackRead(m_sql, std::move(m_stmt)); }
+    KeptRead(const KeptRead&) = delete;
+    KeptRead& operator=(const KeptRead&) = delete;
+    sqlite3_stmt* get() const { return m_stmt.get(); }
+
+private:
+    detail::Handle& m_handle;
+    const QString& m_sql;
+    detail::StmtPtr m_stmt;
+};
+
 } // namespace
 
 Connection::Connection() = default;
@@ -147,7 +163,7 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
 
 Recordset Connection::query(const QString& sql, const QVariantList& params) {
     sqlite3* db = requireDb();
-    detail::StmtPtr stmt = detail::prepareSingle(db, sql);
+    KeptRead stmt(*m_handle, sql);
     detail::bindAll(db, stmt.get(), params);
     Recordset rs;
     rs.m_handle = m_handle;
@@ -173,7 +189,7 @@ std::shared_ptr<Recordset> Connection::openQuery(const QString& sql, const QVari
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     sqlite3* db = requireDb();
-    detail::StmtPtr stmt = detail::prepareSingle(db, sql);
+    KeptRead stmt(*m_handle, sql);
     detail::bindAll(db, stmt.get(), params);
     const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_DONE) return QVariant();

@@ -29,10 +29,36 @@ void Handle::finishPending() {
         if (const auto rs = p.lock()) rs->fetchAll();
 }
 
+namespace {
+constexpr size_t kKeptReads = 16;
+} // namespace
+
+StmtPtr Handle::takeRead(const QString& sql) {
+    const auto kept =
+        std::find_if(keptReads.begin(), keptReads.end(), [&](const auto& entry) { return entry.first == sql; });
+    if (kept == keptReads.end()) return prepareSingle(db, sql);
+    StmtPtr stmt = std::move(kept->second);
+    keptReads.erase(kept);
+    return stmt;
+}
+
+void Handle::giveBackRead(const QString& sql, StmtPtr stmt) {
+    if (!stmt || !db) return;
+    // Reset, so that no read stays open beside a later write, and no bound value is held.
+    sqlite3_reset(stmt.get());
+    sqlite3_clear_bindings(stmt.get());
+    if (!sqlite3_stmt_readonly(stmt.get())) return;
+    for (const auto& entry : keptReads)
+        if (entry.first == sql) return;
+    keptReads.emplace(keptReads.begin(), sql, std::move(stmt));
+    if (keptReads.size() > kKeptReads) keptReads.pop_back();
+}
+
 Handle::~Handle() {
     // A list still reading keeps the rows it has; its statement ends here, with the file.
     for (const std::weak_ptr<Recordset>& p : pending)
         if (const auto rs = p.lock()) rs->cancelFetch();
+    keptReads.clear();
     if (db) sqlite3_close_v2(db);
 }
 

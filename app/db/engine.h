@@ -16,6 +16,11 @@ class Recordset;
 
 namespace db::detail {
 
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
 // One open engine connection. Connection owns it; recordsets hold a weak reference so that a
 // requery after the connection was closed fails instead of reaching a newer file.
 struct Handle {
@@ -27,13 +32,17 @@ struct Handle {
     // Reads the rest of every pending recordset, so that a transaction never has a read running
     // beside it (a rollback would make that read fail half-way).
     void finishPending();
+
+    // Read statements kept prepared: a window runs the same few reads for every row the user
+    // moves to (a stamp's fields, its trades, its prices), and preparing a read of a view costs
+    // more than running it. Only statements that write nothing are kept; one in use is out of
+    // the store, so the same text run inside it is prepared anew.
+    StmtPtr takeRead(const QString& sql);
+    void giveBackRead(const QString& sql, StmtPtr stmt);
+    std::vector<std::pair<QString, StmtPtr>> keptReads; // the last used first
+
     ~Handle();
 };
-
-struct StmtDeleter {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 // Throws DbError with the engine's primary code and message.
 [[noreturn]] void throwEngine(sqlite3* db, int rc);

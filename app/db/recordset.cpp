@@ -140,11 +140,13 @@ void Recordset::start(Stmt stmt) {
 
 void Recordset::fill(sqlite3_stmt* stmt) {
     clearRows();
+    sqlite3* db = sqlite3_db_handle(stmt);
+    // The columns are read after the first step: a kept statement prepared before the schema
+    // changed is prepared again by that step, and may then name other columns.
+    int rc = sqlite3_step(stmt);
     readColumns(stmt);
     const int cols = columnCount();
-    sqlite3* db = sqlite3_db_handle(stmt);
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
+    for (;; rc = sqlite3_step(stmt)) {
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) detail::throwEngine(db, rc);
         appendRow(stmt, cols);

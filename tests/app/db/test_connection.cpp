@@ -448,3 +448,44 @@ TEST_F(OpenFixture, ScriptsRunEveryStatementAndNameTheOneThatFails) {
     EXPECT_EQ(e.number(), 1);
     EXPECT_TRUE(e.description().contains(QStringLiteral("tNowhere")));
 }
+
+// Reads are kept prepared between runs: a read run again sees every change since, its columns
+// follow a changed table, and between runs it holds no lock that would keep another connection
+// from writing.
+TEST_F(OpenFixture, ReadsRunAgainSeeEveryChangeAndHoldNoLock) {
+    const QString byId = QStringLiteral("SELECT * FROM tStamp WHERE stamp_id=?");
+    const QString nameOf = QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=?");
+    conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_name) VALUES (1, 'a')"));
+    EXPECT_EQ(conn.query(nameOf, {1}).value(0, 0), QVariant(QStringLiteral("a")));
+    EXPECT_EQ(conn.scalar(nameOf, {1}), QVariant(QStringLiteral("a")));
+    EXPECT_EQ(count(), 1);
+
+    conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name='b' WHERE stamp_id=1"));
+    conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_name) VALUES (2, 'c')"));
+    EXPECT_EQ(conn.query(nameOf, {1}).value(0, 0), QVariant(QStringLiteral("b")));
+    EXPECT_EQ(conn.scalar(nameOf, {2}), QVariant(QStringLiteral("c")));
+    EXPECT_EQ(conn.query(nameOf, {3}).rowCount(), 0);
+    EXPECT_EQ(count(), 2);
+
+    const int columns = conn.query(byId, {1}).columnCount();
+    conn.execute(QStringLiteral("ALTER TABLE tStamp ADD COLUMN extra_note TEXT"));
+    db::Recordset wider = conn.query(byId, {1});
+    ASSERT_EQ(wider.columnCount(), columns + 1);
+    EXPECT_EQ(wider.fieldIndex(QStringLiteral("extra_note")), columns);
+    EXPECT_EQ(wider.rowCount(), 1);
+
+    // A run stopped by a wrong value count leaves the read usable.
+    EXPECT_EQ(thrown([&] { conn.query(nameOf, {}); }).number(), db::ErrBadArgument);
+    EXPECT_EQ(conn.scalar(nameOf, {1}), QVariant(QStringLiteral("b")));
+
+    Connection other;
+    other.open(conn.path(), kTestKey);
+    EXPECT_EQ(other.execute(QStringLiteral("UPDATE tStamp SET stamp_name='d' WHERE stamp_id=1")), 1);
+    EXPECT_EQ(conn.scalar(nameOf, {1}), QVariant(QStringLiteral("d")));
+    other.close();
+
+    const QString path = conn.path();
+    conn.close();
+    conn.open(path, kTestKey);
+    EXPECT_EQ(conn.scalar(nameOf, {1}), QVariant(QStringLiteral("d")));
+}
