@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -220,9 +221,11 @@ namespace {
 
 // The common styles lay a cell's text out several times over (for the cell's layout, for eliding,
 // for drawing), which costs a list of short cells more than its reading. A plain cell (text only,
-// one line, not the current one, nothing being edited) is painted here with one layout, as those
-// styles paint it: the same background, margins, alignment, eliding and colours. Anything else,
-// and every other style, goes the style's own way.
+// one line, nothing being edited, not the one with the keyboard focus) is painted here as those
+// styles paint it, the same background, margins, alignment, eliding and colours, with one layout
+// that is kept for the next cell showing the same text in a column of the same width: a list's
+// units, dates, counts and prices repeat from row to row, and a repaint shows the same cells
+// again. Anything else, and every other style, goes the style's own way.
 class ListGridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -240,12 +243,12 @@ private:
     // A cell of plain text, neither chosen nor edited, painted as the common style paints it from
     // one question to the model: the full style option would copy the palette for every cell
     // that has a colour of its own. False leaves every other cell to the style.
-    static bool paintPlain(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                           const QStyle* style) {
+    bool paintPlain(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const QStyle* style) const {
         constexpr auto extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
                                 QStyleOptionViewItem::WrapText;
         if ((option.features & extras) || !option.showDecorationSelected) return false;
-        if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing | QStyle::State_Selected)) return false;
+        if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) return false;
         std::array<QModelRoleData, 6> roles{{QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::TextAlignmentRole),
                                              QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::BackgroundRole),
                                              QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::DecorationRole)}};
@@ -262,8 +265,14 @@ private:
 
         painter->save();
         painter->setClipRect(option.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
         const QVariant& background = roles[3].data();
-        if (background.isValid()) {
+        if (selected) {
+            // A chosen row shows the highlight over its own colours, its text in the highlight's.
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        } else if (background.isValid()) {
             const QBrush brush = qvariant_cast<QBrush>(background);
             if (brush.style() != Qt::NoBrush) {
                 const QPointF origin = painter->brushOrigin();
@@ -274,14 +283,12 @@ private:
         }
         if (!text.isEmpty()) {
             QColor pen;
-            if (roles[2].data().isValid()) {
+            if (selected)
+                pen = option.palette.color(group, QPalette::HighlightedText);
+            else if (roles[2].data().isValid())
                 pen = qvariant_cast<QBrush>(roles[2].data()).color();
-            } else {
-                QPalette::ColorGroup group =
-                    option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-                if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+            else
                 pen = option.palette.color(group, QPalette::Text);
-            }
             drawText(painter, option, text, alignment, pen, style);
         }
         painter->restore();
@@ -304,31 +311,63 @@ private:
         return line;
     }
 
-    static void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text,
-                         Qt::Alignment alignment, const QColor& pen, const QStyle* style) {
+    struct LayoutKey {
+        QString text;
+        int width, height, alignment, direction, elide;
+        bool operator==(const LayoutKey& o) const {
+            return width == o.width && height == o.height && alignment == o.alignment && direction == o.direction &&
+                   elide == o.elide && text == o.text;
+        }
+    };
+    friend size_t qHash(const LayoutKey& k, size_t seed) {
+        return qHashMulti(seed, k.text, k.width, k.height, k.alignment, k.direction, k.elide);
+    }
+    struct LaidOut {
+        std::shared_ptr<QTextLayout> layout; // the elided text where the text does not fit
+        QPointF offset;                      // from the text area's top left
+    };
+    static constexpr qsizetype kLayoutsKept = 1500;
+
+    void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text, Qt::Alignment alignment,
+                  const QColor& pen, const QStyle* style) const {
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        if (opt.font != m_layoutFont || m_layouts.size() >= kLayoutsKept) {
+            m_layouts.clear();
+            m_layoutFont = opt.font;
+        }
+        const LayoutKey key{text,           textRect.width(),   textRect.height(),
+                            int(alignment), int(opt.direction), int(opt.textElideMode)};
+        auto kept = m_layouts.find(key);
+        if (kept == m_layouts.end()) kept = m_layouts.insert(key, layOut(opt, text, alignment, textRect));
+        painter->setPen(pen);
+        kept->layout->draw(painter, textRect.topLeft() + kept->offset);
+    }
+
+    static LaidOut layOut(const QStyleOptionViewItem& opt, const QString& text, Qt::Alignment alignment,
+                          const QRect& textRect) {
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
         textOption.setTextDirection(opt.direction);
         textOption.setAlignment(QStyle::visualAlignment(opt.direction, alignment));
 
-        QTextLayout layout(text, opt.font);
-        const QTextLine line = layOutLine(layout, textOption, textRect.width());
+        LaidOut out;
+        out.layout = std::make_shared<QTextLayout>(text, opt.font);
+        const QTextLine line = layOutLine(*out.layout, textOption, textRect.width());
         // The text's own line places it, elided or not.
-        const QSize size = layout.boundingRect().size().toSize();
+        const QSize size = out.layout->boundingRect().size().toSize();
         const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment, size, textRect);
-        const QPointF at(textRect.x(), placed.top());
-        painter->setPen(pen);
-
-        if (line.naturalTextWidth() <= textRect.width()) {
-            layout.draw(painter, at);
-            return;
+        out.offset = QPointF(0, placed.top() - textRect.top());
+        if (line.naturalTextWidth() > textRect.width()) {
+            out.layout = std::make_shared<QTextLayout>(
+                QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width()), opt.font);
+            layOutLine(*out.layout, textOption, textRect.width());
         }
-        QTextLayout elided(QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width()), opt.font);
-        layOutLine(elided, textOption, textRect.width());
-        elided.draw(painter, at);
+        return out;
     }
+
+    mutable QHash<LayoutKey, LaidOut> m_layouts;
+    mutable QFont m_layoutFont;
 };
 
 } // namespace

@@ -514,22 +514,25 @@ TEST_F(GridData, AFailureIsReportedUnderListTdgAndAnswersTheCountSoFar) {
 }
 
 // Cells the grid paints itself look exactly as the style paints them: plain, coloured, aligned,
-// elided, ticked, chosen and with several lines.
+// elided, ticked, chosen and with several lines; painted again from kept layouts, and after the
+// font or a column's width changed.
 TEST_F(GridData, CellsLookAsTheStylePaintsThem) {
-    auto rows = std::make_shared<XArray>(6, 3);
-    const char* texts[6][3] = {{"张三", "1,234.50", "1"},
+    auto rows = std::make_shared<XArray>(7, 3);
+    const char* texts[7][3] = {{"张三", "1,234.50", "1"},
                                {"李四", "-0.50", "0"},
                                {"一个很长很长很长很长很长很长很长的名字", "99,999,999.99", "1"},
                                {"", "", "0"},
                                {"两行\n文字", "3.00", "1"},
-                               {"Ünïcödé ß", "7", "0"}};
-    for (int r = 0; r < 6; ++r)
+                               {"Ünïcödé ß", "7", "0"},
+                               {"张三", "-0.50", "1"}};
+    for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 3; ++c)
             rows->setValue(r, c, QString::fromUtf8(texts[r][c]));
     auto paintGrid = [&](bool styleDelegate) {
+        std::vector<QImage> shots;
         ListGrid grid;
         if (styleDelegate) grid.setItemDelegate(new QStyledItemDelegate(&grid));
-        grid.resize(420, 220);
+        grid.resize(420, 240);
         grid.setArray(rows);
         modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名", 0, 0, "", 1, 2000},
                                                 {1, "amount", "金额", 1, 2},
@@ -540,7 +543,18 @@ TEST_F(GridData, CellsLookAsTheStylePaintsThem) {
             return row == 1 || row == 2;
         });
         grid.setCurrentRow(5);
-        return grid.grab().toImage();
+        shots.push_back(grid.grab().toImage());
+        shots.push_back(grid.grab().toImage());
+        grid.horizontalHeader()->resizeSection(0, 70);
+        shots.push_back(grid.grab().toImage());
+        QFont bigger = grid.font();
+        bigger.setPointSize(bigger.pointSize() + 3);
+        grid.setFont(bigger);
+        shots.push_back(grid.grab().toImage());
+        return shots;
     };
-    EXPECT_EQ(paintGrid(false), paintGrid(true));
+    const std::vector<QImage> ours = paintGrid(false), theirs = paintGrid(true);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (size_t i = 0; i < ours.size(); ++i)
+        EXPECT_EQ(ours[i], theirs[i]) << "picture " << i;
 }
