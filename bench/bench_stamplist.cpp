@@ -4,6 +4,8 @@
 //
 //   bench_stamplist [--stamps N] [--runs N] [--schema DIR] [--only WORKLOAD]
 //
+// --runs: runs of each workload, cold and warm (5 by default; each figure is their median, and a
+// switch of some 30 ms on a shared machine wanders by a quarter from run to run).
 // --only (all, class, keyword) times that workload alone, for a profiler, and skips the rest.
 //
 // A data file is made as users have it: built by the builder (with the statistics it writes),
@@ -284,7 +286,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--start-child")) return runStartChild(app, args[2], args[3]);
-    int rows = 100000, runs = 3;
+    int rows = 100000, runs = 5;
     QString schemaArg, only;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
