@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 
@@ -46,7 +47,7 @@ Recordset::Recordset(Recordset&& other) noexcept = default;
 Recordset& Recordset::operator=(Recordset&& other) noexcept = default;
 
 void Recordset::BlockFree::operator()(unsigned char* p) const {
-    munmap(p, bytes);
+    if (!keepBlock(p, bytes)) munmap(p, bytes);
 }
 
 void Recordset::StmtCloser::operator()(sqlite3_stmt* stmt) const {
@@ -69,11 +70,56 @@ inline size_t lengthBytes(quint32 size) {
     return size < 255 ? 1 : 5;
 }
 
+// Blocks of the standard size given back by recordsets that closed or read again, for the next
+// fill: a fresh block's pages are cleared by the system, which costs a long list (300,000 stamps
+// fill some 28 blocks) nearly a tenth of its reading. As many are kept as the longest lists
+// take; the rest go back to the system.
+constexpr size_t kBlocksKept = 32;
+
+// Never destroyed: a recordset held by an object destroyed at exit still gives its blocks back.
+std::mutex& keptBlocksLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<void*>& keptBlocks() {
+    static auto* blocks = new std::vector<void*>;
+    return *blocks;
+}
+
+void* takeKeptBlock() {
+    std::lock_guard<std::mutex> guard(keptBlocksLock());
+    std::vector<void*>& blocks = keptBlocks();
+    if (blocks.empty()) return nullptr;
+    void* block = blocks.back();
+    blocks.pop_back();
+    return block;
+}
+
+} // namespace
+
+bool Recordset::keepBlock(unsigned char* p, size_t bytes) {
+    if (bytes != kBlockBytes) return false;
+    std::lock_guard<std::mutex> guard(keptBlocksLock());
+    std::vector<void*>& blocks = keptBlocks();
+    if (blocks.size() >= kBlocksKept) return false;
+    blocks.push_back(p);
+    return true;
+}
+
+size_t Recordset::keptBlockCount() {
+    std::lock_guard<std::mutex> guard(keptBlocksLock());
+    return keptBlocks().size();
+}
+
+namespace {
+
 // A block of rows: mapped with its pages present, as huge pages where the kernel gives them for
 // the asking (a block of the standard size is placed on a huge-page boundary for that), so that
 // filling it costs neither a fault per 4 KiB page nor a TLB miss per page when it is read.
 void* mapBlock(size_t bytes) {
     if (bytes == kBlockBytes) {
+        if (void* kept = takeKeptBlock()) return kept;
         // Map one block more and give back what lies outside the aligned block.
         const size_t span = bytes + kBlockBytes;
         void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -51,6 +51,8 @@ public:
     bool isOpen() const { return m_open; }
     // Drops the rows; the object can be filled again by a query.
     void close();
+    // How many row blocks freed by closed recordsets are kept for the next fills (a test's view).
+    static size_t keptBlockCount();
     // Runs the same statement with the same values again on the same connection and goes to the
     // first row. Fails when that connection has been closed since.
     void requery();
@@ -169,6 +171,9 @@ private:
         size_t bytes;
         void operator()(unsigned char* p) const;
     };
+    // Takes a block of the standard size into the store of blocks for later fills; false when it
+    // is of another size or the store is full.
+    static bool keepBlock(unsigned char* p, size_t bytes);
     std::vector<std::unique_ptr<unsigned char, BlockFree>> m_blocks; // rows, each whole in one
     unsigned char* m_free = nullptr;                                 // next free byte of the last block
     size_t m_freeLeft = 0;

@@ -307,3 +307,37 @@ TEST_F(RecordsetFixture, ReadingInStepsAnswersLikeReadingAtOnce) {
     EXPECT_EQ(cut->rowCount(), 3);
     EXPECT_EQ(cut->value(2, 0).toInt(), 3);
 }
+
+// Row blocks of closed recordsets are kept for the next fills, up to a bound: a fill into kept
+// blocks shows its own rows, never the rows the blocks held before.
+TEST_F(RecordsetFixture, KeptRowBlocksServeTheNextFillsWithTheirOwnRows) {
+    db::Transaction tx(conn);
+    for (int i = 0; i < 1200; ++i)
+        conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_code, stamp_name) VALUES (?,?,?)"),
+                     {1000 + i, QStringLiteral("B%1").arg(i), QString(6000, QChar(u'a' + i % 26))});
+    tx.commit();
+    const QString sql =
+        QStringLiteral("SELECT stamp_id, stamp_name FROM tStamp WHERE stamp_id>=1000 ORDER BY stamp_id");
+    const size_t before = db::Recordset::keptBlockCount();
+    {
+        db::Recordset big = conn.query(sql);
+        ASSERT_EQ(big.rowCount(), 1200);
+    }
+    const size_t kept = db::Recordset::keptBlockCount();
+    EXPECT_GT(kept, before);
+    EXPECT_LE(kept, size_t(32));
+
+    conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=upper(stamp_name) WHERE stamp_id>=1000"));
+    db::Recordset again = conn.query(sql);
+    EXPECT_LT(db::Recordset::keptBlockCount(), kept);
+    ASSERT_EQ(again.rowCount(), 1200);
+    for (int r : {0, 1, 599, 1199})
+        EXPECT_EQ(again.value(r, 1).toString(), QString(6000, QChar(u'A' + r % 26))) << r;
+
+    // However many recordsets close, the store stays bounded.
+    std::vector<db::Recordset> many;
+    for (int i = 0; i < 5; ++i)
+        many.push_back(conn.query(sql));
+    many.clear();
+    EXPECT_LE(db::Recordset::keptBlockCount(), size_t(32));
+}
