@@ -320,11 +320,14 @@ int main(int argc, char** argv) {
             QFile clear(QStringLiteral("/proc/self/clear_refs"));
             if (clear.open(QIODevice::WriteOnly)) clear.write("5");
         }
+        // Row blocks the fill takes from those kept by earlier recordsets are resident already:
+        // they count as its memory too.
         const long before = statusKib("VmHWM:");
+        const size_t keptBefore = db::Recordset::keptBlockCount();
         long peak;
         {
             const db::Recordset held = conn.query(w.sql, w.params);
-            peak = statusKib("VmHWM:");
+            peak = statusKib("VmHWM:") + long(keptBefore - db::Recordset::keptBlockCount()) * 2048;
         }
         const double perRow = rowsRead[0] ? double(peak - before) / rowsRead[0] : 0;
 

@@ -37,6 +37,7 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/db/querystatistics.h"
+#include "app/db/recordset.h"
 #include "bench/benchsupport.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
@@ -430,10 +431,12 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     resetPeak();
     const long emptyPeak = statusKib("VmHWM:");
+    // Row blocks kept by earlier recordsets are resident already: those the list takes count too.
+    const size_t keptBefore = db::Recordset::keptBlockCount();
     clickNode(QStringLiteral("A_all"));
     waitLoaded();
     QApplication::processEvents();
-    const long fullPeak = statusKib("VmHWM:");
+    const long fullPeak = statusKib("VmHWM:") + long(keptBefore - db::Recordset::keptBlockCount()) * 2048;
     const int listedAll = window.mixList->RecordCount();
     const double perStamp = listedAll > 0 ? double(fullPeak - emptyPeak) / listedAll : 0;
     std::printf("peak memory: %ld KiB with an empty list, %ld KiB with %d stamps listed: %.3f KiB per stamp\n",
