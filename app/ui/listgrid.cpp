@@ -240,9 +240,9 @@ public:
     }
 
 private:
-    // A cell of plain text, neither chosen nor edited, painted as the common style paints it from
-    // one question to the model: the full style option would copy the palette for every cell
-    // that has a colour of its own. False leaves every other cell to the style.
+    // A cell of plain text, not edited and without the keyboard focus, painted as the common style
+    // paints it from one question to the model: the full style option would copy the palette for
+    // every cell that has a colour of its own. False leaves every other cell to the style.
     bool paintPlain(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                     const QStyle* style) const {
         constexpr auto extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
