@@ -6,6 +6,7 @@
 #include "app/db/holdings.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
+#include "app/db/preparedstatement.h"
 #include "app/db/transactionguard.h"
 
 #include <QHash>
@@ -121,7 +122,35 @@ void rescueShippedRows(db::Connection& conn, const QString& table, const QString
     }
 }
 
+// The catalogue stamps imports created. Made by the first import that needs it, so that a data
+// file of an earlier build takes it without a schema step.
+const QString kImportedStamps = QStringLiteral("tImportedStamp");
+
 } // namespace
+
+void noteImportedCatalogueStamps(db::Connection& conn, const std::vector<qint64>& stampIds) {
+    if (stampIds.empty()) return;
+    conn.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kImportedStamps +
+                 QStringLiteral(" (stamp_id INTEGER PRIMARY KEY REFERENCES tStamp (stamp_id) ON DELETE CASCADE)"));
+    db::PreparedStatement insert(conn, QStringLiteral("INSERT OR IGNORE INTO ") + kImportedStamps +
+                                           QStringLiteral(" (stamp_id) VALUES (?)"));
+    for (const qint64 id : stampIds)
+        insert.execute({id});
+}
+
+QList<qint64> keptCatalogueStampIds(db::Connection& conn) {
+    const bool imported = conn.hasTable(kImportedStamps);
+    const db::Recordset rs = conn.query(QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_id<?") +
+                                            (imported ? QStringLiteral(" AND stamp_id NOT IN (SELECT stamp_id FROM ") +
+                                                            kImportedStamps + QLatin1Char(')')
+                                                      : QString()),
+                                        {kFirstUserId});
+    QList<qint64> ids;
+    ids.reserve(rs.rowCount());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        ids << rs.value(r, 0).toLongLong();
+    return ids;
+}
 
 void initData(db::Connection& conn) {
     db::Transaction tx(conn);
@@ -149,6 +178,10 @@ void initContactData(db::Connection& conn) {
 void initStampData(db::Connection& conn) {
     db::TransactionGuard tx(conn);
     conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id>=?"), {kFirstUserId});
+    // Their notes go with them through the relation.
+    if (conn.hasTable(kImportedStamps))
+        conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id IN (SELECT stamp_id FROM ") + kImportedStamps +
+                     QLatin1Char(')'));
     holdings::clearShippedCopies(conn, kFirstUserId);
     // The shipped catalogue's own links (shipped stamp, shipped theme) are catalogue data and stay;
     // the user's stamps took theirs with them above.
@@ -182,10 +215,11 @@ void initOtherData(db::Connection& conn) {
                     {1, kFirstUserId})
             .toLongLong() > 0;
     conn.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id>=?"), {kFirstUserId});
-    // Every stamp query filters by the current set, so the catalogue needs one to be seen at all.
+    // Every stamp query filters by the current set, so the catalogue needs one to be seen at all:
+    // the newest, as a catalogue is read at today's prices.
     if (currentGoes)
-        conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=? "
-                                    "WHERE quotation_id=(SELECT min(quotation_id) FROM tQuotation)"),
+        conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=? WHERE quotation_id=(SELECT quotation_id "
+                                    "FROM tQuotation ORDER BY quotation_date DESC,quotation_id DESC LIMIT 1)"),
                      {1});
 
     conn.execute(QStringLiteral("DELETE FROM tUser WHERE owner<>?"), {QStringLiteral("S")});

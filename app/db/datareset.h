@@ -11,6 +11,9 @@
 
 #include "app/db/modcommondb.h"
 
+#include <QList>
+#include <vector>
+
 namespace modCommonDB {
 
 // The five steps below in one transaction. On failure nothing is changed and the error is thrown
@@ -22,8 +25,9 @@ void initData(db::Connection& conn = gConn());
 void initOrderData(db::Connection& conn = gConn());
 // Deletes the users' contacts.
 void initContactData(db::Connection& conn = gConn());
-// Deletes the users' stamps, clears the holdings of shipped stamps that have copies or a memo,
-// and deletes every theme link.
+// Deletes the users' stamps and the catalogue stamps an import created (see
+// noteImportedCatalogueStamp), clears the holdings of shipped stamps that have copies or a memo,
+// and deletes every theme link of the users' stamps and themes.
 void initStampData(db::Connection& conn = gConn());
 // Deletes the users' rows of the six editable class tables. Shipped classes a user moved under
 // a user class, and shipped stamps and contacts filed in one, first move to the nearest shipped
@@ -31,8 +35,16 @@ void initStampData(db::Connection& conn = gConn());
 // class_level, has_children and important right again.
 void initClassData(db::Connection& conn = gConn());
 // Deletes the users' themes and quotation sets and every user not owned by the system ("S").
-// When the current set goes, the lowest remaining set becomes current.
+// When the current set goes, the newest remaining set (by its date) becomes current.
 void initOtherData(db::Connection& conn = gConn());
+
+// A catalogue stamp (id below 100001) that an import of an older file created because the
+// catalogue lacked it is the user's data, not the catalogue's: the import notes it here, and the
+// next reset deletes it with the user's stamps, so that an import gives the same data whatever
+// was imported before. Joins the caller's transaction. Throws.
+void noteImportedCatalogueStamps(db::Connection& conn, const std::vector<qint64>& stampIds);
+// The catalogue stamps the reset keeps: every stamp below 100001 but those an import created.
+QList<qint64> keptCatalogueStampIds(db::Connection& conn);
 
 // Makes one class table hold the tree's invariants again from its rows: class_level from the
 // parents, has_children from the children, important 1..n among siblings in the order they had.

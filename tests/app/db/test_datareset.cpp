@@ -138,7 +138,7 @@ protected:
                                 {c.stampId});
         shipped.executeScript(QStringLiteral(R"(
             UPDATE tQuotation SET active_status=0;
-            UPDATE tQuotation SET active_status=1 WHERE quotation_id=(SELECT min(quotation_id) FROM tQuotation);
+            UPDATE tQuotation SET active_status=1 WHERE quotation_id=4;
             INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES
                 ('bob','',0,'',NULL),('carol','',0,'','S');
         )"));
@@ -206,11 +206,56 @@ TEST_F(DataReset, UsersThemesAndCurrentSet) {
     const db::Recordset current =
         gConn().query(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1"));
     ASSERT_EQ(current.rowCount(), 1);
-    EXPECT_EQ(current.value(0, 0).toLongLong(),
-              gConn().scalar(QStringLiteral("SELECT min(quotation_id) FROM tQuotation")).toLongLong());
+    // The newest shipped set (2006-07), so the catalogue is read at its latest prices.
+    EXPECT_EQ(current.value(0, 0).toLongLong(), 4);
     // The deleted set's prices went with it, the shipped sets' prices stayed.
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id>=100001")).toInt(),
               0);
+}
+
+// Newest by its date, not by its id: a set the administrator added later for an older date does
+// not become current.
+TEST_F(DataReset, TheNewestSetByDateBecomesCurrentWhenTheCurrentGoes) {
+    gConn().executeScript(QStringLiteral(R"(
+        INSERT INTO tQuotation VALUES (5,'2004-01',0,'');
+        UPDATE tQuotation SET active_status=0;
+        INSERT INTO tQuotation VALUES (100001,'2024-01',1,'我的行情');
+    )"));
+    ASSERT_NO_THROW(modCommonDB::initData());
+    EXPECT_EQ(gConn()
+                  .scalar(QStringLiteral("SELECT group_concat(quotation_id) FROM tQuotation WHERE active_status=1"))
+                  .toString(),
+              QStringLiteral("4"));
+}
+
+// A catalogue stamp an import created is the user's data: the reset deletes it with its prices
+// and links, and keeps every shipped stamp, the administrator's own among them.
+TEST_F(DataReset, CatalogueStampsAnImportCreatedGo) {
+    gConn().executeScript(QStringLiteral(R"(
+        INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,unit_code,type_code,value_money_code)
+            VALUES (888,8,'OLD','旧目录邮票',1,1,1),(889,8,'ADM','管理员的',1,1,1);
+        INSERT INTO tStampQuotation VALUES (888,4,1,1),(889,4,2,2);
+        INSERT INTO tStampTheme VALUES (888,1);
+    )"));
+    const qint64 shipped =
+        gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001")).toLongLong();
+    {
+        db::Transaction tx(gConn());
+        modCommonDB::noteImportedCatalogueStamps(gConn(), {888});
+        tx.commit();
+    }
+    EXPECT_FALSE(modCommonDB::keptCatalogueStampIds(gConn()).contains(888));
+    EXPECT_TRUE(modCommonDB::keptCatalogueStampIds(gConn()).contains(889));
+    ASSERT_NO_THROW(modCommonDB::initData());
+    EXPECT_EQ(gConn()
+                  .scalar(QStringLiteral("SELECT group_concat(stamp_id) FROM tStamp WHERE stamp_id IN (888,889)"))
+                  .toString(),
+              QStringLiteral("889"));
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001")).toLongLong(),
+              shipped - 1);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=888")).toInt(), 0);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id=888")).toInt(), 0);
+    EXPECT_TRUE(gConn().checkIntegrity().isEmpty());
 }
 
 TEST_F(DataReset, ShippedCurrentSetStaysCurrent) {
