@@ -35,7 +35,7 @@ bool QueryStatisticsSteps::step() {
     if (m_done) return false;
     if (!m_checked) {
         m_checked = true;
-        if (!queryStatisticsStale(m_conn)) {
+        if (!m_whole && !queryStatisticsStale(m_conn)) {
             m_done = true;
             return false;
         }

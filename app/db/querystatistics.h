@@ -34,7 +34,8 @@ bool queryStatisticsStale(Connection& conn);
 // answers between the steps. The connection must outlive the steps.
 class QueryStatisticsSteps {
 public:
-    explicit QueryStatisticsSteps(Connection& conn) : m_conn(conn) {}
+    // whole: refresh every figure whatever the check finds (after a change in bulk).
+    explicit QueryStatisticsSteps(Connection& conn, bool whole = false) : m_conn(conn), m_whole(whole) {}
     // Runs the next step; false once nothing is left (then and after, it does nothing). Throws
     // DbError; the steps after the failed one stay to be run.
     bool step();
@@ -43,6 +44,7 @@ public:
 
 private:
     Connection& m_conn;
+    bool m_whole = false;
     bool m_checked = false;
     bool m_done = false;
     bool m_refreshed = false;
