@@ -41,13 +41,14 @@ QVariant text(const QString& s) {
     return s.isNull() ? QVariant() : QVariant(s);
 }
 
-// The picture rule: bytes and extension only together, and only with an extension.
+// The picture rule: bytes and extension only together. An extension without bytes is no
+// picture, nor are bytes without an extension.
 void appendPicture(QVariantList& values, const QByteArray& pic, const QString& ext) {
-    if (ext.isEmpty()) {
+    if (ext.isEmpty() || pic.isEmpty()) {
         values << QVariant() << QString(QLatin1String(""));
         return;
     }
-    values << (pic.isNull() ? QVariant() : QVariant(pic)) << ext;
+    values << QVariant(pic) << ext;
 }
 
 void appendAudit(QVariantList& values, const Audit& a) {
@@ -58,6 +59,15 @@ void appendAudit(QVariantList& values, const Audit& a) {
 const QString kAuditColumns =
     QStringLiteral("created_by,created_by_function,created_date_time,last_updated_by,last_updated_by_function,"
                    "last_updated_date_time");
+
+// A class code the table already holds, or that the older file gives twice, would be refused
+// by the table's key in the engine's own words: this names the table and the code instead.
+void refuseDuplicateCode(const QString& table, qint64 code, const QSet<qint64>& current, QSet<qint64>& merged) {
+    if (current.contains(code) || merged.contains(code))
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("旧版数据文件的 %1 中类别代码 %2 重复，无法导入。").arg(table).arg(code));
+    merged.insert(code);
+}
 
 QString placeholders(int n) {
     QString s;
@@ -155,25 +165,43 @@ ImportProgress::ImportProgress(ImportListener listener, QStringList steps)
     m_step.count = int(m_steps.size());
 }
 
+void ImportProgress::endStep() {
+    m_step.finished = true;
+    if (m_written) m_step.rows = m_written() - m_writtenAtStart;
+    tell();
+}
+
 void ImportProgress::begin(const QString& step) {
-    if (m_started) {
-        m_step.finished = true;
-        tell();
-    }
+    if (m_started) endStep();
     m_started = true;
     const int i = int(m_steps.indexOf(step));
     if (i >= 0) m_step.index = i;
     m_step.name = step;
     m_step.rows = 0;
     m_step.finished = false;
+    if (m_written) m_writtenAtStart = m_written();
     tell();
+}
+
+void ImportProgress::beginFinal(const QString& step) {
+    // The end of the step before is the last moment a stop is taken: it still undoes everything.
+    if (m_started) endStep();
+    m_locked = true;
+    m_step.cancellable = false;
+    m_started = false; // ended above
+    begin(step);
 }
 
 void ImportProgress::finish() {
     if (!m_started || m_step.finished) return;
-    m_step.finished = true;
     m_locked = true;
-    tell();
+    m_step.cancellable = false;
+    endStep();
+}
+
+void ImportProgress::countWritten(std::function<qint64()> written) {
+    m_written = std::move(written);
+    m_writtenAtStart = m_written ? m_written() : 0;
 }
 
 void ImportProgress::tell() {
@@ -305,7 +333,10 @@ void ImportSink::mergeClassList(const QString& table, const QList<ClassRow>& old
     qint64 position = nextImportant(name, -2);
     db::PreparedStatement& insert = prepared(QStringLiteral("INSERT INTO ") + name +
                                              QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"));
+    const QSet<qint64> current = codesOf(name);
+    QSet<qint64> merged;
     for (const ClassRow& row : rows) {
+        refuseDuplicateCode(name, row.code, current, merged);
         insert.execute({row.code, row.name, position++});
         ++m_counts.classRows;
     }
@@ -354,7 +385,9 @@ void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& old
                                 "VALUES (?,?,?,?,?,?)"));
     qint64 parent = -2;
     qint64 position = 0;
+    QSet<qint64> merged;
     for (const ClassRow& row : rows) {
+        refuseDuplicateCode(name, row.code, current, merged);
         if (row.parent != parent) {
             parent = row.parent;
             position = nextImportant(name, parent);
@@ -458,7 +491,7 @@ void ImportSink::updateDefaultUser(const UserRow& older) {
 void ImportSink::writeUsers() {
     for (const PendingUser& u : m_users)
         prepared(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"))
-            .execute({u.row.id, m_hasher->take(u.hash), u.row.show ? 1 : 0, u.row.loginTime, text(u.row.owner)});
+            .execute({u.row.id, m_hasher->take(u.hash), u.row.show ? 1 : 0, u.row.loginTime, QStringLiteral("U")});
     if (!m_defaultUser) return;
     const UserRow& older = m_defaultUser->row;
     if (m_defaultUser->hash < 0)
@@ -517,6 +550,7 @@ bool ImportSink::keepCatalogueStamp(const StampRow& s) {
     if (m_stampIds.contains(s.id)) return false;
     insertStamp(s);
     m_createdStamps.insert(s.id);
+    m_createdList.push_back(s.id);
     ++m_counts.catalogueStampsAdded;
     return true;
 }
@@ -526,7 +560,7 @@ void ImportSink::setHoldings(const Holdings& h) {
     if (!m_copies->write(h))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("数据文件中没有邮票 %1，无法写入其持有数。").arg(h.stampId));
-    ++m_counts.holdings;
+    ++(h.stampId < kFirstUserId ? m_counts.holdings : m_counts.userHoldings);
 }
 
 void ImportSink::addQuotationSet(const QuotationSet& set) {
@@ -610,6 +644,11 @@ void ImportSink::addThemeLink(qint64 stampId, qint64 themeId) {
     if (!m_stampIds.contains(stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("主题关联中的邮票 %1 在旧版数据文件中不存在。").arg(stampId));
+    // The theme has no relation to hold it: a link to a theme the file lacks would dangle.
+    if (!codesOf(QStringLiteral("tTheme")).contains(themeId)) {
+        ++m_counts.themeLinksSkipped;
+        return;
+    }
     // The reset keeps the shipped links, which a newer file holds as well.
     m_counts.themeLinks +=
         prepared(QStringLiteral("INSERT INTO tStampTheme (stamp_id,theme_id) SELECT ?1,?2 WHERE NOT EXISTS "
@@ -617,10 +656,18 @@ void ImportSink::addThemeLink(qint64 stampId, qint64 themeId) {
             .execute({stampId, themeId});
 }
 
-void ImportSink::commit() {
+void ImportSink::commit(const std::function<void()>& tick) {
+    const auto between = [&] {
+        if (tick) tick();
+    };
     writeUsers();
-    for (const QString& table : classTables())
+    between();
+    modCommonDB::noteImportedCatalogueStamps(m_conn, m_createdList);
+    for (const QString& table : classTables()) {
+        between();
         modCommonDB::repairClassTree(m_conn, table);
+    }
+    between();
 
     // Every stamp list reads the current set: exactly one must be current.
     QVariant chosen;
@@ -628,7 +675,9 @@ void ImportSink::commit() {
     if (!chosen.isValid())
         chosen = m_conn.scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1 "
                                               "ORDER BY quotation_id LIMIT 1"));
-    if (!chosen.isValid()) chosen = m_conn.scalar(QStringLiteral("SELECT min(quotation_id) FROM tQuotation"));
+    if (!chosen.isValid())
+        chosen = m_conn.scalar(QStringLiteral("SELECT quotation_id FROM tQuotation ORDER BY quotation_date DESC,"
+                                              "quotation_id DESC LIMIT 1"));
     if (chosen.isValid() && !chosen.isNull()) {
         // Cleared first: the data file allows only one current set at any moment.
         m_conn.execute(
@@ -647,11 +696,15 @@ void ImportSink::commit() {
     }
 
     m_statements.clear();
+    between();
     m_tx->commit();
+    between();
     // The data changed in bulk; the planner's figures follow it (outside the transaction, so a
-    // failure here cannot undo the import).
+    // failure here cannot undo the import), in short steps so the caller stays told.
     try {
-        db::refreshQueryStatistics(m_conn);
+        db::QueryStatisticsSteps statistics(m_conn, true);
+        while (statistics.step())
+            between();
     } catch (const std::exception& e) {
         // Old figures only make some lists slower until the next login refreshes them.
         m_statisticsNote = QStringLiteral("（查询统计未能更新：%1）").arg(QString::fromUtf8(e.what()));
@@ -693,11 +746,14 @@ QString ImportSink::summary() const {
                     .arg(c.orders)
                     .arg(c.orderLines)
                     .arg(c.themeLinks);
+    if (c.userHoldings > 0) s += QStringLiteral("；用户邮票持有记录 %1").arg(c.userHoldings);
     if (c.catalogueStampsAdded > 0)
         s += QStringLiteral("；补入当前目录没有的目录邮票 %1 枚").arg(c.catalogueStampsAdded);
     if (c.zeroPrices > 0) s += QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(c.zeroPrices);
     if (c.pricesSkipped > 0)
         s += QStringLiteral("；%1 条价格所属的邮票或行情在数据文件中不存在，未导入").arg(c.pricesSkipped);
+    if (c.themeLinksSkipped > 0)
+        s += QStringLiteral("；%1 条主题关联所属的主题在数据文件中不存在，未导入").arg(c.themeLinksSkipped);
     return s + m_statisticsNote;
 }
 

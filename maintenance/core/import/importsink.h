@@ -64,29 +64,38 @@ public:
 
 // The steps of one import, told to its listener. begin() ends the step before and starts the
 // named one, row() counts a row of it; both ask the listener whether to go on and throw
-// ImportCancelled when it says no. finish() ends the last step without asking.
+// ImportCancelled when it says no. beginFinal() starts the step that can no longer be undone
+// (the commit): the end of the step before is still asked, the final step is told as one that
+// cannot be stopped and no answer is asked for from then on. finish() ends the last step.
 class ImportProgress {
 public:
     ImportProgress(ImportListener listener, QStringList steps);
 
     void begin(const QString& step);
+    void beginFinal(const QString& step);
+    // Tells the listener the current step again, so a window stays live through a long write.
+    void tick() { tell(); }
     void row() {
         if ((++m_step.rows & 0xFF) == 0) tell();
     }
     void finish();
     // The step running now, for the message of a failure.
     const QString& current() const { return m_step.name; }
-    // Once the commit has begun, the import can no longer be stopped.
-    void lock() { m_locked = true; }
+    // From the current step on, a step ends with the rows written in it (the difference of
+    // written() from its start to its end) rather than the rows it read.
+    void countWritten(std::function<qint64()> written);
 
 private:
     void tell();
+    void endStep();
 
     ImportListener m_listener;
     QStringList m_steps;
     ImportStep m_step;
     bool m_started = false;
     bool m_locked = false;
+    std::function<qint64()> m_written;
+    qint64 m_writtenAtStart = 0;
 };
 
 // A table an importer reads and the columns it reads of it.
@@ -196,6 +205,13 @@ struct ImportCounts {
     int users = 0, classRows = 0, contacts = 0, stamps = 0, catalogueStampsAdded = 0, holdings = 0;
     int quotationSets = 0, prices = 0, pricesSkipped = 0, orders = 0, orderLines = 0, themeLinks = 0;
     int zeroPrices = 0;
+    int userHoldings = 0;      // holdings written on user stamps (3.5 files keep them apart)
+    int themeLinksSkipped = 0; // links to a theme the file lacks, left out
+    // Every row written, for the steps' counts.
+    qint64 written() const {
+        return qint64(users) + classRows + contacts + stamps + catalogueStampsAdded + holdings + userHoldings +
+               quotationSets + prices + orders + orderLines + themeLinks + zeroPrices;
+    }
 };
 
 // The ids an import has written or found, asked for on every row: ids below 2^24 (all the
@@ -289,15 +305,17 @@ public:
     // Orders and lines are history: they never change holdings.
     void addOrder(const Order& order);
     void addOrderLine(const OrderLine& line);
-    // A link the current file already holds (a shipped one, kept by the reset) is passed over.
+    // A link the current file already holds (a shipped one, kept by the reset) is passed over; a
+    // link to a theme the current file lacks (after the merge) is left out and counted.
     void addThemeLink(qint64 stampId, qint64 themeId);
 
     // Recomputes the class trees' invariants, leaves exactly one quotation set current and gives
     // every stamp without a price row in that set one with the market prices 0/0 (every stamp
-    // list reads the current set only), commits,
-    // and refreshes the query statistics. Throws; on failure nothing is committed. A failure of
-    // the statistics alone (after the commit) is only noted in the summary.
-    void commit();
+    // list reads the current set only), notes the catalogue stamps it created (so the next reset
+    // deletes them), commits, and refreshes the query statistics. Throws; on failure nothing is
+    // committed. A failure of the statistics alone (after the commit) is only noted in the
+    // summary. tick is called between the parts of the work, none of which can be stopped.
+    void commit(const std::function<void()>& tick = {});
 
     const ImportCounts& counts() const { return m_counts; }
     // "用户 2、类别 5、..." for the message of a successful import.
@@ -333,6 +351,7 @@ private:
     IdSet m_stampIds;
     QSet<qint64> m_quotationIds;
     IdSet m_createdStamps;
+    std::vector<qint64> m_createdList; // the same, in the order they were created
     IdSet m_contactIds;
     std::array<QHash<qint64, qint64>, ReferenceCount> m_placed;
     QVariantList m_values;    // one row's values, its room kept from row to row
@@ -348,10 +367,9 @@ private:
 
 // Runs one importer's body and answers its outcome: the body opens and checks the older file,
 // runs a sink and answers the sink's summary; it begins each of steps on progress as it goes (the
-// first one is begun before the body runs). Any exception becomes a failure naming the step and
-// the error (number and description), a stop asked for by the listener a cancelled outcome, and
-// the sink it left has rolled back. A current file that is closed or inside a transaction is
-// refused before the body runs.
+// first one is begun before the body runs; the body begins the commit with beginFinal). Any exception becomes a failure
+// naming the step and the error (number and description), a stop asked for by the listener a cancelled outcome, and the
+// sink it left has rolled back. A current file that is closed or inside a transaction is refused before the body runs.
 ImportOutcome guardedImport(db::Connection& current, const QString& versionText, const QStringList& steps,
                             const ImportListener& listener,
                             const std::function<QString(ImportProgress& progress)>& body);

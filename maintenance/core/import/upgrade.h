@@ -38,8 +38,11 @@ struct ImportStep {
     int index = 0;         // the step's place, from 0
     int count = 0;         // the steps of this import
     QString name;          // "导入邮票" ...
-    qint64 rows = 0;       // rows of the step handled so far
+    qint64 rows = 0;       // rows of the step handled so far; once it is finished, the rows it wrote
     bool finished = false; // the step is done and rows is its count
+    // False from the start of the last step (the commit) on: it can no longer be stopped, and the
+    // listener is told it again between the parts of its work.
+    bool cancellable = true;
 };
 // Answers false to stop the import: it then rolls back and answers a cancelled outcome. Once
 // the last step (the commit) has begun the answer is no longer asked for.

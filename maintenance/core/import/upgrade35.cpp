@@ -4,18 +4,21 @@
 #include "app/core/domainfacts.h"
 #include "app/core/errortail.h"
 #include "app/db/connection.h"
+#include "app/db/datareset.h"
 #include "app/db/ids.h"
 #include "maintenance/core/import/codemap35.h"
 #include "maintenance/core/import/importsink.h"
 #include "maintenance/core/import/oldrows.h"
 #include "maintenance/core/oldfile/oldfile.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 namespace upgrade {
@@ -48,6 +51,19 @@ qint64 countOf(const QVariant& v, const QString& what) {
     if (!ok || d != qint64(d) || d < -32768 || d > 32767)
         throw refused(QStringLiteral("3.5版本数据库中%1的数量“%2”不是有效的数量。").arg(what, valueText(v)));
     return qint64(d);
+}
+
+// A record's date as the 3.5 program let it be typed: year, month and day with "-", "/" or "."
+// between them, month and day with or without their leading zero, perhaps followed by a time of
+// day. Only a day the calendar has is a date; it is written yyyy-mm-dd.
+std::optional<QString> realDate(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2})?)?\s*$)"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 double priceOf(const QVariant& v) {
@@ -426,8 +442,10 @@ Plan plan(db::Connection& current, const File35& f) {
                            QStringLiteral("3.5 stamp id %1 lies in no catalogue range; imported as user stamp %2")
                                .arg(id)
                                .arg(numbering.find(id)->id));
-    const QSet<qint64> currentStamps =
-        idsOf(current, QStringLiteral("SELECT stamp_id FROM tStamp WHERE stamp_id<100000"));
+    // Not those an earlier import created: the reset deletes them, and this file's rows make them again.
+    QSet<qint64> currentStamps;
+    for (const qint64 id : modCommonDB::keptCatalogueStampIds(current))
+        currentStamps.insert(id);
     QHash<QString, qint64> newId;
     for (const Stamp35& s : f.stamps) {
         const StampId35 n = *numbering.find(s.oldId);
@@ -513,16 +531,18 @@ Plan plan(db::Connection& current, const File35& f) {
     // One purchase and one sale order per date of the saved history records: the dates come from
     // the records themselves, so a date whose records all name stamps the file lacks still gets
     // its order (without lines, totals 0); the lines come from the records joined with stamps.
-    static const QRegularExpression dateForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     QHash<qint64, QPair<qint64, qint64>> held; // new stamp id -> mint, used
     QList<qint64> heldOrder;
     for (const auto& [kind, orderClass, prefix] :
          {std::tuple{kBuy, qint64(domain::kOrderPurchase), QStringLiteral("DIDA")},
           std::tuple{kSell, qint64(domain::kOrderSale), QStringLiteral("XSXK")}}) {
         QMap<QString, Order35> byDate;
-        const auto orderOf = [&, orderClass = orderClass, prefix = prefix](const QString& date) -> Order35& {
-            if (!dateForm.match(date).hasMatch())
-                throw refused(QStringLiteral("3.5版本数据库中有交易记录的日期“%1”无效。").arg(date));
+        const auto orderOf = [&, orderClass = orderClass, prefix = prefix](const History35& h) -> Order35& {
+            const std::optional<QString> real = realDate(h.actDate);
+            if (!real)
+                throw refused(QStringLiteral("3.5版本数据库中邮票“%1”的交易记录的日期“%2”不是有效的日期。")
+                                  .arg(h.stampId, h.actDate));
+            const QString& date = *real;
             Order35& o = byDate[date];
             if (o.orderNo.isEmpty()) {
                 o.orderClass = orderClass;
@@ -533,10 +553,10 @@ Plan plan(db::Connection& current, const File35& f) {
             return o;
         };
         for (const History35& h : f.records)
-            if (h.status == kSaved && h.actionType == kind) orderOf(h.actDate);
+            if (h.status == kSaved && h.actionType == kind) orderOf(h);
         for (const History35& h : f.history) {
             if (h.status != kSaved || h.actionType != kind) continue;
-            Order35& o = orderOf(h.actDate);
+            Order35& o = orderOf(h);
             if (!newId.contains(h.stampId)) continue; // as the view's join drops it
             Line35 l;
             l.stampId = newId.value(h.stampId);
@@ -690,11 +710,11 @@ ImportOutcome importV35(db::Connection& current, const QString& oldPath, const Q
             const Plan p = plan(current, f);
             progress.begin(kStepReset);
             ImportSink sink(current);
+            progress.countWritten([&sink] { return sink.counts().written(); });
             write(sink, p, importTime, progress);
             if (progress.current() == kStepPurchases) progress.begin(kStepSales);
-            progress.begin(kStepCommit);
-            progress.lock();
-            sink.commit();
+            progress.beginFinal(kStepCommit);
+            sink.commit([&progress] { progress.tick(); });
             QString summary = sink.summary();
             if (p.outsideRanges > 0)
                 summary += QStringLiteral("；%1 枚邮票的编号不在目录范围内，已作为用户邮票导入（见日志）")

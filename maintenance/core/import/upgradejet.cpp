@@ -193,6 +193,7 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
 
         progress.begin(kStepReset);
         ImportSink sink(current);
+        progress.countWritten([&sink] { return sink.counts().written(); });
 
         progress.begin(kStepUsers);
         {
@@ -346,9 +347,8 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
             }
         }
 
-        progress.begin(kStepCommit);
-        progress.lock();
-        sink.commit();
+        progress.beginFinal(kStepCommit);
+        sink.commit([&progress] { progress.tick(); });
         return sink.summary();
     });
 }

@@ -8,6 +8,7 @@
 
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/datareset.h"
 #include "app/db/login.h"
 #include "maintenance/core/import/importsink.h"
 #include "maintenance/core/import/upgrade.h"
@@ -45,6 +46,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_dataFile = m_dir.filePath(QStringLiteral("Quorvel.zid"));
+        buildTestDataFile(m_dataFile);
+        m_conn.open(m_dataFile, db::currentFormatPassword());
+    }
+
+    // The data file as built, whatever was imported into it before.
+    void freshDataFile() {
+        m_conn.close();
+        QFile::remove(m_dataFile);
         buildTestDataFile(m_dataFile);
         m_conn.open(m_dataFile, db::currentFormatPassword());
     }
@@ -116,10 +125,7 @@ TEST(ImportIds, AnIdIsFoundOnceInsertedWhateverItsSize) {
 TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        m_conn.close();
-        QFile::remove(m_dataFile);
-        buildTestDataFile(m_dataFile);
-        m_conn.open(m_dataFile, db::currentFormatPassword());
+        freshDataFile();
         const Database old = oldDataFile(c.layout);
         const QString oldPath = writeOld(old);
         const qint64 shippedTypes = count(QStringLiteral("SELECT count(*) FROM tTypeClass WHERE class_code<100001"));
@@ -153,6 +159,9 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
                             .startsWith(QLatin1String("$argon2")));
         }
         EXPECT_EQ(count(QStringLiteral("SELECT is_show FROM tUser WHERE user_id='张三'")), 1); // -1 in the file
+        // "u" in the file: a user made by a user is stored as every such user is.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT owner FROM tUser WHERE user_id='lisi'")).toString(),
+                  QStringLiteral("U"));
         EXPECT_EQ(Login::authenticate(m_conn, QStringLiteral("Quorvel"), kOldDefaultPassword),
                   QStringLiteral("Quorvel"));
         EXPECT_EQ(scalar(QStringLiteral("SELECT login_time FROM tUser WHERE user_id='Quorvel'")).toString(),
@@ -292,6 +301,188 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
     }
 }
 
+// A stamp or contact picture is bytes and an extension together: an extension without bytes
+// (none at all, or none written) is no picture.
+TEST_F(ImportTest, AnExtensionWithoutBytesIsNoPicture) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Database old = oldDataFile(c.layout);
+        for (Table& t : old.tables) {
+            if (t.name != QLatin1String("tStamp") && t.name != QLatin1String("tContact")) continue;
+            for (QVariantList& r : t.rows)
+                if (r.at(0).toLongLong() == 100003) {
+                    r[r.size() - 2] = t.name == QLatin1String("tStamp") ? QVariant(QByteArray("")) : QVariant();
+                    r[r.size() - 1] = QStringLiteral("jpg");
+                }
+        }
+        const upgrade::ImportOutcome outcome = c.importer(m_conn, writeOld(old));
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        for (const QString& sql :
+             {QStringLiteral("SELECT pic IS NULL,pic_ext FROM tStamp WHERE stamp_id=100003"),
+              QStringLiteral("SELECT pic IS NULL,pic_ext FROM tContact WHERE contact_id=100003")}) {
+            const db::Recordset rs = m_conn.query(sql);
+            ASSERT_EQ(rs.rowCount(), 1) << sql.toStdString();
+            EXPECT_EQ(rs.text(0, 0) + QLatin1Char('/') + rs.text(0, 1), QStringLiteral("1/")) << sql.toStdString();
+        }
+    }
+}
+
+// An import writes the same rows whatever was imported before it: a catalogue stamp that an
+// earlier import created (the current catalogue lacks it) goes with the next import's reset, and
+// the next file's own row for it is written; the reset of the maintenance window takes it too.
+TEST_F(ImportTest, AnImportGivesTheSameDataWhateverWasImportedBefore) {
+    const auto withStamp888 = [](const QString& code, const QString& name, qint64 cls) {
+        Database old = oldDataFile(Layout::V55);
+        for (Table& t : old.tables)
+            if (t.name == QLatin1String("tStamp")) {
+                StampValues v;
+                v.id = 888;
+                v.cls = cls;
+                v.code = code;
+                v.name = name;
+                v.date = QStringLiteral("1960");
+                t.rows << stampRow(Layout::V55, v);
+            }
+        return old;
+    };
+    const QString first =
+        writeOld(withStamp888(QStringLiteral("OLD"), QStringLiteral("旧目录邮票"), 1), QStringLiteral("first.mdb"));
+    const QString second =
+        writeOld(withStamp888(QStringLiteral("OLD2"), QStringLiteral("旧目录邮票"), 8), QStringLiteral("second.mdb"));
+    const QString stamp888 = QStringLiteral("SELECT stamp_code||'/'||stamp_name||'/'||stamp_class_code FROM tStamp "
+                                            "WHERE stamp_id=888");
+
+    // Every row but the users' password hashes, whose salt is new each time.
+    const auto rows = [this] {
+        QStringList out = dump();
+        out.removeIf([](const QString& line) { return line.startsWith(QLatin1String("tUser|")); });
+        const db::Recordset users =
+            m_conn.query(QStringLiteral("SELECT user_id,is_show,login_time,owner FROM tUser ORDER BY user_id"));
+        for (int r = 0; r < users.rowCount(); ++r)
+            out << users.text(r, 0) + '|' + users.text(r, 1) + '|' + users.text(r, 2) + '|' + users.text(r, 3);
+        return out;
+    };
+
+    // Into a fresh data file.
+    ASSERT_TRUE(upgrade::UpgradeFromV55(m_conn, second).ok);
+    EXPECT_EQ(scalar(stamp888).toString(), QStringLiteral("OLD2/旧目录邮票/8"));
+    const QStringList fresh = rows();
+
+    // After another import, and after importing the file twice.
+    for (const QString& before : {first, second}) {
+        SCOPED_TRACE(before.toStdString());
+        ASSERT_TRUE(upgrade::UpgradeFromV55(m_conn, before).ok);
+        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, second);
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(scalar(stamp888).toString(), QStringLiteral("OLD2/旧目录邮票/8"));
+        // Two catalogue stamps the current catalogue lacks, made again from this file.
+        EXPECT_TRUE(outcome.message.contains(QStringLiteral("补入当前目录没有的目录邮票 2 枚")))
+            << outcome.message.toStdString();
+        EXPECT_EQ(rows(), fresh);
+    }
+
+    // The data reset leaves the shipped catalogue alone.
+    const qint64 shipped = count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001")) - 2;
+    modCommonDB::initData(m_conn);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id IN (888,?)"), {kMissingCatalogueStamp}),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001")), shipped);
+    EXPECT_TRUE(m_conn.checkIntegrity().isEmpty());
+}
+
+// A link to a theme neither file holds would name nothing: it is left out and counted, as prices
+// of stamps the file lacks are.
+TEST_F(ImportTest, AThemeLinkToAMissingThemeIsLeftOutAndCounted) {
+    Database old = oldDataFile(Layout::V55);
+    for (Table& t : old.tables)
+        if (t.name == QLatin1String("tStampTheme")) t.rows << QVariantList{5001, 424242} << QVariantList{100001, 99999};
+    const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE theme_id NOT IN "
+                                   "(SELECT class_code FROM tTheme)")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), 25 + 3);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("主题关联 3；")) &&
+                outcome.message.contains(QStringLiteral("2 条主题关联所属的主题在数据文件中不存在，未导入")))
+        << outcome.message.toStdString();
+}
+
+// A class code the older file gives twice is refused in words that name the table and the code.
+TEST_F(ImportTest, ADuplicateClassCodeIsRefusedNamingTheTableAndTheCode) {
+    struct Row {
+        const char* table;
+        QVariantList duplicate;
+    };
+    const Row rows[] = {{"tTypeClass", {100001, QStringLiteral("型C"), 0, 1, 0, 4}},
+                        {"tStampClass", {100002, QStringLiteral("另一子类"), 100001, 4, 0, 2}},
+                        {"tTheme", {100001, QStringLiteral("主题乙"), 0, 1, 0, 21}}};
+    const QStringList before = dump();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.table);
+        Database old = oldDataFile(Layout::V55);
+        for (Table& t : old.tables)
+            if (t.name == QLatin1String(row.table)) t.rows << row.duplicate;
+        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+        EXPECT_FALSE(outcome.ok);
+        const QString expected = QStringLiteral("旧版数据文件的 %1 中类别代码 %2 重复，无法导入。")
+                                     .arg(QLatin1String(row.table))
+                                     .arg(row.duplicate.at(0).toLongLong());
+        EXPECT_TRUE(outcome.message.contains(expected)) << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.message.contains(QLatin1String("UNIQUE"))) << outcome.message.toStdString();
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+// Each step that writes ends with the rows it wrote, as the data file holds them afterwards.
+TEST_F(ImportTest, EachStepEndsWithTheRowsItWrote) {
+    for (const auto& [version, layout] :
+         {std::pair{upgrade::OldVersion::V55, Layout::V55}, std::pair{upgrade::OldVersion::V50, Layout::V50},
+          std::pair{upgrade::OldVersion::V4x, Layout::V4x}}) {
+        SCOPED_TRACE(upgrade::versionText(version).toStdString());
+        // A fresh data file each time: the reset keeps what the file shares with the catalogue.
+        freshDataFile();
+        QHash<QString, qint64> written;
+        const upgrade::ImportOutcome outcome =
+            upgrade::runImport(version, m_conn, writeOld(oldDataFile(layout)), [&](const upgrade::ImportStep& step) {
+                if (step.finished) written.insert(step.name, step.rows);
+                return true;
+            });
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        const bool v5 = isV5(layout);
+        EXPECT_EQ(written.value(QStringLiteral("导入用户")),
+                  count(QStringLiteral("SELECT count(*) FROM tUser WHERE owner='U'")));
+        // Types, units and currencies, and the contact classes.
+        EXPECT_EQ(written.value(QStringLiteral("合并类别")),
+                  count(QStringLiteral("SELECT (SELECT count(*) FROM tTypeClass WHERE class_code>=100001)+"
+                                       "(SELECT count(*) FROM tUnitClass WHERE class_code>=100001)+"
+                                       "(SELECT count(*) FROM tMoneyClass WHERE class_code>=100001)+"
+                                       "(SELECT count(*) FROM tContactClass WHERE class_code>=100001)")));
+        EXPECT_EQ(written.value(QStringLiteral("导入联系人")),
+                  count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id>=100001")));
+        EXPECT_EQ(written.value(QStringLiteral("合并邮票类别")),
+                  count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_code>=100001")));
+        // User stamps, the catalogue stamp made, and the holdings of 5001, 5003 and 7777, and in a
+        // 5.x file of 5002 and 5004 (opening counts, scattered flag) as well.
+        EXPECT_EQ(written.value(QStringLiteral("导入邮票和持有数")), 3 + 1 + (v5 ? 5 : 3));
+        EXPECT_EQ(written.value(QStringLiteral("导入行情")),
+                  count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE quotation_id>=100001")));
+        // The file's 8 prices but the one of a set the current file lacks.
+        EXPECT_EQ(written.value(QStringLiteral("导入价格")), 7);
+        EXPECT_EQ(written.value(QStringLiteral("导入订单")), count(QStringLiteral("SELECT count(*) FROM tOrder")));
+        EXPECT_EQ(written.value(QStringLiteral("导入订单明细")),
+                  count(QStringLiteral("SELECT count(*) FROM tOrderWare")));
+        if (v5) {
+            EXPECT_EQ(written.value(QStringLiteral("导入主题")),
+                      count(QStringLiteral("SELECT count(*) FROM tTheme WHERE class_code>=100001")) +
+                          count(QStringLiteral("SELECT count(*) FROM tStampTheme")) - 25);
+        }
+        // The stamps without a price in the current set, priced 0/0.
+        EXPECT_EQ(written.value(QStringLiteral("提交导入")),
+                  count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=100001 AND "
+                                       "price_market_new_ori=0 AND price_market_cancel_ori=0")));
+    }
+}
+
 // A newer file holds the shipped theme links too: the import passes over the ones already there.
 TEST_F(ImportTest, ShippedThemeLinksInTheOlderFileAreKeptOnce) {
     Database old = oldDataFile(Layout::V55);
@@ -423,9 +614,9 @@ QByteArray sha256(const QString& path) {
     return hash.result();
 }
 
-// Stopped at each step of an import of 100,000 stamps (inside the step once it has rows, else at
-// its end; the commit at its start), the import rolls back: the data file is byte for byte as it
-// was, and nothing is left beside it.
+// Stopped at each step of an import of 100,000 stamps but the commit (inside the step once it has
+// rows, else at its end), the import rolls back: the data file is byte for byte as it was, and
+// nothing is left beside it.
 TEST_F(ImportTest, CancelledAtEachStepTheDataFileIsByteIdentical) {
     const QString oldPath = writeOld(largeOldDataFile(Layout::V4x, 100000, 1000, 2000), QStringLiteral("large.mdb"));
     const QByteArray before = sha256(m_dataFile);
@@ -433,7 +624,7 @@ TEST_F(ImportTest, CancelledAtEachStepTheDataFileIsByteIdentical) {
     const QStringList folder = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
 
     int steps = 0;
-    for (int stop = 0; steps == 0 || stop < steps; ++stop) {
+    for (int stop = 0; steps == 0 || stop < steps - 1; ++stop) {
         SCOPED_TRACE(stop);
         QStringList seen;
         qint64 rowsAtStop = -1;
@@ -441,8 +632,7 @@ TEST_F(ImportTest, CancelledAtEachStepTheDataFileIsByteIdentical) {
             upgrade::runImport(upgrade::OldVersion::V4x, m_conn, oldPath, [&](const upgrade::ImportStep& step) {
                 steps = step.count;
                 if (seen.isEmpty() || seen.last() != step.name) seen << step.name;
-                const bool last = step.index == step.count - 1;
-                const bool here = step.index == stop && (last ? !step.finished : step.rows > 0 || step.finished);
+                const bool here = step.index == stop && (step.rows > 0 || step.finished);
                 if (here) rowsAtStop = step.rows;
                 return !here;
             });
@@ -458,6 +648,36 @@ TEST_F(ImportTest, CancelledAtEachStepTheDataFileIsByteIdentical) {
     EXPECT_EQ(steps, 13);
     m_conn.close();
     EXPECT_EQ(sha256(m_dataFile), before);
+}
+
+// The end of the step before the commit is the last moment a stop is taken, and it undoes
+// everything. From the commit's start on the import tells that it can no longer be stopped, tells
+// it again between the parts of the commit (so a window keeps painting), and completes whatever
+// the listener answers.
+TEST_F(ImportTest, TheCommitCannotBeStoppedAndIsToldThroughout) {
+    const QString oldPath = writeOld(oldDataFile(Layout::V4x));
+    const QByteArray before = sha256(m_dataFile);
+    const upgrade::ImportOutcome stopped =
+        upgrade::runImport(upgrade::OldVersion::V4x, m_conn, oldPath, [&](const upgrade::ImportStep& step) {
+            EXPECT_TRUE(step.cancellable) << step.name.toStdString();
+            return !(step.index == step.count - 2 && step.finished);
+        });
+    EXPECT_TRUE(stopped.cancelled) << stopped.message.toStdString();
+    EXPECT_EQ(sha256(m_dataFile), before);
+
+    int commitTold = 0;
+    const upgrade::ImportOutcome outcome =
+        upgrade::runImport(upgrade::OldVersion::V4x, m_conn, oldPath, [&](const upgrade::ImportStep& step) {
+            const bool commit = step.index == step.count - 1;
+            EXPECT_EQ(step.cancellable, !commit) << step.name.toStdString();
+            if (commit && !step.finished) ++commitTold;
+            return !commit;
+        });
+    EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id>=100001")), 3);
+    // Its start, between the users, the class trees, the prices, the commit and the statistics.
+    EXPECT_GE(commitTold, 10);
 }
 
 TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
@@ -542,7 +762,7 @@ TEST_F(ImportTest, AnImportNeedsAnOpenFileOutsideATransactionAndAKnownVersion) {
 // --- The command-line program ----------------------------------------------------------------
 
 // One line on standard output for a completed import, one on standard error for a failure; the
-// steps, each with the rows it handled, go to standard error as they end.
+// steps, each with the rows it wrote, go to standard error as they end.
 TEST_F(ImportTest, QvimportPrintsItsStepsAndOneLineAndAnswersWithItsExitCode) {
     m_conn.close();
     const QString program = QStringLiteral(QV_STAGE_DIR "/qvimport");
@@ -590,9 +810,10 @@ TEST_F(ImportTest, QvimportPrintsItsStepsAndOneLineAndAnswersWithItsExitCode) {
             EXPECT_EQ(steps.size(), 13) << steps.join(' ').toStdString();
             EXPECT_EQ(steps.value(0), QStringLiteral("打开旧版数据文件"));
             EXPECT_EQ(steps.value(12), QStringLiteral("提交导入"));
-            // Every older row of each table the step walks.
-            EXPECT_EQ(stepRows.value(QStringLiteral("导入邮票和持有数")), 9);
-            EXPECT_EQ(stepRows.value(QStringLiteral("导入联系人")), 4);
+            // The rows each step wrote: 3 user stamps, 1 catalogue stamp made and 3 holdings; the
+            // user contacts; every line.
+            EXPECT_EQ(stepRows.value(QStringLiteral("导入邮票和持有数")), 7);
+            EXPECT_EQ(stepRows.value(QStringLiteral("导入联系人")), 3);
             EXPECT_EQ(stepRows.value(QStringLiteral("导入订单明细")), 4);
         } else {
             EXPECT_TRUE(out.isEmpty()) << out.toStdString();

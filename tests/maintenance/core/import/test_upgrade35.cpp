@@ -116,6 +116,17 @@ TEST(StampNumbering35, RangesMapArithmeticallyAndUserStampsCountFrom100001) {
 
 // --- Whole imports ---------------------------------------------------------------------------------
 
+// The fixture with one more saved purchase record: one mint copy of stamp on date.
+jetfixture::Database withPurchase(JetVersion version, const char* stamp, const QString& date) {
+    jetfixture::Database db = fixtures35::database(version);
+    for (jetfixture::Table& t : db.tables)
+        if (t.name == QLatin1String("tStampHistory"))
+            t.rows << QVariantList{
+                QString::fromLatin1(stamp), 1, 1.0, 0, 0.0, QStringLiteral(""), date, QStringLiteral("1010"),
+                QStringLiteral("2010")};
+    return db;
+}
+
 class Import35 : public ::testing::TestWithParam<JetVersion> {
 protected:
     void SetUp() override {
@@ -165,6 +176,14 @@ TEST_P(Import35, ImportsUsersClassesStampsHoldingsPricesAndOrders) {
     const ImportOutcome out = run();
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_TRUE(out.message.contains(QStringLiteral("1 枚邮票的编号不在目录范围内"))) << out.message.toStdString();
+    // The holdings written, catalogue and user stamps apart.
+    const QString held = QStringLiteral("SELECT count(*) FROM tStamp WHERE (count_new<>0 OR count_cancel<>0) AND ");
+    EXPECT_TRUE(out.message.contains(
+        QStringLiteral("目录邮票持有记录 %1、").arg(rows(held + QStringLiteral("stamp_id<100001")).value(0))))
+        << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains(
+        QStringLiteral("；用户邮票持有记录 %1").arg(rows(held + QStringLiteral("stamp_id>=100001")).value(0))))
+        << out.message.toStdString();
 
     // The older file is never changed, and nothing is left beside the data file.
     EXPECT_EQ(admintest::fileHash(oldFile()), oldHash);
@@ -335,19 +354,7 @@ TEST_P(Import35, HoldingsAreTheSavedRecordsAndAgreeWithTheRebuiltOrders) {
 
 // A date whose saved records all name stamps the file lacks still gets its order, without lines.
 TEST_P(Import35, ADateWhoseRecordsNameNoKnownStampGetsAnOrderWithoutLines) {
-    jetfixture::Database db = fixtures35::database(GetParam());
-    for (jetfixture::Table& t : db.tables)
-        if (t.name == QLatin1String("tStampHistory"))
-            t.rows << QVariantList{QStringLiteral("S99990001"),
-                                   1,
-                                   1.0,
-                                   0,
-                                   0.0,
-                                   QStringLiteral(""),
-                                   QStringLiteral("2005-05-05"),
-                                   QStringLiteral("1010"),
-                                   QStringLiteral("2010")};
-    writeOld(db);
+    writeOld(withPurchase(GetParam(), "S99990001", QStringLiteral("2005-05-05")));
     const ImportOutcome out = run();
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT order_class_code,price_total,price_act FROM tOrder WHERE order_no=?"),
@@ -374,6 +381,81 @@ TEST_P(Import35, TheDefaultUserAndTheOwnerMatchWithoutRegardToCase) {
         conn.scalar(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id='Quorvel'")).toString()));
     EXPECT_EQ(rows(QStringLiteral("SELECT user_id,owner FROM tUser WHERE owner='U' ORDER BY user_id")),
               (QStringList{"lisi|U", "张三|U"}));
+}
+
+// One rule for the dates of the records the orders are rebuilt from: a day the calendar has,
+// however the 3.5 program let it be typed, is written yyyy-mm-dd; any other is refused with its
+// record named.
+TEST_P(Import35, ARealDateIsAcceptedInAnyFormAndAnImpossibleOneRefused) {
+    struct Row {
+        const char* date;
+        const char* orderNo; // nullptr: refused
+        const char* orderDate;
+    };
+    const Row cases[] = {{"2005-1-1", "DIDA-20050101-0001", "2005-01-01"},
+                         {"2005/01/02", "DIDA-20050102-0001", "2005-01-02"},
+                         {"2005.3.4", "DIDA-20050304-0001", "2005-03-04"},
+                         {"2004-02-29", "DIDA-20040229-0001", "2004-02-29"},
+                         {"2005-13-45", nullptr, nullptr},
+                         {"2005-02-29", nullptr, nullptr},
+                         {"2005-00-10", nullptr, nullptr},
+                         {"20050110", nullptr, nullptr},
+                         {"", nullptr, nullptr}};
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.date);
+        writeOld(withPurchase(GetParam(), "S10100002", QString::fromLatin1(row.date)));
+        const QStringList before = dump();
+        const ImportOutcome out = run();
+        if (!row.orderNo) {
+            EXPECT_FALSE(out.ok);
+            EXPECT_TRUE(out.message.contains(
+                QStringLiteral("邮票“S10100002”的交易记录的日期“%1”不是有效的日期").arg(QString::fromLatin1(row.date))))
+                << out.message.toStdString();
+            EXPECT_EQ(dump(), before);
+            continue;
+        }
+        ASSERT_TRUE(out.ok) << out.message.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT o.order_date,w.stamp_id FROM tOrder o JOIN tOrderWare w ON "
+                                      "w.order_no=o.order_no WHERE o.order_no=?"),
+                       {QString::fromLatin1(row.orderNo)}),
+                  QStringList{QString::fromLatin1(row.orderDate) + QStringLiteral("|2")});
+    }
+}
+
+// The same records on one day however its date was typed make one order.
+TEST_P(Import35, OneDayTypedTwoWaysIsOneOrder) {
+    writeOld(withPurchase(GetParam(), "S10100002", QStringLiteral("2005-1-10")));
+    const ImportOutcome out = run();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no='DIDA-20050110-0001'")),
+              QStringList{"3"});
+}
+
+// A second import of a file whose catalogue rows changed writes the new rows: what an import
+// created the next one's reset takes away.
+TEST_P(Import35, AnImportGivesTheSameDataWhateverWasImportedBefore) {
+    writeOld(fixtures35::database(GetParam()));
+    ASSERT_TRUE(run().ok);
+    jetfixture::Database changed = fixtures35::database(GetParam());
+    changed.tables[0].rows[0][6] = QStringLiteral("开国大典（新）");
+    changed.tables[0].rows[0][5] = QStringLiteral("纪1新");
+    writeOld(changed);
+    ASSERT_TRUE(run().ok);
+    // The password hashes take a new salt each time.
+    const auto withoutHashes = [this] {
+        conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=''"));
+        return dump();
+    };
+    const QStringList again = withoutHashes();
+    EXPECT_EQ(rows(QStringLiteral("SELECT stamp_code,stamp_name FROM tStamp WHERE stamp_id=1")),
+              QStringList{"纪1新|开国大典（新）"});
+
+    conn.close();
+    QFile::remove(dataFile());
+    admintest::copyBase(dataFile());
+    conn.open(dataFile(), db::currentFormatPassword());
+    ASSERT_TRUE(run().ok);
+    EXPECT_EQ(withoutHashes(), again);
 }
 
 TEST_P(Import35, RefusalsLeaveTheCurrentDataUnchanged) {
@@ -427,6 +509,7 @@ TEST_P(Import35, QvimportRuns35WithoutAWindow) {
         const char* expected;
     };
     const Row runs[] = {{bad, 1, "3.5 版数据文件导入失败"}, {oldFile(), 0, "已导入 3.5 版数据文件：用户 2"}};
+    QStringList stepLines;
     for (const Row& row : runs) {
         QProcess p;
         p.start(program, {QStringLiteral("3.5"), row.oldPath, dataFile()});
@@ -440,11 +523,22 @@ TEST_P(Import35, QvimportRuns35WithoutAWindow) {
         EXPECT_TRUE(last.contains(QString::fromUtf8(row.expected))) << last.toStdString();
         EXPECT_TRUE(err.value(0).startsWith(QStringLiteral("qvimport: 1/12 打开旧版数据文件: 0 rows")))
             << err.join('\n').toStdString();
-        if (row.exitCode == 0)
+        if (row.exitCode == 0) {
             EXPECT_TRUE(err.contains(QStringLiteral("qvimport: 7/12 导入邮票: 11 rows")))
                 << err.join('\n').toStdString();
+            stepLines = err;
+        }
     }
     conn.open(dataFile(), db::currentFormatPassword());
+    // The class rows the merge wrote.
+    const QString merged = rows(QStringLiteral("SELECT (SELECT count(*) FROM tUnitClass WHERE class_code>=100001)+"
+                                               "(SELECT count(*) FROM tMoneyClass WHERE class_code>=100001)+"
+                                               "(SELECT count(*) FROM tTypeClass WHERE class_code>=100001)+"
+                                               "(SELECT count(*) FROM tStampClass WHERE class_code>=100001)"))
+                               .value(0);
+    EXPECT_NE(merged, QStringLiteral("0"));
+    EXPECT_TRUE(stepLines.contains(QStringLiteral("qvimport: 5/12 合并类别: %1 rows").arg(merged)))
+        << stepLines.join('\n').toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tOrder")), QStringList{"4"});
 }
 
