@@ -160,6 +160,7 @@ void frmUpgrade::cmdOK_Click() {
 void frmUpgrade::setImporting(bool on) {
     m_importing = on;
     m_cancelRequested = false;
+    m_committing = false;
     cboVersion->setEnabled(!on);
     txtPath->setEnabled(!on && upgrade::versionAt(cboVersion->currentIndex()).has_value());
     cmdOK->setEnabled(!on);
@@ -177,7 +178,12 @@ void frmUpgrade::setImporting(bool on) {
 bool frmUpgrade::showStep(const upgrade::ImportStep& step) {
     pbImport->setRange(0, step.count);
     pbImport->setValue(step.index + (step.finished ? 1 : 0));
-    if (!m_cancelRequested) {
+    if (!step.cancellable) {
+        // From here the import completes whatever is asked: Cancel would promise what it cannot do.
+        m_committing = true;
+        cmdCancel->setEnabled(false);
+        lblStep->setText(step.name + QStringLiteral("…（正在写入数据文件，已无法取消，请稍候）"));
+    } else if (!m_cancelRequested) {
         lblStep->setText(step.rows > 0 ? QStringLiteral("%1…（%2 行）").arg(step.name).arg(step.rows)
                                        : step.name + QStringLiteral("…"));
     }
@@ -188,7 +194,7 @@ bool frmUpgrade::showStep(const upgrade::ImportStep& step) {
 
 void frmUpgrade::reject() {
     if (m_importing) {
-        if (!m_cancelRequested) {
+        if (!m_cancelRequested && !m_committing) {
             m_cancelRequested = true;
             lblStep->setText(QStringLiteral("正在取消，已写入的数据将全部撤销…"));
             cmdCancel->setEnabled(false);

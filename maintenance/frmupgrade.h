@@ -27,7 +27,8 @@ public:
     void cmdOK_Click() override;
 
     // While an import runs, Cancel (its button, Esc or the close box) stops it instead of closing
-    // the window; the import then rolls back.
+    // the window; the import then rolls back. Once the last step (the commit) has begun, Cancel is
+    // disabled and Esc and the close box do nothing until the import ends.
     void reject() override;
     bool importing() const { return m_importing; }
 
@@ -57,4 +58,6 @@ private:
     bool m_imported = false;
     bool m_importing = false;
     bool m_cancelRequested = false;
+    // The last step has begun: it can no longer be stopped.
+    bool m_committing = false;
 };

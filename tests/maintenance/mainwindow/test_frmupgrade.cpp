@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -341,6 +342,47 @@ TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
     // Once no import runs, Cancel closes the window again.
     w.cmdCancel->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// Once the commit has begun the import can no longer be undone: Cancel is disabled and the window
+// says so, Esc and the close box do nothing, the window is told (and repaints) throughout the
+// commit, and the import completes.
+TEST_F(UpgradeWindow, DuringTheCommitCancelIsDisabledAndTheImportCompletes) {
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
+    frmUpgrade w;
+    w.show();
+    QStringList commitTexts;
+    bool cancelDuringCommit = false;
+    frmUpgrade::setImportRunner(
+        [&](OldVersion v, db::Connection& conn, const QString& path, const upgrade::ImportListener& listener) {
+            return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
+                const bool goOn = listener(step);
+                if (step.name == QStringLiteral("提交导入") && !step.finished) {
+                    if (commitTexts.isEmpty()) {
+                        // The user presses Esc and clicks the close box as the commit begins.
+                        QWidget* focused = QApplication::focusWidget();
+                        QTest::keyClick(focused ? focused : &w, Qt::Key_Escape);
+                        w.close();
+                        QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+                    }
+                    cancelDuringCommit = cancelDuringCommit || w.cmdCancel->isEnabled();
+                    commitTexts << w.lblStep->text();
+                }
+                return goOn;
+            });
+        });
+    w.cboVersion->setCurrentIndex(6);
+    w.txtPath->setText(oldFile());
+    w.cmdOK_Click();
+
+    ASSERT_FALSE(commitTexts.isEmpty());
+    EXPECT_GT(commitTexts.size(), 3) << "told between the parts of the commit";
+    EXPECT_FALSE(cancelDuringCommit);
+    for (const QString& text : commitTexts)
+        EXPECT_EQ(text, QStringLiteral("提交导入…（正在写入数据文件，已无法取消，请稍候）"));
+    EXPECT_EQ(boxes.lastText(), upgrade::importSucceeded());
+    EXPECT_TRUE(w.imported());
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tOrder")).toInt(), 4);
 }
 
 TEST_F(UpgradeWindow, TheVersionListShowsFiveRowsAtATime) {
