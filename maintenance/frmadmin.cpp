@@ -107,7 +107,8 @@ void frmAdmin::cmdExportPic_Click() {
             result = maintenance::exportPictures(modCommonDB::gConn(), programFolder());
         }
         if (result.failures.isEmpty()) {
-            modCommon::msgInfo(QStringLiteral("导出成功!"));
+            modCommon::msgInfo(result.written > 0 ? QStringLiteral("导出成功!")
+                                                  : QStringLiteral("没有可导出的图片：没有邮票带有图片。"));
             return;
         }
         // The first lines are enough to find the cause; the rest are counted.

@@ -231,6 +231,12 @@ TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
     w.cmdUpdateQuotation_Click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("操作成功!\r\n共复制了 0 条行情。"));
 
+    // Nothing to export is not an export that succeeded; one picture is.
+    boxes.shown.clear();
+    w.cmdExportPic_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("没有可导出的图片：没有邮票带有图片。"));
+    gConn().execute(QStringLiteral("UPDATE tStamp SET pic=?,pic_ext='png' WHERE stamp_id=5002"),
+                    {QByteArray("\x89PNG picture")});
     boxes.shown.clear();
     w.cmdExportPic_Click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("导出成功!"));
