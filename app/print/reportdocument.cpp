@@ -58,10 +58,9 @@ std::vector<std::pair<int, int>> Document::measureTallRows() const {
         const double width = textBox(c).width;
         for (int row = 0; row < rows; ++row) {
             const QString value = text(c, row, 0);
-            // A value that fits on one line at the smallest size never makes its row taller. An
-            // upper bound of its width, summed from a table (widths scale with the size), spares
-            // measuring nearly all of them.
-            if (m_fitter.widthBound(value, points, c.bold) * kMinPoints / points <= width) continue;
+            // A value that fits on one line never makes its row taller. Its characters' summed
+            // advances tell that for nearly all values without shaping them.
+            if (m_fitter.surelyOneLine(value, points, c.bold, width)) continue;
             const FittedText f = fit(c, value, BandKind::Detail);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;

@@ -328,6 +328,55 @@ TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
     }
 }
 
+// Rows are measured only where the quick answer cannot tell a value stays on one line: that
+// answer must never be wrong (the page count would change), and for the names of a real list it
+// must be given (Chinese counted at the widest glyph sent nearly every row to the slow fitting).
+TEST(ReportTextFit, TheQuickOneLineAnswerAgreesWithFittingAndIsTight) {
+    const report::TextFitter fitter(report::kFontFamily);
+    const QStringList texts = {
+        QStringLiteral("纪念邮票"),
+        QStringLiteral("测试分类12"),
+        QStringLiteral("纪念邮票第12345号 Commemorative issue 12345"),
+        QStringLiteral("中华人民共和国成立"),
+        kLongChinese,
+        kLongLatin,
+        QStringLiteral("J1000-10"),
+        QStringLiteral("全套8枚"),
+        QStringLiteral("1,234,567.890"),
+        QStringLiteral("AVATAR WAVE Toy LTA"), // pairs a font may kern
+        QStringLiteral("ＡＢＣ全角，标点。"),
+        QStringLiteral("邮票😀小型张"),     // outside the basic plane
+        QStringLiteral("Cafe\u0301 ăâ ệ"), // combining marks
+        QStringLiteral("WWWWWWWWWWMMMMMMMMMM"),
+        QStringLiteral("iiiiiiiiiiiiiiiiiiii"),
+    };
+    int quick = 0, cases = 0;
+    for (const double points : {9.0, 16.0})
+        for (const bool bold : {false, true})
+            for (const QString& text : texts)
+                for (double width = 300; width <= 9000; width *= 1.07) {
+                    const std::string what = text.toStdString() + " at " + std::to_string(points) + " pt in " +
+                                             std::to_string(int(width)) + (bold ? " bold" : "");
+                    const report::FittedText slow = fitter.fit(text, points, bold, width, 300);
+                    const bool sure = fitter.surelyOneLine(text, points, bold, width);
+                    ++cases;
+                    if (sure) {
+                        ++quick;
+                        EXPECT_EQ(slow.lines.size(), 1) << what;
+                        EXPECT_EQ(slow.lines.value(0), text) << what;
+                    }
+                    // Tight: a text with room to spare at the smallest size is answered at once
+                    // (a character outside the basic plane is rare enough to count at the widest).
+                    const double atMin = fitter.metrics(report::kMinPoints, bold).horizontalAdvance(text);
+                    const bool basicPlane =
+                        std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isSurrogate(); });
+                    if (basicPlane && atMin * 1.02 < width) {
+                        EXPECT_TRUE(sure) << what;
+                    }
+                }
+    EXPECT_GT(quick, cases / 2);
+}
+
 // A row whose name wraps over more lines than the band holds is taller; the rows after it move
 // down, and the page count follows.
 TEST_F(Rows, ARowWithAWrappedNameIsTallerAndThePagesFollow) {
@@ -356,7 +405,9 @@ TEST_F(Rows, ARowWithAWrappedNameIsTallerAndThePagesFollow) {
     int expected = 0;
     for (int p = 0; p < doc->pageCount(); ++p)
         for (const report::PlacedBand& b : doc->layout().page(p))
-            if (b.kind == report::BandKind::Detail) EXPECT_EQ(b.row, expected++);
+            if (b.kind == report::BandKind::Detail) {
+                EXPECT_EQ(b.row, expected++);
+            }
     EXPECT_EQ(expected, 24);
 }
 
