@@ -708,6 +708,18 @@ TEST_F(Rows, Screenshots) {
         {kLongChinese});
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    {
+        // A long list while it is prepared: how far it is, and only 关闭 offered.
+        auto preparing = report::prepareList(
+            conn,
+            report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                               {{"lblId", "编号", "txtId", "id", 0, 900}}),
+            QStringLiteral(
+                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<3000000) SELECT i AS id FROM s"),
+            {}, QDate::currentDate());
+        report::PreviewDialog busy(preparing);
+        EXPECT_TRUE(screenshots::shoot(&busy, folder, QStringLiteral("preview-preparing-") + size));
+    }
     report::PreviewDialog dlg(doc);
     EXPECT_TRUE(screenshots::shoot(&dlg, folder, QStringLiteral("preview-") + size));
     QTimer::singleShot(800, [&] {
