@@ -1,29 +1,37 @@
-// The stamp list print-out of a large catalogue: preparing it (the navigator's list query and the
-// page layout), the preview showing its first page, drawing every page, and writing every page to
-// PDF, against the bare query; with the page count and the preview's peak memory.
+// The stamp list print-out of a large catalogue: the preview as the user gets it from the stamp
+// window, preparing it against the bare query, drawing every page, and writing every page to PDF;
+// with the page count, the preview's peak memory and the verdicts for each size side by side.
 //
-//   bench_print [--stamps N] [--runs N] [--schema DIR] [--pdf FILE]      (--rows N = --stamps N)
+//   bench_print [--stamps N[,N...]] [--runs N] [--schema DIR] [--pdf FILE]   (100000,300000 by default)
 //
-// A data file is built from the schema scripts with N generated stamps (100,000 by default), each
-// with its price in the current set. The print-out is prepared as the stamp window's 邮品资料 tool
-// prepares it for the all-stamps node, ordered by stamp code. "Bare query" runs the same bound
-// query through the database layer into a recordset and nothing else. The preview runs in a
-// process of its own (this program started again on the same data file), so its peak memory is
-// the preview's and not the benchmark's. "Painting" draws every page into one reused screen-sized
-// image; "PDF" writes the same pages into a PDF file; the two alternate, runs times each, and a
-// breakdown shows where the PDF's time goes beyond drawing. Wall and CPU time are printed side by
-// side with the machine's load. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// A data file is built from the schema scripts with N generated stamps, each with its price in
+// the current set. "Bare query" runs the stamp window's all-stamps list query (stamp code order)
+// through the database layer into a recordset and nothing else. The preview runs in a process
+// of its own (this program started again on the same data file), so its peak memory is the
+// preview's: a stamp window lists every stamp, and its 打印预览 tool is clicked; timed is the
+// click to the first page painted and the longest the event loop did not turn meanwhile, the
+// first time in the process (cold), again (warm), and clicked while the list still reads its
+// rows. "Painting" draws every page into one reused screen-sized image; "PDF" writes the same
+// pages into a PDF file as 导出PDF does; the two alternate, runs times each, and a breakdown shows
+// where the PDF's time goes beyond drawing. Wall and CPU time are printed side by side with the
+// machine's load. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
+#include "app/ui/actionbar.h"
 #include "bench/benchclock.h"
 #include "bench/benchsupport.h"
+#include "classes/core/modclass.h"
+#include "classes/navtrees.h"
 #include "stamps/core/modquotation.h"
 #include "stamps/core/stampquery.h"
+#include "stamps/frmstamp.h"
 #include "stamps/rptstamplist.h"
+#include "stamps/stamplisttab.h"
+#include "stamps/stampnavigator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +41,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -79,26 +89,78 @@ void openAsTheProgram() {
     modXArrayDB::loadColumnSettings();
 }
 
-// The child: opens the data file, shows the preview until its first page is painted and prints
-// "preview <ms> <peak MB> <MB before> <pages painted>". The peak is the process's highest size
-// from just before the preview on: opening the data file (its key derivation) may have used more.
+struct PreviewRun {
+    double ms = -1;     // from the tool's click to the first page painted
+    double frozen = -1; // the longest the event loop did not turn meanwhile
+    int painted = 0;
+};
+
+// The user's path: the print preview tool of a stamp window whose list shows every stamp. The
+// preview is modal, so its first painted page is watched from a timer; then it is closed.
+PreviewRun timePreview(frmStamp& window) {
+    PreviewRun run;
+    QElapsedTimer t;
+    Heartbeat beat;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
+        if (!dlg && t.elapsed() > 60000) watch.stop();
+        if (!dlg || dlg->view()->lastPainted().isEmpty()) return;
+        run.ms = t.nsecsElapsed() / 1e6;
+        run.frozen = beat.stop();
+        run.painted = int(dlg->view()->lastPainted().size());
+        watch.stop();
+        dlg->reject();
+    });
+    beat.start();
+    watch.start();
+    t.start();
+    emit window.abMain()->toolClick(QStringLiteral("miFilePrintPreview"));
+    return run;
+}
+
+// The child: opens the data file and a stamp window listing every stamp, then times the preview
+// three times: the first in the process (cold: fonts, character widths), again (warm), and with
+// the list's rows not read to the end (the print-out reads them itself). Prints "preview" and,
+// for each, milliseconds, longest freeze and pages painted, then the peak MB and the MB before.
+// The peak is the process's highest size from just before the first preview on.
 int previewChild(const QString& path) {
     if (!modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword())) return 2;
     openAsTheProgram();
-    const SqlText sql = stampListQuery();
+    modClass::loadClassArrays();
+    frmStamp window;
+    window.resize(1280, 900);
+    window.show();
+    StampNavigator* nav = window.mixNav;
+    auto clickNode = [&](const QString& key) {
+        nav->setCurrTab(0);
+        nav->treClass->setCurrentItem(navTree::find(nav->treClass, key));
+    };
+    auto waitLoaded = [&] {
+        QElapsedTimer guard;
+        guard.start();
+        while (window.mixList->isLoading() && guard.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+    };
+    clickNode(QStringLiteral("A_all"));
+    waitLoaded();
     if (!resetPeak()) std::fprintf(stderr, "the peak cannot be reset here; it includes the start\n");
     const double before = statusMb("VmRSS");
-    QElapsedTimer t;
-    t.start();
-    std::shared_ptr<report::Document> doc = rptStampList::Init(sql);
-    if (!doc) return 2;
-    report::PreviewDialog dlg(doc);
-    dlg.show();
-    while (dlg.view()->lastPainted().isEmpty() && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("preview %.1f %.1f %.1f %lld\n", ms, statusMb("VmHWM"), before,
-                qint64(dlg.view()->lastPainted().size()));
+    const PreviewRun cold = timePreview(window);
+    const PreviewRun warm = timePreview(window);
+    const double peak = statusMb("VmHWM");
+    // The tool clicked while the list still reads (it has shown its first screen): its rows are
+    // not the whole answer yet, so the print-out reads the query itself.
+    clickNode(QStringLiteral("T_0"));
+    waitLoaded();
+    clickNode(QStringLiteral("A_all"));
+    const bool reading = window.mixList->isLoading();
+    const PreviewRun query = timePreview(window);
+    if (!reading) std::fprintf(stderr, "the list had read every row before the third preview\n");
+    std::printf("preview %.1f %.1f %d %.1f %.1f %d %.1f %.1f %d %.1f %.1f\n", cold.ms, cold.frozen, cold.painted,
+                warm.ms, warm.frozen, warm.painted, query.ms, query.frozen, query.painted, peak, before);
     return 0;
 }
 
@@ -149,37 +211,42 @@ std::vector<double> pdfBreakdown(const report::Document& doc, const QString& pat
     return {drawn, breaks, clock.cpuMs()};
 }
 
-} // namespace
+// The verdicts of one size, for the lines side by side at the end.
+struct Verdicts {
+    int stamps = 0;
+    std::vector<double> cold, warm, query;                   // first page on screen, ms
+    std::vector<double> coldFrozen, warmFrozen, queryFrozen; // longest freeze, ms
+    double peak = 0, pdfWall = 0, pdfCpu = 0;
+    bool ok = false;
+};
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    int rows = 100000, runs = 3;
-    QString schemaArg, pdfArg, childOf;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
-            rows = std::max(1, args[i + 1].toInt());
-        if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
-        if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
-        if (args[i] == QLatin1String("--pdf")) pdfArg = args[i + 1];
-        if (args[i] == QLatin1String("--preview-child")) childOf = args[i + 1];
-    }
-    PrintedMessages messages;
-    Msg::setService(&messages);
-    if (!childOf.isEmpty()) return previewChild(childOf);
+bool previewMet(const std::vector<double>& ms, const std::vector<double>& frozen) {
+    return !ms.empty() && median(ms) >= 0 && median(ms) < 1000 &&
+           *std::max_element(frozen.begin(), frozen.end()) <= 100;
+}
 
+void printRuns(const char* what, const std::vector<double>& ms, const std::vector<double>& frozen) {
+    std::printf("%-40s %10.1f ms   longest freeze %6.1f ms   (each run:", what, median(ms),
+                *std::max_element(frozen.begin(), frozen.end()));
+    for (size_t i = 0; i < ms.size(); ++i)
+        std::printf(" %.0f/%.0f", ms[i], frozen[i]);
+    std::printf(")\n");
+}
+
+Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pdfArg) {
+    Verdicts v;
+    v.stamps = rows;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvel.zid"));
     QElapsedTimer t;
     t.start();
-    if (!buildAndOpenDataFile(schemaArg, path)) return 2;
+    if (!buildAndOpenDataFile(schemaArg, path)) return v;
     db::Connection& conn = modCommonDB::gConn();
     modQuotation::getCurrQuotation();
     fillStamps(conn, rows, currentQuotation().id());
     conn.execute(QStringLiteral("ANALYZE"));
     openAsTheProgram();
-    std::printf("data file: %d generated stamps, built in %.0f ms (load %s)\n", rows, t.nsecsElapsed() / 1e6,
+    std::printf("\ndata file: %d generated stamps, built in %.0f ms (load %s)\n", rows, t.nsecsElapsed() / 1e6,
                 qPrintable(loadAverage()));
     const SqlText sql = stampListQuery();
 
@@ -192,34 +259,51 @@ int main(int argc, char** argv) {
         bareRows = bare.rowCount();
         bareMs = t.nsecsElapsed() / 1e6;
     }
+    // The print-out reading its own rows (as when the list has not read them all) and laid out.
     t.restart();
     std::shared_ptr<report::Document> doc = rptStampList::Init(sql);
+    if (!doc) return v;
+    doc->prepareAll();
     const double prepareMs = t.nsecsElapsed() / 1e6;
-    if (!doc) return 2;
+    // The same from rows already read, as the stamp window's list hands them over.
+    auto listed = conn.openQuery(sql.text, sql.params);
+    listed->fetchAll();
+    t.restart();
+    std::shared_ptr<report::Document> fromList = rptStampList::Init(sql, QDate::currentDate(), listed);
+    if (!fromList) return v;
+    fromList->prepareAll();
+    const double fromListMs = t.nsecsElapsed() / 1e6;
     t.restart();
     const report::Layout layout(doc->definition(), doc->rows().rowCount());
     const double layoutMs = t.nsecsElapsed() / 1e6;
+    listed.reset();
+    fromList.reset();
 
     // The preview from the tool click to its first page on the screen, each run in a new process.
-    std::vector<double> previewMs, previewPeak, previewGrowth;
+    std::vector<double> previewPeak, previewGrowth;
     int previewPages = 0;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.start(QApplication::applicationFilePath(),
                     {QStringLiteral("--preview-child"), path, QStringLiteral("--schema"), findSchemaDir(schemaArg)});
-        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
             std::fprintf(stderr, "the preview process failed: %s\n", child.readAllStandardError().constData());
-            return 1;
+            return v;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (f.size() != 5 || f[0] != "preview") {
+        if (f.size() != 12 || f[0] != "preview") {
             std::fprintf(stderr, "the preview process answered nothing usable\n");
-            return 1;
+            return v;
         }
-        previewMs.push_back(f[1].toDouble());
-        previewPeak.push_back(f[2].toDouble());
-        previewGrowth.push_back(f[2].toDouble() - f[3].toDouble());
-        previewPages = f[4].toInt();
+        v.cold.push_back(f[1].toDouble());
+        v.coldFrozen.push_back(f[2].toDouble());
+        v.warm.push_back(f[4].toDouble());
+        v.warmFrozen.push_back(f[5].toDouble());
+        v.query.push_back(f[7].toDouble());
+        v.queryFrozen.push_back(f[8].toDouble());
+        previewPages = f[3].toInt();
+        previewPeak.push_back(f[10].toDouble());
+        previewGrowth.push_back(f[10].toDouble() - f[11].toDouble());
     }
 
     // Every page drawn into an image and written into a PDF, alternately.
@@ -249,13 +333,16 @@ int main(int argc, char** argv) {
     std::printf("%-40s %10d\n", "pages", doc->pageCount());
     std::printf("%-40s %10.1f ms\n", "bare query (database layer)", bareMs);
     std::printf("%-40s %10.3f ms\n", "layout of all pages (arithmetic)", layoutMs);
-    std::printf("%-40s %10.1f ms\n", "prepare: query + layout + texts", prepareMs);
-    std::printf("%-40s %10.1f ms   (each run: ", "preview: first page on screen", median(previewMs));
-    for (double ms : previewMs)
-        std::printf(" %.0f", ms);
-    std::printf(")\n");
+    std::printf("%-40s %10.1f ms   (%.2fx the bare query)\n", "prepare: own query + measuring + layout", prepareMs,
+                bareMs > 0 ? prepareMs / bareMs : 0);
+    std::printf("%-40s %10.1f ms   (%.2fx the bare query)\n", "prepare: the list's rows, measuring, layout", fromListMs,
+                bareMs > 0 ? fromListMs / bareMs : 0);
+    printRuns("preview, list read: cold (first)", v.cold, v.coldFrozen);
+    printRuns("preview, list read: warm (again)", v.warm, v.warmFrozen);
+    printRuns("preview, list still reading", v.query, v.queryFrozen);
+    v.peak = median(previewPeak);
     std::printf("%-40s %10.0f MB   (%.0f MB over the process just before it)\n", "preview: peak memory of its process",
-                median(previewPeak), median(previewGrowth));
+                v.peak, median(previewGrowth));
     std::printf("%-40s %10.1f ms wall %10.1f ms CPU\n", "painting all pages (96 dpi image)", median(paintWall),
                 median(paintCpu));
     std::printf("%-40s %10.1f ms wall %10.1f ms CPU\n", "PDF of all pages", median(pdfWall), median(pdfCpu));
@@ -272,14 +359,65 @@ int main(int argc, char** argv) {
     std::printf("preview painted %d pages of %d\n", previewPages, doc->pageCount());
     if (bareRows != doc->rows().rowCount()) std::printf("row counts differ: bare %d\n", bareRows);
     if (!pdfOk) std::printf("the PDF could not be written\n");
-    const double preview = median(previewMs), peak = median(previewPeak), ratio = median(wallRatio);
-    std::printf("\ngoal at %d stamps: preview on screen under 1 s: %s (%.0f ms)\n", rows, met(preview < 1000), preview);
-    std::printf("goal at %d stamps: the preview's peak memory under 200 MB: %s (%.0f MB)\n", rows, met(peak < 200),
-                peak);
-    std::printf("goal at %d stamps: PDF within 1.5x of painting: %s (%.2fx wall, %.2fx CPU)\n", rows,
-                met(pdfOk && ratio <= 1.5), ratio, median(cpuRatio));
-    std::printf("(layout %s; prepare is %.2fx the bare query)\n",
-                layout.pageCount() == doc->pageCount() ? "agrees" : "DIFFERS", bareMs > 0 ? prepareMs / bareMs : 0);
+    if (layout.pageCount() != doc->pageCount()) std::printf("the layout without measuring DIFFERS\n");
+    v.pdfWall = pdfOk ? median(wallRatio) : -1;
+    v.pdfCpu = pdfOk ? median(cpuRatio) : -1;
+    v.ok = true;
+    modCommonDB::ConnectionClose(conn);
+    return v;
+}
+
+void printVerdicts(const Verdicts& v) {
+    if (!v.ok) {
+        std::printf("goal at %d stamps: NOT measured (the run failed)\n", v.stamps);
+        return;
+    }
+    const auto worst = [](const std::vector<double>& f) { return *std::max_element(f.begin(), f.end()); };
+    std::printf("goal at %d stamps: preview's first page under 1 s, never frozen over 100 ms, cold: %s (%.0f ms, "
+                "longest freeze %.0f ms)\n",
+                v.stamps, met(previewMet(v.cold, v.coldFrozen)), median(v.cold), worst(v.coldFrozen));
+    std::printf("goal at %d stamps: preview's first page under 1 s, never frozen over 100 ms, warm: %s (%.0f ms, "
+                "longest freeze %.0f ms)\n",
+                v.stamps, met(previewMet(v.warm, v.warmFrozen)), median(v.warm), worst(v.warmFrozen));
+    std::printf("goal at %d stamps: preview's first page under 1 s, never frozen over 100 ms, list still reading: "
+                "%s (%.0f ms, longest freeze %.0f ms)\n",
+                v.stamps, met(previewMet(v.query, v.queryFrozen)), median(v.query), worst(v.queryFrozen));
+    std::printf("goal at %d stamps: the preview's peak memory under 200 MB: %s (%.0f MB)\n", v.stamps,
+                met(v.peak < 200), v.peak);
+    std::printf("goal at %d stamps: PDF within 1.5x of painting: %s (%.2fx wall, %.2fx CPU)\n", v.stamps,
+                met(v.pdfWall >= 0 && v.pdfWall <= 1.5), v.pdfWall, v.pdfCpu);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> sizes = {100000, 300000};
+    int runs = 3;
+    QString schemaArg, pdfArg, childOf;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps")) {
+            sizes.clear();
+            for (const QString& n : args[i + 1].split(QLatin1Char(',')))
+                sizes.push_back(std::max(1, n.toInt()));
+        }
+        if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
+        if (args[i] == QLatin1String("--pdf")) pdfArg = args[i + 1];
+        if (args[i] == QLatin1String("--preview-child")) childOf = args[i + 1];
+    }
+    PrintedMessages messages;
+    Msg::setService(&messages);
+    if (!childOf.isEmpty()) return previewChild(childOf);
+
+    std::vector<Verdicts> all;
+    for (int rows : sizes)
+        all.push_back(runSize(rows, runs, schemaArg, pdfArg));
+    std::printf("\nverdicts side by side (load %s)\n", qPrintable(loadAverage()));
+    for (const Verdicts& v : all)
+        printVerdicts(v);
     Msg::setService(nullptr);
     return 0;
 }

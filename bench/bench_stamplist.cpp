@@ -199,34 +199,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The longest time the event loop did not turn: a timer due at every turn notes the gaps.
-class Heartbeat : public QObject {
-public:
-    Heartbeat() {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
-    }
-    void start() {
-        m_worst = 0;
-        m_since.start();
-        m_timer.start();
-    }
-    double stop() {
-        beat();
-        m_timer.stop();
-        return m_worst;
-    }
-
-private:
-    void beat() {
-        m_worst = std::max(m_worst, m_since.nsecsElapsed() / 1e6);
-        m_since.restart();
-    }
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    double m_worst = 0;
-};
-
 struct Workload {
     const char* name;
     std::function<void()> reset; // untimed: puts the navigator on a choice that lists nothing

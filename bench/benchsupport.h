@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -76,6 +78,34 @@ inline bool buildAndOpenDataFile(const QString& schemaArg, const QString& path) 
     }
     return true;
 }
+
+// The longest time the event loop did not turn: a timer due at every turn notes the gaps.
+class Heartbeat : public QObject {
+public:
+    Heartbeat() {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
+    }
+    void start() {
+        m_worst = 0;
+        m_since.start();
+        m_timer.start();
+    }
+    double stop() {
+        beat();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void beat() {
+        m_worst = std::max(m_worst, m_since.nsecsElapsed() / 1e6);
+        m_since.restart();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_worst = 0;
+};
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject {

@@ -26,8 +26,9 @@ report::Definition definition() {
     return report::listReport(QStringLiteral("rptStampList"), QStringLiteral("邮品资料"), columns);
 }
 
-std::shared_ptr<report::Document> Init(const SqlText& sql, const QDate& printDate) {
-    return report::prepareListPrint(definition(), sql, printDate);
+std::shared_ptr<report::Document> Init(const SqlText& sql, const QDate& printDate,
+                                       std::shared_ptr<db::Recordset> listed) {
+    return report::prepareListPrint(definition(), sql, printDate, std::move(listed));
 }
 
 } // namespace rptStampList

@@ -14,9 +14,11 @@ namespace rptStampList {
 // The layout: landscape, the controls at their places in twips.
 report::Definition definition();
 
-// Runs the list query (the navigator's, with its bound values) and fills in the company line
-// and "N条记录". A failure shows the error window, writes "rptStampList.Init()" to the log and
-// answers nullptr, so no preview opens on a print-out that could not be prepared.
-std::shared_ptr<report::Document> Init(const SqlText& sql, const QDate& printDate = QDate::currentDate());
+// Starts the list query (the navigator's, with its bound values), or takes the rows the stamp
+// window's list has read of it (listed), and fills in the company line and "N条记录". A failure
+// shows the error window, writes "rptStampList.Init()" to the log and answers nullptr, so no
+// preview opens on a print-out that could not be prepared.
+std::shared_ptr<report::Document> Init(const SqlText& sql, const QDate& printDate = QDate::currentDate(),
+                                       std::shared_ptr<db::Recordset> listed = {});
 
 } // namespace rptStampList

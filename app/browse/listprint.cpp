@@ -7,11 +7,12 @@
 
 namespace report {
 
-std::shared_ptr<Document> prepareListPrint(Definition def, const SqlText& sql, const QDate& printDate) {
+std::shared_ptr<Document> prepareListPrint(Definition def, const SqlText& sql, const QDate& printDate,
+                                           std::shared_ptr<db::Recordset> listed) {
     WaitCursor wait;
     const QString context = def.name + QStringLiteral(".Init()");
     try {
-        return prepareList(modCommonDB::gConn(), std::move(def), sql.text, sql.params, printDate);
+        return prepareList(modCommonDB::gConn(), std::move(def), sql.text, sql.params, printDate, std::move(listed));
     } catch (const std::exception& e) {
         wait.release();
         modCommon::reportError(context, e);

@@ -57,6 +57,7 @@ public:
     // first row. Fails when that connection has been closed since.
     void requery();
     const QString& sql() const { return m_sql; }
+    const QVariantList& params() const { return m_params; }
 
     // --- Reading in steps ---------------------------------------------------------------------
     // True when every row of the query has been read (always for Connection::query).

@@ -72,12 +72,16 @@ QString companyLine() {
 }
 
 std::shared_ptr<Document> prepareList(db::Connection& conn, Definition def, const QString& sql,
-                                      const QVariantList& params, const QDate& printDate) {
+                                      const QVariantList& params, const QDate& printDate,
+                                      std::shared_ptr<db::Recordset> listed) {
     def.setText(QStringLiteral("lblCorpName"), companyLine());
-    db::Recordset rows = conn.query(sql, params);
-    def.setText(QStringLiteral("lblCountTotal"), QString::number(rows.rowCount()) + gLang().RECORDS);
     def.setText(QStringLiteral("lblPriceMarketTotal"), QString());
-    return std::make_shared<Document>(std::move(def), std::move(rows), printDate);
+    const bool sameRows =
+        listed && listed->isOpen() && listed->readToEnd() && listed->sql() == sql && listed->params() == params;
+    std::shared_ptr<db::Recordset> rows = sameRows ? std::move(listed) : conn.openQuery(sql, params);
+    return std::make_shared<Document>(std::move(def), std::move(rows), printDate, [](Definition& d, int count) {
+        d.setText(QStringLiteral("lblCountTotal"), QString::number(count) + gLang().RECORDS);
+    });
 }
 
 } // namespace report

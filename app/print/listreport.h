@@ -33,9 +33,12 @@ Definition listReport(const QString& name, const QString& title, const QList<Col
 // The company line of the page footer: the application's name, a blank and its home page.
 QString companyLine();
 
-// A list print-out ready to show: the company line, the rows of the query with its bound values,
-// "N条记录" and an empty total. Throws what report::prepare throws.
+// A list print-out to show: the company line, the rows of the query with its bound values,
+// "N条记录" and an empty total. The rows a list window has read of the same query to its end
+// (listed) are printed as they are, not read again; else the query is started and its rows are
+// read while the document is prepared (Document::prepareSome). Throws what report::prepare throws.
 std::shared_ptr<Document> prepareList(db::Connection& conn, Definition def, const QString& sql,
-                                      const QVariantList& params, const QDate& printDate);
+                                      const QVariantList& params, const QDate& printDate,
+                                      std::shared_ptr<db::Recordset> listed = {});
 
 } // namespace report

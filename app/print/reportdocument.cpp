@@ -4,8 +4,10 @@
 #include "app/core/twips.h"
 #include "app/db/connection.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -26,19 +28,77 @@ void applyPage(Definition& def, const PageSetup& page) {
 } // namespace
 
 Document::Document(Definition def, db::Recordset rows, const QDate& printDate)
-    : m_def(std::move(def)), m_fitter(m_def.fontFamily), m_rows(std::move(rows)),
+    : Document(std::move(def), std::make_shared<db::Recordset>(std::move(rows)), printDate) {
+    prepareAll();
+}
+
+Document::Document(Definition def, std::shared_ptr<db::Recordset> rows, const QDate& printDate, RowsRead rowsRead)
+    : m_def(std::move(def)), m_fitter(m_def.fontFamily), m_rows(std::move(rows)), m_rowsRead(std::move(rowsRead)),
       m_printDate(printDate.isValid() ? printDate.toString(QStringLiteral("yyyy-MM-dd")) : QString()) {
     for (const Control& c : m_def.detail.controls) {
         if (c.field.isEmpty()) continue;
-        const int col = m_rows.fieldIndex(c.field);
+        const int col = m_rows->fieldIndex(c.field);
         if (col < 0)
             throw AppError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the "
                                                 "requested name or ordinal: ") +
                                      c.field);
         m_columns.insert(&c, col);
     }
-    m_tallRows = measureTallRows();
-    m_layout = Layout(m_def, m_rows.rowCount(), m_tallRows);
+}
+
+bool Document::isReading() const {
+    return !m_rows->isComplete();
+}
+
+int Document::rowsRead() const {
+    return m_rows->rowCount();
+}
+
+double Document::measuredPart() const {
+    if (m_prepared) return 1;
+    return isReading() || m_rows->rowCount() == 0 ? 0 : double(m_measured) / m_rows->rowCount();
+}
+
+bool Document::prepareSome(int budgetMs) {
+    if (m_prepared) return true;
+    // Slices small enough that a slow disk or a long text still returns within the budget.
+    constexpr int kReadSlice = 2000;
+    constexpr int kMeasureSlice = 1000;
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_rows->isComplete()) {
+        m_rows->fetchMore(kReadSlice);
+        if (clock.elapsed() >= budgetMs && !m_rows->isComplete()) return false;
+    }
+    if (!m_counted) {
+        m_counted = true;
+        if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
+    }
+    const int rows = m_rows->rowCount();
+    while (m_measured < rows) {
+        const int to = std::min(rows, m_measured + kMeasureSlice);
+        measureRows(m_measured, to);
+        m_measured = to;
+        if (clock.elapsed() >= budgetMs && m_measured < rows) return false;
+    }
+    // One entry per row, the tallest, in row order.
+    std::sort(m_tallRows.begin(), m_tallRows.end());
+    std::vector<std::pair<int, int>> rowsOnce;
+    for (const auto& t : m_tallRows) {
+        if (!rowsOnce.empty() && rowsOnce.back().first == t.first)
+            rowsOnce.back().second = std::max(rowsOnce.back().second, t.second);
+        else
+            rowsOnce.push_back(t);
+    }
+    m_tallRows = std::move(rowsOnce);
+    m_layout = Layout(m_def, rows, m_tallRows);
+    m_prepared = true;
+    return true;
+}
+
+void Document::prepareAll() {
+    while (!prepareSome(std::numeric_limits<int>::max())) {
+    }
 }
 
 FittedText Document::fit(const Control& c, const QString& text, BandKind band) const {
@@ -48,37 +108,23 @@ FittedText Document::fit(const Control& c, const QString& text, BandKind band) c
     return m_fitter.fit(text, points, c.bold, textBox(c).width, room);
 }
 
-std::vector<std::pair<int, int>> Document::measureTallRows() const {
-    std::vector<std::pair<int, int>> tall;
+void Document::measureRows(int from, int to) {
     const Band& detail = m_def.detail;
-    const int rows = m_rows.rowCount();
     for (const Control& c : detail.controls) {
         if (!c.isBound()) continue;
         const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
         const double width = textBox(c).width;
-        for (int row = 0; row < rows; ++row) {
+        for (int row = from; row < to; ++row) {
             const QString value = text(c, row, 0);
-            // A value that fits on one line at the smallest size never makes its row taller. An
-            // upper bound of its width, summed from a table (widths scale with the size), spares
-            // measuring nearly all of them.
-            if (m_fitter.widthBound(value, points, c.bold) * kMinPoints / points <= width) continue;
+            // A value that fits on one line never makes its row taller. Its characters' summed
+            // advances tell that for nearly all values without shaping them.
+            if (m_fitter.surelyOneLine(value, points, c.bold, width)) continue;
             const FittedText f = fit(c, value, BandKind::Detail);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;
-            tall.emplace_back(row, needed);
+            m_tallRows.emplace_back(row, needed);
         }
     }
-    if (tall.empty()) return tall;
-    // One entry per row, the tallest, in row order.
-    std::sort(tall.begin(), tall.end());
-    std::vector<std::pair<int, int>> rowsOnce;
-    for (const auto& t : tall) {
-        if (!rowsOnce.empty() && rowsOnce.back().first == t.first)
-            rowsOnce.back().second = std::max(rowsOnce.back().second, t.second);
-        else
-            rowsOnce.push_back(t);
-    }
-    return rowsOnce;
 }
 
 QString Document::setPageSetup(const PageSetup& page) {
@@ -90,7 +136,7 @@ QString Document::setPageSetup(const PageSetup& page) {
                               "请选择更宽的纸张、横向或更窄的页边距。")
             .arg(mm(std::max(0, def.contentWidth())), mm(m_def.usedWidth()));
     try {
-        Layout layout(def, m_rows.rowCount(), m_tallRows);
+        Layout layout(def, m_rows->rowCount(), m_tallRows);
         m_layout = layout;
     } catch (const AppError&) {
         return QStringLiteral("所选纸张去掉上下页边距后高 %1 毫米，放不下表头、页脚和一行数据，无法排版。"
@@ -104,13 +150,13 @@ QString Document::setPageSetup(const PageSetup& page) {
 }
 
 QString Document::text(const Control& c, int row, int page) const {
-    if (c.expression) return formatValue(c.expression(m_rows, row), c.format);
+    if (c.expression) return formatValue(c.expression(*m_rows, row), c.format);
     if (!c.field.isEmpty()) {
         const int col = m_columns.value(&c, -1);
         if (col < 0 || row < 0) return QString();
         // Plain fields skip the QVariant: most cells of a long list are texts.
-        if (c.format.isEmpty() && m_rows.cellType(row, col) != db::CellType::Real) return m_rows.text(row, col);
-        return formatValue(m_rows.value(row, col), c.format);
+        if (c.format.isEmpty() && m_rows->cellType(row, col) != db::CellType::Real) return m_rows->text(row, col);
+        return formatValue(m_rows->value(row, col), c.format);
     }
     return expandPlaceholders(c.text, m_printDate, page + 1, m_layout.pageCount());
 }

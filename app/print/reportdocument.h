@@ -1,6 +1,10 @@
 // A print-out ready to show: its description with the texts its caller set, the rows of its
 // query and the print date. The rows are read once, when the document is prepared, so the
 // preview, the printer and the PDF all print the same rows and the same page count.
+//
+// A long list is prepared in steps (prepareSome): its rows are read and measured a slice at a
+// time, so a preview can keep its window live and show how far it is; the pages exist (and
+// pageCount() is more than 0) once isPrepared().
 #pragma once
 
 #include "app/db/recordset.h"
@@ -10,6 +14,7 @@
 
 #include <QDate>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -30,13 +35,31 @@ struct PageSetup {
 
 class Document {
 public:
-    // Throws AppError 3265 when a field a control is bound to is not among the rows' columns.
+    // Called once every row has been read, before the rows are measured: the texts that count
+    // them go into the definition there.
+    using RowsRead = std::function<void(Definition& def, int rows)>;
+
+    // Prepared at once. Throws AppError 3265 when a field a control is bound to is not among the
+    // rows' columns.
     Document(Definition def, db::Recordset rows, const QDate& printDate = QDate::currentDate());
+    // Prepared in steps; rows may still be reading (Connection::openQuery) and may be shared with
+    // a list that shows them. Throws as above.
+    Document(Definition def, std::shared_ptr<db::Recordset> rows, const QDate& printDate, RowsRead rowsRead = {});
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
+    bool isPrepared() const { return m_prepared; }
+    // Reads and measures rows for about budgetMs milliseconds; true once the pages are laid out.
+    // Throws what reading the rows throws, and AppError 5 for bands without room for a row.
+    bool prepareSome(int budgetMs);
+    void prepareAll();
+    // How far preparing is: the rows read so far, and the part of them measured (0 to 1).
+    bool isReading() const;
+    int rowsRead() const;
+    double measuredPart() const;
+
     const Definition& definition() const { return m_def; }
-    const db::Recordset& rows() const { return m_rows; }
+    const db::Recordset& rows() const { return *m_rows; }
     const Layout& layout() const { return m_layout; }
     int pageCount() const { return m_layout.pageCount(); }
     const TextFitter& fitter() const { return m_fitter; }
@@ -54,12 +77,17 @@ public:
     QString text(const Control& c, int row, int page) const;
 
 private:
-    // The rows whose wrapped texts need more height than the detail band, with their heights.
-    std::vector<std::pair<int, int>> measureTallRows() const;
+    // Notes the rows from..to whose wrapped texts need more height than the detail band, with
+    // their heights, in m_tallRows.
+    void measureRows(int from, int to);
 
     Definition m_def;
     TextFitter m_fitter;
-    db::Recordset m_rows;
+    std::shared_ptr<db::Recordset> m_rows;
+    RowsRead m_rowsRead;
+    bool m_counted = false;
+    int m_measured = 0;
+    bool m_prepared = false;
     QString m_printDate;
     std::vector<std::pair<int, int>> m_tallRows;
     Layout m_layout;

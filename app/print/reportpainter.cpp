@@ -86,7 +86,7 @@ void PagePainter::paintControl(QPainter& p, const Control& c, const PlacedBand& 
     }
 }
 
-bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toPage) {
+bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toPage, const PageProgress& progress) {
     const int pages = doc.pageCount();
     const int first = std::max(1, fromPage) - 1;
     const int last = (toPage > 0 ? std::min(toPage, pages) : pages) - 1;
@@ -108,11 +108,16 @@ bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
         PagePainter::scaleToTwips(p, printer.logicalDpiX(), printer.logicalDpiY());
         painter.paint(p, page);
         p.restore();
+        if (progress && !progress(page - first + 1, last - first + 1)) {
+            printer.abort();
+            p.end();
+            return false;
+        }
     }
     return p.end();
 }
 
-bool writePdf(const Document& doc, const QString& path) {
+bool writePdf(const Document& doc, const QString& path, const PageProgress& progress) {
     // The PDF grows under a name of its own and takes the file's name only when complete, so a
     // failed export never leaves half a file where an earlier one was.
     const QString partial = path + QStringLiteral(".part");
@@ -122,7 +127,7 @@ bool writePdf(const Document& doc, const QString& path) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(partial);
         printer.setCreator(QStringLiteral("Quorvel"));
-        ok = printDocument(doc, printer, 0, 0);
+        ok = printDocument(doc, printer, 0, 0, progress);
     }
     if (!ok || !QFileInfo(partial).isFile()) {
         QFile::remove(partial);

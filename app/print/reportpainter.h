@@ -9,6 +9,7 @@
 #include "app/print/reportdocument.h"
 
 #include <QString>
+#include <functional>
 
 class QPageLayout;
 class QPainter;
@@ -38,11 +39,17 @@ QPageLayout pageLayoutOf(const Definition& def, bool margins);
 // A page layout's paper as it lies and its margins, in twips.
 PageSetup pageSetupOf(const QPageLayout& layout);
 
+// Told after each page with the pages done and the pages in all; answers false to stop there.
+using PageProgress = std::function<bool(int done, int total)>;
+
 // Prints pages from..to (from 1; 0 and 0 for all) on the printer as it stands: a printer chosen in
 // the print dialog or a PDF file. The page is set to the print-out's paper, landscape, drawn from
-// the paper's corner. Answers false when the printer cannot be opened.
-bool printDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int toPage = 0);
-// Writes all pages into a PDF file at path, fonts embedded.
-bool writePdf(const Document& doc, const QString& path);
+// the paper's corner. Answers false when the printer cannot be opened, and when progress stopped
+// it (the print job is then aborted).
+bool printDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int toPage = 0,
+                   const PageProgress& progress = {});
+// Writes all pages into a PDF file at path, fonts embedded. Stopped by progress or failed, it
+// leaves nothing under path (an earlier file there stays as it was) and answers false.
+bool writePdf(const Document& doc, const QString& path, const PageProgress& progress = {});
 
 } // namespace report

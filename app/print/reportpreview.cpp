@@ -1,10 +1,12 @@
 #include "app/print/reportpreview.h"
 
+#include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/twips.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,14 +16,17 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace report {
@@ -61,11 +66,38 @@ QString fileNameOf(const QString& title) {
     return name.isEmpty() ? QStringLiteral("报表") : name;
 }
 
-// The hourglass while a long print or export runs.
-class BusyCursor {
+// The hourglass while a print or export runs, and once it takes long (2 s, or its first pages
+// say it will) its progress with 取消; the preview keeps painting meanwhile.
+class PrintProgress {
 public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    PrintProgress(QWidget* parent, const QString& what, int pages)
+        : m_dialog(what, QStringLiteral("取消"), 0, std::max(1, pages), parent) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_dialog.setWindowTitle(parent ? parent->windowTitle() : what);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(2000);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+        m_sinceShown.start();
+    }
+    ~PrintProgress() { QApplication::restoreOverrideCursor(); }
+    PrintProgress(const PrintProgress&) = delete;
+    PrintProgress& operator=(const PrintProgress&) = delete;
+
+    // A page is done: shown a few times a second (each time the events waiting are handled).
+    bool operator()(int done, int total) {
+        if (m_sinceShown.elapsed() >= 30 || done == total) {
+            m_dialog.setValue(done);
+            QApplication::processEvents();
+            m_sinceShown.restart();
+        }
+        return !m_dialog.wasCanceled();
+    }
+    bool cancelled() const { return m_dialog.wasCanceled(); }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_sinceShown;
 };
 
 } // namespace
@@ -172,6 +204,14 @@ void PageView::scrollContentsBy(int, int) {
 void PageView::paintEvent(QPaintEvent* e) {
     m_lastPainted.clear();
     QPainter p(viewport());
+    if (!m_doc->isPrepared()) {
+        const QString state = m_doc->isReading()
+                                  ? QStringLiteral("正在读取数据… 已读 %1 条").arg(m_doc->rowsRead())
+                                  : QStringLiteral("正在排版… %1%").arg(int(m_doc->measuredPart() * 100));
+        p.setPen(Qt::white);
+        p.drawText(viewport()->rect(), Qt::AlignCenter, state);
+        return;
+    }
     const int pages = m_doc->pageCount();
     const int w = pageWidthPx(), h = pageHeightPx(), s = stride();
     const int x = std::max(kGap, (viewport()->width() - w) / 2) - horizontalScrollBar()->value();
@@ -253,6 +293,45 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent)
 
     const QRect screen = (parent ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
     resize(screen.width() * 4 / 5, screen.height() * 9 / 10);
+
+    if (!m_doc->isPrepared()) {
+        // Until the pages exist only closing makes sense.
+        for (QAction* a : m_bar->actions())
+            if (a->objectName() != QLatin1String("actClose")) a->setEnabled(false);
+        m_pageBox->setEnabled(false);
+        m_preparer = new QTimer(this);
+        m_preparer->setInterval(0);
+        connect(m_preparer, &QTimer::timeout, this, &PreviewDialog::prepareStep);
+        m_preparer->start();
+    }
+}
+
+void PreviewDialog::prepareStep() {
+    // A slice well under the 100 ms a user notices as a window not answering.
+    constexpr int kSliceMs = 30;
+    bool done = false;
+    try {
+        done = m_doc->prepareSome(kSliceMs);
+    } catch (const std::exception& e) {
+        m_preparer->stop();
+        modCommon::reportError(m_doc->definition().name + QStringLiteral(".Init()"), e);
+        reject();
+        return;
+    }
+    m_view->viewport()->update();
+    if (!done) return;
+    m_preparer->stop();
+    showPreparedPages();
+}
+
+void PreviewDialog::showPreparedPages() {
+    for (QAction* a : m_bar->actions())
+        a->setEnabled(true);
+    m_pageBox->setEnabled(true);
+    m_pageBox->setRange(1, std::max(1, m_doc->pageCount()));
+    m_pageCountLabel->setText(QStringLiteral(" / %1 ").arg(m_doc->pageCount()));
+    m_view->pagesChanged();
+    m_view->showPage(0);
 }
 
 // The page fills the width once the window has its size; before, the view has none.
@@ -279,6 +358,7 @@ void PreviewDialog::setSavePathHook(SavePathHook hook) {
 }
 
 void PreviewDialog::pageSetup() {
+    if (!m_doc->isPrepared()) return;
     QPageLayout layout = pageLayoutOf(m_doc->definition(), true);
     if (pageSetupHook()) {
         if (!pageSetupHook()(layout)) return;
@@ -308,6 +388,7 @@ bool PreviewDialog::applyPageLayout(const QPageLayout& layout) {
 }
 
 void PreviewDialog::print() {
+    if (!m_doc->isPrepared()) return;
     QPrintDialog dlg(m_printer.get(), this);
     dlg.setMinMax(1, m_doc->pageCount());
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -320,11 +401,14 @@ void PreviewDialog::print() {
         from = to = m_view->currentPage() + 1;
     }
     bool ok = false;
+    bool cancelled = false;
     {
-        BusyCursor busy;
-        ok = printDocument(*m_doc, *m_printer, from, to);
+        const int pages = (to > 0 ? std::min(to, m_doc->pageCount()) : m_doc->pageCount()) - std::max(1, from) + 1;
+        PrintProgress progress(this, QStringLiteral("正在打印…"), pages);
+        ok = printDocument(*m_doc, *m_printer, from, to, std::ref(progress));
+        cancelled = progress.cancelled();
     }
-    if (!ok) Msg::warning(QStringLiteral("无法打印到所选的打印机或文件!"));
+    if (!ok && !cancelled) Msg::warning(QStringLiteral("无法打印到所选的打印机或文件!"));
 }
 
 QString PreviewDialog::proposedPdfPath() const {
@@ -335,16 +419,20 @@ QString PreviewDialog::proposedPdfPath() const {
 }
 
 void PreviewDialog::exportPdf() {
+    if (!m_doc->isPrepared()) return;
     const QString proposed = proposedPdfPath();
     const QString path = savePathHook() ? savePathHook()(proposed)
                                         : QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), proposed,
                                                                        QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty()) return;
     bool ok = false;
+    bool cancelled = false;
     {
-        BusyCursor busy;
-        ok = writePdf(*m_doc, path);
+        PrintProgress progress(this, QStringLiteral("正在导出PDF…"), m_doc->pageCount());
+        ok = writePdf(*m_doc, path, std::ref(progress));
+        cancelled = progress.cancelled();
     }
+    if (cancelled) return;
     if (!ok) {
         Msg::warning(QStringLiteral("无法写入文件：") + path);
         return;
@@ -359,6 +447,12 @@ void setPreviewHook(PreviewHook hook) {
 void showPreview(std::shared_ptr<Document> doc, QWidget* parent) {
     if (!doc) return;
     if (previewHook()) {
+        try {
+            doc->prepareAll();
+        } catch (const std::exception& e) {
+            modCommon::reportError(doc->definition().name + QStringLiteral(".Init()"), e);
+            return;
+        }
         previewHook()(doc);
         return;
     }

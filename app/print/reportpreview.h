@@ -2,7 +2,9 @@
 // view, with the tools of a print preview (pages, zoom, page set-up, print, PDF).
 //
 // The page count is known from the layout, so the view sizes its scroll range at once and draws
-// only the pages that are on the screen: a list of thousands of pages opens as fast as one.
+// only the pages that are on the screen: a list of thousands of pages opens as fast as one. A
+// document still being prepared is prepared here in slices of a few tens of milliseconds while
+// the view shows how far it is; the window stays live and can be closed meanwhile.
 #pragma once
 
 #include "app/print/reportdocument.h"
@@ -18,6 +20,7 @@ class QLabel;
 class QPageLayout;
 class QPrinter;
 class QSpinBox;
+class QTimer;
 class QToolBar;
 
 namespace report {
@@ -96,6 +99,10 @@ protected:
 
 private:
     void syncPageBox(int page);
+    // One slice of preparing the document; when it is done, the pages are shown and the tools
+    // that need them are offered.
+    void prepareStep();
+    void showPreparedPages();
 
     std::shared_ptr<Document> m_doc;
     PageView* m_view = nullptr;
@@ -104,11 +111,12 @@ private:
     QLabel* m_zoomLabel = nullptr;
     QLabel* m_pageCountLabel = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    QTimer* m_preparer = nullptr;
     bool m_fitted = false;
 };
 
 // Shows the preview modal over parent. While a hook is set (tests), the hook receives the
-// document instead and nothing opens.
+// document prepared instead and nothing opens.
 using PreviewHook = std::function<void(const std::shared_ptr<const Document>&)>;
 void setPreviewHook(PreviewHook hook);
 void showPreview(std::shared_ptr<Document> doc, QWidget* parent);

@@ -15,6 +15,8 @@ namespace {
 const char* const kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 // Sizes step by a quarter point while shrinking.
 constexpr double kStep = 0.25;
+// The part of a box a text's summed advances leave free before it counts as surely fitting.
+constexpr double kBoundMargin = 0.005;
 
 void ensureFont(const QString& family) {
     static bool tried = false;
@@ -51,21 +53,42 @@ const TextFitter::Face& TextFitter::face(double points, bool bold) const {
     auto it = m_faces.find(key);
     if (it == m_faces.end()) {
         const QFont f = reportFont(m_family, points, bold);
-        Face face{f, QFontMetricsF(f)};
+        Face face{f, QFontMetricsF(f), 0, {}};
         face.other = std::max(face.metrics.maxWidth(), twips::fromPoints(points));
-        for (int ch = 0; ch < 128; ++ch)
-            face.ascii[ch] = ch < 32 ? float(face.other) : float(face.metrics.horizontalAdvance(QChar(ch)));
         it = m_faces.emplace(key, std::move(face)).first;
     }
     return it->second;
 }
 
-double TextFitter::widthBound(const QString& text, double points, bool bold) const {
+double TextFitter::advanceSum(const QString& text, double points, bool bold) const {
     const Face& f = face(points, bold);
+    if (f.advances.empty()) f.advances.assign(0x10000, -1.0f);
     double width = 0;
-    for (QChar ch : text)
-        width += ch.unicode() < 128 ? f.ascii[ch.unicode()] : f.other;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 32 || ch.isSurrogate()) {
+            width += f.other;
+            continue;
+        }
+        float& advance = f.advances[u];
+        // A list of a few hundred thousand names uses a few thousand characters: each is shaped
+        // once, in the font that draws it (a fallback font for what the report font lacks).
+        if (advance < 0) advance = float(f.metrics.horizontalAdvance(ch));
+        width += advance;
+    }
     return width;
+}
+
+bool TextFitter::surelyOneLine(const QString& text, double basePoints, bool bold, double width) const {
+    if (width <= 0 || text.isEmpty()) return true;
+    // Kerning could in principle widen a pair; the margin keeps the answer on the safe side, and
+    // a text this close to its box is simply fitted.
+    const double room = width * (1 - kBoundMargin);
+    const double atBase = advanceSum(text, basePoints, bold);
+    if (atBase <= room) return true;
+    // fit() starts shrinking at the size the base advance proportions to; that start, and the
+    // text at kMinPoints itself, must both fit for the text to end on one line.
+    return atBase * kMinPoints / basePoints <= room && advanceSum(text, kMinPoints, bold) <= room;
 }
 
 const QFont& TextFitter::font(double points, bool bold) const {

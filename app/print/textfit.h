@@ -12,8 +12,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringList>
-#include <array>
 #include <map>
+#include <vector>
 
 namespace report {
 
@@ -53,9 +53,11 @@ public:
     // The text in a box width twips wide with room twips below its top, at basePoints.
     FittedText fit(const QString& text, double basePoints, bool bold, double width, double room) const;
 
-    // At least the text's width on one line, at most a little more, found without shaping it:
-    // the widest a text of these characters can be.
-    double widthBound(const QString& text, double points, bool bold) const;
+    // True only where fit() gives the text one line in a box width twips wide, told without
+    // shaping it: from the sum of its characters' advances (each measured once per size), which
+    // is at least its shaped width, at the report's size and at kMinPoints. False says nothing:
+    // the text must be fitted to know.
+    bool surelyOneLine(const QString& text, double basePoints, bool bold, double width) const;
 
     const QFont& font(double points, bool bold) const;
     const QFontMetricsF& metrics(double points, bool bold) const;
@@ -64,10 +66,13 @@ private:
     struct Face {
         QFont font;
         QFontMetricsF metrics;
-        std::array<float, 128> ascii{}; // the advance of each ASCII character
-        double other = 0;               // the widest glyph, for every other character
+        double other = 0; // the widest glyph: a control character or half a surrogate pair
+        // The advance of each character of the basic plane, measured when first met (< 0: not yet).
+        mutable std::vector<float> advances;
     };
     const Face& face(double points, bool bold) const;
+    // The sum of the characters' advances at that size.
+    double advanceSum(const QString& text, double points, bool bold) const;
     QStringList wrap(const QString& text, double points, bool bold, double width) const;
 
     QString m_family;

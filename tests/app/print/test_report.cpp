@@ -12,10 +12,13 @@
 #include "tests/screenshots.h"
 #include "tests/testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
 #include <QProcess>
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,6 +298,132 @@ const QString kLongLatin = QStringLiteral("Commemorative souvenir sheet of the f
 
 } // namespace
 
+// A PDF stopped from its progress leaves nothing under the chosen name (an earlier file there
+// stays whole) and no part-written file beside it.
+TEST_F(Rows, APdfStoppedOnTheWayLeavesNothingHalfWritten) {
+    auto doc = report::prepare(conn, smallDefinition(),
+                               QStringLiteral("SELECT * FROM (%1)")
+                                   .arg(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                                                       "FROM s WHERE i<100) SELECT i AS id FROM s")));
+    ASSERT_GE(doc->pageCount(), 4);
+    const QString path = dir.filePath(QStringLiteral("list.pdf"));
+    QList<int> told;
+    auto stopAtTwo = [&](int done, int total) {
+        told.append(done);
+        EXPECT_EQ(total, doc->pageCount());
+        return done < 2;
+    };
+    EXPECT_FALSE(report::writePdf(*doc, path, stopAtTwo));
+    EXPECT_EQ(told, QList<int>({1, 2}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    EXPECT_FALSE(report::writePdf(*doc, path, stopAtTwo));
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+
+    told.clear();
+    EXPECT_TRUE(report::writePdf(*doc, path, [&](int done, int) {
+        told.append(done);
+        return true;
+    }));
+    EXPECT_EQ(told.size(), doc->pageCount());
+}
+
+// A list print-out is prepared in slices, reading and measuring a part of its rows each time, and
+// ends with the same pages as one prepared at once; the rows a list has read of the same query to
+// its end are printed as they are, not read again.
+TEST_F(Rows, AListPrintOutIsPreparedInSlicesFromTheListsRows) {
+    report::Definition def = report::listReport(
+        QStringLiteral("rptTest"), QStringLiteral("测试"),
+        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 3401}});
+    // Every 700th name too long for one line: those rows grow.
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<?) "
+        "SELECT i AS id, CASE WHEN i % 700 = 0 THEN ? ELSE '纪念邮票第' || i || '号 Commemorative issue' END AS name "
+        "FROM s");
+    const QVariantList params = {5000, kLongChinese};
+    const auto atOnce = report::prepare(conn, def, sql, params);
+
+    auto inSlices = report::prepareList(conn, def, sql, params, QDate::currentDate());
+    EXPECT_FALSE(inSlices->isPrepared());
+    EXPECT_EQ(inSlices->pageCount(), 0);
+    int slices = 0;
+    bool sawReading = false, sawMeasuring = false;
+    while (!inSlices->prepareSome(0)) {
+        ++slices;
+        sawReading = sawReading || inSlices->isReading();
+        sawMeasuring = sawMeasuring || (!inSlices->isReading() && inSlices->measuredPart() < 1);
+    }
+    EXPECT_GE(slices, 4);
+    EXPECT_TRUE(sawReading);
+    EXPECT_TRUE(sawMeasuring);
+    ASSERT_EQ(inSlices->pageCount(), atOnce->pageCount());
+    for (int p = 0; p < atOnce->pageCount(); ++p)
+        ASSERT_EQ(inSlices->layout().page(p), atOnce->layout().page(p)) << p;
+    const report::Control* count = inSlices->definition().control(QStringLiteral("lblCountTotal"));
+    EXPECT_EQ(inSlices->text(*count, -1, 0), QStringLiteral("5000条记录"));
+
+    // The list's rows, read to the end: taken as they are.
+    auto listed = conn.openQuery(sql, params);
+    listed->fetchAll();
+    auto fromList = report::prepareList(conn, def, sql, params, QDate::currentDate(), listed);
+    EXPECT_EQ(&fromList->rows(), listed.get());
+    fromList->prepareAll();
+    EXPECT_EQ(fromList->pageCount(), atOnce->pageCount());
+    EXPECT_EQ(fromList->text(*fromList->definition().control(QStringLiteral("lblCountTotal")), -1, 0),
+              QStringLiteral("5000条记录"));
+    // Rows of other values, or a list that stopped reading, are no answer: the query runs itself.
+    auto other = conn.openQuery(sql, {4000, kLongChinese});
+    other->fetchAll();
+    EXPECT_NE(&report::prepareList(conn, def, sql, params, QDate::currentDate(), other)->rows(), other.get());
+    auto partial = conn.openQuery(sql, params);
+    partial->fetchMore(100);
+    partial->cancelFetch();
+    auto fromPartial = report::prepareList(conn, def, sql, params, QDate::currentDate(), partial);
+    EXPECT_NE(&fromPartial->rows(), partial.get());
+    fromPartial->prepareAll();
+    EXPECT_EQ(fromPartial->rows().rowCount(), 5000);
+}
+
+// The preview of a document still being prepared shows how far it is and offers only 关闭; the
+// pages and the other tools come when it is done, without a call that waits for all of it.
+TEST_F(Rows, ThePreviewPreparesItsDocumentWhileTheWindowStaysLive) {
+    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                {{"lblId", "编号", "txtId", "id", 0, 900}});
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<3000) SELECT i AS id FROM s");
+    auto doc = report::prepareList(conn, def, sql, {}, QDate::currentDate());
+    report::PreviewDialog dlg(doc);
+    auto action = [&](const char* name) { return dlg.toolBar()->findChild<QAction*>(QLatin1String(name)); };
+    ASSERT_NE(action("actPdf"), nullptr);
+    EXPECT_FALSE(action("actPdf")->isEnabled());
+    EXPECT_FALSE(action("actPrint")->isEnabled());
+    EXPECT_TRUE(action("actClose")->isEnabled());
+    dlg.show();
+    QElapsedTimer guard;
+    guard.start();
+    while (!doc->isPrepared() && guard.elapsed() < 30000)
+        QApplication::processEvents();
+    ASSERT_TRUE(doc->isPrepared());
+    EXPECT_TRUE(action("actPdf")->isEnabled());
+    EXPECT_TRUE(action("actPrint")->isEnabled());
+    EXPECT_EQ(doc->pageCount(), 112);
+    bool shown = false;
+    for (const QLabel* l : dlg.findChildren<QLabel*>())
+        shown = shown || l->text() == QStringLiteral(" / 112 ");
+    EXPECT_TRUE(shown);
+    dlg.view()->viewport()->repaint();
+    EXPECT_FALSE(dlg.view()->lastPainted().isEmpty());
+}
+
 TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
     ASSERT_EQ(kLongChinese.size(), 60);
     ASSERT_EQ(kLongLatin.size(), 60);
@@ -328,6 +458,55 @@ TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
     }
 }
 
+// Rows are measured only where the quick answer cannot tell a value stays on one line: that
+// answer must never be wrong (the page count would change), and for the names of a real list it
+// must be given (Chinese counted at the widest glyph sent nearly every row to the slow fitting).
+TEST(ReportTextFit, TheQuickOneLineAnswerAgreesWithFittingAndIsTight) {
+    const report::TextFitter fitter(report::kFontFamily);
+    const QStringList texts = {
+        QStringLiteral("纪念邮票"),
+        QStringLiteral("测试分类12"),
+        QStringLiteral("纪念邮票第12345号 Commemorative issue 12345"),
+        QStringLiteral("中华人民共和国成立"),
+        kLongChinese,
+        kLongLatin,
+        QStringLiteral("J1000-10"),
+        QStringLiteral("全套8枚"),
+        QStringLiteral("1,234,567.890"),
+        QStringLiteral("AVATAR WAVE Toy LTA"), // pairs a font may kern
+        QStringLiteral("ＡＢＣ全角，标点。"),
+        QStringLiteral("邮票😀小型张"),     // outside the basic plane
+        QStringLiteral("Cafe\u0301 ăâ ệ"), // combining marks
+        QStringLiteral("WWWWWWWWWWMMMMMMMMMM"),
+        QStringLiteral("iiiiiiiiiiiiiiiiiiii"),
+    };
+    int quick = 0, cases = 0;
+    for (const double points : {9.0, 16.0})
+        for (const bool bold : {false, true})
+            for (const QString& text : texts)
+                for (double width = 300; width <= 9000; width *= 1.07) {
+                    const std::string what = text.toStdString() + " at " + std::to_string(points) + " pt in " +
+                                             std::to_string(int(width)) + (bold ? " bold" : "");
+                    const report::FittedText slow = fitter.fit(text, points, bold, width, 300);
+                    const bool sure = fitter.surelyOneLine(text, points, bold, width);
+                    ++cases;
+                    if (sure) {
+                        ++quick;
+                        EXPECT_EQ(slow.lines.size(), 1) << what;
+                        EXPECT_EQ(slow.lines.value(0), text) << what;
+                    }
+                    // Tight: a text with room to spare at the smallest size is answered at once
+                    // (a character outside the basic plane is rare enough to count at the widest).
+                    const double atMin = fitter.metrics(report::kMinPoints, bold).horizontalAdvance(text);
+                    const bool basicPlane =
+                        std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isSurrogate(); });
+                    if (basicPlane && atMin * 1.02 < width) {
+                        EXPECT_TRUE(sure) << what;
+                    }
+                }
+    EXPECT_GT(quick, cases / 2);
+}
+
 // A row whose name wraps over more lines than the band holds is taller; the rows after it move
 // down, and the page count follows.
 TEST_F(Rows, ARowWithAWrappedNameIsTallerAndThePagesFollow) {
@@ -356,7 +535,9 @@ TEST_F(Rows, ARowWithAWrappedNameIsTallerAndThePagesFollow) {
     int expected = 0;
     for (int p = 0; p < doc->pageCount(); ++p)
         for (const report::PlacedBand& b : doc->layout().page(p))
-            if (b.kind == report::BandKind::Detail) EXPECT_EQ(b.row, expected++);
+            if (b.kind == report::BandKind::Detail) {
+                EXPECT_EQ(b.row, expected++);
+            }
     EXPECT_EQ(expected, 24);
 }
 
@@ -527,6 +708,18 @@ TEST_F(Rows, Screenshots) {
         {kLongChinese});
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    {
+        // A long list while it is prepared: how far it is, and only 关闭 offered.
+        auto preparing = report::prepareList(
+            conn,
+            report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                               {{"lblId", "编号", "txtId", "id", 0, 900}}),
+            QStringLiteral(
+                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<3000000) SELECT i AS id FROM s"),
+            {}, QDate::currentDate());
+        report::PreviewDialog busy(preparing);
+        EXPECT_TRUE(screenshots::shoot(&busy, folder, QStringLiteral("preview-preparing-") + size));
+    }
     report::PreviewDialog dlg(doc);
     EXPECT_TRUE(screenshots::shoot(&dlg, folder, QStringLiteral("preview-") + size));
     QTimer::singleShot(800, [&] {
