@@ -3,9 +3,7 @@
 #include "app/core/errortail.h"
 #include "app/core/twips.h"
 #include "app/ui/actionbar.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+#include "app/ui/screenfit.h"
 
 namespace {
 
@@ -21,13 +19,8 @@ frmContactSelect::frmContactSelect(QWidget* parent) : QDialog(parent) {
     buildPanes(this);
     connect(m_abMain, &ActionBar::toolClick, this, &frmContactSelect::abMain_ToolClick);
     connect(mixList, &ContactListTab::ListDblClick, this, &frmContactSelect::ItemSelect);
-    QSize size(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips));
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
-    resize(size);
+    screenFit::resizeAndCentre(this, QSize(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips)), parent);
     loadPanes();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 frmContactSelect::~frmContactSelect() {

@@ -1,0 +1,48 @@
+#include "app/ui/screenfit.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace screenFit {
+
+namespace {
+
+// A title bar and thin borders, for a window manager whose frame no shown window tells yet.
+constexpr QSize kUsualFrame(12, 40);
+
+QSize frameAround() {
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || w->isMaximized() || w->isFullScreen()) continue;
+        const QSize frame = w->frameGeometry().size() - w->geometry().size();
+        if (frame.width() > 0 || frame.height() > 0) return frame;
+    }
+    return kUsualFrame;
+}
+
+} // namespace
+
+QScreen* screenFor(const QWidget* parent) {
+    if (parent && parent->screen()) return parent->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+QSize room(const QWidget* parent) {
+    QScreen* screen = screenFor(parent);
+    if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size() - frameAround();
+}
+
+void resizeAndCentre(QWidget* window, const QSize& wanted, const QWidget* parent) {
+    window->resize(wanted.boundedTo(room(parent)).expandedTo(window->minimumSize()));
+    QScreen* screen = screenFor(parent);
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    QRect frame(QPoint(0, 0), window->size() + frameAround());
+    frame.moveCenter(free.center());
+    // A window larger than the screen keeps its title bar on it.
+    window->move(std::max(frame.left(), free.left()), std::max(frame.top(), free.top()));
+}
+
+} // namespace screenFit
