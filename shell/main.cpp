@@ -1,6 +1,7 @@
 #include "app/core/messageservice.h"
 #include "app/core/toolslib.h"
 #include "app/print/reportpreview.h"
+#include "app/ui/screenfit.h"
 #include "app/ui/themeicons.h"
 #include "app/ui/widgetmessages.h"
 #include "shell/frmmain.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     modMain::loadQtTranslations();
     installWidgetMessages();
     report::setToolIcons(themeIcons::icon);
+    screenFit::fitFileDialogs();
 
     QString error;
     if (!ToolsLib::load(QString(), &error)) {

@@ -1,8 +1,12 @@
 #include "app/ui/screenfit.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTreeView>
 #include <QWidget>
 
 namespace screenFit {
@@ -21,7 +25,42 @@ QSize frameAround() {
     return kUsualFrame;
 }
 
+// Watches the application for file dialogs being shown; every other event passes at the cost of
+// one comparison.
+class FileDialogFit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* dialog = qobject_cast<QFileDialog*>(watched);
+        if (!dialog || dialog->property(kFitted).toBool()) return false;
+        dialog->setProperty(kFitted, true);
+        const QWidget* over = dialog->parentWidget();
+        resizeAndCentre(dialog, screenFor(over) ? screenFor(over)->availableGeometry().size() * 3 / 4 : dialog->size(),
+                        over);
+        if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView* header = details->header();
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int c = 1; c < header->count(); ++c)
+                header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kFitted = "qvFittedToScreen";
+};
+
 } // namespace
+
+void fitFileDialogs() {
+    static FileDialogFit* fit = nullptr;
+    if (fit || !qApp) return;
+    fit = new FileDialogFit(qApp);
+    qApp->installEventFilter(fit);
+}
 
 QScreen* screenFor(const QWidget* parent) {
     if (parent && parent->screen()) return parent->screen();

@@ -17,4 +17,9 @@ QSize room(const QWidget* parent);
 // Resizes window to wanted, no larger than room(parent), and centres its frame on the free area.
 void resizeAndCentre(QWidget* window, const QSize& wanted, const QWidget* parent);
 
+// Qt's own file dialogs, wherever they are opened, open on three quarters of the screen they
+// open on (Qt's size, the same on every screen, cuts their columns) with the size, type and date
+// columns as wide as what they show and the name taking the rest. Once, at start.
+void fitFileDialogs();
+
 } // namespace screenFit
