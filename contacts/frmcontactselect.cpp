@@ -5,9 +5,12 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/screenfit.h"
 
+#include <QToolBar>
+#include <algorithm>
+
 namespace {
 
-// The stamp picker's height; wide enough for every tool with its icon and caption, 关闭 included.
+// The stamp picker's height; wide enough for the lists (the tool bar may ask for more).
 constexpr int kWidthTwips = 15000;
 constexpr int kHeightTwips = 8400;
 
@@ -25,6 +28,19 @@ frmContactSelect::frmContactSelect(QWidget* parent) : QDialog(parent) {
 
 frmContactSelect::~frmContactSelect() {
     storeNavWidth();
+}
+
+void frmContactSelect::showEvent(QShowEvent* event) {
+    // Every tool shows whole, none behind the tool bar's "»", where the screen is wide enough. Only
+    // now are the tools known (选择 shows in pick mode) and drawn in the window's own font.
+    if (!m_widened) {
+        m_widened = true;
+        int tools = width();
+        for (const QToolBar* bar : findChildren<QToolBar*>())
+            tools = std::max(tools, bar->sizeHint().width());
+        if (tools > width()) screenFit::resizeAndCentre(this, QSize(tools, height()), parentWidget());
+    }
+    QDialog::showEvent(event);
 }
 
 void frmContactSelect::done(int result) {
