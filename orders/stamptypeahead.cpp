@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 
 // The type-ahead list's rows: the indexes of the matching stamps, so a filter over 100,000 stamps
@@ -133,6 +135,14 @@ void StampTypeAhead::filter(const QString& text) {
 void StampTypeAhead::show() {
     if (m_view->isVisible()) return;
     const QPoint at = m_box->mapTo(m_window, QPoint(0, m_box->height()));
+    // As wide as its columns with the unit's heading whole beside the scroll bar, in the font it
+    // shows in now; a width of its own cut 单位 in half.
+    m_view->ensurePolished();
+    QHeaderView* columns = m_view->horizontalHeader();
+    const int width = columns->sectionSize(0) + columns->sectionSize(1) + columns->sectionSize(2) +
+                      columns->sectionSizeHint(3) + m_view->verticalScrollBar()->sizeHint().width() +
+                      2 * m_view->frameWidth();
+    m_view->resize(std::max(width, twips::toPixels(5000)), m_view->height());
     m_view->move(at);
     m_view->raise();
     m_view->show();
