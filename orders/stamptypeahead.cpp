@@ -74,7 +74,6 @@ StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(windo
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setColumnWidth(0, 70);
     m_view->setColumnWidth(1, 70);
@@ -143,6 +142,9 @@ void StampTypeAhead::show() {
                       columns->sectionSizeHint(3) + m_view->verticalScrollBar()->sizeHint().width() +
                       2 * m_view->frameWidth();
     m_view->resize(std::max(width, twips::toPixels(5000)), m_view->height());
+    // The unit takes the rest up to the scroll bar's place, whether the bar shows or not: a
+    // stretched last column kept the width it had before the rows came and ran under the bar.
+    columns->resizeSection(3, m_view->width() - (width - columns->sectionSizeHint(3)));
     m_view->move(at);
     m_view->raise();
     m_view->show();

@@ -141,6 +141,8 @@ TEST_F(OrderWindow, TheTypeAheadShowsEveryColumnWhole) {
     const int room = list->width() - 2 * list->frameWidth() - list->verticalScrollBar()->sizeHint().width() -
                      columns->sectionSize(0) - columns->sectionSize(1) - columns->sectionSize(2);
     EXPECT_GE(room, columns->sectionSizeHint(3)) << list->width();
+    EXPECT_GE(columns->sectionSize(3), columns->sectionSizeHint(3));
+    EXPECT_LE(columns->sectionPosition(3) + columns->sectionSize(3), list->viewport()->width());
 }
 
 // Enter walks the band's input boxes in order and never stops on the boxes that only show the
