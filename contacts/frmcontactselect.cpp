@@ -3,13 +3,14 @@
 #include "app/core/errortail.h"
 #include "app/core/twips.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/screenfit.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QToolBar>
+#include <algorithm>
 
 namespace {
 
-// The stamp picker's height; wide enough for every tool with its icon and caption, 关闭 included.
+// The stamp picker's height; wide enough for the lists (the tool bar may ask for more).
 constexpr int kWidthTwips = 15000;
 constexpr int kHeightTwips = 8400;
 
@@ -21,17 +22,25 @@ frmContactSelect::frmContactSelect(QWidget* parent) : QDialog(parent) {
     buildPanes(this);
     connect(m_abMain, &ActionBar::toolClick, this, &frmContactSelect::abMain_ToolClick);
     connect(mixList, &ContactListTab::ListDblClick, this, &frmContactSelect::ItemSelect);
-    QSize size(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips));
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
-    resize(size);
+    screenFit::resizeAndCentre(this, QSize(twips::toPixels(kWidthTwips), twips::toPixels(kHeightTwips)), parent);
     loadPanes();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 frmContactSelect::~frmContactSelect() {
     storeNavWidth();
+}
+
+void frmContactSelect::showEvent(QShowEvent* event) {
+    // Every tool shows whole, none behind the tool bar's "»", where the screen is wide enough. Only
+    // now are the tools known (选择 shows in pick mode) and drawn in the window's own font.
+    if (!m_widened) {
+        m_widened = true;
+        int tools = width();
+        for (const QToolBar* bar : findChildren<QToolBar*>())
+            tools = std::max(tools, bar->sizeHint().width());
+        if (tools > width()) screenFit::resizeAndCentre(this, QSize(tools, height()), parentWidget());
+    }
+    QDialog::showEvent(event);
 }
 
 void frmContactSelect::done(int result) {

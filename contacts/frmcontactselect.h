@@ -32,9 +32,11 @@ public:
     void ItemSelect();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
     bool m_isSelect = false;
+    bool m_widened = false;
     std::optional<ContactPick> m_pick;
 };

@@ -52,6 +52,20 @@ void frmDataRestore::cmdOK_Click() {
     using maintenance::RestoreResult;
     const QString ctx = QStringLiteral("frmDataRestore.cmdOk_Click()");
     try {
+        // A file that would be refused (the data file itself, a missing or foreign file) is
+        // refused before the question: nobody confirms a restore that cannot happen. The restore
+        // checks again, for the file may change while the question waits.
+        {
+            WaitCursor wait;
+            m_outcome = maintenance::checkBackupFile(txtPath->text(), gAppInfo().MainDataFile,
+                                                     db::currentFormatPassword(), &modCommonDB::gConn());
+        }
+        if (m_outcome.refusal != maintenance::RestoreRefusal::None) {
+            modCommon::msgWarning(maintenance::restoreOutcomeText(m_outcome));
+            txtPath->setFocus();
+            return;
+        }
+        m_outcome = maintenance::RestoreOutcome();
         if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
         {
             WaitCursor wait;

@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 
 // The type-ahead list's rows: the indexes of the matching stamps, so a filter over 100,000 stamps
@@ -72,7 +74,6 @@ StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(windo
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setColumnWidth(0, 70);
     m_view->setColumnWidth(1, 70);
@@ -133,6 +134,17 @@ void StampTypeAhead::filter(const QString& text) {
 void StampTypeAhead::show() {
     if (m_view->isVisible()) return;
     const QPoint at = m_box->mapTo(m_window, QPoint(0, m_box->height()));
+    // As wide as its columns with the unit's heading whole beside the scroll bar, in the font it
+    // shows in now; a width of its own cut 单位 in half.
+    m_view->ensurePolished();
+    QHeaderView* columns = m_view->horizontalHeader();
+    const int width = columns->sectionSize(0) + columns->sectionSize(1) + columns->sectionSize(2) +
+                      columns->sectionSizeHint(3) + m_view->verticalScrollBar()->sizeHint().width() +
+                      2 * m_view->frameWidth();
+    m_view->resize(std::max(width, twips::toPixels(5000)), m_view->height());
+    // The unit takes the rest up to the scroll bar's place, whether the bar shows or not: a
+    // stretched last column kept the width it had before the rows came and ran under the bar.
+    columns->resizeSection(3, m_view->width() - (width - columns->sectionSizeHint(3)));
     m_view->move(at);
     m_view->raise();
     m_view->show();

@@ -1,5 +1,8 @@
 #include "app/core/messageservice.h"
 #include "app/core/toolslib.h"
+#include "app/print/reportpreview.h"
+#include "app/ui/screenfit.h"
+#include "app/ui/themeicons.h"
 #include "app/ui/widgetmessages.h"
 #include "shell/frmmain.h"
 #include "shell/modmain.h"
@@ -17,6 +20,8 @@ int main(int argc, char** argv) {
     modMain::setChineseLocale();
     modMain::loadQtTranslations();
     installWidgetMessages();
+    report::setToolIcons(themeIcons::icon);
+    screenFit::fitFileDialogs();
 
     QString error;
     if (!ToolsLib::load(QString(), &error)) {

@@ -5,9 +5,9 @@
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/screenfit.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QTreeWidget>
 
 namespace {
 
@@ -26,12 +26,8 @@ int storedTwips(const QString& key, int fallback) {
 }
 
 QSize openingSize() {
-    QSize size(twips::toPixels(storedTwips(kWidthKey, kWidthTwips)),
-               twips::toPixels(storedTwips(kHeightKey, kHeightTwips)));
-    // Never larger than the screen can show whole.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
-    return size;
+    return QSize(twips::toPixels(storedTwips(kWidthKey, kWidthTwips)),
+                 twips::toPixels(storedTwips(kHeightKey, kHeightTwips)));
 }
 
 } // namespace
@@ -44,10 +40,11 @@ frmStampSelect::frmStampSelect(QWidget* parent) : QDialog(parent) {
     connect(m_abMain, &ActionBar::toolClick, this, &frmStampSelect::abMain_ToolClick);
     connect(mixList, &StampListTab::ListDblClick, this, &frmStampSelect::ItemSelect);
 
-    resize(openingSize());
+    // Never larger than the screen it opens on can show whole, frame and title bar included.
+    screenFit::resizeAndCentre(this, openingSize(), parent);
     loadStampPanes(true);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // It opens listing every stamp (全部邮品), so a stamp is picked without choosing a class first.
+    mixNav->treClass->setCurrentItem(mixNav->treClass->topLevelItem(0));
 }
 
 frmStampSelect::~frmStampSelect() = default;

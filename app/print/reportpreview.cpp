@@ -19,15 +19,18 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace report {
 
@@ -50,6 +53,17 @@ PreviewDialog::PageSetupHook& pageSetupHook() {
 PreviewDialog::SavePathHook& savePathHook() {
     static PreviewDialog::SavePathHook hook;
     return hook;
+}
+
+// The page set-up the user last accepted, for the run: the next print-out opens on that paper.
+std::optional<QPageLayout>& chosenPageLayout() {
+    static std::optional<QPageLayout> layout;
+    return layout;
+}
+
+ToolIcons& toolIcons() {
+    static ToolIcons icons;
+    return icons;
 }
 
 // The folder the last PDF went to, for the run; the documents folder before.
@@ -157,6 +171,10 @@ void PageView::fitPage() {
 int PageView::currentPage() const {
     const int pages = m_doc->pageCount();
     if (pages == 0) return 0;
+    // Scrolled to the end, the last page is the one shown, though shorter than the view it cannot
+    // come to its top: 末页 shows its number.
+    if (verticalScrollBar()->maximum() > 0 && verticalScrollBar()->value() == verticalScrollBar()->maximum())
+        return pages - 1;
     // The page at the top of the view, once its upper half has not scrolled away.
     const int y = verticalScrollBar()->value() + stride() / 2;
     return std::clamp(y / stride(), 0, pages - 1);
@@ -242,40 +260,82 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent)
     : QDialog(parent), m_doc(std::move(doc)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
+    // The print-out opens on the paper last chosen when it can be laid out on it, else on its own.
+    if (chosenPageLayout()) m_doc->setPageSetup(pageSetupOf(*chosenPageLayout()));
     m_view = new PageView(m_doc, this);
     m_bar = new QToolBar(this);
-    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_bar->setIconSize(QSize(16, 16));
 
-    auto add = [this](const QString& name, const QString& text, auto slot) {
+    // Every tool has a key, named in its tooltip, and is a Tab stop: the preview is worked by the
+    // keys alone as well as by the mouse.
+    QList<QWidget*> tabOrder;
+    auto tip = [](const QString& text, const QKeySequence& key) {
+        return text + QStringLiteral(" (") + key.toString(QKeySequence::PortableText) + QLatin1Char(')');
+    };
+    // The paging and zoom tools show their icons alone (their tooltips name them), so that every
+    // tool fits the tool bar of a preview on a 1024-pixel screen.
+    enum Look { IconOnly, IconAndText };
+    auto add = [this, &tabOrder, tip](const QString& name, const QString& text, const char* icon, Look look,
+                                      const QList<QKeySequence>& keys, auto slot) {
         QAction* a = m_bar->addAction(text);
         a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setToolTip(tip(text, keys.first()));
         connect(a, &QAction::triggered, this, slot);
+        auto* button = qobject_cast<QToolButton*>(m_bar->widgetForAction(a));
+        if (toolIcons()) {
+            a->setIcon(toolIcons()(icon));
+            if (look == IconOnly) button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        button->setFocusPolicy(Qt::TabFocus);
+        tabOrder.append(button);
         return a;
     };
-    add(QStringLiteral("actFirst"), QStringLiteral("首页"), [this] { m_view->showPage(0); });
-    add(QStringLiteral("actPrevious"), QStringLiteral("上一页"),
+    add(QStringLiteral("actFirst"), QStringLiteral("首页"), "go-first", IconOnly, {Qt::CTRL | Qt::Key_Home},
+        [this] { m_view->showPage(0); });
+    add(QStringLiteral("actPrevious"), QStringLiteral("上一页"), "go-previous", IconOnly, {Qt::Key_PageUp},
         [this] { m_view->showPage(m_view->currentPage() - 1); });
     m_pageBox = new QSpinBox(this);
+    m_pageBox->setObjectName(QStringLiteral("pageBox"));
     m_pageBox->setRange(1, std::max(1, m_doc->pageCount()));
     m_pageBox->setKeyboardTracking(false);
+    const QKeySequence pageKey(Qt::CTRL | Qt::Key_G);
+    m_pageBox->setToolTip(tip(QStringLiteral("转到页"), pageKey));
+    connect(new QShortcut(pageKey, this), &QShortcut::activated, this, [this] {
+        m_pageBox->setFocus(Qt::ShortcutFocusReason);
+        m_pageBox->selectAll();
+    });
     m_bar->addWidget(m_pageBox);
+    tabOrder.append(m_pageBox);
     m_pageCountLabel = new QLabel(QStringLiteral(" / %1 ").arg(m_doc->pageCount()), this);
     m_bar->addWidget(m_pageCountLabel);
-    add(QStringLiteral("actNext"), QStringLiteral("下一页"), [this] { m_view->showPage(m_view->currentPage() + 1); });
-    add(QStringLiteral("actLast"), QStringLiteral("末页"), [this] { m_view->showPage(m_doc->pageCount() - 1); });
+    add(QStringLiteral("actNext"), QStringLiteral("下一页"), "go-next", IconOnly, {Qt::Key_PageDown},
+        [this] { m_view->showPage(m_view->currentPage() + 1); });
+    add(QStringLiteral("actLast"), QStringLiteral("末页"), "go-last", IconOnly, {Qt::CTRL | Qt::Key_End},
+        [this] { m_view->showPage(m_doc->pageCount() - 1); });
     m_bar->addSeparator();
-    add(QStringLiteral("actZoomOut"), QStringLiteral("缩小"), [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    add(QStringLiteral("actZoomOut"), QStringLiteral("缩小"), "zoom-out", IconOnly, {Qt::CTRL | Qt::Key_Minus},
+        [this] { m_view->setZoom(m_view->zoom() / 1.25); });
     m_zoomLabel = new QLabel(this);
     m_bar->addWidget(m_zoomLabel);
-    add(QStringLiteral("actZoomIn"), QStringLiteral("放大"), [this] { m_view->setZoom(m_view->zoom() * 1.25); });
-    add(QStringLiteral("actFitWidth"), QStringLiteral("适合宽度"), [this] { m_view->fitWidth(); });
-    add(QStringLiteral("actFitPage"), QStringLiteral("整页"), [this] { m_view->fitPage(); });
+    // Ctrl++ is typed with Shift on most keyboards; Ctrl+= is the same key without it.
+    add(QStringLiteral("actZoomIn"), QStringLiteral("放大"), "zoom-in", IconOnly,
+        {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    add(QStringLiteral("actFitWidth"), QStringLiteral("适合宽度"), "view-continuous", IconOnly, {Qt::Key_W},
+        [this] { m_view->fitWidth(); });
+    add(QStringLiteral("actFitPage"), QStringLiteral("整页"), "zoom-fit-best", IconOnly, {Qt::Key_F},
+        [this] { m_view->fitPage(); });
     m_bar->addSeparator();
-    add(QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), [this] { pageSetup(); });
-    add(QStringLiteral("actPrint"), QStringLiteral("打印"), [this] { print(); });
-    add(QStringLiteral("actPdf"), QStringLiteral("导出PDF"), [this] { exportPdf(); });
+    add(QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), "document-page-setup", IconAndText,
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_P}, [this] { pageSetup(); });
+    add(QStringLiteral("actPrint"), QStringLiteral("打印"), "document-print", IconAndText, {Qt::CTRL | Qt::Key_P},
+        [this] { print(); });
+    add(QStringLiteral("actPdf"), QStringLiteral("导出PDF"), "x-office-document", IconAndText, {Qt::CTRL | Qt::Key_S},
+        [this] { exportPdf(); });
     m_bar->addSeparator();
-    add(QStringLiteral("actClose"), QStringLiteral("关闭"), [this] { reject(); });
+    add(QStringLiteral("actClose"), QStringLiteral("关闭"), "window-close", IconAndText, {Qt::Key_Escape},
+        [this] { reject(); });
 
     connect(m_pageBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
         if (v - 1 != m_view->currentPage()) m_view->showPage(v - 1);
@@ -290,6 +350,12 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_bar);
     layout->addWidget(m_view);
+    // The pages take the keys first (arrows scroll, PgUp/PgDn turn pages); Tab then walks the
+    // tools from left to right.
+    m_view->setFocus();
+    QWidget::setTabOrder(m_view, tabOrder.first());
+    for (int i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     const QRect screen = (parent ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
     resize(screen.width() * 4 / 5, screen.height() * 9 / 10);
@@ -357,20 +423,33 @@ void PreviewDialog::setSavePathHook(SavePathHook hook) {
     savePathHook() = std::move(hook);
 }
 
+void PreviewDialog::forgetChosenPageSetup() {
+    chosenPageLayout().reset();
+}
+
+void setToolIcons(ToolIcons icons) {
+    toolIcons() = std::move(icons);
+}
+
 void PreviewDialog::pageSetup() {
     if (!m_doc->isPrepared()) return;
     QPageLayout layout = pageLayoutOf(m_doc->definition(), true);
-    if (pageSetupHook()) {
-        if (!pageSetupHook()(layout)) return;
-    } else {
-        // The dialog shows the printer's layout: the print-out's own paper and margins.
-        m_printer->setFullPage(false);
-        m_printer->setPageLayout(layout);
-        QPageSetupDialog dlg(m_printer.get(), this);
-        if (dlg.exec() != QDialog::Accepted) return;
-        layout = m_printer->pageLayout();
+    // The dialog shows the printer's layout: the print-out's own paper and margins.
+    m_printer->setFullPage(false);
+    m_printer->setPageLayout(layout);
+    // A paper the pages cannot be laid out on is refused with the reason, and the set-up comes
+    // back with every choice the user made in it, to be mended rather than made again.
+    for (;;) {
+        if (pageSetupHook()) {
+            if (!pageSetupHook()(layout)) return;
+        } else {
+            QPageSetupDialog dlg(m_printer.get(), this);
+            if (dlg.exec() != QDialog::Accepted) return;
+            layout = m_printer->pageLayout();
+        }
+        if (applyPageLayout(layout)) break;
     }
-    applyPageLayout(layout);
+    chosenPageLayout() = layout;
 }
 
 bool PreviewDialog::applyPageLayout(const QPageLayout& layout) {

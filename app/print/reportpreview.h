@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QIcon>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -76,8 +77,12 @@ public:
     QToolBar* toolBar() const { return m_bar; }
 
     // Shows the print-out's paper, orientation and margins in the page set-up and lays the pages
-    // out again on what the user chooses.
+    // out again on what the user chooses; a choice they cannot be laid out on is refused with the
+    // reason and the set-up opens again on it. The set-up accepted is the one the next previews
+    // of the run open on, where their pages fit it.
     void pageSetup();
+    // Forgets the set-up last accepted (tests): each print-out opens on its own paper again.
+    static void forgetChosenPageSetup();
     // Lays the pages out on that paper and margins; a layout that cannot fit is refused with a
     // warning, and the pages stay as they were. True when the pages follow the new set-up.
     bool applyPageLayout(const QPageLayout& layout);
@@ -114,6 +119,11 @@ private:
     QTimer* m_preparer = nullptr;
     bool m_fitted = false;
 };
+
+// The tools' icons by their theme names, from the program's one icon set; set once at start
+// (this layer knows no icon set of its own). Without them the tools show their captions only.
+using ToolIcons = std::function<QIcon(const char* name)>;
+void setToolIcons(ToolIcons icons);
 
 // Shows the preview modal over parent. While a hook is set (tests), the hook receives the
 // document prepared instead and nothing opens.

@@ -1,5 +1,6 @@
 #include "app/ui/frmpictureimport.h"
 
+#include "app/core/backgroundread.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -23,6 +25,30 @@ namespace {
 
 QString ctx(const char* procedure) {
     return QStringLiteral("frmPictureImport.") + QLatin1String(procedure);
+}
+
+// More than any picture a collector scans; a file under /proc that never ends stops here.
+constexpr qint64 kPreviewLimit = 256 * 1024 * 1024;
+
+// Qt's own icons name a file's type from its content where the name does not tell, in the thread
+// that lists the folder: on a FIFO or a kernel file under /proc that read never ends, and the
+// listing with it. These go by what the file system says of the entry, and read nothing.
+class ListingIcons : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QStringLiteral("文件夹") : info.suffix();
+    }
+};
+
+// One for the run: the models' listing threads may still ask it while a dialog goes away.
+ListingIcons* listingIcons() {
+    static ListingIcons icons;
+    return &icons;
 }
 
 } // namespace
@@ -62,6 +88,7 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     cmdCancel->setAutoDefault(false);
 
     m_dirs = new QFileSystemModel(this);
+    m_dirs->setIconProvider(listingIcons());
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_dirs->setRootPath(QString());
     dirPhoto->setModel(m_dirs);
@@ -70,6 +97,7 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     dirPhoto->header()->hide();
 
     m_files = new QFileSystemModel(this);
+    m_files->setIconProvider(listingIcons());
     m_files->setFilter(QDir::Files);
     m_files->setNameFilters(filePatterns());
     m_files->setNameFilterDisables(false);
@@ -107,7 +135,9 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
         if (QDir(path) == QDir(m_folder)) filePhoto_PathChange();
     });
-    connect(filePhoto, &QListView::clicked, this, [this](const QModelIndex& index) {
+    // The current file, however it became current (a click, the arrow keys, a letter typed), is
+    // the one previewed, so OK takes the file the user sees chosen.
+    connect(filePhoto->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         try {
             preview(index);
         } catch (const std::exception& e) {
@@ -148,6 +178,8 @@ void frmPictureImport::setFolder(const QString& folder) {
     dirPhoto->setCurrentIndex(dir);
     dirPhoto->scrollTo(dir);
     dirPhoto->expand(dir);
+    // The file chosen in the folder left is no choice here; the preview empties with it.
+    filePhoto->selectionModel()->clearCurrentIndex();
     filePhoto->setRootIndex(m_files->setRootPath(path));
     // The list fills in the background; what it already holds is shown now, the rest when the
     // folder has been read.
@@ -164,27 +196,37 @@ void frmPictureImport::filePhoto_PathChange() {
         // The first file in the order the list shows. A sub-folder visited before stays listed
         // (Qt keeps every folder on a path it was given), and is no picture.
         m_files->sort(0, Qt::AscendingOrder);
+        // A file the user already moved to in this folder stays chosen while the rest arrives.
+        const QModelIndex current = filePhoto->currentIndex();
+        if (current.isValid() && current.parent() == root && !m_files->isDir(current)) return;
         QModelIndex first;
         for (int row = 0; row < m_files->rowCount(root) && !first.isValid(); ++row)
             if (!m_files->isDir(m_files->index(row, 0, root))) first = m_files->index(row, 0, root);
         if (!first.isValid()) {
-            imgPhoto->setFileName(QString());
+            preview(QModelIndex());
             return;
         }
         filePhoto->setCurrentIndex(first);
-        preview(first);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("filePhoto_PathChange()"), e);
     }
 }
 
 void frmPictureImport::preview(const QModelIndex& file) {
-    try {
-        imgPhoto->setFileName(fileOf(file));
-    } catch (const std::exception&) {
-        // Not a picture Qt can show: the preview stays empty, so OK asks for a picture.
-        imgPhoto->setFileName(QString());
-    }
+    const QString path = fileOf(file);
+    m_previewing = path;
+    // Until the file is read the preview is empty, so OK never takes the file shown before.
+    imgPhoto->LoadData(QByteArray(), QString());
+    if (path.isEmpty()) return;
+    backgroundRead::readFile(path, kPreviewLimit, this, [this, path](const backgroundRead::Result& read) {
+        // Another file became current meanwhile: its own read shows it.
+        if (path != m_previewing || !read.ok) return;
+        try {
+            imgPhoto->LoadData(read.bytes, path);
+        } catch (const std::exception&) {
+            // Not a picture Qt can show: the preview stays empty, so OK asks for a picture.
+        }
+    });
 }
 
 void frmPictureImport::cmdOk_Click() {

@@ -1,8 +1,10 @@
 // The picture import dialog "导入图片": a drive list and a folder tree on the left, the picture
 // files of the chosen folder on the right, a preview below them. It opens in the folder the last
 // picture was taken from with that folder's first picture already previewed, so OK at once takes
-// it. OK hands the chosen file to the item pane that asked (setImage "new") and remembers its
-// folder; Esc, Cancel and the close box hand over nothing and remember nothing.
+// it; the current file, however it became current, is the one previewed and taken. Nothing on
+// the window's thread reads a file's content: a FIFO, a kernel file or a share that stopped
+// answering leaves the preview empty and the dialog working. OK hands the chosen file to the item pane that asked
+// (setImage "new") and remembers its folder; Esc, Cancel and the close box hand over nothing and remember nothing.
 #pragma once
 
 #include <QDialog>
@@ -56,4 +58,6 @@ private:
     QFileSystemModel* m_dirs = nullptr;
     QFileSystemModel* m_files = nullptr;
     QString m_folder;
+    // The file whose read was last started for the preview.
+    QString m_previewing;
 };

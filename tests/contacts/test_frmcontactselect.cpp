@@ -9,6 +9,7 @@
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/screenfit.h"
 #include "classes/navtrees.h"
 #include "contacts/core/contactpick.h"
 #include "contacts/frmcontact.h"
@@ -24,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace contactTest;
@@ -296,4 +299,24 @@ TEST_F(ContactPicker, TheDialogAndThePickerAsTheyOpen) {
     EXPECT_EQ(picker.mixList->RecordCount(), 2);
     EXPECT_TRUE(picker.abMain()->toolVisible(QStringLiteral("miItemSelect")));
     picker.abMain_ToolClick(QStringLiteral("miFileExit"));
+}
+
+// On a 1024×768 screen the picker is as wide as the screen less its frame: every tool shows, none
+// is left behind the tool bar's "»".
+TEST_F(ContactPicker, EveryToolShowsOnA1024PixelScreen) {
+    frmContactSelect p;
+    p.Init(true);
+    p.show();
+    QCoreApplication::processEvents();
+    // It opens as wide as its tools ask where the screen allows (the test's screen is narrower).
+    for (QToolBar* bar : p.findChildren<QToolBar*>())
+        EXPECT_GE(p.width(), std::min(bar->sizeHint().width(), screenFit::room(nullptr).width()));
+    // On a 1024-pixel screen the widest it can be is 1024 less the frame.
+    p.resize(1024 - 12, p.height());
+    QCoreApplication::processEvents();
+    for (QToolBar* bar : p.findChildren<QToolBar*>()) {
+        auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(more, nullptr);
+        EXPECT_FALSE(more->isVisible()) << bar->width() << " < " << bar->sizeHint().width();
+    }
 }

@@ -13,9 +13,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +115,34 @@ TEST_F(OrderWindow, TypeAheadMatchesLiterallyAndKeysMoveAndTake) {
     QTest::keyClick(w->txtWareName, Qt::Key_Escape);
     EXPECT_FALSE(w->isStampListVisible());
     EXPECT_TRUE(w->isVisible());
+}
+
+// The drop-down shows its four columns whole: 单位 is not cut by the list's edge.
+TEST_F(OrderWindow, TheTypeAheadShowsEveryColumnWhole) {
+    // A desktop's larger font, where a list of a fixed width cut the heading.
+    struct LargerFont {
+        QFont before = QApplication::font();
+        LargerFont() {
+            QFont larger = before;
+            larger.setPixelSize(QFontInfo(before).pixelSize() * 2);
+            QApplication::setFont(larger);
+        }
+        ~LargerFont() { QApplication::setFont(before); }
+    } font;
+    openNew();
+    type(w->txtWareName, QStringLiteral("P"));
+    ASSERT_TRUE(w->isStampListVisible());
+    QHeaderView* columns = w->tdgStamp->horizontalHeader();
+    ASSERT_EQ(columns->count(), 4);
+    EXPECT_EQ(columns->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("单位"));
+    // Room for the unit's heading beside the other three even while the scroll bar shows (a long
+    // list).
+    QTableView* list = w->tdgStamp;
+    const int room = list->width() - 2 * list->frameWidth() - list->verticalScrollBar()->sizeHint().width() -
+                     columns->sectionSize(0) - columns->sectionSize(1) - columns->sectionSize(2);
+    EXPECT_GE(room, columns->sectionSizeHint(3)) << list->width();
+    EXPECT_GE(columns->sectionSize(3), columns->sectionSizeHint(3));
+    EXPECT_LE(columns->sectionPosition(3) + columns->sectionSize(3), list->viewport()->width());
 }
 
 // Enter walks the band's input boxes in order and never stops on the boxes that only show the

@@ -29,6 +29,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace stampTest;
 using modCommonDB::gConn;
@@ -351,6 +354,26 @@ protected:
             settle(20);
         settle(50);
     }
+    // The preview is read in the background: until it shows the file, or the time runs out.
+    static void waitForPreview(frmPictureImport& d, const QString& file) {
+        const QDeadlineTimer until(5000);
+        while (!until.hasExpired() && d.imgPhoto->FileName() != file)
+            settle(20);
+    }
+    void showActive(frmPictureImport& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    }
+    QString pic(const char* name) const { return pics.filePath(QLatin1String(name)); }
+    // Shown and active with its first picture previewed, the keys in the file list.
+    void openByKeys(frmPictureImport& d) {
+        d.Init([this](const QString& action, const QString& file) { handed << action << file; });
+        showActive(d);
+        waitForFiles(d, 3);
+        waitForPreview(d, pic("a.jpg"));
+        d.filePhoto->setFocus();
+    }
     ScriptedMessages boxes;
     QTemporaryDir pics;
     QStringList handed;
@@ -363,6 +386,7 @@ TEST_F(PictureImport, OpensInTheRememberedFolderWithItsFirstPictureAndOkHandsItO
     EXPECT_EQ(d.currentFolder(), QDir(pics.path()).absolutePath());
     waitForFiles(d, 3);
     EXPECT_EQ(d.filePhoto->model()->rowCount(d.filePhoto->rootIndex()), 3); // not the .txt
+    waitForPreview(d, pic("a.jpg"));
     EXPECT_EQ(d.imgPhoto->FileName(), pics.filePath(QStringLiteral("a.jpg")));
     EXPECT_TRUE(d.imgPhoto->hasPicture());
     d.cmdOk_Click();
@@ -386,6 +410,7 @@ TEST_F(PictureImport, AFolderReachedByTheKeysListsItsFiles) {
     EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
     d.dirPhoto->selectionModel()->setCurrentIndex(dirs->index(pics.path()), QItemSelectionModel::ClearAndSelect);
     waitForFiles(d, 3);
+    waitForPreview(d, pic("a.jpg"));
     EXPECT_EQ(d.imgPhoto->FileName(), pics.filePath(QStringLiteral("a.jpg")));
 }
 
@@ -397,7 +422,8 @@ TEST_F(PictureImport, NothingShownIsNothingTakenAndCancelRemembersNothing) {
     // A file that is no picture: the preview stays empty and OK asks for a picture.
     const QModelIndex fake = d.filePhoto->model()->index(1, 0, d.filePhoto->rootIndex());
     ASSERT_EQ(fake.data().toString(), QStringLiteral("b.gif"));
-    emit d.filePhoto->clicked(fake);
+    d.filePhoto->setCurrentIndex(fake);
+    settle(200);
     EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
     EXPECT_EQ(d.imgPhoto->Caption(), QStringLiteral("缩略图"));
     d.cmdOk_Click();
@@ -413,6 +439,54 @@ TEST_F(PictureImport, NothingShownIsNothingTakenAndCancelRemembersNothing) {
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(gAppInfo().RecentImagePath(), remembered);
+}
+
+// The file the arrow keys make current is the one previewed, and Enter takes it; a file that is no
+// picture shows nothing and Enter asks for a picture rather than taking the one shown before.
+TEST_F(PictureImport, TheFileChosenByTheKeysIsPreviewedAndEnterTakesIt) {
+    frmPictureImport d;
+    openByKeys(d);
+    QTest::keyClick(d.filePhoto, Qt::Key_Down);
+    EXPECT_EQ(d.filePhoto->currentIndex().data().toString(), QStringLiteral("b.gif"));
+    settle(200);
+    EXPECT_FALSE(d.imgPhoto->hasPicture());
+    QTest::keyClick(d.filePhoto, Qt::Key_Return);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请选择照片!"));
+    EXPECT_TRUE(handed.isEmpty());
+
+    QTest::keyClick(d.filePhoto, Qt::Key_Down);
+    waitForPreview(d, pic("c.BMP"));
+    EXPECT_TRUE(d.imgPhoto->hasPicture());
+    QTest::keyClick(d.filePhoto, Qt::Key_Return);
+    EXPECT_EQ(handed, (QStringList{QStringLiteral("new"), pic("c.BMP")}));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// Listing a folder opens none of its files: the type of a file without a telling name (the kernel's
+// log under /proc) would be read from its content, and that read never ends. A FIFO beside the
+// pictures is passed over.
+TEST_F(PictureImport, ListingAFolderOpensNoneOfItsFiles) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pic("d.jpg")).constData(), 0600), 0);
+    const QString unknown = pic("kmsg");
+    {
+        QFile f(unknown);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(100, '\0'));
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(unknown).constData(), IN_OPEN), 0);
+
+    frmPictureImport d;
+    openByKeys(d);
+    QTest::keyClick(d.filePhoto, Qt::Key_End);
+    waitForPreview(d, pic("c.BMP"));
+    EXPECT_TRUE(d.imgPhoto->hasPicture());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+
+    char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << "a listed file was opened";
+    ::close(watch);
 }
 
 namespace {

@@ -1,4 +1,5 @@
-// The stamp picker on a real data file: a pick hands back the current stamp as a result object,
+// The stamp picker on a real data file: it opens listing every stamp, at a size the screen shows
+// whole; a pick hands back the current stamp as a result object,
 // a pick without a stamp or outside pick mode does nothing, a delete leaves the list on its first
 // row, and the navigator width is never stored.
 #include "tests/stamps/stampcatalogue.h"
@@ -7,6 +8,7 @@
 #include "app/core/clslangchs.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/screenfit.h"
 #include "classes/navtrees.h"
 #include "stamps/frmstampselect.h"
 #include "stamps/stampitemtab.h"
@@ -51,14 +53,11 @@ TEST_F(StampPicker, APickHandsBackTheCurrentStamp) {
     p.show();
     EXPECT_EQ(p.windowTitle(), QStringLiteral("邮品管理"));
     EXPECT_TRUE(p.abMain()->toolVisible(QStringLiteral("miItemSelect")));
-    EXPECT_FALSE(p.abMain()->toolEnabled(QStringLiteral("miItemSelect")));
-    EXPECT_TRUE(p.abMain()->toolEnabled(QStringLiteral("miClassNew")));
-
-    // An empty list: nothing to pick, the picker stays.
-    p.abMain_ToolClick(QStringLiteral("miItemSelect"));
-    emit p.mixList->ListDblClick();
-    EXPECT_TRUE(p.isVisible());
-    EXPECT_FALSE(p.picked().has_value());
+    // It opens on 全部邮品 with every stamp listed: a stamp is picked without choosing a class.
+    EXPECT_EQ(p.mixNav->treClass->currentItem(), p.mixNav->treClass->topLevelItem(0));
+    EXPECT_EQ(p.mixNav->treClass->currentItem()->text(0), QStringLiteral("全部邮品"));
+    EXPECT_EQ(p.mixList->RecordCount(), 18); // the catalogue's stamps of every class
+    EXPECT_TRUE(p.abMain()->toolEnabled(QStringLiteral("miItemSelect")));
 
     choose(p, "G_18");
     EXPECT_TRUE(p.abMain()->toolEnabled(QStringLiteral("miItemSelect")));
@@ -150,12 +149,17 @@ TEST_F(StampPicker, PickStampRunsModalAndAnswersThePick) {
 // The picker opens large enough for the picture and the themes (as large as the screen allows)
 // and opens next time at the size the user left it.
 TEST_F(StampPicker, OpensLargeAndRemembersItsSize) {
-    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() * 0.95;
+    const QSize room = screenFit::room(nullptr);
     QSize first;
     {
         frmStampSelect p;
         first = p.size();
         EXPECT_EQ(first, QSize(1040, 720).boundedTo(room));
+        // Title bar and frame included, it stands whole on the screen's free area.
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize frame = free.size() - room;
+        EXPECT_TRUE(free.contains(QRect(p.pos(), first + frame)))
+            << p.x() << "," << p.y() << " " << first.width() << "x" << first.height();
         p.resize(first - QSize(40, 30));
         p.show();
         p.abMain_ToolClick(QStringLiteral("miFileExit"));

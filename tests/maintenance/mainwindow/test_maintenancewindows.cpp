@@ -133,23 +133,33 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
         [](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
     w.DropOpen();
     EXPECT_TRUE(w.txtPath->text().isEmpty());
-    // No at the question: nothing, even with an empty path.
-    boxes.answer(Msg::Answer::No);
-    w.cmdOK_Click();
-    EXPECT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("确定恢复吗？恢复后将替换掉全部数据。"));
-
+    // A file that would be refused is refused before the question, which never comes: no path,
+    // the live data file itself, a file of no data.
     const QString junk = dir.filePath(QStringLiteral("junk.zid"));
     {
         QFile f(junk);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(9000, 'x'));
     }
+    const QByteArray data = admintest::fileHash(dataFile());
+    for (const QString& refused : {QString(), dataFile(), junk}) {
+        boxes.shown.clear();
+        w.txtPath->setText(refused);
+        w.cmdOK_Click();
+        ASSERT_EQ(boxes.shown.size(), 1) << refused.toStdString();
+        EXPECT_NE(boxes.lastText(), QStringLiteral("确定恢复吗？恢复后将替换掉全部数据。"));
+        EXPECT_FALSE(w.restored());
+    }
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("数据文件未被改动"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(admintest::fileHash(dataFile()), data);
+
+    // No at the question: nothing.
     boxes.shown.clear();
-    w.txtPath->setText(junk);
+    boxes.answer(Msg::Answer::No);
+    w.txtPath->setText(backup);
     w.cmdOK_Click();
-    ASSERT_EQ(boxes.shown.size(), 2);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("数据文件未被改动")));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("确定恢复吗？恢复后将替换掉全部数据。"));
     EXPECT_FALSE(w.restored());
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(),
               QStringLiteral("after"));
