@@ -21,6 +21,7 @@
 #include "app/db/querystatistics.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/tooltable.h"
+#include "app/ui/windowfocus.h"
 #include "classes/core/modclass.h"
 #include "classes/frmbaseinfo.h"
 #include "contacts/contactitemtab.h"
@@ -222,6 +223,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    // Brought to the front by Ctrl+Tab or the 窗口 menu, a window gets the keys where it had them,
+    // which Qt restores after this signal; one that never had them gets them at its start.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+        if (!sub) return;
+        QMetaObject::invokeMethod(
+            sub, [sub] { windowFocus::enter(sub->widget()); }, Qt::QueuedConnection);
+    });
     buildBars();
     buildDispatch();
     MDIForm_Load();
@@ -633,7 +641,7 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
         if (sub->isMinimized()) sub->showNormal();
         m_mdi->setActiveSubWindow(sub);
         sub->raise();
-        open->setFocus();
+        windowFocus::enter(open);
         return open;
     }
     QWidget* window = make();
@@ -656,6 +664,7 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
     } else {
         sub->showMaximized();
     }
+    windowFocus::enter(window);
     return window;
 }
 
