@@ -5,6 +5,7 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/print/reportpreview.h"
+#include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorder.h"
 #include "orders/frmorderitem.h"
@@ -13,6 +14,7 @@
 #include "tests/mainwindowfixture.h"
 #include "tests/orders/orderkeys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QMdiArea>
@@ -144,4 +146,32 @@ TEST_F(WindowKeys, SavingAnOrderLeavesItsWindowInFront) {
     EXPECT_EQ(sales->mixItem->orderNo(), before);
     EXPECT_EQ(activeWindow(), sales) << nameOf(activeWindow());
     EXPECT_TRUE(sales->isAncestorOf(focus())) << nameOf(focus());
+}
+
+// Ctrl+F4, the key 关闭's tooltip names, closes the window in front, with others open beside it.
+TEST_F(WindowKeys, CtrlF4ClosesTheWindowInFront) {
+    openSix();
+    main->dispatch(QStringLiteral("miWindowTitleV"));
+    for (const auto& [tool, key] : kWindows) {
+        SCOPED_TRACE(tool);
+        QWidget* w = show(tool, QString::fromLatin1(key));
+        ASSERT_NE(w, nullptr);
+        // A window with a tool bar closes through its 关闭, whose tooltip names the key.
+        auto* bar = w->findChild<ActionBar*>();
+        const bool hasClose = bar && bar->hasTool(QStringLiteral("miFileExit"));
+        bool closeRan = false;
+        if (hasClose) {
+            EXPECT_TRUE(bar->toolActions(QStringLiteral("miFileExit"))
+                            .first()
+                            ->toolTip()
+                            .endsWith(QStringLiteral("(Ctrl+F4)")));
+            QObject::connect(bar, &ActionBar::toolClick, [&closeRan](const QString& k) {
+                if (k == QLatin1String("miFileExit")) closeRan = true;
+            });
+        }
+        press(Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_FALSE(main->isChildOpen(QString::fromLatin1(key)));
+        EXPECT_EQ(closeRan, hasClose);
+    }
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
 }
