@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -421,15 +420,6 @@ bool frmOptionStyle::SaveStyle() {
     gAppStyle().SaveData();
     if (m_restyler) m_restyler();
     return true;
-}
-
-void frmOptionStyle::keyPressEvent(QKeyEvent* e) {
-    // Enter presses OK; no button answers Esc, so a stray Esc does not drop the changes.
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void frmOptionStyle::cmdOk_Click() {

@@ -66,9 +66,6 @@ public:
     // Asked after OK wrote changed looks, so the open windows apply them.
     void setRestyler(std::function<void()> restyler) { m_restyler = std::move(restyler); }
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void Form_Load();
     QWidget* initGeneralPage();

@@ -11,6 +11,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/helppages.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/tooltable.h"
 #include "app/ui/waitcursor.h"
@@ -41,6 +42,7 @@ frmUser::frmUser(QWidget* parent) : QDialog(parent) {
         {"miItemNew", "新建", ""},    {"miItemModify", "修改", ""},
         {"miItemSave", "保存", ""},   {"miItemSaveNew", "保存并新建", ""},
         {"miItemCancel", "取消", ""}, {"miItemDelete", "删除", ""},
+        {"-", nullptr, nullptr},      {"miHelp", "帮助", ""},
         {"-", nullptr, nullptr},      {"miFileExit", "退出", ""},
     };
     addToolTable(abMain, QStringLiteral("barMain"), tools);
@@ -106,6 +108,8 @@ void frmUser::toolClick(const QString& key) {
             ItemCancel();
         else if (key == QLatin1String("miItemDelete"))
             ItemDelete();
+        else if (key == QLatin1String("miHelp"))
+            helpPages::open(this);
         else if (key == QLatin1String("miFileExit"))
             close();
     } catch (const std::exception& e) {

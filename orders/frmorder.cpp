@@ -8,6 +8,8 @@
 #include "app/db/modcommondb.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/listgrid.h"
+#include "app/ui/windowfocus.h"
 #include "orders/core/modorder.h"
 #include "orders/core/orderholdings.h"
 #include "orders/frmorderitem.h"
@@ -57,6 +59,8 @@ frmOrder::frmOrder(qint32 orderClassCode, QWidget* parent) : QWidget(parent), m_
         mixItem->Init(true);
         mixItem->setOrderClass(m_orderClass);
     });
+    // The window's keys (Enter, Del, Ctrl+P) act on the listed orders.
+    windowFocus::setStart(this, mixList->tdgList);
     try {
         mixNav->Search();
     } catch (const std::exception& e) {

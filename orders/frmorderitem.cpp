@@ -8,6 +8,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/closequestion.h"
+#include "app/ui/helppages.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/tooltable.h"
 #include "orders/orderheaderband.h"
@@ -35,16 +36,7 @@ const ToolEntry kBarTools[] = {
 
 const QString kCloseQuestion = QStringLiteral("您还未保存此单据,确认保存吗？");
 
-frmOrderItem::HelpOpener& helpOpener() {
-    static frmOrderItem::HelpOpener opener;
-    return opener;
-}
-
 } // namespace
-
-void frmOrderItem::setHelpOpener(HelpOpener opener) {
-    helpOpener() = std::move(opener);
-}
 
 frmOrderItem::frmOrderItem(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmOrderItem"));
@@ -261,7 +253,7 @@ void frmOrderItem::abMain_ToolClick(const QString& key) {
         } else if (key == QLatin1String("miFileExit")) {
             close();
         } else if (key == QLatin1String("miHelp")) {
-            if (helpOpener()) helpOpener()(this, helpTopic());
+            helpPages::open(this, helpTopic());
         }
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.abMain_ToolClick()"), e);

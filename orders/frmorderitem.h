@@ -40,9 +40,6 @@ public:
     static std::optional<QString> showOrder(QWidget* parent, qint32 orderClass, ActionMode mode,
                                             const QString& orderNo = {}, AppEvents* events = nullptr);
 
-    // What the window's 帮助 opens (the shell's help window); without one it does nothing.
-    using HelpOpener = std::function<void(QWidget* owner, const QString& topic)>;
-    static void setHelpOpener(HelpOpener opener);
     // The help topic of the window, beside the help contents page.
     static QString helpTopic() { return QStringLiteral("guide/common/orderItem.htm"); }
     // The notices of the run: after each committed save the window tells the stamps whose

@@ -20,7 +20,9 @@
 #include "app/db/moduser.h"
 #include "app/db/querystatistics.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/helppages.h"
 #include "app/ui/tooltable.h"
+#include "app/ui/windowfocus.h"
 #include "classes/core/modclass.h"
 #include "classes/frmbaseinfo.h"
 #include "contacts/contactitemtab.h"
@@ -51,12 +53,15 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -222,6 +227,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    // Brought to the front by Ctrl+Tab or the 窗口 menu, a window gets the keys where it had them,
+    // which Qt restores after this signal; one that never had them gets them at its start.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+        if (!sub) return;
+        QMetaObject::invokeMethod(
+            sub, [sub] { windowFocus::enter(sub->widget()); }, Qt::QueuedConnection);
+    });
     buildBars();
     buildDispatch();
     MDIForm_Load();
@@ -431,8 +443,10 @@ void frmMain::wireOrderWindow() {
     };
     StampItemTab::setOrderViewer(viewOrder);
     ContactItemTab::setOrderViewer(viewOrder);
-    frmOrderItem::setHelpOpener([](QWidget* owner, const QString& topic) {
-        HelpWindow::showPage(QFileInfo(gAppInfo().HelpFileName).absolutePath() + QLatin1Char('/') + topic, owner);
+    helpPages::setOpener([](QWidget* owner, const QString& topic) {
+        const QString contents = gAppInfo().HelpFileName;
+        HelpWindow::showPage(topic.isEmpty() ? contents : QFileInfo(contents).absolutePath() + QLatin1Char('/') + topic,
+                             owner);
     });
 }
 
@@ -633,7 +647,7 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
         if (sub->isMinimized()) sub->showNormal();
         m_mdi->setActiveSubWindow(sub);
         sub->raise();
-        open->setFocus();
+        windowFocus::enter(open);
         return open;
     }
     QWidget* window = make();
@@ -641,6 +655,7 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
     m_children.insert(key, window);
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    shareCloseKey(sub);
     if (!toolKey.isEmpty()) {
         // The child's destroyed signal also comes while the main window itself is being
         // destroyed, when its members may no longer be read: the bar is held by a guarded
@@ -656,7 +671,27 @@ QWidget* frmMain::showChild(const QString& key, const std::function<QWidget*()>&
     } else {
         sub->showMaximized();
     }
+    windowFocus::enter(window);
     return window;
+}
+
+void frmMain::shareCloseKey(QMdiSubWindow* sub) {
+    // The frame closes its window with the platform's key (Ctrl+W here, Ctrl+F4 elsewhere), and
+    // with Ctrl+F4, the key every 关闭 shows, where the window has no 关闭 carrying it: two
+    // actions of one key in one window would leave the key to neither.
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    const QList<QAction*> own = sub->widget()->findChildren<QAction*>();
+    const bool windowHasIt =
+        std::any_of(own.begin(), own.end(), [&](const QAction* a) { return a->shortcuts().contains(ctrlF4); });
+    const QList<QKeySequence> platform = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!sub->systemMenu() || platform.isEmpty()) return;
+    for (QAction* a : sub->systemMenu()->actions()) {
+        if (a->shortcuts() != platform) continue;
+        QList<QKeySequence> keys = platform;
+        keys.removeAll(ctrlF4);
+        if (!windowHasIt) keys.append(ctrlF4);
+        a->setShortcuts(keys);
+    }
 }
 
 void frmMain::refreshListColumns(int group) {

@@ -11,6 +11,7 @@
 class ActionBar;
 class AppEvents;
 class QMdiArea;
+class QMdiSubWindow;
 class QPrinter;
 
 class frmMain : public QMainWindow {
@@ -84,6 +85,8 @@ private:
     // Arranges the child windows one above the other (Qt::Vertical) or side by side.
     void tileSubWindows(Qt::Orientation stacking);
     void wireOrderWindow();
+    // Gives the frame of a new child window its close keys.
+    void shareCloseKey(QMdiSubWindow* sub);
     void showHelp();
 
     QMdiArea* m_mdi = nullptr;

@@ -55,7 +55,9 @@ const Look kLooks[] = {
     {"miFind", "view-refresh", QKeyCombination(Qt::Key_F5), Reach::Window},
     {"miHelp", "help-browser", QKeyCombination(Qt::Key_F1), Reach::Window},
     {"miHelpContent", "help-browser", QKeyCombination(Qt::Key_F1), Reach::Window},
-    {"miFileExit", "window-close", Qt::CTRL | Qt::Key_F4, Reach::Frame},
+    // The child-window frame's own close key is the platform's (Ctrl+W here, Ctrl+F4 elsewhere):
+    // 关闭 carries Ctrl+F4 itself, so the key it shows works everywhere.
+    {"miFileExit", "window-close", Qt::CTRL | Qt::Key_F4, Reach::Window},
     // The main window's windows and pages.
     {"miStamp", "emblem-photos", kNone, Reach::None},
     {"miQuotation", "x-office-spreadsheet", kNone, Reach::None},

@@ -10,10 +10,7 @@ namespace toolLooks {
 
 // Where a tool's key works. A list row's keys (Enter, Del) belong to the list that has the focus,
 // so typing in a search box or a field of the same window never runs them.
-// A Frame key is the child-window frame's own (Ctrl+F4 closes a child window of the main
-// window): the tool shows it, and the frame runs it, so the bar adds no second key that would
-// make both ambiguous.
-enum class Reach { None, Window, ListRow, Frame };
+enum class Reach { None, Window, ListRow };
 
 // The windows a tool bar can sit in: the main window, a child window of its client area, or a
 // dialog (whose Esc already closes it, so its 关闭 takes no key).

@@ -9,12 +9,16 @@
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/helppages.h"
 #include "app/ui/listgrid.h"
 #include "tests/testsupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using modCommonDB::gConn;
@@ -195,6 +199,21 @@ TEST_F(UserWindow, ClosingWhileEditingAsks) {
     boxes.answer(Msg::Answer::No);
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(UserAdmin::loadUser(gConn(), QStringLiteral("late")).has_value());
+}
+
+// F1 opens the help contents, as its 帮助 tool's tooltip says.
+TEST_F(UserWindow, F1OpensTheHelp) {
+    QStringList opened;
+    helpPages::setOpener([&opened](QWidget*, const QString& topic) { opened << topic; });
+    frmUser w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(w.abMain->toolActions(QStringLiteral("miHelp")).first()->toolTip(), QStringLiteral("帮助 (F1)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    helpPages::setOpener({});
+    EXPECT_EQ(opened, QStringList{QString()});
 }
 
 TEST_F(UserWindow, OptionsDialogWritesOnlyOnChange) {

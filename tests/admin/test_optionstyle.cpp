@@ -12,14 +12,15 @@
 #include "tests/admin/admintestdata.h"
 #include "tests/testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,11 +175,12 @@ TEST_F(OptionStyleTest, OkWithoutAChangeAndCancelWriteNothing) {
         w.setRestyler([&restyled] { ++restyled; });
         emit w.cboStyleTemplet->activated(5);
         w.cboTabPosition->setCurrentIndex(1);
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         w.show();
-        QCoreApplication::sendEvent(&w, &esc);
-        EXPECT_TRUE(w.isVisible()); // Esc answers no button
-        w.cmdCancel->click();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        // Esc is Cancel, as in every dialog.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.result(), int(QDialog::Rejected));
     }
     EXPECT_EQ(restyled, 0);

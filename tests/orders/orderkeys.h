@@ -4,10 +4,13 @@
 
 #include "orders/frmorderitem.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orderKeys {
@@ -43,6 +46,23 @@ inline void addLine(frmOrderItem* w, const QString& typed, const QString& priceN
     type(w->txtPriceCancel, priceCancel);
     type(w->txtCountCancel, countCancel);
     enter(w->txtCountCancel);
+}
+
+// Runs act on the order window once it is shown modal (the call that opened it returns after it
+// closed); a window that kept itself open (a refused save) is closed after act, so it never holds
+// the test up.
+inline void whenOrderWindowOpens(const std::function<void(frmOrderItem*)>& act) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<frmOrderItem*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        act(dialog);
+        if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+    });
+    poll->start();
 }
 
 } // namespace orderKeys

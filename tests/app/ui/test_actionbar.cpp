@@ -404,8 +404,8 @@ TEST(ActionBar, KeysDispatchTheSameCommandAsTheirTools) {
         {"list", Qt::CTRL | Qt::Key_P, "", "miFilePrintPreview"},
         {"list", QKeyCombination(Qt::Key_F5), "", "miFind"},
         {"list", QKeyCombination(Qt::Key_F1), "", "miHelp"},
-        // The child window's frame closes it on Ctrl+F4; the bar only shows the key.
-        {"list", Qt::CTRL | Qt::Key_F4, "", ""},
+        // A child window's 关闭 carries Ctrl+F4 itself, whatever the frame's own close key.
+        {"list", Qt::CTRL | Qt::Key_F4, "", "miFileExit"},
         {"list", QKeyCombination(Qt::Key_Return), "", "miItemModify"},
         {"list", QKeyCombination(Qt::Key_Enter), "", "miItemModify"},
         {"list", QKeyCombination(Qt::Key_Return), "miItemModify", "miItemView"},

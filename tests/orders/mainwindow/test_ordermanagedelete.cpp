@@ -12,15 +12,16 @@
 #include "orders/frmorderitem.h"
 #include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
+#include "tests/orders/orderkeys.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTabWidget>
-#include <QTimer>
 
 using namespace orderListTest;
+using orderKeys::whenOrderWindowOpens;
 
 namespace {
 
@@ -53,21 +54,6 @@ protected:
     static QStringList listed(frmOrder* w) {
         auto rows = w->mixList->rows();
         return rows ? numbersOf(*rows) : QStringList();
-    }
-    // Runs act on the order window once it is shown modal (the tool's call returns after it closed).
-    static void whenOrderWindowOpens(const std::function<void(frmOrderItem*)>& act) {
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [poll, act] {
-            auto* dialog = qobject_cast<frmOrderItem*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return;
-            poll->stop();
-            poll->deleteLater();
-            act(dialog);
-            // A window that kept itself open (a refused save) must not hold the test up.
-            if (dialog->isVisible()) dialog->done(QDialog::Rejected);
-        });
-        poll->start();
     }
     static QList<Held> stock() { return {held(5001), held(5002), held(5003)}; }
     void expectNothingChanged(const QList<Held>& before, const QString& orderNo, qint64 lines) {
