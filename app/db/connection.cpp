@@ -221,6 +221,10 @@ void Connection::executeScript(const QString& script) {
     }
 }
 
+void Connection::setBusyTimeout(int ms) {
+    sqlite3_busy_timeout(requireDb(), ms);
+}
+
 qint64 Connection::lastInsertId() const {
     return sqlite3_last_insert_rowid(requireDb());
 }

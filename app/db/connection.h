@@ -64,6 +64,9 @@ public:
     // so it must never see a value from outside the program.
     void executeScript(const QString& script);
     qint64 lastInsertId() const;
+    // How long a statement waits for another connection to the same file to end its read or write
+    // before it fails with 5 "database is locked"; 0, as opened, fails at once.
+    void setBusyTimeout(int ms);
 
     // Transactions: one at a time; prefer the Transaction guard, which rolls back when a scope
     // is left without commit.
