@@ -15,7 +15,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -96,6 +99,65 @@ inline bool waitForPaint(const PaintCounter& counter, int before) {
     while (counter.paints == before && guard.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     return counter.paints > before;
+}
+
+// The longest time the event loop did not turn: a timer due at every turn notes the gaps.
+class Heartbeat : public QObject {
+public:
+    Heartbeat() {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
+    }
+    void start() {
+        m_worst = 0;
+        m_since.start();
+        m_timer.start();
+    }
+    double stop() {
+        beat();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void beat() {
+        m_worst = std::max(m_worst, m_since.nsecsElapsed() / 1e6);
+        m_since.restart();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_worst = 0;
+};
+
+// For a bench run without a size of its own: runs the program again once for each size (its own
+// arguments and `option` N), its output passed through as it comes, and then prints the goal
+// lines of all sizes together, so that the verdicts for 100,000 and 300,000 stand side by side.
+// Answers the first failing child's exit code, else 0.
+inline int runForSizes(const QString& option, const QList<int>& sizes) {
+    const QStringList own = QCoreApplication::arguments().mid(1);
+    QStringList goals;
+    int failed = 0;
+    for (const int size : sizes) {
+        std::printf("===== %s %d =====\n", qPrintable(option), size);
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), own + QStringList{option, QString::number(size)});
+        QByteArray all;
+        while (child.waitForReadyRead(-1) || child.bytesAvailable() > 0) {
+            const QByteArray out = child.readAllStandardOutput();
+            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            std::fflush(stdout);
+            all += out;
+        }
+        child.waitForFinished(-1);
+        if (!failed && (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0))
+            failed = child.exitCode() ? child.exitCode() : 1;
+        for (const QByteArray& line : all.split('\n'))
+            if (line.startsWith("goal")) goals << QString::fromUtf8(line);
+    }
+    std::printf("\n===== verdicts =====\n%s\n", qPrintable(goals.join(QLatin1Char('\n'))));
+    return failed;
 }
 
 // Generated stamps: classes of their own, each stamp with its price row in the quotation set.
