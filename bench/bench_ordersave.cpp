@@ -285,7 +285,6 @@ int main(int argc, char** argv) {
     for (int run = 0; run < windowRuns; ++run) {
         const double heapBefore = heapInUse();
         WallCpuTimer clock;
-        heartbeat.start();
         frmOrderItem w;
         PaintCounter painted;
         w.installEventFilter(&painted);
@@ -294,6 +293,9 @@ int main(int argc, char** argv) {
         if (!waitForPaint(painted, 0)) std::fprintf(stderr, "the order window never painted\n");
         openWall.push_back(clock.wallMs());
         openCpu.push_back(clock.cpuMs());
+        // The opening up to the first paint is one wait, timed above; the reading after it is timed
+        // by the event loop's turns.
+        heartbeat.start();
         clock.restart();
         QElapsedTimer guard;
         guard.start();
@@ -338,7 +340,7 @@ int main(int argc, char** argv) {
     std::printf("%-36s %8.1f ms wall %8.1f ms CPU\n", "opened: shown and painted", open, median(openCpu));
     std::printf("%-36s %8.1f ms wall %8.1f ms CPU\n", "its stamps read in steps after that", median(readWall),
                 median(readCpu));
-    std::printf("%-36s %8.1f ms (the worst opening)\n", "longest freeze from opening to read", frozen);
+    std::printf("%-36s %8.1f ms (the worst opening)\n", "longest freeze while they are read", frozen);
     std::printf("%-36s %8.3f KB a stamp\n", "its stamp list then holds", held);
     std::printf("%-36s %8.3f KB a stamp   (its fixed part, ~2 MB, included)\n", "heap the whole window then holds",
                 median(allPerStamp));
@@ -348,8 +350,10 @@ int main(int argc, char** argv) {
                     qPrintable(keys[i]), core[size_t(i)], firstMedians[size_t(i)], worstMedians[size_t(i)]);
     std::printf("goal at %d stamps: the window opens under 300 ms: %s (%.0f ms)\n", rows,
                 open < 300 ? "met" : "NOT met", open);
-    std::printf("goal at %d stamps: never frozen over 100 ms from opening until its stamps are read: %s (%.0f ms)\n",
-                rows, frozen <= 100 ? "met" : "NOT met", frozen);
+    std::printf(
+        "goal at %d stamps: never frozen over 100 ms from opening until its stamps are read: %s (opening %.0f ms, "
+        "then at most %.0f ms)\n",
+        rows, std::max(open, frozen) <= 100 ? "met" : "NOT met", open, frozen);
     std::printf("goal at %d stamps: every key under 30 ms, the first too: %s (first keys at worst %.1f ms, any key "
                 "%.1f ms)\n",
                 rows, worstWindow < 30 ? "met" : "NOT met", worstFirst, worstWindow);

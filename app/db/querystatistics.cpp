@@ -77,8 +77,7 @@ void BackgroundQueryStatistics::run(const QString& path, const QString& password
     constexpr int kWaitForWriterMs = 10000;
     Connection conn;
     try {
-        conn.open(path, password);
-        conn.setBusyTimeout(kWaitForWriterMs);
+        conn.open(path, password, kWaitForWriterMs);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_db = conn.handle();
