@@ -5,6 +5,9 @@
 // Each is timed on the current tables and on a file whose lines' order_no still compares
 // case-sensitively against the orders' case-insensitive key (files made by earlier builds, before
 // the schema step at opening upgrades them), beside the bare DELETE statements of the same rows.
+// Every figure is the median of --runs runs (the clear-all each on a fresh copy of the file), with
+// the machine's load printed before and after; the goals (within 1.5x the bare DELETEs) are the
+// current tables'.
 // --before also times the earlier clear-all, the one DELETE of the orders that leaves the lines to
 // the cascade, on the earlier tables; it runs for minutes there.
 #include "app/core/clsappinfo.h"
@@ -115,8 +118,9 @@ int main(int argc, char** argv) {
     gAppInfo().UserId = QStringLiteral("Quorvel");
     db::Connection& conn = modCommonDB::gConn();
     const QString password = db::currentFormatPassword();
-    std::printf("%d orders of %d lines (%d lines), median of %d runs for one order\n", orders, lines, orders * lines,
-                runs);
+    std::printf("%d orders of %d lines (%d lines), median of %d runs of each; load average %s\n", orders, lines,
+                orders * lines, runs, qPrintable(loadNow()));
+    double oneRatio = 0, allRatio = 0;
 
     for (const Shape shape : {Shape{"current tables", false}, Shape{"earlier tables (before the upgrade)", true}}) {
         QTemporaryDir dir;
@@ -164,20 +168,28 @@ int main(int argc, char** argv) {
         std::printf("%-44s %10.2f ms\n", "one order: orderHoldings::deleteOrder", median(real));
         std::printf("%-44s %10.2f ms\n", "one order: bare DELETE of lines and order", median(bare));
 
-        fresh("all.zid");
-        const double all = timed([&] { return maintenance::clearAllOrders(conn) == orders; });
-        conn.close();
-        fresh("bare.zid");
-        const double bareAll = timed([&] {
-            db::Transaction tx(conn);
-            conn.execute(QStringLiteral("DELETE FROM tOrderWare"));
-            conn.execute(QStringLiteral("DELETE FROM tOrder"));
-            tx.commit();
-            return true;
-        });
-        conn.close();
-        std::printf("%-44s %10.1f ms\n", "all orders: maintenance::clearAllOrders", all);
-        std::printf("%-44s %10.1f ms\n", "all orders: bare DELETE of lines and orders", bareAll);
+        // Each clear-all on a fresh copy of the filled file, the bare one after it, run after run.
+        std::vector<double> all, bareAll;
+        for (int run = 0; run < runs; ++run) {
+            fresh("all.zid");
+            all.push_back(timed([&] { return maintenance::clearAllOrders(conn) == orders; }));
+            conn.close();
+            fresh("bare.zid");
+            bareAll.push_back(timed([&] {
+                db::Transaction tx(conn);
+                conn.execute(QStringLiteral("DELETE FROM tOrderWare"));
+                conn.execute(QStringLiteral("DELETE FROM tOrder"));
+                tx.commit();
+                return true;
+            }));
+            conn.close();
+        }
+        std::printf("%-44s %10.1f ms\n", "all orders: maintenance::clearAllOrders", median(all));
+        std::printf("%-44s %10.1f ms\n", "all orders: bare DELETE of lines and orders", median(bareAll));
+        if (!shape.earlier) {
+            oneRatio = median(real) / median(bare);
+            allRatio = median(all) / median(bareAll);
+        }
         if (before && shape.earlier) {
             fresh("cascade.zid");
             const double cascade = timed([&] {
@@ -199,5 +211,11 @@ int main(int argc, char** argv) {
             std::printf("%-44s %10.1f ms\n", "schema step at opening (once per file)", upgrade);
         }
     }
+    auto verdict = [](double ratio) { return ratio > 0 && ratio <= 1.5 ? "met" : "NOT met"; };
+    std::printf("\nload average now %s\n", qPrintable(loadNow()));
+    std::printf("goal: one order deleted within 1.5x the bare DELETEs, current tables: %s (%.2f)\n", verdict(oneRatio),
+                oneRatio);
+    std::printf("goal: all orders cleared within 1.5x the bare DELETEs, current tables: %s (%.2f)\n", verdict(allRatio),
+                allRatio);
     return 0;
 }

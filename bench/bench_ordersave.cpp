@@ -7,9 +7,12 @@
 // prepared once and run in a bare engine loop in one transaction. Goal: within 1.5x.
 // The order window: opened (shown and painted), its stamps read in steps while it is open, the
 // heap it holds per stamp then, and the type-ahead list filtered per keystroke over every stamp
-// (list model and drop-down included). Goals: open under 300 ms, a keystroke under 30 ms, at most
-// 0.15 KB per stamp in the list the window holds (the heap of the whole window, which has a fixed
-// part besides, is printed beside it). Wall and CPU time are printed side by side, with the machine's load.
+// (list model and drop-down included), each word typed key by key into the empty box and every key
+// timed, the first too. Goals: open under 300 ms, never frozen over 100 ms from opening until the
+// stamps are read, every key under 30 ms, at most 0.15 KB per stamp in the list the window holds
+// (the heap of the whole window, which has a fixed part besides, is printed beside it). Run
+// without --stamps, it runs itself for 100,000 and 300,000 stamps and prints both sizes' verdicts.
+// Wall and CPU time are printed side by side, with the machine's load.
 #include "app/core/clsappinfo.h"
 #include "bench/benchclock.h"
 #include "bench/benchsupport.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -141,6 +145,8 @@ int main(int argc, char** argv) {
     int rows = 100000, lines = 100, runs = 7;
     QString schemaArg;
     const QStringList args = QApplication::arguments();
+    if (!args.contains(QLatin1String("--stamps")) && !args.contains(QLatin1String("--rows")))
+        return runForSizes(QStringLiteral("--stamps"), {100000, 300000});
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
             rows = std::max(1000, args[i + 1].toInt());
@@ -204,7 +210,8 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.2f ms\n", "same statements, bare engine loop", median(bare));
     std::printf("%-34s %10.2f\n", "ratio", ratio);
     std::printf("holdings moved exactly by the lines: %s\n", same ? "yes" : "NO");
-    std::printf("goal: save within 1.5x of the bare loop: %s\n", ratio <= 1.5 ? "met" : "NOT met");
+    std::printf("goal at %d stamps: save within 1.5x of the bare loop: %s (%.2f)\n", rows,
+                ratio <= 1.5 ? "met" : "NOT met", ratio);
 
     // --- The open stamp list after a save ---------------------------------------------------------
     {
@@ -267,9 +274,14 @@ int main(int argc, char** argv) {
     }
 
     // --- The order window ---------------------------------------------------------------------------
-    std::vector<double> openWall, openCpu, readWall, readCpu, listPerStamp, allPerStamp;
-    std::vector<std::vector<double>> window(size_t(keys.size()));
+    // Opened, painted, and left to read its stamps while the event loop's longest pause is noted;
+    // then each word typed into the empty stamp box key by key, as a user types (an input method
+    // hands Chinese over as text), each key timed from its press until the window has handled it
+    // and painted the drop-down.
+    std::vector<double> openWall, openCpu, readWall, readCpu, listPerStamp, allPerStamp, openFrozen;
+    std::vector<std::vector<double>> firstKey(size_t(keys.size())), worstKey(size_t(keys.size()));
     const int windowRuns = std::max(3, std::min(runs, 5));
+    Heartbeat heartbeat;
     for (int run = 0; run < windowRuns; ++run) {
         const double heapBefore = heapInUse();
         WallCpuTimer clock;
@@ -281,6 +293,9 @@ int main(int argc, char** argv) {
         if (!waitForPaint(painted, 0)) std::fprintf(stderr, "the order window never painted\n");
         openWall.push_back(clock.wallMs());
         openCpu.push_back(clock.cpuMs());
+        // The opening up to the first paint is one wait, timed above; the reading after it is timed
+        // by the event loop's turns.
+        heartbeat.start();
         clock.restart();
         QElapsedTimer guard;
         guard.start();
@@ -288,39 +303,60 @@ int main(int argc, char** argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         readWall.push_back(clock.wallMs());
         readCpu.push_back(clock.cpuMs());
+        openFrozen.push_back(heartbeat.stop());
         const double stamps = w.stampChoices().size();
         listPerStamp.push_back(w.stampChoices().heldBytes() / 1024.0 / stamps);
         allPerStamp.push_back((heapInUse() - heapBefore) / 1024.0 / stamps);
+        QLineEdit* box = w.txtWareName;
+        box->setFocus();
         for (int i = 0; i < keys.size(); ++i) {
-            w.txtWareName->setText(keys[i]);
-            clock.restart();
-            w.filterStampList();
+            box->clear();
             QApplication::processEvents();
-            window[size_t(i)].push_back(clock.wallMs());
+            double worst = 0;
+            for (int k = 0; k < keys[i].size(); ++k) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(keys[i][k]));
+                clock.restart();
+                QApplication::sendEvent(box, &press);
+                QApplication::processEvents();
+                const double ms = clock.wallMs();
+                if (k == 0) firstKey[size_t(i)].push_back(ms);
+                worst = std::max(worst, ms);
+            }
+            worstKey[size_t(i)].push_back(worst);
         }
         w.abMain_ToolClick(QStringLiteral("miItemCancel"));
     }
-    std::vector<double> windowMedians;
-    for (const std::vector<double>& k : window)
-        windowMedians.push_back(median(k));
-    const double worstWindow = *std::max_element(windowMedians.begin(), windowMedians.end());
+    std::vector<double> firstMedians, worstMedians;
+    for (size_t i = 0; i < size_t(keys.size()); ++i) {
+        firstMedians.push_back(median(firstKey[i]));
+        worstMedians.push_back(median(worstKey[i]));
+    }
+    const double worstWindow = *std::max_element(worstMedians.begin(), worstMedians.end());
+    const double worstFirst = *std::max_element(firstMedians.begin(), firstMedians.end());
+    const double frozen = *std::max_element(openFrozen.begin(), openFrozen.end());
     const double open = median(openWall), held = median(listPerStamp);
     std::printf("\nthe order window over %d stamps, median of %d openings (load %s)\n", rows, windowRuns,
                 qPrintable(loadAverage()));
     std::printf("%-36s %8.1f ms wall %8.1f ms CPU\n", "opened: shown and painted", open, median(openCpu));
     std::printf("%-36s %8.1f ms wall %8.1f ms CPU\n", "its stamps read in steps after that", median(readWall),
                 median(readCpu));
+    std::printf("%-36s %8.1f ms (the worst opening)\n", "longest freeze while they are read", frozen);
     std::printf("%-36s %8.3f KB a stamp\n", "its stamp list then holds", held);
     std::printf("%-36s %8.3f KB a stamp   (its fixed part, ~2 MB, included)\n", "heap the whole window then holds",
                 median(allPerStamp));
-    std::printf("per keystroke (median of the openings)\n");
+    std::printf("typed key by key into the empty box (median of the openings)\n");
     for (int i = 0; i < keys.size(); ++i)
-        std::printf("  %-16s list alone %6.2f ms   window (filter, list, drop-down) %6.2f ms\n", qPrintable(keys[i]),
-                    core[size_t(i)], windowMedians[size_t(i)]);
+        std::printf("  %-16s list alone %6.2f ms   window: first key %6.2f ms, slowest key %6.2f ms\n",
+                    qPrintable(keys[i]), core[size_t(i)], firstMedians[size_t(i)], worstMedians[size_t(i)]);
     std::printf("goal at %d stamps: the window opens under 300 ms: %s (%.0f ms)\n", rows,
                 open < 300 ? "met" : "NOT met", open);
-    std::printf("goal at %d stamps: a keystroke under 30 ms: %s (worst %.1f ms)\n", rows,
-                worstWindow < 30 ? "met" : "NOT met", worstWindow);
+    std::printf(
+        "goal at %d stamps: never frozen over 100 ms from opening until its stamps are read: %s (opening %.0f ms, "
+        "then at most %.0f ms)\n",
+        rows, std::max(open, frozen) <= 100 ? "met" : "NOT met", open, frozen);
+    std::printf("goal at %d stamps: every key under 30 ms, the first too: %s (first keys at worst %.1f ms, any key "
+                "%.1f ms)\n",
+                rows, worstWindow < 30 ? "met" : "NOT met", worstFirst, worstWindow);
     std::printf("goal at %d stamps: at most 0.15 KB a stamp: %s (%.3f KB)\n", rows, held <= 0.15 ? "met" : "NOT met",
                 held);
     modCommonDB::ConnectionClose(conn);

@@ -12,8 +12,8 @@
 // then N generated stamps (100,000 by default; --rows is the same) in 100 classes of their own,
 // each with its price row in the current quotation set; one more class gathers 1,000 stamps
 // spread over the file, the class a click lists at every size. The statistics the builder wrote
-// are then stale: the check the main window runs after it is shown refreshes them in steps,
-// timed and printed (the longest step is what the window waits for at most). The stamp window is
+// are then stale: the check the main window starts after it is shown refreshes them on a worker
+// thread, timed with the longest the window's own thread was kept from its events. The stamp window is
 // opened as the program opens it; each workload is started the way the user starts it (a click
 // on the all-stamps node, on the class of 1,000, a keyword search) and timed from the click until
 // the first rows are painted and until the whole list is read and its totals counted, in wall
@@ -22,26 +22,36 @@
 // the first list after the connection was opened again, with the system's file cache dropped
 // too where the bench may (as root); where it may not, the figures say "connection cold". The
 // engine-alone loop steps the same query and takes each cell once with sqlite3_column_value,
-// making no QVariant. The shell (sqlcipher, when installed) runs the query on the same keyed
+// making no QVariant: it is the bound the list is judged by. The shell (sqlcipher, when
+// installed), a second view that formats every row as text, runs the query on the same keyed
 // file: warm is its second run in one shell, cold its first run in a new shell after the same
 // drop; its own timer gives real and CPU time. Peak memory: the process's peak with all stamps
-// listed less its peak with an empty list, per listed stamp. Start-up: a child process started
-// from nothing up to its login window's first paint, against a child showing a bare dialog of the
-// same size. Each goal's verdict is printed at the end.
+// listed less its peak with an empty list, per listed stamp. Start-up: a child process running the
+// program's own start-up (as its main() does, on a program folder of the bench's making with a copy
+// of the data file): from nothing to the splash painted, from the key that skips the splash to
+// the login window painted, and from 确定 to the main window painted and answering input; beside
+// a child showing a bare dialog of the login window's size. Each goal's verdict is printed at the
+// end. Run without --stamps, it runs itself for 100,000 and 300,000 stamps and prints the verdicts
+// of both together.
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display; figures vary with the load
 // of the machine, printed beside them.
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
+#include "app/core/toolslib.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "app/db/querystatistics.h"
 #include "app/db/recordset.h"
+#include "app/ui/widgetmessages.h"
 #include "bench/benchsupport.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 #include "shell/frmlogin.h"
+#include "shell/frmmain.h"
+#include "shell/frmsplash.h"
+#include "shell/modmain.h"
+#include "shell/singleinstance.h"
 #include "stamps/core/modquotation.h"
 #include "stamps/frmstamp.h"
 #include "stamps/stampitemtab.h"
@@ -50,11 +60,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -65,10 +77,17 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <malloc.h>
 #include <unistd.h>
 #include <vector>
+
+// The program's pictures and texts, linked in from the shell's library, as its main() asks for them.
+static void initShellResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
@@ -199,6 +218,11 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The goals' bounds against the engine alone. A short list's time is mostly the window's own
+// (choosing the node, laying out, painting), which the engine alone does not do.
+constexpr double kAllWithinEngine = 1.5;
+constexpr double kClassWithinEngine = 5;
+
 struct Workload {
     const char* name;
     std::function<void()> reset; // untimed: puts the navigator on a choice that lists nothing
@@ -218,47 +242,140 @@ double sinceProcessStartMs() {
     return (up.tv_sec + up.tv_nsec / 1e9 - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000;
 }
 
-int runStartChild(QApplication& app, const QString& mode, const QString& file) {
-    PrintedMessages messages;
-    Msg::setService(&messages);
-    QDialog* w = nullptr;
-    if (mode == QLatin1String("login")) {
-        gAppInfo().MainDataFile = file;
-        w = new frmLogin;
-    } else {
-        w = new QDialog;
-        w->setFixedSize(340, 240);
-        new QLabel(QStringLiteral("登录"), w);
-    }
+// The bare dialog of the same size as the login window, shown by a child started for it.
+int runBareDialogChild() {
+    QDialog w;
+    w.setFixedSize(340, 240);
+    new QLabel(QStringLiteral("登录"), &w);
     PaintCounter counter;
-    w->installEventFilter(&counter);
-    w->show();
+    w.installEventFilter(&counter);
+    w.show();
     waitForPaint(counter, 0);
     std::printf("%.1f\n", sinceProcessStartMs());
     std::fflush(stdout);
-    delete w;
-    Msg::setService(nullptr);
-    Q_UNUSED(app);
     return 0;
 }
 
-double startChild(const QString& mode, const QString& file) {
+// Watches the real start-up of a child: its splash window's first paint (timed from the process's
+// start), then a key on the splash as a user skips its wait, the login window's first paint (timed
+// from that key), then 确定 with the first user and its password, and the main window painted and
+// answering: a posted event handled after its first paint (timed from 确定). Prints the three
+// figures and ends the process.
+class StartWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Paint || !watched->isWidgetType()) return QObject::eventFilter(watched, e);
+        QWidget* w = static_cast<QWidget*>(watched)->window();
+        if (m_stage == Stage::Splash && dynamic_cast<frmSplash*>(w)) {
+            m_splashMs = sinceProcessStartMs();
+            m_stage = Stage::Login;
+            QTimer::singleShot(0, this, [this, w] {
+                m_since.start();
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                QApplication::sendEvent(w, &key);
+            });
+        } else if (m_stage == Stage::Login && dynamic_cast<frmLogin*>(w)) {
+            m_loginMs = m_since.nsecsElapsed() / 1e6;
+            m_stage = Stage::Main;
+            auto* login = static_cast<frmLogin*>(w);
+            QTimer::singleShot(0, this, [this, login] {
+                login->cboUser->setEditText(db::kDefaultUserId);
+                login->txtPassword->setText(db::kDefaultUserPassword);
+                m_since.start();
+                login->cmdOK->click();
+            });
+        } else if (m_stage == Stage::Main && dynamic_cast<frmMain*>(w)) {
+            m_stage = Stage::Answer;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+protected:
+    void customEvent(QEvent*) override {
+        if (m_stage != Stage::Answer) return;
+        std::printf("%.1f %.1f %.1f\n", m_splashMs, m_loginMs, m_since.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+        // The main window would ask before it closes; the process ends as a killed one would.
+        std::_Exit(0);
+    }
+
+private:
+    enum class Stage { Splash, Login, Main, Answer };
+    Stage m_stage = Stage::Splash;
+    QElapsedTimer m_since;
+    double m_splashMs = -1, m_loginMs = -1;
+};
+
+// A child running the program's own start-up, as its main() runs it, on a program folder of the
+// bench's making (folder), with the component library of the staged program (stage).
+int runRealStartChild(int argc, char** argv, const QString& folder, const QString& stage) {
+    modMain::useChineseTimeFormats();
+    QApplication app(argc, argv);
+    initShellResources();
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+    modMain::setChineseLocale();
+    modMain::loadQtTranslations();
+    installWidgetMessages();
+    QString error;
+    if (!ToolsLib::load(stage, &error)) {
+        std::fprintf(stderr, "no component library: %s\n", qPrintable(error));
+        return 1;
+    }
+    StartWatch watch;
+    app.installEventFilter(&watch);
+    // A key of its own: a program running beside the bench must not be asked to come forward.
+    SingleInstance instance(QStringLiteral("quorvel-bench-%1").arg(QCoreApplication::applicationPid()), nullptr,
+                            folder);
+    if (!modMain::Main(folder, instance)) return 1;
+    return app.exec();
+}
+
+// Runs a child; answers its one line of figures, empty when it failed or hung.
+QList<double> childFigures(const QStringList& args) {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-child"), mode, file});
-    if (!child.waitForFinished(60000)) return -1;
-    bool ok = false;
-    const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? ms : -1;
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return {};
+    }
+    QList<double> figures;
+    for (const QString& field : QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' ')))
+        figures << field.toDouble();
+    return figures;
+}
+
+// The program folder the real start-up child runs on: the staged program's settings (the tip window
+// not asked for, so the login window follows the splash), pictures and help, and a copy of the
+// bench's data file as its data file. False when the staged program is not there.
+bool makeProgramFolder(const QString& folder, const QString& stage, const QString& dataFile) {
+    QFile ini(stage + QStringLiteral("/Quorvel.ini"));
+    if (!ini.open(QIODevice::ReadOnly)) return false;
+    QByteArray settings = ini.readAll();
+    settings.replace("AutoStart=true", "AutoStart=false");
+    QFile out(folder + QStringLiteral("/Quorvel.ini"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(settings) != settings.size()) return false;
+    out.close();
+    for (const char* sub : {"images", "help"})
+        QFile::link(stage + QLatin1Char('/') + QLatin1String(sub), folder + QLatin1Char('/') + QLatin1String(sub));
+    return QDir(folder).mkpath(QStringLiteral("data")) &&
+           QFile::copy(dataFile, folder + QStringLiteral("/data/Quorvel.zid"));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 4 && std::strcmp(argv[1], "--real-start") == 0)
+        return runRealStartChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("--start-child")) return runStartChild(app, args[2], args[3]);
+    if (args.size() >= 2 && args[1] == QLatin1String("--bare-dialog")) return runBareDialogChild();
+    if (!args.contains(QLatin1String("--stamps")) && !args.contains(QLatin1String("--rows")) &&
+        !args.contains(QLatin1String("--only")))
+        return runForSizes(QStringLiteral("--stamps"), {100000, 300000});
     int rows = 100000, runs = 5;
     QString schemaArg, only;
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -298,24 +415,34 @@ int main(int argc, char** argv) {
                 osCold ? "connection opened again and the system's file cache dropped"
                        : "connection opened again only (the file cache cannot be dropped here): connection cold");
 
-    // The figures the builder wrote describe a dozen stamps: the check after the main window
-    // shows finds them stale and refreshes them step by step.
+    // The figures the builder wrote describe a dozen stamps: the check the main window starts after
+    // it shows finds them stale and refreshes them on a worker thread, as the window does; the
+    // window's own thread only starts the worker, looks whether it has ended and then reloads the
+    // figures. Timed: the whole refresh, and the longest the event loop did not turn meanwhile.
+    double statisticsFrozen = 0;
     {
-        db::QueryStatisticsSteps steps(conn);
-        QElapsedTimer all, one;
+        Heartbeat heartbeat;
+        QElapsedTimer all, call;
         all.start();
-        double longest = 0, check = 0;
-        int taken = 0;
-        for (bool more = true; more; ++taken) {
-            one.start();
-            more = steps.step();
-            const double ms = one.nsecsElapsed() / 1e6;
-            if (taken == 0) check = ms;
-            longest = std::max(longest, ms);
+        heartbeat.start();
+        double longestCall = 0;
+        call.start();
+        modCommonDB::startQueryStatisticsRefresh();
+        longestCall = call.nsecsElapsed() / 1e6;
+        for (bool done = false; !done;) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            call.restart();
+            done = modCommonDB::queryStatisticsRefreshDone();
+            longestCall = std::max(longestCall, call.nsecsElapsed() / 1e6);
         }
-        std::printf("statistics after the main window shows: check (count of the stamps) %.1f ms; %s in %d steps, "
-                    "the longest %.1f ms, %.0f ms in all\n",
-                    check, steps.refreshing() ? "refreshed" : "still fresh", taken, longest, all.nsecsElapsed() / 1e6);
+        statisticsFrozen = heartbeat.stop();
+        const QString stat =
+            conn.scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl='tStamp' LIMIT 1")).toString();
+        std::printf("statistics after the main window shows: checked and refreshed on a worker thread in %.0f ms "
+                    "(they now describe %s stamps); on the window's thread the longest call %.1f ms, the event loop "
+                    "at most %.1f ms without a turn\n",
+                    all.nsecsElapsed() / 1e6, qPrintable(stat.section(QLatin1Char(' '), 0, 0)), longestCall,
+                    statisticsFrozen);
     }
     const qint64 total =
         conn.scalar(QStringLiteral("SELECT count(*) FROM vStamp WHERE quotation_id=?"), {currentQuotation().id()})
@@ -434,11 +561,12 @@ int main(int argc, char** argv) {
     std::printf("median of %d runs, platform %s; times from the click, in ms; cpu: the process's CPU time; "
                 "frozen: the longest the event loop did not turn\n",
                 runs, qPrintable(QApplication::platformName()));
-    std::printf("%-15s %-5s %6s %8s %8s %8s %8s %8s %8s %8s %7s %7s\n", "", "", "rows", "first", "whole", "cpu",
-                "frozen", "engine", "shell", "sh.cpu", "ratio", "cpu r.");
+    std::printf("%-15s %-5s %6s %8s %8s %8s %8s | %8s %7s | %8s %8s %7s %7s\n", "", "", "rows", "first", "whole", "cpu",
+                "frozen", "engine", "/engine", "shell", "sh.cpu", "/shell", "cpu r.");
     Heartbeat heartbeat;
     bool allMet = true, frozenMet = true, classMet = true, firstMet = true;
     double allRatio[2] = {0, 0}, classRatio = 0, worstFrozen = 0;
+    QString worstFrozenCase;
     for (const Workload& w : workloads) {
         for (const bool cold : {true, false}) {
             std::vector<double> first, whole, cpu, frozen, bare, shell, shellCpu;
@@ -482,58 +610,87 @@ int main(int argc, char** argv) {
             const double b = median(bare), sh = median(shell), shc = median(shellCpu);
             const bool isAll = QLatin1String(w.name) == QLatin1String("all stamps");
             const bool isClass = QLatin1String(w.name) == QLatin1String("class of 1,000");
+            // The bound is the engine alone; the shell, which formats every row as text, is a
+            // second view.
             if (isAll) {
                 firstMet = firstMet && f < 150;
-                allRatio[cold ? 0 : 1] = sh > 0 ? all / sh : 0;
-                allMet = allMet && sh > 0 && all <= 1.2 * sh;
+                allRatio[cold ? 0 : 1] = b > 0 ? all / b : 0;
+                allMet = allMet && b > 0 && all <= kAllWithinEngine * b;
             }
             if (isClass && !cold) {
-                classRatio = sh > 0 ? all / sh : 0;
-                classMet = sh > 0 && all <= 2 * sh;
+                classRatio = b > 0 ? all / b : 0;
+                classMet = b > 0 && all <= kClassWithinEngine * b;
             }
-            // The goal is the all-stamps list's; the others' figures stand in the table (a small
-            // sorted list is sorted whole before its first row comes, from disk when cold).
-            if (isAll) {
-                worstFrozen = std::max(worstFrozen, fr);
-                frozenMet = frozenMet && fr <= 100;
+            // Every list, cold and warm: the longest the window was frozen in any run.
+            if (fr > worstFrozen) {
+                worstFrozen = fr;
+                worstFrozenCase = QStringLiteral("%1, %2").arg(QLatin1String(w.name), cold ? "cold" : "warm");
             }
-            std::printf("%-15s %-5s %6d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7.2f %7.2f\n", w.name,
-                        cold ? "cold" : "warm", listed, f, all, c, fr, b, sh, shc, sh > 0 ? all / sh : 0.0,
-                        shc > 0 ? c / shc : 0.0);
+            frozenMet = frozenMet && fr <= 100;
+            std::printf("%-15s %-5s %6d %8.1f %8.1f %8.1f %8.1f | %8.1f %7.2f | %8.1f %8.1f %7.2f %7.2f\n", w.name,
+                        cold ? "cold" : "warm", listed, f, all, c, fr, b, b > 0 ? all / b : 0.0, sh, shc,
+                        sh > 0 ? all / sh : 0.0, shc > 0 ? c / shc : 0.0);
         }
     }
     std::printf("(cold rows: %s)\n", coldKind);
 
-    // Start-up: from nothing to the login window's first paint, against a bare dialog.
+    // Start-up: the program's own start-up in a child, from nothing to its first window (the splash)
+    // painted, from the key that skips the splash's wait to the login window painted, and from 确定
+    // to the main window painted and answering; beside a child showing a bare dialog. The data file
+    // is a copy of this one, its file cache warm.
     modCommonDB::ConnectionClose(conn);
-    std::vector<double> login, bareDialog;
-    for (int run = 0; run < std::max(runs, 3); ++run) {
-        bareDialog.push_back(startChild(QStringLiteral("dialog"), path));
-        login.push_back(startChild(QStringLiteral("login"), path));
+    const QString stage = QCoreApplication::applicationDirPath() + QStringLiteral("/../Quorvel");
+    QTemporaryDir programFolder;
+    const bool folderMade = makeProgramFolder(programFolder.path(), stage, path);
+    if (!folderMade)
+        std::fprintf(stderr, "the staged program is missing at %s: no start-up figures\n", qPrintable(stage));
+    std::vector<double> splash, toLogin, toMain, bareDialog;
+    for (int run = 0; folderMade && run < std::max(runs, 3); ++run) {
+        const QList<double> dialog = childFigures({QStringLiteral("--bare-dialog")});
+        if (!dialog.isEmpty()) bareDialog.push_back(dialog[0]);
+        const QList<double> real = childFigures({QStringLiteral("--real-start"), programFolder.path(), stage});
+        if (real.size() < 3) {
+            std::fprintf(stderr, "the start-up child gave no figures\n");
+            continue;
+        }
+        splash.push_back(real[0]);
+        toLogin.push_back(real[1]);
+        toMain.push_back(real[2]);
     }
-    const double loginMs = median(login), dialogMs = median(bareDialog);
     auto runsText = [](const std::vector<double>& v) {
         QStringList parts;
         for (double ms : v)
             parts << QString::number(ms, 'f', 0);
         return parts.join(QLatin1Char(' '));
     };
-    std::printf("start to login window (painted, warm file cache): %.0f ms; a bare dialog: %.0f ms "
-                "(runs: login %s; dialog %s)\n",
-                loginMs, dialogMs, qPrintable(runsText(login)), qPrintable(runsText(bareDialog)));
+    const double splashMs = median(splash), loginMs = median(toLogin), mainMs = median(toMain),
+                 dialogMs = median(bareDialog);
+    // Without the splash's own wait, which the user may skip with any key.
+    const double startToLogin = splashMs >= 0 && loginMs >= 0 ? splashMs + loginMs : -1;
+    std::printf("start-up (the program's own, warm file cache): splash painted %.0f ms after the start; login window "
+                "painted %.0f ms after the key that skips the splash; start to login window without the splash's "
+                "wait %.0f ms; a bare dialog %.0f ms after its start\n",
+                splashMs, loginMs, startToLogin, dialogMs);
+    std::printf("确定 to the main window painted and answering: %.0f ms\n", mainMs);
+    std::printf("(runs: splash %s; login %s; main %s; bare dialog %s)\n", qPrintable(runsText(splash)),
+                qPrintable(runsText(toLogin)), qPrintable(runsText(toMain)), qPrintable(runsText(bareDialog)));
     modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword());
 
     auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
     std::printf("load average now %s\n", qPrintable(loadNow()));
-    std::printf("goal at %d stamps: all stamps, whole list within 1.2x the shell (cold with cold, warm with warm): "
-                "%s (cold %.2f, warm %.2f)\n",
-                rows, verdict(allMet), allRatio[0], allRatio[1]);
-    std::printf("goal at %d stamps: all stamps, the window never frozen over 100 ms: %s (longest %.0f ms)\n", rows,
-                verdict(frozenMet), worstFrozen);
-    std::printf("goal at %d stamps: class switch (1,000 stamps), warm, within 2x the shell warm: %s (%.2f)\n", rows,
-                verdict(classMet), classRatio);
-    std::printf("goal at %d stamps: start to login window under 400 ms: %s (%.0f ms)\n", rows,
-                verdict(loginMs > 0 && loginMs < 400), loginMs);
+    std::printf("goal at %d stamps: all stamps, whole list within %.1fx the engine alone (cold with cold, warm with "
+                "warm): %s (cold %.2f, warm %.2f)\n",
+                rows, kAllWithinEngine, verdict(allMet), allRatio[0], allRatio[1]);
+    std::printf(
+        "goal at %d stamps: every list, cold and warm, the window never frozen over 100 ms: %s (longest %.0f ms, "
+        "%s)\n",
+        rows, verdict(frozenMet), worstFrozen, qPrintable(worstFrozenCase));
+    std::printf("goal at %d stamps: class switch (1,000 stamps), warm, within %.0fx the engine alone: %s (%.2f)\n",
+                rows, kClassWithinEngine, verdict(classMet), classRatio);
+    std::printf("goal at %d stamps: start to login window (without the splash's wait) under 400 ms: %s (%.0f ms)\n",
+                rows, verdict(startToLogin > 0 && startToLogin < 400), startToLogin);
+    std::printf("goal at %d stamps: statistics after login, nothing over 100 ms on the window's thread: %s (%.0f ms)\n",
+                rows, verdict(statisticsFrozen <= 100), statisticsFrozen);
     std::printf("goal at %d stamps: first rows of all stamps painted under 150 ms: %s\n", rows, verdict(firstMet));
     std::printf("goal at %d stamps: at most 0.3 KiB per listed stamp: %s\n", rows, verdict(perStamp <= 0.3));
     Msg::setService(nullptr);

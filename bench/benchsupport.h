@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -126,6 +127,37 @@ inline bool waitForPaint(const PaintCounter& counter, int before) {
     while (counter.paints == before && guard.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     return counter.paints > before;
+}
+
+// For a bench run without a size of its own: runs the program again once for each size (its own
+// arguments and `option` N), its output passed through as it comes, and then prints the goal
+// lines of all sizes together, so that the verdicts for 100,000 and 300,000 stand side by side.
+// Answers the first failing child's exit code, else 0.
+inline int runForSizes(const QString& option, const QList<int>& sizes) {
+    const QStringList own = QCoreApplication::arguments().mid(1);
+    QStringList goals;
+    int failed = 0;
+    for (const int size : sizes) {
+        std::printf("===== %s %d =====\n", qPrintable(option), size);
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), own + QStringList{option, QString::number(size)});
+        QByteArray all;
+        while (child.waitForReadyRead(-1) || child.bytesAvailable() > 0) {
+            const QByteArray out = child.readAllStandardOutput();
+            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            std::fflush(stdout);
+            all += out;
+        }
+        child.waitForFinished(-1);
+        if (!failed && (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0))
+            failed = child.exitCode() ? child.exitCode() : 1;
+        for (const QByteArray& line : all.split('\n'))
+            if (line.startsWith("goal")) goals << QString::fromUtf8(line);
+    }
+    std::printf("\n===== verdicts =====\n%s\n", qPrintable(goals.join(QLatin1Char('\n'))));
+    return failed;
 }
 
 // Generated stamps: classes of their own, each stamp with its price row in the quotation set.

@@ -7,6 +7,7 @@
 #include "app/ui/gridlooks.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,7 +18,9 @@
 #include <limits>
 
 // The type-ahead list's rows: the indexes of the matching stamps, so a filter over 100,000 stamps
-// builds no row objects.
+// builds no row objects. The view is handed them a few hundred at a time as it scrolls down to
+// them: a view told of every match at once lays out a row header section for each, which for a key
+// matching most of 300,000 stamps took longer than the key may.
 class StampChoiceModel : public QAbstractTableModel {
 public:
     explicit StampChoiceModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -25,11 +28,18 @@ public:
         beginResetModel();
         m_stamps = stamps;
         m_rows = std::move(rows);
+        m_shown = std::min(int(m_rows.size()), kShownStep);
         endResetModel();
     }
-    int stampRow(int row) const { return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)] : -1; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int stampRow(int row) const { return row >= 0 && row < m_shown ? m_rows[size_t(row)] : -1; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && m_shown < int(m_rows.size());
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (!parent.isValid()) showUpTo(m_shown + kShownStep);
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !m_stamps || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
         const StampRef& s = m_stamps->at(m_rows[size_t(index.row())]);
@@ -52,14 +62,26 @@ public:
     }
 
 private:
+    static constexpr int kShownStep = 200;
+    void showUpTo(int rows) {
+        rows = std::min(rows, int(m_rows.size()));
+        if (rows <= m_shown) return;
+        beginInsertRows({}, m_shown, rows - 1);
+        m_shown = rows;
+        endInsertRows();
+    }
+
     const StampChoices* m_stamps = nullptr;
     std::vector<int> m_rows;
+    int m_shown = 0; // the rows the view is told of
 };
 
 namespace {
-// Stamps read per step while the window is open: a step of a large catalogue takes a few
-// milliseconds, so typing and painting go on between steps.
-constexpr int kStampStep = 10000;
+// The stamps are read while the window is open in short turns of the event loop, each a few
+// queries of kStampBatch stamps for up to kStepMs, so typing and painting go on between them (a
+// turn of a fixed 10,000 stamps kept a large catalogue's window from its events for 100 ms).
+constexpr int kStampBatch = 1000;
+constexpr int kStepMs = 15;
 } // namespace
 
 StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(window), m_box(box) {
@@ -90,7 +112,7 @@ void StampTypeAhead::load() {
     m_readFailed = false;
     // The first step reads the units and the stamps without a code; a data file that cannot be
     // read fails here, as the window opens.
-    m_stamps.readMore(modCommonDB::gConn(), kStampStep);
+    m_stamps.readMore(modCommonDB::gConn(), kStampBatch);
     if (!m_stepQueued) {
         m_stepQueued = true;
         QTimer::singleShot(0, this, &StampTypeAhead::readStep);
@@ -99,7 +121,12 @@ void StampTypeAhead::load() {
 
 void StampTypeAhead::readStep() {
     m_stepQueued = false;
-    if (readMore(kStampStep)) {
+    QElapsedTimer step;
+    step.start();
+    bool more = true;
+    while ((more = readMore(kStampBatch)) && step.elapsed() < kStepMs) {
+    }
+    if (more) {
         m_stepQueued = true;
         QTimer::singleShot(0, this, &StampTypeAhead::readStep);
     }
@@ -170,17 +197,22 @@ std::optional<StampRef> StampTypeAhead::current() const {
 
 bool StampTypeAhead::boxKey(const QKeyEvent* key) {
     if (!m_view->isVisible()) return false;
-    const int rows = m_model->rowCount();
     const int row = m_view->currentIndex().row();
+    // The rows the list shows, grown to hold the wanted one when there are hits enough.
+    auto reach = [this](int wanted) {
+        while (wanted >= m_model->rowCount() && m_model->canFetchMore({}))
+            m_model->fetchMore({});
+        return m_model->rowCount();
+    };
     switch (key->key()) {
     case Qt::Key_Up:
         if (row > 0) m_view->selectRow(row - 1);
         return true;
     case Qt::Key_Down:
-        if (row + 1 < rows) m_view->selectRow(row + 1);
+        if (row + 1 < reach(row + 1)) m_view->selectRow(row + 1);
         return true;
     case Qt::Key_PageDown:
-        m_view->selectRow(qMin(rows - 1, row + 10));
+        m_view->selectRow(qMin(reach(row + 10) - 1, row + 10));
         return true;
     case Qt::Key_PageUp:
         m_view->selectRow(qMax(0, row - 10));

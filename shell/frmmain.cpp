@@ -18,7 +18,6 @@
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
-#include "app/db/querystatistics.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/helppages.h"
 #include "app/ui/tooltable.h"
@@ -504,25 +503,22 @@ void frmMain::MDIForm_Load() {
 
 void frmMain::refreshQueryStatisticsLater() {
     if (!modCommonDB::gConn().isOpen()) return;
-    // After the window's first paint; each step then runs on its own turn of the event loop.
+    // After the window's first paint, so that its first list is read before the refresh reads the
+    // file; the refresh then works on a thread of its own and the window only looks now and then
+    // whether it has ended, to take the new figures into use.
     constexpr int kAfterShownMs = 300;
-    auto steps = std::make_shared<db::QueryStatisticsSteps>(modCommonDB::gConn());
-    auto* stepper = new QTimer(this);
-    stepper->setInterval(0);
-    connect(stepper, &QTimer::timeout, this, [stepper, steps] {
-        bool more = false;
-        try {
-            more = modCommonDB::gConn().isOpen() && steps->step();
-        } catch (const std::exception& e) {
-            // Old figures only make some lists slower; the program goes on.
-            modCommon::logError(QStringLiteral("frmMain.refreshQueryStatisticsLater()"), e);
-        }
-        if (!more) {
-            stepper->stop();
-            stepper->deleteLater();
-        }
+    constexpr int kLookEveryMs = 200;
+    auto* watcher = new QTimer(this);
+    watcher->setInterval(kLookEveryMs);
+    connect(watcher, &QTimer::timeout, this, [watcher] {
+        if (!modCommonDB::queryStatisticsRefreshDone()) return;
+        watcher->stop();
+        watcher->deleteLater();
     });
-    QTimer::singleShot(kAfterShownMs, stepper, [stepper] { stepper->start(); });
+    QTimer::singleShot(kAfterShownMs, watcher, [watcher] {
+        modCommonDB::startQueryStatisticsRefresh();
+        watcher->start();
+    });
 }
 
 void frmMain::initStatusBar() {

@@ -77,8 +77,8 @@ sqlite3* Connection::requireDb() const {
     return m_handle->db;
 }
 
-void Connection::open(const QString& path, const QString& password) {
-    openHandle(path, password, false);
+void Connection::open(const QString& path, const QString& password, int busyTimeoutMs) {
+    openHandle(path, password, false, busyTimeoutMs);
 }
 
 void Connection::create(const QString& path, const QString& password) {
@@ -99,7 +99,7 @@ void Connection::create(const QString& path, const QString& password) {
     }
 }
 
-void Connection::openHandle(const QString& path, const QString& password, bool create) {
+void Connection::openHandle(const QString& path, const QString& password, bool create, int busyTimeoutMs) {
     if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);
     // The engine takes an empty file for a new, empty database and would "open" it; a keyed data
     // file cut to nothing is a file that cannot be opened.
@@ -109,6 +109,8 @@ void Connection::openHandle(const QString& path, const QString& password, bool c
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, nullptr);
     if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
+    // Before the first read: the probe below and the settings read the file too.
+    if (busyTimeoutMs > 0) sqlite3_busy_timeout(handle->db, busyTimeoutMs);
 
     if (!password.isEmpty()) {
         QByteArray key = password.toUtf8();
@@ -219,6 +221,10 @@ void Connection::executeScript(const QString& script) {
         if (!tail || tail == p) break;
         p = tail;
     }
+}
+
+void Connection::setBusyTimeout(int ms) {
+    sqlite3_busy_timeout(requireDb(), ms);
 }
 
 qint64 Connection::lastInsertId() const {

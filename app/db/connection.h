@@ -39,8 +39,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens an existing data file. An empty password opens an unkeyed file. Throws DbError; the
-    // connection stays closed on failure.
-    void open(const QString& path, const QString& password);
+    // connection stays closed on failure. busyTimeoutMs: as setBusyTimeout, from the first read on.
+    void open(const QString& path, const QString& password, int busyTimeoutMs = 0);
     // Creates a new, keyed data file; refuses a path that already exists and an empty password.
     void create(const QString& path, const QString& password);
     // Closes the file. Everything the connection held goes with it, so its next open starts
@@ -64,6 +64,9 @@ public:
     // so it must never see a value from outside the program.
     void executeScript(const QString& script);
     qint64 lastInsertId() const;
+    // How long a statement waits for another connection to the same file to end its read or write
+    // before it fails with 5 "database is locked"; 0, as opened, fails at once.
+    void setBusyTimeout(int ms);
 
     // Transactions: one at a time; prefer the Transaction guard, which rolls back when a scope
     // is left without commit.
@@ -103,7 +106,7 @@ public:
     sqlite3* handle() const;
 
 private:
-    void openHandle(const QString& path, const QString& password, bool create);
+    void openHandle(const QString& path, const QString& password, bool create, int busyTimeoutMs = 0);
     sqlite3* requireDb() const;
     QString requireTable(const QString& table);
     QString requireColumn(const QString& table, const QString& column);

@@ -3,10 +3,12 @@
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
+#include "app/db/querystatistics.h"
 #include "app/db/schemaupgrade.h"
 #include "app/db/sqltext.h"
 
 #include <QFileInfo>
+#include <memory>
 
 namespace modCommonDB {
 
@@ -34,7 +36,57 @@ QVariant numberValue(const QVariant& value) {
     throw db::DbError(13, QStringLiteral("Type mismatch"));
 }
 
+// What the shared connection was opened with, for the statistics refresh's own connection.
+QString& sharedPassword() {
+    static QString password;
+    return password;
+}
+
+// How long the shared connection waits for one step of the refresh (one index read and its
+// figures written) rather than failing with "database is locked".
+constexpr int kWaitForStatisticsMs = 5000;
+
+// The refresh of the shared connection's figures; it ends before that connection closes.
+std::unique_ptr<db::BackgroundQueryStatistics>& statisticsRefresh() {
+    static std::unique_ptr<db::BackgroundQueryStatistics> refresh;
+    return refresh;
+}
+
+// Takes the figures of a refresh that has ended into use, or logs why it failed; drops it.
+void endStatisticsRefresh(bool stop) {
+    static const QString ctx = QStringLiteral("modCommonDB.queryStatisticsRefresh()");
+    std::unique_ptr<db::BackgroundQueryStatistics>& refresh = statisticsRefresh();
+    if (!refresh) return;
+    if (stop) refresh->stop();
+    try {
+        if (const std::exception_ptr failure = refresh->failure()) std::rethrow_exception(failure);
+        if (gConn().isOpen()) gConn().setBusyTimeout(0);
+        if (!stop && refresh->refreshed() && gConn().isOpen()) db::reloadQueryStatistics(gConn());
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+    }
+    refresh.reset();
+}
+
 } // namespace
+
+void startQueryStatisticsRefresh() {
+    static const QString ctx = QStringLiteral("modCommonDB.startQueryStatisticsRefresh()");
+    if (!gConn().isOpen() || (statisticsRefresh() && !queryStatisticsRefreshDone())) return;
+    try {
+        gConn().setBusyTimeout(kWaitForStatisticsMs);
+        statisticsRefresh() = std::make_unique<db::BackgroundQueryStatistics>(gConn().path(), sharedPassword());
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx, e);
+    }
+}
+
+bool queryStatisticsRefreshDone() {
+    std::unique_ptr<db::BackgroundQueryStatistics>& refresh = statisticsRefresh();
+    if (refresh && !refresh->finished()) return false;
+    endStatisticsRefresh(false);
+    return true;
+}
 
 db::Connection& gConn() {
     static db::Connection conn;
@@ -52,6 +104,7 @@ bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& pa
     try {
         // Like the old connection text: a password of blanks only is no password.
         conn.open(path, modCommon::hasText(password) ? password : QString());
+        if (&conn == &gConn()) sharedPassword() = modCommon::hasText(password) ? password : QString();
     } catch (const std::exception& e) {
         modCommon::logError(ctx, scrubbed(e, password));
         return false;
@@ -74,6 +127,7 @@ void bringSchemaUpToDate(db::Connection& conn) {
 
 void ConnectionClose(db::Connection& conn) {
     static const QString ctx = QStringLiteral("modCommonDB.ConnectionClose()");
+    if (&conn == &gConn()) endStatisticsRefresh(true);
     try {
         if (conn.isOpen()) conn.close();
     } catch (const std::exception& e) {

@@ -31,8 +31,19 @@ QString missingDataFileText();
 // Runs the schema steps an open file needs; a failing step is logged and leaves the file as it
 // was, still usable.
 void bringSchemaUpToDate(db::Connection& conn);
-// Closes an open connection; a closed one is left alone.
+// Closes an open connection; a closed one is left alone. Closing the shared one first stops the
+// statistics refresh on its file.
 void ConnectionClose(db::Connection& conn);
+
+// Checks the query planner's figures of the shared connection's file, and refreshes them when
+// stale, on a connection of its own on a worker thread (db::BackgroundQueryStatistics), so the
+// caller's window never waits for it. The shared connection waits meanwhile for the worker's short
+// writes instead of failing. One refresh at a time: a second start while one works does nothing.
+void startQueryStatisticsRefresh();
+// True once the refresh started last has ended (or none was started). Its new figures are then in
+// use on the shared connection, and a failure has been logged: old figures only make some lists
+// slower.
+bool queryStatisticsRefreshDone();
 // Closes an open recordset and keeps the object.
 void RecordSetClose(db::Recordset& rs);
 

@@ -3,6 +3,8 @@
 #include "app/db/connection.h"
 #include "app/db/sqltext.h"
 
+#include <sqlite3.h>
+
 #include <QVariant>
 #include <QtGlobal>
 
@@ -61,6 +63,65 @@ bool QueryStatisticsSteps::step() {
     m_conn.execute(QStringLiteral("ANALYZE ") + quoteIdentifier(m_left.takeFirst()));
     if (m_left.isEmpty()) m_done = true;
     return !m_done;
+}
+
+BackgroundQueryStatistics::BackgroundQueryStatistics(const QString& path, const QString& password)
+    : m_thread([this, path, password] { run(path, password); }) {}
+
+BackgroundQueryStatistics::~BackgroundQueryStatistics() {
+    stop();
+}
+
+void BackgroundQueryStatistics::run(const QString& path, const QString& password) {
+    // A step waits this long for the other connection's write to end before it gives up.
+    constexpr int kWaitForWriterMs = 10000;
+    Connection conn;
+    try {
+        conn.open(path, password, kWaitForWriterMs);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_db = conn.handle();
+        }
+        QueryStatisticsSteps steps(conn);
+        while (!m_stop && steps.step()) {
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_refreshed = steps.refreshing();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_stop) m_failure = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_db = nullptr;
+    }
+    conn.close();
+    m_finished = true;
+}
+
+bool BackgroundQueryStatistics::refreshed() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refreshed;
+}
+
+std::exception_ptr BackgroundQueryStatistics::failure() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failure;
+}
+
+void BackgroundQueryStatistics::stop() {
+    m_stop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_db) sqlite3_interrupt(m_db);
+    }
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void reloadQueryStatistics(Connection& conn) {
+    // The statistics tables are never analysed themselves; naming the schema table only reads the
+    // figures again.
+    conn.execute(QStringLiteral("ANALYZE sqlite_master"));
 }
 
 } // namespace db

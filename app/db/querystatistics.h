@@ -8,7 +8,14 @@
 // refreshQueryStatistics on the connection of the file they made.
 #pragma once
 
+#include <QString>
 #include <QStringList>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+struct sqlite3;
 
 namespace db {
 
@@ -50,5 +57,45 @@ private:
     bool m_refreshed = false;
     QStringList m_left; // indexes, and tables without any, whose figures are still to be written
 };
+
+// The same check and refresh on a connection of its own on a worker thread, for a window that must
+// not wait even for one step: counting the stamps and reading an index of a large file from the
+// disk take hundreds of milliseconds each. The worker's connection waits for the other's writes
+// and the other must wait for the worker's (Connection::setBusyTimeout), each ANALYZE step being
+// one short write. Another connection's query planner goes on with the figures it read until it
+// reloads them (reloadQueryStatistics).
+class BackgroundQueryStatistics {
+public:
+    // Starts at once on the file at path, opened with password.
+    BackgroundQueryStatistics(const QString& path, const QString& password);
+    // Stops the work, as stop().
+    ~BackgroundQueryStatistics();
+    BackgroundQueryStatistics(const BackgroundQueryStatistics&) = delete;
+    BackgroundQueryStatistics& operator=(const BackgroundQueryStatistics&) = delete;
+
+    // The work has ended: every step run, nothing to do, stopped or failed.
+    bool finished() const { return m_finished; }
+    // Once finished: whether figures were written (the check found them stale), and the failure
+    // that ended the work early (null when none). Figures written before a failure stay.
+    bool refreshed() const;
+    std::exception_ptr failure() const;
+    // Ends the work at once (the step under way is interrupted and undone) and waits for the worker.
+    void stop();
+
+private:
+    void run(const QString& path, const QString& password);
+
+    mutable std::mutex m_mutex;
+    sqlite3* m_db = nullptr; // the worker's, while open: stop() interrupts it
+    bool m_refreshed = false;
+    std::exception_ptr m_failure;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread; // last: it starts once everything it uses exists
+};
+
+// Makes the connection's query planner read the figures again, after another connection wrote
+// them. Throws DbError.
+void reloadQueryStatistics(Connection& conn);
 
 } // namespace db

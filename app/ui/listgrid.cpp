@@ -18,13 +18,19 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
-// Rows read before the grid shows a new list: more than any screen holds. A grid told to
-// (setFirstRowsMost) reads on for a few milliseconds more while the rows come quickly.
+// Rows read before the grid shows a new list: more than any screen holds, while they come within
+// kFirstReadMs. A grid told to (setFirstRowsMost) reads on for as long while the rows come quickly.
+// The first kFirstScreenRows come whatever they cost, so the first screen is never empty.
 constexpr int kFirstRows = 200;
+constexpr int kFirstScreenRows = 48;
 constexpr int kFirstReadMs = 25;
+// Rows read between looks at the clock: a list read from the disk may wait for a page on every
+// row, and a few hundred rows between looks outlasted a slice several times over.
+constexpr int kRowsPerLook = 16;
 // A grid that shows a list still being read reads the rest after its first screen has been
 // painted; should no paint come (a window hidden by the system), it starts after this.
 constexpr int kFirstPaintWaitMs = 100;
@@ -33,6 +39,12 @@ constexpr int kSliceMs = 40;
 // Rows read in slices are shown this often: each showing repaints the list and its scroll bar,
 // which done after every slice cost a long list a third more than its reading.
 constexpr int kShowEveryMs = 250;
+
+// Reads until the recordset holds rows rows or is complete, or budgetMs have passed on clock.
+void readRowsFor(db::Recordset& rs, int rows, const QElapsedTimer& clock, int budgetMs) {
+    while (!rs.isComplete() && rs.rowCount() < rows && clock.elapsed() < budgetMs)
+        rs.fetchMore(std::min(kRowsPerLook, rows - rs.rowCount()));
+}
 
 QString sexText(const QString& text) {
     if (text == QLatin1String("0")) return QStringLiteral("女");
@@ -506,9 +518,8 @@ void ListGrid::readFirstRows() {
     if (m_recordset && !m_recordset->isComplete() && m_recordset->rowCount() < kFirstRows) {
         QElapsedTimer read;
         read.start();
-        m_recordset->fetchMore(kFirstRows - m_recordset->rowCount());
-        while (!m_recordset->isComplete() && m_recordset->rowCount() < m_firstRowsMost && read.elapsed() < kFirstReadMs)
-            m_recordset->fetchMore(kFirstRows);
+        m_recordset->fetchMore(std::max(1, kFirstScreenRows - m_recordset->rowCount()));
+        readRowsFor(*m_recordset, m_firstRowsMost, read, kFirstReadMs);
     }
     m_shown = m_recordset ? m_recordset->rowCount() : 0;
 }
@@ -555,8 +566,7 @@ void ListGrid::readMoreRows() {
     QElapsedTimer slice;
     slice.start();
     try {
-        while (!m_recordset->isComplete() && slice.elapsed() < kSliceMs)
-            m_recordset->fetchMore(500);
+        readRowsFor(*m_recordset, std::numeric_limits<int>::max(), slice, kSliceMs);
     } catch (const std::exception& e) {
         // The rows read so far stay listed; the recordset has ended its statement.
         modCommon::logError(QStringLiteral("ListGrid.readMoreRows()"), e);

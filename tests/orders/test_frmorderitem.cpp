@@ -83,6 +83,33 @@ TEST_F(OrderWindow, NewPurchaseOpensWithReservedNumber) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// A key that much of a large catalogue matches: the drop-down is told of its hits a few hundred
+// at a time, as the keys move down to them, rather than laying out a row for every hit at once;
+// the keys still reach the last hit.
+TEST_F(OrderWindow, TheDropDownTakesManyHitsInStepsAndTheKeysReachTheLast) {
+    conn().execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 599) "
+                       "INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, unit_code, "
+                       "type_code, value_money_code) SELECT 300000 + i, stamp_class_code, 'PL' || (1000 + i), "
+                       "'批量邮品', unit_code, type_code, value_money_code FROM n, tStamp "
+                       "WHERE stamp_id = 100001"));
+    openNew();
+    for (int turn = 0; turn < 100 && !w->stampChoices().isComplete(); ++turn)
+        QCoreApplication::processEvents();
+    type(w->txtWareName, QStringLiteral("批量"));
+    ASSERT_TRUE(w->isStampListVisible());
+    EXPECT_LT(w->stampListRows(), 600) << "the drop-down was told of every hit at once";
+    for (int i = 0; i < 70; ++i)
+        QTest::keyClick(w->txtWareName, Qt::Key_PageDown);
+    EXPECT_EQ(w->stampListRows(), 600);
+    const int row = w->tdgStamp->currentIndex().row();
+    EXPECT_EQ(row, 599);
+    EXPECT_EQ(w->tdgStamp->model()->index(row, 1).data().toString(), QStringLiteral("PL1599"));
+    QTest::keyClick(w->txtWareName, Qt::Key_Down);
+    EXPECT_EQ(w->tdgStamp->currentIndex().row(), 599);
+    w->abMain_ToolClick(QStringLiteral("miItemCancel"));
+}
+
 TEST_F(OrderWindow, TypeAheadMatchesLiterallyAndKeysMoveAndTake) {
     openNew();
     struct Case {

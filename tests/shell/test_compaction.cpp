@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +23,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 using modCommonDB::gConn;
 
@@ -359,4 +363,60 @@ TEST_F(Compaction, StatisticsRefreshedInStepsEqualThoseOfOneRefresh) {
     EXPECT_FALSE(db::queryStatisticsStale(gConn()));
     db::refreshQueryStatistics(gConn());
     EXPECT_EQ(gConn().scalar(figures).toString(), stepped);
+}
+
+namespace {
+
+void addStampsInClasses(int count) {
+    db::Transaction tx(gConn());
+    for (int i = 0; i < count; ++i)
+        gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
+                                       "value_money_code) VALUES (?,?,1,1,1)"),
+                        {200001 + i, 8 + i % 3});
+    tx.commit();
+}
+
+bool waitForStatisticsRefresh() {
+    QElapsedTimer guard;
+    guard.start();
+    while (!modCommonDB::queryStatisticsRefreshDone()) {
+        if (guard.elapsed() > 30000) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace
+
+// The main window's refresh runs on a connection of its own on a worker thread: a write of the
+// window's own under way holds its figures back rather than failing them, and once done the
+// window's connection plans with the new figures.
+TEST_F(Compaction, StatisticsRefreshedOnAWorkerWaitForTheWindowsWriteAndReachItsConnection) {
+    addStampsInClasses(900);
+    const QString figures = QStringLiteral("SELECT group_concat(tbl || '|' || ifnull(idx,'') || '|' || stat, ';') "
+                                           "FROM (SELECT * FROM sqlite_stat1 ORDER BY tbl, idx)");
+    const QString before = gConn().scalar(figures).toString();
+    ASSERT_TRUE(db::queryStatisticsStale(gConn()));
+    gConn().beginTransaction();
+    gConn().execute(QStringLiteral("UPDATE tStamp SET remark='写' WHERE stamp_id=200001"));
+    modCommonDB::startQueryStatisticsRefresh();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(modCommonDB::queryStatisticsRefreshDone()) << "the figures are written only after the write";
+    gConn().commit();
+    ASSERT_TRUE(waitForStatisticsRefresh());
+    EXPECT_NE(gConn().scalar(figures).toString(), before);
+    EXPECT_FALSE(db::queryStatisticsStale(gConn()));
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT remark FROM tStamp WHERE stamp_id=200001")).toString(),
+              QStringLiteral("写"));
+    EXPECT_FALSE(logText().contains(QStringLiteral("queryStatisticsRefresh"))) << qPrintable(logText());
+}
+
+// Closing the window's connection (at the end, for a compaction or a restore) first stops a
+// refresh still at work, so no other connection holds the file then.
+TEST_F(Compaction, ClosingTheSharedConnectionStopsTheStatisticsRefresh) {
+    addStampsInClasses(900);
+    modCommonDB::startQueryStatisticsRefresh();
+    modCommonDB::ConnectionClose(gConn());
+    EXPECT_TRUE(modCommonDB::queryStatisticsRefreshDone());
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile(), db::currentFormatPassword()));
 }

@@ -10,15 +10,21 @@
 #include "tests/modelcheck.h"
 #include "tests/testsupport.h"
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace modXArrayDB;
 
@@ -376,6 +382,46 @@ TEST(ListGridSpeed, TheGridIsSetUpForLongLists) {
     EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_FALSE(grid.isSortingEnabled());
     EXPECT_FALSE(grid.wordWrap());
+}
+
+// Rows that come slowly, as from a cold disk where each may wait for a page of its own: the grid
+// looks at the clock within its chunks of rows, not only between them, so neither its first read
+// nor a slice of the rest keeps the window from its events much past their time.
+TEST_F(GridData, RowsThatComeSlowlyAreReadByTheClockWithinEachChunk) {
+    db::Connection& conn = modCommonDB::gConn();
+    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+                                "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
+    auto slowRow = [](sqlite3_context* context, int, sqlite3_value** values) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        sqlite3_result_value(context, values[0]);
+    };
+    ASSERT_EQ(sqlite3_create_function(conn.handle(), "slow_row", 1, SQLITE_UTF8, nullptr, slowRow, nullptr, nullptr),
+              SQLITE_OK);
+    ListGrid grid;
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号"}, {1, "person_name", "姓名"}}));
+    const std::shared_ptr<db::Recordset> rows = conn.openQuery(
+        QStringLiteral("SELECT slow_row(p.person_id) AS person_id, person_name FROM tPerson p ORDER BY p.person_id"));
+    grid.setRecordset(rows);
+    // The first screen's rows come whatever they cost; the clock stops the reading after them.
+    const int first = rows->rowCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 100) << "a first read of 200 rows at once";
+    // A timer of the test's own, due at every turn of the event loop, sees what each slice read.
+    int last = first, most = 0;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        most = std::max(most, rows->rowCount() - last);
+        last = rows->rowCount();
+    });
+    beat.start();
+    QElapsedTimer guard;
+    guard.start();
+    while (grid.isLoading() && guard.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 700);
+    EXPECT_GT(most, 0);
+    EXPECT_LT(most, 100) << "a slice read 500 rows before it looked at the clock";
 }
 
 // New rows in an empty grid: the grid lays itself out once, its vertical scroll bar in place at
