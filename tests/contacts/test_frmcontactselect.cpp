@@ -10,7 +10,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
-#include "contacts/core/contactpick.h"
+#include "contacts/contactpicker.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactitem.h"
 #include "contacts/frmcontactselect.h"
