@@ -144,8 +144,9 @@ TEST(PrintOutLayouts, CaptionsAndValuesOfNeighbouringColumnsNeverTouch) {
             EXPECT_GE(b.left - a.right, 150) << pair;
             const report::TextBox fa = report::textBox(fields[i]), fb = report::textBox(fields[i + 1]);
             EXPECT_LE(fa.left + fa.width, fb.left) << pair;
-            if (fields[i].align == report::Align::Right && fields[i + 1].align != report::Align::Right)
+            if (fields[i].align == report::Align::Right && fields[i + 1].align != report::Align::Right) {
                 EXPECT_GE(fb.left - (fa.left + fa.width), 180) << pair;
+            }
         }
     }
 }

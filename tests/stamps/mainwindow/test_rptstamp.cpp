@@ -272,6 +272,8 @@ TEST_F(PrintOutTest, EachPrintOutWritesAPdfWithItsTextsInTheEmbeddedFont) {
         ASSERT_TRUE(plain.waitForFinished(20000));
         QString flowing = QString::fromUtf8(plain.readAllStandardOutput());
         flowing.remove(QRegularExpression(QStringLiteral("\\s")));
-        if (i < 2) EXPECT_TRUE(flowing.contains(longName)) << e.file;
+        if (i < 2) {
+            EXPECT_TRUE(flowing.contains(longName)) << e.file;
+        }
     }
 }

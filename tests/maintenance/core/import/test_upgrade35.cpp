@@ -440,9 +440,10 @@ TEST_P(Import35, QvimportRuns35WithoutAWindow) {
         EXPECT_TRUE(last.contains(QString::fromUtf8(row.expected))) << last.toStdString();
         EXPECT_TRUE(err.value(0).startsWith(QStringLiteral("qvimport: 1/12 打开旧版数据文件: 0 rows")))
             << err.join('\n').toStdString();
-        if (row.exitCode == 0)
+        if (row.exitCode == 0) {
             EXPECT_TRUE(err.contains(QStringLiteral("qvimport: 7/12 导入邮票: 11 rows")))
                 << err.join('\n').toStdString();
+        }
     }
     conn.open(dataFile(), db::currentFormatPassword());
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tOrder")), QStringList{"4"});
