@@ -122,7 +122,6 @@ public:
 
     void commit();
     void rollback();
-    bool isActive() const { return m_active; }
 
 private:
     Connection& m_conn;
