@@ -1,7 +1,8 @@
 // The browse frame's templates, each instantiated whole with stand-in panes, so that the frame's
 // probe links their code too: an upward call written in a template (into a feature, the shell)
 // leaves an undefined symbol here instead of resolving in the features' programs that use it.
-// The stand-ins do nothing; they only give each template a kind of pane to take.
+// The stand-ins do nothing; they only give each template a kind of pane to take. They have
+// external linkage, so the instantiations are emitted whole rather than dropped as unused.
 #include "app/browse/browsehost.h"
 #include "app/browse/browsewindow.h"
 #include "app/browse/classnavigator.h"
@@ -15,7 +16,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace {
+namespace browseProbe {
 
 struct ProbeQuery {
     QString QuerySqlBody;
@@ -25,11 +26,11 @@ struct ProbeQuery {
     SqlText QuerySqlSum() const { return {}; }
 };
 
-} // namespace
+} // namespace browseProbe
 
-template class QueryNavigator<ProbeQuery>;
+template class QueryNavigator<browseProbe::ProbeQuery>;
 
-namespace {
+namespace browseProbe {
 
 class ProbeNav : public QueryNavigator<ProbeQuery> {
 public:
@@ -83,7 +84,9 @@ struct ProbeSave {
     QString warning;
 };
 
-} // namespace
+} // namespace browseProbe
+
+using namespace browseProbe;
 
 template class BrowseHostOf<ProbeNav, ProbeItem>;
 template class BrowseWindow<ProbeNav, ProbeList, ProbeItem>;
