@@ -25,7 +25,6 @@ public:
     // Stores and starts the next new row.
     bool SaveNew() { return ItemSaveNew(); }
     int actionMode() const { return int(ItemDialog::actionMode()); }
-    bool lastValidation() const { return m_lastValidation; }
     // The name differs from the value it was loaded with.
     bool nameChanged() const;
 

@@ -49,8 +49,6 @@ public:
     void cmdCancel_Click();
 
     int actionMode() const { return m_mode; }
-    QString openingKey() const { return m_openingKey; }
-    QString currentKey() const { return m_currentKey; }
 
     QTreeWidget* treClass = nullptr;
     QLabel* lblAction = nullptr;

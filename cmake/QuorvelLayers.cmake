@@ -2,7 +2,8 @@
 # a call from a lower layer into a higher one does not link (the data-file builder links only the
 # core and data layers; tests/probes links every library in QV_LAYER_TARGETS whole, with only what
 # it names, into a program of its own). Which folder may include which is checked by
-# scripts/check-layers.sh, run as the test "layering".
+# scripts/check-layers.sh, run as the test "layering"; the links every target of the layer folders
+# names are judged by the same script and ranks at the end of the configure (qv_check_layer_links).
 #
 # Sources are picked up by folder, so a file joins its layer without touching any list. Every
 # include names its folder from the project root ("app/db/connection.h"): the root is the only
@@ -62,6 +63,8 @@ function(qv_add_layer target)
     endif()
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC ${L_LINKS})
+    # Defined in app/ for a folder below it: the folder the links are judged by.
+    set_target_properties(${target} PROPERTIES QV_FOLDER ${L_FOLDER})
     set_property(GLOBAL APPEND PROPERTY QV_LAYER_TARGETS ${target})
 endfunction()
 
@@ -116,4 +119,66 @@ function(qv_add_feature folder)
         set_property(GLOBAL APPEND PROPERTY QV_FEATURES ${folder})
     endif()
     qv_add_subfolders(${folder})
+endfunction()
+
+# qv_layer_folder(<target> <out>)
+# The folder a project target belongs to: the layer's for a qv_add_layer library, otherwise the
+# folder whose CMake file defines it; "" for a target outside the project (Qt's, imported ones).
+function(qv_layer_folder target out)
+    set(folder "")
+    get_target_property(imported ${target} IMPORTED)
+    if(NOT imported)
+        get_target_property(folder ${target} QV_FOLDER)
+        if(NOT folder)
+            get_target_property(dir ${target} SOURCE_DIR)
+            file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+        endif()
+    endif()
+    set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# qv_check_layer_links()
+# Fails the configuration when a target of a layer folder reaches, through its links, a project
+# library of a layer it may not use (a feature linking a later feature's core, a core linking
+# widgets or a window library, ...). The ranks are those of scripts/check-layers.sh, which judges
+# the pairs. Called once every folder is added (the top CMakeLists.txt defers it to its end), so a
+# link added anywhere is seen; tests/, bench/ and screens/ stand above every layer and are not
+# walked.
+function(qv_check_layer_links)
+    set(dirs ${PROJECT_SOURCE_DIR})
+    set(pairs "")
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+        if(rel MATCHES "^(tests|bench|screens)(/|$)")
+            continue()
+        endif()
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(t ${targets})
+            get_target_property(type ${t} TYPE)
+            if(type STREQUAL "UTILITY")
+                continue()
+            endif()
+            qv_layer_folder(${t} from)
+            qv_link_closure(${t} links)
+            foreach(l ${links})
+                if(l STREQUAL t OR l MATCHES "^Qt6::")
+                    continue()
+                endif()
+                qv_layer_folder(${l} to)
+                if(to)
+                    string(APPEND pairs "${t} ${from} ${l} ${to}\n")
+                endif()
+            endforeach()
+        endforeach()
+    endwhile()
+    set(file ${CMAKE_BINARY_DIR}/layer-links.txt)
+    file(WRITE ${file} "${pairs}")
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh --links ${QV_FEATURE_ORDER}
+                    INPUT_FILE ${file} OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "A layer links one it may not use:\n${out}")
+    endif()
 endfunction()

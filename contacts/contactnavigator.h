@@ -26,7 +26,6 @@ public:
     void RefreshContactClass();
 
     QString QuerySqlWhereFix() const { return ContactListQuery::QuerySqlWhereFix(); }
-    bool searchApplied() const { return m_searchApplied; }
 
     // The sort clause of the lists; a field the column settings no longer offer orders by the key.
     QString GetOrderBy() override;

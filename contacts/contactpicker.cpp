@@ -1,4 +1,4 @@
-#include "contacts/core/contactpick.h"
+#include "contacts/contactpicker.h"
 
 #include "app/core/errortail.h"
 #include "contacts/frmcontactselect.h"

@@ -5,6 +5,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/widgethelpers.h"
+#include "contacts/contactpicker.h"
 #include "contacts/core/contactpick.h"
 
 #include <QFocusEvent>

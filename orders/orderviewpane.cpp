@@ -165,7 +165,6 @@ QString OrderViewPane::REMARK() const {
 }
 
 void OrderViewPane::setAmounts(double total, double act) {
-    m_priceTotal = total;
     m_priceAct = act;
     modCommon::setTagText(txtPriceTotal, amountText(total));
     modCommon::setTagText(txtPriceAct, amountText(act));

@@ -54,7 +54,6 @@ public:
     QString orderClassCode() const { return m_orderClassCode; }
     // "yyyy-mm-dd" of the digits the date box holds, "" when none.
     QString OrderDate() const;
-    double PriceTotal() const { return m_priceTotal; }
     double PriceAct() const { return m_priceAct; }
     QString REMARK() const;
 
@@ -79,7 +78,6 @@ private:
     QList<QLineEdit*> boxes() const;
 
     QString m_orderClassCode;
-    double m_priceTotal = 0;
     double m_priceAct = 0;
     std::shared_ptr<db::Recordset> m_lines;
 };

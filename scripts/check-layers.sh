@@ -11,16 +11,31 @@
 # Every project include names its folder from the root, so the layer is read off the include,
 # whether it is written in quotes or in angle brackets, after "." and ".." are resolved.
 #
+# Every source-like file outside tests/, bench/ and screens/ is read (headers and sources of any
+# C or C++ kind, such as .inc, .ipp or .tpp, and any file an include names), with comments and
+# line continuations taken out first, so a comment inside a directive hides nothing. An include
+# through a macro (#include NAME) names no folder the check could read, so it is refused, and so
+# is a folder of sources that is no known layer: the build would not place it.
+#
 #   scripts/check-layers.sh classes stamps contacts orders admin maintenance
+#
+# With --links first, it judges links instead of includes by the same ranks: each line on standard
+# input is "<target> <its folder> <linked target> <its folder>" (the configure hands them over, see
+# cmake/QuorvelLayers.cmake); every link to a layer the target may not use is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=includes
+if [ "${1:-}" = "--links" ]; then
+    mode=links
+    shift
+fi
 features="${*:-classes stamps contacts orders admin maintenance}"
 
-files=$(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' | grep -v '^tests/\|^bench/\|^screens/' || true)
+files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | grep -v '^tests/\|^bench/\|^screens/' || true)
 
 # The folders at the root and those of the layers: an include in angle brackets that starts with
 # one of them is ours.
-roots=$(printf '%s\n' $files | grep '/' | cut -d/ -f1 | sort -u | tr '\n' ' ')
+roots=$(printf '%s\n' $files | { grep '/' || true; } | cut -d/ -f1 | sort -u | tr '\n' ' ')
 
 # The header names of Qt's widget modules, from the installed headers (QV_QT_HEADERS names their
 # folder when it is elsewhere). Without them only includes that name the module are caught.
@@ -32,19 +47,26 @@ if [ -z "$qt_headers" ]; then
 fi
 widget_modules="QtWidgets QtPrintSupport QtCharts"
 widget_headers=""
-if [ -n "$qt_headers" ]; then
-    for module in $widget_modules; do
-        [ -d "$qt_headers/$module" ] && widget_headers="$widget_headers $(ls "$qt_headers/$module" | tr '\n' ' ')"
-    done
-else
-    echo "layers: no Qt headers found; set QV_QT_HEADERS to check the widget-free folders fully" >&2
+if [ "$mode" = includes ]; then
+    if [ -n "$qt_headers" ]; then
+        for module in $widget_modules; do
+            [ -d "$qt_headers/$module" ] && widget_headers="$widget_headers $(ls "$qt_headers/$module" | tr '\n' ' ')"
+        done
+    else
+        echo "layers: no Qt headers found; set QV_QT_HEADERS to check the widget-free folders fully" >&2
+    fi
 fi
 
 # A subfolder of a feature's core with a CMake file of its own is a library of its own. Among the
 # subfolders of one core, one that names another's library (qv_<name>) in its CMake file stands
-# above it.
+# above it. A feature's other subfolders with a CMake file of their own are built with the feature.
 sublayers=""
+known="tools app/core app/db app/ui app/print app/browse app/dbbuilder shell"
 for feature in $features; do
+    known="$known $feature $feature/core"
+    for dir in "$feature"/*/; do
+        [ -f "$dir/CMakeLists.txt" ] && known="$known ${dir%/}"
+    done
     for dir in "$feature"/core/*/; do
         [ -f "$dir/CMakeLists.txt" ] || continue
         dir=${dir%/}
@@ -55,14 +77,19 @@ for feature in $features; do
                 grep -qw "qv_${other##*/}" "$dir/CMakeLists.txt" && above=$((above + 1))
         done
         sublayers="$sublayers $dir:$above"
+        known="$known $dir"
     done
 done
 
-[ -n "$files" ] || { echo "layers: no sources"; exit 0; }
-printf '%s\n' $files |
-    { xargs grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' || true; } |
-    awk -v features="$features" -v roots="$roots" -v sublayers="$sublayers" \
-        -v widget_headers="$widget_headers" -v widget_modules="$widget_modules" '
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
+if [ "$mode" = includes ]; then
+    [ -n "$files" ] || { echo "layers: no sources"; exit 0; }
+    printf '%s\n' $files >"$list"
+fi
+
+awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="$roots" -v sublayers="$sublayers" \
+    -v known="$known" -v widget_headers="$widget_headers" -v widget_modules="$widget_modules" '
     BEGIN {
         # tools 0, core 1, data 2, widgets and print 3 (side by side), browse 4, features 100 and
         # up in build order, the core of each just below it (above the feature before it) and
@@ -81,6 +108,8 @@ printf '%s\n' $files |
             rank[kv[1]] = rank[fp[1] "/core"] - 4 + kv[2]; sub_layer[kv[1]] = 1
             widget_free[kv[1]] = 1; core[kv[1]] = 1
         }
+        n = split(known, k, " ")
+        for (i = 1; i <= n; i++) known_folder[k[i]] = 1
         n = split(widget_headers, w, " ")
         for (i = 1; i <= n; i++) widget_header[w[i]] = 1
         n = split(widget_modules, w, " ")
@@ -89,6 +118,29 @@ printf '%s\n' $files |
         for (i = 1; i <= n; i++) root[r[i]] = 1
         for (l in rank) { split(l, lp, "/"); root[lp[1]] = 1 }
         bad = 0
+        if (mode == "links") { check_links(); exit }
+
+        # The sources: every file of a C or C++ kind; a file of another kind joins when an include
+        # names it.
+        queued = 0
+        while ((getline path < list) > 0) {
+            tracked[path] = 1
+            if (path ~ /\.(h|hh|hpp|hxx|h\+\+|H|c|cc|cpp|cxx|c\+\+|C|inc|inl|ipp|tpp|tcc|txx|ixx|cppm|ccm|cxxm|mpp|def)$/)
+                enqueue(path)
+        }
+        close(list)
+        for (q = 1; q <= queued; q++) check_file(queue[q])
+        exit
+    }
+    function enqueue(path) {
+        if (path in in_queue) return
+        in_queue[path] = 1; queue[++queued] = path
+    }
+    function dir_of(path,    d) {
+        d = path
+        if (d !~ /\//) return "."
+        sub(/\/[^\/]*$/, "", d)
+        return d
     }
     # The path with "." and ".." resolved; relative to the including file when it starts with one.
     function normalise(inc, file,    path, parts, k, i, stack, depth, out) {
@@ -113,48 +165,131 @@ printf '%s\n' $files |
         }
         return parts[1]
     }
-    {
-        colon = index($0, ":")
-        file = substr($0, 1, colon - 1)
-        line = substr($0, colon + 1)
-        quoted = (line ~ /include[[:space:]]*"/)
-        inc = line
-        if (quoted) { sub(/^[^"]*"/, "", inc); sub(/".*$/, "", inc) }
-        else { sub(/^[^<]*</, "", inc); sub(/>.*$/, "", inc) }
-        if (inc ~ /\.moc$/) next
+    # May layer from use layer to (include its headers, link its library)?
+    function allowed(from, to) {
+        if (from == to) return 1
+        if (rank[to] >= rank[from]) return 0
+        if (rank[from] == 3 && rank[to] == 3) return 0
+        if (from == "app/print" && rank[to] >= 3) return 0
+        if (from == "app/dbbuilder" && rank[to] > 2) return 0
+        # A widget-free folder stands on the core and data layers and on the cores below it (a
+        # core subfolder library only on the subfolder libraries below it), never on widgets or
+        # the windows of a feature.
+        if ((from in widget_free) && rank[to] > 2 && !(to in core)) return 0
+        if ((from in sub_layer) && rank[to] > 2 && !(to in sub_layer)) return 0
+        return 1
+    }
+    # Lines of standard input: a target, its folder, a target it links and the folder of that.
+    function check_links(    n, w, from, to) {
+        while ((getline line) > 0) {
+            n = split(line, w, " ")
+            if (n < 4) continue
+            # A folder read as the path of a file in it.
+            from = layer(w[2] "/-"); to = layer(w[4] "/-")
+            if (!(from in rank) || !(to in rank)) continue
+            if (!allowed(from, to)) {
+                print w[1] " (" w[2] ") links " w[3] " (" w[4] "), a layer it may not use"; bad = 1
+            }
+        }
+    }
+    # The file read as the compiler reads its directives: continued lines joined, comments taken
+    # out (a block comment may span lines), string and character literals (raw ones too) passed
+    # over so that comment marks inside them count for nothing.
+    function check_file(file,    raw, logical, in_block, in_raw, raw_end, i, c, c2, out, n, q, num, delim, prev,
+                        err) {
+        folder = dir_of(file)
         from = layer(file)
-        if (from == "app") { print file ": app/ holds only the layers, each in its own folder"; bad = 1; next }
-        if (!(from in rank)) next
+        if (from == "app") { print file ": app/ holds only the layers, each in its own folder"; bad = 1; return }
+        if (!(folder in known_folder)) {
+            if (!(folder in reported_folder))
+                print file ": " folder " is no layer (see README, Layout): its sources belong in a layer folder"
+            reported_folder[folder] = 1; bad = 1; return
+        }
+        in_block = 0; in_raw = 0; logical = ""
+        while ((err = (getline raw < file)) > 0) {
+            sub(/\r$/, "", raw)
+            if (!in_block && !in_raw && index(raw, "/*") == 0 && index(raw, "R\"") == 0 && raw !~ /\\$/) {
+                # Nothing here can open a comment or a literal that outlives the line.
+                directive(file, logical raw)
+                logical = ""
+                continue
+            }
+            out = ""; n = length(raw); num = 0; prev = ""
+            for (i = 1; i <= n; i++) {
+                c = substr(raw, i, 1)
+                if (in_block) {
+                    if (c == "*" && substr(raw, i + 1, 1) == "/") { in_block = 0; i++; out = out " " }
+                    continue
+                }
+                if (in_raw) {
+                    q = index(substr(raw, i), raw_end)
+                    if (q == 0) { i = n; continue }
+                    i += q + length(raw_end) - 2; in_raw = 0; out = out "\"\""
+                    continue
+                }
+                c2 = substr(raw, i, 2)
+                if (c2 == "//") { i = n; continue }
+                if (c2 == "/*") { in_block = 1; i++; continue }
+                if (c ~ /[0-9]/ && !(prev ~ /[A-Za-z0-9_]/)) num = 1
+                else if (!(c ~ /[A-Za-z0-9_.]/) && c != sq) num = 0
+                if (c == "\"" && prev == "R") {
+                    delim = substr(raw, i + 1)
+                    q = index(delim, "(")
+                    if (q > 0) {
+                        raw_end = ")" substr(delim, 1, q - 1) "\""
+                        in_raw = 1; i += q; prev = ""
+                        continue
+                    }
+                }
+                if ((c == "\"" || (c == sq && !num)) && i < n) {
+                    # A literal up to its closing mark, escapes skipped; kept as it is.
+                    q = i + 1
+                    while (q <= n && substr(raw, q, 1) != c) q += (substr(raw, q, 1) == "\\") ? 2 : 1
+                    out = out substr(raw, i, q - i + 1); i = q; prev = c
+                    continue
+                }
+                out = out c; prev = c
+            }
+            if (!in_block && !in_raw && out ~ /\\$/) { logical = logical substr(out, 1, length(out) - 1); continue }
+            directive(file, logical out)
+            logical = ""
+        }
+        if (logical != "") directive(file, logical)
+        close(file)
+    }
+    function directive(file, line,    inc, quoted, close_at, first, path, to) {
+        if (line !~ /^[ \t]*(#|%:)[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) return
+        sub(/^[ \t]*(#|%:)[ \t]*(include_next|include|import)/, "", line)
+        sub(/^[ \t]*/, "", line)
+        quoted = (substr(line, 1, 1) == "\"")
+        if (!quoted && substr(line, 1, 1) != "<") {
+            print file ": \"#include " line "\" names its header through a macro; write the header itself"; bad = 1
+            return
+        }
+        close_at = index(substr(line, 2), quoted ? "\"" : ">")
+        if (close_at == 0) { print file ": \"#include " line "\" is not closed"; bad = 1; return }
+        inc = substr(line, 2, close_at - 1)
+        if (inc ~ /\.moc$/) return
+        if (!(from in rank)) return
         if (!quoted) {
             # A system or library header, unless it starts with one of our folders; in a
             # widget-free folder, not one of the widget modules.
             split(inc, first, "/")
             if ((from in widget_free) && ((inc in widget_header) || (first[1] in widget_module))) {
-                print file ": includes <" inc ">, a widget header, in a widget-free folder"; bad = 1; next
+                print file ": includes <" inc ">, a widget header, in a widget-free folder"; bad = 1; return
             }
-            if (inc !~ /\// || !(first[1] in root)) next
+            if (inc !~ /\// || !(first[1] in root)) return
         }
-        if (inc !~ /\//) { print file ": \"" inc "\" does not name its folder"; bad = 1; next }
+        if (inc !~ /\//) { print file ": \"" inc "\" does not name its folder"; bad = 1; return }
         if (inc ~ /^\.\.?\//) { print file ": \"" inc "\" does not name its folder from the root"; bad = 1 }
         path = normalise(inc, file)
-        if (path == "") { print file ": \"" inc "\" leaves the project"; bad = 1; next }
+        if (path == "") { print file ": \"" inc "\" leaves the project"; bad = 1; return }
         to = layer(path)
-        if (!(to in rank)) { print file ": \"" inc "\" is outside the layers"; bad = 1; next }
-        ok = 1
-        if (from != to) {
-            if (rank[to] >= rank[from]) ok = 0
-            if (rank[from] == 3 && rank[to] == 3) ok = 0
-            if (from == "app/print" && rank[to] >= 3) ok = 0
-            if (from == "app/dbbuilder" && rank[to] > 2) ok = 0
-            # A widget-free folder stands on the core and data layers and on the cores below
-            # it (a core subfolder library only on the subfolder libraries below it), never on
-            # widgets or the windows of a feature.
-            if ((from in widget_free) && rank[to] > 2 && !(to in core)) ok = 0
-            if ((from in sub_layer) && rank[to] > 2 && !(to in sub_layer)) ok = 0
-        }
-        if (!ok) { print file ": includes \"" inc "\" from a layer it may not use"; bad = 1 }
+        if (!(to in rank)) { print file ": \"" inc "\" is outside the layers"; bad = 1; return }
+        if (path in tracked) enqueue(path)
+        if (!allowed(from, to)) { print file ": includes \"" inc "\" from a layer it may not use"; bad = 1 }
     }
     END {
-        if (!bad) print "layers: every include goes downwards"
+        if (!bad) print(mode == "links" ? "layers: every link goes downwards" : "layers: every include goes downwards")
         exit bad
     }'

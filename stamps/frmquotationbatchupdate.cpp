@@ -12,13 +12,9 @@ frmQuotationBatchUpdate::frmQuotationBatchUpdate(QWidget* parent)
     : BatchGridWindow(QStringLiteral("frmQuotationBatchUpdate"), StampQuery::kFunctionQuotationBatchUpdate, parent) {
     setPane(new QuotationList(this));
     mixList->setObjectName(QStringLiteral("mixList"));
-    Form_Load(captionFor(currentQuotation().date()));
+    Form_Load(QStringLiteral("批量修改当前行情"));
     connect(&currentQuotation(), &CurrentQuotation::currentQuotationChanged, this,
             &frmQuotationBatchUpdate::currentQuotationChanged);
-}
-
-QString frmQuotationBatchUpdate::captionFor(const QString& date) {
-    return QStringLiteral("批量修改当前行情 - ") + date;
 }
 
 void frmQuotationBatchUpdate::currentQuotationChanged() {
@@ -32,7 +28,6 @@ void frmQuotationBatchUpdate::currentQuotationChanged() {
                 close();
             return;
         }
-        setWindowTitle(captionFor(currentQuotation().date()));
         // The navigator reads the current set afresh; the pending row goes to the set it was
         // typed in before the list changes. A pane that follows the notices of the run has been
         // told already.

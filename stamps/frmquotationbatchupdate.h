@@ -10,8 +10,6 @@ class frmQuotationBatchUpdate : public BatchGridWindow {
     Q_OBJECT
 public:
     explicit frmQuotationBatchUpdate(QWidget* parent = nullptr);
-    // "批量修改当前行情 - " and the current set's date.
-    static QString captionFor(const QString& date);
 
 private:
     void currentQuotationChanged();

@@ -32,7 +32,6 @@ public:
     void Init(NavigatorHost* frm, const QString& functionCode);
     void RefreshStampClass();
 
-    void setQuerySqlBody(const QString& body) { m_query.QuerySqlBody = body; }
     SqlText QuerySqlWhereFix() const { return m_query.QuerySqlWhereFix(); }
     const StampListQuery& query() const { return m_query; }
 

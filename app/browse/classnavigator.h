@@ -62,7 +62,6 @@ public:
     bool IsClassNode(bool includeRootClass = false) const override;
     // The key of the node the list shows.
     QString NodeKey() const { return m_nodeKey; }
-    void setNodeKey(const QString& key) { m_nodeKey = key; }
 
     // With a text: the class root, the search tab and that keyword first. Then the search runs.
     void Search(const QString& searchString);

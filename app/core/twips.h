@@ -23,9 +23,6 @@ constexpr qint32 fromPixels(int pixels) {
 constexpr double fromPoints(double points) {
     return points * kPerPoint;
 }
-constexpr double toPoints(double twips) {
-    return twips / kPerPoint;
-}
 // Device dots (printer, PDF or screen pixels) for a length in twips at dpi dots per inch.
 constexpr double toDots(double twips, double dpi) {
     return twips * dpi / kPerInch;

@@ -125,7 +125,6 @@ public:
 
     void commit();
     void rollback();
-    bool isActive() const { return m_active; }
 
 private:
     Connection& m_conn;

@@ -19,8 +19,6 @@ public:
     void commit() {
         if (m_own) m_own->commit();
     }
-    // True when the guard began the transaction itself.
-    bool ownsTransaction() const { return m_own.has_value(); }
 
 private:
     // Rolls back on destruction unless committed.

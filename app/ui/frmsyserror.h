@@ -28,7 +28,6 @@ public:
     // The layout as first drawn, in twips (15 to a pixel). The heights are those of the whole
     // window including its tool-window caption and border, so the details box falls below the
     // visible area while they are hidden.
-    static constexpr int kTwipsPerPixel = twips::kPerPixel;
     static constexpr int kWidthTwips = 5655;
     static constexpr int kHiddenHeightTwips = 2955;
     static constexpr int kShownHeightTwips = 4635;

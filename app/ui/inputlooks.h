@@ -9,21 +9,15 @@ class InputLooks {
 public:
     virtual ~InputLooks() = default;
 
-    qint32 BackColorNeed() const { return m_backColorNeed; }
     void setBackColorNeed(qint32 colour) {
         m_backColorNeed = colour;
         applyReadOnlyLook();
     }
-    qint32 BackColorOptional() const { return m_backColorOptional; }
     void setBackColorOptional(qint32 colour) {
         m_backColorOptional = colour;
         applyReadOnlyLook();
     }
     qint32 BackColorReadOnly() const { return m_backColorReadOnly; }
-    void setBackColorReadOnly(qint32 colour) {
-        m_backColorReadOnly = colour;
-        applyReadOnlyLook();
-    }
 
 protected:
     virtual void applyReadOnlyLook() = 0;

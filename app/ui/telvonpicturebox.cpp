@@ -89,7 +89,6 @@ TelvonPictureBox::TelvonPictureBox(QWidget* parent) : QWidget(parent) {
 }
 
 void TelvonPictureBox::setBorderStyle(int style) {
-    m_borderStyle = style;
     m_picOuter->setFrameStyle(style == 0 ? QFrame::NoFrame : QFrame::Box | QFrame::Plain);
     m_picOuter->setLineWidth(1);
     LayoutPicture();

@@ -25,7 +25,6 @@ public:
     explicit TelvonPictureBox(QWidget* parent = nullptr);
 
     // 0 no border, 1 a single line.
-    int BorderStyle() const { return m_borderStyle; }
     void setBorderStyle(int style);
 
     // Kept for the host: whether the picture differs from the stored one. Never set here.
@@ -61,7 +60,6 @@ public:
     double PictureHeight() const { return m_picture.height(); }
 
     // Fit mode: the length of the picture's longer side; 0 takes the frame's shorter side.
-    double PictureSize() const { return m_pictureSize; }
     void setPictureSize(double size);
 
     // 0 actual size with scroll bars, 1 fitted keeping its proportions, 2 stretched.
@@ -93,7 +91,6 @@ private:
     void showPicture(const QPixmap& picture);
     void LayoutPicture();
 
-    int m_borderStyle = 1;
     bool m_changed = false;
     QString m_fileName;
     double m_pictureSize = 0;

@@ -7,8 +7,6 @@
 #include <QString>
 #include <optional>
 
-class QWidget;
-
 namespace db {
 class Connection;
 }
@@ -26,9 +24,3 @@ namespace modContact {
 std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QString& text);
 
 } // namespace modContact
-
-// The contact picker over parent, shown modal and already searched with searchText when that is
-// not empty; the contact picked, or nothing when it closed without a pick.
-// events, when given, carries the class changes made in the picker to the other windows.
-class AppEvents;
-std::optional<ContactPick> pickContact(QWidget* parent, const QString& searchText, AppEvents* events = nullptr);

@@ -4,7 +4,7 @@
 // transaction.
 //
 // The lines live here, not in the data file, until a save commits: the model keeps the lines as
-// the file holds them (`storedLines`) apart from the lines being edited, and takes the edited ones
+// the file holds them apart from the lines being edited, and takes the edited ones
 // as stored only after the commit. A save that failed and is tried again thus applies the
 // holdings exactly once and writes every line.
 #pragma once
@@ -102,7 +102,6 @@ public:
 
     // --- Lines -----------------------------------------------------------------------------------
     const QList<OrderLine>& lines() const { return m_lines; }
-    const QList<OrderLine>& storedLines() const { return m_stored; }
     // Checks a line as typed in the input band; the stamp must be one that exists.
     static OrderCheck checkLine(db::Connection& conn, const OrderLine& line);
     // Adds a line that passed checkLine.

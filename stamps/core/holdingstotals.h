@@ -37,8 +37,6 @@ public:
     bool usable() const { return m_rows != nullptr; }
     // Adds the rows read since the last call.
     void addRead();
-    // Rows added up so far.
-    int rowsAdded() const { return m_added; }
     Totals totals() const;
 
 private:

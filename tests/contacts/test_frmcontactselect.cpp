@@ -11,7 +11,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/screenfit.h"
 #include "classes/navtrees.h"
-#include "contacts/core/contactpick.h"
+#include "contacts/contactpicker.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactitem.h"
 #include "contacts/frmcontactselect.h"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # scripts/check-layers.sh on small trees made here, one include each: the ways around the check
 # (a path through "..", angle brackets, a subfolder built as a library of its own, a file directly
-# in app/) are caught, a widget-free folder (app/core, app/db, a feature's core and its subfolders)
-# reaching for a widget header, a widget layer or a feature's windows is caught, and the includes
-# the layers allow pass.
+# in app/, a header of another kind than .h, a file of any kind an include names, a comment or a
+# line continuation inside the directive, a comment mark inside a literal before it, an include
+# through a macro, a folder of sources that is no layer) are caught, a widget-free folder (app/core,
+# app/db, a feature's core and its subfolders) reaching for a widget header, a widget layer or a
+# feature's windows is caught, and the includes the layers allow pass (also one commented out).
 set -uo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# expected verdict | including file | include line
+# expected verdict | including file | its text (printf %b: \n is a new line) [| another file | its text]
 cases='
 bad|app/ui/probe.cpp|#include "app/ui/../../stamps/frmstamp.h"
 bad|app/ui/probe.cpp|#include <stamps/frmstamp.h>
@@ -39,6 +41,31 @@ bad|stamps/core/probe.cpp|#include "contacts/core/modcontact.h"
 bad|classes/core/probe.cpp|#include "stamps/core/stampedit.h"
 bad|stamps/core/probe.cpp|#include "stamps/core/../stampitemtab.h"
 bad|stamps/core/probe.cpp|#include "shell/frmmain.h"
+bad|app/db/x.inc|#include "shell/frmmain.h"|app/db/ids.cpp|#include "app/db/x.inc"
+bad|app/db/x.hpp|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
+bad|app/db/x.ipp|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
+bad|app/db/x.tpp|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
+bad|app/db/probe.cpp|#include "app/db/x.txt"|app/db/x.txt|#include "shell/frmmain.h"
+bad|app/core/probe.cpp|#include /* the SQL text */ "app/db/sqltext.h"
+bad|app/core/probe.cpp|/* a note */ # include "app/db/sqltext.h"
+bad|app/core/probe.cpp|#include \\\n"app/db/sqltext.h"
+bad|app/core/probe.cpp|%:include "app/db/sqltext.h"
+bad|app/core/probe.cpp|const char* open = "/*";\n#include "app/db/sqltext.h"
+bad|app/core/probe.cpp|const char* open = R"x(/*)x";\n#include "app/db/sqltext.h"
+bad|app/core/probe.cpp|const char quote = \x27"\x27;\n#include "app/db/sqltext.h"
+bad|admin/core/probe.cpp|#define H <QtWidgets/QMessageBox>\n#include H
+bad|app/core/probe.cpp|#include APP_HEADER
+bad|newlayer/probe.cpp|int probe;
+bad|app/db/more/probe.h|int probe;
+bad|stamps/core/more/probe.h|int probe;
+bad|stamps/more/probe.cpp|int probe;
+bad|probe.cpp|int probe;|app/core/ids.cpp|int ids;
+ok|app/core/probe.cpp|const long n = 1\x27000;\n#include "app/core/apperror.h"
+ok|app/core/probe.cpp|// #include "shell/frmmain.h"
+ok|app/core/probe.cpp|/*\n#include "shell/frmmain.h"\n*/
+ok|app/core/probe.cpp|const char* open = "/*";\n#include "app/core/apperror.h"
+ok|app/db/probe.cpp|#include "app/db/x.txt"|app/db/x.txt|#include "app/core/apperror.h"
+ok|maintenance/core/oldfile/probe.inc|#include "app/db/connection.h"
 ok|app/ui/probe.cpp|#include <QWidget>
 ok|app/ui/probe.cpp|#include <gtest/gtest.h>
 ok|app/ui/probe.cpp|#include <app/core/apperror.h>
@@ -60,7 +87,7 @@ ok|stamps/frmprobe.cpp|#include "stamps/core/stampedit.h"
 
 failures=0
 n=0
-while IFS='|' read -r expected file line; do
+while IFS='|' read -r expected file line other text; do
     [ -n "$expected" ] || continue
     n=$((n + 1))
     tree="$scratch/$n"
@@ -69,7 +96,11 @@ while IFS='|' read -r expected file line; do
     # The import library links the reader's, so it stands above it.
     echo 'target_link_libraries(qv_import PUBLIC qv_oldfile qv_db)' >"$tree/maintenance/core/import/CMakeLists.txt"
     echo 'target_link_libraries(qv_oldfile PUBLIC qv_db)' >"$tree/maintenance/core/oldfile/CMakeLists.txt"
-    printf '%s\n' "$line" >"$tree/$file"
+    printf '%b\n' "$line" >"$tree/$file"
+    if [ -n "$other" ]; then
+        mkdir -p "$tree/$(dirname "$other")"
+        printf '%b\n' "$text" >"$tree/$other"
+    fi
     git -C "$tree" init -q
     if out=$("$tree/scripts/check-layers.sh" classes stamps contacts orders admin maintenance 2>&1); then
         verdict=ok

@@ -99,7 +99,7 @@ public:
         // NULL and the empty text alike.
         for (unsigned i = 0; i < m_tb->num_cols; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(m_tb->columns, i));
-            m_columns.append(OldColumn{QString::fromUtf8(col->name), col->col_type});
+            m_columns.append(OldColumn{QString::fromUtf8(col->name)});
             m_index.insert(m_columns.last().name.toLower(), int(i));
         }
         mdb_rewind_table(m_tb);

@@ -49,7 +49,6 @@ public:
 
 struct OldColumn {
     QString name;
-    int jetType = 0; // the Jet column type code (1 Yes/No ... 12 Memo)
 };
 
 // A forward-only walk over one table's rows in the order the file keeps them.

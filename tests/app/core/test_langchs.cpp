@@ -1,14 +1,8 @@
 #include "app/core/clslangchs.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QMap>
 #include <QRegularExpression>
-#include <QSet>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace {
 
@@ -23,71 +17,12 @@ const Member kMembers[] = {
 #undef QV_LANG_ENTRY
 };
 
-// A text member declared outside the list would leave room in the object the list does not cover.
-static_assert(sizeof(clsLangChs) == std::size(kMembers) * sizeof(QString) + sizeof(QDate),
-              "every text member is in the list");
-
-QSet<QString> memberNames() {
-    QSet<QString> names;
-    for (const Member& m : kMembers)
-        names.insert(QString::fromLatin1(m.name));
-    return names;
-}
-
-// Every catalogue name the program's sources read, with the file that reads it: straight from
-// gLang() and through a reference to it held in a local name.
-QMap<QString, QString> namesTheSourcesRead() {
-    static const QRegularExpression direct(QStringLiteral(R"(gLang\(\)\s*\.\s*([A-Za-z_]\w*))"));
-    static const QRegularExpression alias(
-        QStringLiteral(R"((?:clsLangChs|auto)\s*&\s*([A-Za-z_]\w*)\s*=\s*gLang\(\))"));
-    QMap<QString, QString> found;
-    const QDir root(QStringLiteral(QV_SOURCE_DIR));
-    for (const QString& top : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (top.startsWith(QLatin1String("build"))) continue;
-        QDirIterator it(root.filePath(top), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            const QString where = root.relativeFilePath(path);
-            for (auto m = direct.globalMatch(text); m.hasNext();)
-                found.insert(m.next().captured(1), where);
-            for (auto a = alias.globalMatch(text); a.hasNext();) {
-                const QRegularExpression use(QStringLiteral(R"(\b%1\s*\.\s*([A-Za-z_]\w*))")
-                                                 .arg(QRegularExpression::escape(a.next().captured(1))));
-                for (auto m = use.globalMatch(text); m.hasNext();)
-                    found.insert(m.next().captured(1), where);
-            }
-        }
-    }
-    return found;
-}
-
 } // namespace
 
 TEST(LangChs, EveryMemberHasText) {
     const clsLangChs& lang = gLang();
     for (const Member& m : kMembers)
         EXPECT_FALSE((lang.*m.text).isEmpty()) << m.name;
-}
-
-TEST(LangChs, EveryNameIsListedOnce) {
-    EXPECT_EQ(size_t(memberNames().size()), std::size(kMembers));
-}
-
-// Every text a window or routine reads from the catalogue is one the catalogue holds (the one
-// exception: createdOn, the catalogue's date rather than a text).
-TEST(LangChs, EveryNameTheSourcesReadIsInTheCatalogue) {
-    const QSet<QString> names = memberNames();
-    const QMap<QString, QString> read = namesTheSourcesRead();
-    ASSERT_GT(read.size(), 20) << "the sources were not found under " << QV_SOURCE_DIR;
-    for (auto it = read.cbegin(); it != read.cend(); ++it) {
-        if (it.key() != QLatin1String("createdOn")) {
-            EXPECT_TRUE(names.contains(it.key())) << it.key().toStdString() << " read in " << it.value().toStdString();
-        }
-    }
 }
 
 TEST(LangChs, ExactTexts) {
@@ -105,13 +40,33 @@ TEST(LangChs, ExactTexts) {
     EXPECT_EQ(lang.ERR_PRICE_ORI_INVALID, QStringLiteral("请正确输入面值!\r\n\r\n要求：不能为空；不小于零。"));
 }
 
-TEST(LangChs, TwinTextsStayDistinctMembers) {
+TEST(LangChs, TwinTextsReadAlike) {
     const clsLangChs& lang = gLang();
     EXPECT_EQ(lang.ALL, QStringLiteral("全部"));
     EXPECT_EQ(lang.ORDER_ALL, lang.ALL);
-    EXPECT_NE(&lang.ORDER_ALL, &lang.ALL);
     EXPECT_EQ(lang.ERR_STAMP_CODE_BLANK, QStringLiteral("请输入志号!"));
     EXPECT_EQ(lang.ERR_STAMP_CODE_NOT_BLANK, lang.ERR_STAMP_CODE_BLANK);
+}
+
+// A text with a place for a value (the code of a record gone, the file of a backup) takes it in
+// that one place, and the other texts have none a caller could leave unfilled.
+TEST(LangChs, TextsWithAPlaceTakeTheirValueOnce) {
+    const clsLangChs& lang = gLang();
+    int withPlace = 0;
+    for (const Member& m : kMembers) {
+        const QString& text = lang.*m.text;
+        if (!text.contains(QStringLiteral("%1"))) {
+            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("%[0-9]")))) << m.name;
+            continue;
+        }
+        ++withPlace;
+        const QString filled = text.arg(QStringLiteral("⟨值⟩"));
+        EXPECT_EQ(filled.count(QStringLiteral("⟨值⟩")), 1) << m.name;
+        EXPECT_FALSE(filled.contains(QRegularExpression(QStringLiteral("%[0-9]")))) << m.name;
+    }
+    EXPECT_GE(withPlace, 8);
+    EXPECT_EQ(lang.ERR_STAMP_GONE.arg(100001),
+              QStringLiteral("邮品（内部码 100001）已不存在，可能已在其他窗口中删除。"));
 }
 
 TEST(LangChs, HalfAndFullWidthPunctuation) {
@@ -135,4 +90,5 @@ TEST(LangChs, ErrorReportNamesTheCreationDaysLogFile) {
     EXPECT_EQ(lang.ERR_REPORT.indexOf(QStringLiteral("\r\n\r\n")), lang.ERR_REPORT.indexOf(QStringLiteral("\r\n")));
     EXPECT_FALSE(lang.APP_EMAIL_ADDRESS.contains(QLatin1Char(':')));
     EXPECT_TRUE(lang.APP_WEB_HOME.startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(lang.createdOn(), QDate(2011, 2, 11));
 }

@@ -534,10 +534,11 @@ TEST_F(Rows, ARowWithAWrappedNameIsTallerAndThePagesFollow) {
     // Every row once, in order, above the page footer.
     int expected = 0;
     for (int p = 0; p < doc->pageCount(); ++p)
-        for (const report::PlacedBand& b : doc->layout().page(p))
+        for (const report::PlacedBand& b : doc->layout().page(p)) {
             if (b.kind == report::BandKind::Detail) {
                 EXPECT_EQ(b.row, expected++);
             }
+        }
     EXPECT_EQ(expected, 24);
 }
 

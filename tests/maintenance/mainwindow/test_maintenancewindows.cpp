@@ -193,7 +193,7 @@ TEST_F(MaintenanceWindows, RestoreWindowNamesASafetyCopyLeftBeside) {
 
 TEST_F(MaintenanceWindows, AFailedDataResetIsReportedAfterTheRollback) {
     int reloaded = 0;
-    frmAdmin w({[] { return true; }, [&] { ++reloaded; }});
+    frmAdmin w({[] { return true; }, [&] { ++reloaded; }, {}});
     gConn().executeScript(QStringLiteral(
         "CREATE TRIGGER tFailContactDelete BEFORE DELETE ON tContact BEGIN SELECT RAISE(ABORT,'x'); END;"));
     gConn().execute(QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) "
@@ -215,7 +215,8 @@ TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
                     ++closed;
                     return true;
                 },
-                [&] { ++reloaded; }});
+                [&] { ++reloaded; },
+                {}});
     EXPECT_EQ(w.windowTitle(), QStringLiteral("系统管理"));
 
     boxes.answer(Msg::Answer::No);

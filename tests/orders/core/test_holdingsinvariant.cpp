@@ -163,7 +163,9 @@ TEST_F(HoldingsInvariant, CountsStayInsideTheirRange) {
         const QMap<qint64, Counts> before = stored();
         const holdings::Result r = holdings::apply(conn(), c.deltas);
         EXPECT_EQ(r.ok, c.ok) << r.message.toStdString();
-        if (!c.ok) EXPECT_TRUE(stored() == before);
+        if (!c.ok) {
+            EXPECT_TRUE(stored() == before);
+        }
     }
     const qint64 tooMany = holdings::kCountMax + 1;
     EXPECT_FALSE(holdings::setOpening(conn(), stamp, &tooMany, nullptr).ok);

@@ -202,7 +202,9 @@ TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
         const qint64 init0 = stored(initField, 100001), held0 = stored(heldField, 100001);
         pane->tdgList->setCurrentRow(row);
         const QString typed = QString::number(init0 + 2);
-        if (c.typedBefore) ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        if (c.typedBefore) {
+            ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        }
 
         const QString no = purchaseP1(c.used, QStringLiteral("5"));
         ASSERT_FALSE(no.isEmpty());
@@ -213,7 +215,9 @@ TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
         EXPECT_EQ(pane->edits().value(row, QString::fromLatin1(heldField)).toLongLong(),
                   held0 + moved + (c.typedBefore ? 2 : 0));
 
-        if (!c.typedBefore) ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        if (!c.typedBefore) {
+            ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        }
         pane->tdgList->setCurrentRow(other);
         EXPECT_EQ(stored(initField, 100001), init0 + 2);
         EXPECT_EQ(stored(heldField, 100001), held0 + moved + 2);

@@ -1,6 +1,5 @@
 // The quotation sets window with its editor, the batch price window and the opening-stock window
-// as the user drives them inside the main window; with QV_SCREENSHOT_DIR set, pictures of the four
-// windows with rows.
+// as the user drives them inside the main window (their pictures: screens/quotationscreens.cpp).
 #include "tests/stamps/stampcatalogue.h"
 
 #include "app/core/clsappstyle.h"
@@ -16,13 +15,9 @@
 #include "stamps/frmstamp.h"
 #include "stamps/frmstockinit.h"
 #include "tests/mainwindowfixture.h"
-#include "tests/screenshots.h"
 #include "tests/stamps/gridsteps.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -217,8 +212,8 @@ TEST_F(Windows, MakingASetCurrentRewritesTheStatusBandAndTheOpenLists) {
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         found = found || rows->value(r, rows->fieldIndex(QStringLiteral("stamp_id"))).toLongLong() == 100005;
     EXPECT_TRUE(found);
-    // So does the batch price window, which names it.
-    EXPECT_EQ(batch->windowTitle(), QStringLiteral("批量修改当前行情 - 2006-01"));
+    // So does the batch price window, under its own caption (the main window's status band names the set).
+    EXPECT_EQ(batch->windowTitle(), QStringLiteral("批量修改当前行情"));
     EXPECT_GE(rowOf(batch->mixList, 100005), 0);
     EXPECT_EQ(batch->mixList->tdgList->cellValue(0, QStringLiteral("quotation_id")).toLongLong(), 3);
 }
@@ -229,7 +224,7 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
     ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
     auto* w = child<frmQuotationBatchUpdate>("frmQuotationBatchUpdate");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("批量修改当前行情 - 2006-07"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("批量修改当前行情"));
     EXPECT_TRUE(main->mdiArea()->subWindowList().first()->isMaximized());
     BatchListPane* pane = w->mixList;
     EXPECT_EQ(pane->tabMain->tabText(0), QStringLiteral("查询结果(0)"));
@@ -392,43 +387,6 @@ TEST_F(Windows, TheLastColumnOfTheBatchGridsKeepsItsWidth) {
         pane->SetStyle();
         EXPECT_FALSE(header->stretchLastSection()) << pane->objectName().toStdString();
     }
-}
-
-class Screens : public screenshots::Shots<Windows> {
-protected:
-    void shoot(QWidget* w, const QString& name) {
-        settle(600);
-        EXPECT_TRUE(w->grab().save(m_folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
-};
-
-TEST_F(Screens, TheFourWindowsWithRows) {
-    QuotationSets::createSet(gConn(), QStringLiteral("2009-9"), QStringLiteral("九月行情"), 4);
-    QuotationSets::createSet(gConn(), QStringLiteral("2009-10"), QStringLiteral("十月行情"), 4);
-    {
-        frmQuotation dlg(main);
-        dlg.show();
-        shoot(&dlg, QStringLiteral("frmQuotation"));
-        dlg.chkHoldData->setChecked(true);
-        frmQuotationItem editor(&dlg);
-        editor.Init(&dlg, ActionMode::New);
-        editor.show();
-        shoot(&editor, QStringLiteral("frmQuotationItem"));
-        editor.txtQuotationDate->setText(QString());
-        editor.txtRemark->setPlainText(QString());
-        editor.reject();
-    }
-    main->dispatch(QStringLiteral("miQuotationBatchUpdate"));
-    auto* batch = child<frmQuotationBatchUpdate>("frmQuotationBatchUpdate");
-    click(batch->mixNav, "A_all");
-    const int mint = batch->mixList->tdgList->columnOfField(QStringLiteral("price_market_new_ori"));
-    batch->mixList->tdgList->setCurrentRow(1);
-    batch->mixList->cellTyped(1, mint, QStringLiteral("88"));
-    shoot(main, QStringLiteral("frmQuotationBatchUpdate"));
-    main->dispatch(QStringLiteral("miStockInit"));
-    auto* stock = child<frmStockInit>("frmStockInit");
-    click(stock->mixNav, "A_all");
-    shoot(main, QStringLiteral("frmStockInit"));
 }
 
 } // namespace
