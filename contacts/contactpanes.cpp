@@ -23,6 +23,7 @@ const ToolEntry kItemTools[] = {
 } // namespace
 
 void ContactPanes::setAppEvents(AppEvents* events) {
+    keepNotices(events);
     mixNav->setAppEvents(events);
     if (!events) return;
     QObject::connect(events, &AppEvents::ordersChanged, mixItem, [item = mixItem] {

@@ -70,6 +70,7 @@ frmOrder::~frmOrder() {
 
 void frmOrder::closeEvent(QCloseEvent* e) {
     storeNavWidth(gAppStyle().OrderNavWidth);
+    if (m_events) m_events->forget(this);
     e->accept();
 }
 

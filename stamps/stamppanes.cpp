@@ -43,6 +43,7 @@ void StampPanes::loadStampPanes(bool selectShown) {
 }
 
 void StampPanes::setAppEvents(AppEvents* events) {
+    keepNotices(events);
     mixNav->setAppEvents(events);
     mixList->followStamps(events);
 }

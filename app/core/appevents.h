@@ -32,6 +32,16 @@ public:
         emit classTreeChanged(QString());
     }
 
+    // A window that closed hears no more notices, although its deletion may still be pending
+    // while a file operation (a restore, a reset, an import) rewrites the data under it: what
+    // follows the notices in it and in everything inside it is cut off.
+    void forget(QObject* window) {
+        if (!window) return;
+        disconnect(this, nullptr, window, nullptr);
+        for (QObject* inside : window->findChildren<QObject*>())
+            disconnect(this, nullptr, inside, nullptr);
+    }
+
 signals:
     // all true: every stamp (stampIds empty).
     void stampsChanged(const QList<qint64>& stampIds, bool all);

@@ -6,8 +6,10 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/appevents.h"
+#include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
+#include "app/db/datafilekeys.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/core/modclass.h"
@@ -15,6 +17,10 @@
 #include "classes/navtrees.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactselect.h"
+#include "maintenance/core/databackup.h"
+#include "maintenance/frmadmin.h"
+#include "maintenance/frmdatarestore.h"
+#include "maintenance/frmupgrade.h"
 #include "orders/frmorder.h"
 #include "orders/frmorderitem.h"
 #include "shell/frmmain.h"
@@ -30,10 +36,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -202,7 +214,9 @@ TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
         const qint64 init0 = stored(initField, 100001), held0 = stored(heldField, 100001);
         pane->tdgList->setCurrentRow(row);
         const QString typed = QString::number(init0 + 2);
-        if (c.typedBefore) ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        if (c.typedBefore) {
+            ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        }
 
         const QString no = purchaseP1(c.used, QStringLiteral("5"));
         ASSERT_FALSE(no.isEmpty());
@@ -213,7 +227,9 @@ TEST_F(WindowsFollow, AnOpeningCountNeverOverwritesWhatAnOrderMovedMeanwhile) {
         EXPECT_EQ(pane->edits().value(row, QString::fromLatin1(heldField)).toLongLong(),
                   held0 + moved + (c.typedBefore ? 2 : 0));
 
-        if (!c.typedBefore) ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        if (!c.typedBefore) {
+            ASSERT_TRUE(pane->cellTyped(row, init, typed));
+        }
         pane->tdgList->setCurrentRow(other);
         EXPECT_EQ(stored(initField, 100001), init0 + 2);
         EXPECT_EQ(stored(heldField, 100001), held0 + moved + 2);
@@ -523,6 +539,95 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
     main->events()->everythingChanged();
     expectAllTrue("everything rewritten");
     EXPECT_TRUE(numbersOf(*orders->mixList->rows()).isEmpty());
+}
+
+// A window closed before a file operation may still wait for its deletion when the operation
+// rewrites the data under it: it hears nothing of the notice that follows, so the restore, the
+// data reset and the import end without an error window, and the closed lists stay as they were.
+TEST_F(WindowsFollow, AClosedWindowHearsNothingOfARestoreAResetOrAnImport) {
+    const QString backup = QDir(QFileInfo(gAppInfo().MainDataFile).absolutePath()).filePath(QStringLiteral("b.zid"));
+    maintenance::backupDataFile(conn(), gAppInfo().MainDataFile, backup, db::currentFormatPassword());
+    const QString adminBefore = gAppInfo().UserId;
+    frmUpgrade::setImportRunner(
+        [](upgrade::OldVersion, db::Connection& c, const QString&, const upgrade::ImportListener&) {
+            c.execute(QStringLiteral("DELETE FROM tOrder"));
+            return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
+        });
+    const auto drive = [](const std::function<void(QWidget*)>& step) {
+        QTimer::singleShot(0, [step] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                step(dialog);
+                if (dialog->isVisible()) dialog->close();
+            }
+        });
+    };
+    const struct {
+        const char* what;
+        const char* tool;
+        std::function<void(QWidget*)> step;
+    } runs[] = {
+        {"restore", "miFileRestore",
+         [backup](QWidget* d) {
+             auto* w = qobject_cast<frmDataRestore*>(d);
+             ASSERT_NE(w, nullptr);
+             w->txtPath->setText(backup);
+             w->cmdOK_Click();
+         }},
+        {"import", "miFileUpdate",
+         [backup](QWidget* d) {
+             auto* w = qobject_cast<frmUpgrade*>(d);
+             ASSERT_NE(w, nullptr);
+             w->cboVersion->setCurrentIndex(6);
+             w->txtPath->setText(backup);
+             w->cmdOK_Click();
+         }},
+        {"data reset", "miAdmin",
+         [](QWidget* d) {
+             auto* w = qobject_cast<frmAdmin*>(d);
+             ASSERT_NE(w, nullptr);
+             w->cmdInitData_Click();
+         }},
+    };
+    // The reset last: it takes the contact the purchases are made with.
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        // An order the operation takes away, listed in the purchase window before it closes.
+        const QString no = purchaseP1(false, QStringLiteral("2"));
+        ASSERT_FALSE(no.isEmpty());
+        QPointer<frmOrder> orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+        ASSERT_FALSE(orders.isNull());
+        ASSERT_TRUE(numbersOf(*orders->mixList->rows()).contains(no));
+        showStampWindow();
+        QPointer<QWidget> stamps = main->child(QStringLiteral("frmStamp"));
+        open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+
+        // As the menu runs it, inside the event loop: the open windows are closed on Yes, and their
+        // deletion waits for the loop the command came from, after the operation and its notice.
+        if (QLatin1String(run.tool) == QLatin1String("miAdmin")) gAppInfo().UserId = QStringLiteral("QORBEX");
+        LogCapture log;
+        boxes.shown.clear();
+        bool undestroyed = false, followed = true;
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] {
+            drive(run.step);
+            main->dispatch(QString::fromLatin1(run.tool));
+            undestroyed = !orders.isNull() && !stamps.isNull();
+            // The closed list was not read again.
+            followed = undestroyed && !numbersOf(*orders->mixList->rows()).contains(no);
+            loop.quit();
+        });
+        loop.exec();
+        gAppInfo().UserId = adminBefore;
+        EXPECT_TRUE(undestroyed);
+        EXPECT_FALSE(followed);
+        EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+        for (const ShownBox& box : boxes.shown)
+            EXPECT_FALSE(box.sysError) << box.text.toStdString();
+        EXPECT_FALSE(log.text().contains(QStringLiteral("[Error]"))) << log.text().toStdString();
+        EXPECT_FALSE(orderExists(no));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    frmUpgrade::setImportRunner(nullptr);
 }
 
 // A class deleted in the stamp window leaves the trees of the other open navigators too.
