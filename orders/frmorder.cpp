@@ -134,6 +134,18 @@ void frmOrder::setAppEvents(AppEvents* events) {
             modCommon::logError(ctx("ordersChanged()"), e);
         }
     });
+    // A contact renamed or deleted: the list and the order shown name it as the file does now.
+    connect(m_events, &AppEvents::contactsChanged, this, [this] {
+        try {
+            // The list stands on the order shown, whose pane is then read again itself.
+            const QString shown = mixItem->orderNo();
+            mixItem->IDCurr = shown;
+            mixList->RefreshList(false, ActionMode::Saved);
+            if (!shown.isEmpty() && mixItem->orderNo() == shown) mixItem->setItem(shown);
+        } catch (const std::exception& e) {
+            modCommon::logError(ctx("contactsChanged()"), e);
+        }
+    });
 }
 
 void frmOrder::openOrderWindow(ActionMode mode, const QString& orderNo, const char* context) {

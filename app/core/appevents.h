@@ -19,6 +19,10 @@ public:
         if (!stampIds.isEmpty()) emit stampsChanged(stampIds, false);
     }
     void allStampsTouched() { emit stampsChanged({}, true); }
+    // Stamps were made or deleted: every list of stamps reads its rows again.
+    void stampsAddedOrDeleted() { emit stampsChanged({}, true); }
+    // A contact was saved, made or deleted.
+    void contactsWritten() { emit contactsChanged(); }
     // An order was saved or deleted: the stamps whose holdings it moved, if any.
     void orderWritten(const QList<qint64>& stampIds) {
         stampsTouched(stampIds);
@@ -46,6 +50,7 @@ signals:
     // all true: every stamp (stampIds empty).
     void stampsChanged(const QList<qint64>& stampIds, bool all);
     void ordersChanged();
+    void contactsChanged();
     // A class of the table (tStampClass, tContactClass) was added, renamed, moved or deleted;
     // "" for every class table.
     void classTreeChanged(const QString& classTable);
