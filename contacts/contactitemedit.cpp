@@ -3,6 +3,7 @@
 // contactedit.h; this file only gathers what the pane shows and puts the result back.
 #include "contacts/contactitemtab.h"
 
+#include "app/core/appevents.h"
 #include "app/core/modcommon.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
@@ -91,4 +92,8 @@ QString ContactItemTab::deleteRefusal(RecordId id) const {
 
 void ContactItemTab::deleteRecord(RecordId id) {
     contactEdit::deleteContact(id);
+}
+
+void ContactItemTab::tellWritten(RecordId, bool) {
+    if (m_events) m_events->contactsWritten();
 }

@@ -23,8 +23,14 @@ const ToolEntry kItemTools[] = {
 } // namespace
 
 void ContactPanes::setAppEvents(AppEvents* events) {
+    keepNotices(events);
+    mixItem->setAppEvents(events);
     mixNav->setAppEvents(events);
     if (!events) return;
+    // A contact written in another window (the picker over an order window): the list reads
+    // its rows again and stands on the contact it showed.
+    QObject::connect(events, &AppEvents::contactsChanged, mixList,
+                     [list = mixList] { list->RefreshList(false, ActionMode::Saved); });
     QObject::connect(events, &AppEvents::ordersChanged, mixItem, [item = mixItem] {
         if (item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
     });

@@ -19,6 +19,7 @@ frmContact::~frmContact() {
 
 void frmContact::closeEvent(QCloseEvent* e) {
     storeNavWidth();
+    forgetNotices();
     e->accept();
 }
 

@@ -74,6 +74,7 @@ frmOrder::~frmOrder() {
 
 void frmOrder::closeEvent(QCloseEvent* e) {
     storeNavWidth(gAppStyle().OrderNavWidth);
+    if (m_events) m_events->forget(this);
     e->accept();
 }
 
@@ -135,6 +136,18 @@ void frmOrder::setAppEvents(AppEvents* events) {
             mixList->RefreshList(false, ActionMode::View);
         } catch (const std::exception& e) {
             modCommon::logError(ctx("ordersChanged()"), e);
+        }
+    });
+    // A contact renamed or deleted: the list and the order shown name it as the file does now.
+    connect(m_events, &AppEvents::contactsChanged, this, [this] {
+        try {
+            // The list stands on the order shown, whose pane is then read again itself.
+            const QString shown = mixItem->orderNo();
+            mixItem->IDCurr = shown;
+            mixList->RefreshList(false, ActionMode::Saved);
+            if (!shown.isEmpty() && mixItem->orderNo() == shown) mixItem->setItem(shown);
+        } catch (const std::exception& e) {
+            modCommon::logError(ctx("contactsChanged()"), e);
         }
     });
 }

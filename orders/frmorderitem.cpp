@@ -275,7 +275,6 @@ bool frmOrderItem::ItemSave() {
         }
     }
     if (!takePendingEdits() || !m_header->takeHeader(false)) return false;
-    const QList<qint64> moving = m_order.stampsMoved();
     const OrderCheck saved = m_order.save(modCommonDB::gConn(), gAppInfo().UserId);
     if (!saved.ok) {
         if (saved.dbFailure)
@@ -288,7 +287,7 @@ bool frmOrderItem::ItemSave() {
     m_lastSaved = m_order.orderNo();
     m_header->showHeader();
     m_lines->showLines();
-    if (m_events) m_events->orderWritten(moving);
+    if (m_events) m_events->orderWritten(m_order.stampsMoved());
     modCommon::msgInfo(modOrder::getOrderClassName(m_order.orderClass()) + QStringLiteral("单据[") + m_order.orderNo() +
                        QStringLiteral("]保存成功!"));
     if (m_mode != ActionMode::SaveNew) closeWindow();

@@ -1,5 +1,6 @@
 #include "stamps/batchgridwindow.h"
 
+#include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/twips.h"
@@ -48,6 +49,7 @@ void BatchGridWindow::Form_Load(const QString& caption) {
 }
 
 void BatchGridWindow::setAppEvents(AppEvents* events) {
+    m_events = events;
     mixNav->setAppEvents(events);
     mixList->setAppEvents(events);
 }
@@ -68,5 +70,7 @@ void BatchGridWindow::closeEvent(QCloseEvent* e) {
         mixList->save();
         m_unloaded = true;
     }
+    // After the last row was written and told: the closed window follows nothing more.
+    if (m_events) m_events->forget(this);
     e->accept();
 }

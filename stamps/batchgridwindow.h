@@ -7,6 +7,7 @@
 #include "stamps/batchlistpane.h"
 #include "stamps/stampnavigator.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class AppEvents;
@@ -36,4 +37,5 @@ private:
     QString m_name;
     QString m_functionCode;
     bool m_unloaded = false;
+    QPointer<AppEvents> m_events;
 };

@@ -25,6 +25,7 @@ frmStamp::~frmStamp() {
 
 void frmStamp::closeEvent(QCloseEvent* e) {
     storeNavWidth(gAppStyle().StampNavWidth);
+    forgetNotices();
     e->accept();
 }
 

@@ -1,5 +1,6 @@
 #include "stamps/stampitemtab.h"
 
+#include "app/core/appevents.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/ui/telvonpicturebox.h"
@@ -105,6 +106,14 @@ QString StampItemTab::deleteRefusal(RecordId id) const {
 
 void StampItemTab::deleteRecord(RecordId id) {
     stampEdit::deleteStamp(id);
+}
+
+void StampItemTab::tellWritten(RecordId id, bool listChanged) {
+    if (!m_events) return;
+    if (listChanged)
+        m_events->stampsAddedOrDeleted();
+    else
+        m_events->stampsTouched({id});
 }
 
 void StampItemTab::ImageExport() {

@@ -43,6 +43,8 @@ void StampPanes::loadStampPanes(bool selectShown) {
 }
 
 void StampPanes::setAppEvents(AppEvents* events) {
+    keepNotices(events);
+    mixItem->setAppEvents(events);
     mixNav->setAppEvents(events);
     mixList->followStamps(events);
 }

@@ -9,8 +9,10 @@
 #include "app/browse/classtools.h"
 #include "app/browse/navwidth.h"
 #include "app/browse/threepanes.h"
+#include "app/core/appevents.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSplitter>
 #include <QString>
 #include <QWidget>
@@ -117,6 +119,13 @@ protected:
     // True when the list has a record to print; otherwise the warning "暂无可打印数据!".
     bool hasRecordToPrint() const { return browseWindow::printable(mixItem->HasRecord); }
 
+    // The notices of the run the panes follow, kept so that the window stops following them
+    // when it closes (forgetNotices, from its close).
+    void keepNotices(AppEvents* events) { m_notices = events; }
+    void forgetNotices() {
+        if (m_notices) m_notices->forget(m_window);
+    }
+
     // The window the frame is built in; its name heads the errors reported.
     QWidget* window() const { return m_window; }
     QString context(const char* procedure) const {
@@ -128,4 +137,5 @@ protected:
 private:
     QWidget* m_window = nullptr;
     bool m_widthStored = false;
+    QPointer<AppEvents> m_notices;
 };

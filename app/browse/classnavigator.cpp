@@ -227,7 +227,9 @@ void ClassNavigator::openClassDialog(ActionMode mode, const char* procedure) {
         // The dialog changes the table, the class array and both trees itself; what it selects
         // there is not applied to the list.
         const Quiet quiet(this);
-        if (execClassDialog(mode)) classesWritten();
+        if (!execClassDialog(mode)) return;
+        toolsFollowSelection();
+        classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(typeContext(procedure), e);
     }
@@ -259,12 +261,19 @@ void ClassNavigator::ClassDelete() {
             removeNode(treClass, key);
         }
         if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
+        toolsFollowSelection();
         treClass->setFocus();
         reloadClassArray();
         classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(typeContext("ClassDelete()"), e);
     }
+}
+
+void ClassNavigator::toolsFollowSelection() {
+    // The tools read the class tree, which the dialog or the delete moved without the list
+    // following; the window's tool bar is the host's when it is a browse window's.
+    if (auto* tools = dynamic_cast<ToolHost*>(m_host)) modStamp::setToolStatus(tools);
 }
 
 void ClassNavigator::removeNode(QTreeWidget* tree, const QString& key) {

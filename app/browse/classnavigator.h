@@ -214,6 +214,8 @@ private:
     void openClassDialog(ActionMode mode, const char* procedure);
     // Where the shared class tools report from: "<navigator class>.<procedure>".
     QString typeContext(const char* procedure) const;
+    // The host's class and item tools switched for the class now selected in the class tree.
+    void toolsFollowSelection();
     // Removes the node of key with its subtree from tree, when it is there.
     void removeNode(QTreeWidget* tree, const QString& key);
     void otherClassesWritten(const QString& table);

@@ -123,6 +123,7 @@ public:
     void Init(Host* host, ActionMode actionMode) {
         m_host = host;
         mixItem->Init(false);
+        if (host && host->browseItem()) mixItem->setAppEvents(host->browseItem()->appEvents());
         initPane();
         setMode(actionMode);
         const RecordId hostRecord = host && host->browseItem() ? host->browseItem()->IDCurr : kNoRecord;

@@ -1,5 +1,6 @@
 #include "app/browse/itempanebase.h"
 
+#include "app/core/appevents.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/ui/datebox.h"
@@ -21,6 +22,14 @@ ItemPaneBase::ItemPaneBase(QWidget* parent, const char* className)
 }
 
 ItemPaneBase::~ItemPaneBase() = default;
+
+void ItemPaneBase::setAppEvents(AppEvents* events) {
+    m_events = events;
+}
+
+AppEvents* ItemPaneBase::appEvents() const {
+    return m_events;
+}
 
 QString ItemPaneBase::context(const char* procedure) const {
     return m_className + QLatin1Char('.') + QLatin1String(procedure);
@@ -161,10 +170,12 @@ bool ItemPaneBase::ItemSave() {
         if (!m_readOnly && m_dateBox) dateBox::normalize(m_dateBox);
         const SaveOutcome r = saveRecord();
         if (!r.saved) return false;
+        const bool made = ActionMode == ::ActionMode::New;
         if (ActionMode == ::ActionMode::New || ActionMode == ::ActionMode::Modify) {
             IDCurr = r.id;
             markSaved();
         }
+        if (r.written) tellWritten(r.id, made);
         ActionMode = ::ActionMode::Saved;
         if (r.written) emit ItemChange(false, ::ActionMode::Saved);
         ActionMode = ::ActionMode::Idle;
@@ -179,7 +190,9 @@ void ItemPaneBase::ItemDelete() {
     try {
         if (IDCurr == kNoRecord) return;
         if (!confirmItemDelete(deleteRefusal(IDCurr))) return;
-        deleteRecord(IDCurr);
+        const RecordId deleted = IDCurr;
+        deleteRecord(deleted);
+        tellWritten(deleted, true);
         emit ItemChange(false, ::ActionMode::Deleted);
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemDelete()"), e);

@@ -12,10 +12,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class AppEvents;
 class ListGrid;
 class QLineEdit;
 class QTabWidget;
@@ -71,6 +73,11 @@ public:
     bool ItemSave();
     // Deletes the shown record after its refusals and the question; raises ItemChange(false, ActionMode::Deleted).
     void ItemDelete();
+
+    // The notices of the run, told of every record this pane saves or deletes; the item dialog's
+    // pane takes those of the window that opened it.
+    void setAppEvents(AppEvents* events);
+    AppEvents* appEvents() const;
 
     QTabWidget* tabMain = nullptr;
     TelvonPictureBox* imgSmall = nullptr;
@@ -130,6 +137,12 @@ protected:
     // The reason the record may not be deleted; "" when it may.
     virtual QString deleteRefusal(RecordId id) const = 0;
     virtual void deleteRecord(RecordId id) = 0;
+    // Tells the other windows of a record written (listChanged: made or deleted, so the lists
+    // that show such records change their rows).
+    virtual void tellWritten(RecordId id, bool listChanged) {
+        Q_UNUSED(id);
+        Q_UNUSED(listChanged);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -137,6 +150,7 @@ protected:
     RecordForm m_form;
     QByteArray m_picData;
     QString m_picExt;
+    QPointer<AppEvents> m_events;
 
 private:
     QString m_className;

@@ -19,6 +19,10 @@ public:
         if (!stampIds.isEmpty()) emit stampsChanged(stampIds, false);
     }
     void allStampsTouched() { emit stampsChanged({}, true); }
+    // Stamps were made or deleted: every list of stamps reads its rows again.
+    void stampsAddedOrDeleted() { emit stampsChanged({}, true); }
+    // A contact was saved, made or deleted.
+    void contactsWritten() { emit contactsChanged(); }
     // An order was saved or deleted: the stamps whose holdings it moved, if any.
     void orderWritten(const QList<qint64>& stampIds) {
         stampsTouched(stampIds);
@@ -32,10 +36,21 @@ public:
         emit classTreeChanged(QString());
     }
 
+    // A window that closed hears no more notices, although its deletion may still be pending
+    // while a file operation (a restore, a reset, an import) rewrites the data under it: what
+    // follows the notices in it and in everything inside it is cut off.
+    void forget(QObject* window) {
+        if (!window) return;
+        disconnect(this, nullptr, window, nullptr);
+        for (QObject* inside : window->findChildren<QObject*>())
+            disconnect(this, nullptr, inside, nullptr);
+    }
+
 signals:
     // all true: every stamp (stampIds empty).
     void stampsChanged(const QList<qint64>& stampIds, bool all);
     void ordersChanged();
+    void contactsChanged();
     // A class of the table (tStampClass, tContactClass) was added, renamed, moved or deleted;
     // "" for every class table.
     void classTreeChanged(const QString& classTable);

@@ -292,13 +292,6 @@ bool OrderItemData::isHeaderChanged() const {
            !sameMoney(priceAct(), m_loaded.priceAct) || m_remark != m_loaded.remark;
 }
 
-QList<qint64> OrderItemData::stampsMoved() const {
-    QList<qint64> ids;
-    for (const modOrder::StampDiff& d : modOrder::getOrderWareDiff(countsOf(m_stored), countsOf(m_lines)))
-        if (!d.isZero()) ids.append(d.stampId);
-    return ids;
-}
-
 void OrderItemData::remember() {
     m_loaded.contactId = m_contactId;
     m_loaded.priceTotal = priceTotal();
@@ -309,36 +302,48 @@ void OrderItemData::remember() {
 OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, const QDateTime& now) {
     const OrderCheck checked = checkItem();
     if (!checked.ok) return checked;
-    QList<holdings::Delta> deltas;
-    if (!orderHoldings::deltasForSave(m_orderClass, modOrder::getOrderWareDiff(countsOf(m_stored), countsOf(m_lines)),
-                                      &deltas))
-        return OrderCheck::failed(QStringLiteral("未知的单据类别(%1)，不能保存!").arg(m_orderClass), OrderField::None);
-
     const bool wasNew = isNew();
     const bool headerChanged = isHeaderChanged();
     QList<qint64> newIds;
+    QList<qint64> moved;
     try {
         db::Transaction tx(conn);
-        const holdings::Result moved = holdings::apply(conn, deltas);
-        if (!moved.ok) return OrderCheck::failed(moved.message, OrderField::Lines);
+        // The lines as the file holds them now, not as they were loaded: another editor of the
+        // same order may have saved since, and the holdings move by the difference to what it left.
+        requireOneRow(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no = ? AND status = ?"),
+                                  {m_orderNo, m_status})
+                          .toInt(),
+                      QStringLiteral("单据[%1]").arg(m_orderNo));
+        const QList<OrderLine> inFile = readLines(conn, m_orderNo);
+        const QList<modOrder::StampDiff> diff = modOrder::getOrderWareDiff(countsOf(inFile), countsOf(m_lines));
+        QList<holdings::Delta> deltas;
+        if (!orderHoldings::deltasForSave(m_orderClass, diff, &deltas))
+            return OrderCheck::failed(QStringLiteral("未知的单据类别(%1)，不能保存!").arg(m_orderClass),
+                                      OrderField::None);
+        const holdings::Result applied = holdings::apply(conn, deltas);
+        if (!applied.ok) return OrderCheck::failed(applied.message, OrderField::Lines);
+        for (const modOrder::StampDiff& d : diff)
+            if (!d.isZero()) moved.append(d.stampId);
 
-        // Lines: the stored ones that are gone, then the edited and the new ones.
+        // Lines: the stored ones that are gone, then the edited and the new ones. A line another
+        // editor deleted meanwhile is stored anew, as this editor shows it.
         QSet<qint64> kept;
         for (const OrderLine& l : m_lines)
             if (l.id > 0) kept.insert(l.id);
-        for (const OrderLine& s : m_stored)
+        QHash<qint64, const OrderLine*> stored;
+        for (const OrderLine& s : inFile) {
+            stored.insert(s.id, &s);
             if (!kept.contains(s.id))
                 requireOneRow(conn.execute(QStringLiteral("DELETE FROM tOrderWare WHERE id = ? AND order_no = ?"),
                                            {s.id, m_orderNo}),
                               QStringLiteral("单据明细"));
-        QHash<qint64, const OrderLine*> stored;
-        for (const OrderLine& s : m_stored)
-            stored.insert(s.id, &s);
+        }
         newIds.reserve(m_lines.size());
         for (int row = 0; row < m_lines.size(); ++row) {
             const OrderLine& l = m_lines[row];
             newIds.append(l.id);
-            if (l.id == 0) {
+            const OrderLine* before = stored.value(l.id);
+            if (!before) {
                 conn.execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, "
                                             "unit_name, count_new, price_new, count_cancel, price_cancel, "
                                             "price_total, remark) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
@@ -347,8 +352,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                 newIds.back() = conn.lastInsertId();
                 continue;
             }
-            const OrderLine* before = stored.value(l.id);
-            if (before && *before == l) continue;
+            if (*before == l) continue;
             requireOneRow(conn.execute(QStringLiteral("UPDATE tOrderWare SET stamp_id = ?, stamp_code = ?, "
                                                       "stamp_name = ?, unit_name = ?, count_new = ?, price_new = ?, "
                                                       "count_cancel = ?, price_cancel = ?, price_total = ?, remark = ? "
@@ -381,6 +385,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
         m_lines[i].id = newIds.at(i);
     m_stored = m_lines;
     m_status = QString::fromLatin1(modOrder::kStatusSaved);
+    m_lastMoved = moved;
     remember();
     return {};
 }

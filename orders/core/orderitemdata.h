@@ -122,12 +122,13 @@ public:
     // Whether the lines differ from the stored ones (a swapped stamp with equal totals counts).
     bool isLinesChanged() const { return m_lines != m_stored; }
     bool isChanged() const { return isHeaderChanged() || isLinesChanged(); }
-    // The stamps whose holdings the next save moves.
-    QList<qint64> stampsMoved() const;
+    // The stamps whose holdings the last save moved.
+    const QList<qint64>& stampsMoved() const { return m_lastMoved; }
 
-    // Saves in one transaction: the holdings by the per-stamp difference between the stored and
-    // the edited lines, then the lines (insert, update, delete), then the header, which must
-    // change exactly one row. A refusal or failure leaves the data file and this model as they
+    // Saves in one transaction: the holdings by the per-stamp difference between the lines the
+    // file holds then (whoever saved them) and the edited lines, then the lines (insert, update,
+    // delete), then the header, which must change exactly one row. The order must still be in the
+    // file with the status it was loaded in. A refusal or failure leaves the data file and this model as they
     // were (failures logged under "frmOrderItem.ItemSave()"); after a commit the edited lines are
     // the stored ones.
     OrderCheck save(db::Connection& conn, const QString& userId, const QDateTime& now = QDateTime::currentDateTime());
@@ -148,6 +149,7 @@ private:
     bool m_actTyped = false;
     QList<OrderLine> m_lines;
     QList<OrderLine> m_stored;
+    QList<qint64> m_lastMoved;
 
     // The header as loaded or last saved, for isHeaderChanged.
     struct Loaded {

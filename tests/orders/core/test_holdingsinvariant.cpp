@@ -1,13 +1,16 @@
 // The holdings stay the sum of their parts through a long mixed run of writes: purchases, sales,
 // changed and deleted orders and opening counts, some of them refused, each through the code the
-// windows call. After every step each stamp holds its opening count plus what the saved purchases
-// brought minus what the saved sales took, counted here from the tables themselves; a refused
-// step changes no count at all.
+// windows call, among them a second editor of an order saving after the first and the
+// opening-stock grid's buffer writing a count typed before other writes. After every step each stamp holds its opening
+// count plus what the saved purchases brought minus what the saved sales took, counted here from the tables themselves;
+// a refused step changes no count at all.
 #include "app/db/holdings.h"
 #include "orders/core/orderitemdata.h"
+#include "stamps/core/batchedits.h"
 #include "tests/orders/orderbook.h"
 
 #include <QMap>
+#include <optional>
 #include <random>
 
 using namespace orderTest;
@@ -74,9 +77,16 @@ TEST_F(HoldingsInvariant, TwoHundredMixedWritesKeepEveryHoldingTheSumOfItsParts)
     const auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
     QStringList saved;
     int refused = 0, done = 0;
-    enum Op { Purchase, Sale, Modify, Delete, Opening };
+    // An order window left open on an order while other windows write, saved some steps later.
+    std::optional<OrderItemData> openEditor;
+    // The opening-stock grid: its rows read once, a count typed into one and written steps later.
+    BatchEdits grid(BatchEdits::Target::StockInit);
+    grid.setRows(std::make_shared<db::Recordset>(
+        conn().query(QStringLiteral("SELECT stamp_id, count_new_init, count_cancel_init, count_new, count_cancel "
+                                    "FROM tStamp ORDER BY stamp_id"))));
+    enum Op { Purchase, Sale, Modify, Delete, Opening, SecondEditor, GridOpening };
     for (int step = 0; step < 200; ++step) {
-        const Op op = Op(pick(5));
+        const Op op = Op(pick(7));
         const QMap<qint64, Counts> before = stored();
         bool ok = true;
         switch (op) {
@@ -127,6 +137,32 @@ TEST_F(HoldingsInvariant, TwoHundredMixedWritesKeepEveryHoldingTheSumOfItsParts)
                          : holdings::setOpening(conn(), stamp, nullptr, &value).ok;
             break;
         }
+        case SecondEditor: {
+            if (!openEditor) {
+                if (saved.isEmpty()) continue;
+                openEditor.emplace();
+                ASSERT_TRUE(openEditor->load(conn(), saved[pick(int(saved.size()))]));
+                continue;
+            }
+            const int row = pick(int(openEditor->lines().size()));
+            const OrderLine& l = openEditor->lines()[row];
+            ASSERT_TRUE(openEditor->setLineValues(row, pick(7), l.priceNew, pick(5), l.priceCancel));
+            ok = openEditor->save(conn(), QStringLiteral("Quorvel")).ok;
+            openEditor.reset();
+            break;
+        }
+        case GridOpening: {
+            if (!grid.hasPending()) {
+                const BatchEdits::Verdict typed =
+                    grid.edit(pick(grid.rows()->rowCount()),
+                              pick(2) ? QStringLiteral("count_new_init") : QStringLiteral("count_cancel_init"),
+                              QString::number(pick(6)));
+                if (!typed.accepted) ++refused;
+                continue;
+            }
+            ok = grid.writePending(conn()).ok;
+            break;
+        }
         }
         if (ok)
             ++done;
@@ -140,6 +176,75 @@ TEST_F(HoldingsInvariant, TwoHundredMixedWritesKeepEveryHoldingTheSumOfItsParts)
     // The run did both.
     EXPECT_GT(refused, 5);
     EXPECT_GT(done, 100);
+}
+
+// Two order windows on one order, each saving what it shows: the second save moves the holdings
+// from what the first one stored, not from what both loaded.
+TEST_F(HoldingsInvariant, TwoEditorsOfOneOrderKeepTheHoldingsTheSumOfItsParts) {
+    ASSERT_GE(stamps.size(), 2);
+    const qint64 first = stamps[0], second = stamps[1];
+    enum class First { ChangesTheCount, SwapsTheLine, DeletesTheOrder };
+    struct Case {
+        const char* what;
+        First first;
+        bool secondSaves;
+    } cases[] = {{"both change the count", First::ChangesTheCount, true},
+                 {"the first swaps the line for another stamp", First::SwapsTheLine, true},
+                 {"the first deletes the order", First::DeletesTheOrder, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OrderItemData order(1010);
+        ASSERT_TRUE(order.startNew(conn(), QStringLiteral("2025-03-02")).ok);
+        order.setContact(1, QStringLiteral("集邮门市部"));
+        OrderLine line;
+        line.stampId = first;
+        line.countNew = 2;
+        line.priceNew = 1;
+        order.addLine(line);
+        ASSERT_TRUE(order.save(conn(), QStringLiteral("Quorvel")).ok);
+        const QString no = order.orderNo();
+
+        OrderItemData one, two;
+        ASSERT_TRUE(one.load(conn(), no));
+        ASSERT_TRUE(two.load(conn(), no));
+        switch (c.first) {
+        case First::ChangesTheCount:
+            ASSERT_TRUE(one.setLineValues(0, 4, 1, 0, 0));
+            ASSERT_TRUE(one.save(conn(), QStringLiteral("Quorvel")).ok);
+            break;
+        case First::SwapsTheLine: {
+            one.removeLine(0);
+            OrderLine other = line;
+            other.stampId = second;
+            other.countNew = 5;
+            one.addLine(other);
+            ASSERT_TRUE(one.save(conn(), QStringLiteral("Quorvel")).ok);
+            break;
+        }
+        case First::DeletesTheOrder:
+            ASSERT_TRUE(orderHoldings::deleteOrder(conn(), no).ok);
+            break;
+        }
+        expectHoldingsAreTheirSum(0);
+        const QMap<qint64, Counts> before = stored();
+        ASSERT_TRUE(two.setLineValues(0, 3, 1, 0, 0));
+        const OrderCheck r = two.save(conn(), QStringLiteral("Quorvel"));
+        EXPECT_EQ(r.ok, c.secondSaves) << r.message.toStdString();
+        expectHoldingsAreTheirSum(1);
+        if (c.secondSaves) {
+            // The order holds what the second window showed, and the holdings say so.
+            EXPECT_EQ(conn()
+                          .scalar(QStringLiteral("SELECT group_concat(stamp_id || ':' || count_new) FROM tOrderWare "
+                                                 "WHERE order_no = ?"),
+                                  {no})
+                          .toString(),
+                      QStringLiteral("%1:3").arg(first));
+            EXPECT_TRUE(two.stampsMoved().contains(first));
+        } else {
+            EXPECT_TRUE(stored() == before);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no = ?"), {no}), 0);
+        }
+    }
 }
 
 // The counts stay inside 16 bits and never newly below 0, however they are reached.

@@ -6,8 +6,10 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/appevents.h"
+#include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
+#include "app/db/datafilekeys.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/core/modclass.h"
@@ -15,6 +17,10 @@
 #include "classes/navtrees.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactselect.h"
+#include "maintenance/core/databackup.h"
+#include "maintenance/frmadmin.h"
+#include "maintenance/frmdatarestore.h"
+#include "maintenance/frmupgrade.h"
 #include "orders/frmorder.h"
 #include "orders/frmorderitem.h"
 #include "shell/frmmain.h"
@@ -30,10 +36,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -527,6 +540,219 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
     main->events()->everythingChanged();
     expectAllTrue("everything rewritten");
     EXPECT_TRUE(numbersOf(*orders->mixList->rows()).isEmpty());
+}
+
+// A stamp renamed and repriced in the stamp window's dialog, saved with Ctrl+S: the opening-stock
+// and batch-price grids and the picker show the name and price the file holds; a stamp deleted
+// in the stamp window leaves the rows they list.
+TEST_F(WindowsFollow, AStampWrittenInTheStampWindowIsShownByEveryStampList) {
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    click(stamps->mixNav, "G_17");
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    click(stock->mixNav, "G_17");
+    auto* batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+    ASSERT_NE(batch, nullptr);
+    click(batch->mixNav, "G_17");
+    frmStampSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(true);
+    click(picker.mixNav, "G_17");
+    // The stamps of class 17 with their names, as a list shows them and as the file holds them.
+    const auto namesOf = [](const db::Recordset& rows) {
+        QStringList out;
+        const int id = rows.fieldIndex(QStringLiteral("stamp_id")),
+                  name = rows.fieldIndex(QStringLiteral("stamp_name"));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.text(r, id) + QLatin1Char(' ') + rows.text(r, name);
+        out.sort();
+        return out;
+    };
+    const auto expectListsTrue = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const QStringList file =
+            namesOf(conn().query(QStringLiteral("SELECT stamp_id, stamp_name FROM tStamp WHERE stamp_class_code=17")));
+        EXPECT_EQ(namesOf(*stock->mixList->edits().rows()), file);
+        EXPECT_EQ(namesOf(*batch->mixList->edits().rows()), file);
+        EXPECT_EQ(namesOf(*picker.mixList->rows()), file);
+        expectGridTrue(batch->mixList, "batch prices");
+        expectGridTrue(stock->mixList, "opening stock");
+    };
+    expectListsTrue("opening");
+
+    const auto listRow = [&](qint64 stamp) {
+        const auto rows = stamps->mixList->rows();
+        const int id = rows->fieldIndex(QStringLiteral("stamp_id"));
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->value(r, id).toLongLong() == stamp) return r;
+        return -1;
+    };
+    stamps->mixList->tdgList->setCurrentRow(listRow(100001));
+    ASSERT_EQ(stamps->mixItem->IDCurr, 100001);
+    bool edited = false;
+    QTimer::singleShot(0, [&edited] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("txtStampName"));
+        auto* price = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("txtPriceMarketNew"));
+        if (name && price) {
+            name->setText(QStringLiteral("JiaZi-X"));
+            price->setValue(35);
+            name->setFocus();
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : name, Qt::Key_S, Qt::ControlModifier);
+            edited = true;
+        }
+        if (dialog->isVisible()) dialog->close();
+    });
+    stamps->abMain_ToolClick(QStringLiteral("miItemModify"));
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(conn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100001")).toString(),
+              QStringLiteral("JiaZi-X"))
+        << boxes.lastText().toStdString();
+    expectListsTrue("a stamp renamed and repriced");
+    const int priceRow = rowOf(batch->mixList, 100001);
+    EXPECT_DOUBLE_EQ(batch->mixList->edits().value(priceRow, QStringLiteral("price_market_new_ori")).toDouble(), 35);
+
+    // A stamp of the class without orders, deleted in the stamp window.
+    conn().execute(QStringLiteral("DELETE FROM tOrderWare WHERE stamp_id=100002"));
+    stamps->mixList->tdgList->setCurrentRow(listRow(100002));
+    ASSERT_EQ(stamps->mixItem->IDCurr, 100002);
+    boxes.answer(Msg::Answer::Ok);
+    stamps->abMain_ToolClick(QStringLiteral("miItemDelete"));
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100002")), 0)
+        << boxes.lastText().toStdString();
+    expectListsTrue("a stamp deleted");
+}
+
+// A contact renamed in the contact window is named so in the purchase window's list and its pane.
+TEST_F(WindowsFollow, AContactRenamedIsNamedSoInTheOrderWindow) {
+    const QString no = purchaseP1(false, QStringLiteral("1"));
+    auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+    ASSERT_NE(orders, nullptr);
+    const QStringList numbers = numbersOf(*orders->mixList->rows());
+    orders->mixList->tdgList->setCurrentRow(int(numbers.indexOf(no)));
+    ASSERT_EQ(orders->mixItem->orderNo(), no);
+    showContactWindow();
+    auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
+    ASSERT_NE(contacts, nullptr);
+    const qint64 contact = count(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no=?"), {no});
+    contacts->mixItem->IDCurr = contact;
+    bool edited = false;
+    QTimer::singleShot(0, [&edited] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("txtContactName"))) {
+            name->setText(QStringLiteral("张三丰"));
+            name->setFocus();
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : name, Qt::Key_S, Qt::ControlModifier);
+            edited = true;
+        }
+        if (dialog->isVisible()) dialog->close();
+    });
+    contacts->abMain_ToolClick(QStringLiteral("miItemModify"));
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(
+        conn().scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=?"), {contact}).toString(),
+        QStringLiteral("张三丰"))
+        << boxes.lastText().toStdString();
+    const auto rows = orders->mixList->rows();
+    const int name = rows->fieldIndex(QStringLiteral("contact_name"));
+    ASSERT_GE(name, 0);
+    const int row = int(numbersOf(*rows).indexOf(no));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rows->text(row, name), QStringLiteral("张三丰"));
+    EXPECT_EQ(orders->mixItem->txtContactName->text(), QStringLiteral("张三丰"));
+}
+
+// A window closed before a file operation may still wait for its deletion when the operation
+// rewrites the data under it: it hears nothing of the notice that follows, so the restore, the
+// data reset and the import end without an error window, and the closed lists stay as they were.
+TEST_F(WindowsFollow, AClosedWindowHearsNothingOfARestoreAResetOrAnImport) {
+    const QString backup = QDir(QFileInfo(gAppInfo().MainDataFile).absolutePath()).filePath(QStringLiteral("b.zid"));
+    maintenance::backupDataFile(conn(), gAppInfo().MainDataFile, backup, db::currentFormatPassword());
+    const QString adminBefore = gAppInfo().UserId;
+    frmUpgrade::setImportRunner(
+        [](upgrade::OldVersion, db::Connection& c, const QString&, const upgrade::ImportListener&) {
+            c.execute(QStringLiteral("DELETE FROM tOrder"));
+            return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
+        });
+    const auto drive = [](const std::function<void(QWidget*)>& step) {
+        QTimer::singleShot(0, [step] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                step(dialog);
+                if (dialog->isVisible()) dialog->close();
+            }
+        });
+    };
+    const struct {
+        const char* what;
+        const char* tool;
+        std::function<void(QWidget*)> step;
+    } runs[] = {
+        {"restore", "miFileRestore",
+         [backup](QWidget* d) {
+             auto* w = qobject_cast<frmDataRestore*>(d);
+             ASSERT_NE(w, nullptr);
+             w->txtPath->setText(backup);
+             w->cmdOK_Click();
+         }},
+        {"import", "miFileUpdate",
+         [backup](QWidget* d) {
+             auto* w = qobject_cast<frmUpgrade*>(d);
+             ASSERT_NE(w, nullptr);
+             w->cboVersion->setCurrentIndex(6);
+             w->txtPath->setText(backup);
+             w->cmdOK_Click();
+         }},
+        {"data reset", "miAdmin",
+         [](QWidget* d) {
+             auto* w = qobject_cast<frmAdmin*>(d);
+             ASSERT_NE(w, nullptr);
+             w->cmdInitData_Click();
+         }},
+    };
+    // The reset last: it takes the contact the purchases are made with.
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        // An order the operation takes away, listed in the purchase window before it closes.
+        const QString no = purchaseP1(false, QStringLiteral("2"));
+        ASSERT_FALSE(no.isEmpty());
+        QPointer<frmOrder> orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+        ASSERT_FALSE(orders.isNull());
+        ASSERT_TRUE(numbersOf(*orders->mixList->rows()).contains(no));
+        showStampWindow();
+        QPointer<QWidget> stamps = main->child(QStringLiteral("frmStamp"));
+        open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+
+        // As the menu runs it, inside the event loop: the open windows are closed on Yes, and their
+        // deletion waits for the loop the command came from, after the operation and its notice.
+        if (QLatin1String(run.tool) == QLatin1String("miAdmin")) gAppInfo().UserId = QStringLiteral("QORBEX");
+        LogCapture log;
+        boxes.shown.clear();
+        bool undestroyed = false, followed = true;
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] {
+            drive(run.step);
+            main->dispatch(QString::fromLatin1(run.tool));
+            undestroyed = !orders.isNull() && !stamps.isNull();
+            // The closed list was not read again.
+            followed = undestroyed && !numbersOf(*orders->mixList->rows()).contains(no);
+            loop.quit();
+        });
+        loop.exec();
+        gAppInfo().UserId = adminBefore;
+        EXPECT_TRUE(undestroyed);
+        EXPECT_FALSE(followed);
+        EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+        for (const ShownBox& box : boxes.shown)
+            EXPECT_FALSE(box.sysError) << box.text.toStdString();
+        EXPECT_FALSE(log.text().contains(QStringLiteral("[Error]"))) << log.text().toStdString();
+        EXPECT_FALSE(orderExists(no));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    frmUpgrade::setImportRunner(nullptr);
 }
 
 // A class deleted in the stamp window leaves the trees of the other open navigators too.

@@ -10,6 +10,7 @@
 #include "app/core/twips.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
+#include "classes/frmclass.h"
 #include "classes/navtrees.h"
 #include "shell/frmmain.h"
 #include "stamps/frmstamp.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -192,6 +194,39 @@ TEST_F(StampWindowTest, TheClassToolsOpenTheClassDialogInTheirModes) {
     }
     // Nothing the dialog did was applied to the list.
     EXPECT_EQ(window()->mixNav->NodeKey(), QStringLiteral("G_17"));
+}
+
+// A class made on the class root stands selected with the tools of a class; once deleted, the
+// tools are those of the node the tree stands on then.
+TEST_F(StampWindowTest, TheClassToolsFollowTheClassMadeAndDeleted) {
+    showStampWindow();
+    StampNavigator* nav = window()->mixNav;
+    click("G_0");
+    ASSERT_TRUE(tool("miClassNew"));
+    ASSERT_FALSE(tool("miClassModify"));
+    bool saved = false;
+    QTimer::singleShot(0, [&saved] {
+        auto* dialog = qobject_cast<frmClass*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->txtClassName->setText(QStringLiteral("新类别"));
+        saved = dialog->cmdOk_Click();
+        if (!saved) dialog->close();
+    });
+    window()->abMain_ToolClick(QStringLiteral("miClassNew"));
+    ASSERT_TRUE(saved) << boxes.lastText().toStdString();
+    QTreeWidgetItem* node = nav->treClass->currentItem();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("新类别"));
+    for (const char* key : {"miClassNew", "miClassModify", "miClassDelete", "miClassMove", "miItemNew"})
+        EXPECT_TRUE(tool(key)) << key;
+
+    const QString made = navTree::key(node);
+    boxes.answer(Msg::Answer::Ok);
+    window()->abMain_ToolClick(QStringLiteral("miClassDelete"));
+    ASSERT_EQ(navTree::find(nav->treClass, made), nullptr);
+    const bool aClass = nav->IsClassNode();
+    for (const char* key : {"miClassModify", "miClassDelete", "miClassMove", "miItemNew"})
+        EXPECT_EQ(tool(key), aClass) << key;
 }
 
 TEST_F(StampWindowTest, AWindowWhoseLoadFailedIsNotOpenedTwice) {
