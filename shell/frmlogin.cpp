@@ -89,8 +89,11 @@ void frmLogin::Form_Load() {
 
         db::Connection& conn = modCommonDB::gConn();
         const QString file = gAppInfo().MainDataFile;
-        if (!modCommonDB::ConnectionOpen(conn, file, db::currentFormatPassword())) {
-            if (QFileInfo::exists(file))
+        QString damage;
+        if (!modCommonDB::ConnectionOpen(conn, file, db::currentFormatPassword(), &damage)) {
+            if (!damage.isEmpty())
+                refuseLogin(modCommonDB::damagedDataFileText(file, damage));
+            else if (QFileInfo::exists(file))
                 refuseLogin(QStringLiteral("数据文件无法打开：它可能已损坏，或不是本程序的数据文件。\r\n") + file);
             else
                 refuseLogin(modCommonDB::missingDataFileText());

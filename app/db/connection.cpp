@@ -379,6 +379,18 @@ QStringList Connection::checkIntegrity() {
     return problems;
 }
 
+QStringList Connection::quickCheck() {
+    QStringList problems;
+    try {
+        const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
+        for (int r = 0; r < check.rowCount(); ++r)
+            if (check.text(r, 0) != QLatin1String("ok")) problems << check.text(r, 0);
+    } catch (const AppError& e) {
+        problems << e.description();
+    }
+    return problems;
+}
+
 Transaction::Transaction(Connection& conn) : m_conn(conn) {
     m_conn.beginTransaction();
     m_active = true;

@@ -98,6 +98,11 @@ public:
     // The problems PRAGMA integrity_check and foreign_key_check report; empty when the file is
     // sound.
     QStringList checkIntegrity();
+    // The problems PRAGMA quick_check reports, or the engine's refusal to read a page on the way
+    // (a page that fails the cipher's check is "database disk image is malformed"); empty when
+    // every page in use reads and holds a sound tree. Cheaper than checkIntegrity: indexes are not
+    // matched with their rows nor foreign keys followed.
+    QStringList quickCheck();
 
     // The engine handle, for the few callers that measure or extend the layer itself.
     sqlite3* handle() const;

@@ -1,5 +1,6 @@
 #include "app/db/modcommondb.h"
 
+#include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
@@ -45,8 +46,9 @@ QString missingDataFileText() {
     return QStringLiteral("Database not existed!");
 }
 
-bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password) {
+bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password, QString* damage) {
     static const QString ctx = QStringLiteral("modCommonDB.ConnectionOpen()");
+    if (damage) damage->clear();
     if (conn.isOpen()) return true;
     if (!QFileInfo(path).isFile()) return false;
     try {
@@ -56,8 +58,32 @@ bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& pa
         modCommon::logError(ctx, scrubbed(e, password));
         return false;
     }
+    // A damaged page shows only when it is read, and the schema step, the login and every save
+    // would write around it and spread the damage; the check reads every page in use first.
+    const QStringList problems = conn.quickCheck();
+    if (!problems.isEmpty()) {
+        conn.close();
+        const QString found = problems.join(QStringLiteral("\n"));
+        modCommon::logError(ctx, AppError(11, QStringLiteral("The data file is damaged and was not used: ") + path +
+                                                  QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+        if (damage) *damage = found;
+        return false;
+    }
     bringSchemaUpToDate(conn);
     return true;
+}
+
+QString damagedDataFileText(const QString& path, const QString& damage) {
+    // The check lists up to a hundred findings; the first few say enough.
+    constexpr int kShownLines = 3;
+    QStringList lines = damage.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > kShownLines) {
+        lines = lines.mid(0, kShownLines);
+        lines << QStringLiteral("……");
+    }
+    return QStringLiteral("数据文件已损坏，程序没有使用它，也没有改动它：\r\n") + path +
+           QStringLiteral("\r\n损坏情况：") + lines.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n请用备份数据文件替换它后再启动程序。");
 }
 
 void bringSchemaUpToDate(db::Connection& conn) {

@@ -23,9 +23,14 @@ db::Connection& gConn();
 // caller warns with missingDataFileText()); any other failure (wrong password, damaged file, not
 // a data file) is logged without a window. The password never
 // reaches the log. An empty password opens an unkeyed file.
-// A file made by an earlier build is brought to the present tables once opened
+// Nothing is written into the file before it has passed Connection::quickCheck: a file that
+// opens but is damaged is closed again unchanged, and damage (when given) receives what the check
+// found. A sound file made by an earlier build is then brought to the present tables
 // (bringSchemaUpToDate).
-bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password);
+bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password, QString* damage = nullptr);
+// The warning for a data file that opens but is damaged: the file, what the check found (its
+// first lines) and that nothing was changed.
+QString damagedDataFileText(const QString& path, const QString& damage);
 // The warning for a data file that is not there: "Database not existed!".
 QString missingDataFileText();
 // Runs the schema steps an open file needs; a failing step is logged and leaves the file as it

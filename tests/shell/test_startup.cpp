@@ -133,7 +133,10 @@ TEST_F(StartupTest, ScratchCopiesOfARestoreOrBackupGoAndASafetyCopyIsKeptAndName
     const QStringList scratch = {
         QStringLiteral("/data/Quorvel.zid.restore"), QStringLiteral("/data/Quorvel.zid.a1B2c3.restore"),
         QStringLiteral("/data/Quorvel.zid.restore-journal"), QStringLiteral("/data/QuorvelBak(2026-12-01).zid.part"),
-        QStringLiteral("/data/QuorvelBak(2026-12-02).zid.x9Y8z7.part")};
+        QStringLiteral("/data/QuorvelBak(2026-12-02).zid.x9Y8z7.part"),
+        // Safety and staged copies a kill cut short, under the names they are written under.
+        QStringLiteral("/data/Quorvel.zid.Qw3rTy.safety.part"),
+        QStringLiteral("/data/Quorvel.zid.restore.k4L5m6.part")};
     const QStringList kept = {QStringLiteral("/data/Quorvel.zid.safety"),
                               QStringLiteral("/data/Quorvel.zid.Qw3rTy.safety"), QStringLiteral("/data/notes.part")};
     for (const QString& rel : scratch + kept)
@@ -152,7 +155,7 @@ TEST_F(StartupTest, ScratchCopiesOfARestoreOrBackupGoAndASafetyCopyIsKeptAndName
               ".log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(text.count(QStringLiteral("Removed 5 file(s) left by an interrupted restore or backup.")), 1)
+    EXPECT_EQ(text.count(QStringLiteral("Removed 7 file(s) left by an interrupted restore or backup.")), 1)
         << text.toStdString();
     for (const QString& rel : kept.mid(0, 2))
         EXPECT_EQ(text.count(QFileInfo(folder.path() + rel).fileName()), 1) << text.toStdString();
@@ -423,6 +426,30 @@ TEST_F(LoginTest, MissingOrForeignDataFileLeavesOnlyCancel) {
             EXPECT_FALSE(b.sysError) << b.text.toStdString();
         closeEverything();
     }
+}
+
+// A data file that opens but has a damaged page is not logged into and not written: the login
+// window says it is damaged, with what was found, and leaves only Cancel.
+TEST_F(LoginTest, DamagedDataFileIsRefusedWithTheDamageAndNotWritten) {
+    const int page = damageMiddlePage(folder->dataFile(), db::currentFormatPassword());
+    QFile f(folder->dataFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_FALSE(boxes.shown[0].sysError);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件已损坏"))) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(folder->dataFile()));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Page %1:").arg(page)))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    EXPECT_FALSE(w->cmdOK_Click());
+    EXPECT_FALSE(conn().isOpen());
+    EXPECT_EQ(topLevel<frmMain>(), nullptr);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == before) << "not a byte of the data file changed";
 }
 
 TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {

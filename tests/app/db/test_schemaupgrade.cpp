@@ -4,9 +4,12 @@
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
 #include "app/db/schemaupgrade.h"
 #include "tests/testsupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -176,4 +179,40 @@ TEST_F(SchemaUpgrade, FailedStepLeavesTheFileAsItWas) {
               QStringLiteral("BINARY"));
     EXPECT_EQ(dump(conn), before);
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+}
+
+// A damaged file that still opens is neither upgraded nor written at all: the open reads every page
+// first and refuses it with what it found. Undamaged, the same file opens and is upgraded.
+TEST_F(SchemaUpgrade, DamagedFileIsRefusedBeforeTheStepWritesAnything) {
+    conn.close();
+    QTemporaryDir spare;
+    const QString sound = spare.filePath(QStringLiteral("sound.zid"));
+    ASSERT_TRUE(QFile::copy(path, sound));
+    const int page = damageMiddlePage(path, db::currentFormatPassword());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    LogCapture log;
+    db::Connection damaged;
+    QString damage;
+    EXPECT_FALSE(modCommonDB::ConnectionOpen(damaged, path, db::currentFormatPassword(), &damage));
+    EXPECT_FALSE(damaged.isOpen());
+    EXPECT_TRUE(damage.contains(QStringLiteral("Page %1:").arg(page))) << damage.toStdString();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("The data file is damaged and was not used")))
+        << log.text().toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == before) << "not a byte of the damaged file changed";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    const QString text = modCommonDB::damagedDataFileText(path, damage);
+    EXPECT_TRUE(text.contains(path) && text.contains(QStringLiteral("Page %1:").arg(page)) &&
+                text.contains(QStringLiteral("已损坏")))
+        << text.toStdString();
+
+    db::Connection good;
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(good, sound, db::currentFormatPassword(), &damage));
+    EXPECT_TRUE(damage.isEmpty());
+    EXPECT_EQ(db::columnCollation(good, QStringLiteral("tOrderWare"), QStringLiteral("order_no")),
+              QStringLiteral("NOCASE"));
 }
