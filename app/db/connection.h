@@ -41,6 +41,8 @@ public:
     // Opens an existing data file. An empty password opens an unkeyed file. Throws DbError; the
     // connection stays closed on failure.
     void open(const QString& path, const QString& password);
+    // Opens an existing data file for reading only: the engine refuses every write through it.
+    void openReadOnly(const QString& path, const QString& password);
     // Creates a new, keyed data file; refuses a path that already exists and an empty password.
     void create(const QString& path, const QString& password);
     // Closes the file. Everything the connection held goes with it, so its next open starts
@@ -108,7 +110,7 @@ public:
     sqlite3* handle() const;
 
 private:
-    void openHandle(const QString& path, const QString& password, bool create);
+    void openHandle(const QString& path, const QString& password, int flags);
     sqlite3* requireDb() const;
     QString requireTable(const QString& table);
     QString requireColumn(const QString& table, const QString& column);

@@ -47,26 +47,36 @@ QString missingDataFileText() {
 }
 
 bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password, QString* damage) {
-    static const QString ctx = QStringLiteral("modCommonDB.ConnectionOpen()");
     if (damage) damage->clear();
+    if (conn.isOpen()) return true;
+    if (!ConnectionOpenUnchecked(conn, path, password)) return false;
+    return ConnectionTakeVerdict(conn, conn.quickCheck(), damage);
+}
+
+bool ConnectionOpenUnchecked(db::Connection& conn, const QString& path, const QString& password) {
+    static const QString ctx = QStringLiteral("modCommonDB.ConnectionOpen()");
     if (conn.isOpen()) return true;
     if (!QFileInfo(path).isFile()) return false;
     try {
-        // Like the old connection text: a password of blanks only is no password.
-        conn.open(path, modCommon::hasText(password) ? password : QString());
+        conn.open(path, password);
     } catch (const std::exception& e) {
         modCommon::logError(ctx, scrubbed(e, password));
         return false;
     }
+    return true;
+}
+
+bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QString* damage) {
+    static const QString ctx = QStringLiteral("modCommonDB.ConnectionOpen()");
+    if (damage) damage->clear();
     // A damaged page shows only when it is read, and the schema step, the login and every save
     // would write around it and spread the damage; the check reads every page in use first.
-    const QStringList problems = conn.quickCheck();
     if (!problems.isEmpty()) {
+        const QString path = conn.path();
         conn.close();
-        const QString found = problems.join(QStringLiteral("\n"));
         modCommon::logError(ctx, AppError(11, QStringLiteral("The data file is damaged and was not used: ") + path +
                                                   QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
-        if (damage) *damage = found;
+        if (damage) *damage = problems.join(QStringLiteral("\n"));
         return false;
     }
     bringSchemaUpToDate(conn);

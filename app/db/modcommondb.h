@@ -9,6 +9,7 @@
 #include "app/db/sqltext.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -28,6 +29,12 @@ db::Connection& gConn();
 // found. A sound file made by an earlier build is then brought to the present tables
 // (bringSchemaUpToDate).
 bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password, QString* damage = nullptr);
+// ConnectionOpen in two halves, for a caller that checks the file on another thread
+// (db::DataFileCheck) and reads it meanwhile: the open alone, which writes nothing, then the
+// check's verdict, which closes a damaged file unchanged (damage as above) or runs the schema
+// step on a sound one. Nothing may be written in between.
+bool ConnectionOpenUnchecked(db::Connection& conn, const QString& path, const QString& password);
+bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QString* damage = nullptr);
 // The warning for a data file that opens but is damaged: the file, what the check found (its
 // first lines) and that nothing was changed.
 QString damagedDataFileText(const QString& path, const QString& damage);

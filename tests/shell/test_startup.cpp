@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
 #include "app/core/toolslib.h"
+#include "app/db/datafilecheck.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
@@ -32,7 +33,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <utility>
@@ -428,16 +432,47 @@ TEST_F(LoginTest, MissingOrForeignDataFileLeavesOnlyCancel) {
     }
 }
 
-// A data file that opens but has a damaged page is not logged into and not written: the login
-// window says it is damaged, with what was found, and leaves only Cancel.
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Holds the data file's check back on its worker until released; released at the latest when the
+// test ends, so that no window waits for it forever.
+class HeldCheck {
+public:
+    HeldCheck() {
+        db::DataFileCheck::setHoldForTests([this] { released.wait(); });
+    }
+    ~HeldCheck() {
+        release();
+        db::DataFileCheck::setHoldForTests({});
+    }
+    void release() {
+        if (!done.exchange(true)) promise.set_value();
+    }
+
+private:
+    std::promise<void> promise;
+    std::shared_future<void> released = promise.get_future().share();
+    std::atomic<bool> done{false};
+};
+
+} // namespace
+
+// A data file that opens but has a damaged page is not logged into and not written: 确定 says it
+// is damaged, with what was found, and leaves only Cancel.
 TEST_F(LoginTest, DamagedDataFileIsRefusedWithTheDamageAndNotWritten) {
     const int page = damageMiddlePage(folder->dataFile(), db::currentFormatPassword());
-    QFile f(folder->dataFile());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    const QByteArray before = bytesOf(folder->dataFile());
 
     frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << "the window opens while the file is checked";
+    w->activateWindow();
+    w->txtPassword->setFocus();
+    QTest::keyClick(w->txtPassword, Qt::Key_Return);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_FALSE(boxes.shown[0].sysError);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件已损坏"))) << boxes.shown[0].text.toStdString();
@@ -445,11 +480,51 @@ TEST_F(LoginTest, DamagedDataFileIsRefusedWithTheDamageAndNotWritten) {
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Page %1:").arg(page)))
         << boxes.shown[0].text.toStdString();
     EXPECT_FALSE(w->cmdOK->isEnabled());
+    EXPECT_TRUE(w->cmdCancel->isEnabled());
     EXPECT_FALSE(w->cmdOK_Click());
     EXPECT_FALSE(conn().isOpen());
     EXPECT_EQ(topLevel<frmMain>(), nullptr);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll() == before) << "not a byte of the data file changed";
+    EXPECT_TRUE(bytesOf(folder->dataFile()) == before) << "not a byte of the data file changed";
+}
+
+// The check of every page does not hold the window back: it shows and lists the users while the
+// check is still to run, nothing is written before the verdict, and 确定 waits for the verdict with
+// the window answering and its buttons disabled, then logs in. Closed while the check is held,
+// the window goes without a verdict.
+TEST_F(LoginTest, TheWindowShowsAndListsTheUsersBeforeTheCheckEndsAndWritesNothingBeforeIt) {
+    const QByteArray before = bytesOf(folder->dataFile());
+    {
+        HeldCheck held;
+        frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_GE(w->cboUser->findText(QStringLiteral("Quorvel")), 0);
+        EXPECT_TRUE(conn().isOpen());
+        EXPECT_TRUE(bytesOf(folder->dataFile()) == before);
+
+        bool waited = false;
+        QTimer::singleShot(0, [&] {
+            waited = !w->cmdOK->isEnabled() && !w->cmdCancel->isEnabled();
+            EXPECT_TRUE(bytesOf(folder->dataFile()) == before) << "nothing is written before the verdict";
+            EXPECT_EQ(topLevel<frmMain>(), nullptr);
+            held.release();
+        });
+        w->activateWindow();
+        w->txtPassword->setFocus();
+        QTest::keyClick(w->txtPassword, Qt::Key_Return);
+        EXPECT_TRUE(waited) << "确定 waited for the verdict in a loop that kept the window answering";
+        EXPECT_NE(topLevel<frmMain>(), nullptr);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    }
+    closeEverything();
+
+    HeldCheck held;
+    QPointer<frmLogin> w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    w->reject();
+    held.release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(conn().isOpen()) << "left for the program's end to close, unwritten";
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
