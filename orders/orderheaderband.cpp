@@ -169,6 +169,11 @@ bool OrderHeaderBand::takeTyped() {
             txtPriceAct->setFocus();
             return false;
         }
+        if (modCommon::isMoneyTooLarge(act)) {
+            modCommon::msgWarning(modCommon::moneyTooLargeText(QStringLiteral("实付金额")));
+            txtPriceAct->setFocus();
+            return false;
+        }
         if (std::fabs(act - m_order->priceAct()) >= 0.005) m_order->setPriceAct(act);
     }
     return true;

@@ -239,8 +239,12 @@ void OrderLineBand::lineEdited(int row, int column, const QVariant& value) {
     }
     if (!ok || !m_order->setLineValues(row, countNew, priceNew, countCancel, priceCancel)) {
         m_lineRefused = true;
-        modCommon::msgWarning(column == cCountNew || column == cCountCancel ? QStringLiteral("请输入不小于零的整数!")
-                                                                            : QStringLiteral("请输入不小于零的数字!"));
+        const bool count = column == cCountNew || column == cCountCancel;
+        const double price = column == cPriceNew ? priceNew : priceCancel;
+        modCommon::msgWarning(count ? QStringLiteral("请输入不小于零的整数!")
+                              : ok && modCommon::isMoneyTooLarge(price)
+                                  ? modCommon::moneyTooLargeText(QStringLiteral("单价"))
+                                  : QStringLiteral("请输入不小于零的数字!"));
     }
     showLines();
 }

@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/db/datafilecheck.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
@@ -11,15 +12,19 @@
 #include "app/ui/okcancelrow.h"
 #include "shell/handover.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
@@ -77,6 +82,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     Form_Load();
 }
 
+frmLogin::~frmLogin() = default;
+
 void frmLogin::Form_Load() {
     const QString ctx = QStringLiteral("frmLogin.Form_Load()");
     try {
@@ -89,13 +96,17 @@ void frmLogin::Form_Load() {
 
         db::Connection& conn = modCommonDB::gConn();
         const QString file = gAppInfo().MainDataFile;
-        if (!modCommonDB::ConnectionOpen(conn, file, db::currentFormatPassword())) {
+        // The check of every page takes seconds on a large file: it runs on its own connection
+        // while the window shows, and nothing is written before its verdict (awaitDataFileCheck).
+        const bool wasOpen = conn.isOpen();
+        if (!modCommonDB::ConnectionOpenUnchecked(conn, file, db::currentFormatPassword())) {
             if (QFileInfo::exists(file))
                 refuseLogin(QStringLiteral("数据文件无法打开：它可能已损坏，或不是本程序的数据文件。\r\n") + file);
             else
                 refuseLogin(modCommonDB::missingDataFileText());
             return;
         }
+        if (!wasOpen) m_check = std::make_unique<db::DataFileCheck>(file, db::currentFormatPassword());
         cboUser->addItems(Login::listUsers(conn));
         if (cboUser->count() > 0) cboUser->setCurrentIndex(0);
     } catch (const std::exception& e) {
@@ -130,11 +141,50 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
+bool frmLogin::awaitDataFileCheck() {
+    if (!m_check) return true;
+    if (!m_check->isFinished()) {
+        // Usually finished while the password was typed; otherwise the window keeps painting.
+        const QList<QWidget*> held{cmdOK, cmdCancel, cboUser, txtPassword};
+        for (QWidget* w : held)
+            w->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QPointer<frmLogin> self(this);
+        bool closed = false;
+        QEventLoop loop;
+        const QMetaObject::Connection onClose = connect(this, &QDialog::finished, &loop, [&] {
+            closed = true;
+            loop.quit();
+        });
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!self || self->m_check->isFinished()) loop.quit();
+        });
+        poll.start(15);
+        loop.exec();
+        QApplication::restoreOverrideCursor();
+        // Closed meanwhile: the window, and with it the check, may be gone already.
+        if (!self) return false;
+        disconnect(onClose);
+        if (closed) return false;
+        for (QWidget* w : held)
+            w->setEnabled(true);
+    }
+    const db::DataFileCheck::Verdict verdict = m_check->verdict();
+    m_check.reset();
+    db::Connection& conn = modCommonDB::gConn();
+    QString damage;
+    if (modCommonDB::ConnectionTakeVerdict(conn, verdict.checked ? verdict.problems : conn.quickCheck(), &damage))
+        return true;
+    refuseLogin(modCommonDB::damagedDataFileText(gAppInfo().MainDataFile, damage));
+    return false;
+}
+
 bool frmLogin::cmdOK_Click() {
     const QString ctx = QStringLiteral("frmLogin.cmdOk_Click()");
     try {
         db::Connection& conn = modCommonDB::gConn();
-        if (!conn.isOpen()) return false;
+        if (!conn.isOpen() || !awaitDataFileCheck()) return false;
         const QString typedId = cboUser->currentText();
         if (modCommon::isBlank(typedId)) {
             modCommon::msgWarning(gLang().ERR_USER_ID_MUST_NOT_BLANK);

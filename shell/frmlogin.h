@@ -2,7 +2,11 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
+namespace db {
+class DataFileCheck;
+}
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -12,6 +16,7 @@ class frmLogin : public QDialog {
     Q_OBJECT
 public:
     explicit frmLogin(QWidget* parent = nullptr);
+    ~frmLogin() override;
 
     QLabel* lblWelcome = nullptr;
     QLabel* lblUserId = nullptr;
@@ -33,4 +38,10 @@ private:
     void Form_Load();
     // The data file could not be opened: say so and leave only Cancel of use.
     void refuseLogin(const QString& why);
+    // The check of the data file's pages runs from the window's opening on; nothing is written
+    // into the file before its verdict. Waits for it with the window painting, then runs the
+    // schema step on a sound file or refuses a damaged one. True when the file may be used.
+    bool awaitDataFileCheck();
+
+    std::unique_ptr<db::DataFileCheck> m_check;
 };

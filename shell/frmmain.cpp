@@ -585,6 +585,8 @@ void frmMain::saveOnExit() {
     if (m_saved) return;
     m_saved = true;
     try {
+        // One message for the whole save, however many keys the file refuses.
+        const SettingsSave save;
         const QString file = gAppInfo().ConfigFileName;
         const QString settings = QStringLiteral("Settings");
         if (iniGet(file, settings, QStringLiteral("RecentImagePath")) != gAppInfo().RecentImagePath())

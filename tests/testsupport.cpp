@@ -193,3 +193,23 @@ void setUpLoggedIn(const QString& folder) {
         throw std::runtime_error("cannot open the test data file");
     gAppInfo().UserId = QStringLiteral("Quorvel");
 }
+
+int damageMiddlePage(const QString& path, const QString& password) {
+    qint64 pageSize = 0, pages = 0, free = -1;
+    {
+        db::Connection c;
+        c.open(path, password);
+        pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        pages = c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+        free = c.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong();
+    }
+    EXPECT_EQ(free, 0) << "a free page would not be read";
+    EXPECT_GE(pages, 8);
+    const qint64 page = pages / 2 + 1;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    EXPECT_EQ(f.size(), pages * pageSize);
+    f.seek((page - 1) * pageSize + pageSize / 2);
+    f.write(QByteArray(64, '\x5a'));
+    return int(page);
+}

@@ -71,3 +71,8 @@ QByteArray pngBytes(int width, int height);
 // settings file copied there and loaded into both settings objects, a data file built from the
 // real schema, and the shared connection open on it. The caller closes the connection.
 void setUpLoggedIn(const QString& folder);
+
+// Damages one page of a keyed data file as a bad disk sector would: 64 bytes in the middle of the
+// page halfway through the file are overwritten. The file must have no free pages, so that the
+// page is one the data lives in. Answers the page's number (from 1).
+int damageMiddlePage(const QString& path, const QString& password);

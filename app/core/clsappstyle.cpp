@@ -63,6 +63,7 @@ const clsAppStyle::Key kKeys[] = {
 static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == clsAppStyle::keyCount(), "one entry per Style key");
 
 void writeKeys(clsAppStyle& style, int first, int last) {
+    const SettingsSave save;
     const clsAppStyle::Key* keys = clsAppStyle::keys();
     for (int i = first; i < last; ++i)
         iniSet(style.ConfigFileName, kSection, QString::fromLatin1(keys[i].name),

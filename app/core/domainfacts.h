@@ -47,6 +47,13 @@ inline const QString kAdminUserId = QStringLiteral("QORBEX");
 inline constexpr qint64 kCountMin = -32768;
 inline constexpr qint64 kCountMax = 32767;
 
+// The largest amount a money box takes (prices, face values, payments). Money is kept as a
+// double and printed with two decimals and "," groups: up to this amount the cents stay exact
+// through the sums of an order's lines (at most kCountMax pieces a line) and fit the print-outs'
+// money columns, and an order's total, which the payment box must be able to take, is held to it
+// as well.
+inline constexpr double kMoneyMax = 999999999.99;
+
 // A record's picture as an item pane holds it.
 struct PictureState {
     bool present = false; // the pane shows a picture

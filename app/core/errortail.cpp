@@ -1,9 +1,13 @@
 #include "app/core/errortail.h"
 
 #include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/core/toolslib.h"
+
+#include <QFileInfo>
 
 namespace modCommon {
 
@@ -25,6 +29,17 @@ bool isDiskFull(const std::exception& e) {
     const QString text = app ? app->description() : QString::fromUtf8(e.what());
     return text.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive) ||
            text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
+}
+
+QString sysErrorNotice(const QString& errorText) {
+    if (!errorText.startsWith(QStringLiteral("Define:") + kDiskFullText)) return gLang().ERR_REPORT;
+    const QString folder = QFileInfo(gAppInfo().MainDataFile).absolutePath();
+    return QStringLiteral("磁盘空间不足，操作没有完成。\r\n\r\n"
+                          "请删除磁盘上不需要的文件，腾出空间后再试") +
+           (gAppInfo().MainDataFile.isEmpty()
+                ? QString()
+                : QStringLiteral("（数据文件所在的文件夹：") + folder + QStringLiteral("）")) +
+           QStringLiteral("。");
 }
 
 QString errorText(const std::exception& e, const QString& explanation) {

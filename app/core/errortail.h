@@ -21,6 +21,10 @@ void logInfo(const QString& caller, const QString& message);
 
 // The main text of the error window when the disk is full.
 inline const QString kDiskFullText = QStringLiteral("磁盘空间不足");
+// The notice the system-error window shows above its details for an error text: for a full
+// disk, that the disk is full and what to do (the log it would ask for cannot be written either);
+// else the catalogue's ERR_REPORT.
+QString sysErrorNotice(const QString& errorText);
 // True when the failure is a full disk, as the engine ("database or disk is full") or the system
 // ("No space left on device") reports it.
 bool isDiskFull(const std::exception& e);

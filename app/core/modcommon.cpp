@@ -1,5 +1,7 @@
 #include "app/core/modcommon.h"
 
+#include "app/core/domainfacts.h"
+
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/messageservice.h"
@@ -159,6 +161,15 @@ bool readTypedNumber(const QString& text, double* number) {
     if (!ok || !std::isfinite(d)) return false;
     if (number) *number = d;
     return true;
+}
+
+bool isMoneyTooLarge(double amount) {
+    // NaN and the infinities are beyond it too.
+    return !(amount <= domain::kMoneyMax);
+}
+
+QString moneyTooLargeText(const QString& what) {
+    return what + QStringLiteral("不能大于 ") + formatMoney(domain::kMoneyMax) + QLatin1Char('!');
 }
 
 qint64 toWholeNumber(const QVariant& value) {

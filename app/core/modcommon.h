@@ -52,6 +52,10 @@ qint64 toWholeNumber(const QVariant& value);
 // A number as a user types it into a money or count box: blanks around it and "," between groups
 // allowed, always "." for decimals; false for an empty text, anything else, infinities and NaN.
 bool readTypedNumber(const QString& text, double* number);
+// True when an amount is beyond what a money box takes (domain::kMoneyMax).
+bool isMoneyTooLarge(double amount);
+// The refusal of such an amount, naming what was typed: "单价不能大于 999,999,999.99!".
+QString moneyTooLargeText(const QString& what);
 // True when the value holds a number (not a text that spells one).
 bool isNumberValue(const QVariant& value);
 // True when the value is a number and its text holds no ".".

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLibrary>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -33,8 +34,17 @@ public:
     bool MakeDir(QString) override { return false; }
 };
 
+// The settings saves under way (SettingsSave) and what the library refused inside them.
+int g_saveDepth = 0;
+bool g_boxHeldBack = false;
+QString g_refusedFile;
+
 // Every box of the library goes through the program's message service.
 void routeBox(int icon, const QString& title, const QString& text) {
+    if (g_saveDepth > 0) {
+        g_boxHeldBack = true;
+        return;
+    }
     Msg::Icon i = icon == TelvonBoxCritical      ? Msg::Icon::Critical
                   : icon == TelvonBoxInformation ? Msg::Icon::Information
                                                  : Msg::Icon::Warning;
@@ -107,6 +117,29 @@ QString iniGet(const QString& file, const QString& section, const QString& key) 
 }
 
 void iniSet(const QString& file, const QString& section, const QString& key, const QString& value) {
+    if (g_saveDepth > 0 && !g_refusedFile.isEmpty()) return;
     QString f = file, s = section, k = key, v = value;
+    g_boxHeldBack = false;
     gFile()->setINIData(f, s, k, v);
+    // The library answers nothing either way: its box is the only sign of a refused write.
+    if (g_saveDepth > 0 && g_boxHeldBack) g_refusedFile = file;
+}
+
+SettingsSave::SettingsSave() {
+    if (g_saveDepth++ == 0) g_refusedFile.clear();
+}
+
+SettingsSave::~SettingsSave() {
+    if (--g_saveDepth > 0 || g_refusedFile.isEmpty()) return;
+    const QString file = std::exchange(g_refusedFile, QString());
+    try {
+        Msg::warning(refusedText(file));
+    } catch (...) {
+        // A destructor must not throw; the settings stay as the file holds them.
+    }
+}
+
+QString SettingsSave::refusedText(const QString& file) {
+    return QStringLiteral("设置未能保存：磁盘空间不足，或设置文件不能写入。\r\n\r\n") + file +
+           QStringLiteral("\r\n\r\n请腾出磁盘空间，或检查该文件是否可写，然后再保存设置。");
 }

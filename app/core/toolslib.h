@@ -22,3 +22,19 @@ _clsFile* gFile();
 // Shorthands over gFile() that take plain values.
 QString iniGet(const QString& file, const QString& section, const QString& key);
 void iniSet(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// One save of several settings. The library reports every write the file refuses with a box of
+// its own ("Unknown item:Style/StyleColor"), so a full disk would show one box per key. Inside a
+// save those boxes are held back, the writes after a refused one are skipped (the file takes none
+// of them either), and when the outermost save ends one message names the file and what to do.
+// Saves nest: an inner one leaves the message to the outer.
+class SettingsSave {
+public:
+    SettingsSave();
+    ~SettingsSave();
+    SettingsSave(const SettingsSave&) = delete;
+    SettingsSave& operator=(const SettingsSave&) = delete;
+
+    // The message for a settings file that refused a write.
+    static QString refusedText(const QString& file);
+};

@@ -78,7 +78,11 @@ sqlite3* Connection::requireDb() const {
 }
 
 void Connection::open(const QString& path, const QString& password, int busyTimeoutMs) {
-    openHandle(path, password, false, busyTimeoutMs);
+    openHandle(path, password, SQLITE_OPEN_READWRITE, busyTimeoutMs);
+}
+
+void Connection::openReadOnly(const QString& path, const QString& password) {
+    openHandle(path, password, SQLITE_OPEN_READONLY);
 }
 
 void Connection::create(const QString& path, const QString& password) {
@@ -92,21 +96,21 @@ void Connection::create(const QString& path, const QString& password) {
         throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(path));
     }
     try {
-        openHandle(path, password, true);
+        openHandle(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     } catch (...) {
         QFile::remove(path);
         throw;
     }
 }
 
-void Connection::openHandle(const QString& path, const QString& password, bool create, int busyTimeoutMs) {
+void Connection::openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs) {
+    const bool create = (flags & SQLITE_OPEN_CREATE) != 0;
     if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);
     // The engine takes an empty file for a new, empty database and would "open" it; a keyed data
     // file cut to nothing is a file that cannot be opened.
     if (!create && !password.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw DbError(26, QStringLiteral("file is not a database"));
     auto handle = std::make_shared<detail::Handle>();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, nullptr);
     if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
     // Before the first read: the probe below and the settings read the file too.
@@ -382,6 +386,18 @@ QStringList Connection::checkIntegrity() {
     for (int r = 0; r < fk.rowCount(); ++r)
         problems << QStringLiteral("foreign key: %1 row %2 has no parent in %3")
                         .arg(fk.text(r, 0), fk.text(r, 1), fk.text(r, 2));
+    return problems;
+}
+
+QStringList Connection::quickCheck() {
+    QStringList problems;
+    try {
+        const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
+        for (int r = 0; r < check.rowCount(); ++r)
+            if (check.text(r, 0) != QLatin1String("ok")) problems << check.text(r, 0);
+    } catch (const AppError& e) {
+        problems << e.description();
+    }
     return problems;
 }
 

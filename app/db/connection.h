@@ -41,6 +41,8 @@ public:
     // Opens an existing data file. An empty password opens an unkeyed file. Throws DbError; the
     // connection stays closed on failure. busyTimeoutMs: as setBusyTimeout, from the first read on.
     void open(const QString& path, const QString& password, int busyTimeoutMs = 0);
+    // Opens an existing data file for reading only: the engine refuses every write through it.
+    void openReadOnly(const QString& path, const QString& password);
     // Creates a new, keyed data file; refuses a path that already exists and an empty password.
     void create(const QString& path, const QString& password);
     // Closes the file. Everything the connection held goes with it, so its next open starts
@@ -101,12 +103,17 @@ public:
     // The problems PRAGMA integrity_check and foreign_key_check report; empty when the file is
     // sound.
     QStringList checkIntegrity();
+    // The problems PRAGMA quick_check reports, or the engine's refusal to read a page on the way
+    // (a page that fails the cipher's check is "database disk image is malformed"); empty when
+    // every page in use reads and holds a sound tree. Cheaper than checkIntegrity: indexes are not
+    // matched with their rows nor foreign keys followed.
+    QStringList quickCheck();
 
     // The engine handle, for the few callers that measure or extend the layer itself.
     sqlite3* handle() const;
 
 private:
-    void openHandle(const QString& path, const QString& password, bool create, int busyTimeoutMs = 0);
+    void openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs = 0);
     sqlite3* requireDb() const;
     QString requireTable(const QString& table);
     QString requireColumn(const QString& table, const QString& column);

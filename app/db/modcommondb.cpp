@@ -1,5 +1,6 @@
 #include "app/db/modcommondb.h"
 
+#include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
@@ -97,7 +98,14 @@ QString missingDataFileText() {
     return QStringLiteral("Database not existed!");
 }
 
-bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password) {
+bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password, QString* damage) {
+    if (damage) damage->clear();
+    if (conn.isOpen()) return true;
+    if (!ConnectionOpenUnchecked(conn, path, password)) return false;
+    return ConnectionTakeVerdict(conn, conn.quickCheck(), damage);
+}
+
+bool ConnectionOpenUnchecked(db::Connection& conn, const QString& path, const QString& password) {
     static const QString ctx = QStringLiteral("modCommonDB.ConnectionOpen()");
     if (conn.isOpen()) return true;
     if (!QFileInfo(path).isFile()) return false;
@@ -109,8 +117,37 @@ bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& pa
         modCommon::logError(ctx, scrubbed(e, password));
         return false;
     }
+    return true;
+}
+
+bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QString* damage) {
+    static const QString ctx = QStringLiteral("modCommonDB.ConnectionOpen()");
+    if (damage) damage->clear();
+    // A damaged page shows only when it is read, and the schema step, the login and every save
+    // would write around it and spread the damage; the check reads every page in use first.
+    if (!problems.isEmpty()) {
+        const QString path = conn.path();
+        conn.close();
+        modCommon::logError(ctx, AppError(11, QStringLiteral("The data file is damaged and was not used: ") + path +
+                                                  QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+        if (damage) *damage = problems.join(QStringLiteral("\n"));
+        return false;
+    }
     bringSchemaUpToDate(conn);
     return true;
+}
+
+QString damagedDataFileText(const QString& path, const QString& damage) {
+    // The check lists up to a hundred findings; the first few say enough.
+    constexpr int kShownLines = 3;
+    QStringList lines = damage.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > kShownLines) {
+        lines = lines.mid(0, kShownLines);
+        lines << QStringLiteral("……");
+    }
+    return QStringLiteral("数据文件已损坏，程序没有使用它，也没有改动它：\r\n") + path +
+           QStringLiteral("\r\n损坏情况：") + lines.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n请用备份数据文件替换它后再启动程序。");
 }
 
 void bringSchemaUpToDate(db::Connection& conn) {

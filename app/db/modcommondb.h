@@ -9,6 +9,7 @@
 #include "app/db/sqltext.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -23,9 +24,20 @@ db::Connection& gConn();
 // caller warns with missingDataFileText()); any other failure (wrong password, damaged file, not
 // a data file) is logged without a window. The password never
 // reaches the log. An empty password opens an unkeyed file.
-// A file made by an earlier build is brought to the present tables once opened
+// Nothing is written into the file before it has passed Connection::quickCheck: a file that
+// opens but is damaged is closed again unchanged, and damage (when given) receives what the check
+// found. A sound file made by an earlier build is then brought to the present tables
 // (bringSchemaUpToDate).
-bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password);
+bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& password, QString* damage = nullptr);
+// ConnectionOpen in two halves, for a caller that checks the file on another thread
+// (db::DataFileCheck) and reads it meanwhile: the open alone, which writes nothing, then the
+// check's verdict, which closes a damaged file unchanged (damage as above) or runs the schema
+// step on a sound one. Nothing may be written in between.
+bool ConnectionOpenUnchecked(db::Connection& conn, const QString& path, const QString& password);
+bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QString* damage = nullptr);
+// The warning for a data file that opens but is damaged: the file, what the check found (its
+// first lines) and that nothing was changed.
+QString damagedDataFileText(const QString& path, const QString& damage);
 // The warning for a data file that is not there: "Database not existed!".
 QString missingDataFileText();
 // Runs the schema steps an open file needs; a failing step is logged and leaves the file as it

@@ -1,9 +1,12 @@
 #include "app/db/privatefile.h"
 
 #include "app/core/apperror.h"
+#include "app/db/fileswap.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +34,26 @@ int openNew(const QString& path, unsigned mode) {
     return fd;
 }
 
+// Gives the whole, flushed scratch file the name to, which no file may bear: a name taken
+// meanwhile fails the move instead of being replaced. The folder is flushed too, so that the name
+// outlives a power cut.
+void moveIntoPlace(const QString& scratch, const QString& to) {
+    const QByteArray from = QFile::encodeName(scratch);
+    const QByteArray name = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) != 0) {
+        // Folders whose file system cannot refuse a replacing rename get a second name instead.
+        if (errno != EINVAL && errno != ENOSYS) throw fileError(to, errno);
+        if (::link(from.constData(), name.constData()) != 0) throw fileError(to, errno);
+        ::unlink(from.constData());
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 } // namespace
 
 unsigned fileModeOf(const QString& path) {
@@ -44,14 +67,17 @@ void createPrivateFile(const QString& path, unsigned mode) {
 }
 
 void copyPrivately(const QString& from, const QString& to, int mode) {
+    const QByteArray toName = QFile::encodeName(to);
+    // Refused before a byte is copied, not only by the final rename.
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) throw fileError(to, EEXIST);
     const QByteArray fromName = QFile::encodeName(from);
     const int in = ::open(fromName.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw fileError(from, errno);
     int out = -1;
-    bool created = false;
+    QString scratch;
     try {
-        out = openNew(to, mode >= 0 ? unsigned(mode) : fileModeOf(from));
-        created = true;
+        scratch = scratchNameBeside(to, QStringLiteral(".part"));
+        out = openNew(scratch, mode >= 0 ? unsigned(mode) : fileModeOf(from));
         char buf[1 << 16];
         for (;;) {
             const ssize_t n = ::read(in, buf, sizeof buf);
@@ -66,15 +92,15 @@ void copyPrivately(const QString& from, const QString& to, int mode) {
             }
         }
         if (::fsync(out) != 0) throw fileError(to, errno);
-        if (::close(out) != 0) {
-            out = -1;
-            throw fileError(to, errno);
-        }
+        const int closed = ::close(out);
+        out = -1;
+        if (closed != 0) throw fileError(to, errno);
+        moveIntoPlace(scratch, to);
         ::close(in);
     } catch (...) {
         if (out >= 0) ::close(out);
-        // Only a file this call made goes; an existing one of that name was never touched.
-        if (created) ::unlink(QFile::encodeName(to).constData());
+        // Only the scratch file this call made goes; a file named `to` was never touched.
+        if (!scratch.isEmpty()) ::unlink(QFile::encodeName(scratch).constData());
         ::close(in);
         throw;
     }

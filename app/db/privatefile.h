@@ -22,8 +22,11 @@ unsigned fileModeOf(const QString& path);
 void createPrivateFile(const QString& path, unsigned mode = kPrivateFileMode);
 
 // Copies from into the new file to, with from's permission bits or, when mode is given, with
-// those (a restored backup takes the data file's mode); flushed to the disk before it returns. A
-// failure removes the half-written copy and throws AppError 75.
+// those (a restored backup takes the data file's mode). The name to is only ever a whole copy:
+// the bytes go to the scratch file "<to>.part" (a fresh "<to>.XXXXXX.part" when that name cannot
+// be had), which is flushed to the disk and then renamed to to. A copy cut short by a kill leaves
+// only the scratch file, which the next copy to the same name or the start-up clean-up removes.
+// Throws AppError 75 when to exists or on any failure; the scratch file is then gone.
 void copyPrivately(const QString& from, const QString& to, int mode = -1);
 
 } // namespace db

@@ -95,6 +95,7 @@ frmSysError::frmSysError(QWidget* parent)
 
 void frmSysError::SetDetails() {
     txtDetails->setPlainText(m_errorInfo);
+    lblInfo->setText(modCommon::sysErrorNotice(m_errorInfo));
 }
 
 void frmSysError::applyDetailsState() {

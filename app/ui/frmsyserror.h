@@ -1,4 +1,5 @@
-// The system-error window: the notice to send the day's log file, and the error text in details
+// The system-error window: the notice to send the day's log file (for a full disk, that the disk
+// is full and what to do instead; modCommon::sysErrorNotice), and the error text in details
 // that the user can show and hide. A fresh window is made for every error (modCommon::showSysError
 // through the message service).
 #pragma once
@@ -20,7 +21,7 @@ public:
 
     QString ErrorInfo() const { return m_errorInfo; }
     void setErrorInfo(const QString& text) { m_errorInfo = text; }
-    // Copies ErrorInfo into the details box.
+    // Copies ErrorInfo into the details box and shows the notice that goes with it.
     void SetDetails();
 
     bool detailsShown() const { return m_detailsShown; }

@@ -110,7 +110,9 @@ RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile
 
 RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
                                const QString& password, const ReopenFn& reopenFn) {
-    const ReopenFn reopen = reopenFn ? reopenFn : ReopenFn(modCommonDB::ConnectionOpen);
+    const ReopenFn reopen = reopenFn ? reopenFn : [](db::Connection& c, const QString& file, const QString& password) {
+        return modCommonDB::ConnectionOpen(c, file, password);
+    };
     RestoreOutcome checked = checkBackupFile(candidate, dataFile, password, &conn);
     if (checked.refusal != RestoreRefusal::None) return checked;
 
@@ -123,8 +125,10 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
             throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile));
         // A safety copy an earlier restore left may be the only copy of that data: never reused.
-        // Named only once the copy is made: a name someone else took meanwhile fails the copy,
-        // and the clean-up below must not remove that file.
+        // The copy bears its name only once it is whole and on the disk, so a kill during it
+        // leaves no file that passes for the data as it was. Kept only once the copy is made: a
+        // name someone else took meanwhile fails the copy, and the clean-up below must not
+        // remove that file.
         const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
         db::copyPrivately(dataFile, safetyName);
         safety = safetyName;
@@ -208,12 +212,17 @@ int removeRestoreLeftovers(const QString& dataFile) {
     int removed = db::removeScratchLeftovers(dataFile, QStringLiteral(".restore"));
     // Backups go anywhere; only the data folder, where they go by default, is looked at.
     const QDir folder = QFileInfo(dataFile).absoluteDir();
-    const QStringList parts =
-        folder.entryList({QStringLiteral("*.zid.part"), QStringLiteral("*.zid.??????.part"),
-                          QStringLiteral("*.zid.part-journal"), QStringLiteral("*.zid.??????.part-journal")},
-                         QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : parts)
-        if (QFile::remove(folder.filePath(name))) ++removed;
+    QStringList patterns{QStringLiteral("*.zid.part"), QStringLiteral("*.zid.??????.part"),
+                         QStringLiteral("*.zid.part-journal"), QStringLiteral("*.zid.??????.part-journal")};
+    // The copies a restore makes beside the data file are written under "<name>.part" first
+    // (db::copyPrivately); one that is still there was cut short.
+    const QString name = QFileInfo(dataFile).fileName();
+    for (const char* suffix : {".safety", ".restore"})
+        for (const char* fresh : {"", ".??????"})
+            for (const char* scratch : {".part", ".??????.part"})
+                patterns << name + QLatin1String(fresh) + QLatin1String(suffix) + QLatin1String(scratch);
+    for (const QString& file : folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (QFile::remove(folder.filePath(file))) ++removed;
     return removed;
 }
 

@@ -62,8 +62,9 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
 QString restoreOutcomeText(const RestoreOutcome& outcome);
 
 // Run at start, when no restore or backup can be running: removes the scratch copies a killed
-// restore left beside the data file (".restore") and a killed backup left in the data folder
-// (".part" beside a "*.zid" backup), with their journals; answers how many files went.
+// restore left beside the data file (".restore", and the unfinished safety and staged copies
+// ".safety.part" and ".restore.part") and a killed backup left in the data folder (".part" beside
+// a "*.zid" backup), with their journals; answers how many files went.
 int removeRestoreLeftovers(const QString& dataFile);
 // The safety copies beside the data file that a restore could not put back. The program never
 // deletes or overwrites one (a new one gets a new name); the user decides what becomes of it.

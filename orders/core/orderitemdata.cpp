@@ -241,8 +241,12 @@ OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line)
         return OrderCheck::error(modCommon::errorText(e));
     }
     if (line.priceNew < 0) return OrderCheck::failed(QStringLiteral("单价不能小于零!"), OrderField::PriceNew);
+    if (modCommon::isMoneyTooLarge(line.priceNew))
+        return OrderCheck::failed(modCommon::moneyTooLargeText(QStringLiteral("单价")), OrderField::PriceNew);
     if (line.countNew < 0) return OrderCheck::failed(QStringLiteral("数量不能小于零!"), OrderField::CountNew);
     if (line.priceCancel < 0) return OrderCheck::failed(QStringLiteral("单价不能小于零!"), OrderField::PriceCancel);
+    if (modCommon::isMoneyTooLarge(line.priceCancel))
+        return OrderCheck::failed(modCommon::moneyTooLargeText(QStringLiteral("单价")), OrderField::PriceCancel);
     if (line.countCancel < 0) return OrderCheck::failed(QStringLiteral("数量不能小于零!"), OrderField::CountCancel);
     if (line.priceNew > 0 && line.countNew == 0)
         return OrderCheck::failed(QStringLiteral("请输入新票数量!"), OrderField::CountNew);
@@ -256,6 +260,7 @@ OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line)
 bool OrderItemData::setLineValues(int row, qint64 countNew, double priceNew, qint64 countCancel, double priceCancel) {
     if (row < 0 || row >= m_lines.size()) return false;
     if (countNew < 0 || priceNew < 0 || countCancel < 0 || priceCancel < 0) return false;
+    if (modCommon::isMoneyTooLarge(priceNew) || modCommon::isMoneyTooLarge(priceCancel)) return false;
     OrderLine& l = m_lines[row];
     l.countNew = countNew;
     l.priceNew = priceNew;
@@ -282,7 +287,16 @@ OrderCheck OrderItemData::checkItem() const {
         if (l.countNew < 0 || l.countCancel < 0 || l.priceNew < 0 || l.priceCancel < 0)
             return OrderCheck::failed(QStringLiteral("单据明细[%1]的单价和数量不能小于零!").arg(l.stampName),
                                       OrderField::Lines);
+    for (const OrderLine& l : m_lines)
+        if (modCommon::isMoneyTooLarge(l.priceNew) || modCommon::isMoneyTooLarge(l.priceCancel))
+            return OrderCheck::failed(
+                modCommon::moneyTooLargeText(QStringLiteral("单据明细[%1]的单价").arg(l.stampName)), OrderField::Lines);
+    // The payment box must be able to take the total.
+    if (modCommon::isMoneyTooLarge(priceTotal()))
+        return OrderCheck::failed(modCommon::moneyTooLargeText(QStringLiteral("单据总金额")), OrderField::Lines);
     if (priceAct() < 0) return OrderCheck::failed(QStringLiteral("实付金额不能小于零!"), OrderField::None);
+    if (modCommon::isMoneyTooLarge(priceAct()))
+        return OrderCheck::failed(modCommon::moneyTooLargeText(QStringLiteral("实付金额")), OrderField::None);
     return {};
 }
 

@@ -107,6 +107,10 @@ BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QStri
             v.message = gLang().ERR_PRICE_MARKET_INVALID;
             return v;
         }
+        if (modCommon::isMoneyTooLarge(d)) {
+            v.message = modCommon::moneyTooLargeText(QStringLiteral("行情价格"));
+            return v;
+        }
         v.accepted = true;
         v.changes.insert(f, d);
         return v;

@@ -32,10 +32,10 @@ Check refuse(const QString& text, Focus focus) {
     return {focus, text, QString()};
 }
 
-// A price box's text that a save can store: a number not below 0.
+// A price box's text that a save can store: a number from 0 to the money boxes' largest amount.
 bool validPrice(const QString& text, double* number = nullptr) {
     double d = 0;
-    if (!modCommon::readTypedNumber(text, &d) || d < 0) return false;
+    if (!modCommon::readTypedNumber(text, &d) || d < 0 || modCommon::isMoneyTooLarge(d)) return false;
     if (number) *number = d;
     return true;
 }
@@ -105,9 +105,21 @@ Check checkInput(const StampInput& in) {
     if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(code))
         return {Focus::StampCode, QString(), lang.Q_STAMP_CODE_EXIST};
     if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
-    if (!validPrice(in.priceOriText)) return refuse(lang.ERR_PRICE_ORI_INVALID, Focus::PriceOri);
-    if (!validPrice(in.priceMarketNewText)) return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketNew);
-    if (!validPrice(in.priceMarketCancelText)) return refuse(lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketCancel);
+    const struct {
+        const QString& text;
+        const QString& invalid;
+        const char* what;
+        Focus focus;
+    } prices[] = {
+        {in.priceOriText, lang.ERR_PRICE_ORI_INVALID, "面值", Focus::PriceOri},
+        {in.priceMarketNewText, lang.ERR_PRICE_MARKET_INVALID, "新票行情价格", Focus::PriceMarketNew},
+        {in.priceMarketCancelText, lang.ERR_PRICE_MARKET_INVALID, "盖销票行情价格", Focus::PriceMarketCancel}};
+    for (const auto& p : prices) {
+        double d = 0;
+        if (modCommon::readTypedNumber(p.text, &d) && modCommon::isMoneyTooLarge(d))
+            return refuse(modCommon::moneyTooLargeText(QString::fromUtf8(p.what)), p.focus);
+        if (!validPrice(p.text)) return refuse(p.invalid, p.focus);
+    }
     return {};
 }
 

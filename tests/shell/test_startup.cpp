@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
 #include "app/core/toolslib.h"
+#include "app/db/datafilecheck.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
@@ -32,7 +33,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <utility>
@@ -133,7 +137,10 @@ TEST_F(StartupTest, ScratchCopiesOfARestoreOrBackupGoAndASafetyCopyIsKeptAndName
     const QStringList scratch = {
         QStringLiteral("/data/Quorvel.zid.restore"), QStringLiteral("/data/Quorvel.zid.a1B2c3.restore"),
         QStringLiteral("/data/Quorvel.zid.restore-journal"), QStringLiteral("/data/QuorvelBak(2026-12-01).zid.part"),
-        QStringLiteral("/data/QuorvelBak(2026-12-02).zid.x9Y8z7.part")};
+        QStringLiteral("/data/QuorvelBak(2026-12-02).zid.x9Y8z7.part"),
+        // Safety and staged copies a kill cut short, under the names they are written under.
+        QStringLiteral("/data/Quorvel.zid.Qw3rTy.safety.part"),
+        QStringLiteral("/data/Quorvel.zid.restore.k4L5m6.part")};
     const QStringList kept = {QStringLiteral("/data/Quorvel.zid.safety"),
                               QStringLiteral("/data/Quorvel.zid.Qw3rTy.safety"), QStringLiteral("/data/notes.part")};
     for (const QString& rel : scratch + kept)
@@ -152,7 +159,7 @@ TEST_F(StartupTest, ScratchCopiesOfARestoreOrBackupGoAndASafetyCopyIsKeptAndName
               ".log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(text.count(QStringLiteral("Removed 5 file(s) left by an interrupted restore or backup.")), 1)
+    EXPECT_EQ(text.count(QStringLiteral("Removed 7 file(s) left by an interrupted restore or backup.")), 1)
         << text.toStdString();
     for (const QString& rel : kept.mid(0, 2))
         EXPECT_EQ(text.count(QFileInfo(folder.path() + rel).fileName()), 1) << text.toStdString();
@@ -423,6 +430,101 @@ TEST_F(LoginTest, MissingOrForeignDataFileLeavesOnlyCancel) {
             EXPECT_FALSE(b.sysError) << b.text.toStdString();
         closeEverything();
     }
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Holds the data file's check back on its worker until released; released at the latest when the
+// test ends, so that no window waits for it forever.
+class HeldCheck {
+public:
+    HeldCheck() {
+        db::DataFileCheck::setHoldForTests([this] { released.wait(); });
+    }
+    ~HeldCheck() {
+        release();
+        db::DataFileCheck::setHoldForTests({});
+    }
+    void release() {
+        if (!done.exchange(true)) promise.set_value();
+    }
+
+private:
+    std::promise<void> promise;
+    std::shared_future<void> released = promise.get_future().share();
+    std::atomic<bool> done{false};
+};
+
+} // namespace
+
+// A data file that opens but has a damaged page is not logged into and not written: 确定 says it
+// is damaged, with what was found, and leaves only Cancel.
+TEST_F(LoginTest, DamagedDataFileIsRefusedWithTheDamageAndNotWritten) {
+    const int page = damageMiddlePage(folder->dataFile(), db::currentFormatPassword());
+    const QByteArray before = bytesOf(folder->dataFile());
+
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << "the window opens while the file is checked";
+    w->activateWindow();
+    w->txtPassword->setFocus();
+    QTest::keyClick(w->txtPassword, Qt::Key_Return);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_FALSE(boxes.shown[0].sysError);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件已损坏"))) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(folder->dataFile()));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Page %1:").arg(page)))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    EXPECT_TRUE(w->cmdCancel->isEnabled());
+    EXPECT_FALSE(w->cmdOK_Click());
+    EXPECT_FALSE(conn().isOpen());
+    EXPECT_EQ(topLevel<frmMain>(), nullptr);
+    EXPECT_TRUE(bytesOf(folder->dataFile()) == before) << "not a byte of the data file changed";
+}
+
+// The check of every page does not hold the window back: it shows and lists the users while the
+// check is still to run, nothing is written before the verdict, and 确定 waits for the verdict with
+// the window answering and its buttons disabled, then logs in. Closed while the check is held,
+// the window goes without a verdict.
+TEST_F(LoginTest, TheWindowShowsAndListsTheUsersBeforeTheCheckEndsAndWritesNothingBeforeIt) {
+    const QByteArray before = bytesOf(folder->dataFile());
+    {
+        HeldCheck held;
+        frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_GE(w->cboUser->findText(QStringLiteral("Quorvel")), 0);
+        EXPECT_TRUE(conn().isOpen());
+        EXPECT_TRUE(bytesOf(folder->dataFile()) == before);
+
+        bool waited = false;
+        QTimer::singleShot(0, [&] {
+            waited = !w->cmdOK->isEnabled() && !w->cmdCancel->isEnabled();
+            EXPECT_TRUE(bytesOf(folder->dataFile()) == before) << "nothing is written before the verdict";
+            EXPECT_EQ(topLevel<frmMain>(), nullptr);
+            held.release();
+        });
+        w->activateWindow();
+        w->txtPassword->setFocus();
+        QTest::keyClick(w->txtPassword, Qt::Key_Return);
+        EXPECT_TRUE(waited) << "确定 waited for the verdict in a loop that kept the window answering";
+        EXPECT_NE(topLevel<frmMain>(), nullptr);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    }
+    closeEverything();
+
+    HeldCheck held;
+    QPointer<frmLogin> w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    w->reject();
+    held.release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(conn().isOpen()) << "left for the program's end to close, unwritten";
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {

@@ -157,6 +157,13 @@ TEST_F(StampEdit, ChecksRefuseInTheirOrderAndWriteNothing) {
          lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketNew},
         {"empty used price", [](auto& in) { in.priceMarketCancelText = QStringLiteral(" "); },
          lang.ERR_PRICE_MARKET_INVALID, Focus::PriceMarketCancel},
+        // Beyond what the file keeps to the cent and the print-outs show.
+        {"face value of 1e308", [](auto& in) { in.priceOriText = QStringLiteral("1e308"); },
+         QStringLiteral("面值不能大于 999,999,999.99!"), Focus::PriceOri},
+        {"mint price a cent too large", [](auto& in) { in.priceMarketNewText = QStringLiteral("1,000,000,000"); },
+         QStringLiteral("新票行情价格不能大于 999,999,999.99!"), Focus::PriceMarketNew},
+        {"used price of 1e308", [](auto& in) { in.priceMarketCancelText = QStringLiteral("1e308"); },
+         QStringLiteral("盖销票行情价格不能大于 999,999,999.99!"), Focus::PriceMarketCancel},
     };
     const QList<qint64> before = footprint();
     for (const Case& c : cases) {

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -445,4 +447,47 @@ TEST_F(AppStyleSettings, SaveKeepsTheOtherSectionsOfTheFile) {
     EXPECT_EQ(iniGet(ini, QStringLiteral("Tips"), QStringLiteral("AutoStart")), QStringLiteral("true"));
     EXPECT_EQ(iniGet(ini, QStringLiteral("Style"), QStringLiteral("TdgOddBackColor")), QStringLiteral("255"));
     EXPECT_EQ(iniGet(ini, QStringLiteral("Style"), QStringLiteral("StampNavWidth")), QStringLiteral("5000"));
+}
+
+// The disk fills while the looks are saved (the process may not write a file past a limit below
+// the settings file's size, the write is refused as on a full disk): one Chinese message names
+// the file and what to do, not one box a key, and the file keeps what it held.
+TEST_F(AppStyleSettings, ASaveTheDiskRefusesShowsOneMessage) {
+    writeAll(ini, readAll(shippedFile("Quorvel.ini")));
+    const QByteArray before = readAll(ini);
+    ASSERT_GT(before.size(), 1024);
+    ScriptedMessages boxes;
+    clsAppStyle s;
+    s.ConfigFileName = ini;
+    s.LoadData();
+    s.TdgOddBackColor = 255;
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    s.SaveData();
+    s.SaveDetails();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(boxes.shown.size(), 2) << "one for each save";
+    for (const ShownBox& box : boxes.shown) {
+        EXPECT_EQ(box.text, SettingsSave::refusedText(ini));
+        EXPECT_EQ(box.icon, Msg::Icon::Warning);
+    }
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("设置未能保存：磁盘空间不足")));
+    EXPECT_EQ(readAll(ini), before);
+
+    // With room again the same save writes, and says nothing.
+    boxes.shown.clear();
+    {
+        const SettingsSave outer;
+        s.SaveData();
+        s.SaveDetails();
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(iniGet(ini, QStringLiteral("Style"), QStringLiteral("TdgOddBackColor")), QStringLiteral("255"));
 }

@@ -3,10 +3,14 @@
 // of an order's lines then go through the index.
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
+#include "app/db/datafilecheck.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
 #include "app/db/schemaupgrade.h"
 #include "tests/testsupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -176,4 +180,64 @@ TEST_F(SchemaUpgrade, FailedStepLeavesTheFileAsItWas) {
               QStringLiteral("BINARY"));
     EXPECT_EQ(dump(conn), before);
     EXPECT_EQ(conn.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+}
+
+// A damaged file that still opens is neither upgraded nor written at all: the open reads every page
+// first and refuses it with what it found. Undamaged, the same file opens and is upgraded.
+TEST_F(SchemaUpgrade, DamagedFileIsRefusedBeforeTheStepWritesAnything) {
+    conn.close();
+    QTemporaryDir spare;
+    const QString sound = spare.filePath(QStringLiteral("sound.zid"));
+    ASSERT_TRUE(QFile::copy(path, sound));
+    const int page = damageMiddlePage(path, db::currentFormatPassword());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    LogCapture log;
+    db::Connection damaged;
+    QString damage;
+    EXPECT_FALSE(modCommonDB::ConnectionOpen(damaged, path, db::currentFormatPassword(), &damage));
+    EXPECT_FALSE(damaged.isOpen());
+    EXPECT_TRUE(damage.contains(QStringLiteral("Page %1:").arg(page))) << damage.toStdString();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("The data file is damaged and was not used")))
+        << log.text().toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == before) << "not a byte of the damaged file changed";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+
+    // The same in two halves, the check on its own thread and connection: the open alone and
+    // the check write nothing, and the verdict closes the file unchanged.
+    {
+        db::Connection reading;
+        ASSERT_TRUE(modCommonDB::ConnectionOpenUnchecked(reading, path, db::currentFormatPassword()));
+        db::DataFileCheck check(path, db::currentFormatPassword());
+        const db::DataFileCheck::Verdict verdict = check.verdict();
+        EXPECT_TRUE(verdict.checked);
+        EXPECT_TRUE(verdict.problems.join(QLatin1Char('\n')) == damage)
+            << verdict.problems.join(QLatin1Char(' ')).toStdString();
+        QString found;
+        EXPECT_FALSE(modCommonDB::ConnectionTakeVerdict(reading, verdict.problems, &found));
+        EXPECT_EQ(found, damage);
+        EXPECT_FALSE(reading.isOpen());
+    }
+    f.seek(0);
+    EXPECT_TRUE(f.readAll() == before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    const QString text = modCommonDB::damagedDataFileText(path, damage);
+    EXPECT_TRUE(text.contains(path) && text.contains(QStringLiteral("Page %1:").arg(page)) &&
+                text.contains(QStringLiteral("已损坏")))
+        << text.toStdString();
+
+    db::Connection good;
+    ASSERT_TRUE(modCommonDB::ConnectionOpenUnchecked(good, sound, db::currentFormatPassword()));
+    EXPECT_EQ(db::columnCollation(good, QStringLiteral("tOrderWare"), QStringLiteral("order_no")),
+              QStringLiteral("BINARY"))
+        << "nothing is written before the verdict";
+    db::DataFileCheck check(sound, db::currentFormatPassword());
+    EXPECT_TRUE(modCommonDB::ConnectionTakeVerdict(good, check.verdict().problems, &damage));
+    EXPECT_TRUE(damage.isEmpty());
+    EXPECT_EQ(db::columnCollation(good, QStringLiteral("tOrderWare"), QStringLiteral("order_no")),
+              QStringLiteral("NOCASE"));
 }

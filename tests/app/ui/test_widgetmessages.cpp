@@ -1,5 +1,7 @@
 // The error window and the message service that shows real boxes.
+#include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
 #include "app/ui/frmsyserror.h"
 #include "app/ui/widgetmessages.h"
 
@@ -108,4 +110,25 @@ TEST(WidgetMessages, ButtonsCarryChineseCaptionsAndEscapeIsTheSafeAnswer) {
     EXPECT_EQ(service.box(Msg::Icon::Warning, QStringLiteral("t"), QStringLiteral("w"), Msg::Buttons::Ok),
               Msg::Answer::Ok);
     EXPECT_EQ(captions, QStringList{QStringLiteral("确定")});
+}
+
+// A full disk is said where the user reads first, with what to do; the log the usual notice asks
+// for could not be written either. The error text stays in the details.
+TEST(SysErrorWindow, AFullDiskSaysSoAboveTheDetails) {
+    const QString full = modCommon::errorText(AppError(13, QStringLiteral("database or disk is full")));
+    const QString other = QStringLiteral("91 Object variable not set");
+    for (const QString& errorText : {full, other}) {
+        frmSysError w;
+        w.setErrorInfo(errorText);
+        w.SetDetails();
+        const QString notice = w.findChild<QLabel*>(QStringLiteral("lblInfo"))->text();
+        EXPECT_EQ(w.findChild<QPlainTextEdit*>(QStringLiteral("txtDetails"))->toPlainText(), errorText);
+        if (errorText == other) {
+            EXPECT_EQ(notice, gLang().ERR_REPORT);
+            continue;
+        }
+        EXPECT_TRUE(notice.startsWith(QStringLiteral("磁盘空间不足"))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("腾出空间"))) << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral("日志"))) << notice.toStdString();
+    }
 }

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace maintenance;
@@ -311,4 +313,52 @@ TEST_F(BackupRestore, AFailedPutBackKeepsItsSafetyCopyThroughTheNextRestore) {
     // At start only scratch copies go.
     EXPECT_EQ(removeRestoreLeftovers(dataFile()), 0);
     EXPECT_EQ(admintest::fileHash(safety), before);
+}
+
+// A restore killed while it copies the data file aside leaves no file that passes for the data as
+// it was: the process may not write a file past half the data file's size, and the signal that
+// says so ends it in the middle of the copy, as a kill would. Kills in a row leave one scratch
+// copy, which the start removes; the data file is untouched throughout. A failed write (the
+// signal ignored, the write refused, as on a full disk) leaves nothing at all.
+TEST_F(BackupRestore, ARestoreCutShortWhileCopyingNamesNoPartialSafetyCopy) {
+    const QString backup = path(QStringLiteral("b.zid"));
+    backupDataFile(conn, dataFile(), backup, key());
+    conn.close();
+    const QByteArray before = admintest::fileHash(dataFile());
+    const rlim_t half = rlim_t(QFileInfo(dataFile()).size() / 2);
+    auto restoreWithSmallFiles = [&](bool ignoreSignal) {
+        struct rlimit noCore {};
+        setrlimit(RLIMIT_CORE, &noCore);
+        const auto previous = std::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit small = saved;
+        small.rlim_cur = half;
+        setrlimit(RLIMIT_FSIZE, &small);
+        db::Connection c;
+        RestoreOutcome o;
+        if (modCommonDB::ConnectionOpen(c, dataFile(), key())) o = restoreDataFile(c, dataFile(), backup, key());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        return o;
+    };
+
+    for (int kill = 0; kill < 3; ++kill) {
+        EXPECT_EXIT(restoreWithSmallFiles(false), ::testing::KilledBySignal(SIGXFSZ), "");
+        EXPECT_TRUE(leftoverSafetyCopies(dataFile()).isEmpty()) << strayFiles().join(' ').toStdString();
+        EXPECT_TRUE(safetyCopiesNote(leftoverSafetyCopies(dataFile())).isEmpty());
+        EXPECT_EQ(admintest::fileHash(dataFile()), before);
+    }
+    EXPECT_EQ(strayFiles().size(), 1) << strayFiles().join(' ').toStdString();
+    EXPECT_EQ(removeRestoreLeftovers(dataFile()), 1);
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+
+    const RestoreOutcome failed = restoreWithSmallFiles(true);
+    EXPECT_EQ(failed.result, RestoreResult::FailedUnchanged) << failed.detail.toStdString();
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+    EXPECT_EQ(admintest::fileHash(dataFile()), before);
+
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
+    EXPECT_EQ(restoreDataFile(conn, dataFile(), backup, key()).result, RestoreResult::Restored);
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
 }

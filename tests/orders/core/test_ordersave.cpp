@@ -350,3 +350,68 @@ TEST_F(OrderSave, CopyKeepsDateContactAndLinesUnderANewNumber) {
     EXPECT_EQ(lines(no), 2);
     EXPECT_EQ(lines(copy.orderNo()), 2);
 }
+
+// Every amount of an order stays within what the file keeps to the cent and the print-outs show:
+// a price beyond it is refused where it is typed and again at the save, and a total beyond it
+// (which the payment box could not take) too; nothing is written, and no total is ever infinite.
+TEST_F(OrderSave, MoneyBeyondWhatTheFileAndThePrintOutsHoldIsRefused) {
+    const QString tooLarge = QStringLiteral("单价不能大于 999,999,999.99!");
+    struct Case {
+        const char* what;
+        OrderLine line;
+        QString message;
+        OrderField field;
+    } cases[] = {
+        {"mint 1e308", lineOf(100001, 1, 1e308), tooLarge, OrderField::PriceNew},
+        {"used 1e308", lineOf(100001, 0, 0, 1, 1e308), tooLarge, OrderField::PriceCancel},
+        {"mint and used 1e308", lineOf(100001, 1, 1e308, 1, 1e308), tooLarge, OrderField::PriceNew},
+        {"a cent too much", lineOf(100001, 1, 1e9), tooLarge, OrderField::PriceNew},
+        {"the largest price", lineOf(100001, 1, 999999999.99), QString(), OrderField::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OrderCheck line = OrderItemData::checkLine(conn(), c.line);
+        EXPECT_EQ(line.message, c.message);
+        if (!c.message.isEmpty()) EXPECT_EQ(line.field, c.field);
+    }
+
+    struct Order {
+        const char* what;
+        QList<OrderLine> lines;
+        double act; // < 0: not typed
+        QString message;
+    } orders[] = {
+        {"mint and used 1e308",
+         {lineOf(100001, 1, 1e308, 1, 1e308)},
+         -1,
+         QStringLiteral("单据明细[明信片甲]的单价不能大于 999,999,999.99!")},
+        {"lines whose total is beyond",
+         {lineOf(100001, 1, 600000000.0), lineOf(100002, 1, 400000000.0)},
+         -1,
+         QStringLiteral("单据总金额不能大于 999,999,999.99!")},
+        {"one line's total beyond",
+         {lineOf(100001, 2, 600000000.0)},
+         -1,
+         QStringLiteral("单据总金额不能大于 999,999,999.99!")},
+        {"payment 1e308", {lineOf(100001, 1, 10.0)}, 1e308, QStringLiteral("实付金额不能大于 999,999,999.99!")},
+    };
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.what);
+        OrderItemData order(1010);
+        ASSERT_TRUE(order.startNew(conn(), kDay).ok);
+        order.setContact(1, QStringLiteral("集邮门市部"));
+        for (const OrderLine& l : o.lines)
+            order.addLine(l);
+        if (o.act >= 0) order.setPriceAct(o.act);
+        // A line in the grid takes no such price either.
+        EXPECT_FALSE(order.setLineValues(0, 1, 1e308, 0, 0));
+        EXPECT_FALSE(order.setLineValues(0, 1, 0, 1, 1e9));
+        const OrderCheck saved = order.save(conn(), kUser);
+        EXPECT_FALSE(saved.ok);
+        EXPECT_EQ(saved.message, o.message);
+        order.dropPlaceholder(conn());
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare")), 0);
+    EXPECT_EQ(held(100001), std::make_pair(qint64(2), qint64(0))) << "the fixture's holding, unmoved";
+}

@@ -264,7 +264,9 @@ TEST_F(Edits, ABatchPriceIsCheckedKeptAndWrittenWithItsRow) {
                                {"", gLang().ERR_INVALID_NUMERIC},
                                {"1e999", gLang().ERR_INVALID_NUMERIC},
                                {"-5", gLang().ERR_PRICE_MARKET_INVALID},
-                               {"-0.01", gLang().ERR_PRICE_MARKET_INVALID}};
+                               {"-0.01", gLang().ERR_PRICE_MARKET_INVALID},
+                               {"1e308", QStringLiteral("行情价格不能大于 999,999,999.99!")},
+                               {"1000000000", QStringLiteral("行情价格不能大于 999,999,999.99!")}};
     for (const Refused& r : refused) {
         const BatchEdits::Verdict v = edits.edit(2, mint, QString::fromUtf8(r.text));
         EXPECT_FALSE(v.accepted) << r.text;
