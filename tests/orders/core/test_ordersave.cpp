@@ -372,7 +372,9 @@ TEST_F(OrderSave, MoneyBeyondWhatTheFileAndThePrintOutsHoldIsRefused) {
         SCOPED_TRACE(c.what);
         const OrderCheck line = OrderItemData::checkLine(conn(), c.line);
         EXPECT_EQ(line.message, c.message);
-        if (!c.message.isEmpty()) EXPECT_EQ(line.field, c.field);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(line.field, c.field);
+        }
     }
 
     struct Order {
