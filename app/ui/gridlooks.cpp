@@ -1,6 +1,7 @@
 #include "app/ui/gridlooks.h"
 
 #include "app/core/clsappstyle.h"
+#include "app/ui/focusframe.h"
 #include "app/ui/listgrid.h"
 
 #include <QAbstractItemView>
@@ -91,6 +92,7 @@ void setTabStyle(QTabWidget* tab, const clsAppStyle& s) {
                                                     : QString());
     // The focus rectangle shows only while the tab bar holds the focus; Ctrl+Tab still switches.
     tab->tabBar()->setFocusPolicy(s.TabShowFocusRect != 0 ? Qt::TabFocus : Qt::NoFocus);
+    focusFrame::showOnTabBar(tab->tabBar());
 }
 
 namespace {
@@ -116,6 +118,7 @@ protected:
         QCoreApplication::sendEvent(watched, e);
         m_busy = false;
         paintBeyondRows(static_cast<QPaintEvent*>(e)->rect());
+        paintFocusWithoutCurrent(m_grid);
         return true;
     }
 
