@@ -1,7 +1,6 @@
 #include "app/ui/gridlooks.h"
 
 #include "app/core/clsappstyle.h"
-#include "app/ui/focusframe.h"
 #include "app/ui/listgrid.h"
 
 #include <QAbstractItemView>
@@ -92,7 +91,6 @@ void setTabStyle(QTabWidget* tab, const clsAppStyle& s) {
                                                     : QString());
     // The focus rectangle shows only while the tab bar holds the focus; Ctrl+Tab still switches.
     tab->tabBar()->setFocusPolicy(s.TabShowFocusRect != 0 ? Qt::TabFocus : Qt::NoFocus);
-    focusFrame::showOnTabBar(tab->tabBar());
 }
 
 namespace {

@@ -512,8 +512,8 @@ QStringList tabWalk(int steps) {
 
 } // namespace
 
-// The first keystrokes land in 名称; Tab walks the boxes in reading order, each lookup button
-// after its box, and leaves 介绍 instead of typing a tab into it.
+// The first keystrokes land in 名称; Tab walks the boxes that take input in reading order, with
+// the lookup buttons where their read-only boxes stand, and leaves 介绍 instead of typing a tab into it.
 TEST_F(StampDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     choose("G_17");
     open(frmStampItem::kModeNew);
@@ -523,11 +523,11 @@ TEST_F(StampDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     QTest::keyClicks(QApplication::focusWidget(), "ab");
     EXPECT_EQ(box<QLineEdit>("txtStampName")->text(), QStringLiteral("ab"));
 
-    const QStringList order = {"txtStampName",      "txtStampCode",          "txtPublishDate", "txtPriceOri",
-                               "txtValueMoney",     "cmdLookup_tMoneyClass", "txtUnit",        "cmdLookup_tUnitClass",
-                               "txtPriceMarketNew", "txtPriceMarketCancel",  "txtStampType",   "cmdLookup_tTypeClass",
-                               "txtPriceMarketSum", "txtDescription",        "txtClass",       "cmdLookup_tStampClass",
-                               "tdgTheme"};
+    // The boxes filled by a lookup button are read-only: the keys reach their buttons instead.
+    const QStringList order = {"txtStampName",      "txtStampCode",          "txtPublishDate",
+                               "txtPriceOri",       "cmdLookup_tMoneyClass", "cmdLookup_tUnitClass",
+                               "txtPriceMarketNew", "txtPriceMarketCancel",  "cmdLookup_tTypeClass",
+                               "txtDescription",    "cmdLookup_tStampClass", "tdgTheme"};
     EXPECT_EQ(tabWalk(int(order.size())), order);
     EXPECT_TRUE(box<QPlainTextEdit>("txtDescription")->toPlainText().isEmpty());
 }
