@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,13 +64,21 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     lblPath = new QLabel(pathLabel, frame);
     txtPath = new QLineEdit(frame);
     txtPath->setObjectName(QStringLiteral("txtPath"));
-    QAction* drop = txtPath->addAction(themeIcons::icon("folder-open"), QLineEdit::TrailingPosition);
-    drop->setToolTip(QStringLiteral("浏览..."));
-    connect(drop, &QAction::triggered, this, &DataFileWindow::DropOpen);
+    // A button of its own beside the box, not an icon inside it: the keys reach it by Tab, so the
+    // Tab after the path lands on 浏览 rather than on OK, which Space would press at once.
+    cmdBrowse = new QToolButton(frame);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdBrowse->setIcon(themeIcons::icon("folder-open"));
+    cmdBrowse->setToolTip(QStringLiteral("浏览..."));
+    cmdBrowse->setFocusPolicy(Qt::StrongFocus);
+    connect(cmdBrowse, &QToolButton::clicked, this, &DataFileWindow::DropOpen);
     modCommon::setReadOnly(txtPath, false, modCommon::toQColor(gAppStyle().NeedBackColor));
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(lblPath);
-    frameLayout->addWidget(txtPath);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(txtPath, 1);
+    pathRow->addWidget(cmdBrowse);
+    frameLayout->addLayout(pathRow);
 
     const OkCancelRow buttons = okCancelRow(this, okCaption, gLang().CMD_CANCEL);
     cmdOK = buttons.ok;
@@ -79,6 +88,10 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     body->addWidget(frame);
     body->addLayout(buttons.layout);
     setFixedSize(460, 210);
+
+    setTabOrder(txtPath, cmdBrowse);
+    setTabOrder(cmdBrowse, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

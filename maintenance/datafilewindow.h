@@ -1,5 +1,5 @@
 // The frame the backup and the restore window share: a header band with a one-line description,
-// a label over the path box (whose drop button opens a file picker), and OK and Cancel.
+// a label over the path box with 浏览 beside it (it opens a file picker), and OK and Cancel.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 class DataFileWindow : public QDialog {
     Q_OBJECT
@@ -20,12 +21,13 @@ public:
     static void setFilePicker(FilePicker picker);
 
     QLineEdit* txtPath = nullptr;
+    QToolButton* cmdBrowse = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     QLabel* lblHeader = nullptr;
     QLabel* lblPath = nullptr;
 
-    // Opens the picker, as the path box's drop button does.
+    // Opens the picker, as 浏览 does.
     void DropOpen();
 
 protected:

@@ -17,9 +17,10 @@ ActionBar* makeToolBar(QWidget* window, std::initializer_list<ToolFragment> tool
     return bar;
 }
 
-void place(ActionBar* bar, QWidget* window, QSplitter* frame, ListGrid* list) {
+void place(ActionBar* bar, QWidget* window, QSplitter* frame, ListGrid* list, QAbstractItemView* classTree) {
     bar->installInto(window, frame);
     bar->attachList(list);
+    bar->attachMenu(classTree, classTools::keys());
 }
 
 void report(const QWidget* window, const char* procedure, const std::exception& e) {

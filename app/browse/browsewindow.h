@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QString>
+#include <QTreeWidget>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -22,13 +23,15 @@
 
 class ActionBar;
 class ListGrid;
+class QAbstractItemView;
 
 namespace browseWindow {
 
 // The tool bar of window, of the fragments in this order; placed by place().
 ActionBar* makeToolBar(QWidget* window, std::initializer_list<ToolFragment> tools);
-// The tool bar over the frame; the item tools act on the rows of list.
-void place(ActionBar* bar, QWidget* window, QSplitter* frame, ListGrid* list);
+// The tool bar over the frame; the item tools act on the rows of list, the class tools on the
+// nodes of classTree (each view's context menu offers its tools).
+void place(ActionBar* bar, QWidget* window, QSplitter* frame, ListGrid* list, QAbstractItemView* classTree);
 // Reports the error under "<window's name>.<procedure>".
 void report(const QWidget* window, const char* procedure, const std::exception& e);
 // The print tools' check: true when the list has a record; otherwise the warning "暂无可打印数据!".
@@ -86,7 +89,7 @@ protected:
     // Errors are reported under the window's name.
     void loadFrame(qint32 navWidthTwips, const std::function<void()>& start) {
         try {
-            browseWindow::place(m_abMain, m_window, ceMain, mixList->tdgList);
+            browseWindow::place(m_abMain, m_window, ceMain, mixList->tdgList, mixNav->treClass);
             start();
             SetStyle();
             navWidth::apply(ceMain, navWidthTwips);

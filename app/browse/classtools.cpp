@@ -5,6 +5,13 @@
 
 namespace classTools {
 
+QStringList keys() {
+    QStringList out;
+    for (const ToolEntry& t : kTools)
+        if (QLatin1String(t.key) != QLatin1String("-")) out.append(QString::fromLatin1(t.key));
+    return out;
+}
+
 bool run(ClassNavigator* nav, const QString& key) {
     if (key == QLatin1String("miClassNew"))
         nav->ClassNew();

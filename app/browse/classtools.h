@@ -6,6 +6,7 @@
 #include "app/ui/tooltable.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <initializer_list>
 
@@ -27,6 +28,9 @@ inline constexpr ToolEntry kTools[] = {
     {"miClassNew", "新建类别", ""},    {"miClassModify", "更改类名", ""}, {"miClassMove", "移动类别", ""},
     {"miClassDelete", "删除类别", ""}, {"-", nullptr, nullptr},
 };
+
+// The keys of kTools, in order, without the separator: the class tree's context menu.
+QStringList keys();
 
 // Runs the class tool key (新建类别, 更改类名, 移动类别, 删除类别) on nav; false when key is no
 // class tool, so the window goes on with its own tools.

@@ -1,5 +1,7 @@
 #include "app/ui/actionbar.h"
 
+#include "app/ui/contextkeys.h"
+
 #include "app/ui/themeicons.h"
 
 #include <QAbstractItemView>
@@ -489,18 +491,24 @@ void ActionBar::attachList(QAbstractItemView* list) {
     if (!list || m_lists.contains(list)) return;
     m_lists.append(list);
     list->installEventFilter(this);
-    const QString band = QStringLiteral("mnuListItems%1").arg(m_lists.size());
-    if (!addPopup(band)) return;
+    QStringList items;
     for (const QString& key : std::as_const(m_toolOrder))
-        if (toolLooks::isItemTool(key) && !m_tools[key].actions.isEmpty()) addTool(band, key, m_tools[key].caption);
+        if (toolLooks::isItemTool(key)) items.append(key);
+    attachMenu(list, items);
+}
+
+void ActionBar::attachMenu(QAbstractItemView* view, const QStringList& keys) {
+    if (!view) return;
+    const QString band = QStringLiteral("mnuContext%1").arg(++m_contextMenus);
+    if (!addPopup(band)) return;
+    for (const QString& key : keys) {
+        const auto it = m_tools.constFind(key);
+        if (it != m_tools.constEnd() && !it->actions.isEmpty()) addTool(band, key, it->caption);
+    }
     QMenu* menu = popupMenu(band);
-    // The list owns its menu, so the menu goes with it.
-    menu->setParent(list, menu->windowFlags());
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    const QPointer<QMenu> guarded = menu;
-    connect(list, &QWidget::customContextMenuRequested, menu, [list, guarded](const QPoint& at) {
-        if (guarded && !guarded->isEmpty()) guarded->popup(list->viewport()->mapToGlobal(at));
-    });
+    // The view owns its menu, so the menu goes with it.
+    menu->setParent(view, menu->windowFlags());
+    contextKeys::popupOn(view, menu);
 }
 
 bool ActionBar::eventFilter(QObject* watched, QEvent* event) {

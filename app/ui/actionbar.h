@@ -100,8 +100,12 @@ public:
 
     // A list whose rows the item tools act on: Enter runs the row's command (选择 where the
     // window picks, else 修改, else 查看, the first of them enabled), Del runs 删除, and a right
-    // click opens a menu of the bar's item tools. Keys of tools that are off do nothing.
+    // click, the Menu key or Shift+F10 opens a menu of the bar's item tools. Keys of tools that
+    // are off do nothing.
     void attachList(QAbstractItemView* list);
+    // A menu of the bar's tools keys (those the bar has, in this order) on view: a right click,
+    // the Menu key or Shift+F10 opens it.
+    void attachMenu(QAbstractItemView* view, const QStringList& keys);
 
     QMenuBar* menuBar(const QString& name) const;
     QToolBar* toolBar(const QString& name) const;
@@ -163,6 +167,7 @@ private:
     toolLooks::WindowKind m_kind = toolLooks::WindowKind::Child;
     QPointer<QWidget> m_host; // the window the bar was installed into
     QList<QPointer<QAbstractItemView>> m_lists;
+    int m_contextMenus = 0;
     QList<WindowListSlot> m_windowLists;
     QPointer<QMdiArea> m_mdiArea;
 };

@@ -116,6 +116,7 @@ protected:
         QCoreApplication::sendEvent(watched, e);
         m_busy = false;
         paintBeyondRows(static_cast<QPaintEvent*>(e)->rect());
+        paintFocusWithoutCurrent(m_grid);
         return true;
     }
 

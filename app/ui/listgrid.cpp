@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/ui/focusframe.h"
 #include "app/ui/keptscrollbar.h"
 
 #include <QAbstractTableModel>
@@ -546,8 +547,16 @@ void ListGrid::startReading() {
     }
 }
 
+void paintFocusWithoutCurrent(QAbstractItemView* view) {
+    if (!view->hasFocus() || view->currentIndex().isValid()) return;
+    QWidget* port = view->viewport();
+    QPainter p(port);
+    focusFrame::draw(&p, view, port->rect().adjusted(1, 1, -1, -1));
+}
+
 void ListGrid::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
+    paintFocusWithoutCurrent(this);
     if (m_readAfterPaint) {
         m_readAfterPaint = false;
         if (isLoading()) m_reader->start();

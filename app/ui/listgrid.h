@@ -61,6 +61,10 @@ struct GridColumn {
     static int twipsToPixels(int width) { return twips::toPixels(width); }
 };
 
+// A view holding the focus without a current cell to show it on (an empty list) gets a focus
+// frame just inside its viewport; called last in the viewport's paint, over everything else.
+void paintFocusWithoutCurrent(QAbstractItemView* view);
+
 class ListGrid : public QTableView {
     Q_OBJECT
 public:

@@ -29,25 +29,26 @@ const Look kLooks[] = {
     {"miSelect", "emblem-default", kNone, Reach::None},
     // Editing one record.
     {"miItemSave", "document-save", Qt::CTRL | Qt::Key_S, Reach::Window},
-    {"miItemSaveNew", "document-save-as", kNone, Reach::None},
+    {"miItemSaveNew", "document-save-as", Qt::CTRL | Qt::SHIFT | Qt::Key_S, Reach::Window},
     {"miItemCancel", "edit-undo", kNone, Reach::None},
     {"miOk", "emblem-ok", kNone, Reach::None},
     {"miCancel", "edit-undo", kNone, Reach::None},
     {"miApply", "checkbox-checked", kNone, Reach::None},
-    {"miMoveFirst", "go-top", kNone, Reach::None},
-    {"miMoveUp", "go-up", kNone, Reach::None},
-    {"miMoveDown", "go-down", kNone, Reach::None},
-    {"miMoveLast", "go-bottom", kNone, Reach::None},
+    {"miMoveFirst", "go-top", Qt::CTRL | Qt::Key_Home, Reach::Window},
+    {"miMoveUp", "go-up", Qt::CTRL | Qt::Key_Up, Reach::Window},
+    {"miMoveDown", "go-down", Qt::CTRL | Qt::Key_Down, Reach::Window},
+    {"miMoveLast", "go-bottom", Qt::CTRL | Qt::Key_End, Reach::Window},
     // Classes of a navigator.
     {"miClassNew", "folder-new", kNone, Reach::None},
     {"miClassModify", "document-properties", kNone, Reach::None},
     {"miClassMove", "go-next", kNone, Reach::None},
     {"miClassDelete", "user-trash", kNone, Reach::None},
-    // Pictures.
-    {"miPicImport", "insert-image", kNone, Reach::None},
+    // Pictures. The keys leave the boxes of a record their editing keys (Del, Ctrl+Del and the
+    // rest), so they work wherever the focus is in the dialog.
+    {"miPicImport", "insert-image", Qt::CTRL | Qt::Key_I, Reach::Window},
     {"miPicExport", "document-send", kNone, Reach::None},
-    {"miPicDelete", "edit-clear", kNone, Reach::None},
-    {"miPicView", "zoom-in", kNone, Reach::None},
+    {"miPicDelete", "edit-clear", Qt::CTRL | Qt::SHIFT | Qt::Key_Delete, Reach::Window},
+    {"miPicView", "zoom-in", QKeyCombination(Qt::Key_F3), Reach::Window},
     // Print-outs, refresh, help, close.
     {"miFilePrintPreview", "document-print-preview", Qt::CTRL | Qt::Key_P, Reach::Window},
     {"miFilePrint", "document-print", kNone, Reach::None},

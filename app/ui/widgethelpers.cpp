@@ -102,6 +102,16 @@ private:
 
 void setReadOnly(QWidget* control, bool readOnly, const QColor& backColor) {
     writeProperty(requireControl(control), "readOnly", readOnly);
+    // A box that only shows is no Tab stop: the keys pass over it to the next box that takes
+    // input. A click still focuses it, so its text can be selected and copied.
+    static const char* const kTabPolicy = "qvTabFocusPolicy";
+    if (readOnly && (control->focusPolicy() & Qt::TabFocus)) {
+        control->setProperty(kTabPolicy, int(control->focusPolicy()));
+        control->setFocusPolicy(Qt::ClickFocus);
+    } else if (!readOnly && control->property(kTabPolicy).isValid()) {
+        control->setFocusPolicy(Qt::FocusPolicy(control->property(kTabPolicy).toInt()));
+        control->setProperty(kTabPolicy, QVariant());
+    }
     if (!backColor.isValid()) return;
     QPalette pal = control->palette();
     pal.setColor(QPalette::Base, backColor);

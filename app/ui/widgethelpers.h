@@ -16,9 +16,10 @@ namespace modCommon {
 // The control is reached through its Qt properties, so any input widget with them serves. The
 // tag, which keeps the value as loaded, is the dynamic property "tag" (a text).
 //
-// Sets the "readOnly" property, then, when backColor is valid, the background of the control
-// (palette roles Base and Window). An invalid QColor leaves the background as it is; colours of
-// the appearance settings convert with modCommon::toQColor.
+// Sets the "readOnly" property (a read-only control leaves the Tab chain and takes the focus by a
+// click only; made editable, it gets its focus policy back), then, when backColor is valid, the
+// background of the control (palette roles Base and Window). An invalid QColor leaves the
+// background as it is; colours of the appearance settings convert with modCommon::toQColor.
 void setReadOnly(QWidget* control, bool readOnly, const QColor& backColor = QColor());
 // Sets the tag, then the "text" property, to the value's text.
 void setTagText(QWidget* control, const QVariant& value);

@@ -342,7 +342,7 @@ TEST_F(ContactDialog, TheContactWindowsItemToolsNewCopyModifyAndDelete) {
 }
 
 // The first keystrokes land in 姓名; Tab walks the general tab row by row, the class button
-// after the class, and leaves 备注 instead of typing a tab into it.
+// in place of the read-only class box, and leaves 备注 instead of typing a tab into it.
 TEST_F(ContactDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     open(frmContactItem::kModeNew);
     QApplication::setActiveWindow(dialog.get());
@@ -351,9 +351,9 @@ TEST_F(ContactDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     QTest::keyClicks(QApplication::focusWidget(), "ab");
     EXPECT_EQ(box("txtContactName")->text(), QStringLiteral("ab"));
 
-    const QStringList order = {"txtContactName", "txtCompanyName", "cboSex",        "txtEmail",  "txtBirthday",
-                               "txtWebsite",     "txtNickName",    "txtMessenger",  "txtMobile", "txtTel",
-                               "txtClass",       "cmdClass",       "txtDescription"};
+    const QStringList order = {"txtContactName", "txtCompanyName", "cboSex",      "txtEmail",
+                               "txtBirthday",    "txtWebsite",     "txtNickName", "txtMessenger",
+                               "txtMobile",      "txtTel",         "cmdClass",    "txtDescription"};
     QStringList walked;
     for (int i = 0; i < order.size(); ++i) {
         walked << QApplication::focusWidget()->objectName();

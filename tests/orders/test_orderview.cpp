@@ -8,8 +8,10 @@
 #include "orders/core/orderviewdata.h"
 #include "orders/orderviewpane.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace orderListTest;
 
@@ -95,4 +97,26 @@ TEST_F(OrderViewTest, ThePaneShowsAnOrderAPlaceholderAndClearsForAGoneOrder) {
     EXPECT_EQ(pane.ContactName(), QString());
     EXPECT_EQ(pane.tdgList->rowCount(), 0);
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+}
+
+// The 详细 pane only shows the order: Tab never stops in its read-only boxes.
+TEST_F(OrderViewTest, TabPassesOverTheReadOnlyBoxes) {
+    OrderViewPane pane;
+    pane.Init(true);
+    pane.setItem(kPurchase);
+    pane.resize(700, 450);
+    pane.show();
+    QApplication::setActiveWindow(&pane);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    pane.tdgList->setFocus();
+    QStringList stops;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (box && box->isReadOnly()) stops << box->objectName();
+    }
+    EXPECT_TRUE(stops.isEmpty()) << stops.join(QLatin1Char(' ')).toStdString();
+    // Made editable, the boxes are Tab stops again.
+    pane.Init(false);
+    EXPECT_TRUE(pane.txtRemark->focusPolicy() & Qt::TabFocus);
 }

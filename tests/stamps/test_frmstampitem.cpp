@@ -21,10 +21,12 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -510,8 +512,8 @@ QStringList tabWalk(int steps) {
 
 } // namespace
 
-// The first keystrokes land in 名称; Tab walks the boxes in reading order, each lookup button
-// after its box, and leaves 介绍 instead of typing a tab into it.
+// The first keystrokes land in 名称; Tab walks the boxes that take input in reading order, with
+// the lookup buttons where their read-only boxes stand, and leaves 介绍 instead of typing a tab into it.
 TEST_F(StampDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     choose("G_17");
     open(frmStampItem::kModeNew);
@@ -521,11 +523,69 @@ TEST_F(StampDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     QTest::keyClicks(QApplication::focusWidget(), "ab");
     EXPECT_EQ(box<QLineEdit>("txtStampName")->text(), QStringLiteral("ab"));
 
-    const QStringList order = {"txtStampName",      "txtStampCode",          "txtPublishDate", "txtPriceOri",
-                               "txtValueMoney",     "cmdLookup_tMoneyClass", "txtUnit",        "cmdLookup_tUnitClass",
-                               "txtPriceMarketNew", "txtPriceMarketCancel",  "txtStampType",   "cmdLookup_tTypeClass",
-                               "txtPriceMarketSum", "txtDescription",        "txtClass",       "cmdLookup_tStampClass",
-                               "tdgTheme"};
+    // The boxes filled by a lookup button are read-only: the keys reach their buttons instead.
+    const QStringList order = {"txtStampName",      "txtStampCode",          "txtPublishDate",
+                               "txtPriceOri",       "cmdLookup_tMoneyClass", "cmdLookup_tUnitClass",
+                               "txtPriceMarketNew", "txtPriceMarketCancel",  "cmdLookup_tTypeClass",
+                               "txtDescription",    "cmdLookup_tStampClass", "tdgTheme"};
     EXPECT_EQ(tabWalk(int(order.size())), order);
     EXPECT_TRUE(box<QPlainTextEdit>("txtDescription")->toPlainText().isEmpty());
+}
+
+// 导入图片, 删除图片, 欣赏原图 and 保存并新建 answer the keys their tooltips name, pressed in a
+// box of the record (whose own editing keys they leave alone).
+TEST_F(StampDialog, ThePictureToolsAndSaveAndNewAnswerTheKeysTheirTooltipsName) {
+    QTemporaryDir pics;
+    const QString path = pics.filePath(QStringLiteral("a.bmp"));
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path, "BMP"));
+    choose("G_18");
+    standOn(100004);
+    open(frmStampItem::kModeModify);
+    dialog->mixItem->setImage(QStringLiteral("new"), path);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ActionBar* bar = dialog->abMain();
+    const struct {
+        const char* tool;
+        const char* tip;
+    } tips[] = {{"miPicImport", "导入图片 (Ctrl+I)"},
+                {"miPicDelete", "删除图片 (Ctrl+Shift+Del)"},
+                {"miPicView", "欣赏原图 (F3)"},
+                {"miItemSaveNew", "保存并新建 (Ctrl+Shift+S)"}};
+    for (const auto& t : tips)
+        EXPECT_EQ(bar->toolActions(QString::fromLatin1(t.tool)).at(0)->toolTip(), QString::fromUtf8(t.tip)) << t.tool;
+
+    QLineEdit* name = box<QLineEdit>("txtStampName");
+    name->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    EXPECT_EQ(dialog->mixItem->CurrTab(), 1);
+
+    dialog->mixItem->setCurrTab(0);
+    name->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(dialog->mixItem->pictureData().isEmpty());
+    EXPECT_FALSE(bar->toolEnabled(QStringLiteral("miPicDelete")));
+
+    bool sawImport = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<frmPictureImport*>(QApplication::activeModalWidget());
+        sawImport = d != nullptr;
+        if (d) d->reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(sawImport);
+
+    // 保存并新建 works on a new stamp: it is stored and the dialog stays for the next one.
+    open(frmStampItem::kModeNewCopy);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    type("txtStampCode", QStringLiteral("E22"));
+    box<QLineEdit>("txtStampName")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_code='E22'")), 1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->actionMode(), frmStampItem::kModeNew);
 }

@@ -16,6 +16,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -338,4 +339,37 @@ TEST_F(OptionListTest, TheMenuToolsOpenTheEditors) {
     });
     EXPECT_TRUE(main->dispatch(QStringLiteral("miToolOptionStyle")));
     EXPECT_EQ(seen, QStringLiteral("界面风格设置"));
+}
+
+// The move tools answer Ctrl+Up, Ctrl+Down, Ctrl+Home and Ctrl+End in the list, as their tooltips
+// say; the moved column stays the current one.
+TEST_F(OptionListTest, TheMoveKeysMoveTheCurrentColumn) {
+    frmOptionList dlg;
+    open(dlg, 0, gxListColsStamp);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    const QString fourth = gxListColsStamp->value(3, kColDataField).toString();
+    const int last = dlg.tdgList->rowCount() - 1;
+    dlg.tdgList->setFocus();
+    dlg.tdgList->setCurrentRow(3);
+    const struct {
+        const char* tool;
+        const char* tip;
+        Qt::Key key;
+        int row;
+    } steps[] = {
+        {"miMoveUp", "上移 (Ctrl+Up)", Qt::Key_Up, 2},
+        {"miMoveDown", "下移 (Ctrl+Down)", Qt::Key_Down, 3},
+        {"miMoveFirst", "移至最前 (Ctrl+Home)", Qt::Key_Home, 0},
+        {"miMoveLast", "移至最后 (Ctrl+End)", Qt::Key_End, last},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(dlg.abMain->toolActions(QString::fromLatin1(s.tool)).at(0)->toolTip(), QString::fromUtf8(s.tip));
+        ASSERT_EQ(QApplication::focusWidget(), dlg.tdgList) << s.tool;
+        QTest::keyClick(QApplication::focusWidget(), s.key, Qt::ControlModifier);
+        EXPECT_EQ(dlg.tdgList->currentRow(), s.row) << s.tool;
+        EXPECT_EQ(dlg.tdgList->cellValue(s.row, QStringLiteral("col_data_field")).toString(), fourth) << s.tool;
+    }
+    EXPECT_TRUE(tool(dlg, "miApply"));
 }

@@ -5,6 +5,7 @@
 #include "app/core/toolslib.h"
 #include "app/db/connection.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/listtdg.h"
 #include "tests/modelcheck.h"
@@ -17,11 +18,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -603,4 +607,35 @@ TEST_F(GridData, CellsLookAsTheStylePaintsThem) {
     ASSERT_EQ(ours.size(), theirs.size());
     for (size_t i = 0; i < ours.size(); ++i)
         EXPECT_EQ(ours[i], theirs[i]) << "picture " << i;
+}
+
+// An empty list reached by Tab has no current row to draw the focus on: a focus frame shows it
+// has the keys, in a plain grid as in one with the list look (which paints the area past the rows).
+TEST(GridFocus, AnEmptyListShowsTheFocusWhenTabReachesIt) {
+    for (const bool styled : {false, true}) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        auto* grid = new ListGrid(&window);
+        layout->addWidget(before);
+        layout->addWidget(grid);
+        grid->setArray(std::make_shared<XArray>(0, 1));
+        GridColumn column;
+        column.caption = QStringLiteral("名称");
+        column.widthTwips = 1500;
+        grid->setGridColumns({column});
+        if (styled) modCommon::setGridStyle(grid);
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QCoreApplication::processEvents();
+        const QImage away = grid->viewport()->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), grid) << styled;
+        EXPECT_FALSE(grid->currentIndex().isValid()) << styled;
+        const QImage focused = grid->viewport()->grab().toImage();
+        EXPECT_NE(focused, away) << "the focus shows, styled " << styled;
+    }
 }

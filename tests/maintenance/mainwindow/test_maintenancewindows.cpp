@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using modCommonDB::gConn;
@@ -284,4 +286,37 @@ TEST_F(MaintenanceWindows, MainWindowRefusesAdministrationToOthersAndLeavesWhenT
     delete login;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmMain::instance(), nullptr);
+}
+
+// Tab from the path reaches 浏览 before the buttons: Tab then Space opens the picker and writes no
+// backup; the next Tab reaches OK. In both windows.
+TEST_F(MaintenanceWindows, TabFromThePathReachesBrowseBeforeTheButtons) {
+    frmDataBackup backup;
+    frmDataRestore restore;
+    for (DataFileWindow* w : {static_cast<DataFileWindow*>(&backup), static_cast<DataFileWindow*>(&restore)}) {
+        const std::string name = w->objectName().toStdString();
+        int picked = 0;
+        DataFileWindow::setFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) {
+            ++picked;
+            return QString();
+        });
+        w->show();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << name;
+        ASSERT_EQ(QApplication::focusWidget(), w->txtPath) << name;
+        boxes.shown.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w->cmdBrowse) << name;
+        EXPECT_EQ(w->cmdBrowse->toolTip(), QStringLiteral("浏览...")) << name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(picked, 1) << name;
+        EXPECT_TRUE(boxes.shown.isEmpty()) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w->cmdOK) << name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w->cmdCancel) << name;
+        w->hide();
+    }
+    EXPECT_FALSE(QFileInfo::exists(maintenance::defaultBackupFileName(gAppInfo().MainDataFilePath)));
 }

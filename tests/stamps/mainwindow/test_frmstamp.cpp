@@ -299,3 +299,92 @@ TEST_F(StampWindowTest, KeysAndTheListMenuRunTheTools) {
         if (a->isVisible()) items << a->objectName();
     EXPECT_EQ(items, (QStringList{"miItemNew", "miItemNewCopy", "miItemModify", "miItemDelete"}));
 }
+
+// The Menu key and Shift+F10 open the context menu of the list and of the class tree at the
+// current row, as a right click does; the class tree's menu runs the class tools.
+TEST_F(StampWindowTest, TheMenuKeyAndShiftF10OpenTheListAndClassTreeMenus) {
+    showStampWindow();
+    ASSERT_NE(window(), nullptr);
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    click("G_17");
+    QTreeWidget* tree = window()->mixNav->treClass;
+    ListGrid* list = window()->mixList->tdgList;
+    const struct {
+        QKeyCombination key;
+        bool onTree;
+        QStringList items;
+    } cases[] = {
+        {QKeyCombination(Qt::Key_Menu), true, {"miClassNew", "miClassModify", "miClassMove", "miClassDelete"}},
+        {Qt::SHIFT | Qt::Key_F10, true, {"miClassNew", "miClassModify", "miClassMove", "miClassDelete"}},
+        {QKeyCombination(Qt::Key_Menu), false, {"miItemNew", "miItemNewCopy", "miItemModify", "miItemDelete"}},
+        {Qt::SHIFT | Qt::Key_F10, false, {"miItemNew", "miItemNewCopy", "miItemModify", "miItemDelete"}},
+    };
+    for (const auto& c : cases) {
+        const QString name = QKeySequence(c.key).toString() + (c.onTree ? " tree" : " list");
+        QAbstractItemView* view = c.onTree ? static_cast<QAbstractItemView*>(tree) : list;
+        view->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), view) << name.toStdString();
+        QTest::keyClick(QApplication::focusWidget(), c.key.key(), c.key.keyboardModifiers());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << name.toStdString();
+        EXPECT_EQ(menu->parentWidget(), view) << name.toStdString();
+        QStringList items;
+        for (QAction* a : menu->actions())
+            if (a->isVisible()) items << a->objectName();
+        EXPECT_EQ(items, c.items) << name.toStdString();
+        // At the current row, wherever the mouse is.
+        const QRect row = view->visualRect(view->currentIndex());
+        const QPoint corner = view->viewport()->mapFromGlobal(menu->pos());
+        EXPECT_TRUE(row.adjusted(0, 0, 0, 2).contains(corner) || (row.isEmpty() && corner.y() < 10))
+            << name.toStdString();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name.toStdString();
+    }
+
+    // 新建类别 from the tree's menu, by keys alone.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            seen = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(seen, QStringLiteral("新增类别"));
+}
+
+// The item pane only shows the stamp: Tab from the list passes over its read-only boxes on its way
+// back to the class tree, while a click still focuses a box, so its text can be copied.
+TEST_F(StampWindowTest, TabPassesOverTheItemPanesReadOnlyBoxes) {
+    showStampWindow();
+    ASSERT_NE(window(), nullptr);
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    click("G_16");
+    ListGrid* list = window()->mixList->tdgList;
+    ASSERT_GT(list->rowCount(), 0);
+    list->setFocus();
+    QStringList readOnlyStops;
+    int steps = 0;
+    for (; steps < 40 && QApplication::focusWidget() != window()->mixNav->treClass; ++steps) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        if (now->property("readOnly").toBool()) readOnlyStops << now->objectName();
+    }
+    EXPECT_TRUE(readOnlyStops.isEmpty()) << readOnlyStops.join(QLatin1Char(' ')).toStdString();
+    EXPECT_LT(steps, 8) << "Tabs from the list back to the class tree";
+
+    auto* name = window()->mixItem->findChild<QLineEdit*>(QStringLiteral("txtStampName"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isReadOnly());
+    window()->mixItem->setCurrTab(0);
+    QTest::mouseClick(name, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), name);
+}
