@@ -75,6 +75,25 @@ protected:
         main->dispatch(QString::fromLatin1(tool));
         return qobject_cast<W*>(main->child(key));
     }
+    // The stamp window and the opening-stock and batch-price grids, each on class G_17; null where
+    // a window did not open.
+    struct StampLists {
+        frmStamp* stamps = nullptr;
+        frmStockInit* stock = nullptr;
+        frmQuotationBatchUpdate* batch = nullptr;
+        bool open() const { return stamps && stock && batch; }
+    };
+    StampLists openStampLists() {
+        StampLists lists;
+        showStampWindow();
+        lists.stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+        if (lists.stamps) click(lists.stamps->mixNav, "G_17");
+        lists.stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+        if (lists.stock) click(lists.stock->mixNav, "G_17");
+        lists.batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+        if (lists.batch) click(lists.batch->mixNav, "G_17");
+        return lists;
+    }
     static void trigger(ActionBar* bar, const char* key) {
         const QList<QAction*> actions = bar->toolActions(QString::fromLatin1(key));
         ASSERT_FALSE(actions.isEmpty()) << key;
@@ -469,16 +488,11 @@ TEST_F(WindowsFollow, ARefusedDeleteSaysItCannotDelete) {
 // are open together; after each write one of them (or an order window) makes, all of them show
 // what the file holds.
 TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
-    showStampWindow();
-    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
-    ASSERT_NE(stamps, nullptr);
-    click(stamps->mixNav, "G_17");
-    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
-    ASSERT_NE(stock, nullptr);
-    click(stock->mixNav, "G_17");
-    auto* batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
-    ASSERT_NE(batch, nullptr);
-    click(batch->mixNav, "G_17");
+    const StampLists lists = openStampLists();
+    ASSERT_TRUE(lists.open());
+    frmStamp* stamps = lists.stamps;
+    frmStockInit* stock = lists.stock;
+    frmQuotationBatchUpdate* batch = lists.batch;
     auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
     ASSERT_NE(orders, nullptr);
     const auto expectAllTrue = [&](const char* after) {
@@ -546,16 +560,11 @@ TEST_F(WindowsFollow, EveryOpenWindowShowsTheFileAfterEachWrite) {
 // and batch-price grids and the picker show the name and price the file holds; a stamp deleted
 // in the stamp window leaves the rows they list.
 TEST_F(WindowsFollow, AStampWrittenInTheStampWindowIsShownByEveryStampList) {
-    showStampWindow();
-    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
-    ASSERT_NE(stamps, nullptr);
-    click(stamps->mixNav, "G_17");
-    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
-    ASSERT_NE(stock, nullptr);
-    click(stock->mixNav, "G_17");
-    auto* batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
-    ASSERT_NE(batch, nullptr);
-    click(batch->mixNav, "G_17");
+    const StampLists lists = openStampLists();
+    ASSERT_TRUE(lists.open());
+    frmStamp* stamps = lists.stamps;
+    frmStockInit* stock = lists.stock;
+    frmQuotationBatchUpdate* batch = lists.batch;
     frmStampSelect picker(main);
     picker.setAppEvents(main->events());
     picker.Init(true);
