@@ -90,7 +90,8 @@ protected:
         if (lists.stamps) click(lists.stamps->mixNav, "G_17");
         lists.stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
         if (lists.stock) click(lists.stock->mixNav, "G_17");
-        lists.batch = open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
+        lists.batch =
+            open<frmQuotationBatchUpdate>("miQuotationBatchUpdate", QStringLiteral("frmQuotationBatchUpdate"));
         if (lists.batch) click(lists.batch->mixNav, "G_17");
         return lists;
     }
