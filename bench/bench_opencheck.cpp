@@ -47,15 +47,9 @@ int problems(db::Connection& conn, const QString& pragma) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rows = 100000, runs = 5;
-    QString schemaArg;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
-            rows = std::max(1, args[i + 1].toInt());
-        if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
-        if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
-    }
+    const BenchOptions options = readBenchOptions(100000, 5);
+    const int rows = options.rows, runs = options.runs;
+    const QString& schemaArg = options.schema;
     PrintedMessages messages;
     Msg::setService(&messages);
     QTemporaryDir dir;

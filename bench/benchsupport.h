@@ -59,6 +59,24 @@ inline QList<db::SchemaScript> readScripts(const QString& dir) {
     return scripts;
 }
 
+// The options most benches take: --stamps N (or --rows N), --runs N and --schema DIR.
+struct BenchOptions {
+    int rows;
+    int runs;
+    QString schema;
+};
+inline BenchOptions readBenchOptions(int rows, int runs) {
+    BenchOptions options{rows, runs, QString()};
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps"))
+            options.rows = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--runs")) options.runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--schema")) options.schema = args[i + 1];
+    }
+    return options;
+}
+
 // Builds a fresh data file at path from the schema scripts (schemaArg, else found beside the
 // build) and opens it as the program's connection. False, with the reason printed, when either fails.
 inline bool buildAndOpenDataFile(const QString& schemaArg, const QString& path) {
