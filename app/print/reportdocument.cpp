@@ -155,7 +155,20 @@ void Document::measureRows(int from, int to) {
         if (!c.isBound()) continue;
         const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
         const double width = textBox(c).width;
+        // A number in a number format: its length alone tells most, without writing it.
+        const int col = c.expression || c.format.isEmpty() ? -1 : m_columns.value(&c, -1);
+        const NumberFormat number = numberFormat(c.format);
+        const int numberChars =
+            col < 0 ? 0 : m_fitter.surelyOneLineChars(QStringLiteral("0123456789,.-"), points, c.bold, width);
         for (int row = from; row < to; ++row) {
+            if (col >= 0) {
+                const db::CellType type = m_rows->cellType(row, col);
+                if (type == db::CellType::Null) continue;
+                if (type == db::CellType::Integer || type == db::CellType::Real) {
+                    const int most = numberTextLength(m_rows->value(row, col).toDouble(), number);
+                    if (most >= 0 && most <= numberChars) continue;
+                }
+            }
             const QString value = text(c, row, 0);
             // A value that fits on one line never makes its row taller. Its characters' summed
             // advances tell that for nearly all values without shaping them.

@@ -532,6 +532,38 @@ TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
 // Rows are measured only where the quick answer cannot tell a value stays on one line: that
 // answer must never be wrong (the page count would change), and for the names of a real list it
 // must be given (Chinese counted at the widest glyph sent nearly every row to the slow fitting).
+// A number in a number format is measured by its length alone where it can be: the length bound
+// is never short of the text formatValue writes (roundings that carry into one digit more, groups,
+// signs), and a bound within the characters the box surely holds means one line as it stands.
+TEST(ReportTextFit, ANumbersLengthBoundHoldsItsTextAndItsLine) {
+    const report::TextFitter fitter(report::kFontFamily);
+    const double values[] = {0,          0.004,      -0.004,          0.5,      -0.5,         9.995,     -9.995,
+                             99.9996,    999.995,    -999.995,        999999.5, -1234567.891, 123456789, 999999999.5,
+                             1e13 - 0.5, -1e14 + 1., 99999999999999.9};
+    int quick = 0;
+    for (const char* format : {"#,##0.00", "#,##0.000", "0", "0.00", "#,##0"}) {
+        const report::NumberFormat number = report::numberFormat(QString::fromLatin1(format));
+        for (const bool bold : {false, true})
+            for (double width = 300; width <= 3000; width *= 1.07) {
+                const int most = fitter.surelyOneLineChars(QStringLiteral("0123456789,.-"), 9, bold, width);
+                for (const double value : values) {
+                    const QString text = report::formatValue(value, QString::fromLatin1(format));
+                    const int bound = report::numberTextLength(value, number);
+                    const std::string what = text.toStdString() + " in " + std::to_string(int(width));
+                    EXPECT_GE(bound, text.size()) << what;
+                    if (bound > most) continue;
+                    ++quick;
+                    const report::FittedText fitted = fitter.fit(text, 9, bold, width, 300);
+                    EXPECT_EQ(fitted.lines.size(), 1) << what;
+                    EXPECT_EQ(fitted.lines.value(0), text) << what;
+                    EXPECT_TRUE(fitter.surelyOneLine(text, 9, bold, width)) << what;
+                }
+            }
+    }
+    EXPECT_GT(quick, 500);
+    EXPECT_EQ(report::numberTextLength(1e15, report::numberFormat(QStringLiteral("0"))), -1);
+}
+
 TEST(ReportTextFit, TheQuickOneLineAnswerAgreesWithFittingAndIsTight) {
     const report::TextFitter fitter(report::kFontFamily);
     const QStringList texts = {
