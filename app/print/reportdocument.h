@@ -7,10 +7,10 @@
 // pageCount() is more than 0) once isPrepared().
 //
 // The rows may be a list's that is still reading them. While the list holds them, it reads them
-// on the event loop (and tells its grid); the document measures what has come meanwhile and
-// waits for the rest, so the same statement is never stepped by both. Rows the list lets go of
-// are read on here. Rows that stop short of the query's end (reading stopped, an error, the list
-// run anew or closed) are no answer: the document starts over on rows of its own (OwnRows).
+// on the event loop (and tells its grid); prepareSome measures what has come meanwhile and waits
+// for the rest rather than step the list's statement too. Rows the list lets go of are read on
+// here. Rows that stop short of the query's end (reading stopped, an error, the list run anew or
+// closed) are no answer: the document starts over on rows of its own (OwnRows).
 #pragma once
 
 #include "app/db/recordset.h"
