@@ -122,7 +122,8 @@ PreviewRun timePreview(frmStamp& window) {
 
 // The child: opens the data file and a stamp window listing every stamp, then times the preview
 // three times: the first in the process (cold: fonts, character widths), again (warm), and with
-// the list's rows not read to the end (the print-out reads them itself). Prints "preview" and,
+// the list's rows not read to the end (the list reads on; the print-out takes its rows as they
+// come). Prints "preview" and,
 // for each, milliseconds, longest freeze and pages painted, then the peak MB and the MB before.
 // The peak is the process's highest size from just before the first preview on.
 int previewChild(const QString& path) {
@@ -151,8 +152,8 @@ int previewChild(const QString& path) {
     const PreviewRun cold = timePreview(window);
     const PreviewRun warm = timePreview(window);
     const double peak = statusMb("VmHWM");
-    // The tool clicked while the list still reads (it has shown its first screen): its rows are
-    // not the whole answer yet, so the print-out reads the query itself.
+    // The tool clicked while the list still reads (it has shown its first screen): the print-out
+    // waits for the list's rows, measuring those read so far.
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
     clickNode(QStringLiteral("A_all"));

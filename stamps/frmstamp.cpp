@@ -39,7 +39,7 @@ void frmStamp::abMain_ToolClick(const QString& key) {
                     rptStampMyList::Init(QStringLiteral("邮品收藏信息"), mixNav->QuerySql(), mixNav->QuerySqlSum()),
                     this);
             else
-                // The list has read these rows already; the print-out takes them as they are.
+                // The list's rows, read or still coming: the print-out takes them as they are.
                 report::showPreview(
                     rptStampList::Init(mixNav->QuerySql(), QDate::currentDate(), mixList->tdgList->recordset()), this);
         } else if (key == QLatin1String("miFileExit")) {

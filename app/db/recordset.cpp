@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -159,6 +160,8 @@ void Recordset::clearRows() {
     m_freeLeft = 0;
     m_rows = 0;
     m_cut = false;
+    static std::atomic<quint64> stamps{0};
+    m_fillStamp = ++stamps;
 }
 
 void Recordset::readColumns(sqlite3_stmt* stmt) {

@@ -65,6 +65,12 @@ public:
     // True when the rows held are the query's whole answer: complete, and reading was neither
     // stopped (cancelFetch) nor ended by an error.
     bool readToEnd() const { return !m_stmt && !m_cut; }
+    // True when reading was stopped before the query's last row (cancelFetch or an error).
+    bool isCut() const { return m_cut; }
+    // Changes whenever the rows are dropped (filled by a query, requery, close, another recordset
+    // moved in); no two fillings of any recordsets share one. One who keeps row numbers across
+    // turns of the event loop tells by it that they name other rows now.
+    quint64 fillStamp() const { return m_fillStamp; }
     // Reads up to maxRows more rows; answers how many came. Throws what the engine throws, and
     // the recordset is complete then with the rows read before.
     int fetchMore(int maxRows);
@@ -192,6 +198,7 @@ private:
     Stmt m_stmt; // while rows are still to be read
     bool m_progressive = false;
     bool m_cut = false; // reading stopped before the query's last row
+    quint64 m_fillStamp = 0;
     int m_rows = 0;
     int m_pos = -1;
 };

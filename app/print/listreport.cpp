@@ -76,12 +76,15 @@ std::shared_ptr<Document> prepareList(db::Connection& conn, Definition def, cons
                                       std::shared_ptr<db::Recordset> listed) {
     def.setText(QStringLiteral("lblCorpName"), companyLine());
     def.setText(QStringLiteral("lblPriceMarketTotal"), QString());
+    // A list still reading gives its rows as they come; one whose reading stopped short gives none.
     const bool sameRows =
-        listed && listed->isOpen() && listed->readToEnd() && listed->sql() == sql && listed->params() == params;
-    std::shared_ptr<db::Recordset> rows = sameRows ? std::move(listed) : conn.openQuery(sql, params);
-    return std::make_shared<Document>(std::move(def), std::move(rows), printDate, [](Definition& d, int count) {
-        d.setText(QStringLiteral("lblCountTotal"), QString::number(count) + gLang().RECORDS);
-    });
+        listed && listed->isOpen() && !listed->isCut() && listed->sql() == sql && listed->params() == params;
+    auto count = [](Definition& d, int rows) {
+        d.setText(QStringLiteral("lblCountTotal"), QString::number(rows) + gLang().RECORDS);
+    };
+    if (!sameRows) return std::make_shared<Document>(std::move(def), conn.openQuery(sql, params), printDate, count);
+    return std::make_shared<Document>(std::move(def), std::move(listed), printDate, count,
+                                      [&conn, sql, params] { return conn.openQuery(sql, params); });
 }
 
 } // namespace report

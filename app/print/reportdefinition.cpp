@@ -92,18 +92,41 @@ QString formatValue(const QVariant& value, const QString& format) {
     }
     double d = 0;
     if (!toNumber(value, &d)) return value.toString();
-    const int point = format.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
-    QLocale locale = QLocale::c();
-    // QLocale::c() groups by default; OmitGroupSeparator takes the groups away.
-    locale.setNumberOptions(format.contains(QLatin1Char(',')) ? QLocale::NumberOptions() : QLocale::OmitGroupSeparator);
-    QString text = locale.toString(d, 'f', decimals);
+    const NumberFormat number = numberFormat(format);
+    // QLocale::c() with its number options set either way, made once: a long list formats a few
+    // numbers on every row it measures.
+    auto cLocale = [](QLocale::NumberOptions options) {
+        QLocale l = QLocale::c();
+        l.setNumberOptions(options);
+        return l;
+    };
+    static const QLocale grouped = cLocale(QLocale::NumberOptions());
+    static const QLocale plain = cLocale(QLocale::OmitGroupSeparator);
+    QString text = (number.grouped ? grouped : plain).toString(d, 'f', number.decimals);
     // A value that rounds to nothing prints without a sign.
     bool allZero = true;
     for (QChar ch : text)
         if (ch.isDigit() && ch != QLatin1Char('0')) allZero = false;
     if (allZero && text.startsWith(QLatin1Char('-'))) text.remove(0, 1);
     return text;
+}
+
+NumberFormat numberFormat(const QString& format) {
+    NumberFormat f;
+    const int point = format.indexOf(QLatin1Char('.'));
+    f.decimals = point < 0 ? 0 : int(format.size() - point - 1);
+    f.grouped = format.contains(QLatin1Char(','));
+    return f;
+}
+
+int numberTextLength(double value, const NumberFormat& format) {
+    const double size = std::fabs(value);
+    if (!(size < 1e15) || format.decimals > 15) return -1;
+    int digits = 1;
+    for (double next = 10; next <= size; next *= 10)
+        ++digits;
+    ++digits; // rounding may carry into one digit more: 9.995 gives 10.00
+    return 1 + digits + (format.grouped ? (digits - 1) / 3 : 0) + (format.decimals > 0 ? format.decimals + 1 : 0);
 }
 
 QString expandPlaceholders(const QString& text, const QString& printDate, int page, int pageCount) {

@@ -97,6 +97,15 @@ struct Definition {
 // nothing; a text that is not a number prints as it stands; an empty format gives the value's
 // plain text.
 QString formatValue(const QVariant& value, const QString& format);
+// What formatValue takes from a number format: its decimals and whether it groups thousands.
+struct NumberFormat {
+    int decimals = 0;
+    bool grouped = false;
+};
+NumberFormat numberFormat(const QString& format);
+// At most how many characters formatValue writes for a number of that size in that format (any
+// rounding and sign included); -1 for a size it gives no bound for.
+int numberTextLength(double value, const NumberFormat& format);
 
 // A fixed text with %d, %p and %P replaced: the print date as "yyyy-mm-dd", the page number and
 // the number of pages (both from 1).

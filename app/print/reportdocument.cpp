@@ -32,9 +32,16 @@ Document::Document(Definition def, db::Recordset rows, const QDate& printDate)
     prepareAll();
 }
 
-Document::Document(Definition def, std::shared_ptr<db::Recordset> rows, const QDate& printDate, RowsRead rowsRead)
+Document::Document(Definition def, std::shared_ptr<db::Recordset> rows, const QDate& printDate, RowsRead rowsRead,
+                   OwnRows ownRows)
     : m_def(std::move(def)), m_fitter(m_def.fontFamily), m_rows(std::move(rows)), m_rowsRead(std::move(rowsRead)),
+      m_ownRows(std::move(ownRows)), m_rowsFillStamp(m_rows->fillStamp()),
       m_printDate(printDate.isValid() ? printDate.toString(QStringLiteral("yyyy-MM-dd")) : QString()) {
+    bindColumns();
+}
+
+void Document::bindColumns() {
+    m_columns.clear();
     for (const Control& c : m_def.detail.controls) {
         if (c.field.isEmpty()) continue;
         const int col = m_rows->fieldIndex(c.field);
@@ -59,21 +66,23 @@ double Document::measuredPart() const {
     return isReading() || m_rows->rowCount() == 0 ? 0 : double(m_measured) / m_rows->rowCount();
 }
 
-bool Document::prepareSome(int budgetMs) {
-    if (m_prepared) return true;
-    // Slices small enough that a slow disk or a long text still returns within the budget.
-    constexpr int kReadSlice = 2000;
+bool Document::listedRowsLost() const {
+    return m_ownRows && (!m_rows->isOpen() || m_rows->isCut() || m_rows->fillStamp() != m_rowsFillStamp);
+}
+
+void Document::takeOwnRows() {
+    m_rows = m_ownRows();
+    m_ownRows = {};
+    m_rowsFillStamp = m_rows->fillStamp();
+    m_counted = false;
+    m_measured = 0;
+    m_tallRows.clear();
+    bindColumns();
+}
+
+bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
+    // Slices small enough that a long text still returns within the budget.
     constexpr int kMeasureSlice = 1000;
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_rows->isComplete()) {
-        m_rows->fetchMore(kReadSlice);
-        if (clock.elapsed() >= budgetMs && !m_rows->isComplete()) return false;
-    }
-    if (!m_counted) {
-        m_counted = true;
-        if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
-    }
     const int rows = m_rows->rowCount();
     while (m_measured < rows) {
         const int to = std::min(rows, m_measured + kMeasureSlice);
@@ -81,6 +90,43 @@ bool Document::prepareSome(int budgetMs) {
         m_measured = to;
         if (clock.elapsed() >= budgetMs && m_measured < rows) return false;
     }
+    return true;
+}
+
+bool Document::prepareSome(int budgetMs) {
+    return prepareFor(budgetMs, false);
+}
+
+void Document::prepareAll() {
+    while (!prepareFor(std::numeric_limits<int>::max(), true)) {
+    }
+}
+
+bool Document::prepareFor(int budgetMs, bool readListed) {
+    if (m_prepared) return true;
+    // Slices small enough that a slow disk still returns within the budget.
+    constexpr int kReadSlice = 2000;
+    QElapsedTimer clock;
+    clock.start();
+    if (listedRowsLost()) takeOwnRows();
+    while (!m_rows->isComplete()) {
+        // Another holder is the list reading these rows: its slices bring them.
+        if (!readListed && m_ownRows && m_rows.use_count() > 1) {
+            measureRead(clock, budgetMs);
+            return false;
+        }
+        m_rows->fetchMore(kReadSlice);
+        if (clock.elapsed() >= budgetMs && !m_rows->isComplete()) return false;
+    }
+    if (listedRowsLost()) {
+        takeOwnRows();
+        return false;
+    }
+    if (!m_counted) {
+        m_counted = true;
+        if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
+    }
+    if (!measureRead(clock, budgetMs)) return false;
     // One entry per row, the tallest, in row order.
     std::sort(m_tallRows.begin(), m_tallRows.end());
     std::vector<std::pair<int, int>> rowsOnce;
@@ -91,14 +137,9 @@ bool Document::prepareSome(int budgetMs) {
             rowsOnce.push_back(t);
     }
     m_tallRows = std::move(rowsOnce);
-    m_layout = Layout(m_def, rows, m_tallRows);
+    m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows);
     m_prepared = true;
     return true;
-}
-
-void Document::prepareAll() {
-    while (!prepareSome(std::numeric_limits<int>::max())) {
-    }
 }
 
 FittedText Document::fit(const Control& c, const QString& text, BandKind band) const {
@@ -114,7 +155,20 @@ void Document::measureRows(int from, int to) {
         if (!c.isBound()) continue;
         const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
         const double width = textBox(c).width;
+        // A number in a number format: its length alone tells most, without writing it.
+        const int col = c.expression || c.format.isEmpty() ? -1 : m_columns.value(&c, -1);
+        const NumberFormat number = numberFormat(c.format);
+        const int numberChars =
+            col < 0 ? 0 : m_fitter.surelyOneLineChars(QStringLiteral("0123456789,.-"), points, c.bold, width);
         for (int row = from; row < to; ++row) {
+            if (col >= 0) {
+                const db::CellType type = m_rows->cellType(row, col);
+                if (type == db::CellType::Null) continue;
+                if (type == db::CellType::Integer || type == db::CellType::Real) {
+                    const int most = numberTextLength(m_rows->value(row, col).toDouble(), number);
+                    if (most >= 0 && most <= numberChars) continue;
+                }
+            }
             const QString value = text(c, row, 0);
             // A value that fits on one line never makes its row taller. Its characters' summed
             // advances tell that for nearly all values without shaping them.

@@ -5,6 +5,12 @@
 // A long list is prepared in steps (prepareSome): its rows are read and measured a slice at a
 // time, so a preview can keep its window live and show how far it is; the pages exist (and
 // pageCount() is more than 0) once isPrepared().
+//
+// The rows may be a list's that is still reading them. While the list holds them, it reads them
+// on the event loop (and tells its grid); prepareSome measures what has come meanwhile and waits
+// for the rest rather than step the list's statement too. Rows the list lets go of are read on
+// here. Rows that stop short of the query's end (reading stopped, an error, the list run anew or
+// closed) are no answer: the document starts over on rows of its own (OwnRows).
 #pragma once
 
 #include "app/db/recordset.h"
@@ -13,6 +19,7 @@
 #include "app/print/textfit.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -35,23 +42,29 @@ struct PageSetup {
 
 class Document {
 public:
-    // Called once every row has been read, before the rows are measured: the texts that count
+    // Called once every row has been read, before the pages are laid out: the texts that count
     // them go into the definition there.
     using RowsRead = std::function<void(Definition& def, int rows)>;
+    // The print-out's query started anew, for when a list's rows it shares stop short.
+    using OwnRows = std::function<std::shared_ptr<db::Recordset>()>;
 
     // Prepared at once. Throws AppError 3265 when a field a control is bound to is not among the
     // rows' columns.
     Document(Definition def, db::Recordset rows, const QDate& printDate = QDate::currentDate());
     // Prepared in steps; rows may still be reading (Connection::openQuery) and may be shared with
-    // a list that shows them. Throws as above.
-    Document(Definition def, std::shared_ptr<db::Recordset> rows, const QDate& printDate, RowsRead rowsRead = {});
+    // a list that shows them (then ownRows gives the rows to fall back on). Throws as above.
+    Document(Definition def, std::shared_ptr<db::Recordset> rows, const QDate& printDate, RowsRead rowsRead = {},
+             OwnRows ownRows = {});
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
     bool isPrepared() const { return m_prepared; }
     // Reads and measures rows for about budgetMs milliseconds; true once the pages are laid out.
+    // Returns at once when all rows come so far are measured and a list still reading holds them.
     // Throws what reading the rows throws, and AppError 5 for bands without room for a row.
     bool prepareSome(int budgetMs);
+    // Prepares the rest now; rows a list is still reading are read here (its grid shows them
+    // when it next looks, as after Connection's reading of pending lists).
     void prepareAll();
     // How far preparing is: the rows read so far, and the part of them measured (0 to 1).
     bool isReading() const;
@@ -77,6 +90,14 @@ public:
     QString text(const Control& c, int row, int page) const;
 
 private:
+    bool prepareFor(int budgetMs, bool readListed);
+    // Looks up the column of each bound field control in the rows.
+    void bindColumns();
+    // The list's rows stopped short or were dropped: rows of the document's own from here on.
+    bool listedRowsLost() const;
+    void takeOwnRows();
+    // Measures rows read and not yet measured until the budget is spent; false then.
+    bool measureRead(const QElapsedTimer& clock, int budgetMs);
     // Notes the rows from..to whose wrapped texts need more height than the detail band, with
     // their heights, in m_tallRows.
     void measureRows(int from, int to);
@@ -85,6 +106,8 @@ private:
     TextFitter m_fitter;
     std::shared_ptr<db::Recordset> m_rows;
     RowsRead m_rowsRead;
+    OwnRows m_ownRows;           // set while the rows are a list's
+    quint64 m_rowsFillStamp = 0; // the list's filling the rows measured so far belong to
     bool m_counted = false;
     int m_measured = 0;
     bool m_prepared = false;

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -79,16 +80,40 @@ double TextFitter::advanceSum(const QString& text, double points, bool bold) con
     return width;
 }
 
-bool TextFitter::surelyOneLine(const QString& text, double basePoints, bool bold, double width) const {
-    if (width <= 0 || text.isEmpty()) return true;
-    // Kerning could in principle widen a pair; the margin keeps the answer on the safe side, and
-    // a text this close to its box is simply fitted.
+namespace {
+
+// Kerning could in principle widen a pair; the margin keeps the answer on the safe side, and a
+// text this close to its box is simply fitted.
+bool sumsFitOneLine(double atBase, double basePoints, double atMin, double width) {
     const double room = width * (1 - kBoundMargin);
-    const double atBase = advanceSum(text, basePoints, bold);
     if (atBase <= room) return true;
     // fit() starts shrinking at the size the base advance proportions to; that start, and the
     // text at kMinPoints itself, must both fit for the text to end on one line.
-    return atBase * kMinPoints / basePoints <= room && advanceSum(text, kMinPoints, bold) <= room;
+    return atBase * kMinPoints / basePoints <= room && atMin <= room;
+}
+
+} // namespace
+
+bool TextFitter::surelyOneLine(const QString& text, double basePoints, bool bold, double width) const {
+    if (width <= 0 || text.isEmpty()) return true;
+    const double atBase = advanceSum(text, basePoints, bold);
+    return atBase <= width * (1 - kBoundMargin) ||
+           sumsFitOneLine(atBase, basePoints, advanceSum(text, kMinPoints, bold), width);
+}
+
+int TextFitter::surelyOneLineChars(const QString& chars, double basePoints, bool bold, double width) const {
+    if (width <= 0) return 0;
+    double widestBase = 0, widestMin = 0;
+    for (QChar ch : chars) {
+        widestBase = std::max(widestBase, advanceSum(QString(ch), basePoints, bold));
+        widestMin = std::max(widestMin, advanceSum(QString(ch), kMinPoints, bold));
+    }
+    // A line's worth is far fewer.
+    constexpr int kMost = 256;
+    int n = 0;
+    while (n < kMost && sumsFitOneLine((n + 1) * widestBase, basePoints, (n + 1) * widestMin, width))
+        ++n;
+    return n;
 }
 
 const QFont& TextFitter::font(double points, bool bold) const {

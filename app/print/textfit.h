@@ -58,6 +58,9 @@ public:
     // is at least its shaped width, at the report's size and at kMinPoints. False says nothing:
     // the text must be fitted to know.
     bool surelyOneLine(const QString& text, double basePoints, bool bold, double width) const;
+    // The most characters a text may have that surelyOneLine() answers true for whatever it is
+    // made of chars (a number's digits, sign and separators): as many of the widest of them.
+    int surelyOneLineChars(const QString& chars, double basePoints, bool bold, double width) const;
 
     const QFont& font(double points, bool bold) const;
     const QFontMetricsF& metrics(double points, bool bold) const;

@@ -6,11 +6,13 @@
 #include "app/print/listreport.h"
 #include "app/print/reportdocument.h"
 #include "app/print/reportpreview.h"
+#include "app/ui/listgrid.h"
 #include "app/ui/themeicons.h"
 #include "tests/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -31,16 +33,17 @@ protected:
         report::PreviewDialog::forgetChosenPageSetup();
         report::setToolIcons({});
     }
-    // A list of n rows whose two columns need 240 mm of paper width.
-    std::shared_ptr<report::Document> document(int n) {
-        return report::prepare(conn,
-                               report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                                                  {{"lblId", "编号", "txtId", "id", 0, 900},
-                                                   {"lblName", "名称", "txtName", "name", 900, 12700}}),
-                               QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE "
-                                              "i<?) SELECT i AS id, '名称' || i AS name FROM s"),
-                               {n});
+    // A list of n rows (the query's one value) whose two columns need 240 mm of paper width.
+    static report::Definition definition() {
+        return report::listReport(
+            QStringLiteral("rptTest"), QStringLiteral("测试"),
+            {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 12700}});
     }
+    static QString query() {
+        return QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<?) SELECT i AS "
+                              "id, '名称' || i AS name FROM s");
+    }
+    std::shared_ptr<report::Document> document(int n) { return report::prepare(conn, definition(), query(), {n}); }
     static void showActive(report::PreviewDialog& dlg) {
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -262,4 +265,23 @@ TEST_F(PreviewTools, ARefusedPaperKeepsTheChoicesAndTheAcceptedOneIsKept) {
     again.pageSetup();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].pageSize().id(), QPageSize::A3);
+}
+
+// The preview of a list still reading: the list reads on in its own slices while the preview
+// waits for its rows, the print-out is made of the list's own rows, and the list shows them all.
+TEST_F(PreviewTools, AListStillReadingReadsOnUnderThePreviewOfItsRows) {
+    ListGrid grid;
+    grid.setRecordset(conn.openQuery(query(), {20000}));
+    ASSERT_TRUE(grid.isLoading());
+    const auto doc = report::prepareList(conn, definition(), query(), {20000}, QDate::currentDate(), grid.recordset());
+    report::PreviewDialog dlg(doc);
+    dlg.show();
+    QElapsedTimer guard;
+    guard.start();
+    while ((!doc->isPrepared() || grid.isLoading()) && guard.elapsed() < 30000)
+        QApplication::processEvents();
+    ASSERT_TRUE(doc->isPrepared());
+    EXPECT_EQ(&doc->rows(), grid.recordset().get());
+    EXPECT_EQ(doc->rows().rowCount(), 20000);
+    EXPECT_EQ(grid.rowCount(), 20000);
 }

@@ -340,16 +340,34 @@ TEST_F(Rows, APdfStoppedOnTheWayLeavesNothingHalfWritten) {
 // A list print-out is prepared in slices, reading and measuring a part of its rows each time, and
 // ends with the same pages as one prepared at once; the rows a list has read of the same query to
 // its end are printed as they are, not read again.
-TEST_F(Rows, AListPrintOutIsPreparedInSlicesFromTheListsRows) {
+// A list print-out of 5,000 rows; every 700th name is too long for one line, so those rows grow.
+struct GrowingList {
     report::Definition def = report::listReport(
         QStringLiteral("rptTest"), QStringLiteral("测试"),
         {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 3401}});
-    // Every 700th name too long for one line: those rows grow.
-    const QString sql = QStringLiteral(
+    QString sql = QStringLiteral(
         "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<?) "
         "SELECT i AS id, CASE WHEN i % 700 = 0 THEN ? ELSE '纪念邮票第' || i || '号 Commemorative issue' END AS name "
         "FROM s");
-    const QVariantList params = {5000, kLongChinese};
+    QVariantList params = {5000, kLongChinese};
+
+    // The same pages as expected, and "5000条记录".
+    static void expectPagesOf(const report::Document& expected, const report::Document& doc) {
+        ASSERT_TRUE(doc.isPrepared());
+        EXPECT_EQ(doc.rows().rowCount(), 5000);
+        ASSERT_EQ(doc.pageCount(), expected.pageCount());
+        for (int p = 0; p < expected.pageCount(); ++p)
+            ASSERT_EQ(doc.layout().page(p), expected.layout().page(p)) << p;
+        EXPECT_EQ(doc.text(*doc.definition().control(QStringLiteral("lblCountTotal")), -1, 0),
+                  QStringLiteral("5000条记录"));
+    }
+};
+
+TEST_F(Rows, AListPrintOutIsPreparedInSlicesFromTheListsRows) {
+    const GrowingList list;
+    const report::Definition& def = list.def;
+    const QString& sql = list.sql;
+    const QVariantList& params = list.params;
     const auto atOnce = report::prepare(conn, def, sql, params);
 
     auto inSlices = report::prepareList(conn, def, sql, params, QDate::currentDate());
@@ -365,11 +383,7 @@ TEST_F(Rows, AListPrintOutIsPreparedInSlicesFromTheListsRows) {
     EXPECT_GE(slices, 4);
     EXPECT_TRUE(sawReading);
     EXPECT_TRUE(sawMeasuring);
-    ASSERT_EQ(inSlices->pageCount(), atOnce->pageCount());
-    for (int p = 0; p < atOnce->pageCount(); ++p)
-        ASSERT_EQ(inSlices->layout().page(p), atOnce->layout().page(p)) << p;
-    const report::Control* count = inSlices->definition().control(QStringLiteral("lblCountTotal"));
-    EXPECT_EQ(inSlices->text(*count, -1, 0), QStringLiteral("5000条记录"));
+    GrowingList::expectPagesOf(*atOnce, *inSlices);
 
     // The list's rows, read to the end: taken as they are.
     auto listed = conn.openQuery(sql, params);
@@ -391,6 +405,63 @@ TEST_F(Rows, AListPrintOutIsPreparedInSlicesFromTheListsRows) {
     EXPECT_NE(&fromPartial->rows(), partial.get());
     fromPartial->prepareAll();
     EXPECT_EQ(fromPartial->rows().rowCount(), 5000);
+}
+
+// A list still reading shares its rows as they come: the print-out measures what the list has
+// read and waits for the rest without stepping the list's statement, and ends as from the whole
+// list. Rows the list lets go of are read on; rows that stop short or are dropped under it give
+// way to the print-out's own query.
+TEST_F(Rows, AListStillReadingIsPrintedFromItsOwnRowsAsTheyCome) {
+    const GrowingList list;
+    const auto whole = report::prepare(conn, list.def, list.sql, list.params);
+    auto fromList = [&](const std::shared_ptr<db::Recordset>& listed) {
+        return report::prepareList(conn, list.def, list.sql, list.params, QDate::currentDate(), listed);
+    };
+
+    auto listed = conn.openQuery(list.sql, list.params);
+    listed->fetchMore(200);
+    auto doc = fromList(listed);
+    EXPECT_EQ(&doc->rows(), listed.get());
+    int slices = 0;
+    for (;;) {
+        const int read = listed->rowCount();
+        if (doc->prepareSome(100000)) break;
+        ASSERT_LT(++slices, 100);
+        EXPECT_TRUE(doc->isReading());
+        EXPECT_EQ(listed->rowCount(), read);
+        listed->fetchMore(900); // the list's next slice
+    }
+    EXPECT_GE(slices, 5);
+    EXPECT_EQ(&doc->rows(), listed.get());
+    GrowingList::expectPagesOf(*whole, *doc);
+
+    // The list lets go of its rows (its query changed, its window closed): read on here.
+    listed = conn.openQuery(list.sql, list.params);
+    listed->fetchMore(300);
+    doc = fromList(listed);
+    doc->prepareSome(100000);
+    const db::Recordset* shared = listed.get();
+    listed.reset();
+    doc->prepareAll();
+    EXPECT_EQ(&doc->rows(), shared);
+    GrowingList::expectPagesOf(*whole, *doc);
+
+    const std::function<void(db::Recordset&)> stops[] = {
+        [](db::Recordset& rs) { rs.cancelFetch(); }, // reading stopped, or ended by an error
+        [](db::Recordset& rs) { rs.close(); },
+        [](db::Recordset& rs) { rs.requery(); }, // the list run anew: other rows under the numbers
+    };
+    for (const auto& stop : stops) {
+        listed = conn.openQuery(list.sql, list.params);
+        listed->fetchMore(1500);
+        doc = fromList(listed);
+        doc->prepareSome(100000);
+        stop(*listed);
+        while (!doc->prepareSome(100000))
+            listed->fetchMore(900);
+        EXPECT_NE(&doc->rows(), listed.get());
+        GrowingList::expectPagesOf(*whole, *doc);
+    }
 }
 
 // The preview of a document still being prepared shows how far it is and offers only 关闭; the
@@ -461,6 +532,38 @@ TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
 // Rows are measured only where the quick answer cannot tell a value stays on one line: that
 // answer must never be wrong (the page count would change), and for the names of a real list it
 // must be given (Chinese counted at the widest glyph sent nearly every row to the slow fitting).
+// A number in a number format is measured by its length alone where it can be: the length bound
+// is never short of the text formatValue writes (roundings that carry into one digit more, groups,
+// signs), and a bound within the characters the box surely holds means one line as it stands.
+TEST(ReportTextFit, ANumbersLengthBoundHoldsItsTextAndItsLine) {
+    const report::TextFitter fitter(report::kFontFamily);
+    const double values[] = {0,          0.004,      -0.004,          0.5,      -0.5,         9.995,     -9.995,
+                             99.9996,    999.995,    -999.995,        999999.5, -1234567.891, 123456789, 999999999.5,
+                             1e13 - 0.5, -1e14 + 1., 99999999999999.9};
+    int quick = 0;
+    for (const char* format : {"#,##0.00", "#,##0.000", "0", "0.00", "#,##0"}) {
+        const report::NumberFormat number = report::numberFormat(QString::fromLatin1(format));
+        for (const bool bold : {false, true})
+            for (double width = 300; width <= 3000; width *= 1.07) {
+                const int most = fitter.surelyOneLineChars(QStringLiteral("0123456789,.-"), 9, bold, width);
+                for (const double value : values) {
+                    const QString text = report::formatValue(value, QString::fromLatin1(format));
+                    const int bound = report::numberTextLength(value, number);
+                    const std::string what = text.toStdString() + " in " + std::to_string(int(width));
+                    EXPECT_GE(bound, text.size()) << what;
+                    if (bound > most) continue;
+                    ++quick;
+                    const report::FittedText fitted = fitter.fit(text, 9, bold, width, 300);
+                    EXPECT_EQ(fitted.lines.size(), 1) << what;
+                    EXPECT_EQ(fitted.lines.value(0), text) << what;
+                    EXPECT_TRUE(fitter.surelyOneLine(text, 9, bold, width)) << what;
+                }
+            }
+    }
+    EXPECT_GT(quick, 500);
+    EXPECT_EQ(report::numberTextLength(1e15, report::numberFormat(QStringLiteral("0"))), -1);
+}
+
 TEST(ReportTextFit, TheQuickOneLineAnswerAgreesWithFittingAndIsTight) {
     const report::TextFitter fitter(report::kFontFamily);
     const QStringList texts = {
