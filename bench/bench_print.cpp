@@ -11,9 +11,11 @@
 // preview's: a stamp window lists every stamp, and its 打印预览 tool is clicked; timed is the
 // click to the first page painted and the longest the event loop did not turn meanwhile, the
 // first time in the process (cold), again (warm), and clicked while the list still reads its
-// rows. "Painting" draws every page into one reused screen-sized image; "PDF" writes the same
-// pages into a PDF file as 导出PDF does; the two alternate, runs times each, and a breakdown shows
-// where the PDF's time goes beyond drawing. Wall and CPU time are printed side by side with the
+// rows. "Painting" draws every page into one reused screen-sized image on one thread, the bound;
+// "PDF" writes the same pages into a PDF file as 导出PDF does (in parts on several threads, so its
+// CPU is theirs together and its wall is what the user waits, which the goal is judged on); the
+// two alternate, runs times each, and a breakdown shows where the time of a PDF written on one
+// thread goes beyond drawing. Wall and CPU time are printed side by side with the
 // machine's load. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
@@ -345,7 +347,8 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
                 v.peak, median(previewGrowth));
     std::printf("%-40s %10.1f ms wall %10.1f ms CPU\n", "painting all pages (96 dpi image)", median(paintWall),
                 median(paintCpu));
-    std::printf("%-40s %10.1f ms wall %10.1f ms CPU\n", "PDF of all pages", median(pdfWall), median(pdfCpu));
+    std::printf("%-40s %10.1f ms wall %10.1f ms CPU   (%d parts at once; CPU of all their threads)\n",
+                "PDF of all pages", median(pdfWall), median(pdfCpu), report::pdfParts(doc->pageCount()));
     std::printf("%-40s %10.2f    wall %10.2f    CPU   (each run:", "PDF / painting", median(wallRatio),
                 median(cpuRatio));
     for (int run = 0; run < runs; ++run)
@@ -354,7 +357,7 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     if (breakdown.size() == 3)
         std::printf("%-40s %10.1f ms CPU drawing, %.1f ms page breaks (content compressed and written), "
                     "%.1f ms end (font subsets, file)\n",
-                    "where a PDF's time goes", breakdown[0], breakdown[1], breakdown[2]);
+                    "where a PDF's time goes (one part)", breakdown[0], breakdown[1], breakdown[2]);
     std::printf("%-40s %10.1f MB\n", "PDF file size", QFileInfo(pdf).size() / 1048576.0);
     std::printf("preview painted %d pages of %d\n", previewPages, doc->pageCount());
     if (bareRows != doc->rows().rowCount()) std::printf("row counts differ: bare %d\n", bareRows);
