@@ -184,6 +184,26 @@ Timed paintAll(const report::Document& doc) {
     return {clock.wallMs(), clock.cpuMs()};
 }
 
+// Writes every page into a PDF as 导出PDF does, its progress turning the event loop a few times a
+// second as the progress window does; frozen is the longest the loop did not turn meanwhile.
+Timed writePdfAsExported(const report::Document& doc, const QString& path, bool* ok, double* frozen) {
+    Heartbeat beat;
+    QElapsedTimer sinceTurned;
+    beat.start();
+    sinceTurned.start();
+    WallCpuTimer clock;
+    *ok = report::writePdf(doc, path, [&](int done, int total) {
+        if (sinceTurned.elapsed() >= 30 || done == total) {
+            QApplication::processEvents();
+            sinceTurned.restart();
+        }
+        return true;
+    });
+    const Timed t{clock.wallMs(), clock.cpuMs()};
+    *frozen = beat.stop();
+    return t;
+}
+
 // Where a PDF's time goes: the pages drawn into the PDF engine, the page breaks (each ends a page:
 // its content stream is compressed and written) and the end (the fonts' subsets embedded, the file
 // closed). CPU milliseconds, in that order.
@@ -311,12 +331,15 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     // Every page drawn into an image and written into a PDF, alternately.
     const QString pdf = pdfArg.isEmpty() ? dir.filePath(QStringLiteral("stamplist.pdf")) : pdfArg;
     std::vector<Timed> paints, pdfs;
+    std::vector<double> pdfFrozen;
     bool pdfOk = true;
     for (int run = 0; run < runs; ++run) {
         paints.push_back(paintAll(*doc));
-        WallCpuTimer clock;
-        pdfOk = report::writePdf(*doc, pdf) && pdfOk;
-        pdfs.push_back({clock.wallMs(), clock.cpuMs()});
+        bool ok = false;
+        double frozen = 0;
+        pdfs.push_back(writePdfAsExported(*doc, pdf, &ok, &frozen));
+        pdfOk = ok && pdfOk;
+        pdfFrozen.push_back(frozen);
     }
     const std::vector<double> breakdown = pdfBreakdown(*doc, dir.filePath(QStringLiteral("breakdown.pdf")));
     std::vector<double> paintWall, paintCpu, pdfWall, pdfCpu, wallRatio, cpuRatio;
@@ -353,6 +376,10 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
                 median(cpuRatio));
     for (int run = 0; run < runs; ++run)
         std::printf(" %.2f/%.2f", wallRatio[size_t(run)], cpuRatio[size_t(run)]);
+    std::printf(")\n");
+    std::printf("%-40s %10.1f ms   (each run:", "PDF: longest the window did not answer", median(pdfFrozen));
+    for (double f : pdfFrozen)
+        std::printf(" %.0f", f);
     std::printf(")\n");
     if (breakdown.size() == 3)
         std::printf("%-40s %10.1f ms CPU drawing, %.1f ms page breaks (content compressed and written), "

@@ -168,6 +168,26 @@ bool writePages(const Document& doc, const PagePainter& painter, const QString& 
     return p.end();
 }
 
+// Joins the parts 0..parts-1 written into dir into one PDF file at path.
+bool joinParts(const QTemporaryDir& dir, int parts, const QString& path) {
+    std::vector<QByteArray> data;
+    for (int i = 0; i < parts; ++i) {
+        QFile part(dir.filePath(QString::number(i)));
+        if (!part.open(QIODevice::ReadOnly)) return false;
+        data.push_back(part.readAll());
+        // Held in memory from here on: the temporary file goes now rather than at the end.
+        part.remove();
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QString why = mergePdf(data, out);
+    if (!why.isEmpty()) {
+        std::fprintf(stderr, "PDF parts not joined: %s\n", qPrintable(why));
+        return false;
+    }
+    return out.flush();
+}
+
 // Writes the pages in parts, each on a thread of its own into a file of its own, then joins the
 // parts into one file at path. The calling thread meanwhile tells progress the pages done.
 bool writeInParts(const Document& doc, const QString& path, const PageProgress& progress, int parts) {
@@ -223,22 +243,25 @@ bool writeInParts(const Document& doc, const QString& path, const PageProgress& 
         t->wait();
     if (stop.load() || std::find(written.begin(), written.end(), 0) != written.end()) return false;
 
-    std::vector<QByteArray> data;
-    for (int i = 0; i < parts; ++i) {
-        QFile part(dir.filePath(QString::number(i)));
-        if (!part.open(QIODevice::ReadOnly)) return false;
-        data.push_back(part.readAll());
-        // Each part's memory is the file's only while the parts are joined.
-        part.remove();
+    // Joining reads and writes the whole file, most of a second for a long print-out: on a thread
+    // too, so the window keeps answering, told meanwhile that every page is done.
+    std::atomic<bool> ended{false};
+    bool joined = false;
+    const std::unique_ptr<QThread> joiner(QThread::create([&] {
+        joined = joinParts(dir, parts, path);
+        ended = true;
+        tell();
+    }));
+    joiner->start();
+    while (!ended.load()) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return ended.load(); });
+        }
+        if (!ended.load() && !stop.load() && progress && !progress(pages, pages)) stop = true;
     }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QString why = mergePdf(data, out);
-    if (!why.isEmpty()) {
-        std::fprintf(stderr, "PDF parts not joined: %s\n", qPrintable(why));
-        return false;
-    }
-    return out.flush();
+    joiner->wait();
+    return joined && !stop.load();
 }
 
 } // namespace
