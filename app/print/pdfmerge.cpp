@@ -208,8 +208,9 @@ public:
         return readPages();
     }
 
-    // Object n's value, and its stream's bytes; answers "" or what is wrong.
-    QString object(qint64 n, Object& o) const {
+    // Object n's value, and its stream's bytes; answers "" or what is wrong. A stream's length
+    // object is read with withStream false: a stream there is refused, never followed round.
+    QString object(qint64 n, Object& o, bool withStream = true) const {
         if (!has(n)) return QStringLiteral("no object %1").arg(n);
         Lexer at(m_d, m_offsets[size_t(n)]);
         at.next();
@@ -232,17 +233,18 @@ public:
         o.begin = o.tokens.front().begin;
         o.end = o.tokens.back().end;
         if (!o.stream) return QString();
+        if (!withStream) return QStringLiteral("object %1 is a stream").arg(n);
 
         qint64 length = -1;
-        const qint64 at2 = keyAt(m_d, o.tokens, "/Length");
-        if (at2 >= 0 && size_t(at2) < o.tokens.size()) {
-            const qint64 ref = refAt(m_d, o.tokens, size_t(at2));
-            if (ref >= 0 && ref != n) {
+        const qint64 lengthAt = keyAt(m_d, o.tokens, "/Length");
+        if (lengthAt >= 0 && size_t(lengthAt) < o.tokens.size()) {
+            const qint64 ref = refAt(m_d, o.tokens, size_t(lengthAt));
+            if (ref >= 0) {
                 Object len;
-                if (object(ref, len).isEmpty() && !len.stream && len.tokens.size() == 1)
+                if (object(ref, len, false).isEmpty() && len.tokens.size() == 1)
                     length = number(m_d, len.tokens.front());
             } else if (ref == -1) {
-                length = number(m_d, o.tokens[size_t(at2)]);
+                length = number(m_d, o.tokens[size_t(lengthAt)]);
             }
         }
         if (length < 0) return QStringLiteral("stream %1 without a length").arg(n);
