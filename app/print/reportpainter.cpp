@@ -21,6 +21,9 @@
 #include <cstdio>
 #include <mutex>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace report {
 
@@ -134,8 +137,31 @@ namespace {
 
 // Fewer pages than this in a part are not worth a thread of their own.
 constexpr int kPagesPerPart = 40;
-// Parts beyond this gain little: joining them and the machine's other work take over.
+// More parts would take most of the machine's cores from everything else running on it.
 constexpr int kMaxParts = 4;
+
+// The PDF engine frees and takes again megabytes at every page break (the page's content, the
+// compressor's state). With the C library's default thresholds a drawing thread's heap gives them
+// back to the system and faults them in again at each page, and with several threads every give-
+// back flushes the other cores' address caches: that took half the threads' time, and most of a
+// page break's on one thread. Raised once, for the rest of the process; an export's memory is
+// handed back when it ends (releaseMemory).
+void keepMemoryBetweenPages() {
+#ifdef __GLIBC__
+    static const bool raised = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)raised;
+#endif
+}
+
+void releaseMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 // Draws pages first..last-1 into a new PDF file at path, asking pageDone after each whether to go
 // on. Answers false when the file cannot be written or pageDone stopped it (what was written is
@@ -241,6 +267,7 @@ bool writeInParts(const Document& doc, const QString& path, const PageProgress& 
     }
     for (auto& t : threads)
         t->wait();
+    releaseMemory();
     if (stop.load() || std::find(written.begin(), written.end(), 0) != written.end()) return false;
 
     // Joining reads and writes the whole file, most of a second for a long print-out: on a thread
@@ -280,6 +307,7 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
     const QString partial = path + QStringLiteral(".part");
     const int pages = doc.pageCount();
     parts = std::clamp(parts, 1, std::max(1, pages));
+    keepMemoryBetweenPages();
     bool ok = false;
     if (pages <= 0) {
         ok = false;
@@ -290,6 +318,7 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
     } else {
         ok = writeInParts(doc, partial, progress, parts);
     }
+    releaseMemory();
     if (!ok || !QFileInfo(partial).isFile()) {
         QFile::remove(partial);
         return false;
