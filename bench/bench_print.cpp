@@ -11,9 +11,11 @@
 // preview's: a stamp window lists every stamp, and its 打印预览 tool is clicked; timed is the
 // click to the first page painted and the longest the event loop did not turn meanwhile, the
 // first time in the process (cold), again (warm), and clicked while the list still reads its
-// rows. "Painting" draws every page into one reused screen-sized image; "PDF" writes the same
-// pages into a PDF file as 导出PDF does; the two alternate, runs times each, and a breakdown shows
-// where the PDF's time goes beyond drawing. Wall and CPU time are printed side by side with the
+// rows. "Painting" draws every page into one reused screen-sized image on one thread, the bound;
+// "PDF" writes the same pages into a PDF file as 导出PDF does (in parts on several threads, so its
+// CPU is theirs together and its wall is what the user waits, which the goal is judged on); the
+// two alternate, runs times each, and a breakdown shows where the time of a PDF written on one
+// thread goes beyond drawing. Wall and CPU time are printed side by side with the
 // machine's load. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
@@ -183,6 +185,26 @@ Timed paintAll(const report::Document& doc) {
     return {clock.wallMs(), clock.cpuMs()};
 }
 
+// Writes every page into a PDF as 导出PDF does, its progress turning the event loop a few times a
+// second as the progress window does; frozen is the longest the loop did not turn meanwhile.
+Timed writePdfAsExported(const report::Document& doc, const QString& path, bool* ok, double* frozen) {
+    Heartbeat beat;
+    QElapsedTimer sinceTurned;
+    beat.start();
+    sinceTurned.start();
+    WallCpuTimer clock;
+    *ok = report::writePdf(doc, path, [&](int done, int total) {
+        if (sinceTurned.elapsed() >= 30 || done == total) {
+            QApplication::processEvents();
+            sinceTurned.restart();
+        }
+        return true;
+    });
+    const Timed t{clock.wallMs(), clock.cpuMs()};
+    *frozen = beat.stop();
+    return t;
+}
+
 // Where a PDF's time goes: the pages drawn into the PDF engine, the page breaks (each ends a page:
 // its content stream is compressed and written) and the end (the fonts' subsets embedded, the file
 // closed). CPU milliseconds, in that order.
@@ -310,12 +332,15 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     // Every page drawn into an image and written into a PDF, alternately.
     const QString pdf = pdfArg.isEmpty() ? dir.filePath(QStringLiteral("stamplist.pdf")) : pdfArg;
     std::vector<Timed> paints, pdfs;
+    std::vector<double> pdfFrozen;
     bool pdfOk = true;
     for (int run = 0; run < runs; ++run) {
         paints.push_back(paintAll(*doc));
-        WallCpuTimer clock;
-        pdfOk = report::writePdf(*doc, pdf) && pdfOk;
-        pdfs.push_back({clock.wallMs(), clock.cpuMs()});
+        bool ok = false;
+        double frozen = 0;
+        pdfs.push_back(writePdfAsExported(*doc, pdf, &ok, &frozen));
+        pdfOk = ok && pdfOk;
+        pdfFrozen.push_back(frozen);
     }
     const std::vector<double> breakdown = pdfBreakdown(*doc, dir.filePath(QStringLiteral("breakdown.pdf")));
     std::vector<double> paintWall, paintCpu, pdfWall, pdfCpu, wallRatio, cpuRatio;
@@ -346,16 +371,21 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
                 v.peak, median(previewGrowth));
     std::printf("%-40s %10.1f ms wall %10.1f ms CPU\n", "painting all pages (96 dpi image)", median(paintWall),
                 median(paintCpu));
-    std::printf("%-40s %10.1f ms wall %10.1f ms CPU\n", "PDF of all pages", median(pdfWall), median(pdfCpu));
+    std::printf("%-40s %10.1f ms wall %10.1f ms CPU   (%d parts at once; CPU of all their threads)\n",
+                "PDF of all pages", median(pdfWall), median(pdfCpu), report::pdfParts(doc->pageCount()));
     std::printf("%-40s %10.2f    wall %10.2f    CPU   (each run:", "PDF / painting", median(wallRatio),
                 median(cpuRatio));
     for (int run = 0; run < runs; ++run)
         std::printf(" %.2f/%.2f", wallRatio[size_t(run)], cpuRatio[size_t(run)]);
     std::printf(")\n");
+    std::printf("%-40s %10.1f ms   (each run:", "PDF: longest the window did not answer", median(pdfFrozen));
+    for (double f : pdfFrozen)
+        std::printf(" %.0f", f);
+    std::printf(")\n");
     if (breakdown.size() == 3)
         std::printf("%-40s %10.1f ms CPU drawing, %.1f ms page breaks (content compressed and written), "
                     "%.1f ms end (font subsets, file)\n",
-                    "where a PDF's time goes", breakdown[0], breakdown[1], breakdown[2]);
+                    "where a PDF's time goes (one part)", breakdown[0], breakdown[1], breakdown[2]);
     std::printf("%-40s %10.1f MB\n", "PDF file size", QFileInfo(pdf).size() / 1048576.0);
     std::printf("preview painted %d pages of %d\n", previewPages, doc->pageCount());
     if (bareRows != doc->rows().rowCount()) std::printf("row counts differ: bare %d\n", bareRows);

@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ pkg-config ccache libgtest-dev qt6-base-dev qt6-charts-dev
           libqt6opengl6-dev qt6-translations-l10n libsqlcipher-dev libsodium-dev
-          xvfb xauth fonts-wqy-microhei adwaita-icon-theme poppler-utils mdbtools-dev mdbtools sqlcipher
+          xvfb xauth fonts-wqy-microhei adwaita-icon-theme poppler-utils qpdf mdbtools-dev mdbtools sqlcipher
           clang-format)
 missing=()
 for p in "${PACKAGES[@]}"; do

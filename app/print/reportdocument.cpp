@@ -143,10 +143,14 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
 }
 
 FittedText Document::fit(const Control& c, const QString& text, BandKind band) const {
+    return fit(c, text, band, m_fitter);
+}
+
+FittedText Document::fit(const Control& c, const QString& text, BandKind band, const TextFitter& fitter) const {
     const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
     // A detail text may take the band's height below its top; other bands keep to the box.
     const double room = band == BandKind::Detail ? std::max(c.height, m_def.detail.height - c.top) : c.height;
-    return m_fitter.fit(text, points, c.bold, textBox(c).width, room);
+    return fitter.fit(text, points, c.bold, textBox(c).width, room);
 }
 
 void Document::measureRows(int from, int to) {

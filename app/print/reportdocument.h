@@ -78,6 +78,8 @@ public:
     const TextFitter& fitter() const { return m_fitter; }
     // A control's text as it goes into its box on a band (see textfit.h).
     FittedText fit(const Control& c, const QString& text, BandKind band) const;
+    // The same measured by another fitter (one of a drawing thread's own).
+    FittedText fit(const Control& c, const QString& text, BandKind band, const TextFitter& fitter) const;
 
     // Lays the pages out again on other paper or margins: rows per page follow the new height.
     // Answers "" when done; else, in the user's words, why the print-out cannot be laid out so,

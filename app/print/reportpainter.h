@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QPageLayout;
 class QPainter;
@@ -20,6 +21,10 @@ namespace report {
 class PagePainter {
 public:
     explicit PagePainter(const Document& doc);
+    // With a text fitter of its own, to draw on a thread of its own: the document's fitter fills
+    // its caches of fonts and widths as it measures, unguarded.
+    struct OwnFitter {};
+    PagePainter(const Document& doc, OwnFitter);
 
     // Draws one page (from 0) in paper coordinates of twips: the caller's painter must already
     // map a twip to a unit (see scaleToTwips). White paper is the caller's.
@@ -32,6 +37,8 @@ private:
     void paintControl(QPainter& p, const Control& c, const PlacedBand& band, int page) const;
 
     const Document& m_doc;
+    std::unique_ptr<TextFitter> m_ownFitter;
+    const TextFitter& m_fitter;
 };
 
 // The print-out's paper as a page layout: its size and orientation, with its margins or none.
@@ -50,6 +57,14 @@ bool printDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int
                    const PageProgress& progress = {});
 // Writes all pages into a PDF file at path, fonts embedded. Stopped by progress or failed, it
 // leaves nothing under path (an earlier file there stays as it was) and answers false.
+//
+// A long print-out is written in parts at once, a part of its pages on each of a few cores, and
+// the parts are joined; progress is then told the pages done in all parts together, so it may
+// skip numbers, and stops every part.
 bool writePdf(const Document& doc, const QString& path, const PageProgress& progress = {});
+// How many parts writePdf writes a document of that many pages in.
+int pdfParts(int pages);
+// The same in as many parts as asked (1: all on the calling thread, every page told).
+bool writePdf(const Document& doc, const QString& path, const PageProgress& progress, int parts);
 
 } // namespace report

@@ -5,6 +5,7 @@
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
 #include "app/print/listreport.h"
+#include "app/print/pdfmerge.h"
 #include "app/print/reportdocument.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,7 +31,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -286,6 +290,18 @@ QString pdfText(const QString& path, bool layout = false) {
     return QString::fromUtf8(toText.readAllStandardOutput());
 }
 
+// What a tool says (its output and its errors) about a file; a null text where it is not
+// installed.
+QString toolOutput(const QString& tool, const QStringList& args, int* exitCode = nullptr) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) return QString();
+    QProcess run;
+    run.start(program, args);
+    run.waitForFinished(20000);
+    if (exitCode) *exitCode = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+    return QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+}
+
 QString withoutBlanks(QString text) {
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     return text;
@@ -335,6 +351,194 @@ TEST_F(Rows, APdfStoppedOnTheWayLeavesNothingHalfWritten) {
         return true;
     }));
     EXPECT_EQ(told.size(), doc->pageCount());
+}
+
+namespace {
+
+// A document of many pages whose footer names each page, for PDFs written in parts.
+std::shared_ptr<report::Document> numberedPages(db::Recordset rows) {
+    report::Definition def = smallDefinition();
+    report::Control pageNo;
+    pageNo.name = QStringLiteral("lblPageNo");
+    pageNo.text = QStringLiteral("page %p of %P");
+    pageNo.width = 4000;
+    def.pageFooter.controls.append(pageNo);
+    return std::make_shared<report::Document>(std::move(def), std::move(rows));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The number of the object a key of a dictionary refers to ("/Pages 3 0 R"), or -1.
+int refAfter(const QByteArray& dict, const char* key) {
+    const QRegularExpression re(QStringLiteral("%1\\s+(\\d+)\\s+0\\s+R").arg(QLatin1String(key)));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(dict));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Checks a PDF's structure as a reader finds it: every entry of its cross-reference table points
+// at its object, the catalog's Pages node counts the pages and is every page's parent. Answers the
+// pages in the order of the node.
+QList<int> checkedPages(const QByteArray& pdf) {
+    QList<int> kids;
+    const qsizetype start = pdf.lastIndexOf("startxref");
+    EXPECT_GE(start, 0);
+    if (start < 0) return kids;
+    const qsizetype xref = pdf.mid(start + 9, 24).trimmed().split('\n').first().toLongLong();
+    EXPECT_TRUE(pdf.mid(xref).startsWith("xref")) << xref;
+    const QList<QByteArray> head = pdf.mid(xref, 64).split('\n');
+    const int size = head.value(1).split(' ').value(1).toInt();
+    const qsizetype entries = pdf.indexOf('\n', pdf.indexOf('\n', xref) + 1) + 1;
+    std::map<int, qsizetype> offsets;
+    for (int n = 1; n < size; ++n) {
+        const QByteArray entry = pdf.mid(entries + 20 * n, 20);
+        EXPECT_TRUE(entry.endsWith(" n \n") || entry.endsWith(" f \n")) << n;
+        if (!entry.contains(" n ")) continue;
+        offsets[n] = entry.left(10).toLongLong();
+        EXPECT_TRUE(pdf.mid(offsets[n]).startsWith(QByteArray::number(n) + " 0 obj")) << n;
+    }
+    auto object = [&](int n) {
+        const qsizetype at = offsets.count(n) ? offsets[n] : -1;
+        return at < 0 ? QByteArray() : pdf.mid(at, pdf.indexOf("endobj", at) - at);
+    };
+    const QByteArray trailer = pdf.mid(pdf.indexOf("trailer", xref));
+    const int pages = refAfter(object(refAfter(trailer, "/Root")), "/Pages");
+    const QByteArray node = object(pages);
+    EXPECT_TRUE(node.contains("/Type /Pages")) << node.constData();
+    const QString list = QString::fromLatin1(node.mid(node.indexOf("/Kids")));
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("(\\d+) 0 R")).globalMatch(list.left(list.indexOf(QLatin1Char(']'))));
+    while (it.hasNext())
+        kids.append(it.next().captured(1).toInt());
+    const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("/Count (\\d+)")).match(list);
+    EXPECT_EQ(count.captured(1).toInt(), kids.size());
+    for (int kid : kids) {
+        EXPECT_TRUE(object(kid).contains("/Type /Page\n")) << kid;
+        EXPECT_EQ(refAfter(object(kid), "/Parent"), pages) << kid;
+    }
+    // No page is left over outside the node.
+    EXPECT_EQ(pdf.count("/Type /Page\n"), kids.size());
+    return kids;
+}
+
+} // namespace
+
+// A long PDF is written in parts on several threads and joined: one well-formed document (its
+// table, its one Pages node, every page's parent) with every page in the document's order, the
+// document's title and creator, accepted by an independent checker where there is one.
+TEST_F(Rows, APdfWrittenInPartsIsOneDocumentWithThePagesInOrder) {
+    auto doc = numberedPages(rows(300));
+    const int pages = doc->pageCount();
+    ASSERT_GE(pages, 12);
+    const QString path = dir.filePath(QStringLiteral("parts.pdf"));
+    QList<int> told;
+    ASSERT_TRUE(report::writePdf(
+        *doc, path,
+        [&](int done, int total) {
+            told.append(done);
+            EXPECT_EQ(total, pages);
+            return true;
+        },
+        3));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), pages);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(checkedPages(readAll(path)).size(), pages);
+
+    const QStringList text = pdfText(path).split(QLatin1Char('\f'));
+    ASSERT_GE(text.size(), pages) << "poppler-utils missing (scripts/setup-deps.sh installs it)";
+    for (int page = 0; page < pages; ++page) {
+        const QString own = QStringLiteral("page %1 of %2").arg(page + 1).arg(pages);
+        const QString firstRow = QString::number(doc->layout().firstRow(page) + 1);
+        EXPECT_TRUE(text[page].contains(own)) << page << text[page].toStdString();
+        EXPECT_TRUE(text[page].split(QLatin1Char('\n')).contains(firstRow)) << page << text[page].toStdString();
+    }
+    const QString info = toolOutput(QStringLiteral("pdfinfo"), {path});
+    if (!info.isNull()) {
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title: *rptTest\n")))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator: *Quorvel\n")))) << info.toStdString();
+    }
+    int exitCode = -1;
+    const QString check = toolOutput(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &exitCode);
+    if (!check.isNull()) {
+        EXPECT_EQ(exitCode, 0) << check.toStdString();
+        EXPECT_FALSE(check.contains(QStringLiteral("WARNING"))) << check.toStdString();
+    }
+}
+
+// Stopped from its progress, a PDF written in parts stops every part and leaves nothing under
+// the chosen name (an earlier file there stays whole) and nothing beside it.
+TEST_F(Rows, APdfInPartsStoppedOnTheWayLeavesNothing) {
+    auto doc = numberedPages(rows(300));
+    const QString path = dir.filePath(QStringLiteral("parts.pdf"));
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    int last = 0;
+    EXPECT_FALSE(report::writePdf(
+        *doc, path,
+        [&](int done, int) {
+            last = done;
+            return done < 3;
+        },
+        3));
+    EXPECT_GE(last, 3);
+    EXPECT_EQ(readAll(path), QByteArray("earlier"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+}
+
+// Parts that are not PDF as the engine writes it are refused, never joined into a damaged file.
+TEST_F(Rows, PdfPartsNotAsExpectedAreRefused) {
+    std::vector<QByteArray> parts;
+    for (int n : {30, 60}) {
+        auto doc = numberedPages(rows(n));
+        const QString path = dir.filePath(QStringLiteral("part%1.pdf").arg(n));
+        ASSERT_TRUE(report::writePdf(*doc, path, {}, 1));
+        parts.push_back(readAll(path));
+    }
+    {
+        QBuffer joined;
+        joined.open(QIODevice::WriteOnly);
+        ASSERT_EQ(report::mergePdf(parts, joined), QString());
+        EXPECT_EQ(checkedPages(joined.data()).size(), 2 + 3);
+    }
+    const QByteArray good = parts[1];
+    auto damaged = [&](const char* what, const QByteArray& from, const QByteArray& to) {
+        QByteArray part = good;
+        const qsizetype at = part.indexOf(from);
+        EXPECT_GE(at, 0) << what;
+        part.replace(at, from.size(), to);
+        return part;
+    };
+    const qsizetype xrefEntries = good.indexOf("65535 f");
+    const QByteArray firstEntry = good.mid(xrefEntries + 9, 10);
+    QByteArray movedEntry = QByteArray::number(firstEntry.toLongLong() + 1).rightJustified(10, '0');
+    const QRegularExpressionMatch directLength =
+        QRegularExpression(QStringLiteral("/Length (\\d+) >>")).match(QString::fromLatin1(good));
+    ASSERT_TRUE(directLength.hasMatch());
+    const QByteArray length = directLength.captured(1).toLatin1();
+    const struct {
+        const char* what;
+        QByteArray part;
+    } cases[] = {
+        {"not a PDF", QByteArray("hello")},
+        {"cut short", good.left(good.size() / 2)},
+        {"an object not where the table says", damaged("table", "65535 f \n" + firstEntry, "65535 f \n" + movedEntry)},
+        {"a stream of another length",
+         damaged("length", "/Length " + length + " >>", "/Length " + QByteArray::number(length.toInt() + 4) + " >>")},
+        {"a page count that differs", damaged("count", "/Count 3", "/Count 4")},
+        {"a reference of another generation", damaged("parent", "0 R\n/Contents", "1 R\n/Contents")},
+    };
+    for (const auto& c : cases) {
+        QBuffer joined;
+        joined.open(QIODevice::WriteOnly);
+        EXPECT_NE(report::mergePdf({parts[0], c.part}, joined), QString()) << c.what;
+    }
 }
 
 // A list print-out is prepared in slices, reading and measuring a part of its rows each time, and
@@ -745,12 +949,8 @@ TEST_F(Rows, PageSetUpShowsTheRealPageAndChangesRowsPerPage) {
     // What is printed follows the set-up too: the PDF's pages are Letter, landscape.
     const QString path = dir.filePath(QStringLiteral("letter.pdf"));
     ASSERT_TRUE(report::writePdf(*doc, path));
-    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    if (!pdfinfo.isEmpty()) {
-        QProcess info;
-        info.start(pdfinfo, {path});
-        ASSERT_TRUE(info.waitForFinished(20000));
-        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const QString out = toolOutput(QStringLiteral("pdfinfo"), {path});
+    if (!out.isNull()) {
         EXPECT_TRUE(out.contains(QStringLiteral("792 x 612"))) << out.toStdString();
         EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages: *%1\n").arg(doc->pageCount()))))
             << out.toStdString();
