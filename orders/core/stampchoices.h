@@ -8,10 +8,12 @@
 // window may take to open; so the list can be read in steps (readMore), each a short query of its
 // own that leaves no statement open between steps, while the window is already on the screen.
 //
-// The list is held compactly: the ids and units in arrays, the codes and names as one block of
-// UTF-8 and their case-folded forms as a second block, about 0.13 KB a stamp. A keystroke is one
-// byte search through the folded block, so nothing is allocated per row; a row's texts become
-// QStrings only when the list shows or takes the row.
+// The list is held compactly: the ids and units in arrays, the codes and names as UTF-8 and their
+// case-folded forms beside them, about 0.13 KB a stamp. The texts lie in blocks of a fixed size,
+// filled one after the other, so a step never copies what was read before (one growing block of
+// 30 MB at 300,000 stamps took 100 ms to move when it grew). A keystroke is a byte search through
+// the folded blocks, so nothing is allocated per row; a row's texts become QStrings only when the
+// list shows or takes the row.
 #pragma once
 
 #include "orders/core/orderitemdata.h"
@@ -21,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 namespace db {
@@ -29,6 +32,9 @@ class Connection;
 
 class StampChoices {
 public:
+    // blockBytes: the size of a block of texts (a row larger than one gets a block of its own).
+    explicit StampChoices(int blockBytes = 1 << 20) : m_blockBytes(std::max(1, blockBytes)) {}
+
     // Reads every stamp at once. Throws what the data file throws; the list is then incomplete.
     void load(db::Connection& conn);
 
@@ -47,8 +53,9 @@ public:
     // The bytes the list holds, for the figure per stamp.
     size_t heldBytes() const;
 
-    // The rows whose code or name contains text, in list order; none for an empty text.
-    std::vector<int> filter(const QString& text) const;
+    // The rows from fromRow on whose code or name contains text, in list order; none for an empty
+    // text.
+    std::vector<int> filter(const QString& text, int fromRow = 0) const;
 
     // The folded form the list searches: text case-folded, as UTF-8.
     static QByteArray foldedUtf8(const QString& text);
@@ -64,12 +71,20 @@ private:
     qint64 m_lastId = 0;
 
     // A row's code and name, each ended by a byte no UTF-8 text holds, start at m_textStart[row]
-    // in m_text; the folded forms likewise at m_foldedStart[row] in m_folded. Both offset arrays
-    // hold one more entry, the end.
+    // in the texts; the folded forms likewise at m_foldedStart[row]. Both offset arrays hold one
+    // more entry, the end. The offsets count through the blocks as if they lay end to end, so a
+    // block's rows are found by its first row and its offsets by where it starts.
+    struct Block {
+        int firstRow = 0;
+        quint32 textBase = 0, foldedBase = 0;
+        QByteArray text, folded;
+    };
+    const Block& blockOf(int row) const;
+    int m_blockBytes;
     std::vector<qint64> m_ids;
     std::vector<quint32> m_units; // into m_unitNames
     std::vector<quint32> m_textStart{0}, m_foldedStart{0};
-    QByteArray m_text, m_folded;
+    std::vector<Block> m_blocks;
     QStringList m_unitNames;
     QHash<qint64, quint32> m_unitOf; // unit code -> m_unitNames
 };
