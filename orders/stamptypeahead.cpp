@@ -87,7 +87,7 @@ namespace {
 // queries of kStampBatch stamps for up to kStepMs, so typing and painting go on between them (a
 // turn of a fixed 10,000 stamps kept a large catalogue's window from its events for 100 ms).
 constexpr int kStampBatch = 1000;
-constexpr int kStepMs = 15;
+constexpr int kStepMs = 10;
 } // namespace
 
 StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(window), m_box(box) {
