@@ -8,11 +8,12 @@
 // The order window: opened (shown and painted), its stamps read in steps while it is open, the
 // heap it holds per stamp then, and the type-ahead list filtered per keystroke over every stamp
 // (list model and drop-down included), each word typed key by key into the empty box and every key
-// timed, the first too. Goals: open under 300 ms, never frozen over 100 ms from opening until the
-// stamps are read, every key under 30 ms, at most 0.15 KB per stamp in the list the window holds
-// (the heap of the whole window, which has a fixed part besides, is printed beside it). Run
-// without --stamps, it runs itself for 100,000 and 300,000 stamps and prints both sizes' verdicts.
-// Wall and CPU time are printed side by side, with the machine's load.
+// timed, the first too; and each word's first key typed as soon as the window is painted, before
+// its stamps are read, with the longest freeze until they are. Goals: open under 300 ms, never frozen over 100 ms from
+// opening until the stamps are read, every key under 30 ms, at most 0.15 KB per stamp in the list the window holds (the
+// heap of the whole window, which has a fixed part besides, is printed beside it). Run without --stamps, it runs itself
+// for 100,000 and 300,000 stamps and prints both sizes' verdicts. Wall and CPU time are printed side by side, with the
+// machine's load.
 #include "app/core/clsappinfo.h"
 #include "bench/benchclock.h"
 #include "bench/benchsupport.h"
@@ -282,15 +283,19 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> firstKey(size_t(keys.size())), worstKey(size_t(keys.size()));
     const int windowRuns = std::max(3, std::min(runs, 5));
     Heartbeat heartbeat;
-    for (int run = 0; run < windowRuns; ++run) {
-        const double heapBefore = heapInUse();
-        WallCpuTimer clock;
-        frmOrderItem w;
+    auto openAndPaint = [](frmOrderItem& w) {
         PaintCounter painted;
         w.installEventFilter(&painted);
         w.Init(modOrder::kPurchase, ActionMode::New, QString());
         w.show();
         if (!waitForPaint(painted, 0)) std::fprintf(stderr, "the order window never painted\n");
+        w.removeEventFilter(&painted);
+    };
+    for (int run = 0; run < windowRuns; ++run) {
+        const double heapBefore = heapInUse();
+        WallCpuTimer clock;
+        frmOrderItem w;
+        openAndPaint(w);
         openWall.push_back(clock.wallMs());
         openCpu.push_back(clock.cpuMs());
         // The opening up to the first paint is one wait, timed above; the reading after it is timed
@@ -326,6 +331,38 @@ int main(int argc, char** argv) {
         }
         w.abMain_ToolClick(QStringLiteral("miItemCancel"));
     }
+    // Each word's first key typed as soon as the window is painted, before its stamps are read (one
+    // opening a word): the key timed as above, then the longest freeze from the paint until the
+    // stamps are read, and whether the list then holds every hit without another key (the drop-down
+    // is told of the first 200 hits at once).
+    std::vector<double> earlyKey, earlyFrozen, earlyReadAtKey;
+    bool earlyComplete = true;
+    for (const QString& word : keys) {
+        frmOrderItem w;
+        openAndPaint(w);
+        heartbeat.start();
+        QLineEdit* box = w.txtWareName;
+        box->setFocus();
+        earlyReadAtKey.push_back(w.stampChoices().size());
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(word[0]));
+        WallCpuTimer key;
+        QApplication::sendEvent(box, &press);
+        QApplication::processEvents();
+        earlyKey.push_back(key.wallMs());
+        QElapsedTimer guard;
+        guard.start();
+        while (!w.stampChoices().isComplete() && guard.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        earlyFrozen.push_back(heartbeat.stop());
+        earlyReadAtKey.back() = 100.0 * earlyReadAtKey.back() / std::max(1, w.stampChoices().size());
+        const size_t hits = w.stampChoices().filter(QString(word[0])).size();
+        earlyComplete = earlyComplete && w.stampListRows() == int(std::min<size_t>(hits, 200)) &&
+                        w.isStampListVisible() == (hits > 0);
+        w.abMain_ToolClick(QStringLiteral("miItemCancel"));
+    }
+    const double earlyWorstKey = *std::max_element(earlyKey.begin(), earlyKey.end());
+    const double earlyWorstFrozen = *std::max_element(earlyFrozen.begin(), earlyFrozen.end());
     std::vector<double> firstMedians, worstMedians;
     for (size_t i = 0; i < size_t(keys.size()); ++i) {
         firstMedians.push_back(median(firstKey[i]));
@@ -348,15 +385,22 @@ int main(int argc, char** argv) {
     for (int i = 0; i < keys.size(); ++i)
         std::printf("  %-16s list alone %6.2f ms   window: first key %6.2f ms, slowest key %6.2f ms\n",
                     qPrintable(keys[i]), core[size_t(i)], firstMedians[size_t(i)], worstMedians[size_t(i)]);
+    std::printf("the first key typed as the window is painted, before its stamps are read (an opening each)\n");
+    for (int i = 0; i < keys.size(); ++i)
+        std::printf("  %-16s key %6.2f ms   stamps read at the key %5.1f %%   longest freeze until read %6.1f ms\n",
+                    qPrintable(QString(keys[i][0])), earlyKey[size_t(i)], earlyReadAtKey[size_t(i)],
+                    earlyFrozen[size_t(i)]);
+    std::printf("%-36s %s\n", "every hit listed once read, no key", earlyComplete ? "yes" : "NO");
     std::printf("goal at %d stamps: the window opens under 300 ms: %s (%.0f ms)\n", rows,
                 open < 300 ? "met" : "NOT met", open);
     std::printf(
         "goal at %d stamps: never frozen over 100 ms from opening until its stamps are read: %s (opening %.0f ms, "
-        "then at most %.0f ms)\n",
-        rows, std::max(open, frozen) <= 100 ? "met" : "NOT met", open, frozen);
+        "then at most %.0f ms; with a key typed at once %.0f ms)\n",
+        rows, std::max({open, frozen, earlyWorstFrozen}) <= 100 ? "met" : "NOT met", open, frozen, earlyWorstFrozen);
     std::printf("goal at %d stamps: every key under 30 ms, the first too: %s (first keys at worst %.1f ms, any key "
-                "%.1f ms)\n",
-                rows, worstWindow < 30 ? "met" : "NOT met", worstFirst, worstWindow);
+                "%.1f ms, a key typed at once %.1f ms%s)\n",
+                rows, std::max(worstWindow, earlyWorstKey) < 30 && earlyComplete ? "met" : "NOT met", worstFirst,
+                worstWindow, earlyWorstKey, earlyComplete ? "" : ", its list incomplete");
     std::printf("goal at %d stamps: at most 0.15 KB a stamp: %s (%.3f KB)\n", rows, held <= 0.15 ? "met" : "NOT met",
                 held);
     modCommonDB::ConnectionClose(conn);

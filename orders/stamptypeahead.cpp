@@ -15,7 +15,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
 
 // The type-ahead list's rows: the indexes of the matching stamps, so a filter over 100,000 stamps
 // builds no row objects. The view is handed them a few hundred at a time as it scrolls down to
@@ -31,6 +30,13 @@ public:
         m_shown = std::min(int(m_rows.size()), kShownStep);
         endResetModel();
     }
+    // Hits of stamps read after the filter: they follow the ones before, so the rows shown stay.
+    void appendRows(const std::vector<int>& rows) {
+        if (rows.empty()) return;
+        m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+        showUpTo(kShownStep);
+    }
+    bool isEmpty() const { return m_rows.empty(); }
     int stampRow(int row) const { return row >= 0 && row < m_shown ? m_rows[size_t(row)] : -1; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
@@ -81,7 +87,7 @@ namespace {
 // queries of kStampBatch stamps for up to kStepMs, so typing and painting go on between them (a
 // turn of a fixed 10,000 stamps kept a large catalogue's window from its events for 100 ms).
 constexpr int kStampBatch = 1000;
-constexpr int kStepMs = 15;
+constexpr int kStepMs = 10;
 } // namespace
 
 StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(window), m_box(box) {
@@ -108,6 +114,7 @@ StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(windo
 
 void StampTypeAhead::load() {
     m_model->setRows(&m_stamps, {});
+    m_following.clear();
     m_stamps.restart();
     m_readFailed = false;
     // The first step reads the units and the stamps without a code; a data file that cannot be
@@ -126,9 +133,23 @@ void StampTypeAhead::readStep() {
     bool more = true;
     while ((more = readMore(kStampBatch)) && step.elapsed() < kStepMs) {
     }
+    follow();
     if (more) {
         m_stepQueued = true;
         QTimer::singleShot(0, this, &StampTypeAhead::readStep);
+    }
+}
+
+void StampTypeAhead::follow() {
+    if (m_following.isEmpty() || m_filtered >= m_stamps.size()) return;
+    const std::vector<int> rows = m_stamps.filter(m_following, m_filtered);
+    m_filtered = m_stamps.size();
+    if (rows.empty()) return;
+    const bool first = m_model->isEmpty();
+    m_model->appendRows(rows);
+    if (first) {
+        m_view->selectRow(0);
+        show();
     }
 }
 
@@ -144,18 +165,20 @@ bool StampTypeAhead::readMore(int rows) {
 }
 
 void StampTypeAhead::filter(const QString& text) {
-    // A key typed before the last step reads the rest first, so the list is never partial; a
-    // list that could not be read offers what was read.
-    while (readMore(std::numeric_limits<int>::max())) {
-    }
+    // A key typed before the stamps are all read finds among those read so far; the hits of the
+    // stamps read later are added as they come (readStep), without another key. Reading the rest
+    // first kept a large catalogue's window from its keys for the whole read.
     std::vector<int> rows = m_stamps.filter(text);
+    m_following = text;
+    m_filtered = m_stamps.size();
     const bool any = !rows.empty();
     m_model->setRows(&m_stamps, std::move(rows));
-    if (any) m_view->selectRow(0);
-    if (any)
+    if (any) {
+        m_view->selectRow(0);
         show();
-    else
-        hide();
+    } else {
+        m_view->hide();
+    }
 }
 
 void StampTypeAhead::show() {
@@ -178,6 +201,8 @@ void StampTypeAhead::show() {
 }
 
 void StampTypeAhead::hide() {
+    // Closed (a stamp taken, Escape, the band cleared): later stamps do not open it again.
+    m_following.clear();
     m_view->hide();
 }
 

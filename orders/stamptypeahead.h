@@ -11,6 +11,7 @@
 #include "orders/core/stampchoices.h"
 
 #include <QObject>
+#include <QString>
 #include <optional>
 
 class QKeyEvent;
@@ -32,7 +33,9 @@ public:
     // Reads the stamps anew: the first step at once (what the data file throws is thrown), the rest
     // in steps while the window is open.
     void load();
-    // Filters the list by text and shows it under the box, or hides it when nothing matches.
+    // Filters the stamps read so far by text and shows the list under the box, or hides it when
+    // nothing matches; the hits of the stamps read later are added as they are read, the row
+    // chosen staying chosen, until the list is closed or filtered again.
     void filter(const QString& text);
     void hide();
     bool isVisible() const;
@@ -55,6 +58,8 @@ protected:
 private:
     void show();
     void readStep();
+    // Adds the hits among the stamps read since the filter, while the list follows a text.
+    void follow();
     // Reads up to rows more stamps; false when none remain, and after a failure (shown; no more
     // are read until the list is read anew).
     bool readMore(int rows);
@@ -66,4 +71,6 @@ private:
     StampChoices m_stamps;
     bool m_stepQueued = false;
     bool m_readFailed = false; // no more steps until the stamps are read anew
+    QString m_following;       // the text the list was filtered by, while it is open or waits for hits
+    int m_filtered = 0;        // the stamps that text was looked for in
 };

@@ -110,12 +110,8 @@ void StampChoices::restart() {
     m_stage = Stage::Start;
     m_lastCode = QVariant();
     m_lastId = 0;
-    m_ids = {};
-    m_units = {};
-    m_textStart = {0};
-    m_foldedStart = {0};
-    m_text = QByteArray();
-    m_folded = QByteArray();
+    m_rows = 0;
+    m_blocks = {};
     m_unitNames = QStringList();
     m_unitOf.clear();
 }
@@ -161,8 +157,6 @@ bool StampChoices::readMore(db::Connection& conn, int maxRows) {
                              QStringLiteral("WHERE stamp_code IS NOT NULL ORDER BY stamp_code, stamp_id LIMIT ?1"),
                          {maxRows});
     const int rows = rs.rowCount();
-    m_ids.reserve(m_ids.size() + size_t(rows));
-    m_units.reserve(m_units.size() + size_t(rows));
     for (int r = 0; r < rows; ++r)
         append(rs.value(r, 0).toLongLong(), rs.text(r, 1), rs.text(r, 2), rs.value(r, 3).toLongLong());
     if (rows > 0) {
@@ -171,66 +165,106 @@ bool StampChoices::readMore(db::Connection& conn, int maxRows) {
     }
     if (rows < maxRows) {
         m_stage = Stage::Complete;
-        m_text.squeeze();
-        m_folded.squeeze();
-        m_ids.shrink_to_fit();
-        m_units.shrink_to_fit();
-        m_textStart.shrink_to_fit();
-        m_foldedStart.shrink_to_fit();
+        // Only the last block has room left over.
+        if (!m_blocks.empty()) m_blocks.back().squeeze();
+        m_blocks.shrink_to_fit();
         return false;
     }
     return true;
 }
 
+void StampChoices::Block::trimArrays() {
+    ids.shrink_to_fit();
+    units.shrink_to_fit();
+    textStart.shrink_to_fit();
+    foldedStart.shrink_to_fit();
+}
+
+void StampChoices::Block::squeeze() {
+    trimArrays();
+    text.squeeze();
+    folded.squeeze();
+}
+
 void StampChoices::append(qint64 id, const QString& code, const QString& name, qint64 unitCode) {
-    appendText(&m_text, m_folded, code);
-    appendText(&m_text, m_folded, name);
+    // The most either form of the row can take: three bytes a UTF-16 unit (a pair takes four),
+    // and the two ends. A row that may not fit starts a new block, so no block's texts ever grow;
+    // its arrays grow as vectors do, and are trimmed when the next block starts.
+    const qsizetype most = 3 * (code.size() + name.size()) + 2;
+    if (m_blocks.empty() || m_blocks.back().text.size() + most >= m_blocks.back().text.capacity() ||
+        m_blocks.back().folded.size() + most >= m_blocks.back().folded.capacity()) {
+        // The full block's texts have less room left than one row.
+        if (!m_blocks.empty()) m_blocks.back().trimArrays();
+        Block b;
+        b.firstRow = m_rows;
+        const qsizetype bytes = std::max(qsizetype(m_blockBytes), most + 1);
+        b.text.reserve(bytes);
+        b.folded.reserve(bytes);
+        m_blocks.push_back(std::move(b));
+    }
+    Block& b = m_blocks.back();
+    const qsizetype textWas = b.text.size(), foldedWas = b.folded.size();
+    appendText(&b.text, b.folded, code);
+    appendText(&b.text, b.folded, name);
     // The offsets are 32 bits: 4 GB of names is beyond any catalogue, but refused, not wrapped.
-    if (quint64(m_text.size()) > std::numeric_limits<quint32>::max() ||
-        quint64(m_folded.size()) > std::numeric_limits<quint32>::max()) {
-        m_text.truncate(qsizetype(m_textStart.back()));
-        m_folded.truncate(qsizetype(m_foldedStart.back()));
+    if (quint64(b.text.size()) > std::numeric_limits<quint32>::max() ||
+        quint64(b.folded.size()) > std::numeric_limits<quint32>::max()) {
+        b.text.truncate(textWas);
+        b.folded.truncate(foldedWas);
         throw AppError(7, QStringLiteral("The stamp names are too long to be listed."));
     }
-    m_ids.push_back(id);
-    m_units.push_back(m_unitOf.value(unitCode, 0));
-    m_textStart.push_back(quint32(m_text.size()));
-    m_foldedStart.push_back(quint32(m_folded.size()));
+    b.ids.push_back(id);
+    b.units.push_back(m_unitOf.value(unitCode, 0));
+    b.textStart.push_back(quint32(b.text.size()));
+    b.foldedStart.push_back(quint32(b.folded.size()));
+    ++m_rows;
+}
+
+const StampChoices::Block& StampChoices::blockOf(int row) const {
+    const auto after =
+        std::upper_bound(m_blocks.begin(), m_blocks.end(), row, [](int r, const Block& b) { return r < b.firstRow; });
+    return *(after - 1);
 }
 
 StampRef StampChoices::at(int row) const {
-    const size_t r = size_t(row);
-    const char* begin = m_text.constData() + m_textStart[r];
-    const char* codeEnd = static_cast<const char*>(std::memchr(begin, kEnd, m_textStart[r + 1] - m_textStart[r]));
-    const char* nameEnd = m_text.constData() + m_textStart[r + 1] - 1;
-    return StampRef{m_ids[r], QString::fromUtf8(begin, codeEnd - begin),
-                    QString::fromUtf8(codeEnd + 1, nameEnd - codeEnd - 1), m_unitNames.value(qsizetype(m_units[r]))};
+    const Block& b = blockOf(row);
+    const size_t r = size_t(row - b.firstRow);
+    const char* begin = b.text.constData() + b.textStart[r];
+    const size_t length = b.textStart[r + 1] - b.textStart[r];
+    const char* codeEnd = static_cast<const char*>(std::memchr(begin, kEnd, length));
+    const char* nameEnd = begin + length - 1;
+    return StampRef{b.ids[r], QString::fromUtf8(begin, codeEnd - begin),
+                    QString::fromUtf8(codeEnd + 1, nameEnd - codeEnd - 1), m_unitNames.value(qsizetype(b.units[r]))};
 }
 
 size_t StampChoices::heldBytes() const {
-    size_t bytes = m_ids.capacity() * sizeof(qint64) + m_units.capacity() * sizeof(quint32) +
-                   (m_textStart.capacity() + m_foldedStart.capacity()) * sizeof(quint32) +
-                   size_t(m_text.capacity() + m_folded.capacity());
+    size_t bytes = m_blocks.capacity() * sizeof(Block);
+    for (const Block& b : m_blocks)
+        bytes += size_t(b.text.capacity() + b.folded.capacity()) + b.ids.capacity() * sizeof(qint64) +
+                 (b.units.capacity() + b.textStart.capacity() + b.foldedStart.capacity()) * sizeof(quint32);
     for (const QString& name : m_unitNames)
         bytes += size_t(name.capacity()) * sizeof(QChar);
     return bytes;
 }
 
-std::vector<int> StampChoices::filter(const QString& text) const {
+std::vector<int> StampChoices::filter(const QString& text, int fromRow) const {
     std::vector<int> hits;
-    if (text.isEmpty()) return hits;
+    fromRow = std::max(0, fromRow);
+    if (text.isEmpty() || fromRow >= size()) return hits;
     const QByteArray key = foldedUtf8(text);
-    const char* const block = m_folded.constData();
-    const char* const end = block + m_folded.size();
-    const char* from = block;
-    size_t row = 0;
-    while ((from = findKey(from, end, key)) < end) {
-        const quint32 at = quint32(from - block);
-        // The rows are in block order, so the row of each match lies at or after the last one.
-        while (m_foldedStart[row + 1] <= at)
-            ++row;
-        hits.push_back(int(row));
-        from = block + m_foldedStart[row + 1];
+    for (auto b = m_blocks.begin() + (&blockOf(fromRow) - m_blocks.data()); b != m_blocks.end(); ++b) {
+        size_t row = size_t(std::max(0, fromRow - b->firstRow));
+        const char* const block = b->folded.constData();
+        const char* const end = block + b->folded.size();
+        const char* from = block + b->foldedStart[row];
+        while ((from = findKey(from, end, key)) < end) {
+            const quint32 at = quint32(from - block);
+            // The rows are in block order, so the row of each match lies at or after the last one.
+            while (b->foldedStart[row + 1] <= at)
+                ++row;
+            hits.push_back(b->firstRow + int(row));
+            from = block + b->foldedStart[row + 1];
+        }
     }
     return hits;
 }

@@ -30,6 +30,13 @@ inline void type(QLineEdit* box, const QString& text) {
     typeOn(box, text);
 }
 
+// Lets the window read the rest of its stamps, as the event loop turns while a user waits.
+inline void readAllStamps(const frmOrderItem& w) {
+    for (int turn = 0; turn < 100 && !w.stampChoices().isComplete(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(w.stampChoices().isComplete());
+}
+
 inline void enter(QWidget* w) {
     QTest::keyClick(w, Qt::Key_Return);
 }

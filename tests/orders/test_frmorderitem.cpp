@@ -94,8 +94,7 @@ TEST_F(OrderWindow, TheDropDownTakesManyHitsInStepsAndTheKeysReachTheLast) {
                        "'批量邮品', unit_code, type_code, value_money_code FROM n, tStamp "
                        "WHERE stamp_id = 100001"));
     openNew();
-    for (int turn = 0; turn < 100 && !w->stampChoices().isComplete(); ++turn)
-        QCoreApplication::processEvents();
+    readAllStamps(*w);
     type(w->txtWareName, QStringLiteral("批量"));
     ASSERT_TRUE(w->isStampListVisible());
     EXPECT_LT(w->stampListRows(), 600) << "the drop-down was told of every hit at once";
@@ -209,6 +208,7 @@ TEST_F(OrderWindow, AfterThePickerTheTypeAheadListHoldsStampsMadeInIt) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(w->txtWareCode->text(), QStringLiteral("P1"));
     type(w->txtWareName, QStringLiteral("NEW9"));
+    readAllStamps(*w);
     EXPECT_EQ(w->stampListRows(), 1);
 }
 

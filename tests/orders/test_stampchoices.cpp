@@ -4,12 +4,18 @@
 #include "orders/core/stampchoices.h"
 #include "orders/frmorderitem.h"
 #include "tests/orders/orderbook.h"
+#include "tests/orders/orderkeys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace orderTest;
+using namespace orderKeys;
 
 namespace {
 
@@ -76,9 +82,11 @@ TEST_F(StampChoicesTest, ReadInStepsOfAnySizeHoldsTheCatalogueInCodeOrder) {
     once.load(conn());
     EXPECT_TRUE(once.isComplete());
     EXPECT_EQ(rowsOf(once), all);
-    for (const int step : {1, 2, 3, 7, 1000}) {
-        SCOPED_TRACE(step);
-        StampChoices c;
+    // Steps of any size, and texts held in blocks of any size: a row never straddles two blocks,
+    // and one larger than a block gets one of its own.
+    for (const auto& [step, blockBytes] : {std::pair{1, 1}, {2, 40}, {3, 1 << 20}, {7, 64}, {1000, 1 << 20}}) {
+        SCOPED_TRACE(testing::Message() << step << " rows a step, blocks of " << blockBytes << " bytes");
+        StampChoices c(blockBytes);
         c.restart();
         EXPECT_FALSE(c.isComplete());
         int steps = 0;
@@ -104,9 +112,13 @@ TEST_F(StampChoicesTest, ReadingAnewForgetsWhatWasReadAndSeesNewStamps) {
     EXPECT_EQ(rowsOf(c), expected());
 }
 
+// Over texts held in one block or in many, and from any row on (the hits among the stamps read
+// after a filter).
 TEST_F(StampChoicesTest, TypedTextFindsWhatACaseBlindSearchOfCodeAndNameFinds) {
-    StampChoices c;
-    c.load(conn());
+    StampChoices one, many(40);
+    one.load(conn());
+    many.load(conn());
+    const StampChoices& c = one;
     const std::vector<Row> rows = rowsOf(c);
     struct Case {
         const char* typed;
@@ -139,6 +151,12 @@ TEST_F(StampChoicesTest, TypedTextFindsWhatACaseBlindSearchOfCodeAndNameFinds) {
                 plain.push_back(r);
         const std::vector<int> hits = c.filter(typed);
         EXPECT_EQ(hits, plain);
+        EXPECT_EQ(many.filter(typed), plain);
+        for (const int from : {1, 3, int(rows.size()) - 1}) {
+            std::vector<int> after;
+            std::copy_if(plain.begin(), plain.end(), std::back_inserter(after), [from](int r) { return r >= from; });
+            EXPECT_EQ(many.filter(typed, from), after) << "from row " << from;
+        }
         if (k.atLeast == 0)
             EXPECT_TRUE(hits.empty());
         else
@@ -162,8 +180,9 @@ TEST_F(StampChoicesTest, ARowIsNamedAsItsStampAndUnit) {
     EXPECT_EQ(c.at(upper[0]).unitName, QStringLiteral("套"));
 }
 
-// The window opens before its stamps are read and reads them while it is open; a key typed
-// before the last step reads the rest first, so the list is never partial.
+// The window opens before its stamps are read and reads them while it is open. A key typed before
+// the last step finds among the stamps read so far, reads no more itself, and the hits of the
+// stamps read later come into the list without another key.
 TEST_F(StampChoicesTest, TheWindowReadsItsStampsWhileOpenAndAKeyTypedEarlyFindsThemAll) {
     ScriptedMessages boxes;
     for (const bool typeAtOnce : {true, false}) {
@@ -172,19 +191,64 @@ TEST_F(StampChoicesTest, TheWindowReadsItsStampsWhileOpenAndAKeyTypedEarlyFindsT
         ASSERT_TRUE(w.Init(1010, ActionMode::New, QString()));
         EXPECT_FALSE(w.stampChoices().isComplete());
         w.show();
-        if (!typeAtOnce) {
-            for (int turn = 0; turn < 100 && !w.stampChoices().isComplete(); ++turn)
-                QCoreApplication::processEvents();
-            EXPECT_TRUE(w.stampChoices().isComplete());
+        if (!typeAtOnce) readAllStamps(w);
+        w.txtWareName->setFocus();
+        QTest::keyClicks(w.txtWareName, QStringLiteral("Z9"));
+        if (typeAtOnce) {
+            EXPECT_FALSE(w.stampChoices().isComplete()) << "the keys read every stamp at once";
+            EXPECT_FALSE(w.isStampListVisible()); // Z9 has a code: not read yet
+            readAllStamps(w);
         }
-        w.txtWareName->setText(QStringLiteral("Z9"));
-        w.filterStampList();
-        EXPECT_TRUE(w.stampChoices().isComplete());
         EXPECT_EQ(w.stampChoices().size(), int(expected().size()));
         EXPECT_EQ(w.stampListRows(), 1);
         EXPECT_TRUE(w.isStampListVisible());
         w.abMain_ToolClick(QStringLiteral("miItemCancel"));
     }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// While the hits of stamps read later still come in, the row chosen stays chosen and a stamp
+// taken with Enter is taken; a list taken from, or left, does not open again when hits come.
+TEST_F(StampChoicesTest, AnEarlyKeysListKeepsItsChosenRowAndTakesAStampWhileHitsCome) {
+    conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, unit_code, "
+                                  "type_code, value_money_code) SELECT 100708, stamp_class_code, 'WZ1', '无志号三', "
+                                  "unit_code, type_code, value_money_code FROM tStamp WHERE stamp_id = 100001"));
+    ScriptedMessages boxes;
+    frmOrderItem w;
+    ASSERT_TRUE(w.Init(1010, ActionMode::New, QString()));
+    w.show();
+    w.txtWareName->setFocus();
+    typeOn(w.txtWareName, QStringLiteral("无志号"));
+    ASSERT_FALSE(w.stampChoices().isComplete());
+    ASSERT_EQ(w.stampListRows(), 2); // the stamps without a code, read as the window opened
+    QTest::keyClick(w.txtWareName, Qt::Key_Down);
+    ASSERT_EQ(w.tdgStamp->currentIndex().row(), 1);
+    readAllStamps(w);
+    EXPECT_EQ(w.stampListRows(), 3);
+    EXPECT_EQ(w.tdgStamp->currentIndex().row(), 1);
+    EXPECT_EQ(w.tdgStamp->model()->index(2, 1).data().toString(), QStringLiteral("WZ1"));
+    QTest::keyClick(w.txtWareName, Qt::Key_Return);
+    EXPECT_EQ(w.txtWareName->text(), QStringLiteral("无志号二"));
+    w.abMain_ToolClick(QStringLiteral("miItemCancel"));
+
+    // Taken before the rest is read.
+    frmOrderItem early;
+    ASSERT_TRUE(early.Init(1010, ActionMode::New, QString()));
+    early.show();
+    QApplication::setActiveWindow(&early); // at once, so the box's focus is its own and can be left
+    early.txtWareName->setFocus();
+    typeOn(early.txtWareName, QStringLiteral("无志号"));
+    QTest::keyClick(early.txtWareName, Qt::Key_Down);
+    QTest::keyClick(early.txtWareName, Qt::Key_Return);
+    ASSERT_FALSE(early.stampChoices().isComplete());
+    EXPECT_EQ(early.txtWareName->text(), QStringLiteral("无志号二"));
+    EXPECT_FALSE(early.isStampListVisible());
+    // A text whose hits are not read yet, and the box left before they are.
+    type(early.txtWareName, QStringLiteral("Z9"));
+    early.txtItemRemark->setFocus();
+    readAllStamps(early);
+    EXPECT_FALSE(early.isStampListVisible());
+    early.abMain_ToolClick(QStringLiteral("miItemCancel"));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
