@@ -163,7 +163,19 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
     sqlite3* db = requireDb();
     detail::StmtPtr stmt = detail::prepareSingle(db, sql);
     detail::bindAll(db, stmt.get(), params);
-    detail::runToEnd(db, stmt.get());
+    try {
+        detail::runToEnd(db, stmt.get());
+    } catch (const DbError& e) {
+        // A write outside a transaction that meets another connection's write while a list of
+        // this one is still reading is refused at once, without the busy wait: the engine will
+        // not wait where the other's commit would wait for this read. With the lists read to their
+        // end (as a transaction's start does) it waits as any write does. A refused statement
+        // changed nothing, so it simply runs again.
+        if (e.number() != SQLITE_BUSY || !sqlite3_get_autocommit(db) || !m_handle->hasPending()) throw;
+        sqlite3_reset(stmt.get());
+        m_handle->finishPending();
+        detail::runToEnd(db, stmt.get());
+    }
     return sqlite3_changes(db);
 }
 

@@ -22,6 +22,13 @@ void Handle::addPending(std::weak_ptr<Recordset> rs) {
     if (!rs.expired()) pending.push_back(std::move(rs));
 }
 
+bool Handle::hasPending() const {
+    return std::any_of(pending.begin(), pending.end(), [](const std::weak_ptr<Recordset>& p) {
+        const auto live = p.lock();
+        return live && !live->isComplete();
+    });
+}
+
 void Handle::finishPending() {
     const auto waiting = std::move(pending);
     pending.clear();

@@ -32,6 +32,8 @@ struct Handle {
     // Reads the rest of every pending recordset, so that a transaction never has a read running
     // beside it (a rollback would make that read fail half-way).
     void finishPending();
+    // True while some recordset still has rows to read.
+    bool hasPending() const;
 
     // Read statements kept prepared: a window runs the same few reads for every row the user
     // moves to (a stamp's fields, its trades, its prices), and preparing a read of a view costs

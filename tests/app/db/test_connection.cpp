@@ -1,13 +1,16 @@
 #include "app/db/connection.h"
 #include "app/db/dberror.h"
 #include "app/db/sqltext.h"
+#include "app/db/transactionguard.h"
 #include "tests/app/db/dbtestsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using db::Connection;
 using db::DbError;
@@ -488,4 +491,46 @@ TEST_F(OpenFixture, ReadsRunAgainSeeEveryChangeAndHoldNoLock) {
     conn.close();
     conn.open(path, kTestKey);
     EXPECT_EQ(conn.scalar(nameOf, {1}), QVariant(QStringLiteral("d")));
+}
+
+TEST_F(OpenFixture, AWriteBesideAListStillReadingWaitsForAnotherConnectionsWrite) {
+    {
+        db::TransactionGuard fill(conn);
+        for (int id = 1; id <= 5000; ++id)
+            conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_name) VALUES (?, 'n')"), {id});
+        fill.commit();
+    }
+    conn.setBusyTimeout(5000);
+    const std::shared_ptr<db::Recordset> list =
+        conn.openQuery(QStringLiteral("SELECT * FROM tStamp ORDER BY stamp_id"));
+    list->fetchMore(10);
+    ASSERT_FALSE(list->isComplete());
+
+    // Another connection (the statistics worker, say) holds its write lock and commits a moment later.
+    Connection other;
+    other.open(conn.path(), kTestKey, 5000);
+    other.beginTransaction();
+    other.execute(QStringLiteral("INSERT INTO tStampClass VALUES (3, 'Other')"));
+    std::thread committer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        try {
+            other.commit();
+        } catch (const DbError&) {
+            other.rollback();
+        }
+    });
+    QString refused;
+    try {
+        EXPECT_EQ(conn.execute(QStringLiteral("UPDATE tStamp SET memo='x' WHERE stamp_id=1")), 1);
+    } catch (const DbError& e) {
+        refused = e.description();
+    }
+    committer.join();
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+    other.close();
+
+    EXPECT_EQ(list->rowCount(), 5000);
+    EXPECT_TRUE(list->readToEnd());
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=1")), QVariant(QStringLiteral("x")));
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tStampClass")).toInt(), 3);
 }
