@@ -235,17 +235,7 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
             break;
         }
     }
-    if (need > m_freeLeft) {
-        // Blocks come from the system with their pages already mapped: a fill that touched each
-        // new page on its own spent a fifth of its time in page faults.
-        const size_t grown = kFirstBlockBytes << std::min<size_t>(m_blocks.size(), 5);
-        const size_t bytes = std::max(need, std::min(grown, kBlockBytes));
-        void* mem = mapBlock(bytes);
-        m_blocks.emplace_back(static_cast<unsigned char*>(mem), BlockFree{bytes});
-        m_free = m_blocks.back().get();
-        m_freeLeft = bytes;
-    }
-    unsigned char* p = m_free;
+    unsigned char* p = roomFor(need, std::min(kFirstBlockBytes << std::min<size_t>(m_blocks.size(), 5), kBlockBytes));
     for (int c = 0; c < cols; ++c) {
         const Cell& cell = cells[c];
         switch (cell.type) {
@@ -300,6 +290,49 @@ void Recordset::appendRow(sqlite3_stmt* stmt, int cols) {
     m_freeLeft -= size_t(p - m_free);
     m_free = p;
     ++m_rows;
+}
+
+unsigned char* Recordset::roomFor(size_t need, size_t blockBytes) {
+    if (need > m_freeLeft) {
+        // Blocks come from the system with their pages already mapped: a fill that touched each
+        // new page on its own spent a fifth of its time in page faults.
+        const size_t bytes = std::max(need, blockBytes);
+        void* mem = mapBlock(bytes);
+        m_blocks.emplace_back(static_cast<unsigned char*>(mem), BlockFree{bytes});
+        m_free = m_blocks.back().get();
+        m_freeLeft = bytes;
+    }
+    return m_free;
+}
+
+Recordset Recordset::copyRows(int from, int to) const {
+    from = std::clamp(from, 0, m_rows);
+    to = std::clamp(to, from, m_rows);
+    Recordset copy;
+    copy.clearRows();
+    copy.m_sql = m_sql;
+    copy.m_params = m_params;
+    copy.m_columns = m_columns;
+    copy.m_index = m_index;
+    copy.m_open = true;
+    copy.m_rowStart.reserve(size_t(to - from));
+    const int cols = columnCount();
+    for (int row = from; row < to; ++row) {
+        const unsigned char* start = m_rowStart[size_t(row)];
+        const unsigned char* end = start;
+        for (int c = 0; c < cols; ++c)
+            end = skipCell(end);
+        const size_t bytes = size_t(end - start);
+        // Blocks of the standard size: a copy is soon dropped, and those are kept for the next.
+        unsigned char* p = copy.roomFor(bytes, kBlockBytes);
+        if (bytes) std::memcpy(p, start, bytes);
+        copy.m_rowStart.push_back(p);
+        copy.m_free += bytes;
+        copy.m_freeLeft -= bytes;
+        ++copy.m_rows;
+    }
+    copy.m_pos = copy.m_rows > 0 ? 0 : -1;
+    return copy;
 }
 
 QList<int> Recordset::rereadRows(const QString& keyField, const QVariantList& keys, const QString& sql,

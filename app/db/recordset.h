@@ -82,6 +82,10 @@ public:
     }
     // Room for this many rows in the row index, when the caller knows roughly how many come.
     void reserveRows(int rows);
+    // The rows from..to (read so far) as a recordset of their own, complete, with the same columns,
+    // its first row as row 0. What it holds is copied: it stays as it is whatever this recordset
+    // does afterwards, and may be read on another thread while this one reads on.
+    Recordset copyRows(int from, int to) const;
 
     // --- Direct cell access (row and column from 0) -------------------------------------------
     // The rows read so far (all of them once isComplete()).
@@ -151,6 +155,9 @@ private:
     void readColumns(sqlite3_stmt* stmt);
     void clearRows();
     void appendRow(sqlite3_stmt* stmt, int cols);
+    // Where the next row of need bytes goes: in the last block when it has room, else in a new
+    // block of blockBytes (or of need, when larger).
+    unsigned char* roomFor(size_t need, size_t blockBytes);
     void ensureRows() const {
         if (m_stmt) const_cast<Recordset*>(this)->fetchAll();
     }

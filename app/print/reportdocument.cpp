@@ -5,9 +5,15 @@
 #include "app/db/connection.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
 
 namespace report {
 
@@ -25,7 +31,112 @@ void applyPage(Definition& def, const PageSetup& page) {
     def.marginBottom = page.marginBottom;
 }
 
+// Rows handed to a measuring thread at a time: enough that copying them out and handing them over
+// is little beside measuring them. A list shorter than this is measured on the caller's thread.
+constexpr int kChunkRows = 4096;
+
+// Threads that measure a long list: its rows are read (on the caller's thread) at about the pace
+// three or four of them measure.
+int measuringThreads() {
+    return std::clamp(QThread::idealThreadCount() - 1, 0, 4);
+}
+
 } // namespace
+
+// Threads that measure chunks of rows, each with a fitter of its own (a fitter keeps the widths it
+// has measured, and is not to be shared between threads). A chunk holds a copy of its rows, so the
+// list that reads them may fill, close or read them anew meanwhile; it names its generation, so
+// work on rows the document has since dropped is dropped too.
+class Document::Measurers {
+public:
+    struct Chunk {
+        quint64 generation = 0;
+        int first = 0; // the chunk's first row among the document's rows
+        int count = 0;
+        db::Recordset rows;
+        Columns columns;
+        TallRows tall;
+        std::exception_ptr error; // what measuring threw, thrown again on the document's thread
+    };
+
+    Measurers(const Document& doc, int threads) : m_doc(doc) {
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back(QThread::create([this] { work(); }));
+            m_threads.back()->start();
+        }
+    }
+
+    ~Measurers() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads)
+            t->wait();
+    }
+
+    int threads() const { return int(m_threads.size()); }
+
+    // Chunks handed over and not yet taken back.
+    int outstanding() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_outstanding;
+    }
+
+    void hand(std::unique_ptr<Chunk> chunk) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_queue.push_back(std::move(chunk));
+            ++m_outstanding;
+        }
+        m_wake.notify_one();
+    }
+
+    // The chunks measured since last asked; waits up to waitMs for one when there are none yet
+    // and some are still being measured.
+    std::vector<std::unique_ptr<Chunk>> takeDone(int waitMs) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (m_done.empty() && m_outstanding > 0 && waitMs > 0)
+            m_doneWake.wait_for(guard, std::chrono::milliseconds(waitMs), [this] { return !m_done.empty(); });
+        std::vector<std::unique_ptr<Chunk>> done;
+        done.swap(m_done);
+        m_outstanding -= int(done.size());
+        return done;
+    }
+
+private:
+    void work() {
+        const TextFitter fitter(m_doc.m_def.fontFamily);
+        std::unique_lock<std::mutex> guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop) return;
+            std::unique_ptr<Chunk> chunk = std::move(m_queue.front());
+            m_queue.pop_front();
+            guard.unlock();
+            try {
+                m_doc.measureRows(chunk->rows, chunk->columns, 0, chunk->rows.rowCount(), chunk->first, fitter,
+                                  chunk->tall);
+            } catch (...) {
+                chunk->error = std::current_exception();
+            }
+            chunk->rows.close(); // its blocks go back for the next chunk's copy, on this thread
+            guard.lock();
+            m_done.push_back(std::move(chunk));
+            m_doneWake.notify_one();
+        }
+    }
+
+    const Document& m_doc;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake, m_doneWake;
+    std::deque<std::unique_ptr<Chunk>> m_queue;
+    std::vector<std::unique_ptr<Chunk>> m_done;
+    int m_outstanding = 0;
+    bool m_stop = false;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
 
 Document::Document(Definition def, db::Recordset rows, const QDate& printDate)
     : Document(std::move(def), std::make_shared<db::Recordset>(std::move(rows)), printDate) {
@@ -39,6 +150,8 @@ Document::Document(Definition def, std::shared_ptr<db::Recordset> rows, const QD
       m_printDate(printDate.isValid() ? printDate.toString(QStringLiteral("yyyy-MM-dd")) : QString()) {
     bindColumns();
 }
+
+Document::~Document() = default;
 
 void Document::bindColumns() {
     m_columns.clear();
@@ -74,23 +187,69 @@ void Document::takeOwnRows() {
     m_rows = m_ownRows();
     m_ownRows = {};
     m_rowsFillStamp = m_rows->fillStamp();
-    m_counted = false;
     m_measured = 0;
+    m_handedOut = 0;
+    ++m_rowsGeneration;
     m_tallRows.clear();
     bindColumns();
 }
 
 bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
-    // Slices small enough that a long text still returns within the budget.
-    constexpr int kMeasureSlice = 1000;
     const int rows = m_rows->rowCount();
-    while (m_measured < rows) {
-        const int to = std::min(rows, m_measured + kMeasureSlice);
-        measureRows(m_measured, to);
-        m_measured = to;
-        if (clock.elapsed() >= budgetMs && m_measured < rows) return false;
+    if (!m_measurers && rows - m_measured >= kChunkRows && measuringThreads() > 0) {
+        m_measurers = std::make_unique<Measurers>(*this, measuringThreads());
+        m_handedOut = m_measured;
     }
-    return true;
+    if (!m_measurers) {
+        // Slices small enough that a long text still returns within the budget.
+        constexpr int kMeasureSlice = 1000;
+        while (m_measured < rows) {
+            const int to = std::min(rows, m_measured + kMeasureSlice);
+            measureRows(*m_rows, m_columns, m_measured, to, 0, m_fitter, m_tallRows);
+            m_measured = m_handedOut = to;
+            if (clock.elapsed() >= budgetMs && m_measured < rows) return false;
+        }
+        return true;
+    }
+    for (;;) {
+        handOutChunks(clock, budgetMs);
+        // While rows still come, reading them goes on here; once all have come, only measuring is
+        // left, and this thread waits for it for the rest of its budget.
+        const bool allRead = m_rows->isComplete();
+        takeMeasured(allRead ? int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())) : 0);
+        if (m_measured == rows) return true;
+        if (!allRead || clock.elapsed() >= budgetMs) return false;
+    }
+}
+
+void Document::handOutChunks(const QElapsedTimer& clock, int budgetMs) {
+    // Chunks waiting or being measured at most: bounds the copies held at once.
+    const int most = 2 * m_measurers->threads();
+    const int rows = m_rows->rowCount();
+    int outstanding = m_measurers->outstanding();
+    while (m_handedOut < rows && outstanding < most) {
+        const int to = std::min(rows, m_handedOut + kChunkRows);
+        if (to - m_handedOut < kChunkRows && !m_rows->isComplete()) return;
+        auto chunk = std::make_unique<Measurers::Chunk>();
+        chunk->generation = m_rowsGeneration;
+        chunk->first = m_handedOut;
+        chunk->count = to - m_handedOut;
+        chunk->rows = m_rows->copyRows(m_handedOut, to);
+        chunk->columns = m_columns;
+        m_measurers->hand(std::move(chunk));
+        m_handedOut = to;
+        ++outstanding;
+        if (clock.elapsed() >= budgetMs) return;
+    }
+}
+
+void Document::takeMeasured(int waitMs) {
+    for (auto& chunk : m_measurers->takeDone(waitMs)) {
+        if (chunk->generation != m_rowsGeneration) continue;
+        if (chunk->error) std::rethrow_exception(chunk->error);
+        m_measured += chunk->count;
+        m_tallRows.insert(m_tallRows.end(), chunk->tall.begin(), chunk->tall.end());
+    }
 }
 
 bool Document::prepareSome(int budgetMs) {
@@ -110,11 +269,10 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
     clock.start();
     if (listedRowsLost()) takeOwnRows();
     while (!m_rows->isComplete()) {
+        // The rows read so far are measured (or handed to the threads) as they come.
+        measureRead(clock, budgetMs);
         // Another holder is the list reading these rows: its slices bring them.
-        if (!readListed && m_ownRows && m_rows.use_count() > 1) {
-            measureRead(clock, budgetMs);
-            return false;
-        }
+        if (!readListed && m_ownRows && m_rows.use_count() > 1) return false;
         m_rows->fetchMore(kReadSlice);
         if (clock.elapsed() >= budgetMs && !m_rows->isComplete()) return false;
     }
@@ -122,14 +280,11 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
         takeOwnRows();
         return false;
     }
-    if (!m_counted) {
-        m_counted = true;
-        if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
-    }
     if (!measureRead(clock, budgetMs)) return false;
+    if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
     // One entry per row, the tallest, in row order.
     std::sort(m_tallRows.begin(), m_tallRows.end());
-    std::vector<std::pair<int, int>> rowsOnce;
+    TallRows rowsOnce;
     for (const auto& t : m_tallRows) {
         if (!rowsOnce.empty() && rowsOnce.back().first == t.first)
             rowsOnce.back().second = std::max(rowsOnce.back().second, t.second);
@@ -139,6 +294,8 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
     m_tallRows = std::move(rowsOnce);
     m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows);
     m_prepared = true;
+    // The threads have nothing more to do for this document.
+    m_measurers.reset();
     return true;
 }
 
@@ -153,34 +310,35 @@ FittedText Document::fit(const Control& c, const QString& text, BandKind band, c
     return fitter.fit(text, points, c.bold, textBox(c).width, room);
 }
 
-void Document::measureRows(int from, int to) {
+void Document::measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
+                           const TextFitter& fitter, TallRows& tall) const {
     const Band& detail = m_def.detail;
     for (const Control& c : detail.controls) {
         if (!c.isBound()) continue;
         const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
         const double width = textBox(c).width;
         // A number in a number format: its length alone tells most, without writing it.
-        const int col = c.expression || c.format.isEmpty() ? -1 : m_columns.value(&c, -1);
+        const int col = c.expression || c.format.isEmpty() ? -1 : columns.value(&c, -1);
         const NumberFormat number = numberFormat(c.format);
         const int numberChars =
-            col < 0 ? 0 : m_fitter.surelyOneLineChars(QStringLiteral("0123456789,.-"), points, c.bold, width);
+            col < 0 ? 0 : fitter.surelyOneLineChars(QStringLiteral("0123456789,.-"), points, c.bold, width);
         for (int row = from; row < to; ++row) {
             if (col >= 0) {
-                const db::CellType type = m_rows->cellType(row, col);
+                const db::CellType type = rows.cellType(row, col);
                 if (type == db::CellType::Null) continue;
                 if (type == db::CellType::Integer || type == db::CellType::Real) {
-                    const int most = numberTextLength(m_rows->value(row, col).toDouble(), number);
+                    const int most = numberTextLength(rows.value(row, col).toDouble(), number);
                     if (most >= 0 && most <= numberChars) continue;
                 }
             }
-            const QString value = text(c, row, 0);
+            const QString value = cellText(rows, columns, c, row);
             // A value that fits on one line never makes its row taller. Its characters' summed
             // advances tell that for nearly all values without shaping them.
-            if (m_fitter.surelyOneLine(value, points, c.bold, width)) continue;
-            const FittedText f = fit(c, value, BandKind::Detail);
+            if (fitter.surelyOneLine(value, points, c.bold, width)) continue;
+            const FittedText f = fit(c, value, BandKind::Detail, fitter);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;
-            m_tallRows.emplace_back(row, needed);
+            tall.emplace_back(rowBase + row, needed);
         }
     }
 }
@@ -208,15 +366,17 @@ QString Document::setPageSetup(const PageSetup& page) {
 }
 
 QString Document::text(const Control& c, int row, int page) const {
-    if (c.expression) return formatValue(c.expression(*m_rows, row), c.format);
-    if (!c.field.isEmpty()) {
-        const int col = m_columns.value(&c, -1);
-        if (col < 0 || row < 0) return QString();
-        // Plain fields skip the QVariant: most cells of a long list are texts.
-        if (c.format.isEmpty() && m_rows->cellType(row, col) != db::CellType::Real) return m_rows->text(row, col);
-        return formatValue(m_rows->value(row, col), c.format);
-    }
+    if (c.expression || !c.field.isEmpty()) return cellText(*m_rows, m_columns, c, row);
     return expandPlaceholders(c.text, m_printDate, page + 1, m_layout.pageCount());
+}
+
+QString Document::cellText(const db::Recordset& rows, const Columns& columns, const Control& c, int row) const {
+    if (c.expression) return formatValue(c.expression(rows, row), c.format);
+    const int col = columns.value(&c, -1);
+    if (col < 0 || row < 0) return QString();
+    // Plain fields skip the QVariant: most cells of a long list are texts.
+    if (c.format.isEmpty() && rows.cellType(row, col) != db::CellType::Real) return rows.text(row, col);
+    return formatValue(rows.value(row, col), c.format);
 }
 
 std::shared_ptr<Document> prepare(db::Connection& conn, Definition def, const QString& sql, const QVariantList& params,

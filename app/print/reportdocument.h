@@ -4,7 +4,8 @@
 //
 // A long list is prepared in steps (prepareSome): its rows are read and measured a slice at a
 // time, so a preview can keep its window live and show how far it is; the pages exist (and
-// pageCount() is more than 0) once isPrepared().
+// pageCount() is more than 0) once isPrepared(). A long list's rows are measured on threads of
+// the document's own, in chunks copied out of the rows as they come, while this thread reads on.
 //
 // The rows may be a list's that is still reading them. While the list holds them, it reads them
 // on the event loop (and tells its grid); prepareSome measures what has come meanwhile and waits
@@ -55,6 +56,7 @@ public:
     // a list that shows them (then ownRows gives the rows to fall back on). Throws as above.
     Document(Definition def, std::shared_ptr<db::Recordset> rows, const QDate& printDate, RowsRead rowsRead = {},
              OwnRows ownRows = {});
+    ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -92,32 +94,47 @@ public:
     QString text(const Control& c, int row, int page) const;
 
 private:
+    class Measurers;
+    using Columns = QHash<const Control*, int>;
+    using TallRows = std::vector<std::pair<int, int>>;
+
     bool prepareFor(int budgetMs, bool readListed);
     // Looks up the column of each bound field control in the rows.
     void bindColumns();
     // The list's rows stopped short or were dropped: rows of the document's own from here on.
     bool listedRowsLost() const;
     void takeOwnRows();
-    // Measures rows read and not yet measured until the budget is spent; false then.
+    // Measures the rows read so far, or hands them to the measuring threads and takes what those
+    // have done, until the budget is spent; true once every row read so far is measured.
     bool measureRead(const QElapsedTimer& clock, int budgetMs);
-    // Notes the rows from..to whose wrapped texts need more height than the detail band, with
-    // their heights, in m_tallRows.
-    void measureRows(int from, int to);
+    // Hands whole chunks of the rows read (and the last, shorter one once all are read) to the
+    // measuring threads, as many as may wait at once.
+    void handOutChunks(const QElapsedTimer& clock, int budgetMs);
+    // Takes the chunks the threads have measured, waiting up to waitMs for one.
+    void takeMeasured(int waitMs);
+    // Notes the rows from..to of rows whose wrapped texts need more height than the detail band,
+    // as rowBase + row with their heights, in tall. Safe on any thread with a fitter of its own.
+    void measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
+                     const TextFitter& fitter, TallRows& tall) const;
+    // A bound control's text in a row of rows.
+    QString cellText(const db::Recordset& rows, const Columns& columns, const Control& c, int row) const;
 
     Definition m_def;
     TextFitter m_fitter;
     std::shared_ptr<db::Recordset> m_rows;
     RowsRead m_rowsRead;
-    OwnRows m_ownRows;           // set while the rows are a list's
-    quint64 m_rowsFillStamp = 0; // the list's filling the rows measured so far belong to
-    bool m_counted = false;
-    int m_measured = 0;
+    OwnRows m_ownRows;            // set while the rows are a list's
+    quint64 m_rowsFillStamp = 0;  // the list's filling the rows measured so far belong to
+    int m_measured = 0;           // rows measured (by the threads: in any order)
+    int m_handedOut = 0;          // rows before this one are measured or with the threads
+    quint64 m_rowsGeneration = 0; // rows started over: the threads' work on the old ones is dropped
     bool m_prepared = false;
     QString m_printDate;
-    std::vector<std::pair<int, int>> m_tallRows;
+    TallRows m_tallRows;
     Layout m_layout;
     // The column of each bound field control, looked up once.
-    QHash<const Control*, int> m_columns;
+    Columns m_columns;
+    std::unique_ptr<Measurers> m_measurers; // from the first chunk of a long list on
 };
 
 // Runs a print-out's query with its bound values and makes the document. Throws the database

@@ -308,6 +308,33 @@ TEST_F(RecordsetFixture, ReadingInStepsAnswersLikeReadingAtOnce) {
     EXPECT_EQ(cut->value(2, 0).toInt(), 3);
 }
 
+// A copy of some rows (as a print-out takes them to another thread) reads as those rows did, from
+// its own row 0, and is untouched when the rows it came from are dropped or read again.
+TEST_F(RecordsetFixture, ACopyOfSomeRowsKeepsThemWhateverTheirRecordsetDoes) {
+    conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_code, stamp_name, face_value, count_new) "
+                                "VALUES (?,?,?,?,?)"),
+                 {6, QString(300, QLatin1Char('x')), QString(), -70000.25, 5000000000LL});
+    const db::Recordset whole = all();
+    const auto rows = conn.openQuery(QStringLiteral("SELECT stamp_id, stamp_code, stamp_name, face_value, "
+                                                    "count_new FROM tStamp ORDER BY stamp_id"));
+    rows->fetchMore(6);
+    const db::Recordset copy = rows->copyRows(2, 6);
+    const quint64 stamp = copy.fillStamp();
+    rows->requery();
+    rows->close();
+    ASSERT_EQ(copy.rowCount(), 4);
+    EXPECT_TRUE(copy.readToEnd());
+    EXPECT_EQ(copy.fieldIndex(QStringLiteral("COUNT_NEW")), 4);
+    EXPECT_EQ(copy.fillStamp(), stamp);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < whole.columnCount(); ++c) {
+            EXPECT_EQ(copy.value(r, c), whole.value(r + 2, c)) << r << "," << c;
+            EXPECT_EQ(copy.cellType(r, c), whole.cellType(r + 2, c)) << r << "," << c;
+        }
+    EXPECT_EQ(whole.copyRows(4, 99).rowCount(), 2);
+    EXPECT_EQ(whole.copyRows(3, 1).rowCount(), 0);
+}
+
 // Row blocks of closed recordsets are kept for the next fills, up to a bound: a fill into kept
 // blocks shows its own rows, never the rows the blocks held before.
 TEST_F(RecordsetFixture, KeptRowBlocksServeTheNextFillsWithTheirOwnRows) {

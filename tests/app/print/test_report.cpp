@@ -555,13 +555,27 @@ struct GrowingList {
         "FROM s");
     QVariantList params = {5000, kLongChinese};
 
-    // The same pages as expected, and "5000条记录".
+    // The same pages as expected, and "5000条记录"; the rows taller than the band are those of the
+    // long name (every 700th; measured by the threads in chunks of thousands, so this tells each
+    // chunk's rows were put back in their places), but for a row last on its page.
     static void expectPagesOf(const report::Document& expected, const report::Document& doc) {
         ASSERT_TRUE(doc.isPrepared());
         EXPECT_EQ(doc.rows().rowCount(), 5000);
         ASSERT_EQ(doc.pageCount(), expected.pageCount());
         for (int p = 0; p < expected.pageCount(); ++p)
             ASSERT_EQ(doc.layout().page(p), expected.layout().page(p)) << p;
+        QList<int> tall, longNamed;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            QList<report::PlacedBand> rows;
+            for (const report::PlacedBand& b : doc.layout().page(p))
+                if (b.kind == report::BandKind::Detail) rows.append(b);
+            for (int i = 0; i + 1 < rows.size(); ++i) {
+                if (rows[i + 1].top - rows[i].top > doc.definition().detail.height) tall.append(rows[i].row);
+                if ((rows[i].row + 1) % 700 == 0) longNamed.append(rows[i].row);
+            }
+        }
+        EXPECT_GE(longNamed.size(), 5);
+        EXPECT_EQ(tall, longNamed);
         EXPECT_EQ(doc.text(*doc.definition().control(QStringLiteral("lblCountTotal")), -1, 0),
                   QStringLiteral("5000条记录"));
     }
