@@ -22,7 +22,8 @@
 // the first list after the connection was opened again, with the system's file cache dropped
 // too where the bench may (as root); where it may not, the figures say "connection cold". The
 // engine-alone loop steps the same query and takes each cell once with sqlite3_column_value,
-// making no QVariant: it is the bound the list is judged by. The shell (sqlcipher, when
+// making no QVariant: it is the bound the list is judged by, each run of the list against the
+// engine's run right after it (the median of those ratios). The shell (sqlcipher, when
 // installed), a second view that formats every row as text, runs the query on the same keyed
 // file: warm is its second run in one shell, cold its first run in a new shell after the same
 // drop; its own timer gives real and CPU time. Peak memory: the process's peak with all stamps
@@ -559,7 +560,8 @@ int main(int argc, char** argv) {
     clickNode(QStringLiteral("T_0"));
 
     std::printf("median of %d runs, platform %s; times from the click, in ms; cpu: the process's CPU time; "
-                "frozen: the longest the event loop did not turn\n",
+                "frozen: the longest the event loop did not turn; /engine: the median of each run's list against "
+                "the engine's run right after it\n",
                 runs, qPrintable(QApplication::platformName()));
     std::printf("%-15s %-5s %6s %8s %8s %8s %8s | %8s %7s | %8s %8s %7s %7s\n", "", "", "rows", "first", "whole", "cpu",
                 "frozen", "engine", "/engine", "shell", "sh.cpu", "/shell", "cpu r.");
@@ -569,7 +571,7 @@ int main(int argc, char** argv) {
     QString worstFrozenCase;
     for (const Workload& w : workloads) {
         for (const bool cold : {true, false}) {
-            std::vector<double> first, whole, cpu, frozen, bare, shell, shellCpu;
+            std::vector<double> first, whole, cpu, frozen, bare, shell, shellCpu, paired;
             int listed = 0;
             for (int run = 0; run < runs; ++run) {
                 w.reset();
@@ -597,6 +599,9 @@ int main(int argc, char** argv) {
                 t.restart();
                 const int bareRows = bareQuery(conn.handle(), list, checksum);
                 bare.push_back(t.nsecsElapsed() / 1e6);
+                // Each list beside the engine's run right after it: a machine whose speed wanders
+                // from minute to minute (a shared one, a disk cold anew each run) moves both alike.
+                if (bare.back() > 0) paired.push_back(whole.back() / bare.back());
                 if (bareRows != listed) std::fprintf(stderr, "row counts differ: %d against %d\n", listed, bareRows);
                 if (cold && osCold) dropFileCache();
                 const Timed sh = shellTime(path, db::currentFormatPassword(), list, cold);
@@ -607,19 +612,19 @@ int main(int argc, char** argv) {
             }
             const double f = median(first), all = median(whole), c = median(cpu),
                          fr = *std::max_element(frozen.begin(), frozen.end());
-            const double b = median(bare), sh = median(shell), shc = median(shellCpu);
+            const double b = median(bare), sh = median(shell), shc = median(shellCpu), ratio = median(paired);
             const bool isAll = QLatin1String(w.name) == QLatin1String("all stamps");
             const bool isClass = QLatin1String(w.name) == QLatin1String("class of 1,000");
             // The bound is the engine alone; the shell, which formats every row as text, is a
             // second view.
             if (isAll) {
                 firstMet = firstMet && f < 150;
-                allRatio[cold ? 0 : 1] = b > 0 ? all / b : 0;
-                allMet = allMet && b > 0 && all <= kAllWithinEngine * b;
+                allRatio[cold ? 0 : 1] = ratio;
+                allMet = allMet && ratio > 0 && ratio <= kAllWithinEngine;
             }
             if (isClass && !cold) {
-                classRatio = b > 0 ? all / b : 0;
-                classMet = b > 0 && all <= kClassWithinEngine * b;
+                classRatio = ratio;
+                classMet = ratio > 0 && ratio <= kClassWithinEngine;
             }
             // Every list, cold and warm: the longest the window was frozen in any run.
             if (fr > worstFrozen) {
@@ -628,8 +633,12 @@ int main(int argc, char** argv) {
             }
             frozenMet = frozenMet && fr <= 100;
             std::printf("%-15s %-5s %6d %8.1f %8.1f %8.1f %8.1f | %8.1f %7.2f | %8.1f %8.1f %7.2f %7.2f\n", w.name,
-                        cold ? "cold" : "warm", listed, f, all, c, fr, b, b > 0 ? all / b : 0.0, sh, shc,
-                        sh > 0 ? all / sh : 0.0, shc > 0 ? c / shc : 0.0);
+                        cold ? "cold" : "warm", listed, f, all, c, fr, b, ratio, sh, shc, sh > 0 ? all / sh : 0.0,
+                        shc > 0 ? c / shc : 0.0);
+            QStringList pairs;
+            for (size_t i = 0; i < bare.size(); ++i)
+                pairs << QStringLiteral("%1/%2").arg(whole[i], 0, 'f', 0).arg(bare[i], 0, 'f', 0);
+            std::printf("%-21s (each run, list/engine: %s)\n", "", qPrintable(pairs.join(QLatin1Char(' '))));
         }
     }
     std::printf("(cold rows: %s)\n", coldKind);

@@ -568,6 +568,43 @@ void Recordset::values(int row, const int* cols, int count, QVariant* out) const
     }
 }
 
+void Recordset::numbers(int row, const int* cols, int count, NumberCell* out) const {
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+        out[i] = NumberCell();
+        last = std::max(last, cols[i]);
+    }
+    if (row < 0 || row >= m_rows || last >= columnCount()) return;
+    const unsigned char* p = m_rowStart[size_t(row)];
+    for (int c = 0; c <= last; ++c) {
+        for (int i = 0; i < count; ++i) {
+            if (cols[i] != c) continue;
+            switch (*p) {
+            case TInt8:
+            case TInt16:
+            case TInt32:
+            case TInt64:
+                out[i].type = CellType::Integer;
+                out[i].whole = wholeOf(p);
+                break;
+            case TReal:
+                out[i].type = CellType::Real;
+                out[i].real = realOf(p);
+                break;
+            case TText:
+                out[i].type = CellType::Text;
+                break;
+            case TBlob:
+                out[i].type = CellType::Blob;
+                break;
+            default:
+                break;
+            }
+        }
+        p = skipCell(p);
+    }
+}
+
 QVariant Recordset::cellValue(const unsigned char* p) {
     if (!p) return QVariant();
     switch (*p) {

@@ -38,6 +38,14 @@ struct Handle;
 
 enum class CellType : unsigned char { Null, Integer, Real, Text, Blob };
 
+// A cell read as a number, for sums over many rows: whole numbers in whole, reals in real; a text
+// or a blob only says so (its value is value()'s).
+struct NumberCell {
+    CellType type = CellType::Null;
+    qint64 whole = 0;
+    double real = 0;
+};
+
 class Recordset : public std::enable_shared_from_this<Recordset> {
 public:
     Recordset();
@@ -103,6 +111,8 @@ public:
     // Several cells of one row at once, as value() gives them: out[i] is the cell of cols[i]
     // (any order). The row is walked once, which is what adding up a long list costs most.
     void values(int row, const int* cols, int count, QVariant* out) const;
+    // The same as numbers, without a QVariant each; a cell outside the recordset is Null.
+    void numbers(int row, const int* cols, int count, NumberCell* out) const;
     CellType cellType(int row, int col) const;
     bool isNull(int row, int col) const { return cellType(row, col) == CellType::Null; }
     // The cell as text without a QVariant in between: "" for null, numbers in their plain form.

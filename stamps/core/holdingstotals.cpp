@@ -30,11 +30,35 @@ bool RunningTotals::restart(const db::Recordset* rows) {
     return true;
 }
 
+namespace {
+
+bool wholeOrNull(const db::NumberCell& c) {
+    return c.type == db::CellType::Integer || c.type == db::CellType::Null;
+}
+
+double asDouble(const db::NumberCell& c) {
+    return c.type == db::CellType::Real ? c.real : double(c.whole);
+}
+
+} // namespace
+
 void RunningTotals::addRead() {
     if (!m_rows) return;
     const int n = m_rows->rowCount();
+    db::NumberCell numbers[4];
     QVariant cells[4];
     for (int r = m_added; r < n; ++r) {
+        // Counts are whole numbers and prices numbers, nearly always: summed as they are stored.
+        m_rows->numbers(r, m_fields, 4, numbers);
+        const bool plain = wholeOrNull(numbers[0]) && wholeOrNull(numbers[1]) &&
+                           numbers[2].type <= db::CellType::Real && numbers[3].type <= db::CellType::Real;
+        if (plain) {
+            m_sumNew += numbers[0].whole;
+            m_sumCancel += numbers[1].whole;
+            m_valueNew += double(numbers[0].whole) * asDouble(numbers[2]);
+            m_valueCancel += double(numbers[1].whole) * asDouble(numbers[3]);
+            continue;
+        }
         m_rows->values(r, m_fields, 4, cells);
         const QVariant &cn = cells[0], &cc = cells[1];
         m_sumNew += cn.toLongLong();

@@ -382,6 +382,23 @@ TEST_F(StampListTest, TotalsAddedUpFromTheRowsEqualThoseOfTheStatisticsQuery) {
     }
 }
 
+// Cells as the engine may hold them (whole, real, null, a number typed as text): summed as their
+// values are, whichever way each row is taken.
+TEST_F(StampListTest, TotalsOfCellsOfEveryKindAreThoseOfTheirValues) {
+    const db::Recordset rows = modCommonDB::gConn().query(
+        QStringLiteral("SELECT 3 AS count_new, NULL AS count_cancel, 2.5 AS price_market_new, 1 AS price_market_cancel "
+                       "UNION ALL SELECT NULL, 2, NULL, 4.25 UNION ALL SELECT '4', 1, '1.5', 2 "
+                       "UNION ALL SELECT 2, 5000000000, 7, 0.5 UNION ALL SELECT 1, 1, 'x', NULL"));
+    stampHoldings::Totals totals;
+    ASSERT_TRUE(stampHoldings::fromRows(rows, totals));
+    // count_new, its value, count_cancel, its value, both counts, both values.
+    const double want[6] = {10,           3 * 2.5 + 4 * 1.5 + 2 * 7,
+                            5000000004.0, 2 * 4.25 + 1 * 2 + 5000000000.0 * 0.5,
+                            5000000014.0, 3 * 2.5 + 4 * 1.5 + 2 * 7 + 2 * 4.25 + 1 * 2 + 5000000000.0 * 0.5};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_DOUBLE_EQ(totals.cells[c].toDouble(), want[c]) << c;
+}
+
 TEST_F(StampListTest, AFailedQueryLeavesNoTotalsOfTheRowsBefore) {
     click("G_17");
     host->nav->setQuerySqlWhereOption(SqlText(QStringLiteral("no_such_column=1")));
