@@ -5,7 +5,8 @@
 // Each is timed on the current tables and on a file whose lines' order_no still compares
 // case-sensitively against the orders' case-insensitive key (files made by earlier builds, before
 // the schema step at opening upgrades them), beside the bare DELETE statements of the same rows.
-// Every figure is the median of --runs runs (the clear-all each on a fresh copy of the file), with
+// Every figure is the median of --runs runs (the clear-all each on a fresh copy of the file; one
+// order's deletion at least 21 times, each beside a bare one), with
 // the machine's load printed before and after; the goals (within 1.5x the bare DELETEs) are the
 // current tables'.
 // --before also times the earlier clear-all, the one DELETE of the orders that leaves the lines to
@@ -152,9 +153,12 @@ int main(int argc, char** argv) {
             conn.open(copy, password);
         };
 
+        // One deletion takes a few milliseconds, most of them waiting for the disk to confirm its
+        // commit: a median of three wandered across the goal from pass to pass, so more are timed.
+        const int deletions = std::min(std::max(runs, 21), orders / 2);
         std::vector<double> real, bare;
         fresh("one.zid");
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < deletions; ++run) {
             real.push_back(timed([&] { return orderHoldings::deleteOrder(conn, orderNo(2 * run)).ok; }));
             bare.push_back(timed([&] {
                 db::Transaction tx(conn);
@@ -165,8 +169,10 @@ int main(int argc, char** argv) {
             }));
         }
         conn.close();
-        std::printf("%-44s %10.2f ms\n", "one order: orderHoldings::deleteOrder", median(real));
-        std::printf("%-44s %10.2f ms\n", "one order: bare DELETE of lines and order", median(bare));
+        std::printf("%-44s %10.2f ms   (median of %d orders)\n", "one order: orderHoldings::deleteOrder", median(real),
+                    deletions);
+        std::printf("%-44s %10.2f ms   (median of %d orders)\n", "one order: bare DELETE of lines and order",
+                    median(bare), deletions);
 
         // Each clear-all on a fresh copy of the filled file, the bare one after it, run after run.
         std::vector<double> all, bareAll;

@@ -384,8 +384,15 @@ void PreviewDialog::prepareStep() {
         reject();
         return;
     }
-    m_view->viewport()->update();
-    if (!done) return;
+    // How far it is, painted a few times a second: a slice ends many times as often, and each
+    // paint of the whole page area took time from the reading.
+    constexpr int kProgressEveryMs = 150;
+    if (!done) {
+        if (m_progressShown.isValid() && m_progressShown.elapsed() < kProgressEveryMs) return;
+        m_progressShown.start();
+        m_view->viewport()->update();
+        return;
+    }
     m_preparer->stop();
     showPreparedPages();
 }

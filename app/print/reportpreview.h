@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <functional>
@@ -117,6 +118,7 @@ private:
     QLabel* m_pageCountLabel = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     QTimer* m_preparer = nullptr;
+    QElapsedTimer m_progressShown; // since how far preparing is was last painted
     bool m_fitted = false;
 };
 
