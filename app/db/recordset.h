@@ -111,7 +111,8 @@ public:
     // Several cells of one row at once, as value() gives them: out[i] is the cell of cols[i]
     // (any order). The row is walked once, which is what adding up a long list costs most.
     void values(int row, const int* cols, int count, QVariant* out) const;
-    // The same as numbers, without a QVariant each; a cell outside the recordset is Null.
+    // The same cells as numbers, without a QVariant each (a text or a blob is only named as one);
+    // a cell outside the recordset is Null.
     void numbers(int row, const int* cols, int count, NumberCell* out) const;
     CellType cellType(int row, int col) const;
     bool isNull(int row, int col) const { return cellType(row, col) == CellType::Null; }
