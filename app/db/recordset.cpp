@@ -548,61 +548,55 @@ QVariant Recordset::value(int row, int col) const {
     return cellValue(cellAt(row, col));
 }
 
-void Recordset::values(int row, const int* cols, int count, QVariant* out) const {
+template <typename Take> bool Recordset::walkCells(int row, const int* cols, int count, Take take) const {
     int last = -1;
-    for (int i = 0; i < count; ++i) {
-        out[i] = QVariant();
+    for (int i = 0; i < count; ++i)
         last = std::max(last, cols[i]);
-    }
-    if (row < 0 || row >= m_rows || last >= columnCount()) {
-        // Out of range as value() answers it, cell by cell.
-        for (int i = 0; i < count; ++i)
-            out[i] = value(row, cols[i]);
-        return;
-    }
+    if (row < 0 || row >= m_rows || last >= columnCount()) return false;
     const unsigned char* p = m_rowStart[size_t(row)];
     for (int c = 0; c <= last; ++c) {
         for (int i = 0; i < count; ++i)
-            if (cols[i] == c) out[i] = cellValue(p);
+            if (cols[i] == c) take(i, p);
         p = skipCell(p);
     }
+    return true;
+}
+
+void Recordset::values(int row, const int* cols, int count, QVariant* out) const {
+    for (int i = 0; i < count; ++i)
+        out[i] = QVariant();
+    if (walkCells(row, cols, count, [out](int i, const unsigned char* p) { out[i] = cellValue(p); })) return;
+    // Out of range as value() answers it, cell by cell.
+    for (int i = 0; i < count; ++i)
+        out[i] = value(row, cols[i]);
 }
 
 void Recordset::numbers(int row, const int* cols, int count, NumberCell* out) const {
-    int last = -1;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         out[i] = NumberCell();
-        last = std::max(last, cols[i]);
-    }
-    if (row < 0 || row >= m_rows || last >= columnCount()) return;
-    const unsigned char* p = m_rowStart[size_t(row)];
-    for (int c = 0; c <= last; ++c) {
-        for (int i = 0; i < count; ++i) {
-            if (cols[i] != c) continue;
-            switch (*p) {
-            case TInt8:
-            case TInt16:
-            case TInt32:
-            case TInt64:
-                out[i].type = CellType::Integer;
-                out[i].whole = wholeOf(p);
-                break;
-            case TReal:
-                out[i].type = CellType::Real;
-                out[i].real = realOf(p);
-                break;
-            case TText:
-                out[i].type = CellType::Text;
-                break;
-            case TBlob:
-                out[i].type = CellType::Blob;
-                break;
-            default:
-                break;
-            }
+    walkCells(row, cols, count, [out](int i, const unsigned char* p) {
+        switch (*p) {
+        case TInt8:
+        case TInt16:
+        case TInt32:
+        case TInt64:
+            out[i].type = CellType::Integer;
+            out[i].whole = wholeOf(p);
+            break;
+        case TReal:
+            out[i].type = CellType::Real;
+            out[i].real = realOf(p);
+            break;
+        case TText:
+            out[i].type = CellType::Text;
+            break;
+        case TBlob:
+            out[i].type = CellType::Blob;
+            break;
+        default:
+            break;
         }
-        p = skipCell(p);
-    }
+    });
 }
 
 QVariant Recordset::cellValue(const unsigned char* p) {

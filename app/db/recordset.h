@@ -178,6 +178,9 @@ private:
     // The cell's type byte; its payload follows it.
     const unsigned char* cellAt(int row, int col) const;
     static const unsigned char* skipCell(const unsigned char* p);
+    // Walks the row once, calling take(i, cell) for the cell of each cols[i]; false (and no call)
+    // when the row or a column is out of range.
+    template <typename Take> bool walkCells(int row, const int* cols, int count, Take take) const;
     static QVariant cellValue(const unsigned char* p);
 
     struct Column {
