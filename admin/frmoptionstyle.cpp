@@ -416,8 +416,11 @@ void frmOptionStyle::refreshDemos() {
 
 bool frmOptionStyle::SaveStyle() {
     const bool changed = AppStyleEdit::save(m_edit, gAppStyle());
-    if (!changed) return false;
+    // Looks a full disk refused earlier are saved again, changed since or not.
+    if (!changed && !AppStyleEdit::looksUnsaved()) return false;
     gAppStyle().SaveData();
+    // The save says nothing of a refusal but its message: the file itself tells.
+    AppStyleEdit::setLooksUnsaved(!AppStyleEdit::fileHoldsLooks(gAppStyle()));
     if (m_restyler) m_restyler();
     return true;
 }

@@ -58,7 +58,7 @@ void frmDataBackup::cmdOK_Click() {
     } catch (const std::exception& e) {
         // Nothing under the backup's name has changed; the error window says why, and the window
         // closes as after any other run that got past its checks.
-        modCommon::reportError(ctx, e);
+        modCommon::reportError(ctx, e, maintenance::backupFailureExplanation(e, target));
         reject();
     }
 }

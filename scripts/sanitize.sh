@@ -3,6 +3,11 @@
 # (its own folder, so the ordinary build is left alone) and runs the whole test suite there.
 # Too slow for every change; run it by hand after work on object lifetimes, buffers or casts.
 # Arguments go to ctest (for instance -R StartupTest). JOBS sets the parallel jobs (default 3).
+#
+# TARGETS names test binaries (for instance "test_import test_db"): only they (and what they
+# need) are built, and each runs whole, one after the other, instead of every test through ctest;
+# the arguments then go to each binary. CI runs it so over the tests of the import, the database
+# layer and the print-outs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-sanitize"
@@ -16,7 +21,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" 
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build" -j"$jobs"
+read -r -a targets <<<"${TARGETS:-}"
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=(--target "$t"); done
+cmake --build "$build" -j"$jobs" "${build_targets[@]}"
 # Leaks inside Qt's and the system libraries' own start-up and the engine library kept loaded
 # for the program's life are not ours; scripts/lsan.supp names them.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1"
@@ -25,4 +33,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$(mktemp -d /tmp/quorvel-xdg.XXXXXX)"
 cd "$build"
-ctest --output-on-failure -j"$jobs" "$@"
+if ((${#targets[@]} == 0)); then
+    exec ctest --output-on-failure -j"$jobs" "$@"
+fi
+failed=()
+for t in "${targets[@]}"; do
+    echo "== $t"
+    "$build/tests/$t" "$@" || failed+=("$t")
+done
+if ((${#failed[@]} > 0)); then
+    echo "sanitizer run failed: ${failed[*]}" >&2
+    exit 1
+fi

@@ -1,5 +1,6 @@
 #include "shell/frmmain.h"
 
+#include "admin/core/appstyleedit.h"
 #include "admin/frmoption.h"
 #include "admin/frmoptionlist.h"
 #include "admin/frmoptionstyle.h"
@@ -611,6 +612,8 @@ void frmMain::saveOnExit() {
         sort("ContactOrderBySort", now.ContactOrderBySort, start.ContactOrderBySort);
         field("OrderOrderByField", now.OrderOrderByField, start.OrderOrderByField);
         sort("OrderOrderBySort", now.OrderOrderBySort, start.OrderOrderBySort);
+        // Looks a full disk refused are still the ones in use: written now if there is room.
+        if (AppStyleEdit::looksUnsaved()) gAppStyle().SaveData();
         gAppStyle().SaveDetails();
         modCommonDB::ConnectionClose(modCommonDB::gConn());
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "admin/core/appstyleedit.h"
 
+#include "app/core/toolslib.h"
+
 #include <algorithm>
 
 namespace AppStyleEdit {
@@ -158,6 +160,27 @@ bool save(const clsAppStyle& edited, clsAppStyle& target) {
         if (s.member == &clsAppStyle::TdgEvenBackColor) target.TdgStyleColor = edited.TdgEvenBackColor;
     }
     return changed;
+}
+
+namespace {
+bool g_looksUnsaved = false;
+}
+
+bool fileHoldsLooks(const clsAppStyle& looks) {
+    const clsAppStyle::Key* keys = clsAppStyle::keys();
+    for (int i = 0; i < clsAppStyle::kLookKeyCount; ++i)
+        if (iniGet(looks.ConfigFileName, QStringLiteral("Style"), QString::fromLatin1(keys[i].name)).trimmed() !=
+            QString::number(looks.*keys[i].member))
+            return false;
+    return true;
+}
+
+bool looksUnsaved() {
+    return g_looksUnsaved;
+}
+
+void setLooksUnsaved(bool unsaved) {
+    g_looksUnsaved = unsaved;
 }
 
 } // namespace AppStyleEdit

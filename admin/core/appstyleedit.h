@@ -53,4 +53,12 @@ void applyTemplate(clsAppStyle& looks, int index);
 // becomes the grids' plain colour too. Answers whether anything changed.
 bool save(const clsAppStyle& edited, clsAppStyle& target);
 
+// Whether the settings file holds the look keys of looks as they are in use. A save a full disk
+// refused leaves the looks in use but not in the file.
+bool fileHoldsLooks(const clsAppStyle& looks);
+// Whether the last save of the looks in use was refused: OK then writes them again though
+// nothing changed since, and so does the exit. Set by the looks' editor after each save.
+bool looksUnsaved();
+void setLooksUnsaved(bool unsaved);
+
 } // namespace AppStyleEdit

@@ -2,11 +2,13 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/failurekinds.h"
 #include "app/core/clslangchs.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/core/toolslib.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace modCommon {
@@ -31,15 +33,37 @@ bool isDiskFull(const std::exception& e) {
            text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
 }
 
+bool isDataFileBusy(const std::exception& e) {
+    const auto* app = dynamic_cast<const AppError*>(&e);
+    const QString text = app ? app->description() : QString::fromUtf8(e.what());
+    return text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
+namespace {
+const QString kDiskFullFolder = QStringLiteral("空间不足的文件夹：");
+}
+
+QString diskFullFolderText(const QString& folder) {
+    return kDiskFullFolder + QDir::toNativeSeparators(folder);
+}
+
 QString sysErrorNotice(const QString& errorText) {
+    if (errorText.startsWith(QStringLiteral("Define:") + kDataFileBusyText))
+        return QStringLiteral("本程序的另一个副本（可能由另一个用户运行）正在写入同一个数据文件，"
+                              "本次操作没有完成，数据没有任何改动。\r\n\r\n请等它写完后再试一次。");
     if (!errorText.startsWith(QStringLiteral("Define:") + kDiskFullText)) return gLang().ERR_REPORT;
-    const QString folder = QFileInfo(gAppInfo().MainDataFile).absolutePath();
+    // The folder the caller named, else the data file's, where nearly every write goes.
+    const QString define = errorText.left(errorText.indexOf(QLatin1Char('\t')));
+    const int named = define.indexOf(kDiskFullFolder);
+    QString where;
+    if (named >= 0)
+        where = QStringLiteral("（") + define.mid(named) + QStringLiteral("）");
+    else if (!gAppInfo().MainDataFile.isEmpty())
+        where = QStringLiteral("（数据文件所在的文件夹：") +
+                QDir::toNativeSeparators(QFileInfo(gAppInfo().MainDataFile).absolutePath()) + QStringLiteral("）");
     return QStringLiteral("磁盘空间不足，操作没有完成。\r\n\r\n"
                           "请删除磁盘上不需要的文件，腾出空间后再试") +
-           (gAppInfo().MainDataFile.isEmpty()
-                ? QString()
-                : QStringLiteral("（数据文件所在的文件夹：") + folder + QStringLiteral("）")) +
-           QStringLiteral("。");
+           where + QStringLiteral("。");
 }
 
 QString errorText(const std::exception& e, const QString& explanation) {
@@ -51,6 +75,10 @@ QString errorText(const std::exception& e, const QString& explanation) {
     if (isDiskFull(e))
         return formatErrorText(
             isBlank(explanation) ? kDiskFullText : kDiskFullText + QStringLiteral("。") + explanation, systemPart);
+    if (isDataFileBusy(e))
+        return formatErrorText(isBlank(explanation) ? kDataFileBusyText
+                                                    : kDataFileBusyText + QStringLiteral("。") + explanation,
+                               systemPart);
     return formatErrorText(explanation, systemPart);
 }
 

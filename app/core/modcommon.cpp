@@ -1,6 +1,7 @@
 #include "app/core/modcommon.h"
 
 #include "app/core/domainfacts.h"
+#include "app/core/moneyrange.h"
 
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 
 namespace modCommon {
+
 namespace {
 
 // The build's region picks the edition word of the name and version texts.
@@ -139,7 +141,18 @@ QString formatZeroPad(const QVariant& value, qint16 width) {
 QString formatMoney(const QVariant& value) {
     if (valueText(value).isEmpty()) return QStringLiteral("0.00");
     double d = 0;
-    if (!toNumber(value, &d)) throw AppError::typeMismatch();
+    if (!toNumber(value, &d)) {
+        // An amount no window takes can still be in the file (an older file's, an older build's);
+        // it is shown for what it is rather than stopping the list, the pane or the total.
+        bool ok = false;
+        const double spelled = isNumberValue(value) ? value.toDouble(&ok) : valueText(value).trimmed().toDouble(&ok);
+        if (!ok) throw AppError::typeMismatch();
+        if (std::isnan(spelled)) return QStringLiteral("非数值");
+        return spelled > 0 ? QStringLiteral("∞") : QStringLiteral("-∞");
+    }
+    // Beyond what any sum of stored amounts reaches, the digits would fill a column: the
+    // magnitude alone says it.
+    if (std::fabs(d) >= 1e15) return QString::number(d, 'g', 6);
     QLocale grouped = QLocale::c();
     grouped.setNumberOptions(QLocale::NumberOptions());
     QString text = grouped.toString(d, 'f', 2);
@@ -161,6 +174,10 @@ bool readTypedNumber(const QString& text, double* number) {
     if (!ok || !std::isfinite(d)) return false;
     if (number) *number = d;
     return true;
+}
+
+bool isMoneyInRange(double amount) {
+    return amount >= domain::kMoneyMin && amount <= domain::kMoneyMax;
 }
 
 bool isMoneyTooLarge(double amount) {

@@ -4,6 +4,7 @@
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
 #include "app/db/sqltext.h"
+#include "app/db/zeropages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -398,6 +399,8 @@ QStringList Connection::checkIntegrity() {
     for (int r = 0; r < fk.rowCount(); ++r)
         problems << QStringLiteral("foreign key: %1 row %2 has no parent in %3")
                         .arg(fk.text(r, 0), fk.text(r, 1), fk.text(r, 2));
+    // What the cipher lets through unchecked.
+    problems << zeroPages(path(), kCipherPageSize);
     return problems;
 }
 
@@ -410,6 +413,8 @@ QStringList Connection::quickCheck() {
     } catch (const AppError& e) {
         problems << e.description();
     }
+    // What the cipher lets through unchecked.
+    problems << zeroPages(path(), kCipherPageSize);
     return problems;
 }
 

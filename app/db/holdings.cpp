@@ -207,9 +207,10 @@ bool CopyWriter::write(const Copy& c) {
 void clearShippedCopies(db::Connection& conn, qint64 firstUserId) {
     conn.execute(QStringLiteral("UPDATE tStamp SET count_new=?,count_new_init=?,count_cancel=?,"
                                 "count_cancel_init=?,memo=?,has_scattered=? "
-                                "WHERE (count_new>? OR count_cancel>? OR (memo IS NOT NULL AND memo<>?)) "
-                                "AND stamp_id<?"),
-                 {0, 0, 0, 0, QString(""), 0, 0, 0, QString(""), firstUserId});
+                                "WHERE (count_new IS NOT ? OR count_cancel IS NOT ? OR count_new_init IS NOT ? "
+                                "OR count_cancel_init IS NOT ? OR has_scattered IS NOT ? OR "
+                                "(memo IS NOT NULL AND memo<>?)) AND stamp_id<?"),
+                 {0, 0, 0, 0, QString(""), 0, 0, 0, 0, 0, 0, QString(""), firstUserId});
 }
 
 } // namespace holdings

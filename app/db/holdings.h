@@ -106,9 +106,10 @@ private:
     std::unique_ptr<db::PreparedStatement> m_withOpening, m_holdingsOnly;
 };
 
-// The data reset: every shipped stamp (id below firstUserId) that holds copies or a memo is set
-// back to none, opening counts and scattered flag included. Stamps without copies or memo keep
-// their opening counts and flag, and negative counts stay, as the reset has always left them.
+// The data reset: every shipped stamp (id below firstUserId) with any holdings field set
+// (holdings, negative ones included, opening counts, the scattered flag, a memo) is set back to
+// none in all of them. With the orders gone, a field left standing would break the holdings rule
+// (an opening stock above a holding of 0) and reach the next import.
 void clearShippedCopies(db::Connection& conn, qint64 firstUserId);
 
 } // namespace holdings

@@ -43,9 +43,11 @@ QString& sharedPassword() {
     return password;
 }
 
-// How long the shared connection waits for one step of the refresh (one index read and its
-// figures written) rather than failing with "database is locked".
-constexpr int kWaitForStatisticsMs = 5000;
+// How long the shared connection waits for another connection's lock on the file (the
+// statistics refresh's step, another copy of the program on this or another account reading or
+// writing) before it fails with "database is locked": as long as a user waits for a click to
+// take, from the login's first read on and at every write.
+constexpr int kSharedBusyWaitMs = 5000;
 
 // The refresh of the shared connection's figures; it ends before that connection closes.
 std::unique_ptr<db::BackgroundQueryStatistics>& statisticsRefresh() {
@@ -61,7 +63,6 @@ void endStatisticsRefresh(bool stop) {
     if (stop) refresh->stop();
     try {
         if (const std::exception_ptr failure = refresh->failure()) std::rethrow_exception(failure);
-        if (gConn().isOpen()) gConn().setBusyTimeout(0);
         if (!stop && refresh->refreshed() && gConn().isOpen()) db::reloadQueryStatistics(gConn());
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
@@ -75,7 +76,6 @@ void startQueryStatisticsRefresh() {
     static const QString ctx = QStringLiteral("modCommonDB.startQueryStatisticsRefresh()");
     if (!gConn().isOpen() || (statisticsRefresh() && !queryStatisticsRefreshDone())) return;
     try {
-        gConn().setBusyTimeout(kWaitForStatisticsMs);
         statisticsRefresh() = std::make_unique<db::BackgroundQueryStatistics>(gConn().path(), sharedPassword());
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
@@ -111,7 +111,7 @@ bool ConnectionOpenUnchecked(db::Connection& conn, const QString& path, const QS
     if (!QFileInfo(path).isFile()) return false;
     try {
         // Like the old connection text: a password of blanks only is no password.
-        conn.open(path, modCommon::hasText(password) ? password : QString());
+        conn.open(path, modCommon::hasText(password) ? password : QString(), &conn == &gConn() ? kSharedBusyWaitMs : 0);
         if (&conn == &gConn()) sharedPassword() = modCommon::hasText(password) ? password : QString();
     } catch (const std::exception& e) {
         modCommon::logError(ctx, scrubbed(e, password));

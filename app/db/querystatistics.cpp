@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+#include <QList>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -15,16 +17,43 @@ void refreshQueryStatistics(Connection& conn) {
     conn.execute(QStringLiteral("ANALYZE"));
 }
 
+namespace {
+
+// Figures describing `described` rows of a table that holds `rows` now: worth writing again when
+// the table has less than half or more than twice as many (and at least 500 rows differ).
+bool outgrown(qint64 rows, qint64 described) {
+    return (rows > 2 * described || 2 * rows < described) && qAbs(rows - described) >= 500;
+}
+
+} // namespace
+
 bool queryStatisticsStale(Connection& conn) {
     if (!conn.hasTable(QStringLiteral("tStamp"))) return false;
-    const qint64 rows = conn.scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong();
-    qint64 described = -1;
-    if (conn.hasTable(QStringLiteral("sqlite_stat1"))) {
-        // Each row of an index's figures starts with the number of rows of its table.
-        const QVariant stat = conn.scalar(QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl='tStamp' LIMIT 1"));
-        if (stat.isValid()) described = stat.toString().section(QLatin1Char(' '), 0, 0).toLongLong();
+    if (!conn.hasTable(QStringLiteral("sqlite_stat1"))) return true;
+    // Every index the refresh writes figures for is judged, not the stamps' alone: the steps
+    // commit one index at a time, so a refresh cut short leaves some indexes' figures old.
+    QHash<QString, QList<qint64>> described; // by table, one entry per index (or table) with figures
+    const Recordset stats = conn.query(QStringLiteral("SELECT tbl,stat FROM sqlite_stat1"));
+    for (int r = 0; r < stats.rowCount(); ++r)
+        // Each row of figures starts with the number of rows of its table.
+        described[stats.text(r, 0).toLower()] << stats.text(r, 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+    const Recordset tables = conn.query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    for (int t = 0; t < tables.rowCount(); ++t) {
+        const QString table = tables.text(t, 0);
+        const qint64 rows =
+            conn.scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table)).toLongLong();
+        const QList<qint64> figures = described.value(table.toLower());
+        // No figures: the stamps' are always wanted; another table's only once it has rows enough
+        // to matter (the engine writes none for an empty table).
+        if (figures.isEmpty()) {
+            if (table.compare(QLatin1String("tStamp"), Qt::CaseInsensitive) == 0 || outgrown(rows, 0)) return true;
+            continue;
+        }
+        for (const qint64 d : figures)
+            if (outgrown(rows, d)) return true;
     }
-    return described < 0 || ((rows > 2 * described || 2 * rows < described) && qAbs(rows - described) >= 500);
+    return false;
 }
 
 bool refreshQueryStatisticsIfStale(Connection& conn) {

@@ -26,12 +26,14 @@ class Connection;
 void refreshQueryStatistics(Connection& conn);
 
 // Stamps are added one by one over the years, so the figures written when the file was built (a
-// catalogue of a dozen stamps) stop describing it. Refreshes them when the stamp table holds
-// less than half or more than twice the rows they describe (and at least 500 rows differ), or
-// when there are none. Answers whether it refreshed. Counting the stamps takes a few milliseconds
-// at 100,000; the refresh itself about as long as reading the whole list once. Throws DbError.
+// catalogue of a dozen stamps) stop describing it. Refreshes them when any table holds less than
+// half or more than twice the rows the figures of any of its indexes describe (and at least 500
+// rows differ), when the stamps have none, or when a table of 500 rows or more has none.
+// Answers whether it refreshed. Counting the rows of every table takes some tens of milliseconds
+// at 300,000 stamps; the refresh itself about as long as reading the whole list once. Throws
+// DbError.
 bool refreshQueryStatisticsIfStale(Connection& conn);
-// The test alone: whether the figures describe a stamp table of another size, as above.
+// The test alone: whether the figures describe tables of another size, as above.
 bool queryStatisticsStale(Connection& conn);
 
 // The same check and refresh in short steps, for a window that must stay live meanwhile: the

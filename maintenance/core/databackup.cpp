@@ -2,6 +2,8 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
+#include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/core/modcommon.h"
 #include "app/db/fileswap.h"
 #include "app/db/privatefile.h"
@@ -31,6 +33,11 @@ bool isSameFile(const QString& a, const QString& b) {
     const bool same = std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
                                                   std::filesystem::path(QFile::encodeName(b).toStdString()), ec);
     return !ec && same;
+}
+
+QString backupFailureExplanation(const std::exception& e, const QString& target) {
+    if (!modCommon::isDiskFull(e)) return QString();
+    return modCommon::diskFullFolderText(QFileInfo(target).absolutePath());
 }
 
 void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target, const QString& password,

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace maintenance {
@@ -34,5 +35,8 @@ using BackupHook = std::function<void(const QString& scratchPath)>;
 // left. The connection stays open throughout.
 void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target, const QString& password,
                     const BackupHook& beforeCheck = BackupHook());
+// The explanation of a failed backup for the error window: a full disk is the target folder's
+// (the copy is written there), not the data file's; else nothing beyond the error itself.
+QString backupFailureExplanation(const std::exception& e, const QString& target);
 
 } // namespace maintenance

@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace {
 
@@ -39,6 +42,7 @@ protected:
     void TearDown() override {
         modCommonDB::ConnectionClose(modCommonDB::gConn());
         gAppStyle() = clsAppStyle();
+        AppStyleEdit::setLooksUnsaved(false);
     }
     QString key(const char* name) const {
         return iniGet(gAppInfo().ConfigFileName, QStringLiteral("Style"), QString::fromLatin1(name));
@@ -187,6 +191,41 @@ TEST_F(OptionStyleTest, OkWithoutAChangeAndCancelWriteNothing) {
     EXPECT_EQ(fileHash(), before);
     EXPECT_EQ(gAppStyle().TabPosition, 0);
     EXPECT_EQ(gAppStyle().StyleColor, 16769476);
+}
+
+// A full disk refuses OK's write (the process may not write past a limit below the settings
+// file's size): the change stays in use, and once there is room OK in a window opened again, with
+// nothing changed in it, writes it after all, as the message advised.
+TEST_F(OptionStyleTest, AChangeAFullDiskRefusedIsSavedByOkOnceThereIsRoom) {
+    const QByteArray before = fileHash();
+    {
+        frmOptionStyle w;
+        emit w.cboStyleTemplet->activated(2);
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        w.cmdOk_Click();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, SettingsSave::refusedText(gAppInfo().ConfigFileName));
+    EXPECT_EQ(fileHash(), before);
+    EXPECT_EQ(gAppStyle().StyleColor, kViolet) << "the change stays in use";
+
+    boxes.shown.clear();
+    {
+        frmOptionStyle w;
+        EXPECT_TRUE(w.SaveStyle());
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(key("StyleColor"), QString::number(kViolet));
+    EXPECT_FALSE(AppStyleEdit::looksUnsaved());
+    frmOptionStyle again;
+    EXPECT_FALSE(again.SaveStyle()) << "saved once, nothing is left to write";
 }
 
 TEST_F(OptionStyleTest, AnOutOfRangeTabPositionIsClampedWithAWarningAndOkStoresTheRepair) {

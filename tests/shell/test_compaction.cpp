@@ -331,6 +331,31 @@ TEST_F(Compaction, StaleStatisticsAreRefreshedOnlyWhenTheStampsOutgrewThem) {
     EXPECT_TRUE(db::refreshQueryStatisticsIfStale(gConn())) << "a file without figures gets them";
 }
 
+// The steps commit one index at a time: a refresh cut short after the stamps' indexes leaves the
+// prices' figures describing the small table they had. Every index is judged, so the next check
+// finds them and the figures are refreshed, rather than staying old for good.
+TEST_F(Compaction, ARefreshCutShortAfterTheStampsIsStaleUntilEveryIndexIsRefreshed) {
+    EXPECT_FALSE(db::refreshQueryStatisticsIfStale(gConn()));
+    {
+        db::Transaction tx(gConn());
+        const QVariant set = gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1"));
+        for (int i = 0; i < 1200; ++i) {
+            gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
+                                           "value_money_code) VALUES (?,8,1,1,1)"),
+                            {200001 + i});
+            gConn().execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
+                                           "price_market_cancel_ori) VALUES (?,?,1,1)"),
+                            {200001 + i, set});
+        }
+        tx.commit();
+    }
+    // What a kill after the stamps' steps leaves: their figures new, the prices' old.
+    gConn().execute(QStringLiteral("ANALYZE tStamp"));
+    EXPECT_TRUE(db::queryStatisticsStale(gConn())) << "the prices' figures describe the table before";
+    EXPECT_TRUE(db::refreshQueryStatisticsIfStale(gConn()));
+    EXPECT_FALSE(db::queryStatisticsStale(gConn()));
+}
+
 // The same check and refresh in steps, as the main window runs it after it is shown: one step
 // for the check, then one per index (or table without any), ending with the figures one ANALYZE
 // of the whole file writes.

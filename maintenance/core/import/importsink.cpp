@@ -1,5 +1,9 @@
 #include "maintenance/core/import/importsink.h"
 
+#include "app/core/domainfacts.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/core/moneyrange.h"
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
 #include "app/db/datareset.h"
@@ -9,6 +13,9 @@
 #include "app/db/querystatistics.h"
 #include "maintenance/core/oldfile/oldfile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -67,6 +74,19 @@ void refuseDuplicateCode(const QString& table, qint64 code, const QSet<qint64>& 
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("旧版数据文件的 %1 中类别代码 %2 重复，无法导入。").arg(table).arg(code));
     merged.insert(code);
+}
+
+// An amount outside the range every window holds money to (a negative price, 1e308, an infinity,
+// NaN) would enter the data file and stop whatever list shows it later: the import is refused,
+// naming where the amount stands, before anything is kept.
+// record names the row; it is asked for only when the amount is refused (rows are many).
+template <typename Record>
+void requireMoney(const char* table, const Record& record, const char* column, double amount) {
+    if (modCommon::isMoneyInRange(amount)) return;
+    throw ImportError(ImportError::BadRow,
+                      QStringLiteral("旧版数据文件的 %1 中%2的 %3 为 %4，不在金额范围 %5 至 %6 之内，无法导入。")
+                          .arg(QLatin1String(table), record(), QLatin1String(column), QString::number(amount, 'g', QLocale::FloatingPointShortest),
+                               modCommon::formatMoney(domain::kMoneyMin), modCommon::formatMoney(domain::kMoneyMax)));
 }
 
 QString placeholders(int n) {
@@ -199,9 +219,16 @@ void ImportProgress::finish() {
     endStep();
 }
 
-void ImportProgress::countWritten(std::function<qint64()> written) {
+ImportProgress::WrittenCount ImportProgress::countWritten(std::function<qint64()> written) {
     m_written = std::move(written);
     m_writtenAtStart = m_written ? m_written() : 0;
+    return WrittenCount(this);
+}
+
+void ImportProgress::stopCounting() {
+    if (!m_written) return;
+    const qint64 last = m_written();
+    m_written = [last] { return last; };
 }
 
 void ImportProgress::tell() {
@@ -530,6 +557,7 @@ const QString kStampInsert =
 } // namespace
 
 void ImportSink::insertStamp(const StampRow& s) {
+    requireMoney("tStamp", [&] { return QStringLiteral("邮票 %1 ").arg(s.id); }, "price_ori", s.priceOri);
     m_values.clear();
     m_values << s.id << placed(StampClass, s.classCode) << text(s.code) << text(s.name) << text(s.publishDate)
              << placed(UnitClass, s.unitCode) << placed(TypeClass, s.typeCode) << placed(MoneyClass, s.moneyCode)
@@ -580,6 +608,9 @@ void ImportSink::setPrice(const Price& p) {
         ++m_counts.pricesSkipped;
         return;
     }
+    const auto record = [&] { return QStringLiteral("邮票 %1 在行情 %2 中").arg(p.stampId).arg(p.quotationId); };
+    requireMoney("tStampQuotation", record, "price_market_new_ori", p.mint);
+    requireMoney("tStampQuotation", record, "price_market_cancel_ori", p.used);
     if (p.stampId < kFirstUserId && p.quotationId < kFirstUserId && !m_createdStamps.contains(p.stampId)) {
         m_counts.prices += prepared(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=?,"
                                                    "price_market_cancel_ori=? WHERE stamp_id=? AND quotation_id=?"))
@@ -606,6 +637,9 @@ void ImportSink::addOrder(const Order& o) {
         throw ImportError(
             ImportError::BadRow,
             QStringLiteral("订单 %1 的联系人 %2 在旧版数据文件中不存在。").arg(o.orderNo).arg(*o.contactId));
+    const auto record = [&] { return QStringLiteral("订单 %1 ").arg(o.orderNo); };
+    requireMoney("tOrder", record, "price_total", o.total);
+    requireMoney("tOrder", record, "price_act", o.act);
     static const QString sql = QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
                                               "price_total,price_act,status,remark,") +
                                kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')');
@@ -631,6 +665,10 @@ void ImportSink::addOrderLine(const OrderLine& l) {
     if (!m_stampIds.contains(l.stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单明细 %1 的邮票 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.stampId));
+    const auto record = [&] { return QStringLiteral("订单 %1 的明细 %2 ").arg(l.orderNo).arg(l.id); };
+    requireMoney("tOrderWare", record, "price_new", l.priceNew);
+    requireMoney("tOrderWare", record, "price_cancel", l.priceCancel);
+    requireMoney("tOrderWare", record, "price_total", l.total);
     static const QString sql =
         QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
                        "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
@@ -725,10 +763,19 @@ ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
         return {true, false, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
     } catch (const ImportCancelled&) {
         return {false, true, QStringLiteral("导入已取消，当前数据未作任何改动。")};
-    } catch (const AppError& e) {
-        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + e.systemPart()};
     } catch (const std::exception& e) {
-        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + QString::fromUtf8(e.what())};
+        // The import writes into the data file and its journal beside it: that folder's disk is
+        // the one to free.
+        if (modCommon::isDiskFull(e))
+            return {false, false,
+                    failed + progress.current() +
+                        QStringLiteral("时磁盘空间不足：数据文件所在的文件夹（%1）没有足够的空间。请删除该磁盘上不需要的"
+                                       "文件，腾出空间后再导入。")
+                            .arg(QDir::toNativeSeparators(QFileInfo(current.path()).absolutePath()))};
+        const auto* app = dynamic_cast<const AppError*>(&e);
+        return {false, false,
+                failed + progress.current() + QStringLiteral("时出错：") +
+                    (app ? app->systemPart() : QString::fromUtf8(e.what()))};
     }
 }
 

@@ -81,13 +81,31 @@ public:
     void finish();
     // The step running now, for the message of a failure.
     const QString& current() const { return m_step.name; }
+    // Ends the counting countWritten began: the count it last gave is kept from then on.
+    class WrittenCount {
+    public:
+        explicit WrittenCount(ImportProgress* progress) : m_progress(progress) {}
+        ~WrittenCount() {
+            if (m_progress) m_progress->stopCounting();
+        }
+        WrittenCount(const WrittenCount&) = delete;
+        WrittenCount& operator=(const WrittenCount&) = delete;
+        WrittenCount(WrittenCount&& other) noexcept : m_progress(other.m_progress) { other.m_progress = nullptr; }
+        WrittenCount& operator=(WrittenCount&&) = delete;
+
+    private:
+        ImportProgress* m_progress;
+    };
     // From the current step on, a step ends with the rows written in it (the difference of
-    // written() from its start to its end) rather than the rows it read.
-    void countWritten(std::function<qint64()> written);
+    // written() from its start to its end) rather than the rows it read. written() usually reads
+    // an object that dies before the progress does (the sink, a local of the import's body): the
+    // answer stops the counting when it goes, so keep it in a local declared after that object.
+    [[nodiscard]] WrittenCount countWritten(std::function<qint64()> written);
 
 private:
     void tell();
     void endStep();
+    void stopCounting();
 
     ImportListener m_listener;
     QStringList m_steps;

@@ -235,11 +235,19 @@ File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
     QHash<QString, QString> unitNames; // 3.5 unit code -> name
     for (const QString& table : kFlatTables + QStringList{kTreeTable}) {
         const bool tree = table == kTreeTable;
+        // A user row whose code the table holds twice could not be told from the other by the
+        // stamps naming it: refused in the words the other versions' imports use.
+        QSet<QString> codes, userCodes;
         walk(file, table, classColumns35(tree), progress, [&](const OldRows& r) {
             const QString code = codeOf(r.value(QStringLiteral("class_code")));
             const QString name = r.text(QStringLiteral("class_name"));
             if (table == QLatin1String("tUnitClass")) unitNames.insert(code, name);
-            if (!ownedByUser(r)) return;
+            const bool user = ownedByUser(r);
+            if (codes.contains(code) && (user || userCodes.contains(code)))
+                throw refused(QStringLiteral("旧版数据文件的 %1 中类别代码 %2 重复，无法导入。").arg(table, code));
+            codes.insert(code);
+            if (!user) return;
+            userCodes.insert(code);
             ClassRow35 c{code, name, QString(), 1};
             if (tree) {
                 c.parent = codeOf(r.value(QStringLiteral("parent_class_code")));
@@ -710,7 +718,7 @@ ImportOutcome importV35(db::Connection& current, const QString& oldPath, const Q
             const Plan p = plan(current, f);
             progress.begin(kStepReset);
             ImportSink sink(current);
-            progress.countWritten([&sink] { return sink.counts().written(); });
+            const auto counting = progress.countWritten([&sink] { return sink.counts().written(); });
             write(sink, p, importTime, progress);
             if (progress.current() == kStepPurchases) progress.begin(kStepSales);
             progress.beginFinal(kStepCommit);

@@ -193,7 +193,7 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
 
         progress.begin(kStepReset);
         ImportSink sink(current);
-        progress.countWritten([&sink] { return sink.counts().written(); });
+        const auto counting = progress.countWritten([&sink] { return sink.counts().written(); });
 
         progress.begin(kStepUsers);
         {

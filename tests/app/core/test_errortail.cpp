@@ -1,6 +1,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/core/toolslib.h"
 #include "tests/testsupport.h"
 
@@ -57,6 +58,20 @@ TEST(ErrorText, FullDiskIsSaidFirst) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text(), QString::fromUtf8(c.expected)) << c.name;
+}
+
+// A data file another copy of the program held past the busy wait: said first in Chinese, and
+// the error window's notice says what happened and that nothing was changed.
+TEST(ErrorText, AnotherCopyWritingTheFileIsSaidFirst) {
+    const QString locked = modCommon::errorText(AppError(5, QStringLiteral("database is locked")));
+    EXPECT_EQ(locked, QStringLiteral("Define:另一个程序正在写入数据文件\tSys:5 database is locked"));
+    EXPECT_EQ(modCommon::errorText(AppError(5, QStringLiteral("database is locked")), QStringLiteral("保存失败")),
+              QStringLiteral("Define:另一个程序正在写入数据文件。保存失败\tSys:5 database is locked"));
+    const QString notice = modCommon::sysErrorNotice(locked);
+    EXPECT_TRUE(notice.contains(QStringLiteral("另一个副本"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("正在写入同一个数据文件"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("数据没有任何改动"))) << notice.toStdString();
+    EXPECT_NE(modCommon::sysErrorNotice(QStringLiteral("5 bad")), notice);
 }
 
 TEST(ErrorTail, ReportShowsTheWindowAndWritesOneErrorLine) {

@@ -56,11 +56,13 @@ struct HoldingCase {
 };
 const HoldingCase kHoldingCases[] = {
     {5001, "count_new=3,count_cancel=1,count_new_init=2,count_cancel_init=1,has_scattered=1,memo='自藏'", true},
-    {5002, "count_new_init=4,count_cancel_init=2,has_scattered=1", false}, // opening counts only
-    {5003, "count_new=-2,count_cancel=-1", false},                         // negative, no memo
-    {5004, "memo='待出售',count_new_init=5", true},                        // memo alone clears
+    // Any holdings field set clears all of them, whatever its value: with the orders gone no
+    // opening stock, scattered mark or negative holding is left to stand for anything.
+    {5002, "count_new_init=4,count_cancel_init=2,has_scattered=1", true}, // opening counts only
+    {5003, "count_new=-2,count_cancel=-1", true},                         // negative, no memo
+    {5004, "memo='待出售',count_new_init=5", true},                       // memo alone clears
     {5005, "count_cancel=2", true},
-    {5006, "memo=NULL,count_new_init=1", false}, // a Null memo is no memo
+    {5006, "memo=NULL,count_new_init=1", true}, // a Null memo is no memo, the opening stock is
 };
 
 // What a user adds on top of the shipped rows: user ids from 100001 up everywhere, user classes
@@ -164,6 +166,13 @@ TEST_F(DataReset, LeavesExactlyTheShippedRows) {
 
 TEST_F(DataReset, HoldingsFilterOfShippedStamps) {
     addUserRows(gConn());
+    const qint64 shippedNullMemos =
+        gConn()
+            .scalar(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001 AND memo IS NULL AND "
+                                   "coalesce(count_new,0)=0 AND coalesce(count_cancel,0)=0 AND "
+                                   "coalesce(count_new_init,0)=0 AND coalesce(count_cancel_init,0)=0 AND "
+                                   "coalesce(has_scattered,0)=0"))
+            .toLongLong();
     ASSERT_NO_THROW(modCommonDB::initData());
     for (const HoldingCase& c : kHoldingCases) {
         const db::Recordset rs =
@@ -179,8 +188,10 @@ TEST_F(DataReset, HoldingsFilterOfShippedStamps) {
         else
             EXPECT_NE(after, QStringLiteral("0,0,0,0,0,")) << c.stampId;
     }
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count_new_init FROM tStamp WHERE stamp_id=5002")).toInt(), 4);
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count_new FROM tStamp WHERE stamp_id=5003")).toInt(), -2);
+    // A shipped stamp without any holdings field set is not written: its Null memo stays Null.
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001 AND memo IS NULL"))
+                  .toLongLong(),
+              shippedNullMemos);
 }
 
 TEST_F(DataReset, UsersThemesAndCurrentSet) {

@@ -1,11 +1,15 @@
 #include "app/core/apperror.h"
+#include "app/db/connection.h"
 #include "app/db/modcommondb.h"
 #include "tests/app/db/dbtestsupport.h"
 #include "tests/testsupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <chrono>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using modCommonDB::gConn;
 
@@ -36,6 +40,30 @@ TEST_F(SharedConnection, TheTestServiceFailsABoxShownInsideATransaction) {
         EXPECT_NONFATAL_FAILURE(Msg::warning(QStringLiteral("inside")), "box shown inside a transaction: inside");
     }
     EXPECT_TRUE(msgs.shown.last().inTransaction);
+}
+
+// Another copy of the program (another account, a shared folder) writing the same data file:
+// the shared connection waits for its lock rather than failing at once, and writes after it.
+TEST_F(SharedConnection, AWriteWaitsWhileAnotherConnectionWrites) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, kTestKey));
+    db::Connection other;
+    other.open(path, kTestKey);
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    other.execute(QStringLiteral("UPDATE tStamp SET stamp_name='Other' WHERE stamp_id=1"));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        other.execute(QStringLiteral("COMMIT"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NO_THROW(gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='J1a' WHERE stamp_id=1")));
+    const qint64 waited = clock.elapsed();
+    release.join();
+    EXPECT_GE(waited, 600);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_code || ' ' || stamp_name FROM tStamp WHERE stamp_id=1")),
+              QVariant(QStringLiteral("J1a Other")));
+    EXPECT_TRUE(msgs.shown.isEmpty());
 }
 
 TEST_F(SharedConnection, OpensOnceAndAnswersTrueWhileOpen) {

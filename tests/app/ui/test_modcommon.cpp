@@ -1,5 +1,6 @@
 #include "app/core/apperror.h"
 #include "app/core/modcommon.h"
+#include "app/core/moneyrange.h"
 #include "app/ui/widgethelpers.h"
 #include "tests/testsupport.h"
 
@@ -11,7 +12,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -170,6 +173,17 @@ TEST(ModCommonNumbers, FormatMoneyAndCurrency) {
         {999.999, "1,000.00"},
         {-0.001, "0.00"},
         {QStringLiteral(" 12 "), "12.00"},
+        // Amounts no window takes, as a file can still hold them: shown, never thrown.
+        {-1, "-1.00"},
+        {3e14, "300,000,000,000,000.00"},
+        {1e308, "1e+308"},
+        {-1e308, "-1e+308"},
+        {std::numeric_limits<double>::infinity(), "∞"},
+        {-std::numeric_limits<double>::infinity(), "-∞"},
+        {std::numeric_limits<double>::quiet_NaN(), "非数值"},
+        {QStringLiteral("inf"), "∞"},
+        {QStringLiteral("-inf"), "-∞"},
+        {QStringLiteral("nan"), "非数值"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(modCommon::formatMoney(r.value), QString::fromUtf8(r.money)) << r.value.toString().toStdString();
@@ -177,6 +191,17 @@ TEST(ModCommonNumbers, FormatMoneyAndCurrency) {
     }
     EXPECT_EQ(thrownNumber([] { modCommon::formatMoney(QStringLiteral("abc")); }), 13);
     EXPECT_EQ(thrownNumber([] { modCommon::formatCurrency(QStringLiteral("1,2x")); }), 13);
+}
+
+TEST(ModCommonNumbers, TheMoneyRangeRunsFromNothingToTheLargestBoxAmount) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double amount;
+        bool inRange;
+    } rows[] = {{0, true},     {0.01, true},    {999999999.99, true}, {-0.01, false}, {-1, false},
+                {1e10, false}, {1e308, false}, {inf, false},         {-inf, false},  {std::nan(""), false}};
+    for (const auto& r : rows)
+        EXPECT_EQ(modCommon::isMoneyInRange(r.amount), r.inRange) << r.amount;
 }
 
 TEST(ModCommonNumbers, IsInteger) {

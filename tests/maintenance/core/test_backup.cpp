@@ -3,6 +3,9 @@
 // file, a file with another key, a file of another program and the data file itself without
 // touching the data file; and a restore whose reopening fails puts the data file back as it was.
 #include "app/core/apperror.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
 #include "maintenance/core/databackup.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <utility>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -313,6 +317,24 @@ TEST_F(BackupRestore, AFailedPutBackKeepsItsSafetyCopyThroughTheNextRestore) {
     // At start only scratch copies go.
     EXPECT_EQ(removeRestoreLeftovers(dataFile()), 0);
     EXPECT_EQ(admintest::fileHash(safety), before);
+}
+
+// A backup to another disk that is full: the error window says the disk is full and names the
+// backup's folder, where the room is wanted, not the data file's, which has room.
+TEST_F(BackupRestore, ABackupToAFullDiskNamesTheBackupsFolder) {
+    const QString folder = path(QStringLiteral("elsewhere"));
+    const QString target = folder + QStringLiteral("/b.zid");
+    const QString mainDataFile = std::exchange(gAppInfo().MainDataFile, dataFile());
+    const AppError full(13, QStringLiteral("database or disk is full"));
+    const QString text = modCommon::errorText(full, backupFailureExplanation(full, target));
+    const QString notice = modCommon::sysErrorNotice(text);
+    gAppInfo().MainDataFile = mainDataFile;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Define:磁盘空间不足"))) << text.toStdString();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("磁盘空间不足")));
+    EXPECT_TRUE(notice.contains(QStringLiteral("（空间不足的文件夹：") + folder + QStringLiteral("）")))
+        << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("数据文件所在的文件夹"))) << notice.toStdString();
+    EXPECT_TRUE(backupFailureExplanation(AppError(91, QStringLiteral("Object variable not set")), target).isEmpty());
 }
 
 // A restore killed while it copies the data file aside leaves no file that passes for the data as

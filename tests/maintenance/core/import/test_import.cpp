@@ -17,10 +17,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace importfixtures;
 
@@ -433,6 +435,55 @@ TEST_F(ImportTest, ADuplicateClassCodeIsRefusedNamingTheTableAndTheCode) {
     }
 }
 
+// An amount outside the money range (in any money column the import reads) is refused in words
+// that name the table, the record, the column and the value, and nothing is kept.
+TEST_F(ImportTest, AnAmountOutsideTheMoneyRangeIsRefusedNamingWhereItStands) {
+    const struct {
+        const char* table;
+        const char* column;
+        const char* record;
+    } columns[] = {{"tStamp", "price_ori", "邮票 "},
+                   {"tStampQuotation", "price_market_new_ori", "在行情"},
+                   {"tStampQuotation", "price_market_cancel_ori", "在行情"},
+                   {"tOrder", "price_total", "订单 "},
+                   {"tOrder", "price_act", "订单 "},
+                   {"tOrderWare", "price_new", "的明细"},
+                   {"tOrderWare", "price_cancel", "的明细"},
+                   {"tOrderWare", "price_total", "的明细"}};
+    const struct {
+        double value;
+        const char* text;
+    } amounts[] = {{std::numeric_limits<double>::infinity(), "inf"},
+                   {std::numeric_limits<double>::quiet_NaN(), "nan"},
+                   {1e308, "1e+308"},
+                   {-1, "-1"}};
+    const QStringList before = dump();
+    for (const auto& c : columns) {
+        for (const auto& a : amounts) {
+            SCOPED_TRACE(std::string(c.table) + "." + c.column + " = " + a.text);
+            Database old = oldDataFile(Layout::V55);
+            for (Table& t : old.tables) {
+                if (t.name != QLatin1String(c.table)) continue;
+                int column = -1;
+                for (int i = 0; i < t.columns.size(); ++i)
+                    if (t.columns[i].name == QLatin1String(c.column)) column = i;
+                ASSERT_GE(column, 0);
+                ASSERT_FALSE(t.rows.isEmpty());
+                for (QVariantList& row : t.rows)
+                    row[column] = a.value;
+            }
+            const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+            EXPECT_FALSE(outcome.ok);
+            for (const QString& part :
+                 {QStringLiteral("旧版数据文件的 %1 中").arg(QLatin1String(c.table)), QString::fromUtf8(c.record),
+                  QStringLiteral("的 %1 为 %2，不在金额范围 0.00 至 999,999,999.99 之内，无法导入。")
+                      .arg(QLatin1String(c.column), QLatin1String(a.text))})
+                EXPECT_TRUE(outcome.message.contains(part)) << outcome.message.toStdString();
+            EXPECT_EQ(dump(), before);
+        }
+    }
+}
+
 // Each step that writes ends with the rows it wrote, as the data file holds them afterwards.
 TEST_F(ImportTest, EachStepEndsWithTheRowsItWrote) {
     for (const auto& [version, layout] :
@@ -742,6 +793,24 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
         EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")), cacheSize);
         EXPECT_EQ(dump(), before);
     }
+}
+
+// The disk of the data file fills during the import (the engine may not grow the file past its
+// size, and answers as on a full disk): the message says so in Chinese and names the data file's
+// folder, and the data file is as it was.
+TEST_F(ImportTest, AFullDiskIsSaidInChineseNamingTheDataFilesFolder) {
+    const QString oldPath = writeOld(oldDataFile(Layout::V55));
+    const QStringList before = dump();
+    const QVariant pages = scalar(QStringLiteral("PRAGMA page_count"));
+    m_conn.execute(QStringLiteral("PRAGMA max_page_count=%1").arg(pages.toLongLong()));
+    const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, oldPath);
+    m_conn.execute(QStringLiteral("PRAGMA max_page_count=1073741823"));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("磁盘空间不足：数据文件所在的文件夹（%1）没有足够的空间")
+                                             .arg(QFileInfo(m_dataFile).absolutePath())))
+        << outcome.message.toStdString();
+    EXPECT_FALSE(outcome.message.contains(QLatin1String("disk is full"))) << outcome.message.toStdString();
+    EXPECT_EQ(dump(), before);
 }
 
 TEST_F(ImportTest, AnImportNeedsAnOpenFileOutsideATransactionAndAKnownVersion) {

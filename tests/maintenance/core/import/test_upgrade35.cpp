@@ -478,6 +478,25 @@ TEST_P(Import35, RefusalsLeaveTheCurrentDataUnchanged) {
         {"unplaced class", [&](auto& db) { table(db, "tStampClass").rows[4][3] = QStringLiteral("nowhere"); },
          "nowhere"},
         {"missing table", [&](auto& db) { db.tables.removeAt(1); }, "tUnitClass"},
+        // A class code twice, as the other versions' imports refuse it: a user row after a user
+        // row, after a shipped row, and a shipped row after a user row.
+        {"user unit code twice",
+         [&](auto& db) { table(db, "tUnitClass").rows << QVariantList{"U1", "条二", "U"}; },
+         "旧版数据文件的 tUnitClass 中类别代码 U1 重复，无法导入。"},
+        {"user currency code of a shipped one",
+         [&](auto& db) { table(db, "tMoneyClass").rows << QVariantList{"01", "美元", "U"}; },
+         "旧版数据文件的 tMoneyClass 中类别代码 01 重复，无法导入。"},
+        {"user type code twice",
+         [&](auto& db) {
+             table(db, "tTypeClass").rows << QVariantList{"07", "小型张", "U"} << QVariantList{"07", "小本票", "S"};
+         },
+         "旧版数据文件的 tTypeClass 中类别代码 07 重复，无法导入。"},
+        {"user stamp class code twice",
+         [&](auto& db) {
+             table(db, "tStampClass").rows << QVariantList{"30", "甲", "U", "root", 2, 0}
+                                           << QVariantList{"30", "乙", "U", "root", 2, 0};
+         },
+         "旧版数据文件的 tStampClass 中类别代码 30 重复，无法导入。"},
         {"wrong password", [&](auto& db) { db.password = QStringLiteral("other"); }, ""},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,126 @@
+// Pages of zeros in a keyed data file. The cipher reads an all-zero page as an empty one without
+// checking it, so the engine's own checks pass the zeroed last overflow page of a picture and the
+// picture silently reads with zeros at its end. The damage check finds such a page wherever it
+// runs (the login's check on its own thread, the open of the shared connection, the whole check
+// of a backup, a restore and a compaction), and the damaged file is left byte for byte.
+#include "app/db/connection.h"
+#include "app/db/datafilecheck.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/modcommondb.h"
+#include "app/db/zeropages.h"
+#include "tests/app/db/dbtestsupport.h"
+#include "tests/testsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray noise(int size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(random.bounded(1, 256)); // never zero: a page of it is never all zeros
+    return bytes;
+}
+
+} // namespace
+
+TEST(ZeroPages, EveryPageOfZerosOfAKeyedFileIsNamed) {
+    TempFolder dir;
+    const int page = 16;
+    const QByteArray zeros(page, '\0');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList expected;
+    } cases[] = {
+        {"sound", noise(3 * page, 1), {}},
+        {"second page", noise(page, 2) + zeros + noise(page, 3),
+         {QStringLiteral("第 2 页的内容全为零")}},
+        {"first and last", zeros + noise(page, 4) + zeros,
+         {QStringLiteral("第 1 页的内容全为零"), QStringLiteral("第 3 页的内容全为零")}},
+        {"a short last page is the engine's to judge", noise(page, 5) + QByteArray(page / 2, '\0'), {}},
+        {"a database without a key", QByteArray("SQLite format 3", 16) + zeros + zeros, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        writeAll(path, c.bytes);
+        EXPECT_EQ(db::zeroPages(path, page), c.expected);
+    }
+    EXPECT_TRUE(db::zeroPages(dir.file(QStringLiteral("missing")), page).isEmpty());
+}
+
+TEST(ZeroPages, AZeroedOverflowPageOfAPictureIsRefusedAtLoginWithTheFileUnchanged) {
+    loadToolsForTests();
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Quorvel.zid"));
+    buildTestDataFile(path);
+    const QByteArray picture = noise(5 * db::kCipherPageSize + 300, 7);
+    {
+        db::Connection conn;
+        conn.open(path, db::currentFormatPassword());
+        conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,unit_code,"
+                                    "type_code,value_money_code,pic,pic_ext) VALUES (100001,1,'U1','有图',1,1,1,?,"
+                                    "'png')"),
+                     {picture});
+    }
+    // The picture went in last, so its last overflow page is the file's last page.
+    QByteArray bytes = readAll(path);
+    ASSERT_EQ(bytes.size() % db::kCipherPageSize, 0);
+    const int lastPage = int(bytes.size() / db::kCipherPageSize);
+    bytes.replace(bytes.size() - db::kCipherPageSize, db::kCipherPageSize, QByteArray(db::kCipherPageSize, '\0'));
+    writeAll(path, bytes);
+    const QString finding = QStringLiteral("第 %1 页的内容全为零").arg(lastPage);
+    {
+        // The engine alone takes the page: its check answers ok and the picture ends in zeros.
+        db::Connection conn;
+        conn.open(path, db::currentFormatPassword());
+        const db::Recordset engine = conn.query(QStringLiteral("PRAGMA quick_check"));
+        ASSERT_EQ(engine.rowCount(), 1);
+        ASSERT_EQ(engine.text(0, 0), QStringLiteral("ok"));
+        const QByteArray read = conn.scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100001")).toByteArray();
+        ASSERT_EQ(read.size(), picture.size());
+        ASSERT_TRUE(read != picture);
+        ASSERT_TRUE(read.endsWith(QByteArray(64, '\0')));
+
+        EXPECT_EQ(conn.quickCheck(), QStringList{finding});
+        EXPECT_EQ(conn.checkIntegrity(), QStringList{finding});
+    }
+
+    LogCapture log;
+    ScriptedMessages boxes;
+    // The login's check, on its own thread and connection, and its verdict on the login's one.
+    {
+        db::Connection reading;
+        ASSERT_TRUE(modCommonDB::ConnectionOpenUnchecked(reading, path, db::currentFormatPassword()));
+        db::DataFileCheck check(path, db::currentFormatPassword());
+        const db::DataFileCheck::Verdict verdict = check.verdict();
+        EXPECT_EQ(verdict.problems, QStringList{finding});
+        QString damage;
+        EXPECT_FALSE(modCommonDB::ConnectionTakeVerdict(reading, verdict.problems, &damage));
+        EXPECT_FALSE(reading.isOpen());
+        EXPECT_TRUE(modCommonDB::damagedDataFileText(path, damage).contains(finding));
+    }
+    // The shared connection's open with its own check.
+    QString damage;
+    EXPECT_FALSE(modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword(), &damage));
+    EXPECT_FALSE(modCommonDB::gConn().isOpen());
+    EXPECT_EQ(damage, finding);
+    EXPECT_TRUE(readAll(path) == bytes) << "not a byte of the damaged file changed";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+}
