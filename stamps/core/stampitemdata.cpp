@@ -7,6 +7,7 @@
 #include "app/db/sqltext.h"
 #include "classes/core/modclass.h"
 
+#include <limits>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -42,6 +43,15 @@ double numberOf(const db::Recordset& rs, const char* field) {
     return d;
 }
 
+// An amount as the file holds it. One no window takes but a file may hold all the same (an older
+// file's, an older build's) is read as it is, and Null (the view's 0 x infinity) or a text that is
+// no number as NaN, so the pane shows it instead of failing.
+double moneyOf(const db::Recordset& rs, const char* field) {
+    bool ok = false;
+    const double d = rs.field(QString::fromLatin1(field)).toDouble(&ok);
+    return ok ? d : std::numeric_limits<double>::quiet_NaN();
+}
+
 qint16 countOf(const db::Recordset& rs, const char* field) {
     const double d = numberOf(rs, field);
     if (d < domain::kCountMin || d > domain::kCountMax) throw AppError::overflow();
@@ -74,14 +84,14 @@ std::optional<StampRecord> loadStamp(RecordId stampId, RecordId quotationId) {
     s.remark = textOf(rs, "remark");
     s.hasScattered = countOf(rs, "has_scattered");
     s.memo = textOf(rs, "memo");
-    s.priceOri = numberOf(rs, "price_ori");
+    s.priceOri = moneyOf(rs, "price_ori");
     s.countNewInit = countOf(rs, "count_new_init");
     s.countCancelInit = countOf(rs, "count_cancel_init");
     s.countNew = countOf(rs, "count_new");
     s.countCancel = countOf(rs, "count_cancel");
-    s.priceMarketNew = numberOf(rs, "price_market_new");
-    s.priceMarketCancel = numberOf(rs, "price_market_cancel");
-    s.priceMarketSum = numberOf(rs, "price_market_sum");
+    s.priceMarketNew = moneyOf(rs, "price_market_new");
+    s.priceMarketCancel = moneyOf(rs, "price_market_cancel");
+    s.priceMarketSum = moneyOf(rs, "price_market_sum");
     s.picExt = textOf(rs, "pic_ext");
     if (s.hasPicture()) s.pic = rs.field(QStringLiteral("pic")).toByteArray();
     return s;

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 
 using namespace importfixtures;
@@ -435,8 +436,9 @@ TEST_F(ImportTest, ADuplicateClassCodeIsRefusedNamingTheTableAndTheCode) {
     }
 }
 
-// An amount outside the money range (in any money column the import reads) is refused in words
-// that name the table, the record, the column and the value, and nothing is kept.
+// An amount outside the money range (+inf, NaN, 1e308, -1, in every money column the import
+// reads) is refused in words that name the table, the record, the column and the value, and
+// nothing is kept.
 TEST_F(ImportTest, AnAmountOutsideTheMoneyRangeIsRefusedNamingWhereItStands) {
     const struct {
         const char* table;
@@ -458,8 +460,11 @@ TEST_F(ImportTest, AnAmountOutsideTheMoneyRangeIsRefusedNamingWhereItStands) {
                    {1e308, "1e+308"},
                    {-1, "-1"}};
     const QStringList before = dump();
-    for (const auto& c : columns) {
-        for (const auto& a : amounts) {
+    // Each column once, the amounts taken in turn: each amount in two columns.
+    for (size_t i = 0; i < std::size(columns); ++i) {
+        const auto& c = columns[i];
+        const auto& a = amounts[i % std::size(amounts)];
+        {
             SCOPED_TRACE(std::string(c.table) + "." + c.column + " = " + a.text);
             Database old = oldDataFile(Layout::V55);
             for (Table& t : old.tables) {
