@@ -5,8 +5,8 @@
 # Arguments go to ctest (for instance -R StartupTest). JOBS sets the parallel jobs (default 3).
 #
 # TARGETS names test binaries (for instance "test_import test_db"): only they (and what they
-# need) are built, and each runs whole, one after the other, instead of every test through ctest;
-# the arguments then go to each binary. CI runs it so over the tests of the import, the database
+# need) are built, and each runs whole, in JOBS shards side by side, instead of every test through
+# ctest; the arguments then go to each binary. CI runs it so over the tests of the import, the database
 # layer and the print-outs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,12 +36,28 @@ cd "$build"
 if ((${#targets[@]} == 0)); then
     exec ctest --output-on-failure -j"$jobs" "$@"
 fi
+# Each binary in JOBS shards at once (gtest's own sharding: every test in exactly one shard), as
+# ctest would run its tests side by side, one binary after the other; a failed shard's whole
+# output is shown.
+out="$(mktemp -d /tmp/quorvel-sanitize.XXXXXX)"
 failed=()
 for t in "${targets[@]}"; do
-    echo "== $t"
-    "$build/tests/$t" "$@" || failed+=("$t")
+    pids=()
+    for ((i = 0; i < jobs; ++i)); do
+        GTEST_TOTAL_SHARDS="$jobs" GTEST_SHARD_INDEX="$i" "$build/tests/$t" "$@" >"$out/$t.$i.log" 2>&1 &
+        pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+        if wait "${pids[$i]}"; then
+            grep -h '^\[  PASSED  \]' "$out/$t.$i.log" | sed "s/^/$t shard $i: /"
+        else
+            cat "$out/$t.$i.log"
+            failed+=("$t shard $i")
+        fi
+    done
 done
 if ((${#failed[@]} > 0)); then
     echo "sanitizer run failed: ${failed[*]}" >&2
     exit 1
 fi
+echo "sanitizer run passed: ${targets[*]}"

@@ -2,8 +2,8 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
-#include "app/core/failurekinds.h"
 #include "app/core/clslangchs.h"
+#include "app/core/failurekinds.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/core/toolslib.h"

@@ -41,8 +41,7 @@ bool queryStatisticsStale(Connection& conn) {
         QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
     for (int t = 0; t < tables.rowCount(); ++t) {
         const QString table = tables.text(t, 0);
-        const qint64 rows =
-            conn.scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table)).toLongLong();
+        const qint64 rows = conn.scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table)).toLongLong();
         const QList<qint64> figures = described.value(table.toLower());
         // No figures: the stamps' are always wanted; another table's only once it has rows enough
         // to matter (the engine writes none for an empty table).

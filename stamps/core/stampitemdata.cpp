@@ -7,9 +7,9 @@
 #include "app/db/sqltext.h"
 #include "classes/core/modclass.h"
 
-#include <limits>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 using modCommonDB::gConn;
 

@@ -338,7 +338,8 @@ TEST_F(Compaction, ARefreshCutShortAfterTheStampsIsStaleUntilEveryIndexIsRefresh
     EXPECT_FALSE(db::refreshQueryStatisticsIfStale(gConn()));
     {
         db::Transaction tx(gConn());
-        const QVariant set = gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1"));
+        const QVariant set =
+            gConn().scalar(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1"));
         for (int i = 0; i < 1200; ++i) {
             gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
                                            "value_money_code) VALUES (?,8,1,1,1)"),

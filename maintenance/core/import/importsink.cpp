@@ -85,7 +85,8 @@ void requireMoney(const char* table, const Record& record, const char* column, d
     if (modCommon::isMoneyInRange(amount)) return;
     throw ImportError(ImportError::BadRow,
                       QStringLiteral("旧版数据文件的 %1 中%2的 %3 为 %4，不在金额范围 %5 至 %6 之内，无法导入。")
-                          .arg(QLatin1String(table), record(), QLatin1String(column), QString::number(amount, 'g', QLocale::FloatingPointShortest),
+                          .arg(QLatin1String(table), record(), QLatin1String(column),
+                               QString::number(amount, 'g', QLocale::FloatingPointShortest),
                                modCommon::formatMoney(domain::kMoneyMin), modCommon::formatMoney(domain::kMoneyMax)));
 }
 
@@ -557,7 +558,8 @@ const QString kStampInsert =
 } // namespace
 
 void ImportSink::insertStamp(const StampRow& s) {
-    requireMoney("tStamp", [&] { return QStringLiteral("邮票 %1 ").arg(s.id); }, "price_ori", s.priceOri);
+    requireMoney(
+        "tStamp", [&] { return QStringLiteral("邮票 %1 ").arg(s.id); }, "price_ori", s.priceOri);
     m_values.clear();
     m_values << s.id << placed(StampClass, s.classCode) << text(s.code) << text(s.name) << text(s.publishDate)
              << placed(UnitClass, s.unitCode) << placed(TypeClass, s.typeCode) << placed(MoneyClass, s.moneyCode)
@@ -767,11 +769,12 @@ ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
         // The import writes into the data file and its journal beside it: that folder's disk is
         // the one to free.
         if (modCommon::isDiskFull(e))
-            return {false, false,
-                    failed + progress.current() +
-                        QStringLiteral("时磁盘空间不足：数据文件所在的文件夹（%1）没有足够的空间。请删除该磁盘上不需要的"
-                                       "文件，腾出空间后再导入。")
-                            .arg(QDir::toNativeSeparators(QFileInfo(current.path()).absolutePath()))};
+            return {
+                false, false,
+                failed + progress.current() +
+                    QStringLiteral("时磁盘空间不足：数据文件所在的文件夹（%1）没有足够的空间。请删除该磁盘上不需要的"
+                                   "文件，腾出空间后再导入。")
+                        .arg(QDir::toNativeSeparators(QFileInfo(current.path()).absolutePath()))};
         const auto* app = dynamic_cast<const AppError*>(&e);
         return {false, false,
                 failed + progress.current() + QStringLiteral("时出错：") +

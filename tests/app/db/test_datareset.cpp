@@ -189,7 +189,8 @@ TEST_F(DataReset, HoldingsFilterOfShippedStamps) {
             EXPECT_NE(after, QStringLiteral("0,0,0,0,0,")) << c.stampId;
     }
     // A shipped stamp without any holdings field set is not written: its Null memo stays Null.
-    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001 AND memo IS NULL"))
+    EXPECT_EQ(gConn()
+                  .scalar(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001 AND memo IS NULL"))
                   .toLongLong(),
               shippedNullMemos);
 }

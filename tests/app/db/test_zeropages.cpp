@@ -49,9 +49,9 @@ TEST(ZeroPages, EveryPageOfZerosOfAKeyedFileIsNamed) {
         QStringList expected;
     } cases[] = {
         {"sound", noise(3 * page, 1), {}},
-        {"second page", noise(page, 2) + zeros + noise(page, 3),
-         {QStringLiteral("第 2 页的内容全为零")}},
-        {"first and last", zeros + noise(page, 4) + zeros,
+        {"second page", noise(page, 2) + zeros + noise(page, 3), {QStringLiteral("第 2 页的内容全为零")}},
+        {"first and last",
+         zeros + noise(page, 4) + zeros,
          {QStringLiteral("第 1 页的内容全为零"), QStringLiteral("第 3 页的内容全为零")}},
         {"a short last page is the engine's to judge", noise(page, 5) + QByteArray(page / 2, '\0'), {}},
         {"a database without a key", QByteArray("SQLite format 3", 16) + zeros + zeros, {}},
@@ -93,7 +93,8 @@ TEST(ZeroPages, AZeroedOverflowPageOfAPictureIsRefusedAtLoginWithTheFileUnchange
         const db::Recordset engine = conn.query(QStringLiteral("PRAGMA quick_check"));
         ASSERT_EQ(engine.rowCount(), 1);
         ASSERT_EQ(engine.text(0, 0), QStringLiteral("ok"));
-        const QByteArray read = conn.scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100001")).toByteArray();
+        const QByteArray read =
+            conn.scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100001")).toByteArray();
         ASSERT_EQ(read.size(), picture.size());
         ASSERT_TRUE(read != picture);
         ASSERT_TRUE(read.endsWith(QByteArray(64, '\0')));

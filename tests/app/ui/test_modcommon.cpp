@@ -198,7 +198,7 @@ TEST(ModCommonNumbers, TheMoneyRangeRunsFromNothingToTheLargestBoxAmount) {
     const struct {
         double amount;
         bool inRange;
-    } rows[] = {{0, true},     {0.01, true},    {999999999.99, true}, {-0.01, false}, {-1, false},
+    } rows[] = {{0, true},     {0.01, true},   {999999999.99, true}, {-0.01, false}, {-1, false},
                 {1e10, false}, {1e308, false}, {inf, false},         {-inf, false},  {std::nan(""), false}};
     for (const auto& r : rows)
         EXPECT_EQ(modCommon::isMoneyInRange(r.amount), r.inRange) << r.amount;

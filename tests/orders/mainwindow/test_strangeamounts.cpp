@@ -51,7 +51,8 @@ protected:
         const db::Recordset stamps = c.query(QStringLiteral("SELECT stamp_id FROM tStamp ORDER BY stamp_id"));
         for (int r = 0; r < stamps.rowCount(); ++r) {
             const QVariant id = stamps.value(r, 0);
-            c.execute(QStringLiteral("UPDATE tStamp SET price_ori=?,has_scattered=1 WHERE stamp_id=?"), {strange(r), id});
+            c.execute(QStringLiteral("UPDATE tStamp SET price_ori=?,has_scattered=1 WHERE stamp_id=?"),
+                      {strange(r), id});
             c.execute(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=?,price_market_cancel_ori=? "
                                      "WHERE stamp_id=?"),
                       {strange(r + 1), strange(r + 2), id});

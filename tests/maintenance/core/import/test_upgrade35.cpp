@@ -481,10 +481,14 @@ TEST_P(Import35, RefusalsLeaveTheCurrentDataUnchanged) {
         // A class code twice, as the other versions' imports refuse it: a user row after a user
         // row, after a shipped row, and a shipped row after a user row.
         {"user unit code twice",
-         [&](auto& db) { table(db, "tUnitClass").rows << QVariantList{"U1", "条二", "U"}; },
+         [&](auto& db) {
+             table(db, "tUnitClass").rows << QVariantList{"U1", "条二", "U"};
+         },
          "旧版数据文件的 tUnitClass 中类别代码 U1 重复，无法导入。"},
         {"user currency code of a shipped one",
-         [&](auto& db) { table(db, "tMoneyClass").rows << QVariantList{"01", "美元", "U"}; },
+         [&](auto& db) {
+             table(db, "tMoneyClass").rows << QVariantList{"01", "美元", "U"};
+         },
          "旧版数据文件的 tMoneyClass 中类别代码 01 重复，无法导入。"},
         {"user type code twice",
          [&](auto& db) {
