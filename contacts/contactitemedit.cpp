@@ -94,6 +94,3 @@ void ContactItemTab::deleteRecord(RecordId id) {
     contactEdit::deleteContact(id);
 }
 
-void ContactItemTab::tellWritten(RecordId, bool) {
-    if (m_events) m_events->contactsWritten();
-}
