@@ -619,6 +619,7 @@ int main(int argc, char** argv) {
         }
         window.setAppEvents(nullptr);
     }
+    if (args.contains(QLatin1String("--follow-only"))) return 0;
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
 

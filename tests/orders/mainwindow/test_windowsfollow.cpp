@@ -943,6 +943,8 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
     showContactWindow();
     auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
     ASSERT_NE(contacts, nullptr);
+    contacts->mixNav->setCurrTab(0);
+    contacts->mixNav->treClass->setCurrentItem(navTree::find(contacts->mixNav->treClass, QStringLiteral("A_all")));
     auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
     ASSERT_NE(orders, nullptr);
     ASSERT_NE(newOrderWindow(1010), nullptr);
@@ -1051,16 +1053,29 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
         {"a batch price written",
          [] { conn().execute(QStringLiteral("UPDATE tStampQuotation SET price_market_cancel_ori=9 WHERE stamp_id=100006")); }},
         {"a stamp deleted", [] { stampEdit::deleteStamp(100002); }},
+        {"a class and a stamp in it made",
+         [] {
+             db::Transaction t(conn());
+             conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,"
+                                           "class_level) VALUES (100003,'子类',16,2)"));
+             conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=1 WHERE class_code=16"));
+             conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                           "unit_code,type_code,value_money_code) VALUES (100011,100003,'S1','子片',"
+                                           "1,10,1)"));
+             conn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (100011,4,3,3)"));
+             t.commit();
+         }},
         {"a class deleted with its stamps",
          [] {
-             ASSERT_TRUE(modClass::deleteClass(QStringLiteral("tStampClass"), *modClass::classArrayOf(QStringLiteral("tStampClass")),
-                                               19, 16)
-                             .deleted);
+             const modClass::DeleteResult r = modClass::deleteClass(
+                 QStringLiteral("tStampClass"), *modClass::classArrayOf(QStringLiteral("tStampClass")), 100003, 16);
+             ASSERT_TRUE(r.deleted) << r.warning.toStdString();
+             ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100011")), 0);
          }},
         {"a quotation set made",
          [] {
              db::Transaction t(conn());
-             conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_name) VALUES (100001,'新')"));
+             conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (100001,'2025-01-01')"));
              conn().execute(QStringLiteral("INSERT INTO tStampQuotation SELECT stamp_id,100001,1,1 FROM tStamp"));
              t.commit();
          }},
