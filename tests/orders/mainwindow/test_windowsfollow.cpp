@@ -924,8 +924,8 @@ QString cellText(const db::Recordset& rs, int row, int col) {
 
 } // namespace
 
-// Every window that shows stamps, contacts or orders is open (the stamp window, the opening-stock
-// and batch-price grids, the stamp picker on class 16 and its subclasses, the contact window, the
+// Every window that shows stamps, contacts or orders is open (the stamp window and the stamp picker
+// on all stamps, the opening-stock and batch-price grids on class 17, the contact window, the
 // purchase management window and an order window with a line of P2 for 张三). After each write a
 // user can reach, made by the writer's own code or by a plain statement that tells nobody, every
 // list holds the rows its own query answers on the file (every column: names, classes, prices,
@@ -934,12 +934,11 @@ QString cellText(const db::Recordset& rs, int row, int col) {
 TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
     const StampLists lists = openStampLists();
     ASSERT_TRUE(lists.open());
-    for (StampNavigator* nav : {lists.stamps->mixNav, lists.stock->mixNav, lists.batch->mixNav})
-        click(nav, "G_16");
+    click(lists.stamps->mixNav, "A_all");
     frmStampSelect picker(main);
     picker.setAppEvents(main->events());
     picker.Init(true);
-    click(picker.mixNav, "G_16");
+    click(picker.mixNav, "A_all");
     showContactWindow();
     auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
     ASSERT_NE(contacts, nullptr);
@@ -1033,7 +1032,7 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
          }},
         {"an order saved", [this] { ASSERT_FALSE(purchaseP1(false, QStringLiteral("2")).isEmpty()); }},
         {"a stamp moved to another class",
-         [] { conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=3 WHERE stamp_id=100004")); }},
+         [] { conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=18 WHERE stamp_id=100002")); }},
         {"a stamp made in a listed class",
          [] {
              db::Transaction t(conn());
@@ -1080,8 +1079,9 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
              t.commit();
          }},
     };
-    // Each window stands on a record that stays: F1 in the stamp lists, 集邮门市部, the second purchase.
-    const std::vector<QString> keys = {QStringLiteral("100006"), QStringLiteral("100006"), QStringLiteral("100006"),
+    // Each window stands on a record that stays: F1 in the lists of all stamps, P1 in the grids of
+    // class 17, 集邮门市部, the second purchase.
+    const std::vector<QString> keys = {QStringLiteral("100006"), QStringLiteral("100001"), QStringLiteral("100001"),
                                        QStringLiteral("100006"), QStringLiteral("1"),      kPurchase2};
     for (size_t i = 0; i < std::size(followed); ++i) {
         const auto rows = followed[i].rows();
@@ -1161,5 +1161,55 @@ TEST_F(WindowsFollow, TheClassNavigatorListsTheClassItHighlightsAfterAClassTool)
         click(nav, "G_18");
         click(nav, highlighted.toLatin1().constData());
         EXPECT_EQ(shown, listedIds()) << "highlighted " << highlighted.toStdString();
+    }
+}
+
+// An opening count typed for a stamp that is then deleted in the stamp window (the row still being
+// edited, or its cell editor still open): the row leaves the grid with what was typed, and no
+// window warns of a stamp that no longer exists, then or when the grid moves on.
+TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
+    for (const bool editorOpen : {false, true}) {
+        SCOPED_TRACE(editorOpen ? "the cell editor still open" : "the row still being edited");
+        auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+        ASSERT_NE(stock, nullptr);
+        BatchListPane* pane = stock->mixList;
+        click(stock->mixNav, "G_17");
+        const qint64 doomed = editorOpen ? 100010 : 100002;
+        if (editorOpen) {
+            conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                          "unit_code,type_code,value_money_code) VALUES (100010,17,'P3','新片',1,10,1)"));
+            conn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (100010,4,2,1)"));
+        }
+        const int row = rowOf(pane, doomed);
+        ASSERT_GE(row, 0);
+        const int column = pane->tdgList->columnOfField(QStringLiteral("count_new_init"));
+        pane->tdgList->setCurrentRow(row);
+        if (editorOpen) {
+            const QModelIndex index = pane->tdgList->model()->index(row, column);
+            pane->tdgList->setCurrentIndex(index);
+            pane->tdgList->edit(index);
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : pane->tdgList->findChildren<QLineEdit*>())
+                if (e->isVisible()) editor = e;
+            ASSERT_NE(editor, nullptr);
+            editor->setText(QStringLiteral("4"));
+        } else {
+            ASSERT_TRUE(pane->cellTyped(row, column, QStringLiteral("4")));
+        }
+        const qint64 otherOpening = stored("count_new_init", 100001);
+        boxes.shown.clear();
+        stampEdit::deleteStamp(doomed);
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {doomed}), 0);
+        EXPECT_LT(rowOf(pane, doomed), 0);
+        EXPECT_FALSE(pane->edits().hasPending());
+        // The grid moves on, searches again and closes: nothing is written, nothing is said.
+        pane->tdgList->setCurrentRow(0);
+        stock->mixNav->cmdSearch_Click();
+        main->mdiArea()->closeAllSubWindows();
+        settle();
+        for (const ShownBox& b : boxes.shown)
+            EXPECT_FALSE(b.text.contains(QStringLiteral("不存在"))) << b.text.toStdString();
+        // What was typed went nowhere else.
+        EXPECT_EQ(stored("count_new_init", 100001), otherOpening);
     }
 }
