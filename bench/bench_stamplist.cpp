@@ -80,11 +80,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <unistd.h>
 #include <vector>
@@ -558,8 +558,8 @@ int main(int argc, char** argv) {
         grid->setCurrentRow(middle);
         grid->scrollTo(grid->model()->index(middle, 1));
         QApplication::processEvents();
-        const qint64 standing = window.mixList->rows()->value(middle, window.mixList->rows()->fieldIndex(
-                                                                          QStringLiteral("stamp_id")))
+        const qint64 standing = window.mixList->rows()
+                                    ->value(middle, window.mixList->rows()->fieldIndex(QStringLiteral("stamp_id")))
                                     .toLongLong();
         const int scrolled = grid->verticalScrollBar()->value();
         const qint64 far = 200001 + rows / 7;
@@ -605,7 +605,8 @@ int main(int argc, char** argv) {
                 notReread = notReread && window.mixList->rows()->fillStamp() == filled;
                 const int row = grid->currentRow();
                 kept = kept && grid->verticalScrollBar()->value() == scrolled &&
-                       window.mixList->rows()->value(row, window.mixList->rows()->fieldIndex(QStringLiteral("stamp_id")))
+                       window.mixList->rows()
+                               ->value(row, window.mixList->rows()->fieldIndex(QStringLiteral("stamp_id")))
                                .toLongLong() == standing;
                 modCommonDB::gConn().setChangeListener(nullptr);
                 t.restart();

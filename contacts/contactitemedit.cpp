@@ -93,4 +93,3 @@ QString ContactItemTab::deleteRefusal(RecordId id) const {
 void ContactItemTab::deleteRecord(RecordId id) {
     contactEdit::deleteContact(id);
 }
-

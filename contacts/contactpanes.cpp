@@ -31,16 +31,17 @@ void ContactPanes::setAppEvents(AppEvents* events) {
     if (!events) return;
     // Contacts written anywhere (the picker over an order window, an import): the list reads its rows
     // again and stands on the contact it showed; orders written: the pane's trades.
-    QObject::connect(events, &AppEvents::tablesChanged, mixList, [list = mixList, item = mixItem](const TableChanges& c) {
-        if (c.touchesAny({"tContact", "tContactClass"})) {
-            QScrollBar* bar = list->tdgList->verticalScrollBar();
-            const int scrolled = bar->value();
-            list->RefreshList(false, ActionMode::Saved);
-            bar->setValue(scrolled);
-        } else if (c.touchesAny({"tOrder", "tOrderWare"}) && item->IDCurr != kNoRecord) {
-            item->setItem(item->IDCurr);
-        }
-    });
+    QObject::connect(events, &AppEvents::tablesChanged, mixList,
+                     [list = mixList, item = mixItem](const TableChanges& c) {
+                         if (c.touchesAny({"tContact", "tContactClass"})) {
+                             QScrollBar* bar = list->tdgList->verticalScrollBar();
+                             const int scrolled = bar->value();
+                             list->RefreshList(false, ActionMode::Saved);
+                             bar->setValue(scrolled);
+                         } else if (c.touchesAny({"tOrder", "tOrderWare"}) && item->IDCurr != kNoRecord) {
+                             item->setItem(item->IDCurr);
+                         }
+                     });
 }
 
 void ContactPanes::buildPanes(QWidget* window) {

@@ -1,5 +1,6 @@
 #include "stamps/batchlistpane.h"
 
+#include "app/browse/resultlist.h"
 #include "app/core/apperror.h"
 #include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
@@ -11,7 +12,6 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listfollow.h"
 #include "app/ui/listtdg.h"
-#include "app/browse/resultlist.h"
 #include "stamps/stampfollow.h"
 #include "stamps/stampnavigator.h"
 

@@ -16,9 +16,9 @@ class Connection;
 namespace stampFollow {
 
 struct Touched {
-    bool all = false;      // every listed stamp may have changed
-    QList<qint64> stamps;  // else these
-    bool trades = false;   // orders or contacts were written: the stamp pane's trades
+    bool all = false;     // every listed stamp may have changed
+    QList<qint64> stamps; // else these
+    bool trades = false;  // orders or contacts were written: the stamp pane's trades
     bool any() const { return all || !stamps.isEmpty(); }
 };
 

@@ -107,8 +107,7 @@ void StampListTab::followTables(const TableChanges& changes) {
             return;
         }
         if (!touched.stamps.isEmpty()) followKeys(touched.stamps);
-        if (item && item->IDCurr != kNoRecord &&
-            (touched.trades || touched.stamps.contains(qint64(item->IDCurr))))
+        if (item && item->IDCurr != kNoRecord && (touched.trades || touched.stamps.contains(qint64(item->IDCurr))))
             item->setItem(item->IDCurr);
     } catch (const std::exception& e) {
         modCommon::logError(ctx("followTables()"), e);
@@ -116,7 +115,8 @@ void StampListTab::followTables(const TableChanges& changes) {
 }
 
 bool StampListTab::followKeys(const QList<qint64>& stampIds) {
-    if (!m_rows || !m_rows->isOpen() || m_listFailed || m_rows->fieldIndex(QStringLiteral("stamp_id")) < 0) return false;
+    if (!m_rows || !m_rows->isOpen() || m_listFailed || m_rows->fieldIndex(QStringLiteral("stamp_id")) < 0)
+        return false;
     StampNavigator* nav = m_host ? m_host->browseNav() : nullptr;
     if (!nav) return false;
     const listFollow::Outcome outcome =

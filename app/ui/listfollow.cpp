@@ -32,7 +32,8 @@ QString orderField(const QString& sql, bool* descending) {
                                                            "(?:\\s+(ASC|DESC))?\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = orderBy.match(sql.trimmed());
-    if (descending) *descending = m.hasMatch() && m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    if (descending)
+        *descending = m.hasMatch() && m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
     if (!m.hasMatch()) return QString();
     QString field = m.captured(1);
     // A column named through its table: the list's rows name it alone.

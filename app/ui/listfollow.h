@@ -7,8 +7,8 @@
 #include "app/db/sqltext.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
+#include <functional>
 
 class ListGrid;
 

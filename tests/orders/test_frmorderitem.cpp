@@ -277,7 +277,8 @@ TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->lastSaved(), w->order().orderNo());
     EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
-    EXPECT_EQ(told.rowsOf(QStringLiteral("tStamp")), QList<qint64>{100001}); // the open stamp window reads this row again
+    EXPECT_EQ(told.rowsOf(QStringLiteral("tStamp")),
+              QList<qint64>{100001}); // the open stamp window reads this row again
     EXPECT_TRUE(told.touches(QStringLiteral("tOrder")));
     EXPECT_EQ(conn()
                   .scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})

@@ -10,6 +10,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/holdings.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/core/modclass.h"
@@ -24,13 +25,12 @@
 #include "orders/frmorder.h"
 #include "orders/frmorderitem.h"
 #include "shell/frmmain.h"
+#include "stamps/core/stampedit.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstampselect.h"
 #include "stamps/frmstockinit.h"
-#include "stamps/core/stampedit.h"
-#include "app/db/holdings.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/orders/orderkeys.h"
 #include "tests/stamps/gridsteps.h"
@@ -1012,7 +1012,8 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {qint64(line.stampId)}), 1)
                 << line.stampCode.toStdString();
         EXPECT_EQ(openOrder->txtContactName->text(),
-                  conn().scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=?"), {orderContact})
+                  conn()
+                      .scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=?"), {orderContact})
                       .toString());
     };
 
@@ -1036,21 +1037,31 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
         {"a stamp made in a listed class",
          [] {
              db::Transaction t(conn());
-             conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
-                                           "unit_code,type_code,value_money_code) VALUES (100010,17,'P3','新片',1,10,1)"));
+             conn().execute(
+                 QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                "unit_code,type_code,value_money_code) VALUES (100010,17,'P3','新片',1,10,1)"));
              conn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (100010,4,2,1)"));
              t.commit();
          }},
         {"a reference list renamed",
-         [] { conn().execute(QStringLiteral("UPDATE tTypeClass SET class_name=class_name||'X' WHERE class_code=10")); }},
+         [] {
+             conn().execute(QStringLiteral("UPDATE tTypeClass SET class_name=class_name||'X' WHERE class_code=10"));
+         }},
         {"a class renamed",
-         [] { ASSERT_TRUE(modClass::renameClass(QStringLiteral("tStampClass"), 17, QStringLiteral("明信片类")).warning.isEmpty()); }},
+         [] {
+             ASSERT_TRUE(modClass::renameClass(QStringLiteral("tStampClass"), 17, QStringLiteral("明信片类"))
+                             .warning.isEmpty());
+         }},
         {"a contact renamed",
          [orderContact] {
-             conn().execute(QStringLiteral("UPDATE tContact SET contact_name='张三丰' WHERE contact_id=?"), {orderContact});
+             conn().execute(QStringLiteral("UPDATE tContact SET contact_name='张三丰' WHERE contact_id=?"),
+                            {orderContact});
          }},
         {"a batch price written",
-         [] { conn().execute(QStringLiteral("UPDATE tStampQuotation SET price_market_cancel_ori=9 WHERE stamp_id=100006")); }},
+         [] {
+             conn().execute(
+                 QStringLiteral("UPDATE tStampQuotation SET price_market_cancel_ori=9 WHERE stamp_id=100006"));
+         }},
         {"a stamp deleted", [] { stampEdit::deleteStamp(100002); }},
         {"a class and a stamp in it made",
          [] {
@@ -1074,7 +1085,8 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
         {"a quotation set made",
          [] {
              db::Transaction t(conn());
-             conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (100001,'2025-01-01')"));
+             conn().execute(
+                 QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (100001,'2025-01-01')"));
              conn().execute(QStringLiteral("INSERT INTO tStampQuotation SELECT stamp_id,100001,1,1 FROM tStamp"));
              t.commit();
          }},
@@ -1143,8 +1155,16 @@ TEST_F(WindowsFollow, TheClassNavigatorListsTheClassItHighlightsAfterAClassTool)
         const char* from; // the class highlighted before the tool
         std::function<void()> tool;
     } tools[] = {
-        {"新建类别", "G_17", [&] { answerDialog(QStringLiteral("新类")); nav->ClassNew(); }},
-        {"更改类名", "G_17", [&] { answerDialog(QStringLiteral("新名")); nav->ClassModify(); }},
+        {"新建类别", "G_17",
+         [&] {
+             answerDialog(QStringLiteral("新类"));
+             nav->ClassNew();
+         }},
+        {"更改类名", "G_17",
+         [&] {
+             answerDialog(QStringLiteral("新名"));
+             nav->ClassModify();
+         }},
         {"删除类别", "G_100002",
          [&] {
              boxes.answer(Msg::Answer::Ok);
@@ -1176,8 +1196,9 @@ TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
         click(stock->mixNav, "G_17");
         const qint64 doomed = editorOpen ? 100010 : 100002;
         if (editorOpen) {
-            conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
-                                          "unit_code,type_code,value_money_code) VALUES (100010,17,'P3','新片',1,10,1)"));
+            conn().execute(
+                QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                               "unit_code,type_code,value_money_code) VALUES (100010,17,'P3','新片',1,10,1)"));
             conn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (100010,4,2,1)"));
         }
         const int row = rowOf(pane, doomed);
