@@ -21,8 +21,10 @@ protected:
             conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_code, stamp_name, stamp_class_code) "
                                         "VALUES (?, ?, 'n', 1)"),
                          {id, QStringLiteral("C%1").arg(id)});
-        conn.executeScript(QStringLiteral("CREATE TABLE tPair (a INTEGER, b INTEGER, PRIMARY KEY (a, b)) "
-                                          "WITHOUT ROWID; INSERT INTO tPair VALUES (1, 1);"));
+        conn.executeScript(
+            QStringLiteral("CREATE TABLE tPair (a INTEGER, b INTEGER, PRIMARY KEY (a, b)) "
+                           "WITHOUT ROWID; INSERT INTO tPair VALUES (1, 1); CREATE TABLE tNote (x); INSERT INTO tNote "
+                           "VALUES ('a'), ('b');"));
         conn.setChangeListener([this](const TableChanges& c) { told.append(c); });
     }
     static QList<qint64> sorted(QList<qint64> ids) {
@@ -82,6 +84,11 @@ TEST_F(ChangeFeed, EveryCommittedWriteIsToldWithItsTablesAndRows) {
          [](Connection& c) { c.execute(QStringLiteral("DELETE FROM tStamp")); },
          "tStamp",
          {1, 2, 3, 4, 5, 9},
+         false},
+        {"a DELETE without WHERE of a table no key refers to",
+         [](Connection& c) { c.execute(QStringLiteral("DELETE FROM tNote")); },
+         "tNote",
+         {1, 2},
          false},
         // The engine names no rows of a table without rowids.
         {"a table WITHOUT ROWID",
