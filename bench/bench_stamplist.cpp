@@ -36,6 +36,7 @@
 // of both together.
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display; figures vary with the load
 // of the machine, printed beside them.
+#include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
 #include "app/core/toolslib.h"
@@ -44,6 +45,7 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/db/recordset.h"
+#include "app/ui/listgrid.h"
 #include "app/ui/widgetmessages.h"
 #include "bench/benchsupport.h"
 #include "classes/core/modclass.h"
@@ -73,6 +75,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -81,6 +84,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <unistd.h>
 #include <vector>
@@ -541,6 +545,82 @@ int main(int argc, char** argv) {
     const double perStamp = listedAll > 0 ? double(fullPeak - emptyPeak) / listedAll : 0;
     std::printf("peak memory: %ld KiB with an empty list, %ld KiB with %d stamps listed: %.3f KiB per stamp\n",
                 emptyPeak, fullPeak, listedAll, perStamp);
+
+    // A stamp saved, made and deleted in another window while this one lists every stamp and stands
+    // on a row in the middle: the engine's notice of the commit reaches the list, which reads the
+    // touched rows through its own query and keeps its place; the same statement with nobody
+    // listening beside it. The list is never read again whole (its fill stamp stays).
+    {
+        AppEvents events;
+        window.setAppEvents(&events);
+        ListGrid* grid = window.mixList->tdgList;
+        const int middle = grid->rowCount() / 2;
+        grid->setCurrentRow(middle);
+        grid->scrollTo(grid->model()->index(middle, 1));
+        QApplication::processEvents();
+        const qint64 standing = window.mixList->rows()
+                                    ->value(middle, window.mixList->rows()->fieldIndex(QStringLiteral("stamp_id")))
+                                    .toLongLong();
+        const int scrolled = grid->verticalScrollBar()->value();
+        const qint64 far = 200001 + rows / 7;
+        const struct {
+            const char* what;
+            std::function<void(int run)> write;
+        } writes[] = {
+            {"a stamp saved (renamed, repriced)",
+             [&](int run) {
+                 db::Transaction tx(conn);
+                 conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"),
+                              {QStringLiteral("改名%1").arg(run), far});
+                 conn.execute(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=? WHERE stamp_id=?"),
+                              {2.5 + run, far});
+                 tx.commit();
+             }},
+            {"a stamp made and deleted",
+             [&](int run) {
+                 const qint64 id = 200001 + rows + 10 + run;
+                 {
+                     db::Transaction tx(conn);
+                     conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, "
+                                                 "stamp_name, unit_code, type_code, value_money_code) "
+                                                 "VALUES (?,?,'NEW','新邮票',1,1,1)"),
+                                  {id, kFirstClass});
+                     conn.execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,?,1,1)"),
+                                  {id, currentQuotation().id()});
+                     tx.commit();
+                 }
+                 conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {id});
+             }},
+        };
+        for (const auto& w : writes) {
+            std::vector<double> followed, bare;
+            bool kept = true, notReread = true;
+            for (int run = 0; run < 5; ++run) {
+                const quint64 filled = window.mixList->rows()->fillStamp();
+                modCommonDB::gConn().setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+                t.restart();
+                w.write(run);
+                QApplication::processEvents();
+                followed.push_back(t.nsecsElapsed() / 1e6);
+                notReread = notReread && window.mixList->rows()->fillStamp() == filled;
+                const int row = grid->currentRow();
+                kept = kept && grid->verticalScrollBar()->value() == scrolled &&
+                       window.mixList->rows()
+                               ->value(row, window.mixList->rows()->fieldIndex(QStringLiteral("stamp_id")))
+                               .toLongLong() == standing;
+                modCommonDB::gConn().setChangeListener(nullptr);
+                t.restart();
+                w.write(run + 100);
+                bare.push_back(t.nsecsElapsed() / 1e6);
+            }
+            std::printf("follow at %d stamps listed, %s in another window: write and follow %.1f ms, the write "
+                        "alone %.1f ms (medians of 5); place kept: %s; list read again whole: %s\n",
+                        listedAll, w.what, median(followed), median(bare), kept ? "yes" : "NO",
+                        notReread ? "no" : "YES");
+        }
+        window.setAppEvents(nullptr);
+    }
+    if (args.contains(QLatin1String("--follow-only"))) return 0;
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
 

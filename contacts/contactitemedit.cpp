@@ -93,7 +93,3 @@ QString ContactItemTab::deleteRefusal(RecordId id) const {
 void ContactItemTab::deleteRecord(RecordId id) {
     contactEdit::deleteContact(id);
 }
-
-void ContactItemTab::tellWritten(RecordId, bool) {
-    if (m_events) m_events->contactsWritten();
-}

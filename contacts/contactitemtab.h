@@ -119,7 +119,6 @@ protected:
     void markSaved() override;
     QString deleteRefusal(RecordId id) const override;
     void deleteRecord(RecordId id) override;
-    void tellWritten(RecordId id, bool listChanged) override;
 
 private:
     void buildGeneralTab();

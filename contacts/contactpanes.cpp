@@ -7,6 +7,8 @@
 #include "app/ui/toolstates.h"
 #include "contacts/rptcontactlist.h"
 
+#include <QScrollBar>
+
 namespace {
 
 const ToolEntry kItemTools[] = {
@@ -27,13 +29,19 @@ void ContactPanes::setAppEvents(AppEvents* events) {
     mixItem->setAppEvents(events);
     mixNav->setAppEvents(events);
     if (!events) return;
-    // A contact written in another window (the picker over an order window): the list reads
-    // its rows again and stands on the contact it showed.
-    QObject::connect(events, &AppEvents::contactsChanged, mixList,
-                     [list = mixList] { list->RefreshList(false, ActionMode::Saved); });
-    QObject::connect(events, &AppEvents::ordersChanged, mixItem, [item = mixItem] {
-        if (item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
-    });
+    // Contacts written anywhere (the picker over an order window, an import): the list reads its rows
+    // again and stands on the contact it showed; orders written: the pane's trades.
+    QObject::connect(events, &AppEvents::tablesChanged, mixList,
+                     [list = mixList, item = mixItem](const TableChanges& c) {
+                         if (c.touchesAny({"tContact", "tContactClass"})) {
+                             QScrollBar* bar = list->tdgList->verticalScrollBar();
+                             const int scrolled = bar->value();
+                             list->RefreshList(false, ActionMode::Saved);
+                             bar->setValue(scrolled);
+                         } else if (c.touchesAny({"tOrder", "tOrderWare"}) && item->IDCurr != kNoRecord) {
+                             item->setItem(item->IDCurr);
+                         }
+                     });
 }
 
 void ContactPanes::buildPanes(QWidget* window) {

@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 namespace {
 
@@ -130,24 +131,21 @@ void frmOrder::setAppEvents(AppEvents* events) {
     if (m_events) disconnect(m_events, nullptr, this, nullptr);
     m_events = events;
     if (!m_events) return;
-    connect(m_events, &AppEvents::ordersChanged, this, [this] {
-        if (m_writing) return;
+    // Orders, their lines and the contacts they name: the list is read again and stands on the order
+    // shown (its place on the screen kept), whose pane is then read again itself. While an order
+    // window opened from here saves, the list waits for it (followSavedOrder).
+    connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) {
+        if (m_writing || !changes.touchesAny({"tOrder", "tOrderWare", "tContact"})) return;
         try {
-            mixList->RefreshList(false, ActionMode::View);
-        } catch (const std::exception& e) {
-            modCommon::logError(ctx("ordersChanged()"), e);
-        }
-    });
-    // A contact renamed or deleted: the list and the order shown name it as the file does now.
-    connect(m_events, &AppEvents::contactsChanged, this, [this] {
-        try {
-            // The list stands on the order shown, whose pane is then read again itself.
             const QString shown = mixItem->orderNo();
+            QScrollBar* bar = mixList->tdgList->verticalScrollBar();
+            const int scrolled = bar->value();
             mixItem->IDCurr = shown;
             mixList->RefreshList(false, ActionMode::Saved);
+            bar->setValue(scrolled);
             if (!shown.isEmpty() && mixItem->orderNo() == shown) mixItem->setItem(shown);
         } catch (const std::exception& e) {
-            modCommon::logError(ctx("contactsChanged()"), e);
+            modCommon::logError(ctx("tablesChanged()"), e);
         }
     });
 }
@@ -197,11 +195,7 @@ bool frmOrder::deleteOrder(const QString& orderNo) {
             Msg::warning(result.message);
             return false;
         }
-        mixList->RefreshList(false, ActionMode::View);
-        if (m_events) {
-            const QScopedValueRollback<bool> writing(m_writing, true);
-            m_events->orderWritten(touched);
-        }
+        // The list follows the delete as every window does, from the engine's notice.
         return true;
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("deleteOrder()"), e);

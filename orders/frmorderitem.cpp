@@ -49,9 +49,47 @@ frmOrderItem::frmOrderItem(QWidget* parent) : QDialog(parent) {
 frmOrderItem::~frmOrderItem() = default;
 
 void frmOrderItem::setAppEvents(AppEvents* events) {
+    if (m_events) disconnect(m_events, nullptr, this, nullptr);
     m_events = events;
     m_header->setAppEvents(events);
     m_lines->setAppEvents(events);
+    if (m_events)
+        connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& c) { followWrites(c); });
+}
+
+void frmOrderItem::followWrites(const TableChanges& changes) {
+    try {
+        db::Connection& conn = modCommonDB::gConn();
+        if (!conn.isOpen()) return;
+        // A stamp deleted meanwhile (in this window's own picker, say) leaves the lines that name it.
+        if (changes.touches(QStringLiteral("tStamp"))) {
+            const bool all = changes.allRowsOf(QStringLiteral("tStamp"));
+            const QList<qint64> touched = changes.rowsOf(QStringLiteral("tStamp"));
+            bool removed = false;
+            for (int row = int(m_order.lines().size()) - 1; row >= 0; --row) {
+                const qint64 stamp = qint64(m_order.lines()[row].stampId);
+                if (!all && !touched.contains(stamp)) continue;
+                if (conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=?"), {stamp}).isValid()) continue;
+                m_order.removeLine(row);
+                removed = true;
+            }
+            if (removed) m_lines->showLines();
+        }
+        // The order's contact renamed: the name box says so.
+        const qint64 contact = qint64(m_order.contactId());
+        if (contact != qint64(kNoRecord) && changes.touches(QStringLiteral("tContact")) &&
+            (changes.allRowsOf(QStringLiteral("tContact")) ||
+             changes.rowsOf(QStringLiteral("tContact")).contains(contact))) {
+            const QVariant name =
+                conn.scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=?"), {contact});
+            if (name.isValid() && name.toString() != m_order.contactName()) {
+                m_order.setContact(m_order.contactId(), name.toString());
+                if (txtContactName) txtContactName->setText(name.toString());
+            }
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmOrderItem.followWrites()"), e);
+    }
 }
 
 void frmOrderItem::buildLayout() {
@@ -287,7 +325,6 @@ bool frmOrderItem::ItemSave() {
     m_lastSaved = m_order.orderNo();
     m_header->showHeader();
     m_lines->showLines();
-    if (m_events) m_events->orderWritten(m_order.stampsMoved());
     modCommon::msgInfo(modOrder::getOrderClassName(m_order.orderClass()) + QStringLiteral("单据[") + m_order.orderNo() +
                        QStringLiteral("]保存成功!"));
     if (m_mode != ActionMode::SaveNew) closeWindow();

@@ -45,6 +45,9 @@ public:
     // The notices of the run: after each committed save the window tells the stamps whose
     // holdings it moved and that orders changed.
     void setAppEvents(AppEvents* events);
+    // Follows what the run writes: lines of stamps deleted meanwhile leave, the contact's new name
+    // shows.
+    void followWrites(const TableChanges& changes);
 
     // Prepares the window for the class and mode; false when it cannot open (a message was shown).
     bool Init(qint32 orderClass, ActionMode mode, const QString& orderNo);

@@ -217,6 +217,11 @@ frmMain* frmMain::instance() {
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     g_main = this;
     m_events = new AppEvents(this);
+    // Every commit through the program's connection reaches the open windows from the engine
+    // itself, whoever wrote it.
+    modCommonDB::gConn().setChangeListener([events = QPointer<AppEvents>(m_events)](const TableChanges& changes) {
+        if (events) events->tablesWritten(changes);
+    });
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/images/quorvel.png")));
@@ -240,6 +245,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+    modCommonDB::gConn().setChangeListener(nullptr);
     if (g_main == this) g_main = nullptr;
 }
 
@@ -298,8 +304,6 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miQuotation"), [this] {
         frmQuotation dlg(this);
         dlg.exec();
-        // A set made, changed or deleted: the windows showing prices read them again.
-        if (dlg.setsChanged()) m_events->allStampsTouched();
     });
     m_commands.insert(QStringLiteral("miQuotationBatchUpdate"), [this] {
         showChild(
@@ -314,7 +318,7 @@ void frmMain::buildDispatch() {
     // Another current set: the status band names it and the open stamp lists show its prices.
     connect(&currentQuotation(), &CurrentQuotation::currentQuotationChanged, this, [this] {
         initStatusBar();
-        m_events->allStampsTouched();
+        m_events->currentSetChanged();
     });
     m_commands.insert(QStringLiteral("miOrderDidaNew"), [this] {
         frmOrderItem::showOrder(this, modOrder::kPurchase, ActionMode::New, QString(), m_events);

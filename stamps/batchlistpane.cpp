@@ -1,5 +1,6 @@
 #include "stamps/batchlistpane.h"
 
+#include "app/browse/resultlist.h"
 #include "app/core/apperror.h"
 #include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
@@ -9,12 +10,15 @@
 #include "app/core/recordid.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/listfollow.h"
 #include "app/ui/listtdg.h"
+#include "stamps/stampfollow.h"
 #include "stamps/stampnavigator.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -163,7 +167,7 @@ bool BatchListPane::save() {
             Msg::warning(written.message);
             return false;
         }
-        if (m_events && stampId) m_events->stampsTouched({stampId});
+        Q_UNUSED(stampId)
         return true;
     } catch (const std::exception& e) {
         tdgList->viewport()->update();
@@ -176,15 +180,57 @@ void BatchListPane::setAppEvents(AppEvents* events) {
     if (m_events) disconnect(m_events, nullptr, this, nullptr);
     m_events = events;
     if (!m_events) return;
-    connect(m_events, &AppEvents::stampsChanged, this, [this](const QList<qint64>& stampIds, bool all) {
-        if (!all) {
-            rereadStamps(stampIds);
+    connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) { followTables(changes); });
+}
+
+void BatchListPane::followTables(const TableChanges& changes) {
+    try {
+        if (!m_nav || !m_rows || !m_rows->isOpen()) return;
+        const stampFollow::Touched touched = stampFollow::touched(changes, modCommonDB::gConn());
+        if (!touched.any()) return;
+        // The whole list anew: what is typed in an open editor is taken first, and written below
+        // unless its stamp is gone.
+        if (touched.all) commitOpenEditor();
+        const int stampField = m_rows->fieldIndex(QStringLiteral("stamp_id"));
+        // A row being typed into whose stamp is gone: what was typed goes with it, unwritten.
+        if (m_edits.hasPending() && stampField >= 0) {
+            const QVariant pendingStamp = m_rows->value(m_edits.pendingRow(), stampField);
+            if (!modCommonDB::gConn()
+                     .scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=?"), {pendingStamp})
+                     .isValid())
+                m_edits.discardPending();
+        }
+        if (touched.all) {
+            QScrollBar* bar = tdgList->verticalScrollBar();
+            const int scrolled = bar->value();
+            const QVariant current = m_currentRow >= 0 && stampField >= 0 && m_currentRow < m_rows->rowCount()
+                                         ? m_rows->value(m_currentRow, stampField)
+                                         : QVariant();
+            RefreshList(true, ActionMode::View);
+            if (current.isValid() && m_rows) {
+                tdgList->loadAll();
+                const int field = m_rows->fieldIndex(QStringLiteral("stamp_id"));
+                const int row = resultList::rowOfKey(*m_rows, field, current.toString(), Qt::CaseSensitive);
+                if (row >= 0) tdgList->setCurrentRow(row);
+            }
+            bar->setValue(scrolled);
             return;
         }
-        // The whole list anew: what is typed in an open editor is taken and written first.
-        commitOpenEditor();
-        RefreshList(true, ActionMode::View);
-    });
+        listFollow::RowSteps steps;
+        steps.removed = [this](int row) { m_edits.rowRemoved(row); };
+        steps.inserted = [this](int at) { m_edits.rowInserted(at); };
+        steps.replaced = [this](int row) { m_edits.rowsReread({row}); };
+        const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), m_nav->QuerySql(),
+                                                                   QStringLiteral("stamp_id"), touched.stamps, steps);
+        if (outcome.left || outcome.came) {
+            m_count = m_rows->rowCount();
+            showCount(!tdgList->isLoading());
+        }
+        m_currentRow = tdgList->currentRow();
+        if (outcome.any()) tdgList->viewport()->update();
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("followTables()"), e);
+    }
 }
 
 void BatchListPane::rereadStamps(const QList<qint64>& stampIds) {

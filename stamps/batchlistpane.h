@@ -18,6 +18,7 @@
 #include <memory>
 
 class AppEvents;
+class TableChanges;
 class QTabWidget;
 class StampNavigator;
 
@@ -40,6 +41,9 @@ public:
     void setAppEvents(AppEvents* events);
     // The listed stamps among stampIds read again from the data file.
     void rereadStamps(const QList<qint64>& stampIds);
+    // Follows what the run writes, as the stamp list does (see StampListTab::followTables); a row
+    // typed into whose stamp is gone leaves with what was typed, quietly.
+    void followTables(const TableChanges& changes);
     // True when the pane reads its list again on the notices of the run.
     bool followsNotices() const { return !m_events.isNull(); }
     void SetStyle();

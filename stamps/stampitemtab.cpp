@@ -108,14 +108,6 @@ void StampItemTab::deleteRecord(RecordId id) {
     stampEdit::deleteStamp(id);
 }
 
-void StampItemTab::tellWritten(RecordId id, bool listChanged) {
-    if (!m_events) return;
-    if (listChanged)
-        m_events->stampsAddedOrDeleted();
-    else
-        m_events->stampsTouched({id});
-}
-
 void StampItemTab::ImageExport() {
     stampEdit::PictureState picture;
     picture.present = HasPicture();

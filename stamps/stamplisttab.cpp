@@ -1,7 +1,9 @@
 #include "stamps/stamplisttab.h"
 
 #include "app/core/appevents.h"
+#include "app/ui/listfollow.h"
 #include "stamps/core/holdingstotals.h"
+#include "stamps/stampfollow.h"
 
 #include "app/core/apperror.h"
 #include "app/core/clsappstyle.h"
@@ -15,6 +17,7 @@
 #include "stamps/stampitemtab.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -85,49 +88,60 @@ void StampListTab::Init(Host* frm) {
 
 void StampListTab::followStamps(AppEvents* events) {
     if (!events) return;
-    connect(events, &AppEvents::stampsChanged, this, [this](const QList<qint64>& stampIds, bool all) {
-        if (all)
-            RefreshList(true, ActionMode::View);
-        else
-            showHoldingsOf(stampIds);
-    });
-    // An order written without moving a holding (a price or the contact) is in the stamp pane's
-    // trades all the same.
-    connect(events, &AppEvents::ordersChanged, this, [this] {
+    connect(events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) { followTables(changes); });
+}
+
+void StampListTab::followTables(const TableChanges& changes) {
+    try {
+        if (!m_host || !m_rows) return;
+        const stampFollow::Touched touched = stampFollow::touched(changes, modCommonDB::gConn());
         StampItemTab* item = hostItem();
-        if (item && item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
-    });
+        if (touched.all) {
+            // Every row may have changed: the list is read anew and stands where it stood.
+            QScrollBar* bar = tdgList->verticalScrollBar();
+            const int scrolled = bar->value();
+            RefreshList(true, ActionMode::Saved);
+            bar->setValue(scrolled);
+            // Names beside the stamp (its class, its kind) may be others: the pane reads it again.
+            if (item && item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
+            return;
+        }
+        if (!touched.stamps.isEmpty()) followKeys(touched.stamps);
+        if (item && item->IDCurr != kNoRecord && (touched.trades || touched.stamps.contains(qint64(item->IDCurr))))
+            item->setItem(item->IDCurr);
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("followTables()"), e);
+    }
+}
+
+bool StampListTab::followKeys(const QList<qint64>& stampIds) {
+    if (!m_rows || !m_rows->isOpen() || m_listFailed || m_rows->fieldIndex(QStringLiteral("stamp_id")) < 0)
+        return false;
+    StampNavigator* nav = m_host ? m_host->browseNav() : nullptr;
+    if (!nav) return false;
+    const listFollow::Outcome outcome =
+        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("stamp_id"), stampIds);
+    if (!outcome.any()) return false;
+    lookUpFields();
+    tdgList->viewport()->update();
+    // The caption's count and totals cover the listed stamps: rows changed, left or came, so the
+    // totals are added up anew from the rows.
+    m_running.restart(m_rows.get());
+    m_running.addRead();
+    if (!m_statPending) {
+        getStat();
+        showCaption();
+    }
+    if (m_rows->rowCount() == 0) {
+        if (StampItemTab* item = hostItem()) item->setItem(kNoRecord);
+    }
+    modStamp::setToolStatus(m_host);
+    return true;
 }
 
 void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
     try {
-        if (m_rows && m_rows->isOpen() && m_rows->fieldIndex(QStringLiteral("stamp_id")) >= 0) {
-            QStringList columns;
-            for (int c = 0; c < m_rows->columnCount(); ++c)
-                columns << QLatin1Char('"') + m_rows->columnName(c) + QLatin1Char('"');
-            QVariantList keys;
-            for (qint64 id : stampIds)
-                keys << id;
-            // The list reads the current set's prices from the view; one stamp at a time, by key.
-            const QList<int> rows =
-                m_rows->rereadRows(QStringLiteral("stamp_id"), keys,
-                                   QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
-                                       QStringLiteral(" FROM vStamp WHERE quotation_id = ? AND stamp_id = ?"),
-                                   {currentQuotation().id()});
-            if (!rows.isEmpty()) {
-                tdgList->viewport()->update();
-                // The caption's count and totals cover the listed stamps, these among them: rows
-                // read again changed in place, so the totals are added up anew.
-                if (!m_listFailed) {
-                    m_running.restart(m_rows.get());
-                    m_running.addRead();
-                    if (!m_statPending) {
-                        getStat();
-                        showCaption();
-                    }
-                }
-            }
-        }
+        followKeys(stampIds);
         StampItemTab* item = hostItem();
         if (item && item->IDCurr != kNoRecord && stampIds.contains(item->IDCurr)) item->setItem(item->IDCurr);
     } catch (const std::exception& e) {

@@ -226,10 +226,14 @@ void ClassNavigator::openClassDialog(ActionMode mode, const char* procedure) {
     try {
         // The dialog changes the table, the class array and both trees itself; what it selects
         // there is not applied to the list.
-        const Quiet quiet(this);
-        if (!execClassDialog(mode)) return;
+        {
+            const Quiet quiet(this);
+            const QScopedValueRollback<bool> writing(m_telling, true);
+            if (!execClassDialog(mode)) return;
+        }
+        // The list shows the class the tree now highlights (the new one, the renamed or moved one).
+        if (QTreeWidgetItem* now = treClass->currentItem()) changeNode(now);
         toolsFollowSelection();
-        classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(typeContext(procedure), e);
     }
@@ -251,7 +255,12 @@ void ClassNavigator::ClassDelete() {
         }
         // Refused (a shipped class, a class in use) or failed: both trees stay as they are.
         QString refusal;
-        if (!deleteClass(code, parent, refusal)) {
+        bool deleted = false;
+        {
+            const QScopedValueRollback<bool> writing(m_telling, true);
+            deleted = deleteClass(code, parent, refusal);
+        }
+        if (!deleted) {
             if (!refusal.isEmpty()) Msg::warning(refusal);
             return;
         }
@@ -264,7 +273,6 @@ void ClassNavigator::ClassDelete() {
         toolsFollowSelection();
         treClass->setFocus();
         reloadClassArray();
-        classesWritten();
     } catch (const std::exception& e) {
         modCommon::reportError(typeContext("ClassDelete()"), e);
     }
@@ -344,21 +352,19 @@ bool ClassNavigator::eventFilter(QObject* watched, QEvent* e) {
 void ClassNavigator::setAppEvents(AppEvents* events) {
     if (m_events) disconnect(m_events, nullptr, this, nullptr);
     m_events = events;
+    // Classes written anywhere else (another window, a picker, an import): the trees are built
+    // again and stand where they stood. This navigator's own writes rebuild them themselves.
     if (m_events)
-        connect(m_events, &AppEvents::classTreeChanged, this,
-                [this](const QString& table) { otherClassesWritten(table); });
+        connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) {
+            if (!classTable().isEmpty() && changes.touches(classTable())) otherClassesWritten();
+        });
 }
 
-void ClassNavigator::classesWritten() {
-    if (!m_events || classTable().isEmpty()) return;
-    const QScopedValueRollback<bool> telling(m_telling, true);
-    emit m_events->classTreeChanged(classTable());
-}
-
-void ClassNavigator::otherClassesWritten(const QString& table) {
-    if (m_telling || classTable().isEmpty()) return;
-    if (!table.isEmpty() && table.compare(classTable(), Qt::CaseInsensitive) != 0) return;
+void ClassNavigator::otherClassesWritten() {
+    if (m_telling) return;
     try {
+        // The notice comes as the write commits, before its writer has read the classes again.
+        reloadClassArray();
         reloadClassTrees();
     } catch (const std::exception& e) {
         modCommon::logError(errorContext("reloadClassTrees()"), e);

@@ -157,8 +157,6 @@ protected:
     // trees are built again and stand on the nodes they stood on while these remain.
     virtual QString classTable() const { return QString(); }
     virtual void buildClassTrees() {}
-    // After a class of classTable() was added, renamed, moved or deleted here.
-    void classesWritten();
     // Asks the host's list pane for a new query.
     void refreshHostList();
     static QTreeWidget* makeTree(QWidget* parent);
@@ -218,11 +216,11 @@ private:
     void toolsFollowSelection();
     // Removes the node of key with its subtree from tree, when it is there.
     void removeNode(QTreeWidget* tree, const QString& key);
-    void otherClassesWritten(const QString& table);
+    void otherClassesWritten();
     void reloadClassTrees();
 
     QPointer<AppEvents> m_events;
-    bool m_telling = false;
+    bool m_telling = false; // this navigator writes its classes (and rebuilds its trees itself)
     bool m_keyStep = false;
 };
 

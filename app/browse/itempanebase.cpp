@@ -170,12 +170,10 @@ bool ItemPaneBase::ItemSave() {
         if (!m_readOnly && m_dateBox) dateBox::normalize(m_dateBox);
         const SaveOutcome r = saveRecord();
         if (!r.saved) return false;
-        const bool made = ActionMode == ::ActionMode::New;
         if (ActionMode == ::ActionMode::New || ActionMode == ::ActionMode::Modify) {
             IDCurr = r.id;
             markSaved();
         }
-        if (r.written) tellWritten(r.id, made);
         ActionMode = ::ActionMode::Saved;
         if (r.written) emit ItemChange(false, ::ActionMode::Saved);
         ActionMode = ::ActionMode::Idle;
@@ -192,7 +190,6 @@ void ItemPaneBase::ItemDelete() {
         if (!confirmItemDelete(deleteRefusal(IDCurr))) return;
         const RecordId deleted = IDCurr;
         deleteRecord(deleted);
-        tellWritten(deleted, true);
         emit ItemChange(false, ::ActionMode::Deleted);
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemDelete()"), e);

@@ -137,13 +137,6 @@ protected:
     // The reason the record may not be deleted; "" when it may.
     virtual QString deleteRefusal(RecordId id) const = 0;
     virtual void deleteRecord(RecordId id) = 0;
-    // Tells the other windows of a record written (listChanged: made or deleted, so the lists
-    // that show such records change their rows).
-    virtual void tellWritten(RecordId id, bool listChanged) {
-        Q_UNUSED(id);
-        Q_UNUSED(listChanged);
-    }
-
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The record's fields with the values they were loaded with.

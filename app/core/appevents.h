@@ -1,9 +1,13 @@
-// The notices one window gives every other open window after it wrote to the data file: the
-// main window owns the one object of the run and hands it to the windows it makes, which hand it
-// on to the windows they open (tests make their own). A window sends after its write was
-// committed, and follows what it is told by reading the touched rows (or its list) again; no
+// The notices the open windows follow: what each commit wrote to the data file, as the engine
+// reported it (the shell has the connection hand every commit's tables and rows here, so a writer
+// needs no code of its own to be followed), and the few things the engine cannot know (a data file
+// replaced as a whole, another current quotation set). The main window owns the one object of the
+// run and hands it to the windows it makes, which hand it on to the windows they open (tests make
+// their own). Each window says which tables it shows and reads again what of them was touched; no
 // window reaches into another.
 #pragma once
+
+#include "app/core/tablechanges.h"
 
 #include <QList>
 #include <QObject>
@@ -14,26 +18,19 @@ class AppEvents : public QObject {
 public:
     explicit AppEvents(QObject* parent = nullptr) : QObject(parent) {}
 
-    // The stamps' holdings or prices (or both) changed: the stamps touched, or all of them.
-    void stampsTouched(const QList<qint64>& stampIds) {
-        if (!stampIds.isEmpty()) emit stampsChanged(stampIds, false);
+    // What a commit wrote, as the connection tells it.
+    void tablesWritten(const TableChanges& changes) {
+        if (!changes.isEmpty()) emit tablesChanged(changes);
     }
-    void allStampsTouched() { emit stampsChanged({}, true); }
-    // Stamps were made or deleted: every list of stamps reads its rows again.
-    void stampsAddedOrDeleted() { emit stampsChanged({}, true); }
-    // A contact was saved, made or deleted.
-    void contactsWritten() { emit contactsChanged(); }
-    // An order was saved or deleted: the stamps whose holdings it moved, if any.
-    void orderWritten(const QList<qint64>& stampIds) {
-        stampsTouched(stampIds);
-        emit ordersChanged();
-    }
-    // The data file was replaced or rewritten as a whole (restore, reset, import, all orders
-    // cleared): every list reads again.
-    void everythingChanged() {
-        emit stampsChanged({}, true);
-        emit ordersChanged();
-        emit classTreeChanged(QString());
+    // The data file was replaced or rewritten as a whole (restore, reset, import): every window
+    // reads again.
+    void everythingChanged() { emit tablesChanged(TableChanges::everythingChanged()); }
+    // Another quotation set became the current one: nothing was written, yet every price shown is
+    // another.
+    void currentSetChanged() {
+        TableChanges changes;
+        changes.addAllRows(QStringLiteral("tStampQuotation"));
+        emit tablesChanged(changes);
     }
 
     // A window that closed hears no more notices, although its deletion may still be pending
@@ -47,11 +44,5 @@ public:
     }
 
 signals:
-    // all true: every stamp (stampIds empty).
-    void stampsChanged(const QList<qint64>& stampIds, bool all);
-    void ordersChanged();
-    void contactsChanged();
-    // A class of the table (tStampClass, tContactClass) was added, renamed, moved or deleted;
-    // "" for every class table.
-    void classTreeChanged(const QString& classTable);
+    void tablesChanged(const TableChanges& changes);
 };

@@ -1,6 +1,7 @@
 #include "app/db/connection.h"
 #include "app/db/privatefile.h"
 
+#include "app/db/changewatch.h"
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
 #include "app/db/sqltext.h"
@@ -152,6 +153,7 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
                       QStringLiteral("The data file keeps journal mode %1.").arg(QString::fromLatin1(mode)));
 
     handle->path = path;
+    watchChanges(*handle);
     m_handle = std::move(handle);
 }
 
@@ -177,7 +179,10 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
         m_handle->finishPending();
         detail::runToEnd(db, stmt.get());
     }
-    return sqlite3_changes(db);
+    const int changed = sqlite3_changes(db);
+    stmt.reset();
+    deliverChanges();
+    return changed;
 }
 
 Recordset Connection::query(const QString& sql, const QVariantList& params) {
@@ -238,6 +243,7 @@ void Connection::executeScript(const QString& script) {
         if (!tail || tail == p) break;
         p = tail;
     }
+    deliverChanges();
 }
 
 void Connection::setBusyTimeout(int ms) {
@@ -416,6 +422,58 @@ QStringList Connection::quickCheck() {
     // What the cipher lets through unchecked.
     problems << zeroPages(path(), kCipherPageSize);
     return problems;
+}
+
+void Connection::watchChanges(detail::Handle& handle) {
+    if (!handle.db) return;
+    if (!m_changeListener) {
+        detail::ChangeWatch::install(handle.db, nullptr);
+        handle.watch.reset();
+        return;
+    }
+    if (!handle.watch) handle.watch = std::make_unique<detail::ChangeWatch>();
+    detail::ChangeWatch::install(handle.db, handle.watch.get());
+}
+
+void Connection::setChangeListener(ChangeListener listener) {
+    m_changeListener = std::move(listener);
+    if (m_handle) watchChanges(*m_handle);
+}
+
+void Connection::deliverChanges() {
+    // The handle is held here: a listener may close the file, or open another in its place.
+    const std::shared_ptr<detail::Handle> handle = m_handle;
+    if (!handle || !handle->db || !handle->watch) return;
+    detail::ChangeWatch& watch = *handle->watch;
+    watch.settle(handle->db);
+    if (watch.delivering || watch.committed.isEmpty()) return;
+    watch.delivering = true;
+    while (!watch.committed.isEmpty() && m_changeListener) {
+        const TableChanges changes = std::move(watch.committed);
+        watch.committed = TableChanges();
+        // The write itself has committed: what a follower fails to read must not make its writer
+        // believe it failed.
+        try {
+            const ChangeListener listener = m_changeListener;
+            listener(changes);
+        } catch (const std::exception& e) {
+            qWarning("A follower of the written rows failed: %s", e.what());
+        } catch (...) {
+            qWarning("A follower of the written rows failed.");
+        }
+        if (!handle->watch) break;
+        watch.settle(handle->db);
+    }
+    if (handle->watch) watch.delivering = false;
+}
+
+QuietWrites::QuietWrites(Connection& conn) : m_handle(conn.m_handle) {
+    if (const auto handle = m_handle.lock(); handle && handle->watch) ++handle->watch->quiet;
+}
+
+QuietWrites::~QuietWrites() {
+    if (const auto handle = m_handle.lock(); handle && handle->watch && handle->watch->quiet > 0)
+        --handle->watch->quiet;
 }
 
 Transaction::Transaction(Connection& conn) : m_conn(conn) {

@@ -13,6 +13,7 @@
 // DbError with the engine's code and message.
 #pragma once
 
+#include "app/core/tablechanges.h"
 #include "app/db/recordset.h"
 
 #include <QString>
@@ -20,6 +21,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -112,13 +114,41 @@ public:
     // The engine handle, for the few callers that measure or extend the layer itself.
     sqlite3* handle() const;
 
+    // --- What the writes changed -----------------------------------------------------------------
+    // After every commit through this connection (a statement run outside a transaction commits by
+    // itself), listener hears once which tables and rows the transaction inserted, updated or
+    // deleted, as the engine reports them: a writer needs no code of its own to be followed. What a
+    // rollback undid is never told. The listener is kept for every file the connection opens later;
+    // a null one stops the telling. A write the listener makes is told after it returns.
+    using ChangeListener = std::function<void(const TableChanges&)>;
+    void setChangeListener(ChangeListener listener);
+    // Tells the listener what has committed and is still untold. Every statement run here does so
+    // itself; a writer that steps statements of its own (PreparedStatement) calls it after each run.
+    void deliverChanges();
+
 private:
+    friend class QuietWrites;
+    void watchChanges(detail::Handle& handle);
     void openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs = 0);
     sqlite3* requireDb() const;
     QString requireTable(const QString& table);
     QString requireColumn(const QString& table, const QString& column);
 
     std::shared_ptr<detail::Handle> m_handle;
+    ChangeListener m_changeListener;
+};
+
+// While one lives, the connection's writes are told to no listener: the reads that write (the
+// planner's figures, what a window keeps of itself) change nothing a window shows.
+class QuietWrites {
+public:
+    explicit QuietWrites(Connection& conn);
+    ~QuietWrites();
+    QuietWrites(const QuietWrites&) = delete;
+    QuietWrites& operator=(const QuietWrites&) = delete;
+
+private:
+    std::weak_ptr<detail::Handle> m_handle;
 };
 
 // Guard for one transaction: begins it, and rolls it back when the scope is left without

@@ -1,5 +1,6 @@
 #include "app/db/engine.h"
 
+#include "app/db/changewatch.h"
 #include "app/db/dberror.h"
 #include "app/db/recordset.h"
 

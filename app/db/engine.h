@@ -16,6 +16,8 @@ class Recordset;
 
 namespace db::detail {
 
+struct ChangeWatch;
+
 struct StmtDeleter {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
@@ -42,6 +44,9 @@ struct Handle {
     StmtPtr takeRead(const QString& sql);
     void giveBackRead(const QString& sql, StmtPtr stmt);
     std::vector<std::pair<QString, StmtPtr>> keptReads; // the last used first
+
+    // What the writes change, while someone listens (Connection::setChangeListener).
+    std::unique_ptr<ChangeWatch> watch;
 
     ~Handle();
 };

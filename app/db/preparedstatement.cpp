@@ -26,7 +26,7 @@ private:
 
 } // namespace
 
-PreparedStatement::PreparedStatement(Connection& conn, const QString& sql) : m_db(conn.handle()) {
+PreparedStatement::PreparedStatement(Connection& conn, const QString& sql) : m_conn(conn), m_db(conn.handle()) {
     if (!m_db) throw DbError(ErrClosed, QStringLiteral("Operation is not allowed when the object is closed."));
     m_stmt = detail::prepareSingle(m_db, sql).release();
     m_valueCount = sqlite3_bind_parameter_count(m_stmt);
@@ -76,6 +76,13 @@ void PreparedStatement::bind(int slot, const QVariant& v) {
 }
 
 int PreparedStatement::execute(const QVariantList& params) {
+    const int changed = run(params);
+    // Outside a transaction the run has committed: its rows are told now.
+    if (sqlite3_get_autocommit(m_db)) m_conn.deliverChanges();
+    return changed;
+}
+
+int PreparedStatement::run(const QVariantList& params) {
     if (params.size() != m_valueCount) detail::checkValueCount(m_stmt, params.size());
     const EngineLock lock(m_db);
     // Reset first, so that a run that failed half-way never leaves the statement busy.

@@ -31,8 +31,10 @@ public:
     int execute(const QVariantList& params);
 
 private:
+    int run(const QVariantList& params);
     void bind(int slot, const QVariant& v);
 
+    Connection& m_conn;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     int m_valueCount = 0;

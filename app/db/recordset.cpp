@@ -376,6 +376,51 @@ QList<int> Recordset::rereadRows(const QString& keyField, const QVariantList& ke
     return reread;
 }
 
+const unsigned char* Recordset::copyRowIn(const Recordset& from, int fromRow) {
+    requireOpen();
+    if (from.columnCount() != columnCount())
+        throw DbError(ErrBadArgument, QStringLiteral("The rows hold other columns than the recordset holds."));
+    if (fromRow < 0 || fromRow >= from.m_rows)
+        throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(fromRow));
+    const unsigned char* start = from.m_rowStart[size_t(fromRow)];
+    const unsigned char* end = start;
+    for (int c = 0; c < columnCount(); ++c)
+        end = skipCell(end);
+    const size_t bytes = size_t(end - start);
+    unsigned char* p = roomFor(bytes, kBlockBytes);
+    if (bytes) std::memcpy(p, start, bytes);
+    m_free += bytes;
+    m_freeLeft -= bytes;
+    return p;
+}
+
+void Recordset::removeRow(int row) {
+    requireOpen();
+    ensureRows();
+    if (row < 0 || row >= m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(row));
+    // The row's bytes stay in their block until the rows are read anew.
+    m_rowStart.erase(m_rowStart.begin() + row);
+    --m_rows;
+    if (m_pos > row || m_pos >= m_rows) --m_pos;
+    if (m_pos < 0 && m_rows > 0) m_pos = 0;
+}
+
+void Recordset::insertRowFrom(int at, const Recordset& from, int fromRow) {
+    ensureRows();
+    if (at < 0 || at > m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(at));
+    const unsigned char* p = copyRowIn(from, fromRow);
+    m_rowStart.insert(m_rowStart.begin() + at, p);
+    ++m_rows;
+    if (m_pos >= at) ++m_pos;
+    if (m_pos < 0) m_pos = 0;
+}
+
+void Recordset::replaceRowFrom(int at, const Recordset& from, int fromRow) {
+    ensureRows();
+    if (at < 0 || at >= m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(at));
+    m_rowStart[size_t(at)] = copyRowIn(from, fromRow);
+}
+
 int Recordset::fetchMore(int maxRows) {
     if (!m_stmt) return 0;
     const int cols = columnCount();

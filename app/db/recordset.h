@@ -146,6 +146,13 @@ public:
     QList<int> rereadRows(const QString& keyField, const QVariantList& keys, const QString& sql,
                           const QVariantList& params = {});
 
+    // Rows changed one by one, for a list that follows what was written without reading itself
+    // again (the rows must have been read to their end). from must hold the same columns.
+    void removeRow(int row);
+    // The row of from inserted before row at (rowCount() for the end), or put in place of row at.
+    void insertRowFrom(int at, const Recordset& from, int fromRow);
+    void replaceRowFrom(int at, const Recordset& from, int fromRow);
+
     // ADO's Find: "field op value" with op one of = <> < > <= >= LIKE, the value a number, a
     // text in single quotes (a doubled quote inside stands for one) or a date between # signs;
     // LIKE takes * or % as wildcards. Texts compare without regard to case. The search starts
@@ -166,6 +173,8 @@ private:
     void readColumns(sqlite3_stmt* stmt);
     void clearRows();
     void appendRow(sqlite3_stmt* stmt, int cols);
+    // A copy of the row of from in this recordset's blocks; its first byte.
+    const unsigned char* copyRowIn(const Recordset& from, int fromRow);
     // Where the next row of need bytes goes: in the last block when it has room, else in a new
     // block of blockBytes (or of need, when larger).
     unsigned char* roomFor(size_t need, size_t blockBytes);

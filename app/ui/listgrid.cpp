@@ -218,6 +218,11 @@ public:
     void finishReset() { endResetModel(); }
     void startInsert(int first, int last) { beginInsertRows(QModelIndex(), first, last); }
     void finishInsert() { endInsertRows(); }
+    void startRemove(int row) { beginRemoveRows(QModelIndex(), row, row); }
+    void finishRemove() { endRemoveRows(); }
+    void rowChanged(int row) {
+        if (columnCount() > 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
 
 private:
     bool takesInput(int column) const {
@@ -648,6 +653,45 @@ void ListGrid::announceCurrentRow(int wanted, int before, bool always) {
 void ListGrid::onCurrentChanged(int row) {
     if (row >= 0 && row < rowCount() && m_recordset && m_recordset->isOpen()) m_recordset->setPosition(row);
     if (!m_quiet) emit currentRowChanged(row);
+}
+
+bool ListGrid::removeBoundRow(int row) {
+    if (!m_recordset || isLoading() || row < 0 || row >= m_shown) return false;
+    const int before = currentRow();
+    m_quiet = true;
+    m_model->startRemove(row);
+    m_recordset->removeRow(row);
+    m_shown = m_recordset->rowCount();
+    m_model->finishRemove();
+    m_quiet = false;
+    const int now = currentRow();
+    if (now >= 0) m_recordset->setPosition(now);
+    // The view moved its current index off the row quietly, or kept its number for the next
+    // record: the caller announces the new current record once its own state follows the rows.
+    return row == before;
+}
+
+void ListGrid::announceCurrent() {
+    emit currentRowChanged(currentRow());
+}
+
+void ListGrid::insertBoundRow(int at, const db::Recordset& from, int fromRow) {
+    if (!m_recordset || isLoading() || at < 0 || at > m_shown) return;
+    const int before = currentRow();
+    m_quiet = true;
+    m_model->startInsert(at, at);
+    m_recordset->insertRowFrom(at, from, fromRow);
+    m_shown = m_recordset->rowCount();
+    m_model->finishInsert();
+    m_quiet = false;
+    if (currentRow() >= 0) m_recordset->setPosition(currentRow());
+    if (before < 0) announceCurrentRow(0, -1, true);
+}
+
+void ListGrid::replaceBoundRow(int row, const db::Recordset& from, int fromRow) {
+    if (!m_recordset || isLoading() || row < 0 || row >= m_shown) return;
+    m_recordset->replaceRowFrom(row, from, fromRow);
+    m_model->rowChanged(row);
 }
 
 int ListGrid::rowCount() const {

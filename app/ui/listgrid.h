@@ -99,6 +99,15 @@ public:
     // Shows the bound rows again after they changed in place (rows added to the array ...).
     void refresh();
 
+    // The bound recordset's rows changed one by one, once every row was read (nothing otherwise):
+    // the view keeps its scroll position and its current record. The current row is announced
+    // not at all: removeBoundRow answers whether the current row left, and the caller then
+    // announceCurrent()s once what it keeps per row has followed.
+    bool removeBoundRow(int row);
+    void announceCurrent();
+    void insertBoundRow(int at, const db::Recordset& from, int fromRow);
+    void replaceBoundRow(int row, const db::Recordset& from, int fromRow);
+
     // Rows shown so far; all rows once isLoading() is false.
     int rowCount() const;
     bool isLoading() const;

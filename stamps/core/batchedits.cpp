@@ -88,6 +88,23 @@ void BatchEdits::rowsReread(const QList<int>& rows) {
         m_written.remove(row);
 }
 
+void BatchEdits::rowRemoved(int row) {
+    if (m_pendingRow == row) discardPending();
+    if (m_pendingRow > row) --m_pendingRow;
+    QHash<int, QVariantMap> moved;
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
+        if (it.key() != row) moved.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+    m_written = std::move(moved);
+}
+
+void BatchEdits::rowInserted(int at) {
+    if (m_pendingRow >= at) ++m_pendingRow;
+    QHash<int, QVariantMap> moved;
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
+        moved.insert(it.key() >= at ? it.key() + 1 : it.key(), it.value());
+    m_written = std::move(moved);
+}
+
 BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QString& text) const {
     Verdict v;
     const Kind kind = kindOf(field);

@@ -73,6 +73,10 @@ public:
     // The rows were read again from the data file: what this buffer wrote to them is in them now.
     // The pending row keeps what was typed into it.
     void rowsReread(const QList<int>& rows);
+    // A row left the rows (what was typed or written into it goes with it), or one came before
+    // row at: the rows after it move by one, and their values with them.
+    void rowRemoved(int row);
+    void rowInserted(int at);
 
 private:
     int fieldOf(const QString& field) const;

@@ -257,11 +257,11 @@ TEST_F(OrderWindow, CountDefaultAndTotals) {
 }
 
 TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
+    // The engine tells the windows what the save wrote; the window itself sends nothing.
     AppEvents events;
-    QList<qint64> told;
-    int ordersTold = 0;
-    QObject::connect(&events, &AppEvents::stampsChanged, [&told](const QList<qint64>& ids, bool) { told = ids; });
-    QObject::connect(&events, &AppEvents::ordersChanged, [&ordersTold] { ++ordersTold; });
+    TableChanges told;
+    conn().setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+    QObject::connect(&events, &AppEvents::tablesChanged, [&told](const TableChanges& c) { told.merge(c); });
     w->setAppEvents(&events);
     openNew();
     chooseContact1();
@@ -270,13 +270,16 @@ TEST_F(OrderWindow, SaveRaisesHoldingsAndCloses) {
             QStringLiteral("3"));
     ASSERT_EQ(w->tdgList->rowCount(), 2);
     type(w->txtRemark, QStringLiteral("it's mine"));
+    told = TableChanges();
     ASSERT_TRUE(w->ItemSave());
+    conn().setChangeListener(nullptr);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("现款采购单据[") + w->order().orderNo() + QStringLiteral("]保存成功!"));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->lastSaved(), w->order().orderNo());
     EXPECT_EQ(held(100001), std::make_pair(qint64(5), qint64(3)));
-    EXPECT_EQ(told, QList<qint64>{100001}); // the open stamp window reads this row again
-    EXPECT_EQ(ordersTold, 1);
+    EXPECT_EQ(told.rowsOf(QStringLiteral("tStamp")),
+              QList<qint64>{100001}); // the open stamp window reads this row again
+    EXPECT_TRUE(told.touches(QStringLiteral("tOrder")));
     EXPECT_EQ(conn()
                   .scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
                   .toString(),

@@ -5,7 +5,9 @@
 // they were. 修改, 类似新建 and 查看 open the order window; after it saved an order the list stands on it.
 #include "tests/orders/orderlistbook.h"
 
+#include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
+#include "app/db/datafilekeys.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorder.h"
@@ -118,10 +120,15 @@ TEST_F(OrderDeleteTest, RefusalsAskNothingFirstAndChangeNothing) {
     EXPECT_EQ(boxes.shown.first().icon, Msg::Icon::Warning);
     expectNothingChanged(before, kCancelled, 1);
 
-    // Deleted meanwhile by another way: not found.
+    // Deleted meanwhile by another program on the same file, which this one hears nothing of (a
+    // delete through its own connection is followed by the list): not found.
     boxes.shown.clear();
     w->mixList->tdgList->setCurrentRow(int(listed(w).indexOf(kPurchase2)));
-    conn().execute(QStringLiteral("DELETE FROM tOrder WHERE order_no=?"), {kPurchase2});
+    {
+        db::Connection other;
+        other.open(gAppInfo().MainDataFile, db::currentFormatPassword(), 5000);
+        other.execute(QStringLiteral("DELETE FROM tOrder WHERE order_no=?"), {kPurchase2});
+    }
     w->abMain_ToolClick(QStringLiteral("miItemDelete"));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().text, QStringLiteral("找不到单据!"));

@@ -10,6 +10,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/holdings.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/core/modclass.h"
@@ -24,6 +25,7 @@
 #include "orders/frmorder.h"
 #include "orders/frmorderitem.h"
 #include "shell/frmmain.h"
+#include "stamps/core/stampedit.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
@@ -901,4 +903,334 @@ TEST_F(WindowsFollow, TheOpeningStockAndStampWindowsTileSideBySide) {
     EXPECT_TRUE(stampFrame->isVisible());
     EXPECT_TRUE(stockFrame->isVisible());
     EXPECT_FALSE(stampFrame->geometry().intersects(stockFrame->geometry()));
+}
+
+namespace {
+
+// A list of a window and the query it runs: the rows it shows, compared with what that query
+// answers on the file now, and the record it stands on.
+struct FollowedList {
+    const char* name;
+    std::function<std::shared_ptr<db::Recordset>()> rows;
+    std::function<SqlText()> query;
+    std::function<int()> currentRow;
+    const char* key;
+};
+
+QString cellText(const db::Recordset& rs, int row, int col) {
+    const QVariant v = rs.value(row, col);
+    return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 4) : v.toString();
+}
+
+} // namespace
+
+// Every window that shows stamps, contacts or orders is open (the stamp window and the stamp picker
+// on all stamps, the opening-stock and batch-price grids on class 17, the contact window, the
+// purchase management window and an order window with a line of P2 for 张三). After each write a
+// user can reach, made by the writer's own code or by a plain statement that tells nobody, every
+// list holds the rows its own query answers on the file (every column: names, classes, prices,
+// counts), in that order, and stands on the record it stood on while that is still listed; the
+// order window keeps no line of a deleted stamp and names its contact as the file does.
+TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
+    const StampLists lists = openStampLists();
+    ASSERT_TRUE(lists.open());
+    click(lists.stamps->mixNav, "A_all");
+    frmStampSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(true);
+    click(picker.mixNav, "A_all");
+    showContactWindow();
+    auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
+    ASSERT_NE(contacts, nullptr);
+    contacts->mixNav->setCurrTab(0);
+    contacts->mixNav->treClass->setCurrentItem(navTree::find(contacts->mixNav->treClass, QStringLiteral("A_all")));
+    auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P2"), QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_EQ(order->order().lines().size(), 1);
+    const std::unique_ptr<frmOrderItem> openOrder = std::move(order);
+    const qint64 orderContact = qint64(openOrder->order().contactId());
+
+    const auto stampList = [](const char* name, auto* list, StampNavigator* nav) {
+        return FollowedList{name, [list] { return list->rows(); }, [nav] { return nav->QuerySql(); },
+                            [list] { return list->tdgList->currentRow(); }, "stamp_id"};
+    };
+    const auto batchList = [](const char* name, BatchListPane* pane, StampNavigator* nav) {
+        return FollowedList{name, [pane] { return pane->tdgList->recordset(); }, [nav] { return nav->QuerySql(); },
+                            [pane] { return pane->tdgList->currentRow(); }, "stamp_id"};
+    };
+    const FollowedList followed[] = {
+        stampList("stamp window", lists.stamps->mixList, lists.stamps->mixNav),
+        batchList("opening stock", lists.stock->mixList, lists.stock->mixNav),
+        batchList("batch prices", lists.batch->mixList, lists.batch->mixNav),
+        stampList("picker", picker.mixList, picker.mixNav),
+        FollowedList{"contact window", [contacts] { return contacts->mixList->rows(); },
+                     [contacts] { return contacts->mixNav->QuerySql(); },
+                     [contacts] { return contacts->mixList->tdgList->currentRow(); }, "contact_id"},
+        FollowedList{"purchase management", [orders] { return orders->mixList->rows(); },
+                     [orders] { return orders->mixNav->QuerySql(); },
+                     [orders] { return orders->mixList->tdgList->currentRow(); }, "order_no"},
+    };
+
+    const auto keyAt = [](const FollowedList& l, int row) {
+        const auto rows = l.rows();
+        if (!rows || row < 0 || row >= rows->rowCount()) return QString();
+        return rows->text(row, rows->fieldIndex(QLatin1String(l.key)));
+    };
+    const auto check = [&](const char* after, const std::vector<QString>& stoodOn) {
+        SCOPED_TRACE(after);
+        for (size_t i = 0; i < std::size(followed); ++i) {
+            const FollowedList& l = followed[i];
+            SCOPED_TRACE(l.name);
+            const auto shown = l.rows();
+            ASSERT_TRUE(shown);
+            const SqlText q = l.query();
+            const db::Recordset file = conn().query(q.text, q.params);
+            ASSERT_EQ(shown->rowCount(), file.rowCount());
+            for (int r = 0; r < file.rowCount(); ++r)
+                for (int c = 0; c < file.columnCount(); ++c) {
+                    const int mine = shown->fieldIndex(file.columnName(c));
+                    ASSERT_GE(mine, 0) << file.columnName(c).toStdString();
+                    EXPECT_EQ(cellText(*shown, r, mine), cellText(file, r, c))
+                        << "row " << r << " " << file.columnName(c).toStdString();
+                }
+            // The record stood on stays current while it is listed.
+            const int keyCol = file.fieldIndex(QLatin1String(l.key));
+            bool listed = false;
+            for (int r = 0; r < file.rowCount(); ++r)
+                listed = listed || file.text(r, keyCol) == stoodOn[i];
+            if (listed) {
+                EXPECT_EQ(keyAt(l, l.currentRow()), stoodOn[i]);
+            }
+        }
+        // The stamp pane shows the current row's stamp.
+        EXPECT_EQ(recordIdText(lists.stamps->mixItem->IDCurr), keyAt(followed[0], followed[0].currentRow()));
+        // The order window: no line of a stamp that is gone; its contact named as the file names it.
+        for (const auto& line : openOrder->order().lines())
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {qint64(line.stampId)}), 1)
+                << line.stampCode.toStdString();
+        EXPECT_EQ(openOrder->txtContactName->text(),
+                  conn()
+                      .scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=?"), {orderContact})
+                      .toString());
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } writers[] = {
+        {"a plain UPDATE renames and reprices a stamp",
+         [] {
+             conn().execute(QStringLiteral("UPDATE tStamp SET stamp_name='甲改' WHERE stamp_id=100001"));
+             conn().execute(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=12 WHERE stamp_id=100001"));
+         }},
+        {"an opening stock written",
+         [] {
+             const qint64 opening = 3;
+             ASSERT_TRUE(holdings::setOpening(conn(), 100002, &opening, nullptr).ok);
+         }},
+        {"an order saved", [this] { ASSERT_FALSE(purchaseP1(false, QStringLiteral("2")).isEmpty()); }},
+        {"a stamp moved to another class",
+         [] { conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=18 WHERE stamp_id=100002")); }},
+        {"a stamp made in a listed class",
+         [] {
+             db::Transaction t(conn());
+             conn().execute(
+                 QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                "unit_code,type_code,value_money_code) VALUES (100010,17,'P3','新片',1,10,1)"));
+             conn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (100010,4,2,1)"));
+             t.commit();
+         }},
+        {"a reference list renamed",
+         [] {
+             conn().execute(QStringLiteral("UPDATE tTypeClass SET class_name=class_name||'X' WHERE class_code=10"));
+         }},
+        {"a class renamed",
+         [] {
+             ASSERT_TRUE(modClass::renameClass(QStringLiteral("tStampClass"), 17, QStringLiteral("明信片类"))
+                             .warning.isEmpty());
+         }},
+        {"a contact renamed",
+         [orderContact] {
+             conn().execute(QStringLiteral("UPDATE tContact SET contact_name='张三丰' WHERE contact_id=?"),
+                            {orderContact});
+         }},
+        {"a batch price written",
+         [] {
+             conn().execute(
+                 QStringLiteral("UPDATE tStampQuotation SET price_market_cancel_ori=9 WHERE stamp_id=100006"));
+         }},
+        {"a stamp deleted", [] { stampEdit::deleteStamp(100002); }},
+        {"a class and a stamp in it made",
+         [] {
+             db::Transaction t(conn());
+             conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,"
+                                           "class_level) VALUES (100003,'子类',16,2)"));
+             conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=1 WHERE class_code=16"));
+             conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                           "unit_code,type_code,value_money_code) VALUES (100011,100003,'S1','子片',"
+                                           "1,10,1)"));
+             conn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (100011,4,3,3)"));
+             t.commit();
+         }},
+        {"a class deleted with its stamps",
+         [] {
+             const modClass::DeleteResult r = modClass::deleteClass(
+                 QStringLiteral("tStampClass"), *modClass::classArrayOf(QStringLiteral("tStampClass")), 100003, 16);
+             ASSERT_TRUE(r.deleted) << r.warning.toStdString();
+             ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100011")), 0);
+         }},
+        {"a quotation set made",
+         [] {
+             db::Transaction t(conn());
+             conn().execute(
+                 QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (100001,'2025-01-01')"));
+             conn().execute(QStringLiteral("INSERT INTO tStampQuotation SELECT stamp_id,100001,1,1 FROM tStamp"));
+             t.commit();
+         }},
+    };
+    // Each window stands on a record that stays: F1 in the lists of all stamps, P1 in the grids of
+    // class 17, 集邮门市部, the second purchase.
+    const std::vector<QString> keys = {QStringLiteral("100006"), QStringLiteral("100001"), QStringLiteral("100001"),
+                                       QStringLiteral("100006"), QStringLiteral("1"),      kPurchase2};
+    for (size_t i = 0; i < std::size(followed); ++i) {
+        const auto rows = followed[i].rows();
+        ASSERT_TRUE(rows) << followed[i].name;
+        const int col = rows->fieldIndex(QLatin1String(followed[i].key));
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->text(r, col) == keys[i]) {
+                if (i == 0) lists.stamps->mixList->tdgList->setCurrentRow(r);
+                if (i == 1) lists.stock->mixList->tdgList->setCurrentRow(r);
+                if (i == 2) lists.batch->mixList->tdgList->setCurrentRow(r);
+                if (i == 3) picker.mixList->tdgList->setCurrentRow(r);
+                if (i == 4) contacts->mixList->tdgList->setCurrentRow(r);
+                if (i == 5) orders->mixList->tdgList->setCurrentRow(r);
+            }
+    }
+    check("opening", keys);
+    for (const auto& w : writers) {
+        w.write();
+        check(w.what, keys);
+    }
+    // The open order's line of P2 left with P2.
+    EXPECT_TRUE(openOrder->order().lines().isEmpty());
+}
+
+// After 新建类别, 更改类名 and 删除类别 the stamp window lists the class its tree highlights (the new
+// class, the renamed one under its new name, the one the tree moved to), as a click on it lists it.
+TEST_F(WindowsFollow, TheClassNavigatorListsTheClassItHighlightsAfterAClassTool) {
+    conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
+                                  "VALUES (100002,'旧名',0,1)"));
+    modClass::loadClassArrays();
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    StampNavigator* nav = stamps->mixNav;
+    // Every cell of the listed rows (the class's name among them).
+    const auto listedIds = [stamps] {
+        QStringList cells;
+        const auto rows = stamps->mixList->rows();
+        for (int r = 0; rows && r < rows->rowCount(); ++r)
+            for (int c = 0; c < rows->columnCount(); ++c)
+                cells << rows->text(r, c);
+        return cells;
+    };
+    const auto answerDialog = [](const QString& name) {
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [poll, name] {
+            auto* dialog = qobject_cast<frmClass*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            dialog->txtClassName->setText(name);
+            if (!dialog->cmdOk_Click()) dialog->reject();
+        });
+        poll->start();
+    };
+    const struct {
+        const char* what;
+        const char* from; // the class highlighted before the tool
+        std::function<void()> tool;
+    } tools[] = {
+        {"新建类别", "G_17",
+         [&] {
+             answerDialog(QStringLiteral("新类"));
+             nav->ClassNew();
+         }},
+        {"更改类名", "G_17",
+         [&] {
+             answerDialog(QStringLiteral("新名"));
+             nav->ClassModify();
+         }},
+        {"删除类别", "G_100002",
+         [&] {
+             boxes.answer(Msg::Answer::Ok);
+             nav->ClassDelete();
+         }},
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.what);
+        click(nav, t.from);
+        t.tool();
+        const QString highlighted = navTree::key(nav->treClass->currentItem());
+        ASSERT_FALSE(highlighted.isEmpty());
+        const QStringList shown = listedIds();
+        click(nav, "G_18");
+        click(nav, highlighted.toLatin1().constData());
+        EXPECT_EQ(shown, listedIds()) << "highlighted " << highlighted.toStdString();
+    }
+}
+
+// An opening count typed for a stamp that is then deleted in the stamp window (the row still being
+// edited, or its cell editor still open): the row leaves the grid with what was typed, and no
+// window warns of a stamp that no longer exists, then or when the grid moves on.
+TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
+    for (const bool editorOpen : {false, true}) {
+        SCOPED_TRACE(editorOpen ? "the cell editor still open" : "the row still being edited");
+        auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+        ASSERT_NE(stock, nullptr);
+        BatchListPane* pane = stock->mixList;
+        click(stock->mixNav, "G_17");
+        const qint64 doomed = editorOpen ? 100010 : 100002;
+        if (editorOpen) {
+            conn().execute(
+                QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                               "unit_code,type_code,value_money_code) VALUES (100010,17,'P3','新片',1,10,1)"));
+            conn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (100010,4,2,1)"));
+        }
+        const int row = rowOf(pane, doomed);
+        ASSERT_GE(row, 0);
+        const int column = pane->tdgList->columnOfField(QStringLiteral("count_new_init"));
+        pane->tdgList->setCurrentRow(row);
+        if (editorOpen) {
+            const QModelIndex index = pane->tdgList->model()->index(row, column);
+            pane->tdgList->setCurrentIndex(index);
+            pane->tdgList->edit(index);
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : pane->tdgList->findChildren<QLineEdit*>())
+                if (e->isVisible()) editor = e;
+            ASSERT_NE(editor, nullptr);
+            editor->setText(QStringLiteral("4"));
+        } else {
+            ASSERT_TRUE(pane->cellTyped(row, column, QStringLiteral("4")));
+        }
+        const qint64 otherOpening = stored("count_new_init", 100001);
+        boxes.shown.clear();
+        stampEdit::deleteStamp(doomed);
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {doomed}), 0);
+        EXPECT_LT(rowOf(pane, doomed), 0);
+        EXPECT_FALSE(pane->edits().hasPending());
+        // The grid moves on, searches again and closes: nothing is written, nothing is said.
+        pane->tdgList->setCurrentRow(0);
+        stock->mixNav->cmdSearch_Click();
+        main->mdiArea()->closeAllSubWindows();
+        settle();
+        for (const ShownBox& b : boxes.shown)
+            EXPECT_FALSE(b.text.contains(QStringLiteral("不存在"))) << b.text.toStdString();
+        // What was typed went nowhere else.
+        EXPECT_EQ(stored("count_new_init", 100001), otherOpening);
+    }
 }
