@@ -215,7 +215,9 @@ function(qv_check_layer_links)
     execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh --links ${QV_FEATURE_ORDER}
                     INPUT_FILE ${file} OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "A layer links or builds one it may not use:\n${out}")
+        # Shown as the script wrote it, one refusal a line.
+        message(NOTICE "${out}")
+        message(FATAL_ERROR "A layer links or builds one it may not use (above).")
     endif()
 endfunction()
 

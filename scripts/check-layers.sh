@@ -199,6 +199,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 obj = line; sub(/: .*/, "", obj)
                 if (line ~ /deps not found/) { obj = ""; continue }
                 t = object_target(obj); from = layer(target_folder[t] "/-"); first = 1; source = obj
+                split("", seen_files); seen_count = 0
                 continue
             }
             if (obj == "" || line !~ /^    /) continue
@@ -224,6 +225,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         if (index(real, project "/") == 1) {
             rel = substr(real, length(project) + 2)
             opened[rel] = 1
+            seen_files[++seen_count] = rel
             to = layer(rel)
             if (first) {
                 source = rel
@@ -239,7 +241,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             if (!(to in rank)) {
                 print source ": the compiler opened " rel " for " t ", a file of no layer (see README, Layout)"; bad = 1
             } else if (!allowed(from, to)) {
-                print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)"
+                print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)" \
+                    written_in(rel)
                 bad = 1
             }
             return
@@ -253,10 +256,22 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         print source ": the compiler opened " real " for " t "; " from " is widget-free and may not use Qt'"'"'s " m
         bad = 1
     }
+    # Which of the files opened before it names the file (by the last part of its path, or the
+    # symbolic link that leads to it): the most recent one is taken for the file that includes it.
+    function written_in(rel,    base, i, f, line, found) {
+        base = rel; sub(/.*\//, "", base)
+        for (i = seen_count - 1; i >= 1; i--) {
+            f = seen_files[i]; found = 0
+            while ((getline line < f) > 0) if (index(line, base)) { found = 1; break }
+            close(f)
+            if (found) return " (named in " f ")"
+        }
+        return ""
+    }
     # Every program and library the build links, with what its link line gives it: the libraries
     # of the layers (after every generator expression is evaluated) and objects of other targets.
     # A link probe (probe_<library>) stands for its library.
-    function judge_link_lines(    f, line, w, n, i, out, t, k, items, from, to, lt) {
+    function judge_link_lines(    f, line, w, n, i, j, out, t, k, items, from, to, lt) {
         f = build "/build.ninja"
         k = 0
         while ((getline line < f) > 0) {
@@ -272,7 +287,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 link_of[++k] = t; link_items[k] = items
                 continue
             }
-            if (t != "" && line ~ /^  LINK_LIBRARIES = /) link_items[k] = link_items[k] " " substr(line, 20)
+            # The libraries, and the link options, where a library may be handed over by its path.
+            if (t != "" && line ~ /^  (LINK_LIBRARIES|LINK_FLAGS) = /) {
+                sub(/^  [A-Z_]+ = /, "", line); link_items[k] = link_items[k] " " line
+            }
         }
         close(f)
         for (i = 1; i <= k; i++) {
@@ -282,6 +300,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             else continue
             n = split(link_items[i], w, " ")
             for (j = 1; j <= n; j++) {
+                if (index(w[j], build "/") == 1) w[j] = substr(w[j], length(build) + 2)
                 lt = (w[j] in lib_target) ? lib_target[w[j]] : object_target(w[j])
                 if (lt == "" || lt == t || !(lt in target_folder)) continue
                 if (t ~ /^probe_/ && lt == substr(t, 7)) continue
