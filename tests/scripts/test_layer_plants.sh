@@ -137,8 +137,9 @@ if ! cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$
     cat "$scratch/log"
     failures=$((failures + 1))
 fi
-cases="macro inc comment browse-template hand-link symlink qt6-prefix opengl-widgets build-interface inline-call
-       overload pch target-sources widget-type link-option"
+# QV_PLANTS names some of the plants to run only those.
+cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-prefix opengl-widgets build-interface
+       inline-call overload pch target-sources widget-type link-option"}
 for name in $cases; do
     git -C "$tree" checkout -q . && git -C "$tree" clean -fdq
     expected=$(plant "$name")
@@ -155,7 +156,8 @@ for name in $cases; do
         fi
     done <<<"$expected"
     echo "plant '$name' refused:"
-    grep -E "may not|undefined reference|names Q|instantiates|belongs|probe_" "$scratch/log" | grep -v '^\[' | head -4 |
+    grep -E "may not|undefined reference|names Q|instantiates|belongs|defined at" "$scratch/log" |
+        grep -vE '^(\[|FAILED|: &&)' | head -4 |
         sed "s|$scratch/||g; s/^/    /"
 done
 
