@@ -141,7 +141,7 @@ void moveRow(db::Connection& conn, const QString& table, qint32 code, qint32 tar
 }
 
 bool isRowInUse(db::Connection& conn, const QString& table, qint32 code) {
-    static const QString ctx = QStringLiteral("modBaseInfo.isRowInUse(conn)");
+    static const QString ctx = QStringLiteral("modBaseInfo.isRowInUse()");
     try {
         const QString t = requireReferenceTable(table);
         QString sql;

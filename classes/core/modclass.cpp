@@ -130,7 +130,7 @@ QString getClassName(const XArray& array, const QString& code) {
 }
 
 bool checkClassNameExist(db::Connection& conn, const QString& table, const QString& name) {
-    return modCommonDB::existsOr(conn, false, QStringLiteral("modClass.checkClassNameExist(conn)"), [&] {
+    return modCommonDB::existsOr(conn, false, QStringLiteral("modClass.checkClassNameExist()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM ") + requireClassTable(table) +
                            QStringLiteral(" WHERE class_name=?"),
                        {name});
@@ -354,7 +354,7 @@ DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArra
 
 DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
                          const SubtreeGuard& guard, const QString& inUseText) {
-    static const QString ctx = QStringLiteral("modClass.deleteClass(conn)");
+    static const QString ctx = QStringLiteral("modClass.deleteClass()");
     // The parent is taken from the stored row, which cannot disagree with the table.
     Q_UNUSED(parentCode);
     try {

@@ -10,7 +10,7 @@
 namespace modContact {
 
 bool checkContactClassHasOrder(db::Connection& conn, const QList<qint64>& classCodes) {
-    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactClassHasOrder(conn)"), [&] {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactClassHasOrder()"), [&] {
         // No class is no question: "in use" keeps a caller that lost its subtree from deleting.
         if (classCodes.isEmpty()) throw AppError::invalidArgument();
         const SqlText in = db::inList(classCodes);
@@ -19,13 +19,13 @@ bool checkContactClassHasOrder(db::Connection& conn, const QList<qint64>& classC
 }
 
 bool checkContactNameExist(db::Connection& conn, const QString& name) {
-    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactNameExist(conn)"), [&] {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactNameExist()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM tContact WHERE contact_name=?"), {name});
     });
 }
 
 bool checkContactHasOrder(db::Connection& conn, RecordId contactId) {
-    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactHasOrder(conn)"), [&] {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactHasOrder()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM tOrder WHERE contact_id=?"), {requireRecordId(contactId)});
     });
 }

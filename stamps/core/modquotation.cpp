@@ -18,7 +18,7 @@ CurrentQuotation& currentQuotation() {
 namespace modQuotation {
 
 bool getCurrQuotation(db::Connection& conn) {
-    static const QString ctx = QStringLiteral("modQuotation.getCurrQuotation(conn)");
+    static const QString ctx = QStringLiteral("modQuotation.getCurrQuotation()");
     try {
         const db::Recordset rs =
             conn.query(QStringLiteral("SELECT quotation_id,quotation_date FROM tQuotation WHERE active_status=? "

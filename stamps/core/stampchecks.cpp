@@ -10,19 +10,19 @@
 namespace modStamp {
 
 bool CheckStampCode(db::Connection& conn, const QString& code) {
-    return modCommonDB::existsOr(conn, false, QStringLiteral("modStamp.CheckStampCode(conn)"), [&] {
+    return modCommonDB::existsOr(conn, false, QStringLiteral("modStamp.CheckStampCode()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_code=?"), {code});
     });
 }
 
 bool checkStampInOrder(db::Connection& conn, RecordId stampId) {
-    return modCommonDB::existsOr(conn, true, QStringLiteral("modStamp.checkStampInOrder(conn)"), [&] {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modStamp.checkStampInOrder()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM tOrderWare WHERE stamp_id=?"), {requireRecordId(stampId)});
     });
 }
 
 bool checkClassInOrder(db::Connection& conn, const QList<qint64>& classCodes) {
-    return modCommonDB::existsOr(conn, true, QStringLiteral("modStamp.checkClassInOrder(conn)"), [&] {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modStamp.checkClassInOrder()"), [&] {
         // No class is no question: "in use" keeps a caller that lost its subtree from deleting.
         if (classCodes.isEmpty()) throw AppError::invalidArgument();
         const SqlText in = db::inList(classCodes);
