@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
 
     gAppInfo().UserId = QStringLiteral("Quorvel");
     modXArrayDB::loadColumnSettings();
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
 
     frmContact window;
     window.resize(1280, 900);

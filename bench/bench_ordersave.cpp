@@ -15,6 +15,7 @@
 // for 100,000 and 300,000 stamps and prints both sizes' verdicts. Wall and CPU time are printed side by side, with the
 // machine's load.
 #include "app/core/clsappinfo.h"
+#include "app/db/modcommondb.h"
 #include "bench/benchclock.h"
 #include "bench/benchsupport.h"
 #include "orders/core/orderitemdata.h"
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     if (!buildAndOpenDataFile(schemaArg, dir.filePath(QStringLiteral("Quorvel.zid")))) return 2;
     db::Connection& conn = modCommonDB::gConn();
     gAppInfo().UserId = QStringLiteral("Quorvel");
-    modQuotation::getCurrQuotation();
+    modQuotation::getCurrQuotation(modCommonDB::gConn());
     QElapsedTimer t;
     t.start();
     fillStamps(conn, rows, currentQuotation().id());

@@ -86,7 +86,7 @@ SqlText stampListQuery() {
 }
 
 void openAsTheProgram() {
-    modQuotation::getCurrQuotation();
+    modQuotation::getCurrQuotation(modCommonDB::gConn());
     gAppInfo().UserId = QStringLiteral("Quorvel");
     modXArrayDB::loadColumnSettings();
 }
@@ -131,7 +131,7 @@ PreviewRun timePreview(frmStamp& window) {
 int previewChild(const QString& path) {
     if (!modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword())) return 2;
     openAsTheProgram();
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
     frmStamp window;
     window.resize(1280, 900);
     window.show();
@@ -265,7 +265,7 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     t.start();
     if (!buildAndOpenDataFile(schemaArg, path)) return v;
     db::Connection& conn = modCommonDB::gConn();
-    modQuotation::getCurrQuotation();
+    modQuotation::getCurrQuotation(modCommonDB::gConn());
     fillStamps(conn, rows, currentQuotation().id());
     conn.execute(QStringLiteral("ANALYZE"));
     openAsTheProgram();

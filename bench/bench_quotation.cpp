@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     db::Connection& conn = modCommonDB::gConn();
     gAppInfo().UserId = QStringLiteral("Quorvel");
     gAppInfo().QuotationBatchUpdateOrderByField = QStringLiteral("stamp_code");
-    modQuotation::getCurrQuotation();
+    modQuotation::getCurrQuotation(modCommonDB::gConn());
     const qint64 current = currentQuotation().id();
     QElapsedTimer t;
     t.start();
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
 
     // --- The batch price window over every row ------------------------------------------------------
     modXArrayDB::loadColumnSettings();
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
     frmQuotationBatchUpdate window;
     window.resize(1280, 900);
     window.show();

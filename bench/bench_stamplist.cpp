@@ -399,7 +399,7 @@ int main(int argc, char** argv) {
     t.start();
     if (!buildAndOpenDataFile(schemaArg, path)) return 2;
     db::Connection& conn = modCommonDB::gConn();
-    modQuotation::getCurrQuotation();
+    modQuotation::getCurrQuotation(modCommonDB::gConn());
     fillStamps(conn, rows, currentQuotation().id());
     // The class a click lists: 1,000 stamps spread evenly over the file, at every size.
     const qint64 wholeClass = kFirstClass + kClasses;
@@ -456,7 +456,7 @@ int main(int argc, char** argv) {
 
     gAppInfo().UserId = QStringLiteral("Quorvel");
     modXArrayDB::loadColumnSettings();
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
 
     frmStamp window;
     window.resize(1280, 900);

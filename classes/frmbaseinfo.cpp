@@ -206,7 +206,7 @@ void frmBaseInfo::itemDelete() {
         if (m_rowCount == 0 || classCode() == QLatin1String("-1")) return;
         ActionMode = ::ActionMode::Deleted;
         const qint32 code = classCode().toInt();
-        switch (modBaseInfo::checkDelete(m_tableName, code)) {
+        switch (modBaseInfo::checkDelete(modCommonDB::gConn(), m_tableName, code)) {
         case modBaseInfo::DeleteCheck::Protected:
             modCommon::msgWarning(gLang().ERR_CANT_DELETE_SYSINFO);
             return;
@@ -217,7 +217,7 @@ void frmBaseInfo::itemDelete() {
             break;
         }
         if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
-        modBaseInfo::deleteRow(m_tableName, code);
+        modBaseInfo::deleteRow(modCommonDB::gConn(), m_tableName, code);
         DataChanged = true;
         RefreshList(false);
     } catch (const std::exception& e) {
@@ -242,7 +242,7 @@ void frmBaseInfo::done(int result) {
         if (DataChanged) {
             try {
                 if (XArrayPtr array = modClass::classArrayOf(m_tableName))
-                    modClass::loadClassArray(m_tableName, *array);
+                    modClass::loadClassArray(modCommonDB::gConn(), m_tableName, *array);
             } catch (const std::exception& e) {
                 modCommon::reportError(QStringLiteral("frmBaseInfo.Form_Unload()"), e);
             }

@@ -5,6 +5,7 @@
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/widgethelpers.h"
@@ -80,7 +81,7 @@ bool frmBaseInfoItem::nameChanged() const {
 
 bool frmBaseInfoItem::validate() {
     const QString name = txtClassName->text();
-    switch (modBaseInfo::checkName(m_table, name, actionMode() != ModeRename)) {
+    switch (modBaseInfo::checkName(modCommonDB::gConn(), m_table, name, actionMode() != ModeRename)) {
     case modBaseInfo::NameCheck::Empty:
         modCommon::msgWarning(gLang().ERR_CLASS_NAME_NOT_BLANK);
         txtClassName->setFocus();
@@ -106,16 +107,16 @@ bool frmBaseInfoItem::savePane() {
         switch (actionMode()) {
         case ModeNew:
         case ModeSaveNew:
-            code = modBaseInfo::appendRow(m_table, name);
+            code = modBaseInfo::appendRow(modCommonDB::gConn(), m_table, name);
             if (code == 0) return idRangeFull();
             break;
         case ModeInsert:
-            code = modBaseInfo::insertRowBefore(m_table, name, m_frm->classCode().toInt());
+            code = modBaseInfo::insertRowBefore(modCommonDB::gConn(), m_table, name, m_frm->classCode().toInt());
             if (code == 0) return idRangeFull();
             break;
         case ModeRename:
             code = m_frm->classCode().toInt();
-            if (nameChanged()) modBaseInfo::renameRow(m_table, code, name);
+            if (nameChanged()) modBaseInfo::renameRow(modCommonDB::gConn(), m_table, code, name);
             break;
         default:
             return false;

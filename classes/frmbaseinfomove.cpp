@@ -83,7 +83,8 @@ bool frmBaseInfoMove::cmdOk_Click() {
     try {
         const auto position =
             cboPosition->currentIndex() == 1 ? modBaseInfo::MovePosition::After : modBaseInfo::MovePosition::Before;
-        modBaseInfo::moveRow(m_table, m_sourceCode, targetValue(QStringLiteral("class_code")), position);
+        modBaseInfo::moveRow(modCommonDB::gConn(), m_table, m_sourceCode, targetValue(QStringLiteral("class_code")),
+                             position);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);
         return false;

@@ -293,7 +293,7 @@ bool frmClass::cmdOk_Click() {
     }
     if (!chosen) return false;
     // Asked before the write's transaction opens: the user may take his time over the box.
-    if (m_mode == ModeNew && modClass::checkClassNameExist(m_table, name) &&
+    if (m_mode == ModeNew && modClass::checkClassNameExist(modCommonDB::gConn(), m_table, name) &&
         Msg::question(gLang().Q_CLASS_NAME_EXIST, Msg::Buttons::YesNo) != Msg::Answer::Yes)
         return false;
 
@@ -305,14 +305,16 @@ bool frmClass::cmdOk_Click() {
     try {
         switch (m_mode) {
         case ModeNew:
-            change = modClass::addClass(m_table, name, nodeCode(chosen), toPosition(index));
+            change = modClass::addClass(modCommonDB::gConn(), m_table, name, nodeCode(chosen), toPosition(index));
             break;
         case ModeRename:
-            change = modClass::renameClass(m_table, qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name);
+            change = modClass::renameClass(modCommonDB::gConn(), m_table,
+                                           qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name);
             break;
         case ModeMove:
-            change = modClass::moveClass(m_table, qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()),
-                                         nodeCode(chosen), toPosition(index));
+            change = modClass::moveClass(modCommonDB::gConn(), m_table,
+                                         qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), nodeCode(chosen),
+                                         toPosition(index));
             break;
         default:
             return false;
@@ -329,7 +331,7 @@ bool frmClass::cmdOk_Click() {
     // Committed: the array and the caller's trees follow. A failure from here on is reported,
     // and the dialog still closes, since the change itself stands.
     try {
-        if (m_array) modClass::loadClassArray(m_table, *m_array);
+        if (m_array) modClass::loadClassArray(modCommonDB::gConn(), m_table, *m_array);
         switch (m_mode) {
         case ModeNew:
             afterNew(change.code, change.level, name, chosenKey, index);

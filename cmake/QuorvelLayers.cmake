@@ -9,33 +9,58 @@
 # include names its folder from the project root ("app/db/connection.h"): the root is the only
 # include directory the layers hand on.
 
+# qv_link_names(<out> <items>...)
+# The targets a list of link items names. An item under a generator expression
+# ($<BUILD_INTERFACE:...>, $<LINK_ONLY:...>, $<$<CONFIG:...>:...>, $<LINK_LIBRARY:...,...>) counts
+# for every target named anywhere in it, whatever its condition: some build links it.
+function(qv_link_names out)
+    set(names "")
+    foreach(item ${ARGN})
+        # A list inside an expression splits it: each piece is read the same way.
+        if(item MATCHES "[$<>]")
+            # "::" belongs to a name (Qt6::Core), a single ":" ends the expression's keyword.
+            string(REPLACE "::" "@@" item "${item}")
+            string(REGEX MATCHALL "[A-Za-z0-9_.+@-]+" words "${item}")
+            foreach(word ${words})
+                string(REPLACE "@@" "::" word "${word}")
+                if(TARGET ${word})
+                    list(APPEND names ${word})
+                endif()
+            endforeach()
+        elseif(TARGET ${item})
+            list(APPEND names ${item})
+        endif()
+    endforeach()
+    set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 # qv_link_closure(<target> <out>)
-# Every library target links, directly or through others, as written in their link interfaces
-# (Qt's own targets are not followed further).
+# Every library target links, directly or through others, as written in their link interfaces,
+# generator expressions included (Qt's own targets are not followed further).
 function(qv_link_closure target out)
     set(seen "")
     set(todo ${target})
     while(todo)
         list(POP_FRONT todo t)
-        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
-        if(t IN_LIST seen OR NOT TARGET ${t})
+        if(t IN_LIST seen)
             continue()
         endif()
         list(APPEND seen ${t})
         if(t MATCHES "^Qt6::")
             continue()
         endif()
-        get_target_property(links ${t} INTERFACE_LINK_LIBRARIES)
-        if(links)
-            list(APPEND todo ${links})
-        endif()
         get_target_property(type ${t} TYPE)
+        set(props INTERFACE_LINK_LIBRARIES)
         if(NOT type STREQUAL "INTERFACE_LIBRARY")
-            get_target_property(links ${t} LINK_LIBRARIES)
-            if(links)
-                list(APPEND todo ${links})
-            endif()
+            list(APPEND props LINK_LIBRARIES)
         endif()
+        foreach(prop ${props})
+            get_target_property(links ${t} ${prop})
+            if(links)
+                qv_link_names(names ${links})
+                list(APPEND todo ${names})
+            endif()
+        endforeach()
     endwhile()
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
@@ -44,9 +69,9 @@ endfunction()
 # Fails the configuration when the target reaches a widget library through its links.
 function(qv_check_widget_free target)
     qv_link_closure(${target} links)
-    foreach(widgets Qt6::Widgets Qt6::PrintSupport Qt6::Charts)
-        if(widgets IN_LIST links)
-            message(FATAL_ERROR "${target} is widget-free but links ${widgets}")
+    foreach(l ${links})
+        if(l MATCHES "^Qt6::(.*Widgets|PrintSupport|Charts|DataVisualization|Graphs)$")
+            message(FATAL_ERROR "${target} is widget-free but links ${l}")
         endif()
     endforeach()
 endfunction()
@@ -140,13 +165,18 @@ endfunction()
 # qv_check_layer_links()
 # Fails the configuration when a target of a layer folder reaches, through its links, a project
 # library of a layer it may not use (a feature linking a later feature's core, a core linking
-# widgets or a window library, ...). The ranks are those of scripts/check-layers.sh, which judges
-# the pairs. Called once every folder is added (the top CMakeLists.txt defers it to its end), so a
-# link added anywhere is seen; tests/, bench/ and screens/ stand above every layer and are not
-# walked.
+# widgets or a window library, ...), or is given a file of a layer it may not use: a source it
+# compiles must be of its own folder's layer, a precompiled header or any other file it lists of a
+# layer it may use (target_sources, target_precompile_headers from anywhere). The ranks are those
+# of scripts/check-layers.sh, which judges the pairs. Called once every folder is added (the top
+# CMakeLists.txt defers it to its end), so a link or file added anywhere is seen; tests/, bench/
+# and screens/ stand above every layer and are not walked. It also writes layer-targets.txt, each
+# target of the layer folders with its folder, by which the script judges the build's own records
+# (what the compiler opened, what the linker linked; check-layers.sh --build).
 function(qv_check_layer_links)
     set(dirs ${PROJECT_SOURCE_DIR})
     set(pairs "")
+    set(folders "")
     while(dirs)
         list(POP_FRONT dirs dir)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
@@ -162,6 +192,7 @@ function(qv_check_layer_links)
                 continue()
             endif()
             qv_layer_folder(${t} from)
+            string(APPEND folders "${t} ${from}\n")
             qv_link_closure(${t} links)
             foreach(l ${links})
                 if(l STREQUAL t OR l MATCHES "^Qt6::")
@@ -172,13 +203,65 @@ function(qv_check_layer_links)
                     string(APPEND pairs "${t} ${from} ${l} ${to}\n")
                 endif()
             endforeach()
+            qv_target_files(${t} files)
+            foreach(f ${files})
+                string(APPEND pairs "${f}\n")
+            endforeach()
         endforeach()
     endwhile()
+    file(WRITE ${CMAKE_BINARY_DIR}/layer-targets.txt "${folders}")
     set(file ${CMAKE_BINARY_DIR}/layer-links.txt)
     file(WRITE ${file} "${pairs}")
     execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh --links ${QV_FEATURE_ORDER}
                     INPUT_FILE ${file} OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "A layer links one it may not use:\n${out}")
+        # Shown as the script wrote it, one refusal a line.
+        message(NOTICE "${out}")
+        message(FATAL_ERROR "A layer links or builds one it may not use (above).")
     endif()
+endfunction()
+
+# qv_target_files(<target> <out>)
+# The project files a target lists (its sources, its and its users' precompiled headers, the
+# sources it hands its users), each as a line "<kind> <target> <its folder> <file>" for
+# check-layers.sh --links; files of the build folder (generated ones) and outside the project are
+# left out. A name under a generator expression is read as the file it names.
+function(qv_target_files target out)
+    qv_layer_folder(${target} from)
+    get_target_property(dir ${target} SOURCE_DIR)
+    set(lines "")
+    foreach(prop SOURCES INTERFACE_SOURCES PRECOMPILE_HEADERS INTERFACE_PRECOMPILE_HEADERS)
+        get_target_property(items ${target} ${prop})
+        if(NOT items)
+            continue()
+        endif()
+        set(kind source)
+        if(prop MATCHES "PRECOMPILE")
+            set(kind pch)
+        endif()
+        foreach(item ${items})
+            string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" item "${item}")
+            string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" item "${item}")
+            if(item MATCHES "[$<>]" OR item STREQUAL "")
+                continue()
+            endif()
+            if(NOT IS_ABSOLUTE "${item}")
+                if(EXISTS ${dir}/${item})
+                    set(item ${dir}/${item})
+                elseif(EXISTS ${PROJECT_SOURCE_DIR}/${item})
+                    set(item ${PROJECT_SOURCE_DIR}/${item})
+                else()
+                    continue()
+                endif()
+            endif()
+            file(REAL_PATH "${item}" real)
+            string(FIND "${real}/" "${CMAKE_BINARY_DIR}/" inBuild)
+            file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${real})
+            if(inBuild EQUAL 0 OR rel MATCHES "^\\.\\./")
+                continue()
+            endif()
+            list(APPEND lines "${kind} ${target} ${from} ${rel}")
+        endforeach()
+    endforeach()
+    set(${out} ${lines} PARENT_SCOPE)
 endfunction()

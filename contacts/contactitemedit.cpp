@@ -5,6 +5,7 @@
 
 #include "app/core/appevents.h"
 #include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 
@@ -79,7 +80,7 @@ ItemPaneBase::SaveOutcome ContactItemTab::saveRecord() {
     contactEdit::ContactInput in = editInput();
     const auto r = saveAsking<contactEdit::SaveResult>([&in](bool confirmed) {
         in.duplicateNameConfirmed = confirmed;
-        return contactEdit::saveContact(in);
+        return contactEdit::saveContact(modCommonDB::gConn(), in);
     });
     HasValidate = r.focus == contactEdit::Focus::None;
     if (!r.saved) focusBox(r.focus);
@@ -87,9 +88,9 @@ ItemPaneBase::SaveOutcome ContactItemTab::saveRecord() {
 }
 
 QString ContactItemTab::deleteRefusal(RecordId id) const {
-    return contactEdit::deleteRefusal(id);
+    return contactEdit::deleteRefusal(modCommonDB::gConn(), id);
 }
 
 void ContactItemTab::deleteRecord(RecordId id) {
-    contactEdit::deleteContact(id);
+    contactEdit::deleteContact(modCommonDB::gConn(), id);
 }

@@ -384,7 +384,8 @@ void ContactItemTab::setItem(RecordId contactId) {
             getContactOrder(kNoRecord);
             return;
         }
-        const std::optional<contactItem::ContactRecord> found = contactItem::loadContact(contactId);
+        const std::optional<contactItem::ContactRecord> found =
+            contactItem::loadContact(modCommonDB::gConn(), contactId);
         if (!found) {
             // Nothing of the contact shown before may stay under an id that has no row.
             clearItem();
@@ -458,7 +459,7 @@ void ContactItemTab::clearItem() {
 
 void ContactItemTab::getContactOrder(RecordId itemId) {
     try {
-        m_orders = contactItem::queryOrders(*gxListColsContactOrder, itemId);
+        m_orders = contactItem::queryOrders(modCommonDB::gConn(), *gxListColsContactOrder, itemId);
         tdgOrder->setRecordset(m_orders);
         const int n = m_orders->rowCount();
         tabMain->setTabText(m_ordersTab, contactItem::ordersCaption(itemId, n));

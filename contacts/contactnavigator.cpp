@@ -178,11 +178,12 @@ QString ContactNavigator::classTable() const {
 
 bool ContactNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {
     // Refused for a shipped class and for classes whose contacts have orders.
-    const modClass::DeleteResult deleted = modContact::deleteContactClass(*gxContactClass, code, parent);
+    const modClass::DeleteResult deleted =
+        modContact::deleteContactClass(modCommonDB::gConn(), *gxContactClass, code, parent);
     refusal = deleted.warning;
     return deleted.deleted;
 }
 
 void ContactNavigator::reloadClassArray() {
-    modClass::loadClassArray(kContactClassTable, *gxContactClass);
+    modClass::loadClassArray(modCommonDB::gConn(), kContactClassTable, *gxContactClass);
 }

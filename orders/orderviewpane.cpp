@@ -4,6 +4,7 @@
 #include "app/core/columnsettings.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
@@ -182,7 +183,7 @@ void OrderViewPane::setItem(const QString& orderNo) {
     try {
         // An order deleted since the list was read shows as no order at all, so no tool acts on
         // a number that is gone.
-        const std::optional<orderView::OrderHeader> h = orderView::loadOrder(orderNo);
+        const std::optional<orderView::OrderHeader> h = orderView::loadOrder(modCommonDB::gConn(), orderNo);
         if (!h) {
             clearHeader();
         } else {
@@ -205,7 +206,7 @@ void OrderViewPane::setItem(const QString& orderNo) {
 
 void OrderViewPane::GetOrderWare(const QString& orderNo) {
     try {
-        m_lines = orderView::queryLines(*gxListColsOrderWare, orderNo);
+        m_lines = orderView::queryLines(modCommonDB::gConn(), *gxListColsOrderWare, orderNo);
         tdgList->setRecordset(m_lines);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("getOrderWare()"), e);

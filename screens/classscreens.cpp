@@ -1,6 +1,7 @@
 // Pictures of the class dialog and the reference-list dialog as a user sees them, for a person to
 // look at. Runs only when QV_SCREENSHOT_DIR names a folder; under a real display (for example
 // "-platform xcb" on Xvfb) it also takes the whole screen with ImageMagick's import.
+#include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
 #include "classes/frmbaseinfo.h"
 #include "classes/frmbaseinfomove.h"
@@ -33,8 +34,9 @@ protected:
 
 TEST_F(Screens, ClassDialogAndReferenceLists) {
     QTreeWidget classTree, searchTree;
-    modClass::addClass(QStringLiteral("tStampClass"), QStringLiteral("Tom's 外国邮票"), 16, modClass::Position::After);
-    modClass::loadClassArray(QStringLiteral("tStampClass"), *gxStampClass);
+    modClass::addClass(modCommonDB::gConn(), QStringLiteral("tStampClass"), QStringLiteral("Tom's 外国邮票"), 16,
+                       modClass::Position::After);
+    modClass::loadClassArray(modCommonDB::gConn(), QStringLiteral("tStampClass"), *gxStampClass);
     modTrueDBGrid::initStampTrees(&classTree, &searchTree);
 
     navTree::select(&classTree, navTree::find(&classTree, QStringLiteral("G_8")));

@@ -1,33 +1,49 @@
 #!/usr/bin/env bash
-# Fails when a folder includes one above it: a generic layer including a feature or the shell, a
+# Fails when a folder uses one above it: a generic layer including a feature or the shell, a
 # feature including the shell or a feature built after it, or a widget-free folder reaching for
 # widgets. The widget-free folders are known by folder: app/core, app/db, every feature's core/
-# and the subfolders of a core. A file there includes no header of Qt's widget modules (Widgets,
-# and PrintSupport and Charts, which stand on it), and no project folder but app/core, app/db,
-# the tools library and the cores of the features before it (a core's subfolder that is built as
-# a library of its own, such as maintenance/core/import, stands below its core and uses only the
-# core and data layers and the subfolder libraries below it). Arguments: the feature folders in
-# build order.
-# Every project include names its folder from the root, so the layer is read off the include,
-# whether it is written in quotes or in angle brackets, after "." and ".." are resolved.
+# and the subfolders of a core. A file there opens no header of Qt's widget and printing modules
+# (QtWidgets and every module built on it: QtOpenGLWidgets, QtPrintSupport, QtCharts, ...),
+# names no type of theirs in a header (not even one declared ahead, "class QWidget;"), and uses no
+# project folder but app/core, app/db, the tools library and the cores of the features before it
+# (a core's subfolder that is built as a library of its own, such as maintenance/core/import,
+# stands below its core and uses only the core and data layers and the subfolder libraries below
+# it). Arguments: the feature folders in build order.
 #
-# Every source-like file outside tests/, bench/ and screens/ is read (headers and sources of any
-# C or C++ kind, such as .inc, .ipp or .tpp, and any file an include names), with comments and
-# line continuations taken out first, so a comment inside a directive hides nothing. An include
-# through a macro (#include NAME) names no folder the check could read, so it is refused, and so
-# is a folder of sources that is no known layer: the build would not place it.
+#   scripts/check-layers.sh [--build BUILD-FOLDER] classes stamps contacts orders admin maintenance
 #
-#   scripts/check-layers.sh classes stamps contacts orders admin maintenance
+# With --build (the test "layering" passes the build folder) the build's own records are judged,
+# real paths with symbolic links resolved: every file the compiler opened for an object of a layer
+# library or program (ninja's dependency records), every source by the folder it lies in (a source
+# belongs to the library of its own folder), and every library and object the linker was given
+# for each program, the link probes of every layer included (the link lines of build.ninja, where
+# CMake has evaluated every generator expression). The layers' targets and their folders come from
+# layer-targets.txt, which the configure writes.
 #
-# With --links first, it judges links instead of includes by the same ranks: each line on standard
-# input is "<target> <its folder> <linked target> <its folder>" (the configure hands them over, see
-# cmake/QuorvelLayers.cmake); every link to a layer the target may not use is printed.
+# The files no record shows (not yet built, or opened by no layer object) are read by hand: every
+# source-like file outside tests/, bench/ and screens/ (headers and sources of any C or C++ kind,
+# such as .inc, .ipp or .tpp, and any file an include names), with comments and line continuations
+# taken out first, so a comment inside a directive hides nothing. Every project include names its
+# folder from the root, so the layer is read off the include, whether it is written in quotes or in
+# angle brackets, after "." and ".." are resolved and any symbolic link in the tree is followed. An
+# include through a macro (#include NAME) names no folder the check could read, so it is refused,
+# and so is a folder of sources that is no known layer: the build would not place it.
+#
+# With --links first, it judges what the configure hands over on standard input (see
+# cmake/QuorvelLayers.cmake) by the same ranks: a line "<target> <its folder> <linked target> <its
+# folder>" is a link, "source <target> <its folder> <file>" a file the target lists and "pch
+# <target> <its folder> <file>" a header it precompiles; every one the target may not use is
+# printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=includes
+build=""
 if [ "${1:-}" = "--links" ]; then
     mode=links
     shift
+elif [ "${1:-}" = "--build" ]; then
+    build=$(cd "$2" && pwd -P)
+    shift 2
 fi
 features="${*:-classes stamps contacts orders admin maintenance}"
 
@@ -45,12 +61,15 @@ if [ -z "$qt_headers" ]; then
         [ -d "$dir/QtWidgets" ] && { qt_headers=$dir; break; }
     done
 fi
-widget_modules="QtWidgets QtPrintSupport QtCharts"
+# A widget or printing module: QtWidgets, every module named for widgets (QtOpenGLWidgets,
+# QtQuickWidgets, ...), the printing and chart modules that stand on them. The same pattern is
+# applied in the awk program below to every folder of a path.
+widget_module_re='^Qt[A-Za-z0-9]*Widgets$|^QtPrintSupport$|^QtCharts|^QtDataVisualization$|^QtGraphs$|^QtDesigner'
 widget_headers=""
 if [ "$mode" = includes ]; then
     if [ -n "$qt_headers" ]; then
-        for module in $widget_modules; do
-            [ -d "$qt_headers/$module" ] && widget_headers="$widget_headers $(ls "$qt_headers/$module" | tr '\n' ' ')"
+        for module in $(ls "$qt_headers" | grep -E "$widget_module_re"); do
+            widget_headers="$widget_headers $(ls "$qt_headers/$module" | tr '\n' ' ')"
         done
     else
         echo "layers: no Qt headers found; set QV_QT_HEADERS to check the widget-free folders fully" >&2
@@ -81,15 +100,45 @@ for feature in $features; do
     done
 done
 
-list=$(mktemp)
-trap 'rm -f "$list"' EXIT
+# Symbolic links in the tree, each with the path it reaches from the root: an include through one
+# is judged by where it leads.
+symlinks=""
+for f in $files; do
+    [ -L "$f" ] && symlinks="$symlinks $f=$(realpath -m --relative-to=. "$f")"
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+list=$scratch/files
+records=$scratch/records
+reals=$scratch/reals
+: >"$records"
+: >"$reals"
 if [ "$mode" = includes ]; then
     [ -n "$files" ] || { echo "layers: no sources"; exit 0; }
     printf '%s\n' $files >"$list"
 fi
 
+# The build's records: the objects of the layers' targets (those layer-targets.txt names), the
+# files the compiler opened for each, and the real path of each of those files.
+if [ -n "$build" ]; then
+    [ -f "$build/layer-targets.txt" ] || { echo "layers: $build/layer-targets.txt is missing; configure first"; exit 1; }
+    (
+        cd "$build"
+        ninja -t targets all | awk -F': ' -v map=layer-targets.txt '
+            BEGIN { while ((getline l < map) > 0) { split(l, w, " "); layer_target[w[1]] = 1 } }
+            $2 ~ /^CXX_COMPILER__/ && match($1, /CMakeFiles\/[^\/]+\.dir\//) {
+                t = substr($1, RSTART + 11, RLENGTH - 16)
+                if (t in layer_target) print $1
+            }' | xargs -r ninja -t deps >"$records"
+        awk '/^    / { print $1 }' "$records" | sort -u >"$scratch/paths"
+        xargs -r -d '\n' realpath -m -- <"$scratch/paths" | paste "$scratch/paths" - >"$reals"
+    )
+fi
+
 awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="$roots" -v sublayers="$sublayers" \
-    -v known="$known" -v widget_headers="$widget_headers" -v widget_modules="$widget_modules" '
+    -v known="$known" -v widget_headers="$widget_headers" -v widget_module_re="$widget_module_re" \
+    -v symlinks="$symlinks" -v build="$build" -v records="$records" -v reals="$reals" -v project="$(pwd -P)" '
     BEGIN {
         # tools 0, core 1, data 2, widgets and print 3 (side by side), browse 4, features 100 and
         # up in build order, the core of each just below it (above the feature before it) and
@@ -110,15 +159,20 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         n = split(known, k, " ")
         for (i = 1; i <= n; i++) known_folder[k[i]] = 1
+        # The headers of the widget modules; those named as classes are the widget types.
         n = split(widget_headers, w, " ")
-        for (i = 1; i <= n; i++) widget_header[w[i]] = 1
-        n = split(widget_modules, w, " ")
-        for (i = 1; i <= n; i++) widget_module[w[i]] = 1
+        for (i = 1; i <= n; i++) {
+            widget_header[w[i]] = 1
+            if (w[i] ~ /^Q[A-Z][A-Za-z0-9_]*$/) widget_type[w[i]] = 1
+        }
         n = split(roots, r, " ")
         for (i = 1; i <= n; i++) root[r[i]] = 1
         for (l in rank) { split(l, lp, "/"); root[lp[1]] = 1 }
+        n = split(symlinks, w, " ")
+        for (i = 1; i <= n; i++) { split(w[i], kv, "="); link_to[kv[1]] = kv[2] }
         bad = 0
         if (mode == "links") { check_links(); exit }
+        if (build != "") judge_build()
 
         # The sources: every file of a C or C++ kind; a file of another kind joins when an include
         # names it.
@@ -132,6 +186,132 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         for (q = 1; q <= queued; q++) check_file(queue[q])
         exit
     }
+    # The build'"'"'s records: what the compiler opened for every object of a layer target (the
+    # source first), then what the linker was given for every program and library.
+    function judge_build(    line, w, obj, t, from, first, p) {
+        while ((getline line < (build "/layer-targets.txt")) > 0) {
+            split(line, w, " "); target_folder[w[1]] = w[2]
+        }
+        while ((getline line < reals) > 0) { split(line, w, "\t"); real_of[w[1]] = w[2] }
+        obj = ""
+        while ((getline line < records) > 0) {
+            if (line ~ /^[^ ]/) {
+                obj = line; sub(/: .*/, "", obj)
+                if (line ~ /deps not found/) { obj = ""; continue }
+                t = object_target(obj); from = layer(target_folder[t] "/-"); first = 1; source = obj
+                split("", seen_files); seen_count = 0
+                continue
+            }
+            if (obj == "" || line !~ /^    /) continue
+            p = line; sub(/^ +/, "", p)
+            judge_opened(obj, t, from, real_of[p], first)
+            first = 0
+        }
+        judge_link_lines()
+    }
+    function object_target(obj,    t) {
+        if (!match(obj, /CMakeFiles\/[^\/]+\.dir\//)) return ""
+        return substr(obj, RSTART + 11, RLENGTH - 16)
+    }
+    function is_compiled(path) { return path ~ /\.(c|cc|cpp|cxx|c\+\+|C|ixx|cppm|ccm|cxxm|mpp)$/ }
+    # The Qt widget or printing module a path outside the project lies in, "" when none.
+    function widget_module_of(path,    parts, k, i) {
+        k = split(path, parts, "/")
+        for (i = 1; i < k; i++) if (parts[i] ~ widget_module_re) return parts[i]
+        return ""
+    }
+    function judge_opened(obj, t, from, real, first,    rel, to, m, key) {
+        if (real == "" || index(real, build "/") == 1) return
+        if (index(real, project "/") == 1) {
+            rel = substr(real, length(project) + 2)
+            opened[rel] = 1
+            seen_files[++seen_count] = rel
+            to = layer(rel)
+            if (first) {
+                source = rel
+                if (is_compiled(rel) && to != from) {
+                    print rel ": compiled into " t " (" target_folder[t] "); a source belongs to the library of its own folder (" to ")"
+                    bad = 1
+                }
+                return
+            }
+            key = from SUBSEP rel
+            if (key in reported) return
+            reported[key] = 1
+            if (!(to in rank)) {
+                print source ": the compiler opened " rel " for " t ", a file of no layer (see README, Layout)"; bad = 1
+            } else if (!allowed(from, to)) {
+                print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)" \
+                    written_in(rel)
+                bad = 1
+            }
+            return
+        }
+        if (!(from in widget_free)) return
+        m = widget_module_of(real)
+        if (m == "") return
+        key = source SUBSEP m
+        if (key in reported) return
+        reported[key] = 1
+        print source ": the compiler opened " real " for " t "; " from " is widget-free and may not use Qt'"'"'s " m
+        bad = 1
+    }
+    # Which of the files opened before it names the file (by the last part of its path, or the
+    # symbolic link that leads to it): the most recent one is taken for the file that includes it.
+    function written_in(rel,    base, i, f, line, found) {
+        base = rel; sub(/.*\//, "", base)
+        for (i = seen_count - 1; i >= 1; i--) {
+            f = seen_files[i]; found = 0
+            while ((getline line < f) > 0) if (index(line, base)) { found = 1; break }
+            close(f)
+            if (found) return " (named in " f ")"
+        }
+        return ""
+    }
+    # Every program and library the build links, with what its link line gives it: the libraries
+    # of the layers (after every generator expression is evaluated) and objects of other targets.
+    # A link probe (probe_<library>) stands for its library.
+    function judge_link_lines(    f, line, w, n, i, j, out, t, k, items, from, to, lt) {
+        f = build "/build.ninja"
+        k = 0
+        while ((getline line < f) > 0) {
+            if (line ~ /^build /) {
+                t = ""
+                n = split(line, w, " ")
+                if (w[3] !~ /^CXX_[A-Z_]*_LINKER__/) continue
+                out = w[2]; sub(/:$/, "", out)
+                t = w[3]; sub(/^CXX_[A-Z_]*_LINKER__/, "", t); sub(/_[^_]*$/, "", t)
+                if (w[3] ~ /LIBRARY_LINKER/) lib_target[out] = t
+                items = ""
+                for (i = 4; i <= n && w[i] != "|" && w[i] != "||"; i++) items = items " " w[i]
+                link_of[++k] = t; link_items[k] = items
+                continue
+            }
+            # The libraries, and the link options, where a library may be handed over by its path.
+            if (t != "" && line ~ /^  (LINK_LIBRARIES|LINK_FLAGS) = /) {
+                sub(/^  [A-Z_]+ = /, "", line); link_items[k] = link_items[k] " " line
+            }
+        }
+        close(f)
+        for (i = 1; i <= k; i++) {
+            t = link_of[i]
+            if (t in target_folder) from = target_folder[t]
+            else if (t ~ /^probe_/ && (substr(t, 7) in target_folder)) from = target_folder[substr(t, 7)]
+            else continue
+            n = split(link_items[i], w, " ")
+            for (j = 1; j <= n; j++) {
+                if (index(w[j], build "/") == 1) w[j] = substr(w[j], length(build) + 2)
+                lt = (w[j] in lib_target) ? lib_target[w[j]] : object_target(w[j])
+                if (lt == "" || lt == t || !(lt in target_folder)) continue
+                if (t ~ /^probe_/ && lt == substr(t, 7)) continue
+                to = target_folder[lt]
+                if (!allowed(layer(from "/-"), layer(to "/-"))) {
+                    print t " (" from ") links " w[j] " of " lt " (" to "); " layer(from "/-") " may not use " layer(to "/-") " (see README, Layout)"
+                    bad = 1
+                }
+            }
+        }
+    }
     function enqueue(path) {
         if (path in in_queue) return
         in_queue[path] = 1; queue[++queued] = path
@@ -143,7 +323,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         return d
     }
     # The path with "." and ".." resolved; relative to the including file when it starts with one.
-    function normalise(inc, file,    path, parts, k, i, stack, depth, out) {
+    function normalise(inc, file,    path, parts, k, i, stack, depth, out, l) {
         path = inc
         if (inc ~ /^\.\.?\//) { path = file; sub(/[^\/]*$/, "", path); path = path inc }
         k = split(path, parts, "/"); depth = 0
@@ -154,6 +334,9 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         out = ""
         for (i = 1; i <= depth; i++) out = out (i > 1 ? "/" : "") stack[i]
+        # Through a symbolic link of the tree, the path it leads to.
+        for (l in link_to)
+            if (out == l || index(out, l "/") == 1) return normalise(link_to[l] substr(out, length(l) + 1), "")
         return out
     }
     function layer(path,    parts, k) {
@@ -184,11 +367,26 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         while ((getline line) > 0) {
             n = split(line, w, " ")
             if (n < 4) continue
+            if (w[1] == "source" || w[1] == "pch") {
+                # A file a target lists: a source it compiles lies in its own layer, any other file
+                # (a header, a precompiled header) in one it may use.
+                from = layer(w[3] "/-"); to = layer(w[4])
+                if (!(from in rank)) continue
+                if (w[1] == "source" && is_compiled(w[4]) && to != from) {
+                    print w[2] " (" w[3] ") compiles " w[4] "; a source belongs to the library of its own folder (" to ")"
+                    bad = 1
+                } else if (!(to in rank) || !allowed(from, to)) {
+                    print w[2] " (" w[3] ") is given " w[4] (w[1] == "pch" ? " as a precompiled header" : "") "; " from " may not use " to " (see README, Layout)"
+                    bad = 1
+                }
+                continue
+            }
             # A folder read as the path of a file in it.
             from = layer(w[2] "/-"); to = layer(w[4] "/-")
             if (!(from in rank) || !(to in rank)) continue
             if (!allowed(from, to)) {
-                print w[1] " (" w[2] ") links " w[3] " (" w[4] "), a layer it may not use"; bad = 1
+                print w[1] " (" w[2] ") links " w[3] " (" w[4] "); " from " may not use " to " (see README, Layout)"
+                bad = 1
             }
         }
     }
@@ -205,10 +403,12 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 print file ": " folder " is no layer (see README, Layout): its sources belong in a layer folder"
             reported_folder[folder] = 1; bad = 1; return
         }
+        # A header of a widget-free folder is read for the widget types it names, too.
+        scan_types = (from in widget_free) && !is_compiled(file)
         in_block = 0; in_raw = 0; logical = ""
         while ((err = (getline raw < file)) > 0) {
             sub(/\r$/, "", raw)
-            if (!in_block && !in_raw && index(raw, "/*") == 0 && index(raw, "R\"") == 0 && raw !~ /\\$/) {
+            if (!scan_types && !in_block && !in_raw && index(raw, "/*") == 0 && index(raw, "R\"") == 0 && raw !~ /\\$/) {
                 # Nothing here can open a comment or a literal that outlives the line.
                 directive(file, logical raw)
                 logical = ""
@@ -250,6 +450,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 }
                 out = out c; prev = c
             }
+            if (scan_types) widget_types(file, out)
             if (!in_block && !in_raw && out ~ /\\$/) { logical = logical substr(out, 1, length(out) - 1); continue }
             directive(file, logical out)
             logical = ""
@@ -257,8 +458,22 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         if (logical != "") directive(file, logical)
         close(file)
     }
-    function directive(file, line,    inc, quoted, close_at, first, path, to) {
+    # A widget type named in a widget-free header (a pointer to one, declared ahead, is enough to
+    # tie the folder'"'"'s users to widgets), literals left out.
+    function widget_types(file, text,    name) {
+        gsub(/"([^"\\]|\\.)*"/, "\"\"", text)
+        while (match(text, /[A-Za-z_][A-Za-z0-9_]*/)) {
+            name = substr(text, RSTART, RLENGTH); text = substr(text, RSTART + RLENGTH)
+            if ((name in widget_type) && !((file, name) in named)) {
+                named[file, name] = 1
+                print file ": names " name ", a widget type, in a header of a widget-free folder"; bad = 1
+            }
+        }
+    }
+    function directive(file, line,    inc, quoted, close_at, first, path, to, parts, k, i) {
         if (line !~ /^[ \t]*(#|%:)[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) return
+        # What the compiler opened for this file is judged by its records.
+        if (file in opened) return
         sub(/^[ \t]*(#|%:)[ \t]*(include_next|include|import)/, "", line)
         sub(/^[ \t]*/, "", line)
         quoted = (substr(line, 1, 1) == "\"")
@@ -275,8 +490,12 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             # A system or library header, unless it starts with one of our folders; in a
             # widget-free folder, not one of the widget modules.
             split(inc, first, "/")
-            if ((from in widget_free) && ((inc in widget_header) || (first[1] in widget_module))) {
-                print file ": includes <" inc ">, a widget header, in a widget-free folder"; bad = 1; return
+            if (from in widget_free) {
+                k = split(inc, parts, "/")
+                for (i = 1; i <= k; i++)
+                    if (parts[i] ~ widget_module_re || (i == k && (parts[i] in widget_header))) {
+                        print file ": includes <" inc ">, a widget header, in a widget-free folder"; bad = 1; return
+                    }
             }
             if (inc !~ /\// || !(first[1] in root)) return
         }
@@ -287,7 +506,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         to = layer(path)
         if (!(to in rank)) { print file ": \"" inc "\" is outside the layers"; bad = 1; return }
         if (path in tracked) enqueue(path)
-        if (!allowed(from, to)) { print file ": includes \"" inc "\" from a layer it may not use"; bad = 1 }
+        if (!allowed(from, to)) {
+            print file ": includes \"" inc "\"" (path != inc ? " (" path ")" : "") "; " from " may not use " to " (see README, Layout)"
+            bad = 1
+        }
     }
     END {
         if (!bad) print(mode == "links" ? "layers: every link goes downwards" : "layers: every include goes downwards")

@@ -494,8 +494,8 @@ void frmMain::MDIForm_Load() {
             modCommon::logError(ctx, AppError(53, QStringLiteral("File not found: ") + picture));
         else
             static_cast<BackgroundMdiArea*>(m_mdi)->setPicture(background);
-        modQuotation::getCurrQuotation();
-        modClass::loadClassArrays();
+        modQuotation::getCurrQuotation(modCommonDB::gConn());
+        modClass::loadClassArrays(modCommonDB::gConn());
         modXArrayDB::loadColumnSettings();
         abMain->setToolVisible(QStringLiteral("miAdmin"), modUser::isAdminUser());
         initStatusBar();
@@ -538,8 +538,8 @@ void frmMain::initStatusBar() {
 
 void frmMain::reloadDataState() {
     try {
-        modQuotation::getCurrQuotation();
-        modClass::loadClassArrays();
+        modQuotation::getCurrQuotation(modCommonDB::gConn());
+        modClass::loadClassArrays(modCommonDB::gConn());
         modXArrayDB::loadColumnSettings();
         abMain->setToolVisible(QStringLiteral("miAdmin"), modUser::isAdminUser());
         initStatusBar();

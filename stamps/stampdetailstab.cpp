@@ -190,7 +190,7 @@ void StampDetailsTab::styleThemes() {
 }
 
 void StampDetailsTab::loadThemes(RecordId stampId) {
-    stampItem::tickThemes(*themes, stampItem::stampThemeIds(stampId));
+    stampItem::tickThemes(*themes, stampItem::stampThemeIds(modCommonDB::gConn(), stampId));
     tdgTheme->refresh();
     markThemesSaved();
 }

@@ -3,6 +3,7 @@
 #include "app/core/appevents.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 
@@ -88,7 +89,7 @@ ItemPaneBase::SaveOutcome StampItemTab::saveRecord() {
     stampEdit::StampInput in = editInput();
     const auto r = saveAsking<stampEdit::SaveResult>([&in](bool confirmed) {
         in.duplicateCodeConfirmed = confirmed;
-        return stampEdit::saveStamp(in);
+        return stampEdit::saveStamp(modCommonDB::gConn(), in);
     });
     if (!r.saved) focusBox(r.focus);
     return {r.saved, r.written, r.stampId};
@@ -101,11 +102,11 @@ void StampItemTab::markSaved() {
 }
 
 QString StampItemTab::deleteRefusal(RecordId id) const {
-    return stampEdit::deleteRefusal(id);
+    return stampEdit::deleteRefusal(modCommonDB::gConn(), id);
 }
 
 void StampItemTab::deleteRecord(RecordId id) {
-    stampEdit::deleteStamp(id);
+    stampEdit::deleteStamp(modCommonDB::gConn(), id);
 }
 
 void StampItemTab::ImageExport() {

@@ -314,7 +314,8 @@ void StampItemView::setItem(RecordId id) {
             reloadTabs(kNoRecord);
             return;
         }
-        const std::optional<stampItem::StampRecord> found = stampItem::loadStamp(id, currentQuotation().id());
+        const std::optional<stampItem::StampRecord> found =
+            stampItem::loadStamp(modCommonDB::gConn(), id, currentQuotation().id());
         if (!found) {
             // Nothing of the stamp shown before may stay beside tabs that belong to this id.
             clearItem();

@@ -296,11 +296,12 @@ QString StampNavigator::classTable() const {
 }
 
 bool StampNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {
-    const modClass::DeleteResult deleted = modStamp::deleteStampClass(*gxStampClass, code, parent);
+    const modClass::DeleteResult deleted =
+        modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, code, parent);
     refusal = deleted.warning;
     return deleted.deleted;
 }
 
 void StampNavigator::reloadClassArray() {
-    modClass::loadClassArray(kStampClassTable, *gxStampClass);
+    modClass::loadClassArray(modCommonDB::gConn(), kStampClassTable, *gxStampClass);
 }

@@ -3,6 +3,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/columnsettings.h"
 #include "app/core/errortail.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/widgethelpers.h"
@@ -54,7 +55,7 @@ void StampQuotationTab::refreshColumns() {
 void StampQuotationTab::load(RecordId stampId) {
     static const QString ctx = QStringLiteral("StampItemTab.GetStampQuotation()");
     try {
-        m_quotations = stampItem::queryQuotations(*gxListColsStampQuotation, stampId);
+        m_quotations = stampItem::queryQuotations(modCommonDB::gConn(), *gxListColsStampQuotation, stampId);
         const int n = m_quotations->rowCount();
         const QString caption = gLang().STAMP_QUOTATION_HISTORY;
         modCommon::setTabCaption(

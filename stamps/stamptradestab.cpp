@@ -3,6 +3,7 @@
 #include "app/core/columnsettings.h"
 #include "app/core/domainfacts.h"
 #include "app/core/errortail.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/paneboxes.h"
@@ -98,7 +99,7 @@ void StampTradesTab::fitStatHeight() {
 void StampTradesTab::loadHistory(RecordId stampId) {
     static const QString ctx = QStringLiteral("StampItemTab.GetStampHistory()");
     try {
-        m_history = stampItem::queryHistory(*gxListColsStampHistory, stampId);
+        m_history = stampItem::queryHistory(modCommonDB::gConn(), *gxListColsStampHistory, stampId);
         tdgHistory->setRecordset(m_history);
         const int n = m_history->rowCount();
         const int tab = m_tabs->indexOf(this);

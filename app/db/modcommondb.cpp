@@ -227,10 +227,13 @@ qint32 getCountByField(const QString& table, const QString& field, const QString
 }
 
 bool existsOr(bool unknown, const QString& context, const std::function<SqlText()>& query) {
+    return existsOr(gConn(), unknown, context, query);
+}
+
+bool existsOr(db::Connection& conn, bool unknown, const QString& context, const std::function<SqlText()>& query) {
     try {
         const SqlText select = query();
-        return gConn()
-                   .scalar(QStringLiteral("SELECT EXISTS(") + select.text + QLatin1Char(')'), select.params)
+        return conn.scalar(QStringLiteral("SELECT EXISTS(") + select.text + QLatin1Char(')'), select.params)
                    .toLongLong() != 0;
     } catch (const std::exception& e) {
         modCommon::logError(context, e);

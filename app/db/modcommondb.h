@@ -75,7 +75,9 @@ qint32 getCountByField(const QString& table, const QString& field, const QString
 // The shape of the check functions: whether the query (a SELECT, built by query so that a text
 // that is no number fails inside the check) finds any row, on the shared connection. When it
 // cannot answer, the failure is logged under context and the answer is `unknown`: the checks in
-// front of a delete answer "in use", so nothing is deleted on a guess.
+// front of a delete answer "in use", so nothing is deleted on a guess. The feature cores name
+// their connection; the form without one reads the shared connection.
+bool existsOr(db::Connection& conn, bool unknown, const QString& context, const std::function<SqlText()>& query);
 bool existsOr(bool unknown, const QString& context, const std::function<SqlText()>& query);
 
 } // namespace modCommonDB

@@ -11,26 +11,22 @@ namespace modBaseInfo {
 
 namespace {
 
-db::Connection& conn() {
-    return modCommonDB::gConn();
-}
-
 QString requireReferenceTable(const QString& table) {
     const QString name = referenceTableName(table);
     if (name.isEmpty()) throw AppError(3265, QStringLiteral("Unknown reference list: ") + table);
     return name;
 }
 
-qint32 importantOf(const QString& table, qint32 code) {
+qint32 importantOf(db::Connection& conn, const QString& table, qint32 code) {
     const QVariant v =
-        conn().scalar(QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
+        conn.scalar(QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
     if (!v.isValid()) throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
     return qint32(v.toLongLong());
 }
 
 // The next code of the user's range: 0 when none is left, for the window to warn about.
-qint32 newCode(const QString& table) {
-    const qint32 code = modStamp::getNewId(table, QStringLiteral("class_code"));
+qint32 newCode(db::Connection& conn, const QString& table) {
+    const qint32 code = modStamp::getNewId(conn, table, QStringLiteral("class_code"));
     if (code == -1) return 0;
     if (code <= 0) throw AppError(3021, QStringLiteral("No code could be allocated in ") + table + QLatin1Char('.'));
     return code;
@@ -72,45 +68,44 @@ QString rowInUseText(const QString& table) {
     return QStringLiteral("此记录已被邮品使用，不能删除!");
 }
 
-NameCheck checkName(const QString& table, const QString& name, bool newRow) {
+NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, bool newRow) {
     if (name.isEmpty()) return NameCheck::Empty;
-    if (newRow && modClass::checkClassNameExist(requireReferenceTable(table), name)) return NameCheck::Duplicate;
+    if (newRow && modClass::checkClassNameExist(conn, requireReferenceTable(table), name)) return NameCheck::Duplicate;
     return NameCheck::Ok;
 }
 
-qint32 appendRow(const QString& table, const QString& name) {
+qint32 appendRow(db::Connection& conn, const QString& table, const QString& name) {
     const QString t = requireReferenceTable(table);
-    db::Transaction tx(conn());
-    const qint32 code = newCode(t);
+    db::Transaction tx(conn);
+    const qint32 code = newCode(conn, t);
     if (code == 0) return 0;
-    const qint32 important = modClass::getNextImportant(t, 0);
-    conn().execute(QStringLiteral("INSERT INTO ") + t +
-                       QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
-                   {code, name, important});
+    const qint32 important = modClass::getNextImportant(conn, t, 0);
+    conn.execute(QStringLiteral("INSERT INTO ") + t +
+                     QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
+                 {code, name, important});
     tx.commit();
     return code;
 }
 
-qint32 insertRowBefore(const QString& table, const QString& name, qint32 beforeCode) {
+qint32 insertRowBefore(db::Connection& conn, const QString& table, const QString& name, qint32 beforeCode) {
     const QString t = requireReferenceTable(table);
-    db::Transaction tx(conn());
-    const qint32 code = newCode(t);
+    db::Transaction tx(conn);
+    const qint32 code = newCode(conn, t);
     if (code == 0) return 0;
-    const qint32 n = importantOf(t, beforeCode);
-    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"),
-                   {n});
-    conn().execute(QStringLiteral("INSERT INTO ") + t +
-                       QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
-                   {code, name, n});
+    const qint32 n = importantOf(conn, t, beforeCode);
+    conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"), {n});
+    conn.execute(QStringLiteral("INSERT INTO ") + t +
+                     QStringLiteral(" (class_code,class_name,important) VALUES (?,?,?)"),
+                 {code, name, n});
     tx.commit();
     return code;
 }
 
-void renameRow(const QString& table, qint32 code, const QString& name) {
+void renameRow(db::Connection& conn, const QString& table, qint32 code, const QString& name) {
     const QString t = requireReferenceTable(table);
-    db::Transaction tx(conn());
-    if (conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"),
-                       {name, code}) == 0)
+    db::Transaction tx(conn);
+    if (conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"),
+                     {name, code}) == 0)
         throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
     tx.commit();
 }
@@ -122,30 +117,30 @@ bool moveAllowed(qint32 s, qint32 t, MovePosition position) {
     return true;
 }
 
-void moveRow(const QString& table, qint32 code, qint32 targetCode, MovePosition position) {
+void moveRow(db::Connection& conn, const QString& table, qint32 code, qint32 targetCode, MovePosition position) {
     const QString t = requireReferenceTable(table);
-    db::Transaction tx(conn());
+    db::Transaction tx(conn);
     // Both positions are read before any change, so the three steps serve moves in both
     // directions: open a gap at the new place, put the row into it, close the gap it left.
-    const qint32 s = importantOf(t, code);
-    const qint32 target = importantOf(t, targetCode);
+    const qint32 s = importantOf(conn, t, code);
+    const qint32 target = importantOf(conn, t, targetCode);
     if (s == target) throw AppError::invalidArgument();
     if (position == MovePosition::Before) {
-        conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"),
-                       {target});
-        conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=? WHERE class_code=?"),
-                       {target, code});
+        conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>=?"),
+                     {target});
+        conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=? WHERE class_code=?"),
+                     {target, code});
     } else {
-        conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>?"),
-                       {target});
-        conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=? WHERE class_code=?"),
-                       {target + 1, code});
+        conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important+1 WHERE important>?"),
+                     {target});
+        conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=? WHERE class_code=?"),
+                     {target + 1, code});
     }
-    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {s});
+    conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {s});
     tx.commit();
 }
 
-bool isRowInUse(const QString& table, qint32 code) {
+bool isRowInUse(db::Connection& conn, const QString& table, qint32 code) {
     static const QString ctx = QStringLiteral("modBaseInfo.isRowInUse()");
     try {
         const QString t = requireReferenceTable(table);
@@ -158,25 +153,25 @@ bool isRowInUse(const QString& table, qint32 code) {
             sql = QStringLiteral("SELECT count(1) FROM tStamp WHERE value_money_code=?");
         else
             sql = QStringLiteral("SELECT count(1) FROM tStampTheme WHERE theme_id=?");
-        return conn().scalar(sql, {code}).toLongLong() != 0;
+        return conn.scalar(sql, {code}).toLongLong() != 0;
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
         return true;
     }
 }
 
-DeleteCheck checkDelete(const QString& table, qint32 code) {
+DeleteCheck checkDelete(db::Connection& conn, const QString& table, qint32 code) {
     if (!modQuotation::canDeleteInfo(code)) return DeleteCheck::Protected;
-    if (isRowInUse(table, code)) return DeleteCheck::InUse;
+    if (isRowInUse(conn, table, code)) return DeleteCheck::InUse;
     return DeleteCheck::Allowed;
 }
 
-void deleteRow(const QString& table, qint32 code) {
+void deleteRow(db::Connection& conn, const QString& table, qint32 code) {
     const QString t = requireReferenceTable(table);
-    db::Transaction tx(conn());
-    const qint32 n = importantOf(t, code);
-    conn().execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code=?"), {code});
-    conn().execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {n});
+    db::Transaction tx(conn);
+    const qint32 n = importantOf(conn, t, code);
+    conn.execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code=?"), {code});
+    conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET important=important-1 WHERE important>?"), {n});
     tx.commit();
 }
 

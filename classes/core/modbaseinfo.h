@@ -12,6 +12,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
+namespace db {
+class Connection;
+}
+
 namespace modBaseInfo {
 
 // "tUnitClass", "tTypeClass", "tTheme", "tMoneyClass".
@@ -32,16 +36,16 @@ QString rowInUseText(const QString& table);
 enum class NameCheck { Ok, Empty, Duplicate };
 // The name as typed, not trimmed: only the empty name is missing. newRow: a new or inserted row,
 // whose name must not be in the list yet; a rename is not tested.
-NameCheck checkName(const QString& table, const QString& name, bool newRow);
+NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, bool newRow);
 
 // A new row at the end of the list; the new code, or 0 when no code is left in the user's range
 // (nothing shown: the window warns with modStamp::idLimitText()). Throws when the code cannot be
 // read.
-qint32 appendRow(const QString& table, const QString& name);
+qint32 appendRow(db::Connection& conn, const QString& table, const QString& name);
 // A new row before the row beforeCode, which moves down one place with all rows after it.
-qint32 insertRowBefore(const QString& table, const QString& name, qint32 beforeCode);
+qint32 insertRowBefore(db::Connection& conn, const QString& table, const QString& name, qint32 beforeCode);
 // A new name for the row.
-void renameRow(const QString& table, qint32 code, const QString& name);
+void renameRow(db::Connection& conn, const QString& table, qint32 code, const QString& name);
 
 // Where the mover puts the row: before or after the chosen target row.
 enum class MovePosition { Before = 0, After = 1 };
@@ -49,16 +53,16 @@ enum class MovePosition { Before = 0, After = 1 };
 // itself, not before the row it already stands before, not after the row it already follows.
 bool moveAllowed(qint32 s, qint32 t, MovePosition position);
 // Moves the row before or after the target row (positions read from the table).
-void moveRow(const QString& table, qint32 code, qint32 targetCode, MovePosition position);
+void moveRow(db::Connection& conn, const QString& table, qint32 code, qint32 targetCode, MovePosition position);
 
 // Why a row may not be deleted.
 enum class DeleteCheck { Allowed, Protected, InUse };
 // Protected: a shipped row (code below 100001) while the user is not the built-in administrator.
 // InUse: stamps name the row as type, unit or currency, or theme links name the theme; a usage
 // check that fails counts as in use (logged under "modBaseInfo.isRowInUse()").
-DeleteCheck checkDelete(const QString& table, qint32 code);
-bool isRowInUse(const QString& table, qint32 code);
+DeleteCheck checkDelete(db::Connection& conn, const QString& table, qint32 code);
+bool isRowInUse(db::Connection& conn, const QString& table, qint32 code);
 // Deletes the row and closes the gap it leaves.
-void deleteRow(const QString& table, qint32 code);
+void deleteRow(db::Connection& conn, const QString& table, qint32 code);
 
 } // namespace modBaseInfo

@@ -31,10 +31,6 @@ namespace modClass {
 
 namespace {
 
-db::Connection& conn() {
-    return modCommonDB::gConn();
-}
-
 QString requireClassTable(const QString& table) {
     const QString name = classTableName(table);
     if (name.isEmpty()) throw AppError(3265, QStringLiteral("Unknown class table: ") + table);
@@ -56,13 +52,13 @@ bool sameCell(const QVariant& cell, const QVariant& value) {
 // True when target lies in the subtree of ancestor (target itself counts). Walks the parent
 // chain in the table; a chain longer than the table has rows is a loop in damaged data and
 // counts as inside, so nothing moves into it.
-bool isInSubtree(const QString& table, qint32 ancestor, qint32 target) {
-    const qint64 rows = conn().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
+bool isInSubtree(db::Connection& conn, const QString& table, qint32 ancestor, qint32 target) {
+    const qint64 rows = conn.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
     qint32 code = target;
     for (qint64 step = 0; step <= rows + 1; ++step) {
         if (code == ancestor) return true;
         if (code == 0) return false;
-        const QVariant parent = conn().scalar(
+        const QVariant parent = conn.scalar(
             QStringLiteral("SELECT parent_class_code FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
         if (!parent.isValid()) return false;
         code = toCode(parent);
@@ -70,10 +66,10 @@ bool isInSubtree(const QString& table, qint32 ancestor, qint32 target) {
     return true;
 }
 
-qint32 levelOf(const QString& table, qint32 code) {
+qint32 levelOf(db::Connection& conn, const QString& table, qint32 code) {
     if (code == 0) return 0;
     ClassRow row;
-    if (!readClass(table, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
+    if (!readClass(conn, table, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
     return row.level;
 }
 
@@ -103,7 +99,7 @@ XArrayPtr classArrayOf(const QString& table) {
     return nullptr;
 }
 
-void loadClassArray(const QString& table, XArray& array, db::Connection& conn) {
+void loadClassArray(db::Connection& conn, const QString& table, XArray& array) {
     const QString t = requireClassTable(table);
     db::Recordset rs = conn.query(
         QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") + t +
@@ -116,9 +112,9 @@ void loadClassArray(const QString& table, XArray& array, db::Connection& conn) {
     array = std::move(fresh);
 }
 
-void loadClassArrays() {
+void loadClassArrays(db::Connection& conn) {
     for (const QString& table : classTableNames())
-        loadClassArray(table, *classArrayOf(table));
+        loadClassArray(conn, table, *classArrayOf(table));
 }
 
 int findClassRow(const XArray& array, int startRow, int column, const QVariant& value) {
@@ -133,15 +129,15 @@ QString getClassName(const XArray& array, const QString& code) {
     return row < 0 ? QString() : array.value(row, kClassName).toString();
 }
 
-bool checkClassNameExist(const QString& table, const QString& name) {
-    return modCommonDB::existsOr(false, QStringLiteral("modClass.checkClassNameExist()"), [&] {
+bool checkClassNameExist(db::Connection& conn, const QString& table, const QString& name) {
+    return modCommonDB::existsOr(conn, false, QStringLiteral("modClass.checkClassNameExist()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM ") + requireClassTable(table) +
                            QStringLiteral(" WHERE class_name=?"),
                        {name});
     });
 }
 
-qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn) {
+qint32 getNextImportant(db::Connection& conn, const QString& table, qint32 parentCode) {
     const QString t = requireClassTable(table);
     const QVariant top = conn.scalar(QStringLiteral("SELECT important FROM ") + t +
                                          QStringLiteral(" WHERE parent_class_code=? ORDER BY important DESC LIMIT 1"),
@@ -149,14 +145,14 @@ qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection&
     return top.isValid() ? toCode(top) + 1 : 1;
 }
 
-qint32 getClassImportant(const QString& table, qint32 classCode, db::Connection& conn) {
+qint32 getClassImportant(db::Connection& conn, const QString& table, qint32 classCode) {
     const QString t = requireClassTable(table);
     const QVariant v =
         conn.scalar(QStringLiteral("SELECT important FROM ") + t + QStringLiteral(" WHERE class_code=?"), {classCode});
     return v.isValid() ? toCode(v) : 0;
 }
 
-bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection& conn) {
+bool readClass(db::Connection& conn, const QString& table, qint32 code, ClassRow& row) {
     const QString t = requireClassTable(table);
     if (code == 0) return false;
     db::Recordset rs =
@@ -174,12 +170,13 @@ bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection&
     return true;
 }
 
-ClassChange addClass(const QString& table, const QString& name, qint32 chosenCode, Position position) {
+ClassChange addClass(db::Connection& conn, const QString& table, const QString& name, qint32 chosenCode,
+                     Position position) {
     const QString t = requireClassTable(table);
-    db::Connection& c = conn();
+    db::Connection& c = conn;
     db::Transaction tx(c);
     ClassChange change;
-    const qint32 code = modStamp::getNewId(t, QStringLiteral("class_code"));
+    const qint32 code = modStamp::getNewId(conn, t, QStringLiteral("class_code"));
     if (code == -1) {
         change.warning = modStamp::idLimitText();
         return change;
@@ -188,12 +185,13 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
 
     ClassRow chosen;
     const bool isRoot = chosenCode == 0;
-    if (!isRoot && !readClass(t, chosenCode, chosen)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode));
+    if (!isRoot && !readClass(conn, t, chosenCode, chosen))
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode));
     switch (position) {
     case Position::LastChild:
         change.parentCode = chosenCode;
         change.level = isRoot ? 1 : chosen.level + 1;
-        change.important = getNextImportant(t, change.parentCode);
+        change.important = getNextImportant(conn, t, change.parentCode);
         break;
     case Position::Before:
     case Position::After:
@@ -219,12 +217,12 @@ ClassChange addClass(const QString& table, const QString& name, qint32 chosenCod
     return change;
 }
 
-ClassChange renameClass(const QString& table, qint32 code, const QString& name) {
+ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name) {
     const QString t = requireClassTable(table);
-    db::Connection& c = conn();
+    db::Connection& c = conn;
     db::Transaction tx(c);
     ClassRow row;
-    if (!readClass(t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
+    if (!readClass(conn, t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
     c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"), {name, code});
     tx.commit();
     ClassChange change;
@@ -236,38 +234,38 @@ ClassChange renameClass(const QString& table, qint32 code, const QString& name) 
     return change;
 }
 
-bool canMoveClass(const QString& table, qint32 code, qint32 targetCode, Position position) {
+bool canMoveClass(db::Connection& conn, const QString& table, qint32 code, qint32 targetCode, Position position) {
     const QString t = requireClassTable(table);
     ClassRow moved;
-    if (!readClass(t, code, moved)) return false;
+    if (!readClass(conn, t, code, moved)) return false;
     if (targetCode == code) return false;
     if (targetCode == 0) {
         // Only as a top-level class, and only when it is not one already.
         return position == Position::LastChild && moved.parentCode != 0;
     }
     ClassRow target;
-    if (!readClass(t, targetCode, target)) return false;
-    if (isInSubtree(t, code, targetCode)) return false;
+    if (!readClass(conn, t, targetCode, target)) return false;
+    if (isInSubtree(conn, t, code, targetCode)) return false;
     if (position == Position::LastChild && targetCode == moved.parentCode) return false;
     return true;
 }
 
-ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Position position) {
+ClassChange moveClass(db::Connection& conn, const QString& table, qint32 code, qint32 targetCode, Position position) {
     const QString t = requireClassTable(table);
-    db::Connection& c = conn();
+    db::Connection& c = conn;
     db::Transaction tx(c);
-    if (!canMoveClass(t, code, targetCode, position)) throw AppError::invalidArgument();
+    if (!canMoveClass(conn, t, code, targetCode, position)) throw AppError::invalidArgument();
     ClassRow moved;
-    readClass(t, code, moved);
+    readClass(conn, t, code, moved);
     ClassRow target; // the root when targetCode is 0: level 0
-    if (targetCode != 0) readClass(t, targetCode, target);
+    if (targetCode != 0) readClass(conn, t, targetCode, target);
     const qint32 oldParent = moved.parentCode;
-    const qint32 oldParentLevel = levelOf(t, oldParent);
+    const qint32 oldParentLevel = levelOf(conn, t, oldParent);
 
     // The subtree is taken from the table itself, so a stale array cannot leave part of it at
     // its old level.
     XArray rows;
-    loadClassArray(t, rows);
+    loadClassArray(conn, t, rows);
     const SqlText subtree = db::inList(modTreeView::getClassCodeList(rows, code));
 
     ClassChange change;
@@ -282,7 +280,7 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET important=important-1 WHERE important>? AND parent_class_code=?"),
                   {moved.important, oldParent});
-        const qint32 n = getNextImportant(t, targetCode);
+        const qint32 n = getNextImportant(conn, t, targetCode);
         c.execute(QStringLiteral("UPDATE ") + t +
                       QStringLiteral(" SET parent_class_code=?,important=? WHERE class_code=?"),
                   {targetCode, n, code});
@@ -320,7 +318,7 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
                       subtree.text,
                   QVariantList{delta} + subtree.params);
     ClassRow placed;
-    readClass(t, code, placed);
+    readClass(conn, t, code, placed);
     tx.commit();
     change.level = placed.level;
     change.important = placed.important;
@@ -328,11 +326,12 @@ ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Posi
     return change;
 }
 
-DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode, const SubtreeGuard& guard) {
+DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode,
+                               const SubtreeGuard& guard) {
     const QString t = requireClassTable(table);
     ClassRow row;
-    if (!readClass(t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
-    loadClassArray(t, array);
+    if (!readClass(conn, t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
+    loadClassArray(conn, t, array);
     const QList<qint64> codes = modTreeView::getClassCodeList(array, classCode);
     // Every row of the subtree goes, so every row of it must be one the user may delete.
     for (qint64 code : codes)
@@ -345,8 +344,7 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
                                               : QString();
     if (!items.isEmpty() && !modUser::isAdminUser()) {
         const SqlText in = db::inList(codes);
-        if (conn()
-                .scalar(QStringLiteral("SELECT count(*) FROM ") + items + QLatin1Char(' ') + in.text,
+        if (conn.scalar(QStringLiteral("SELECT count(*) FROM ") + items + QLatin1Char(' ') + in.text,
                         QVariantList{modStamp::kFirstUserId} + in.params)
                 .toLongLong() > 0)
             return DeleteVerdict::Protected;
@@ -354,7 +352,7 @@ DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 class
     return guard ? guard(codes) : DeleteVerdict::Allowed;
 }
 
-DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
+DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
                          const SubtreeGuard& guard, const QString& inUseText) {
     static const QString ctx = QStringLiteral("modClass.deleteClass()");
     // The parent is taken from the stored row, which cannot disagree with the table.
@@ -362,8 +360,8 @@ DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, 
     try {
         const QString t = requireClassTable(table);
         ClassRow row;
-        if (!readClass(t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
-        switch (checkDeleteClass(t, array, classCode, guard)) {
+        if (!readClass(conn, t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
+        switch (checkDeleteClass(conn, t, array, classCode, guard)) {
         case DeleteVerdict::Protected:
             return {false, gLang().ERR_CANT_DELETE_SYSINFO};
         case DeleteVerdict::InUse:
@@ -372,7 +370,7 @@ DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, 
             break;
         }
         const SqlText subtree = db::inList(modTreeView::getClassCodeList(array, classCode));
-        db::Connection& c = conn();
+        db::Connection& c = conn;
         db::Transaction tx(c);
         c.execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code ") + subtree.text,
                   subtree.params);
@@ -388,7 +386,7 @@ DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, 
     }
     // The delete stands; a failed re-read only leaves the array for the caller's own reload.
     try {
-        loadClassArray(table, array);
+        loadClassArray(conn, table, array);
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
     }

@@ -48,10 +48,10 @@ XArrayPtr classArrayOf(const QString& table);
 // Replaces the whole content of array (in place, so every holder sees it) with the table's rows
 // ordered by parent and position. A table without rows gives an array without rows. Throws for
 // an unknown table and on any database failure.
-void loadClassArray(const QString& table, XArray& array, db::Connection& conn = modCommonDB::gConn());
+void loadClassArray(db::Connection& conn, const QString& table, XArray& array);
 // The seven tables into their global arrays, in the order of classTableNames(). Throws at the
 // first failure; the arrays after it keep what they held.
-void loadClassArrays();
+void loadClassArrays(db::Connection& conn);
 
 // The first row at or after startRow whose cell in column equals value (numbers compare as
 // numbers); -1 when none does.
@@ -62,11 +62,11 @@ QString getClassName(const XArray& array, const QString& code);
 
 // True when a row of the table has the name (by the data file's comparison: without regard to
 // case). On failure: logged under "modClass.checkClassNameExist()", false.
-bool checkClassNameExist(const QString& table, const QString& name);
+bool checkClassNameExist(db::Connection& conn, const QString& table, const QString& name);
 // The position a new last child of parent takes: the highest `important` + 1, or 1. Throws.
-qint32 getNextImportant(const QString& table, qint32 parentCode, db::Connection& conn = modCommonDB::gConn());
+qint32 getNextImportant(db::Connection& conn, const QString& table, qint32 parentCode);
 // The class's `important`; 0 when no row has the code. Throws.
-qint32 getClassImportant(const QString& table, qint32 classCode, db::Connection& conn = modCommonDB::gConn());
+qint32 getClassImportant(db::Connection& conn, const QString& table, qint32 classCode);
 
 // One stored class row.
 struct ClassRow {
@@ -79,7 +79,7 @@ struct ClassRow {
 };
 // The row of a code; false when there is none. Code 0 is the root, which is no row: false.
 // Throws on a database failure.
-bool readClass(const QString& table, qint32 code, ClassRow& row, db::Connection& conn = modCommonDB::gConn());
+bool readClass(db::Connection& conn, const QString& table, qint32 code, ClassRow& row);
 
 // --- Changes of the class dialog ---------------------------------------------------------------
 // Each runs in one transaction and throws on failure after rolling it back; the caller reloads
@@ -102,16 +102,17 @@ struct ClassChange {
 // LastChild). Names are not unique: the window asks Q_CLASS_NAME_EXIST (checkClassNameExist)
 // before it calls this, so the user never reads a question while the write lock is held. When no
 // code is left in the user's range nothing is stored and `warning` holds modStamp::idLimitText().
-ClassChange addClass(const QString& table, const QString& name, qint32 chosenCode, Position position);
+ClassChange addClass(db::Connection& conn, const QString& table, const QString& name, qint32 chosenCode,
+                     Position position);
 // Gives the class a new name; names are not unique and are not tested.
-ClassChange renameClass(const QString& table, qint32 code, const QString& name);
+ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name);
 // Whether the class may move relative to targetCode: not onto itself or into its own subtree,
 // not before or after the root, not as last child of its present parent (nothing would change).
 // Throws on a database failure.
-bool canMoveClass(const QString& table, qint32 code, qint32 targetCode, Position position);
+bool canMoveClass(db::Connection& conn, const QString& table, qint32 code, qint32 targetCode, Position position);
 // Moves the class with its subtree; codes stay, the subtree's levels follow. Refused moves
 // (canMoveClass false) throw 5 and change nothing.
-ClassChange moveClass(const QString& table, qint32 code, qint32 targetCode, Position position);
+ClassChange moveClass(db::Connection& conn, const QString& table, qint32 code, qint32 targetCode, Position position);
 
 // What a class delete may do with a subtree: go ahead, refuse because it holds a shipped row
 // (code below 100001) and the user is not the built-in administrator, or refuse because the
@@ -125,7 +126,8 @@ using SubtreeGuard = std::function<DeleteVerdict(const QList<qint64>& subtree)>;
 // shipped, or (stamp and contact trees) when a shipped stamp or contact is filed in it; then the
 // guard's answer (none: Allowed). Reads the array afresh from the table. Throws on a database
 // failure or an unknown class.
-DeleteVerdict checkDeleteClass(const QString& table, XArray& array, qint32 classCode, const SubtreeGuard& guard);
+DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode,
+                               const SubtreeGuard& guard);
 
 // What a class delete did: deleted, or refused with the warning the window shows (empty when a
 // failure was logged instead).
@@ -140,7 +142,7 @@ struct DeleteResult {
 // through the data file's cascades. The array is read afresh from the table before the subtree is
 // taken from it and again after the commit, so it is current either way. Failures are logged
 // under "modClass.deleteClass()" (no window) and answer not deleted; the table keeps its rows.
-DeleteResult deleteClass(const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
+DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
                          const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString());
 
 } // namespace modClass

@@ -12,8 +12,6 @@
 #include <QDateTime>
 #include <QVariantMap>
 
-using modCommonDB::gConn;
-
 namespace contactEdit {
 
 namespace {
@@ -81,7 +79,7 @@ const QStringList& textColumns() {
     return columns;
 }
 
-Check checkInput(const ContactInput& in) {
+Check checkInput(db::Connection& conn, const ContactInput& in) {
     const clsLangChs& lang = gLang();
     if (in.className.trimmed().isEmpty()) return refuse(lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class);
     // Blanks alone are no name: the save would store it empty. An empty name has no duplicate
@@ -89,16 +87,16 @@ Check checkInput(const ContactInput& in) {
     const QString name = in.texts.value(QStringLiteral("contact_name")).trimmed();
     const bool testName = !name.isEmpty() && (in.actionMode == kModeNew ||
                                               (in.actionMode == kModeModify && name != in.nameLoaded.trimmed()));
-    if (testName && !in.duplicateNameConfirmed && modContact::checkContactNameExist(name))
+    if (testName && !in.duplicateNameConfirmed && modContact::checkContactNameExist(conn, name))
         return {Focus::ContactName, QString(), lang.Q_CONTACT_NAME_EXIST};
     if (name.isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::ContactName);
     return {};
 }
 
-SaveResult saveContact(const ContactInput& in) {
+SaveResult saveContact(db::Connection& conn, const ContactInput& in) {
     SaveResult result;
     result.contactId = in.contactId;
-    static_cast<Check&>(result) = checkInput(in);
+    static_cast<Check&>(result) = checkInput(conn, in);
     if (result.focus != Focus::None) return result;
 
     const bool isNew = in.actionMode == kModeNew;
@@ -108,7 +106,6 @@ SaveResult saveContact(const ContactInput& in) {
         return result;
     }
 
-    db::Connection& conn = gConn();
     if (isNew) {
         db::Transaction tx(conn);
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tContact"), QStringLiteral("contact_id"));
@@ -157,15 +154,15 @@ SaveResult saveContact(const ContactInput& in) {
     return result;
 }
 
-QString deleteRefusal(RecordId contactId) {
+QString deleteRefusal(db::Connection& conn, RecordId contactId) {
     if (!modQuotation::canDeleteInfo(contactId)) return gLang().ERR_CANT_DELETE_SYSINFO;
-    if (modContact::checkContactHasOrder(contactId)) return kContactTraded;
+    if (modContact::checkContactHasOrder(conn, contactId)) return kContactTraded;
     return QString();
 }
 
-void deleteContact(RecordId contactId) {
+void deleteContact(db::Connection& conn, RecordId contactId) {
     // The data file refuses the delete of a contact an order names, should one have come since.
-    gConn().execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=?"), {contactId});
+    conn.execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=?"), {contactId});
 }
 
 } // namespace contactEdit

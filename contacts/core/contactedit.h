@@ -16,6 +16,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+class Connection;
+}
+
 namespace contactEdit {
 
 // The item action modes a save acts on; any other mode writes nothing.
@@ -51,7 +55,7 @@ struct Check {
     QString warning;
     QString question;
 };
-Check checkInput(const ContactInput& in);
+Check checkInput(db::Connection& conn, const ContactInput& in);
 
 // Not saved: the check's focus and question, or the warning of a check or of a refusal found
 // inside the transaction, which the pane shows once it is closed. Yes to the question saves
@@ -63,14 +67,14 @@ struct SaveResult : Check {
 };
 // Checks and saves in one transaction on the shared connection. Refusals and questions answer
 // saved=false and write nothing; failures throw after the rollback.
-SaveResult saveContact(const ContactInput& in);
+SaveResult saveContact(db::Connection& conn, const ContactInput& in);
 
 // Why the contact may not be deleted: ERR_CANT_DELETE_SYSINFO for a shipped contact and anyone
 // but the built-in administrator, "该联系人有交易单据记录，不能删除!" for a contact named by any
 // order; "" when it may. The pane shows the refusal or asks Q_ITEM_DELETE_CONFIRM before
 // deleteContact.
-QString deleteRefusal(RecordId contactId);
+QString deleteRefusal(db::Connection& conn, RecordId contactId);
 // Deletes the contact with its picture. Failures throw.
-void deleteContact(RecordId contactId);
+void deleteContact(db::Connection& conn, RecordId contactId);
 
 } // namespace contactEdit

@@ -5,8 +5,6 @@
 #include "app/db/modcommondb.h"
 #include "app/db/sqltext.h"
 
-using modCommonDB::gConn;
-
 namespace contactItem {
 
 namespace {
@@ -23,9 +21,9 @@ int sexIndexOf(const QString& stored) {
     return ok && (n == 0 || n == 1) ? n : -1;
 }
 
-std::optional<ContactRecord> loadContact(RecordId contactId) {
+std::optional<ContactRecord> loadContact(db::Connection& conn, RecordId contactId) {
     if (contactId == kNoRecord) return std::nullopt;
-    db::Recordset rs = gConn().query(QStringLiteral("SELECT * FROM vContact WHERE contact_id=?"), {contactId});
+    db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM vContact WHERE contact_id=?"), {contactId});
     if (rs.isEOF()) return std::nullopt;
     rs.moveFirst();
 
@@ -67,7 +65,7 @@ std::optional<ContactRecord> loadContact(RecordId contactId) {
     return c;
 }
 
-std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, RecordId contactId) {
+std::shared_ptr<db::Recordset> queryOrders(db::Connection& conn, const XArray& columns, RecordId contactId) {
     for (int r = 0; r < columns.rowCount(); ++r) {
         const QString field = columns.value(r, modXArrayDB::kColDataField).toString();
         if (!db::isPlainIdentifier(field))
@@ -75,10 +73,9 @@ std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, RecordId conta
     }
     const QString head =
         QStringLiteral("SELECT ") + modXArrayDB::getFieldList(columns) + QStringLiteral(" FROM vOrder");
-    if (contactId == kNoRecord)
-        return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
+    if (contactId == kNoRecord) return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0")));
     return std::make_shared<db::Recordset>(
-        gConn().query(head + QStringLiteral(" WHERE contact_id=? ORDER BY order_no DESC"), {contactId}));
+        conn.query(head + QStringLiteral(" WHERE contact_id=? ORDER BY order_no DESC"), {contactId}));
 }
 
 QString ordersCaption(RecordId contactId, int count) {

@@ -16,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+namespace db {
+class Connection;
+}
+
 namespace contactItem {
 
 // The order class of a purchase: its rows are "in" rows, every other class "out".
@@ -71,12 +75,12 @@ struct ContactRecord {
 };
 
 // The contact with that id; nothing when no row has it. kNoRecord is no contact.
-std::optional<ContactRecord> loadContact(RecordId contactId);
+std::optional<ContactRecord> loadContact(db::Connection& conn, RecordId contactId);
 
 // The contact's orders (every class and status) with the fields of the orders columns, by order
 // number descending; no rows for kNoRecord. A column setting whose field is no plain name
 // throws 3265.
-std::shared_ptr<db::Recordset> queryOrders(const XArray& columns, RecordId contactId);
+std::shared_ptr<db::Recordset> queryOrders(db::Connection& conn, const XArray& columns, RecordId contactId);
 // The caption of the orders tab: "交易记录" without a contact, "交易记录(n)" with one.
 QString ordersCaption(RecordId contactId, int count);
 // Whether a row of the orders is a purchase ("in" row), from its order_class_code.

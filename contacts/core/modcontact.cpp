@@ -9,8 +9,8 @@
 
 namespace modContact {
 
-bool checkContactClassHasOrder(const QList<qint64>& classCodes) {
-    return modCommonDB::existsOr(true, QStringLiteral("modContact.checkContactClassHasOrder()"), [&] {
+bool checkContactClassHasOrder(db::Connection& conn, const QList<qint64>& classCodes) {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactClassHasOrder()"), [&] {
         // No class is no question: "in use" keeps a caller that lost its subtree from deleting.
         if (classCodes.isEmpty()) throw AppError::invalidArgument();
         const SqlText in = db::inList(classCodes);
@@ -18,23 +18,24 @@ bool checkContactClassHasOrder(const QList<qint64>& classCodes) {
     });
 }
 
-bool checkContactNameExist(const QString& name) {
-    return modCommonDB::existsOr(true, QStringLiteral("modContact.checkContactNameExist()"), [&] {
+bool checkContactNameExist(db::Connection& conn, const QString& name) {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactNameExist()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM tContact WHERE contact_name=?"), {name});
     });
 }
 
-bool checkContactHasOrder(RecordId contactId) {
-    return modCommonDB::existsOr(true, QStringLiteral("modContact.checkContactHasOrder()"), [&] {
+bool checkContactHasOrder(db::Connection& conn, RecordId contactId) {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactHasOrder()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM tOrder WHERE contact_id=?"), {requireRecordId(contactId)});
     });
 }
 
-modClass::DeleteResult deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode) {
-    const modClass::SubtreeGuard ordered = [](const QList<qint64>& subtree) {
-        return checkContactClassHasOrder(subtree) ? modClass::DeleteVerdict::InUse : modClass::DeleteVerdict::Allowed;
+modClass::DeleteResult deleteContactClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode) {
+    const modClass::SubtreeGuard ordered = [&conn](const QList<qint64>& subtree) {
+        return checkContactClassHasOrder(conn, subtree) ? modClass::DeleteVerdict::InUse
+                                                        : modClass::DeleteVerdict::Allowed;
     };
-    return modClass::deleteClass(QStringLiteral("tContactClass"), array, classCode, parentCode, ordered,
+    return modClass::deleteClass(conn, QStringLiteral("tContactClass"), array, classCode, parentCode, ordered,
                                  QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
 }
 

@@ -15,18 +15,18 @@ namespace modContact {
 // code). A check that cannot get its answer (closed connection, empty list) logs the failure under
 // "modContact.checkContactClassHasOrder()" and answers true, so a class whose contacts may have
 // orders is never deleted on a guess.
-bool checkContactClassHasOrder(const QList<qint64>& classCodes);
+bool checkContactClassHasOrder(db::Connection& conn, const QList<qint64>& classCodes);
 
 // True when a contact has exactly this name (as the data file compares names: without regard to
 // case; no trimming here). On failure: logged under "modContact.checkContactNameExist()", true.
-bool checkContactNameExist(const QString& name);
+bool checkContactNameExist(db::Connection& conn, const QString& name);
 // True when an order of any status names the contact. On failure, kNoRecord among them: logged
 // under "modContact.checkContactHasOrder()", true.
-bool checkContactHasOrder(RecordId contactId);
+bool checkContactHasOrder(db::Connection& conn, RecordId contactId);
 
 // Deletes a contact class with its subtree and its contacts (modClass::deleteClass): refused
 // when a contact of the subtree has an order, with the warning
 // "此类别下的联系人有交易记录，不能删除!".
-modClass::DeleteResult deleteContactClass(XArray& array, qint32 classCode, qint32 parentCode);
+modClass::DeleteResult deleteContactClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode);
 
 } // namespace modContact

@@ -18,9 +18,9 @@ double amount(const QVariant& v) {
 
 } // namespace
 
-std::optional<OrderHeader> loadOrder(const QString& orderNo) {
+std::optional<OrderHeader> loadOrder(db::Connection& conn, const QString& orderNo) {
     if (orderNo.isEmpty()) return std::nullopt;
-    db::Recordset rs = modCommonDB::gConn().query(
+    db::Recordset rs = conn.query(
         QStringLiteral("SELECT order_no,order_class_code,order_date,contact_id,contact_name,status,status_name,"
                        "remark,price_total,price_act FROM vOrder WHERE order_no=?"),
         {orderNo});
@@ -39,14 +39,13 @@ std::optional<OrderHeader> loadOrder(const QString& orderNo) {
     return h;
 }
 
-std::shared_ptr<db::Recordset> queryLines(const XArray& columns, const QString& orderNo) {
+std::shared_ptr<db::Recordset> queryLines(db::Connection& conn, const XArray& columns, const QString& orderNo) {
     const QString head =
         QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(columns) + QStringLiteral(" FROM vOrderWare");
     if (orderNo.isEmpty())
-        return std::make_shared<db::Recordset>(
-            modCommonDB::gConn().query(head + QStringLiteral(" WHERE 1=0 ORDER BY id")));
+        return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0 ORDER BY id")));
     return std::make_shared<db::Recordset>(
-        modCommonDB::gConn().query(head + QStringLiteral(" WHERE order_no=? ORDER BY id"), {orderNo}));
+        conn.query(head + QStringLiteral(" WHERE order_no=? ORDER BY id"), {orderNo}));
 }
 
 QString dateCaption(qint32 orderClass) {

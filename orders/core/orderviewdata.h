@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace db {
+class Connection;
+}
+
 namespace orderView {
 
 // One order as vOrder gives it. Texts take "" for Null; the amounts of a placeholder that was
@@ -29,11 +33,11 @@ struct OrderHeader {
 };
 
 // The order with that number; nothing when vOrder holds none (or for "").
-std::optional<OrderHeader> loadOrder(const QString& orderNo);
+std::optional<OrderHeader> loadOrder(db::Connection& conn, const QString& orderNo);
 
 // The order's lines with the fields of the lines' column settings, by id, whatever the columns'
 // order; no rows for "". A column setting whose field is no plain name throws 3265.
-std::shared_ptr<db::Recordset> queryLines(const XArray& columns, const QString& orderNo);
+std::shared_ptr<db::Recordset> queryLines(db::Connection& conn, const XArray& columns, const QString& orderNo);
 
 // The caption of the order date: the date an order of that class was bought or sold on.
 QString dateCaption(qint32 orderClass);

@@ -17,13 +17,13 @@ CurrentQuotation& currentQuotation() {
 
 namespace modQuotation {
 
-bool getCurrQuotation() {
+bool getCurrQuotation(db::Connection& conn) {
     static const QString ctx = QStringLiteral("modQuotation.getCurrQuotation()");
     try {
-        const db::Recordset rs = modCommonDB::gConn().query(
-            QStringLiteral("SELECT quotation_id,quotation_date FROM tQuotation WHERE active_status=? "
-                           "ORDER BY quotation_id"),
-            {1});
+        const db::Recordset rs =
+            conn.query(QStringLiteral("SELECT quotation_id,quotation_date FROM tQuotation WHERE active_status=? "
+                                      "ORDER BY quotation_id"),
+                       {1});
         // Both values are taken before either is assigned, so a failure never pairs a new id
         // with the old date.
         const RecordId id = rs.rowCount() > 0 ? toRecordId(rs.value(0, 0)) : kNoRecord;
@@ -40,39 +40,37 @@ bool hasCurrQuotation() {
     return currentQuotation().isSet();
 }
 
-void createStampQuotation(RecordId stampId, RecordId quotationId, double priceNew, double priceCancel) {
+void createStampQuotation(db::Connection& conn, RecordId stampId, RecordId quotationId, double priceNew,
+                          double priceCancel) {
     if (quotationId == kNoRecord) return;
-    modCommonDB::gConn().execute(
-        QStringLiteral("INSERT INTO tStampQuotation(stamp_id,quotation_id,price_market_new_ori,"
-                       "price_market_cancel_ori) VALUES (?,?,?,?)"),
-        {stampId, quotationId, priceNew, priceCancel});
+    conn.execute(QStringLiteral("INSERT INTO tStampQuotation(stamp_id,quotation_id,price_market_new_ori,"
+                                "price_market_cancel_ori) VALUES (?,?,?,?)"),
+                 {stampId, quotationId, priceNew, priceCancel});
 }
 
-void updateStampQuotation(RecordId stampId, RecordId quotationId, double priceNew, double priceCancel) {
+void updateStampQuotation(db::Connection& conn, RecordId stampId, RecordId quotationId, double priceNew,
+                          double priceCancel) {
     if (quotationId == kNoRecord) return;
-    modCommonDB::gConn().execute(
-        QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=?,price_market_cancel_ori=? "
-                       "WHERE stamp_id=? AND quotation_id=?"),
-        {priceNew, priceCancel, stampId, quotationId});
+    conn.execute(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=?,price_market_cancel_ori=? "
+                                "WHERE stamp_id=? AND quotation_id=?"),
+                 {priceNew, priceCancel, stampId, quotationId});
 }
 
-void createStampTheme(RecordId stampId, RecordId themeId) {
-    modCommonDB::gConn().execute(QStringLiteral("INSERT INTO tStampTheme(stamp_id,theme_id) VALUES (?,?)"),
-                                 {stampId, themeId});
+void createStampTheme(db::Connection& conn, RecordId stampId, RecordId themeId) {
+    conn.execute(QStringLiteral("INSERT INTO tStampTheme(stamp_id,theme_id) VALUES (?,?)"), {stampId, themeId});
 }
 
-void deleteStampTheme(RecordId stampId, RecordId themeId) {
-    modCommonDB::gConn().execute(QStringLiteral("DELETE FROM tStampTheme WHERE stamp_id=? AND theme_id=?"),
-                                 {stampId, themeId});
+void deleteStampTheme(db::Connection& conn, RecordId stampId, RecordId themeId) {
+    conn.execute(QStringLiteral("DELETE FROM tStampTheme WHERE stamp_id=? AND theme_id=?"), {stampId, themeId});
 }
 
 } // namespace modQuotation
 
 namespace modClass {
 
-bool checkStampQuotationExist(RecordId stampId, RecordId quotationId) {
+bool checkStampQuotationExist(db::Connection& conn, RecordId stampId, RecordId quotationId) {
     if (quotationId == kNoRecord) return false;
-    return modCommonDB::gConn()
+    return conn
         .scalar(QStringLiteral("SELECT stamp_id FROM tStampQuotation WHERE stamp_id=? AND quotation_id=?"),
                 {stampId, quotationId})
         .isValid();

@@ -15,6 +15,10 @@
 #include <QObject>
 #include <QString>
 
+namespace db {
+class Connection;
+}
+
 // The current quotation set, which every stamp query filters by: its id (kNoRecord when no set is
 // current) and its date as text. Written by modQuotation::getCurrQuotation and by the quotation
 // sets (QuotationSets::makeCurrent, changeSet); whoever shows prices of the current set follows
@@ -46,19 +50,21 @@ namespace modQuotation {
 // Loads the set whose active_status is 1 (the lowest id, should there ever be two) into
 // currentQuotation(); cleared when none is current. On failure it keeps what it held, the
 // failure is logged under "modQuotation.getCurrQuotation()" and the answer is false.
-bool getCurrQuotation();
+bool getCurrQuotation(db::Connection& conn);
 // True when a set is current.
 bool hasCurrQuotation();
 
 // Inserts the stamp's prices in the set. Does not look for an existing row: a second one for
 // the same pair fails. Throws.
-void createStampQuotation(RecordId stampId, RecordId quotationId, double priceNew, double priceCancel);
+void createStampQuotation(db::Connection& conn, RecordId stampId, RecordId quotationId, double priceNew,
+                          double priceCancel);
 // Sets the stamp's prices in the set; a pair without a row changes nothing. Throws.
-void updateStampQuotation(RecordId stampId, RecordId quotationId, double priceNew, double priceCancel);
+void updateStampQuotation(db::Connection& conn, RecordId stampId, RecordId quotationId, double priceNew,
+                          double priceCancel);
 // Links the stamp to the theme (a tTheme class_code). Throws, also for a link that exists.
-void createStampTheme(RecordId stampId, RecordId themeId);
+void createStampTheme(db::Connection& conn, RecordId stampId, RecordId themeId);
 // Removes the link; a link that does not exist changes nothing. Throws.
-void deleteStampTheme(RecordId stampId, RecordId themeId);
+void deleteStampTheme(db::Connection& conn, RecordId stampId, RecordId themeId);
 
 } // namespace modQuotation
 
@@ -66,6 +72,6 @@ namespace modClass {
 
 // True when the stamp has a price row in the set; false for kNoRecord as the set. The stamp
 // save asks it before choosing between update and create. Throws.
-bool checkStampQuotationExist(RecordId stampId, RecordId quotationId);
+bool checkStampQuotationExist(db::Connection& conn, RecordId stampId, RecordId quotationId);
 
 } // namespace modClass

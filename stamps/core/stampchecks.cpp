@@ -9,20 +9,20 @@
 
 namespace modStamp {
 
-bool CheckStampCode(const QString& code) {
-    return modCommonDB::existsOr(false, QStringLiteral("modStamp.CheckStampCode()"), [&] {
+bool CheckStampCode(db::Connection& conn, const QString& code) {
+    return modCommonDB::existsOr(conn, false, QStringLiteral("modStamp.CheckStampCode()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_code=?"), {code});
     });
 }
 
-bool checkStampInOrder(RecordId stampId) {
-    return modCommonDB::existsOr(true, QStringLiteral("modStamp.checkStampInOrder()"), [&] {
+bool checkStampInOrder(db::Connection& conn, RecordId stampId) {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modStamp.checkStampInOrder()"), [&] {
         return SqlText(QStringLiteral("SELECT 1 FROM tOrderWare WHERE stamp_id=?"), {requireRecordId(stampId)});
     });
 }
 
-bool checkClassInOrder(const QList<qint64>& classCodes) {
-    return modCommonDB::existsOr(true, QStringLiteral("modStamp.checkClassInOrder()"), [&] {
+bool checkClassInOrder(db::Connection& conn, const QList<qint64>& classCodes) {
+    return modCommonDB::existsOr(conn, true, QStringLiteral("modStamp.checkClassInOrder()"), [&] {
         // No class is no question: "in use" keeps a caller that lost its subtree from deleting.
         if (classCodes.isEmpty()) throw AppError::invalidArgument();
         const SqlText in = db::inList(classCodes);
@@ -30,11 +30,11 @@ bool checkClassInOrder(const QList<qint64>& classCodes) {
     });
 }
 
-modClass::DeleteResult deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode) {
-    const modClass::SubtreeGuard traded = [](const QList<qint64>& subtree) {
-        return checkClassInOrder(subtree) ? modClass::DeleteVerdict::InUse : modClass::DeleteVerdict::Allowed;
+modClass::DeleteResult deleteStampClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode) {
+    const modClass::SubtreeGuard traded = [&conn](const QList<qint64>& subtree) {
+        return checkClassInOrder(conn, subtree) ? modClass::DeleteVerdict::InUse : modClass::DeleteVerdict::Allowed;
     };
-    return modClass::deleteClass(QStringLiteral("tStampClass"), array, classCode, parentCode, traded,
+    return modClass::deleteClass(conn, QStringLiteral("tStampClass"), array, classCode, parentCode, traded,
                                  QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
 }
 

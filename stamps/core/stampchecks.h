@@ -19,16 +19,16 @@ namespace modStamp {
 
 // True when a stamp has exactly this code (as the data file compares codes: without regard to
 // case; no trimming). On failure: logged under "modStamp.CheckStampCode()", false.
-bool CheckStampCode(const QString& code);
+bool CheckStampCode(db::Connection& conn, const QString& code);
 // True when an order line names the stamp. On failure, kNoRecord among them: logged under
 // "modStamp.checkStampInOrder()", true.
-bool checkStampInOrder(RecordId stampId);
+bool checkStampInOrder(db::Connection& conn, RecordId stampId);
 // True when an order line names a stamp of any class in the list (bound, one value a code). On
 // failure, an empty list among them: logged under "modStamp.checkClassInOrder()", true.
-bool checkClassInOrder(const QList<qint64>& classCodes);
+bool checkClassInOrder(db::Connection& conn, const QList<qint64>& classCodes);
 
 // Deletes a stamp class with its subtree and its stamps (modClass::deleteClass): refused when
 // a stamp of the subtree was ever traded, with the warning "此类别下的邮品有交易记录，不能删除!".
-modClass::DeleteResult deleteStampClass(XArray& array, qint32 classCode, qint32 parentCode);
+modClass::DeleteResult deleteStampClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode);
 
 } // namespace modStamp

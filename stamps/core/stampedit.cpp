@@ -16,8 +16,6 @@
 #include <QSaveFile>
 #include <QVariantMap>
 
-using modCommonDB::gConn;
-
 namespace stampEdit {
 
 namespace {
@@ -85,16 +83,16 @@ ThemeChanges linkChanges(const StampInput& in, bool newStamp) {
     return themeChanges(*in.themes, in.themesLoaded ? *in.themesLoaded : none, newStamp);
 }
 
-void writeLinks(RecordId stampId, const ThemeChanges& changes) {
+void writeLinks(db::Connection& conn, RecordId stampId, const ThemeChanges& changes) {
     for (qint64 theme : changes.link)
-        modQuotation::createStampTheme(stampId, theme);
+        modQuotation::createStampTheme(conn, stampId, theme);
     for (qint64 theme : changes.unlink)
-        modQuotation::deleteStampTheme(stampId, theme);
+        modQuotation::deleteStampTheme(conn, stampId, theme);
 }
 
 } // namespace
 
-Check checkInput(const StampInput& in) {
+Check checkInput(db::Connection& conn, const StampInput& in) {
     const clsLangChs& lang = gLang();
     if (in.className.trimmed().isEmpty()) return refuse(lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class);
     // Blanks alone are no code and no name: the save would store them empty.
@@ -102,7 +100,7 @@ Check checkInput(const StampInput& in) {
     if (code.isEmpty()) return refuse(lang.ERR_STAMP_CODE_BLANK, Focus::StampCode);
     const bool testCode =
         in.actionMode == kModeNew || (in.actionMode == kModeModify && code != in.stampCodeLoaded.trimmed());
-    if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(code))
+    if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(conn, code))
         return {Focus::StampCode, QString(), lang.Q_STAMP_CODE_EXIST};
     if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
     const struct {
@@ -140,7 +138,7 @@ ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool n
     return changes;
 }
 
-SaveResult saveStamp(const StampInput& in) {
+SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
     SaveResult result;
     result.stampId = in.stampId;
     const bool isNew = in.actionMode == kModeNew;
@@ -149,7 +147,7 @@ SaveResult saveStamp(const StampInput& in) {
         result.warning = kNoCurrentSet;
         return result;
     }
-    static_cast<Check&>(result) = checkInput(in);
+    static_cast<Check&>(result) = checkInput(conn, in);
     if (result.focus != Focus::None) return result;
 
     if (!isNew && in.actionMode != kModeModify) {
@@ -158,7 +156,6 @@ SaveResult saveStamp(const StampInput& in) {
         return result;
     }
 
-    db::Connection& conn = gConn();
     db::Transaction tx(conn);
     if (isNew) {
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"));
@@ -174,9 +171,9 @@ SaveResult saveStamp(const StampInput& in) {
         row.insert(QStringLiteral("created_by"), gAppInfo().UserId);
         row.insert(QStringLiteral("created_date_time"), now());
         conn.insertRow(QStringLiteral("tStamp"), row);
-        modQuotation::createStampQuotation(stampId, currentQuotation().id(), priceOf(in.priceMarketNewText),
+        modQuotation::createStampQuotation(conn, stampId, currentQuotation().id(), priceOf(in.priceMarketNewText),
                                            priceOf(in.priceMarketCancelText));
-        writeLinks(stampId, linkChanges(in, true));
+        writeLinks(conn, stampId, linkChanges(in, true));
         tx.commit();
         result.saved = result.written = true;
         result.stampId = stampId;
@@ -207,12 +204,12 @@ SaveResult saveStamp(const StampInput& in) {
     if (in.pricesChanged) {
         const double mint = priceOf(in.priceMarketNewText), used = priceOf(in.priceMarketCancelText);
         const RecordId set = currentQuotation().id();
-        if (modClass::checkStampQuotationExist(stamp, set))
-            modQuotation::updateStampQuotation(stamp, set, mint, used);
+        if (modClass::checkStampQuotationExist(conn, stamp, set))
+            modQuotation::updateStampQuotation(conn, stamp, set, mint, used);
         else
-            modQuotation::createStampQuotation(stamp, set, mint, used);
+            modQuotation::createStampQuotation(conn, stamp, set, mint, used);
     }
-    writeLinks(in.stampId, themes);
+    writeLinks(conn, in.stampId, themes);
     tx.commit();
     result.saved = true;
     result.written = in.fieldsChanged || in.pricesChanged;
@@ -254,15 +251,15 @@ PictureExport exportPicture(const QString& folder, const QString& stampCode, con
 
 // --- Delete ------------------------------------------------------------------------------------
 
-QString deleteRefusal(RecordId stampId) {
+QString deleteRefusal(db::Connection& conn, RecordId stampId) {
     if (!modQuotation::canDeleteInfo(stampId)) return gLang().ERR_CANT_DELETE_SYSINFO;
-    if (modStamp::checkStampInOrder(stampId)) return kStampTraded;
+    if (modStamp::checkStampInOrder(conn, stampId)) return kStampTraded;
     return QString();
 }
 
-void deleteStamp(RecordId stampId) {
-    db::Transaction tx(gConn());
-    gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {stampId});
+void deleteStamp(db::Connection& conn, RecordId stampId) {
+    db::Transaction tx(conn);
+    conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {stampId});
     tx.commit();
 }
 

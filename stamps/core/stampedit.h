@@ -21,6 +21,10 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace db {
+class Connection;
+}
+
 namespace stampEdit {
 
 // The item action modes a save acts on; any other mode writes nothing.
@@ -74,7 +78,7 @@ struct Check {
     QString warning;
     QString question;
 };
-Check checkInput(const StampInput& in);
+Check checkInput(db::Connection& conn, const StampInput& in);
 
 // The links to add and remove: a new stamp links every ticked theme; a changed one only what
 // differs from the ticks as loaded (a tick reads non-zero, whatever its sign).
@@ -95,7 +99,7 @@ struct SaveResult : Check {
 // Checks and saves in one transaction on the shared connection. A new stamp is refused before
 // the checks when no quotation set is current. Refusals and questions answer saved=false and
 // write nothing; failures throw after the rollback.
-SaveResult saveStamp(const StampInput& in);
+SaveResult saveStamp(db::Connection& conn, const StampInput& in);
 
 // --- Pictures ----------------------------------------------------------------------------------
 // The file name an exported picture gets: code, "-", name, ".", extension, with path separators,
@@ -116,8 +120,8 @@ PictureExport exportPicture(const QString& folder, const QString& stampCode, con
 // Why the stamp may not be deleted: ERR_CANT_DELETE_SYSINFO for a shipped stamp and anyone but
 // the built-in administrator, "该邮品有交易单据记录，不能删除!" for a stamp named on any order line;
 // "" when it may. The pane shows the refusal or asks Q_ITEM_DELETE_CONFIRM before deleteStamp.
-QString deleteRefusal(RecordId stampId);
+QString deleteRefusal(db::Connection& conn, RecordId stampId);
 // Deletes the stamp; its price rows and theme links go with it. Failures throw.
-void deleteStamp(RecordId stampId);
+void deleteStamp(db::Connection& conn, RecordId stampId);
 
 } // namespace stampEdit

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <limits>
 
-using modCommonDB::gConn;
-
 namespace stampItem {
 
 namespace {
@@ -64,11 +62,11 @@ QString selectList(const XArray& columns) {
 
 } // namespace
 
-std::optional<StampRecord> loadStamp(RecordId stampId, RecordId quotationId) {
+std::optional<StampRecord> loadStamp(db::Connection& conn, RecordId stampId, RecordId quotationId) {
     // Without a current set no stamp has prices to show with; that is no stamp, not a failure.
     if (quotationId == kNoRecord) return std::nullopt;
-    db::Recordset rs = gConn().query(QStringLiteral("SELECT * FROM vStamp WHERE quotation_id=? AND stamp_id=?"),
-                                     {quotationId, stampId});
+    db::Recordset rs =
+        conn.query(QStringLiteral("SELECT * FROM vStamp WHERE quotation_id=? AND stamp_id=?"), {quotationId, stampId});
     if (rs.isEOF()) return std::nullopt;
     rs.moveFirst();
 
@@ -107,11 +105,10 @@ XArrayPtr makeThemeArray(const XArray& themes) {
     return array;
 }
 
-QSet<qint64> stampThemeIds(RecordId stampId) {
+QSet<qint64> stampThemeIds(db::Connection& conn, RecordId stampId) {
     QSet<qint64> ids;
     if (stampId == kNoRecord) return ids;
-    const db::Recordset rs =
-        gConn().query(QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?"), {stampId});
+    const db::Recordset rs = conn.query(QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?"), {stampId});
     for (int r = 0; r < rs.rowCount(); ++r)
         ids.insert(rs.value(r, 0).toLongLong());
     return ids;
@@ -122,11 +119,10 @@ void tickThemes(XArray& themeArray, const QSet<qint64>& linked) {
         themeArray.setValue(r, 0, linked.contains(themeArray.value(r, 1).toLongLong()) ? 1 : 0);
 }
 
-std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, RecordId stampId) {
+std::shared_ptr<db::Recordset> queryHistory(db::Connection& conn, const XArray& columns, RecordId stampId) {
     const QString head = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vOrderWare");
-    if (stampId == kNoRecord)
-        return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
-    return std::make_shared<db::Recordset>(gConn().query(
+    if (stampId == kNoRecord) return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0")));
+    return std::make_shared<db::Recordset>(conn.query(
         head + QStringLiteral(" WHERE stamp_id=? AND status<>? ORDER BY order_no DESC"), {stampId, kOrderCancelled}));
 }
 
@@ -157,10 +153,9 @@ bool quotationDateLess(const QString& a, const QString& b) {
     return a < b;
 }
 
-std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId stampId) {
+std::shared_ptr<db::Recordset> queryQuotations(db::Connection& conn, const XArray& columns, RecordId stampId) {
     const QString head = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vStampQuotation");
-    if (stampId == kNoRecord)
-        return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE 1=0")));
+    if (stampId == kNoRecord) return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0")));
 
     // The dates are free text, so the order of the sets is worked out here, by the dates they
     // spell, and handed to the query as an explicit position per set.
@@ -170,7 +165,7 @@ std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId s
     };
     std::vector<Set> sets;
     {
-        const db::Recordset rs = gConn().query(
+        const db::Recordset rs = conn.query(
             QStringLiteral("SELECT quotation_id,quotation_date FROM vStampQuotation WHERE stamp_id=?"), {stampId});
         for (int r = 0; r < rs.rowCount(); ++r)
             sets.push_back({rs.value(r, 0).toLongLong(), rs.text(r, 1)});
@@ -189,7 +184,7 @@ std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId s
     }
     order += QStringLiteral(" ELSE ") + QString::number(sets.size()) + QStringLiteral(" END,quotation_id DESC");
     if (sets.empty()) order = QStringLiteral(" ORDER BY quotation_id DESC");
-    return std::make_shared<db::Recordset>(gConn().query(head + QStringLiteral(" WHERE stamp_id=?") + order, params));
+    return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE stamp_id=?") + order, params));
 }
 
 ChartPoints chartPoints(db::Recordset& quotations) {

@@ -19,6 +19,10 @@
 #include <memory>
 #include <optional>
 
+namespace db {
+class Connection;
+}
+
 namespace stampItem {
 
 // One stamp as vStamp gives it for one quotation set.
@@ -52,13 +56,13 @@ struct StampRecord {
 // The stamp in that quotation set; nothing when the set is kNoRecord (no set is current) or the stamp
 // has no row in it. The texts take "" for Null; a Null in a number or code column throws
 // 94 "Invalid use of Null", and a count beyond 16 bits 6 "Overflow".
-std::optional<StampRecord> loadStamp(RecordId stampId, RecordId quotationId);
+std::optional<StampRecord> loadStamp(db::Connection& conn, RecordId stampId, RecordId quotationId);
 
 // The tick array of the theme grid: a row per row of the theme class array, in its order, with
 // columns tick (0), code and name.
 XArrayPtr makeThemeArray(const XArray& themes);
 // The theme codes linked to the stamp; none for kNoRecord.
-QSet<qint64> stampThemeIds(RecordId stampId);
+QSet<qint64> stampThemeIds(db::Connection& conn, RecordId stampId);
 // Ticks exactly the rows whose code is linked.
 void tickThemes(XArray& themeArray, const QSet<qint64>& linked);
 
@@ -67,7 +71,7 @@ void tickThemes(XArray& themeArray, const QSet<qint64>& linked);
 inline const QString kOrderCancelled = QString::fromLatin1(domain::kStatusCancelled);
 // The stamp's order lines with the fields of the trades columns, cancelled orders left out, by
 // order number descending; no rows for kNoRecord.
-std::shared_ptr<db::Recordset> queryHistory(const XArray& columns, RecordId stampId);
+std::shared_ptr<db::Recordset> queryHistory(db::Connection& conn, const XArray& columns, RecordId stampId);
 
 // --- Price history ---------------------------------------------------------------------------
 // The date a quotation set's free-text date spells, as a key that sorts as text: "2009-9",
@@ -80,7 +84,7 @@ bool quotationDateLess(const QString& a, const QString& b);
 
 // The stamp's prices in every set with the fields of the quotation columns, the newest date
 // first; no rows for kNoRecord.
-std::shared_ptr<db::Recordset> queryQuotations(const XArray& columns, RecordId stampId);
+std::shared_ptr<db::Recordset> queryQuotations(db::Connection& conn, const XArray& columns, RecordId stampId);
 
 // The chart's points, oldest first, read from the rows queryQuotations gives.
 struct ChartPoints {

@@ -34,7 +34,7 @@ protected:
         const QString path = m_dir.filePath(QStringLiteral("data.zid"));
         buildTestDataFile(path);
         conn().open(path, db::currentFormatPassword());
-        modClass::loadClassArrays();
+        modClass::loadClassArrays(modCommonDB::gConn());
     }
     void TearDown() override {
         if (conn().isOpen()) conn().close();

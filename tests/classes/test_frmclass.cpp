@@ -1,6 +1,7 @@
 // The class dialog driven as a user would: choosing nodes and positions, typing names, OK; the
 // caller's two trees are checked against the table after every change.
 #include "app/core/clslangchs.h"
+#include "app/db/modcommondb.h"
 #include "classes/frmclass.h"
 #include "tests/classes/classtreecheck.h"
 
@@ -37,7 +38,7 @@ protected:
         refreshTrees();
     }
     void refreshTrees() {
-        modClass::loadClassArray(kStamp, *gxStampClass);
+        modClass::loadClassArray(modCommonDB::gConn(), kStamp, *gxStampClass);
         modTrueDBGrid::initStampTrees(&classTree, &searchTree);
     }
     // The navigator's selection, then a dialog opened on it.
@@ -52,7 +53,7 @@ protected:
         dlg->treClass->setCurrentItem(node);
     }
     qint32 add(const QString& name, qint32 chosen, Position position) {
-        return modClass::addClass(kStamp, name, chosen, position).code;
+        return modClass::addClass(modCommonDB::gConn(), kStamp, name, chosen, position).code;
     }
     void expectTreesMatchTable() {
         expectTreeMatchesTable(&classTree, kStamp);

@@ -2,6 +2,7 @@
 // tree.
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/treeicons.h"
 #include "classes/navtrees.h"
 #include "tests/classes/classtreecheck.h"
@@ -91,7 +92,7 @@ TEST_F(NavTrees, TreesFollowImportantNotCodes) {
     conn().execute(QStringLiteral("UPDATE tStampClass SET important=15-important WHERE parent_class_code=1"));
     conn().execute(QStringLiteral("UPDATE tTypeClass SET important=12-important"));
     conn().execute(QStringLiteral("UPDATE tTheme SET important=13-important"));
-    modClass::loadClassArray(QStringLiteral("tStampClass"), *gxStampClass);
+    modClass::loadClassArray(modCommonDB::gConn(), QStringLiteral("tStampClass"), *gxStampClass);
     modTrueDBGrid::initStampTrees(&classTree, &searchTree);
     EXPECT_EQ(navTree::key(navTree::find(&classTree, QStringLiteral("G_1"))->child(0)), QStringLiteral("G_15"));
     expectTreeMatchesTable(&classTree, QStringLiteral("tStampClass"));
@@ -123,7 +124,7 @@ TEST_F(NavTrees, RowsTheParentDoesNotCountAreLeftOut) {
     conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=0 WHERE class_code=16"));
     conn().execute(QStringLiteral("INSERT INTO tStampClass VALUES (100001, 'orphan', 4711, 0, 2, 1)"));
     conn().execute(QStringLiteral("DELETE FROM tTheme"));
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
     modTrueDBGrid::initStampTrees(&classTree, &searchTree);
     EXPECT_EQ(navTree::find(&classTree, QStringLiteral("G_16"))->childCount(), 0);
     EXPECT_FALSE(navTree::find(&classTree, QStringLiteral("G_100001")));

@@ -88,7 +88,7 @@ protected:
         gAppInfo().ContactOrderBySort = 0;
         addOurContacts(modCommonDB::gConn());
         modXArrayDB::loadColumnSettings();
-        modClass::loadClassArrays();
+        modClass::loadClassArrays(modCommonDB::gConn());
     }
     void TearDown() override { modCommonDB::ConnectionClose(modCommonDB::gConn()); }
 

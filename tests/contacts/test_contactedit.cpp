@@ -22,14 +22,14 @@ const QString kTraded = QStringLiteral("该联系人有交易单据记录，不�
 contactEdit::SaveResult saveAsThePane(contactEdit::ContactInput in) {
     return saveAsking<contactEdit::SaveResult>([&in](bool confirmed) {
         in.duplicateNameConfirmed = confirmed;
-        return contactEdit::saveContact(in);
+        return contactEdit::saveContact(modCommonDB::gConn(), in);
     });
 }
 
 // The delete as the contact pane makes it.
 bool deleteAsThePane(RecordId id) {
-    if (!confirmItemDelete(contactEdit::deleteRefusal(id))) return false;
-    contactEdit::deleteContact(id);
+    if (!confirmItemDelete(contactEdit::deleteRefusal(modCommonDB::gConn(), id))) return false;
+    contactEdit::deleteContact(modCommonDB::gConn(), id);
     return true;
 }
 
@@ -65,7 +65,7 @@ TEST_F(ContactEdit, ANewContactIsStoredTrimmedAsTextWithItsAuditColumns) {
     in.texts.insert(QStringLiteral("birthday"), QStringLiteral("1980-05"));
     in.sex = QStringLiteral("0");
     in.postAddressIndex = QStringLiteral("0");
-    const contactEdit::SaveResult r = contactEdit::saveContact(in);
+    const contactEdit::SaveResult r = contactEdit::saveContact(modCommonDB::gConn(), in);
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
     ASSERT_TRUE(r.saved);
     EXPECT_TRUE(r.written);
@@ -93,7 +93,7 @@ TEST_F(ContactEdit, ANewContactIsStoredTrimmedAsTextWithItsAuditColumns) {
         in = newInput(QStringLiteral("码%1%2").arg(QLatin1String(k.sex), QLatin1String(k.post)));
         in.sex = QString::fromLatin1(k.sex);
         in.postAddressIndex = QString::fromLatin1(k.post);
-        const qint64 id = contactEdit::saveContact(in).contactId;
+        const qint64 id = contactEdit::saveContact(modCommonDB::gConn(), in).contactId;
         EXPECT_EQ(column(id, "sex").toString(), QString::fromLatin1(k.storedSex)) << k.sex;
         EXPECT_EQ(column(id, "typeof(sex)").toString(), QStringLiteral("text"));
         EXPECT_EQ(column(id, "post_address_index").toString(), QString::fromLatin1(k.storedPost)) << k.post;
@@ -220,13 +220,13 @@ TEST_F(ContactEdit, AChangeWritesOnlyWhenSomethingChanged) {
     in.contactId = 100004;
     in.nameLoaded = QStringLiteral("王五");
     // Nothing changed: saved, nothing written.
-    contactEdit::SaveResult r = contactEdit::saveContact(in);
+    contactEdit::SaveResult r = contactEdit::saveContact(modCommonDB::gConn(), in);
     EXPECT_TRUE(r.saved);
     EXPECT_FALSE(r.written);
     EXPECT_FALSE(column(100004, "last_updated_by").isValid());
     // The picture alone: stored, but the lists need not follow.
     in.picture = {true, true, pngBytes(8, 8), QStringLiteral("png")};
-    r = contactEdit::saveContact(in);
+    r = contactEdit::saveContact(modCommonDB::gConn(), in);
     EXPECT_TRUE(r.saved);
     EXPECT_FALSE(r.written);
     EXPECT_EQ(column(100004, "pic").toByteArray(), pngBytes(8, 8));
@@ -235,14 +235,14 @@ TEST_F(ContactEdit, AChangeWritesOnlyWhenSomethingChanged) {
     EXPECT_EQ(column(100004, "contact_class_code").toLongLong(), 1); // the fields were not written
     // Removed: Null bytes, empty extension.
     in.picture = {false, true, {}, {}};
-    contactEdit::saveContact(in);
+    contactEdit::saveContact(modCommonDB::gConn(), in);
     EXPECT_FALSE(column(100004, "pic").isValid());
     EXPECT_EQ(column(100004, "pic_ext").toString(), QString());
     // A contact deleted meanwhile is reported and nothing is written.
     in.fieldsChanged = true;
     in.contactId = 100099;
     boxes.shown.clear();
-    r = contactEdit::saveContact(in);
+    r = contactEdit::saveContact(modCommonDB::gConn(), in);
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.warning, QStringLiteral("记录不存在！"));
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -257,14 +257,14 @@ TEST_F(ContactEdit, AFailedSaveLeavesTheFileUnchanged) {
     const qint64 before = contacts();
     contactEdit::ContactInput in = newInput(QStringLiteral("钱七"));
     in.picture = {true, true, pngBytes(8, 8), QStringLiteral("png")};
-    EXPECT_ANY_THROW(contactEdit::saveContact(in));
+    EXPECT_ANY_THROW(contactEdit::saveContact(modCommonDB::gConn(), in));
     EXPECT_EQ(contacts(), before);
     EXPECT_FALSE(gConn().inTransaction());
 
     in.actionMode = contactEdit::kModeModify;
     in.contactId = 100004;
     in.fieldsChanged = true;
-    EXPECT_ANY_THROW(contactEdit::saveContact(in));
+    EXPECT_ANY_THROW(contactEdit::saveContact(modCommonDB::gConn(), in));
     EXPECT_EQ(column(100004, "contact_name").toString(), QStringLiteral("王五"));
     EXPECT_EQ(column(100004, "contact_class_code").toLongLong(), 1);
     EXPECT_FALSE(column(100004, "pic").isValid());
@@ -276,7 +276,7 @@ TEST_F(ContactEdit, TheAdministratorsUsedUpRangeWritesNothing) {
                                    "VALUES (99999,6,'末号')"));
     gAppInfo().UserId = QStringLiteral("QORBEX");
     const qint64 before = contacts();
-    const contactEdit::SaveResult r = contactEdit::saveContact(newInput(QStringLiteral("钱七")));
+    const contactEdit::SaveResult r = contactEdit::saveContact(modCommonDB::gConn(), newInput(QStringLiteral("钱七")));
     gAppInfo().UserId = QStringLiteral("Quorvel");
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.warning, QStringLiteral("ID已达到上限(99999)！"));
@@ -325,13 +325,13 @@ TEST_F(ContactEdit, DeleteRefusalsAndTheDelete) {
 // A check that cannot answer says "in use" and "exists", so nothing is deleted or saved silently.
 TEST_F(ContactEdit, AFailingCheckAnswersInUse) {
     LogCapture log;
-    EXPECT_TRUE(modContact::checkContactHasOrder(kNoRecord));
-    EXPECT_FALSE(modContact::checkContactHasOrder(100005));
-    EXPECT_TRUE(modContact::checkContactNameExist(QStringLiteral("O'Brien")));
-    EXPECT_FALSE(modContact::checkContactNameExist(QStringLiteral("O'Brien ")));
+    EXPECT_TRUE(modContact::checkContactHasOrder(modCommonDB::gConn(), kNoRecord));
+    EXPECT_FALSE(modContact::checkContactHasOrder(modCommonDB::gConn(), 100005));
+    EXPECT_TRUE(modContact::checkContactNameExist(modCommonDB::gConn(), QStringLiteral("O'Brien")));
+    EXPECT_FALSE(modContact::checkContactNameExist(modCommonDB::gConn(), QStringLiteral("O'Brien ")));
     gConn().close();
-    EXPECT_TRUE(modContact::checkContactHasOrder(100005));
-    EXPECT_TRUE(modContact::checkContactNameExist(QStringLiteral("钱七")));
+    EXPECT_TRUE(modContact::checkContactHasOrder(modCommonDB::gConn(), 100005));
+    EXPECT_TRUE(modContact::checkContactNameExist(modCommonDB::gConn(), QStringLiteral("钱七")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modContact.checkContactHasOrder()")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modContact.checkContactNameExist()")));
 }

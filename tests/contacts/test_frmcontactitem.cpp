@@ -1,6 +1,7 @@
 // The contact dialog over a contact window as its host, on a real data file: new, copy and change
 // with the host's list following, a failed save that keeps the dialog and the input, the close
 // question, save-and-new, the picture, and the window's item tools.
+#include "app/db/modcommondb.h"
 #include "tests/browsedialogfixture.h"
 #include "tests/contacts/contactbook.h"
 
@@ -63,7 +64,7 @@ TEST_F(ContactDialog, ANewContactStartsInTheNavigatorsClassAndIsStoredTrimmed) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->mixItem->IDCurr, 100006);
-    const auto c = contactItem::loadContact(100006);
+    const auto c = contactItem::loadContact(modCommonDB::gConn(), 100006);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->contactName, QStringLiteral("钱七"));
     EXPECT_EQ(c->tel, QStringLiteral("021-5555"));
@@ -106,7 +107,7 @@ TEST_F(ContactDialog, AChangeCountsTheBoxesTheSexAndTheClass) {
     type("txtHobby", QStringLiteral("邮戳"));
     click("miItemSave");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    const auto c = contactItem::loadContact(100002);
+    const auto c = contactItem::loadContact(modCommonDB::gConn(), 100002);
     EXPECT_EQ(c->hobby, QStringLiteral("邮戳"));
     EXPECT_EQ(c->postAddressIndex, QStringLiteral("0"));
     EXPECT_EQ(c->contactName, QStringLiteral("O'Brien"));
@@ -133,8 +134,8 @@ TEST_F(ContactDialog, ACopyWithAPictureAsksTheDuplicateQuestionAndStoresTheSameB
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     const qint64 id = dialog->mixItem->IDCurr;
     EXPECT_EQ(id, 100006);
-    const auto source = contactItem::loadContact(100001);
-    const auto copy = contactItem::loadContact(id);
+    const auto source = contactItem::loadContact(modCommonDB::gConn(), 100001);
+    const auto copy = contactItem::loadContact(modCommonDB::gConn(), id);
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(copy->pic, source->pic);
     EXPECT_FALSE(copy->pic.isEmpty());
@@ -178,7 +179,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     open(frmContactItem::kModeModify);
     type("txtHobby", QStringLiteral("首日封"));
     expectCloseAsksThenNoCloses();
-    EXPECT_EQ(contactItem::loadContact(100002)->hobby, QString());
+    EXPECT_EQ(contactItem::loadContact(modCommonDB::gConn(), 100002)->hobby, QString());
 
     // Yes with a name of blanks: the warning, and the dialog stays.
     open(frmContactItem::kModeModify);
@@ -189,7 +190,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(boxes.shown.size(), 2);
     EXPECT_EQ(boxes.lastText(), gLang().ERR_NAME_BLANK);
-    EXPECT_EQ(contactItem::loadContact(100002)->contactName, QStringLiteral("O'Brien"));
+    EXPECT_EQ(contactItem::loadContact(modCommonDB::gConn(), 100002)->contactName, QStringLiteral("O'Brien"));
 
     // Yes saves and closes.
     type("txtContactName", QStringLiteral("O'Brien"));
@@ -198,7 +199,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(contactItem::loadContact(100002)->hobby, QStringLiteral("首日封"));
+    EXPECT_EQ(contactItem::loadContact(modCommonDB::gConn(), 100002)->hobby, QStringLiteral("首日封"));
 
     // The cancel tool: no question, nothing saved.
     open(frmContactItem::kModeModify);
@@ -207,7 +208,7 @@ TEST_F(ContactDialog, ClosingAsksAndAnswersAsTheUserSays) {
     click("miItemCancel");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(boxes.shown.size(), shown);
-    EXPECT_EQ(contactItem::loadContact(100002)->hobby, QStringLiteral("首日封"));
+    EXPECT_EQ(contactItem::loadContact(modCommonDB::gConn(), 100002)->hobby, QStringLiteral("首日封"));
 }
 
 TEST_F(ContactDialog, SaveAndNewKeepsTheDataOnlyWhenTicked) {
@@ -262,12 +263,12 @@ TEST_F(ContactDialog, APictureImportedIsStoredAndRemovedAgain) {
     EXPECT_EQ(dialog->mixItem->CurrTab(), 3);
     click("miItemSave");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    auto c = contactItem::loadContact(100002);
+    auto c = contactItem::loadContact(modCommonDB::gConn(), 100002);
     EXPECT_EQ(c->pic, bytes);
     EXPECT_EQ(c->picExt, QStringLiteral("bmp"));
 
     expectNonPictureRefusedThenDeleteSaved(pics, bytes);
-    c = contactItem::loadContact(100002);
+    c = contactItem::loadContact(modCommonDB::gConn(), 100002);
     EXPECT_FALSE(c->hasPicture());
     EXPECT_FALSE(gConn().scalar(QStringLiteral("SELECT pic FROM tContact WHERE contact_id=100002")).isValid());
 }

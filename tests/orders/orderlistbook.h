@@ -96,7 +96,7 @@ protected:
         gAppInfo().OrderOrderBySort = 0;
         addOrders(conn());
         modXArrayDB::loadColumnSettings();
-        modClass::loadClassArrays();
+        modClass::loadClassArrays(modCommonDB::gConn());
     }
 
     static bool orderExists(const QString& orderNo) {

@@ -4,6 +4,7 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/columnsettings.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
 #include "orders/core/orderviewdata.h"
 #include "orders/orderviewpane.h"
@@ -32,7 +33,7 @@ protected:
 } // namespace
 
 TEST_F(OrderViewTest, LoadsTheHeaderAndTheLinesInIdOrder) {
-    const auto h = orderView::loadOrder(kPurchase);
+    const auto h = orderView::loadOrder(modCommonDB::gConn(), kPurchase);
     ASSERT_TRUE(h.has_value());
     EXPECT_EQ(h->orderClassCode, QStringLiteral("1010"));
     EXPECT_EQ(h->contactId, 100001);
@@ -41,10 +42,11 @@ TEST_F(OrderViewTest, LoadsTheHeaderAndTheLinesInIdOrder) {
     EXPECT_DOUBLE_EQ(h->priceTotal, 120.5);
     EXPECT_DOUBLE_EQ(h->priceAct, 118.0);
     EXPECT_EQ(h->remark, QStringLiteral("首批"));
-    EXPECT_EQ(lineIds(*orderView::queryLines(*gxListColsOrderWare, kPurchase)), (QList<qint64>{10, 20, 30}));
-    EXPECT_EQ(orderView::queryLines(*gxListColsOrderWare, QString())->rowCount(), 0);
-    EXPECT_FALSE(orderView::loadOrder(QStringLiteral("DIDA-19990101-0001")).has_value());
-    EXPECT_FALSE(orderView::loadOrder(QString()).has_value());
+    EXPECT_EQ(lineIds(*orderView::queryLines(modCommonDB::gConn(), *gxListColsOrderWare, kPurchase)),
+              (QList<qint64>{10, 20, 30}));
+    EXPECT_EQ(orderView::queryLines(modCommonDB::gConn(), *gxListColsOrderWare, QString())->rowCount(), 0);
+    EXPECT_FALSE(orderView::loadOrder(modCommonDB::gConn(), QStringLiteral("DIDA-19990101-0001")).has_value());
+    EXPECT_FALSE(orderView::loadOrder(modCommonDB::gConn(), QString()).has_value());
 }
 
 TEST_F(OrderViewTest, ThePaneShowsAnOrderAPlaceholderAndClearsForAGoneOrder) {

@@ -3,9 +3,11 @@
 # (a path through "..", angle brackets, a subfolder built as a library of its own, a file directly
 # in app/, a header of another kind than .h, a file of any kind an include names, a comment or a
 # line continuation inside the directive, a comment mark inside a literal before it, an include
-# through a macro, a folder of sources that is no layer) are caught, a widget-free folder (app/core,
-# app/db, a feature's core and its subfolders) reaching for a widget header, a widget layer or a
-# feature's windows is caught, and the includes the layers allow pass (also one commented out).
+# through a macro, a folder of sources that is no layer, a symbolic link to another folder) are
+# caught, a widget-free folder (app/core, app/db, a feature's core and its subfolders) reaching for
+# a header of any widget or printing module (by any path), a widget layer or a feature's windows,
+# or naming a widget type in a header, is caught, and the includes the layers allow pass (also one
+# commented out).
 set -uo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh"
 scratch=$(mktemp -d)
@@ -54,6 +56,13 @@ bad|app/core/probe.cpp|const char* open = "/*";\n#include "app/db/sqltext.h"
 bad|app/core/probe.cpp|const char* open = R"x(/*)x";\n#include "app/db/sqltext.h"
 bad|app/core/probe.cpp|const char quote = \x27"\x27;\n#include "app/db/sqltext.h"
 bad|admin/core/probe.cpp|#define H <QtWidgets/QMessageBox>\n#include H
+bad|stamps/core/probe.cpp|#include <qt6/QtWidgets/QMessageBox>
+bad|contacts/core/probe.cpp|#include <QtOpenGLWidgets/QOpenGLWidget>
+bad|contacts/core/probe.cpp|#include <QOpenGLWidget>
+bad|app/db/probe.cpp|#include <QtCharts/QChart>
+bad|contacts/core/probe.h|class QWidget;\nvoid pick(QWidget* parent);
+bad|app/core/probe.h|struct Pick { QDialog* dialog; };
+bad|app/core/probe.cpp|#include "app/core/link/stampedit.h"|app/core/link|@symlink ../../stamps/core
 bad|app/core/probe.cpp|#include APP_HEADER
 bad|newlayer/probe.cpp|int probe;
 bad|app/db/more/probe.h|int probe;
@@ -71,6 +80,9 @@ ok|app/ui/probe.cpp|#include <gtest/gtest.h>
 ok|app/ui/probe.cpp|#include <app/core/apperror.h>
 ok|app/browse/probe.cpp|#include "app/print/listreport.h"
 ok|app/core/probe.cpp|#include <QImage>
+ok|app/core/probe.h|// not a QWidget: no widget here\nconst char* name = "QWidget";
+ok|app/core/probe.cpp|bool pick(QWidget* parent);
+ok|app/ui/probe.h|class QWidget;\nvoid pick(QWidget* parent);
 ok|stamps/core/probe.cpp|#include <QString>
 ok|stamps/core/probe.cpp|#include "app/db/connection.h"
 ok|stamps/core/probe.cpp|#include "classes/core/modclass.h"
@@ -99,7 +111,10 @@ while IFS='|' read -r expected file line other text; do
     printf '%b\n' "$line" >"$tree/$file"
     if [ -n "$other" ]; then
         mkdir -p "$tree/$(dirname "$other")"
-        printf '%b\n' "$text" >"$tree/$other"
+        case $text in
+        @symlink\ *) ln -s "${text#@symlink }" "$tree/$other" ;;
+        *) printf '%b\n' "$text" >"$tree/$other" ;;
+        esac
     fi
     git -C "$tree" init -q
     if out=$("$tree/scripts/check-layers.sh" classes stamps contacts orders admin maintenance 2>&1); then

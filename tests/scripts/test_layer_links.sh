@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The configure's check of the layers' links (qv_check_layer_links in cmake/QuorvelLayers.cmake,
 # judged by scripts/check-layers.sh --links) on a small project of empty layers: a link upwards
-# written by hand anywhere fails the configure, also one reached through another library, and the
-# links the layers allow pass. Then the script alone on link lines of the other layers.
+# written by hand anywhere fails the configure, also one reached through another library or under
+# a generator expression, and so does a source given to a library of another folder or a header of
+# a higher layer precompiled for it; the links and files the layers allow pass. Then the script alone on link lines of the other layers.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 scratch=$(mktemp -d)
@@ -14,6 +15,7 @@ cp "$root/cmake/QuorvelLayers.cmake" "$tree/cmake/"
 for folder in app/core app/db app/ui classes classes/core orders orders/core; do
     mkdir -p "$tree/$folder"
     echo "int ${folder//\//_}_probe() { return 0; }" >"$tree/$folder/probe.cpp"
+    echo "int ${folder//\//_}_probe();" >"$tree/$folder/probe.h"
 done
 cat >"$tree/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
@@ -44,6 +46,15 @@ bad|target_link_libraries(qv_orders_core PUBLIC qv_ui)
 bad|target_link_libraries(qv_db PUBLIC qv_ui)
 bad|target_link_libraries(qv_core INTERFACE qv_db)
 bad|add_library(middle INTERFACE)\ntarget_link_libraries(middle INTERFACE qv_orders)\ntarget_link_libraries(qv_db PUBLIC middle)
+bad|target_link_libraries(qv_classes PUBLIC $<BUILD_INTERFACE:qv_orders_core>)
+bad|target_link_libraries(qv_classes PUBLIC $<$<CONFIG:Debug>:qv_orders_core>)
+bad|target_link_libraries(qv_classes PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,qv_orders_core>")
+bad|target_sources(qv_db PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/probe.cpp)
+bad|target_sources(qv_orders PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/probe.cpp)
+bad|target_precompile_headers(qv_core PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/probe.h)
+ok|target_link_libraries(qv_orders PUBLIC $<BUILD_INTERFACE:qv_classes_core>)
+ok|target_sources(qv_orders PRIVATE ${PROJECT_SOURCE_DIR}/app/core/probe.h)
+ok|target_precompile_headers(qv_orders PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/probe.h)
 '
 
 failures=0

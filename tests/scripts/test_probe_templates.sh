@@ -1,62 +1,103 @@
 #!/usr/bin/env bash
-# The browse frame's probe (tests/probes/qv_browse.cpp) instantiates every template the frame's
-# headers declare, so none of their code escapes the link with the frame alone: each class or
-# function template of app/browse/*.h (members too) is named in an explicit instantiation there.
-# Also run on a header made here with a template the probe lacks, which must be missed.
+# Every template a layer's headers define is instantiated in that layer's probe
+# (tests/probes/<library>.cpp), so none of its code escapes the link with the layer alone: each
+# class or function template defined in a header of the layer's folder (members too) is counted,
+# overloads apart, and the probe must name it in as many explicit instantiations as the headers
+# define templates of that name. A template only declared in a header (defined in the library's
+# own source) is left out. Also run on headers made here, with a template the probe lacks and
+# with a second overload of one it has, which must be missed.
+#
+#   tests/scripts/test_probe_templates.sh [ROOT]   (ROOT: the tree to check, this one by default)
 set -uo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-probe="$root/tests/probes/qv_browse.cpp"
+export LC_ALL=C
+root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
+features="classes stamps contacts orders admin maintenance"
 
-# The names of the templates a header declares: the class after "template <...>", or the function
-# (constructor) whose parameter list follows, the declaration read across its next line.
-template_names() {
+# The layer folders and their libraries (the shell has nothing above it to call into).
+layers() {
+    local f sub
+    printf '%s\n' app/core=qv_core app/db=qv_db app/ui=qv_ui app/print=qv_print app/browse=qv_browse
+    for f in $features; do
+        echo "$f/core=qv_${f}_core"
+        echo "$f=qv_$f"
+        for sub in "$root/$f"/core/*/; do
+            [ -f "$sub/CMakeLists.txt" ] && echo "$f/core/$(basename "$sub")=qv_$(basename "$sub")"
+        done
+    done
+}
+
+# "<name> <header>" for each template a header defines: the class after "template <...>", or the
+# function (constructor) whose parameter list follows, read on until the "{" of its body; one
+# ending at ";" first is only declared.
+template_defs() {
     awk '
-        pending { line = line " " $0; pending = 0; report(line); next }
-        /^[[:space:]]*template[[:space:]]*</ {
-            line = $0
-            if (line ~ />[[:space:]]*$/) { pending = 1; next }
-            report(line)
-        }
-        function report(l,    rest) {
+        function report(l, file,    rest, name) {
             rest = l
             sub(/^[[:space:]]*template[[:space:]]*<[^>]*(<[^>]*>[^>]*)*>[[:space:]]*/, "", rest)
             if (match(rest, /^(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*/)) {
-                rest = substr(rest, RSTART, RLENGTH); sub(/^(class|struct)[[:space:]]+/, "", rest); print rest
-                return
-            }
-            if (match(rest, /[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\(/)) {
-                rest = substr(rest, RSTART, RLENGTH); sub(/[[:space:]]*\($/, "", rest); print rest
-            }
-        }' "$@" | sort -u
+                name = substr(rest, RSTART, RLENGTH); sub(/^(class|struct)[[:space:]]+/, "", name)
+            } else if (match(rest, /[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\(/)) {
+                name = substr(rest, RSTART, RLENGTH); sub(/[[:space:]]*\($/, "", name)
+            } else return
+            print name, file
+        }
+        FNR == 1 { pending = 0 }
+        pending {
+            line = line " " $0
+            if (line ~ /[{;]/) { pending = 0; if (index(line, "{") && (!index(line, ";") || index(line, "{") < index(line, ";"))) report(line, FILENAME) }
+            next
+        }
+        /^[[:space:]]*template[[:space:]]*</ {
+            line = $0
+            if (line !~ /[{;]/) { pending = 1; next }
+            if (index(line, "{") && (!index(line, ";") || index(line, "{") < index(line, ";"))) report(line, FILENAME)
+        }' "$@"
 }
 
-# Names of templates in the headers that no explicit instantiation of the probe names.
+# The templates of some headers that the probe does not instantiate as often as they are defined.
 missing() {
     local probe=$1
     shift
-    local name
-    for name in $(template_names "$@"); do
-        grep -E "^template [^<]" "$probe" | grep -qw -- "$name" || echo "$name"
+    local name header defined named
+    [ $# -gt 0 ] || return 0
+    template_defs "$@" | sort | uniq -c | while read -r defined name header; do
+        named=0
+        [ -f "$probe" ] && named=$(grep -E "^template [^<]" "$probe" | grep -cw -- "$name")
+        if [ "$named" -lt "$defined" ]; then
+            echo "${header#"$root"/}: $defined template(s) named $name, ${probe#"$root"/} instantiates $named"
+        fi
     done
 }
 
 failures=0
-names=$(template_names "$root"/app/browse/*.h | tr '\n' ' ')
-[ -n "$names" ] || { echo "FAIL: no templates found in app/browse"; failures=$((failures + 1)); }
-lacking=$(missing "$probe" "$root"/app/browse/*.h)
-if [ -n "$lacking" ]; then
-    echo "FAIL: tests/probes/qv_browse.cpp instantiates no" $lacking
-    failures=$((failures + 1))
-fi
+found=0
+for pair in $(layers); do
+    folder=${pair%%=*}
+    library=${pair#*=}
+    headers=("$root/$folder"/*.h)
+    [ -e "${headers[0]}" ] || continue
+    found=$((found + $(template_defs "${headers[@]}" | wc -l)))
+    lacking=$(missing "$root/tests/probes/$library.cpp" "${headers[@]}")
+    if [ -n "$lacking" ]; then
+        echo "FAIL: every template of a layer's headers is instantiated in its probe:"
+        echo "$lacking"
+        failures=$((failures + 1))
+    fi
+done
+[ "$found" -gt 0 ] || { echo "FAIL: no templates found in the layers"; failures=$((failures + 1)); }
 
+# The reading itself, on headers made here: a new template and a second overload are missed.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-printf 'template <class Pane>\nclass NewFrame {};\ntemplate <class T> void newFrameStep(T t) {}\n' >"$scratch/new.h"
-lacking=$(missing "$probe" "$scratch/new.h" | tr '\n' ' ')
-if [ "$lacking" != "NewFrame newFrameStep " ]; then
-    echo "FAIL: a new header's templates were not missed: '$lacking'"
+printf '%s\n' 'template <class Pane>' 'class NewFrame {};' 'template <class T> void newFrameStep(T t) {}' \
+    'template <class T> void newFrameStep(T t, int n) {' '}' 'template <class T> void declaredOnly(T t);' >"$scratch/new.h"
+printf '%s\n' 'template void newFrameStep<int>(int);' >"$scratch/probe.cpp"
+lacking=$(root=$scratch missing "$scratch/probe.cpp" "$scratch/new.h" | tr '\n' ' ')
+expected="new.h: 1 template(s) named NewFrame, probe.cpp instantiates 0 new.h: 2 template(s) named newFrameStep, probe.cpp instantiates 1 "
+if [ "$lacking" != "$expected" ]; then
+    echo "FAIL: a new header's templates were not missed as expected: '$lacking'"
     failures=$((failures + 1))
 fi
 
-echo "templates: $names; $failures failed"
+echo "templates: $found in the layers' headers; $failures failed"
 [ "$failures" -eq 0 ]

@@ -57,8 +57,8 @@ protected:
         gAppInfo().StampOrderBySort = 0;
         addOurStamps(modCommonDB::gConn());
         modXArrayDB::loadColumnSettings();
-        modClass::loadClassArrays();
-        ASSERT_TRUE(modQuotation::getCurrQuotation());
+        modClass::loadClassArrays(modCommonDB::gConn());
+        ASSERT_TRUE(modQuotation::getCurrQuotation(modCommonDB::gConn()));
         ASSERT_EQ(currentQuotation().id(), 4);
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 // The stamp dialog over a stamp window as its host, on a real data file: new, copy and change with
 // the host's list following, a failed save that keeps the dialog and the input, the close
 // question, save-and-new, pictures, and the picture import dialog.
+#include "app/db/modcommondb.h"
 #include "tests/browsedialogfixture.h"
 #include "tests/stamps/stampcatalogue.h"
 
@@ -220,7 +221,7 @@ TEST_F(StampDialog, APictureImportedIsStoredAndShownAgainFromTheDataFile) {
     EXPECT_EQ(dialog->mixItem->CurrTab(), 1);
     click("miItemSave");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    const auto s = stampItem::loadStamp(100004, currentQuotation().id());
+    const auto s = stampItem::loadStamp(modCommonDB::gConn(), 100004, currentQuotation().id());
     EXPECT_EQ(s->pic, bytes);
     EXPECT_EQ(s->picExt, QStringLiteral("gif"));
     EXPECT_TRUE(host->mixItem->HasPicture());

@@ -5,6 +5,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/clslangchs.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/picturepair.h"
 #include "stamps/core/stampedit.h"
 #include "stamps/core/stampitemdata.h"
@@ -30,14 +31,14 @@ const QString kTraded = QStringLiteral("该邮品有交易单据记录，不能�
 stampEdit::SaveResult saveAsThePane(stampEdit::StampInput in) {
     return saveAsking<stampEdit::SaveResult>([&in](bool confirmed) {
         in.duplicateCodeConfirmed = confirmed;
-        return stampEdit::saveStamp(in);
+        return stampEdit::saveStamp(modCommonDB::gConn(), in);
     });
 }
 
 // The delete as the stamp pane makes it.
 bool deleteAsThePane(RecordId id) {
-    if (!confirmItemDelete(stampEdit::deleteRefusal(id))) return false;
-    stampEdit::deleteStamp(id);
+    if (!confirmItemDelete(stampEdit::deleteRefusal(modCommonDB::gConn(), id))) return false;
+    stampEdit::deleteStamp(modCommonDB::gConn(), id);
     return true;
 }
 
@@ -99,7 +100,7 @@ protected:
                 count(QStringLiteral("SELECT count(*) FROM tStampTheme"))};
     }
     qint64 changesSoFar() { return count(QStringLiteral("SELECT total_changes()")); }
-    QSet<qint64> links(RecordId id) { return stampItem::stampThemeIds(id); }
+    QSet<qint64> links(RecordId id) { return stampItem::stampThemeIds(modCommonDB::gConn(), id); }
 
     ScriptedMessages boxes;
     XArrayPtr themes, loaded;
@@ -173,7 +174,7 @@ TEST_F(StampEdit, ChecksRefuseInTheirOrderAndWriteNothing) {
         stampEdit::StampInput in = valid();
         c.change(in);
         // The core answers the text and shows nothing itself.
-        const stampEdit::SaveResult verdict = stampEdit::saveStamp(in);
+        const stampEdit::SaveResult verdict = stampEdit::saveStamp(modCommonDB::gConn(), in);
         EXPECT_FALSE(verdict.saved);
         EXPECT_EQ(verdict.focus, c.focus);
         EXPECT_EQ(c.message == lang.Q_STAMP_CODE_EXIST ? verdict.question : verdict.warning, c.message);
@@ -195,7 +196,7 @@ TEST_F(StampEdit, WithoutACurrentSetANewStampIsRefusedBeforeAnything) {
     const QList<qint64> before = footprint();
     stampEdit::StampInput in = valid();
     in.className.clear(); // even a fault of the input is not asked about first
-    const stampEdit::SaveResult r = stampEdit::saveStamp(in);
+    const stampEdit::SaveResult r = stampEdit::saveStamp(modCommonDB::gConn(), in);
     EXPECT_FALSE(r.saved);
     EXPECT_TRUE(r.warning.contains(QStringLiteral("行情管理")));
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -233,7 +234,7 @@ TEST_F(StampEdit, ANewStampGetsItsRowOnePriceRowAndItsThemes) {
     stampEdit::StampInput in = valid();
     in.fields.stampCode = QStringLiteral("  N1 ");
     in.fields.stampName = QStringLiteral(" 新片 ");
-    const stampEdit::SaveResult r = stampEdit::saveStamp(in);
+    const stampEdit::SaveResult r = stampEdit::saveStamp(modCommonDB::gConn(), in);
     ASSERT_TRUE(r.saved);
     EXPECT_TRUE(r.written);
     EXPECT_EQ(r.stampId, 100007);
@@ -251,7 +252,7 @@ TEST_F(StampEdit, ANewStampGetsItsRowOnePriceRowAndItsThemes) {
     EXPECT_FALSE(rs.field(QStringLiteral("created_date_time")).toString().isEmpty());
     EXPECT_FALSE(rs.field(QStringLiteral("pic")).isValid());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=100007")), 1);
-    const auto s = stampItem::loadStamp(100007, currentQuotation().id());
+    const auto s = stampItem::loadStamp(modCommonDB::gConn(), 100007, currentQuotation().id());
     ASSERT_TRUE(s.has_value());
     EXPECT_DOUBLE_EQ(s->priceMarketNew, 12.5);
     EXPECT_DOUBLE_EQ(s->priceMarketCancel, 1234.0);
@@ -270,7 +271,7 @@ TEST_F(StampEdit, ACopyStoresTheSourcesPictureThemesNoteAndFlag) {
     ASSERT_TRUE(r.saved);
     EXPECT_NE(r.stampId, 100004);
     EXPECT_EQ(boxes.lastText(), gLang().Q_STAMP_CODE_EXIST);
-    const auto s = stampItem::loadStamp(r.stampId, currentQuotation().id());
+    const auto s = stampItem::loadStamp(modCommonDB::gConn(), r.stampId, currentQuotation().id());
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->pic, picture);
     EXPECT_EQ(s->picExt, QStringLiteral("png"));
@@ -284,7 +285,7 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     // Nothing changed: nothing written, still saved.
     qint64 before = changesSoFar();
     stampEdit::StampInput same = modify();
-    stampEdit::SaveResult r = stampEdit::saveStamp(same);
+    stampEdit::SaveResult r = stampEdit::saveStamp(modCommonDB::gConn(), same);
     EXPECT_TRUE(r.saved);
     EXPECT_FALSE(r.written);
     EXPECT_EQ(changesSoFar(), before);
@@ -294,10 +295,10 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     prices.pricesChanged = true;
     prices.priceMarketNewText = QStringLiteral("8");
     prices.priceMarketCancelText = QStringLiteral("9.5");
-    r = stampEdit::saveStamp(prices);
+    r = stampEdit::saveStamp(modCommonDB::gConn(), prices);
     EXPECT_TRUE(r.written);
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT last_updated_by FROM tStamp WHERE stamp_id=100004")), QVariant());
-    auto s = stampItem::loadStamp(100004, currentQuotation().id());
+    auto s = stampItem::loadStamp(modCommonDB::gConn(), 100004, currentQuotation().id());
     EXPECT_DOUBLE_EQ(s->priceMarketNew, 8.0);
     EXPECT_DOUBLE_EQ(s->priceMarketCancel, 9.5);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=100004")), 1);
@@ -307,9 +308,9 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     fields.fieldsChanged = true;
     fields.fields.stampName = QStringLiteral("信封丙");
     fields.fields.classCode = QStringLiteral("19");
-    r = stampEdit::saveStamp(fields);
+    r = stampEdit::saveStamp(modCommonDB::gConn(), fields);
     EXPECT_TRUE(r.written);
-    s = stampItem::loadStamp(100004, currentQuotation().id());
+    s = stampItem::loadStamp(modCommonDB::gConn(), 100004, currentQuotation().id());
     EXPECT_EQ(s->stampName, QStringLiteral("信封丙"));
     EXPECT_EQ(s->classCode, QStringLiteral("19"));
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT last_updated_by FROM tStamp WHERE stamp_id=100004")).toString(),
@@ -321,7 +322,7 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     noRow.pricesChanged = true;
     tick(*loaded, 9, false);
     tick(*themes, 9, false);
-    EXPECT_TRUE(stampEdit::saveStamp(noRow).written);
+    EXPECT_TRUE(stampEdit::saveStamp(modCommonDB::gConn(), noRow).written);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=100005 AND quotation_id=4")),
               1);
 }
@@ -332,13 +333,13 @@ TEST_F(StampEdit, AVanishedStampIsReportedAndNothingWritten) {
     stampEdit::StampInput in = modify();
     in.pricesChanged = true;
     tick(*themes, 1, true);
-    stampEdit::SaveResult r = stampEdit::saveStamp(in);
+    stampEdit::SaveResult r = stampEdit::saveStamp(modCommonDB::gConn(), in);
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.warning, QStringLiteral("记录不存在！"));
     EXPECT_EQ(footprint(), before);
     // Loaded after it was gone, the pane holds no id at all.
     in.stampId = kNoRecord;
-    r = stampEdit::saveStamp(in);
+    r = stampEdit::saveStamp(modCommonDB::gConn(), in);
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.warning, QStringLiteral("记录不存在！"));
     // Found inside the save's transaction, the refusal is the pane's to show.
@@ -351,7 +352,7 @@ TEST_F(StampEdit, AnIdThatCannotBeHadWritesNothing) {
     gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
                                    "value_money_code) VALUES (99999,17,1,10,1)"));
     QList<qint64> before = footprint();
-    const stampEdit::SaveResult full = stampEdit::saveStamp(valid());
+    const stampEdit::SaveResult full = stampEdit::saveStamp(modCommonDB::gConn(), valid());
     EXPECT_FALSE(full.saved);
     EXPECT_EQ(full.warning, QStringLiteral("ID已达到上限(99999)！"));
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -361,7 +362,7 @@ TEST_F(StampEdit, AnIdThatCannotBeHadWritesNothing) {
     // An id that cannot be read (0) is a failure, never a row.
     gConn().execute(QStringLiteral("CREATE TEMP TABLE tStamp (stamp_id TEXT)"));
     gConn().execute(QStringLiteral("INSERT INTO temp.tStamp VALUES ('not a number')"));
-    EXPECT_THROW(stampEdit::saveStamp(valid()), std::exception);
+    EXPECT_THROW(stampEdit::saveStamp(modCommonDB::gConn(), valid()), std::exception);
     gConn().execute(QStringLiteral("DROP TABLE temp.tStamp"));
     EXPECT_FALSE(gConn().inTransaction());
     EXPECT_EQ(footprint(), before);
@@ -379,7 +380,7 @@ TEST_F(StampEdit, ThemeTicksBecomeExactlyTheLinksThatDiffer) {
     EXPECT_EQ(diff.link, (QList<qint64>{3, 5}));
     EXPECT_EQ(diff.unlink, QList<qint64>{9});
     const qint64 before = changesSoFar();
-    const stampEdit::SaveResult r = stampEdit::saveStamp(in);
+    const stampEdit::SaveResult r = stampEdit::saveStamp(modCommonDB::gConn(), in);
     EXPECT_TRUE(r.saved);
     EXPECT_FALSE(r.written); // links alone do not make the lists read again
     EXPECT_EQ(changesSoFar() - before, 3);
@@ -397,7 +398,7 @@ TEST_F(StampEdit, ThemeTicksBecomeExactlyTheLinksThatDiffer) {
     tick(*themes, 5, true);
     EXPECT_TRUE(stampEdit::themeChanges(*themes, *loaded, false).link.isEmpty());
     const qint64 before2 = changesSoFar();
-    EXPECT_TRUE(stampEdit::saveStamp(again).saved);
+    EXPECT_TRUE(stampEdit::saveStamp(modCommonDB::gConn(), again).saved);
     EXPECT_EQ(changesSoFar(), before2);
 }
 
@@ -429,7 +430,7 @@ TEST_F(StampEdit, ASaveIsOneTransaction) {
         in.fieldsChanged = in.pricesChanged = !c.isNew;
         in.fields.stampName = QStringLiteral("改过");
         const QList<qint64> before = footprint();
-        EXPECT_THROW(stampEdit::saveStamp(in), std::exception);
+        EXPECT_THROW(stampEdit::saveStamp(modCommonDB::gConn(), in), std::exception);
         EXPECT_FALSE(gConn().inTransaction());
         EXPECT_EQ(footprint(), before);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_name='改过'")), 0);
@@ -480,9 +481,9 @@ TEST_F(StampEdit, APictureGoesIntoTheRecordByteForByteAndNoFileIsLeft) {
     EXPECT_EQ(read.ext, QStringLiteral("jpg"));
     stampEdit::StampInput in = valid();
     in.picture = {true, true, read.bytes, read.ext};
-    const stampEdit::SaveResult r = stampEdit::saveStamp(in);
+    const stampEdit::SaveResult r = stampEdit::saveStamp(modCommonDB::gConn(), in);
     ASSERT_TRUE(r.saved);
-    const auto s = stampItem::loadStamp(r.stampId, currentQuotation().id());
+    const auto s = stampItem::loadStamp(modCommonDB::gConn(), r.stampId, currentQuotation().id());
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->pic, jpeg);
     EXPECT_EQ(s->picExt, QStringLiteral("jpg"));
@@ -494,7 +495,7 @@ TEST_F(StampEdit, APictureGoesIntoTheRecordByteForByteAndNoFileIsLeft) {
     removed.fields.stampCode = QStringLiteral("N1");
     removed.stampCodeLoaded = QStringLiteral("N1");
     removed.picture = {false, true, {}, {}};
-    EXPECT_TRUE(stampEdit::saveStamp(removed).saved);
+    EXPECT_TRUE(stampEdit::saveStamp(modCommonDB::gConn(), removed).saved);
     EXPECT_FALSE(gConn().scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=?"), {r.stampId}).isValid());
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT pic_ext FROM tStamp WHERE stamp_id=?"), {r.stampId}).toString(),
               QString());

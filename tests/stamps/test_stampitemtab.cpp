@@ -49,8 +49,8 @@ protected:
         buildTestDataFile(path);
         ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), path, db::currentFormatPassword()));
         modXArrayDB::loadColumnSettings();
-        modClass::loadClassArrays();
-        ASSERT_TRUE(modQuotation::getCurrQuotation());
+        modClass::loadClassArrays(modCommonDB::gConn());
+        ASSERT_TRUE(modQuotation::getCurrQuotation(modCommonDB::gConn()));
         ASSERT_EQ(currentQuotation().id(), 4);
         m_program = QDir::currentPath();
 

@@ -1,6 +1,7 @@
 // The reference lists' writes on a real data file: every change leaves the positions 1..n.
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
+#include "app/db/modcommondb.h"
 #include "classes/core/modbaseinfo.h"
 #include "tests/classes/classtestsupport.h"
 
@@ -20,7 +21,7 @@ class BaseInfo : public ClassData {
 protected:
     // tMoneyClass with five rows: the four shipped ones and one of the user's.
     QList<qint64> fiveRows() {
-        const qint32 code = modBaseInfo::appendRow(kMoney, QStringLiteral("美元"));
+        const qint32 code = modBaseInfo::appendRow(modCommonDB::gConn(), kMoney, QStringLiteral("美元"));
         EXPECT_GE(code, 100001);
         return {1, 2, 3, 4, code};
     }
@@ -51,10 +52,12 @@ TEST_F(BaseInfo, NamesAreCheckedAsTyped) {
         {"美元", true, NameCheck::Ok},      {"it's", true, NameCheck::Ok},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(modBaseInfo::checkName(kMoney, QString::fromUtf8(c.name), c.newRow), c.expected) << c.name;
-    modBaseInfo::appendRow(QStringLiteral("tTheme"), QStringLiteral("Rock'n'Roll"));
-    EXPECT_EQ(modBaseInfo::checkName(QStringLiteral("tTheme"), QStringLiteral("rock'n'roll"), true),
-              NameCheck::Duplicate);
+        EXPECT_EQ(modBaseInfo::checkName(modCommonDB::gConn(), kMoney, QString::fromUtf8(c.name), c.newRow), c.expected)
+            << c.name;
+    modBaseInfo::appendRow(modCommonDB::gConn(), QStringLiteral("tTheme"), QStringLiteral("Rock'n'Roll"));
+    EXPECT_EQ(
+        modBaseInfo::checkName(modCommonDB::gConn(), QStringLiteral("tTheme"), QStringLiteral("rock'n'roll"), true),
+        NameCheck::Duplicate);
     EXPECT_NE(modBaseInfo::duplicateNameText(), gLang().ERR_CLASS_CODE_EXIST);
     EXPECT_TRUE(modBaseInfo::duplicateNameText().contains(QStringLiteral("名称")));
 }
@@ -66,7 +69,8 @@ TEST_F(BaseInfo, NewRowsGoToTheEndAndAnEmptyListStartsAtOne) {
     EXPECT_EQ(rowOf(kMoney, rows.last()).level, 1);
     EXPECT_EQ(rowOf(kMoney, rows.last()).parent, 0);
     conn().execute(QStringLiteral("DELETE FROM tUnitClass"));
-    const qint32 code = modBaseInfo::appendRow(QStringLiteral("tUnitClass"), QStringLiteral("枚"));
+    const qint32 code =
+        modBaseInfo::appendRow(modCommonDB::gConn(), QStringLiteral("tUnitClass"), QStringLiteral("枚"));
     EXPECT_EQ(rowOf(QStringLiteral("tUnitClass"), code).important, 1);
     EXPECT_TRUE(classInvariantsHold(kMoney));
     EXPECT_TRUE(classInvariantsHold(QStringLiteral("tUnitClass")));
@@ -74,25 +78,25 @@ TEST_F(BaseInfo, NewRowsGoToTheEndAndAnEmptyListStartsAtOne) {
 
 TEST_F(BaseInfo, InsertGoesBeforeTheChosenRow) {
     const QList<qint64> rows = fiveRows();
-    const qint32 code = modBaseInfo::insertRowBefore(kMoney, QStringLiteral("O'Hara"), 3);
+    const qint32 code = modBaseInfo::insertRowBefore(modCommonDB::gConn(), kMoney, QStringLiteral("O'Hara"), 3);
     EXPECT_EQ(listOrder(kMoney), (QList<qint64>{1, 2, code, 3, 4, rows[4]}));
     EXPECT_EQ(rowOf(kMoney, code).name, QStringLiteral("O'Hara"));
     EXPECT_TRUE(classInvariantsHold(kMoney));
-    const qint32 front = modBaseInfo::insertRowBefore(kMoney, QStringLiteral("首"), 1);
+    const qint32 front = modBaseInfo::insertRowBefore(modCommonDB::gConn(), kMoney, QStringLiteral("首"), 1);
     EXPECT_EQ(listOrder(kMoney).first(), front);
     EXPECT_TRUE(classInvariantsHold(kMoney));
-    EXPECT_THROW(modBaseInfo::insertRowBefore(kMoney, QStringLiteral("x"), 4711), AppError);
+    EXPECT_THROW(modBaseInfo::insertRowBefore(modCommonDB::gConn(), kMoney, QStringLiteral("x"), 4711), AppError);
     EXPECT_EQ(listOrder(kMoney).size(), 7);
 }
 
 TEST_F(BaseInfo, TheTwoMovesOfTheExample) {
     const QList<qint64> r = fiveRows();
-    modBaseInfo::moveRow(kMoney, r[1], r[3], MovePosition::After); // 2 after 4
+    modBaseInfo::moveRow(modCommonDB::gConn(), kMoney, r[1], r[3], MovePosition::After); // 2 after 4
     EXPECT_EQ(listOrder(kMoney), (QList<qint64>{r[0], r[2], r[3], r[1], r[4]}));
     EXPECT_TRUE(classInvariantsHold(kMoney));
     conn().execute(QStringLiteral("UPDATE tMoneyClass SET important=class_code WHERE class_code<5"));
     conn().execute(QStringLiteral("UPDATE tMoneyClass SET important=5 WHERE class_code>5"));
-    modBaseInfo::moveRow(kMoney, r[3], r[1], MovePosition::Before); // 4 before 2
+    modBaseInfo::moveRow(modCommonDB::gConn(), kMoney, r[3], r[1], MovePosition::Before); // 4 before 2
     EXPECT_EQ(listOrder(kMoney), (QList<qint64>{r[0], r[3], r[1], r[2], r[4]}));
     EXPECT_TRUE(classInvariantsHold(kMoney));
 }
@@ -113,7 +117,7 @@ TEST_F(BaseInfo, EveryAllowedMoveKeepsTheListGapless) {
                 const qint64 moved = expected[s - 1], target = expected[t - 1];
                 expected.removeAt(s - 1);
                 expected.insert(int(expected.indexOf(target)) + (position == MovePosition::After ? 1 : 0), moved);
-                modBaseInfo::moveRow(kMoney, qint32(moved), qint32(target), position);
+                modBaseInfo::moveRow(modCommonDB::gConn(), kMoney, qint32(moved), qint32(target), position);
                 EXPECT_EQ(listOrder(kMoney), expected);
                 ASSERT_TRUE(classInvariantsHold(kMoney));
                 for (int i = 0; i < start.size(); ++i)
@@ -142,10 +146,10 @@ TEST(MoveAllowed, TheMoversOkState) {
 TEST_F(BaseInfo, DeleteClosesTheGapAndTheLastRowRenumbersNothing) {
     QList<qint64> r = fiveRows();
     loginAsAdmin();
-    modBaseInfo::deleteRow(kMoney, qint32(r[1]));
+    modBaseInfo::deleteRow(modCommonDB::gConn(), kMoney, qint32(r[1]));
     EXPECT_EQ(listOrder(kMoney), (QList<qint64>{r[0], r[2], r[3], r[4]}));
     EXPECT_TRUE(classInvariantsHold(kMoney));
-    modBaseInfo::deleteRow(kMoney, qint32(r[4]));
+    modBaseInfo::deleteRow(modCommonDB::gConn(), kMoney, qint32(r[4]));
     EXPECT_EQ(listOrder(kMoney), (QList<qint64>{r[0], r[2], r[3]}));
     EXPECT_TRUE(classInvariantsHold(kMoney));
 }
@@ -166,30 +170,30 @@ TEST_F(BaseInfo, RowsInUseAndShippedRowsAreKept) {
         const QString table = QString::fromUtf8(c.table);
         SCOPED_TRACE(c.table);
         loginAsUser();
-        EXPECT_EQ(modBaseInfo::checkDelete(table, 1), DeleteCheck::Protected);
-        const qint32 code = modBaseInfo::appendRow(table, QStringLiteral("新"));
-        EXPECT_EQ(modBaseInfo::checkDelete(table, code), DeleteCheck::Allowed);
+        EXPECT_EQ(modBaseInfo::checkDelete(modCommonDB::gConn(), table, 1), DeleteCheck::Protected);
+        const qint32 code = modBaseInfo::appendRow(modCommonDB::gConn(), table, QStringLiteral("新"));
+        EXPECT_EQ(modBaseInfo::checkDelete(modCommonDB::gConn(), table, code), DeleteCheck::Allowed);
         conn().execute(QString::fromUtf8(c.use).arg(code));
-        EXPECT_EQ(modBaseInfo::checkDelete(table, code), DeleteCheck::InUse);
+        EXPECT_EQ(modBaseInfo::checkDelete(modCommonDB::gConn(), table, code), DeleteCheck::InUse);
         loginAsAdmin();
         // The administrator may delete shipped rows, but not rows in use.
-        EXPECT_EQ(modBaseInfo::checkDelete(table, code), DeleteCheck::InUse);
+        EXPECT_EQ(modBaseInfo::checkDelete(modCommonDB::gConn(), table, code), DeleteCheck::InUse);
     }
-    EXPECT_EQ(modBaseInfo::checkDelete(QStringLiteral("tUnitClass"), 7), DeleteCheck::Allowed);
-    EXPECT_EQ(modBaseInfo::checkDelete(QStringLiteral("tUnitClass"), 1),
+    EXPECT_EQ(modBaseInfo::checkDelete(modCommonDB::gConn(), QStringLiteral("tUnitClass"), 7), DeleteCheck::Allowed);
+    EXPECT_EQ(modBaseInfo::checkDelete(modCommonDB::gConn(), QStringLiteral("tUnitClass"), 1),
               DeleteCheck::InUse); // the zodiac stamps
 }
 
 TEST_F(BaseInfo, AUsageCheckThatCannotAnswerCountsAsInUse) {
     LogCapture log;
     conn().close();
-    EXPECT_TRUE(modBaseInfo::isRowInUse(QStringLiteral("tTheme"), 100001));
+    EXPECT_TRUE(modBaseInfo::isRowInUse(modCommonDB::gConn(), QStringLiteral("tTheme"), 100001));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modBaseInfo.isRowInUse()")));
 }
 
 TEST_F(BaseInfo, RenameKeepsThePlaceAndAcceptsRepeatedNames) {
-    modBaseInfo::renameRow(kMoney, 2, QStringLiteral("元"));
+    modBaseInfo::renameRow(modCommonDB::gConn(), kMoney, 2, QStringLiteral("元"));
     EXPECT_EQ(rowOf(kMoney, 2).name, QStringLiteral("元"));
     EXPECT_EQ(rowOf(kMoney, 2).important, 2);
-    EXPECT_THROW(modBaseInfo::renameRow(kMoney, 4711, QStringLiteral("x")), AppError);
+    EXPECT_THROW(modBaseInfo::renameRow(modCommonDB::gConn(), kMoney, 4711, QStringLiteral("x")), AppError);
 }

@@ -22,11 +22,11 @@ protected:
         const qint32 b = add(table, QStringLiteral("B"), a, Position::LastChild);
         const qint32 c = add(table, QStringLiteral("C"), a, Position::LastChild);
         const qint32 d = add(table, QStringLiteral("D"), b, Position::LastChild);
-        modClass::loadClassArray(table, *modClass::classArrayOf(table));
+        modClass::loadClassArray(modCommonDB::gConn(), table, *modClass::classArrayOf(table));
         return {a, b, c, d};
     }
     qint32 add(const QString& table, const QString& name, qint32 chosen, Position position) {
-        const modClass::ClassChange change = modClass::addClass(table, name, chosen, position);
+        const modClass::ClassChange change = modClass::addClass(modCommonDB::gConn(), table, name, chosen, position);
         EXPECT_TRUE(change.written);
         return change.code;
     }
@@ -45,7 +45,7 @@ TEST_F(ModClass, LoadsTheSevenArraysSortedByParentAndPosition) {
     EXPECT_EQ(gxTheme->rowCount(), 12);
     // Reverse the order of the themes: the array follows `important`, not the codes.
     conn().execute(QStringLiteral("UPDATE tTheme SET important=13-important"));
-    modClass::loadClassArray(QStringLiteral("tTheme"), *gxTheme);
+    modClass::loadClassArray(modCommonDB::gConn(), QStringLiteral("tTheme"), *gxTheme);
     EXPECT_EQ(gxTheme->value(0, modClass::kClassCode).toLongLong(), 12);
     EXPECT_EQ(gxTheme->value(11, modClass::kClassCode).toLongLong(), 1);
     for (int r = 1; r < gxStampClass->rowCount(); ++r) {
@@ -60,10 +60,11 @@ TEST_F(ModClass, LoadsTheSevenArraysSortedByParentAndPosition) {
 TEST_F(ModClass, ReloadKeepsTheSharedArrayObjectAndAnEmptyTableGivesNoRows) {
     const XArrayPtr holder = gxTheme; // what a window would hold
     conn().execute(QStringLiteral("DELETE FROM tTheme"));
-    modClass::loadClassArray(QStringLiteral("tTheme"), *gxTheme);
+    modClass::loadClassArray(modCommonDB::gConn(), QStringLiteral("tTheme"), *gxTheme);
     EXPECT_EQ(holder.get(), gxTheme.get());
     EXPECT_EQ(holder->rowCount(), 0);
-    EXPECT_THROW(modClass::loadClassArray(QStringLiteral("tStamp; DROP TABLE tUser"), *gxTheme), AppError);
+    EXPECT_THROW(modClass::loadClassArray(modCommonDB::gConn(), QStringLiteral("tStamp; DROP TABLE tUser"), *gxTheme),
+                 AppError);
 }
 
 TEST_F(ModClass, LookupsAnswerForKnownAndUnknownCodes) {
@@ -71,14 +72,15 @@ TEST_F(ModClass, LookupsAnswerForKnownAndUnknownCodes) {
     EXPECT_EQ(modClass::getClassName(*gxStampClass, QStringLiteral("4711")), QString());
     EXPECT_EQ(modClass::getClassName(*gxStampClass, QStringLiteral("0")), QString());
     EXPECT_THROW(modClass::getClassName(*gxStampClass, QStringLiteral("x8")), AppError);
-    EXPECT_EQ(modClass::getNextImportant(kStamp, 1), 15);
-    EXPECT_EQ(modClass::getNextImportant(kStamp, 0), 3);
-    EXPECT_EQ(modClass::getNextImportant(kStamp, 17), 1); // no children yet
-    EXPECT_EQ(modClass::getClassImportant(kStamp, 18), 2);
-    EXPECT_EQ(modClass::getClassImportant(kStamp, 4711), 0);
-    EXPECT_TRUE(modClass::checkClassNameExist(kStamp, QStringLiteral("小型张")));
-    EXPECT_TRUE(modClass::checkClassNameExist(kStamp, QStringLiteral("j字头邮票"))); // the file's comparison
-    EXPECT_FALSE(modClass::checkClassNameExist(kStamp, QStringLiteral("小型张 ")));
+    EXPECT_EQ(modClass::getNextImportant(modCommonDB::gConn(), kStamp, 1), 15);
+    EXPECT_EQ(modClass::getNextImportant(modCommonDB::gConn(), kStamp, 0), 3);
+    EXPECT_EQ(modClass::getNextImportant(modCommonDB::gConn(), kStamp, 17), 1); // no children yet
+    EXPECT_EQ(modClass::getClassImportant(modCommonDB::gConn(), kStamp, 18), 2);
+    EXPECT_EQ(modClass::getClassImportant(modCommonDB::gConn(), kStamp, 4711), 0);
+    EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张")));
+    EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp,
+                                              QStringLiteral("j字头邮票"))); // the file's comparison
+    EXPECT_FALSE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张 ")));
 }
 
 TEST_F(ModClass, CodeListIsDepthFirstAndFollowsEveryChild) {
@@ -89,15 +91,15 @@ TEST_F(ModClass, CodeListIsDepthFirstAndFollowsEveryChild) {
     EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, 16), (QList<qint64>{16, 17, 18, 19}));
     // A descendant whose has_children went wrong (0) is still descended into.
     conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=0 WHERE class_code=?"), {t[1]});
-    modClass::loadClassArray(kStamp, *gxStampClass);
+    modClass::loadClassArray(modCommonDB::gConn(), kStamp, *gxStampClass);
     EXPECT_EQ(modTreeView::getClassCodeList(*gxStampClass, t[0]), expected);
 }
 
 TEST_F(ModClass, DeleteWithAWrongChildCounterLeavesNoOrphans) {
     const QList<qint32> t = userSubtree();
     conn().execute(QStringLiteral("UPDATE tStampClass SET has_children=0 WHERE class_code IN (?,?)"), {t[0], t[1]});
-    modClass::loadClassArray(kStamp, *gxStampClass);
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[0], 0).deleted);
+    modClass::loadClassArray(modCommonDB::gConn(), kStamp, *gxStampClass);
+    ASSERT_TRUE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, t[0], 0).deleted);
     for (qint32 code : t)
         EXPECT_EQ(rowOf(kStamp, code).code, 0) << code;
     EXPECT_EQ(conn()
@@ -127,8 +129,8 @@ TEST_F(ModClass, AddPlacesTheClassAndKeepsTheInvariants) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QList<qint64> before = childCodes(kStamp, c.parent);
-        const modClass::ClassChange change =
-            modClass::addClass(kStamp, QStringLiteral("新类别 ") + QString::fromUtf8(c.what), c.chosen, c.position);
+        const modClass::ClassChange change = modClass::addClass(
+            modCommonDB::gConn(), kStamp, QStringLiteral("新类别 ") + QString::fromUtf8(c.what), c.chosen, c.position);
         ASSERT_TRUE(change.written);
         EXPECT_GE(change.code, 100001);
         const Row row = rowOf(kStamp, change.code);
@@ -146,17 +148,19 @@ TEST_F(ModClass, AddPlacesTheClassAndKeepsTheInvariants) {
 
 TEST_F(ModClass, AddBeforeOrAfterTheRootIsRefusedAndWritesNothing) {
     const QList<Row> before = allRows(kStamp);
-    EXPECT_THROW(modClass::addClass(kStamp, QStringLiteral("x"), 0, Position::Before), AppError);
-    EXPECT_THROW(modClass::addClass(kStamp, QStringLiteral("x"), 4711, Position::LastChild), AppError);
+    EXPECT_THROW(modClass::addClass(modCommonDB::gConn(), kStamp, QStringLiteral("x"), 0, Position::Before), AppError);
+    EXPECT_THROW(modClass::addClass(modCommonDB::gConn(), kStamp, QStringLiteral("x"), 4711, Position::LastChild),
+                 AppError);
     EXPECT_EQ(allRows(kStamp).size(), before.size());
     EXPECT_FALSE(conn().inTransaction());
 }
 
 TEST_F(ModClass, ADuplicateNameIsStoredWithoutAQuestion) {
     // The consent is the window's question, asked before the write begins.
-    ASSERT_TRUE(modClass::checkClassNameExist(kStamp, QStringLiteral("小型张")));
+    ASSERT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张")));
     boxes.answer(Msg::Answer::No);
-    EXPECT_TRUE(modClass::addClass(kStamp, QStringLiteral("小型张"), 0, Position::LastChild).written);
+    EXPECT_TRUE(
+        modClass::addClass(modCommonDB::gConn(), kStamp, QStringLiteral("小型张"), 0, Position::LastChild).written);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_name='小型张'")), 2);
     EXPECT_TRUE(classInvariantsHold(kStamp));
@@ -166,16 +170,16 @@ TEST_F(ModClass, NamesWithApostrophesAreStoredAsTyped) {
     const QString name = QStringLiteral("O'Neil's 'stamps'); DROP TABLE tStamp; --");
     const qint32 code = add(kStamp, name, 0, Position::LastChild);
     EXPECT_EQ(rowOf(kStamp, code).name, name);
-    EXPECT_TRUE(modClass::checkClassNameExist(kStamp, name));
+    EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, name));
     const QString renamed = QStringLiteral("it's");
-    EXPECT_TRUE(modClass::renameClass(kStamp, code, renamed).written);
+    EXPECT_TRUE(modClass::renameClass(modCommonDB::gConn(), kStamp, code, renamed).written);
     EXPECT_EQ(rowOf(kStamp, code).name, renamed);
     EXPECT_TRUE(conn().hasTable(QStringLiteral("tStamp")));
 }
 
 TEST_F(ModClass, RenameChangesOnlyTheNameAndAcceptsRepeatedNames) {
     const QList<Row> before = allRows(kStamp);
-    modClass::renameClass(kStamp, 18, QStringLiteral("小型张"));
+    modClass::renameClass(modCommonDB::gConn(), kStamp, 18, QStringLiteral("小型张"));
     const QList<Row> after = allRows(kStamp);
     ASSERT_EQ(before.size(), after.size());
     for (int i = 0; i < before.size(); ++i) {
@@ -184,7 +188,7 @@ TEST_F(ModClass, RenameChangesOnlyTheNameAndAcceptsRepeatedNames) {
         EXPECT_EQ(before[i].level, after[i].level);
     }
     EXPECT_EQ(rowOf(kStamp, 18).name, QStringLiteral("小型张"));
-    EXPECT_THROW(modClass::renameClass(kStamp, 4711, QStringLiteral("x")), AppError);
+    EXPECT_THROW(modClass::renameClass(modCommonDB::gConn(), kStamp, 4711, QStringLiteral("x")), AppError);
 }
 
 // Moves inside one parent: the example siblings 2..15 under class 1.
@@ -206,7 +210,8 @@ TEST_F(ModClass, MoveUpAndDownWithinOneParent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QList<Row> snapshot = allRows(kStamp);
-        const modClass::ClassChange change = modClass::moveClass(kStamp, c.moved, c.target, c.position);
+        const modClass::ClassChange change =
+            modClass::moveClass(modCommonDB::gConn(), kStamp, c.moved, c.target, c.position);
         EXPECT_TRUE(change.written);
         EXPECT_EQ(childCodes(kStamp, 1).mid(0, 5), c.order);
         EXPECT_EQ(childCodes(kStamp, 1).size(), 14);
@@ -220,7 +225,7 @@ TEST_F(ModClass, MoveUpAndDownWithinOneParent) {
 
 TEST_F(ModClass, MoveToAnotherParentKeepsCountsAndLevels) {
     // As last child of another class.
-    modClass::moveClass(kStamp, 17, 1, Position::LastChild);
+    modClass::moveClass(modCommonDB::gConn(), kStamp, 17, 1, Position::LastChild);
     EXPECT_EQ(rowOf(kStamp, 17).parent, 1);
     EXPECT_EQ(rowOf(kStamp, 17).important, 15);
     EXPECT_EQ(rowOf(kStamp, 16).hasChildren, 2);
@@ -228,15 +233,15 @@ TEST_F(ModClass, MoveToAnotherParentKeepsCountsAndLevels) {
     EXPECT_EQ(childCodes(kStamp, 16), (QList<qint64>{18, 19}));
     EXPECT_TRUE(classInvariantsHold(kStamp));
     // Before a class of another parent.
-    modClass::moveClass(kStamp, 3, 19, Position::Before);
+    modClass::moveClass(modCommonDB::gConn(), kStamp, 3, 19, Position::Before);
     EXPECT_EQ(childCodes(kStamp, 16), (QList<qint64>{18, 3, 19}));
     EXPECT_TRUE(classInvariantsHold(kStamp));
     // One level down, under a leaf, and back up to the top.
-    modClass::moveClass(kStamp, 16, 2, Position::LastChild);
+    modClass::moveClass(modCommonDB::gConn(), kStamp, 16, 2, Position::LastChild);
     EXPECT_EQ(rowOf(kStamp, 16).level, 3);
     EXPECT_EQ(rowOf(kStamp, 18).level, 4);
     EXPECT_TRUE(classInvariantsHold(kStamp));
-    modClass::moveClass(kStamp, 16, 0, Position::LastChild);
+    modClass::moveClass(modCommonDB::gConn(), kStamp, 16, 0, Position::LastChild);
     EXPECT_EQ(rowOf(kStamp, 16).level, 1);
     EXPECT_EQ(rowOf(kStamp, 18).level, 2);
     EXPECT_EQ(childCodes(kStamp, 0), (QList<qint64>{1, 16}));
@@ -246,7 +251,7 @@ TEST_F(ModClass, MoveToAnotherParentKeepsCountsAndLevels) {
 TEST_F(ModClass, MovingADeepClassToTheTopLiftsItsWholeSubtree) {
     const QList<qint32> t = userSubtree();                                        // A(1) > B(2) > D(3)
     const qint32 e = add(kStamp, QStringLiteral("E"), t[3], Position::LastChild); // level 4
-    modClass::moveClass(kStamp, t[3], 0, Position::LastChild);
+    modClass::moveClass(modCommonDB::gConn(), kStamp, t[3], 0, Position::LastChild);
     EXPECT_EQ(rowOf(kStamp, t[3]).level, 1);
     EXPECT_EQ(rowOf(kStamp, e).level, 2);
     EXPECT_EQ(rowOf(kStamp, e).parent, t[3]);
@@ -254,7 +259,7 @@ TEST_F(ModClass, MovingADeepClassToTheTopLiftsItsWholeSubtree) {
     EXPECT_TRUE(classInvariantsHold(kStamp));
     // And just before a top-level class, from two levels down.
     const qint32 f = add(kStamp, QStringLiteral("F"), t[1], Position::LastChild); // level 3
-    modClass::moveClass(kStamp, f, 1, Position::Before);
+    modClass::moveClass(modCommonDB::gConn(), kStamp, f, 1, Position::Before);
     EXPECT_EQ(childCodes(kStamp, 0).first(), f);
     EXPECT_EQ(rowOf(kStamp, f).level, 1);
     EXPECT_TRUE(classInvariantsHold(kStamp));
@@ -282,8 +287,8 @@ TEST_F(ModClass, MovesIntoTheOwnSubtreeAndOtherNoOpsAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QList<Row> before = allRows(kStamp);
-        EXPECT_FALSE(modClass::canMoveClass(kStamp, c.moved, c.target, c.position));
-        EXPECT_THROW(modClass::moveClass(kStamp, c.moved, c.target, c.position), AppError);
+        EXPECT_FALSE(modClass::canMoveClass(modCommonDB::gConn(), kStamp, c.moved, c.target, c.position));
+        EXPECT_THROW(modClass::moveClass(modCommonDB::gConn(), kStamp, c.moved, c.target, c.position), AppError);
         const QList<Row> after = allRows(kStamp);
         ASSERT_EQ(before.size(), after.size());
         for (int i = 0; i < before.size(); ++i) {
@@ -293,15 +298,15 @@ TEST_F(ModClass, MovesIntoTheOwnSubtreeAndOtherNoOpsAreRefused) {
         }
         EXPECT_FALSE(conn().inTransaction());
     }
-    EXPECT_TRUE(modClass::canMoveClass(kStamp, t[3], 0, Position::LastChild));
-    EXPECT_TRUE(modClass::canMoveClass(kStamp, t[2], t[1], Position::Before));
+    EXPECT_TRUE(modClass::canMoveClass(modCommonDB::gConn(), kStamp, t[3], 0, Position::LastChild));
+    EXPECT_TRUE(modClass::canMoveClass(modCommonDB::gConn(), kStamp, t[2], t[1], Position::Before));
 }
 
 TEST_F(ModClass, DeleteRemovesTheSubtreeClosesTheGapAndReloadsTheArray) {
     const qint32 first = add(kStamp, QStringLiteral("first"), 0, Position::LastChild);
     const QList<qint32> t = userSubtree();
     const qint32 last = add(kStamp, QStringLiteral("last"), 0, Position::LastChild);
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[0], 0).deleted);
+    ASSERT_TRUE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, t[0], 0).deleted);
     for (qint32 code : t)
         EXPECT_EQ(rowOf(kStamp, code).code, 0) << code;
     EXPECT_EQ(childCodes(kStamp, 0), (QList<qint64>{1, 16, first, last}));
@@ -313,9 +318,9 @@ TEST_F(ModClass, DeleteRemovesTheSubtreeClosesTheGapAndReloadsTheArray) {
 
 TEST_F(ModClass, DeletingTheLastChildLeavesTheParentWithoutChildren) {
     const QList<qint32> t = userSubtree();
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[3], t[1]).deleted);
+    ASSERT_TRUE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, t[3], t[1]).deleted);
     EXPECT_EQ(rowOf(kStamp, t[1]).hasChildren, 0);
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, t[1], t[0]).deleted);
+    ASSERT_TRUE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, t[1], t[0]).deleted);
     EXPECT_EQ(childCodes(kStamp, t[0]), (QList<qint64>{t[2]}));
     EXPECT_EQ(rowOf(kStamp, t[2]).important, 1);
     EXPECT_TRUE(classInvariantsHold(kStamp));
@@ -323,15 +328,16 @@ TEST_F(ModClass, DeletingTheLastChildLeavesTheParentWithoutChildren) {
 
 TEST_F(ModClass, ShippedRowsAnywhereInTheSubtreeAreOnlyTheAdministrators) {
     // A shipped class is refused outright; the refusal is the window's to show.
-    const modClass::DeleteResult refused = modStamp::deleteStampClass(*gxStampClass, 17, 16);
+    const modClass::DeleteResult refused = modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, 17, 16);
     EXPECT_FALSE(refused.deleted);
     EXPECT_EQ(refused.warning, gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_TRUE(boxes.shown.isEmpty());
     // A user class holding a shipped class is refused as well.
     const qint32 mine = add(kStamp, QStringLiteral("mine"), 0, Position::LastChild);
-    modClass::moveClass(kStamp, 17, mine, Position::LastChild);
+    modClass::moveClass(modCommonDB::gConn(), kStamp, 17, mine, Position::LastChild);
     boxes.shown.clear();
-    EXPECT_EQ(modStamp::deleteStampClass(*gxStampClass, mine, 0).warning, gLang().ERR_CANT_DELETE_SYSINFO);
+    EXPECT_EQ(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, mine, 0).warning,
+              gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_EQ(rowOf(kStamp, 17).parent, mine);
     EXPECT_EQ(allRows(kStamp).size(), 20);
     // So is a user class holding a shipped stamp.
@@ -339,14 +345,15 @@ TEST_F(ModClass, ShippedRowsAnywhereInTheSubtreeAreOnlyTheAdministrators) {
     const qint64 stamp = count(QStringLiteral("SELECT min(stamp_id) FROM tStamp"));
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=? WHERE stamp_id=?"), {other, stamp});
     boxes.shown.clear();
-    EXPECT_EQ(modStamp::deleteStampClass(*gxStampClass, other, 0).warning, gLang().ERR_CANT_DELETE_SYSINFO);
+    EXPECT_EQ(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, other, 0).warning,
+              gLang().ERR_CANT_DELETE_SYSINFO);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {stamp}), 1);
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=8 WHERE stamp_id=?"), {stamp});
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, other, 0).deleted);
+    ASSERT_TRUE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, other, 0).deleted);
     // The built-in administrator may, also in lower case.
     gAppInfo().UserId = QStringLiteral("qorbex");
     boxes.shown.clear();
-    EXPECT_TRUE(modStamp::deleteStampClass(*gxStampClass, mine, 0).deleted);
+    EXPECT_TRUE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, mine, 0).deleted);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(rowOf(kStamp, 17).code, 0);
     EXPECT_TRUE(classInvariantsHold(kStamp));
@@ -356,7 +363,7 @@ TEST_F(ModClass, DeletingAClassTakesItsStampsAlong) {
     loginAsAdmin();
     ASSERT_GT(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_class_code=8")), 0);
     const qint64 links = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
-    ASSERT_TRUE(modStamp::deleteStampClass(*gxStampClass, 1, 0).deleted);
+    ASSERT_TRUE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, 1, 0).deleted);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_class_code IN (3,8)")), 0);
     EXPECT_LT(count(QStringLiteral("SELECT count(*) FROM tStampQuotation")), links);
     EXPECT_EQ(childCodes(kStamp, 0), (QList<qint64>{16}));
@@ -370,17 +377,17 @@ TEST_F(ModClass, ATradedStampOrContactKeepsItsClasses) {
                                   "VALUES (2010, 1, 'DIDA-20240101-0001', '0102')")); // a cancelled order
     conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, count_new) "
                                   "VALUES ('DIDA-20240101-0001', 5002, 1)"));
-    EXPECT_EQ(modStamp::deleteStampClass(*gxStampClass, 1, 0).warning,
+    EXPECT_EQ(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, 1, 0).warning,
               QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
     EXPECT_EQ(allRows(kStamp).size(), 19);
     // Class 16 holds no traded stamp.
-    EXPECT_TRUE(modStamp::deleteStampClass(*gxStampClass, 16, 0).deleted);
+    EXPECT_TRUE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, 16, 0).deleted);
 
     // Contact 1 (class 5) is named by the order.
-    EXPECT_EQ(modContact::deleteContactClass(*gxContactClass, 5, 0).warning,
+    EXPECT_EQ(modContact::deleteContactClass(modCommonDB::gConn(), *gxContactClass, 5, 0).warning,
               QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
     EXPECT_EQ(allRows(kContact).size(), 6);
-    EXPECT_TRUE(modContact::deleteContactClass(*gxContactClass, 1, 0).deleted);
+    EXPECT_TRUE(modContact::deleteContactClass(modCommonDB::gConn(), *gxContactClass, 1, 0).deleted);
     EXPECT_TRUE(classInvariantsHold(kContact));
     EXPECT_TRUE(classInvariantsHold(kStamp));
 }
@@ -389,7 +396,7 @@ TEST_F(ModClass, AUsageCheckThatCannotAnswerKeepsTheClass) {
     LogCapture log;
     const QList<qint32> t = userSubtree();
     conn().execute(QStringLiteral("DROP VIEW vOrderWare"));
-    EXPECT_EQ(modStamp::deleteStampClass(*gxStampClass, t[0], 0).warning,
+    EXPECT_EQ(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, t[0], 0).warning,
               QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
     EXPECT_EQ(rowOf(kStamp, t[0]).code, t[0]);
     EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.checkClassInOrder()")));
@@ -402,7 +409,7 @@ TEST_F(ModClass, AFailedDeleteIsLoggedAndRolledBack) {
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const qint32 second = add(kStamp, QStringLiteral("after A"), 0, Position::LastChild);
     Q_UNUSED(second);
-    EXPECT_FALSE(modStamp::deleteStampClass(*gxStampClass, t[0], 0).deleted);
+    EXPECT_FALSE(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, t[0], 0).deleted);
     EXPECT_FALSE(conn().inTransaction());
     for (qint32 code : t)
         EXPECT_EQ(rowOf(kStamp, code).code, code);

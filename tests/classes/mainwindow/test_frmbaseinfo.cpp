@@ -2,6 +2,7 @@
 // the main window's menu, tools clicked, modal editors answered.
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/core/modbaseinfo.h"
@@ -148,8 +149,8 @@ TEST_F(BaseInfoDialog, AShippedRowIsRefusedBeforeAnyQuestion) {
 }
 
 TEST_F(BaseInfoDialog, ARowInUseIsKeptAndAFreeOneGoesAfterTheQuestion) {
-    const qint32 used = modBaseInfo::appendRow(kMoney, QStringLiteral("美元"));
-    const qint32 free = modBaseInfo::appendRow(kMoney, QStringLiteral("英镑"));
+    const qint32 used = modBaseInfo::appendRow(modCommonDB::gConn(), kMoney, QStringLiteral("美元"));
+    const qint32 free = modBaseInfo::appendRow(modCommonDB::gConn(), kMoney, QStringLiteral("英镑"));
     conn().execute(QStringLiteral("UPDATE tStamp SET value_money_code=? WHERE stamp_id=5001"), {used});
     const int arrayRows = gxMoneyClass->rowCount();
     open(kMoney);
@@ -267,7 +268,7 @@ TEST_F(BaseInfoDialog, RenameAcceptsARepeatedName) {
 }
 
 TEST_F(BaseInfoDialog, TheMoverOffersOnlyRealMovesAndKeepsTheRowCurrent) {
-    const qint32 fifth = modBaseInfo::appendRow(kMoney, QStringLiteral("美元"));
+    const qint32 fifth = modBaseInfo::appendRow(modCommonDB::gConn(), kMoney, QStringLiteral("美元"));
     open(kMoney);
     choose(2);
     onModal<frmBaseInfoMove>([&](frmBaseInfoMove* m) {
@@ -319,9 +320,9 @@ TEST_F(BaseInfoDialog, PickWritesNameAndCodeIntoTheBox) {
 // After a delete the list stands on the deleted row's neighbour: the row after it, or the one
 // before it when it was the last.
 TEST_F(BaseInfoDialog, AfterADeleteItsNeighbourIsCurrent) {
-    const qint32 dollar = modBaseInfo::appendRow(kMoney, QStringLiteral("美元"));
-    const qint32 pound = modBaseInfo::appendRow(kMoney, QStringLiteral("英镑"));
-    const qint32 yen = modBaseInfo::appendRow(kMoney, QStringLiteral("日元"));
+    const qint32 dollar = modBaseInfo::appendRow(modCommonDB::gConn(), kMoney, QStringLiteral("美元"));
+    const qint32 pound = modBaseInfo::appendRow(modCommonDB::gConn(), kMoney, QStringLiteral("英镑"));
+    const qint32 yen = modBaseInfo::appendRow(modCommonDB::gConn(), kMoney, QStringLiteral("日元"));
     open(kMoney);
     const struct {
         qint32 deleted;

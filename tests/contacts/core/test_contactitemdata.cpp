@@ -1,6 +1,7 @@
 // Reading one contact and its orders without the pane: every field of a full record, a stored sex
 // that names no list position, a Null postal address, an id with no row, the orders and their
 // caption.
+#include "app/db/modcommondb.h"
 #include "contacts/core/contactitemdata.h"
 #include "tests/contacts/contactbook.h"
 
@@ -47,7 +48,7 @@ QString fieldOf(const contactItem::ContactRecord& c, const QString& column) {
 } // namespace
 
 TEST_F(ContactItemData, AFullRecordLoadsEveryFieldAndThePictureBytes) {
-    const auto c = contactItem::loadContact(100001);
+    const auto c = contactItem::loadContact(modCommonDB::gConn(), 100001);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->contactId, 100001);
     EXPECT_EQ(c->classCode, QStringLiteral("2"));
@@ -68,7 +69,7 @@ TEST_F(ContactItemData, ABadSexLoadsAsNotChosenAndTheRestStillLoads) {
     const Case cases[] = {{"0", 0}, {"1", 1}, {"7", -1}, {"", -1}, {"男", -1}, {"-1", -1}, {QVariant(), -1}};
     for (const Case& k : cases) {
         modCommonDB::gConn().execute(QStringLiteral("UPDATE tContact SET sex=? WHERE contact_id=100003"), {k.stored});
-        const auto c = contactItem::loadContact(100003);
+        const auto c = contactItem::loadContact(modCommonDB::gConn(), 100003);
         ASSERT_TRUE(c.has_value());
         EXPECT_EQ(c->sexIndex, k.index) << k.stored.toString().toStdString();
         EXPECT_EQ(c->contactName, QStringLiteral("李_四"));
@@ -77,19 +78,19 @@ TEST_F(ContactItemData, ABadSexLoadsAsNotChosenAndTheRestStillLoads) {
 }
 
 TEST_F(ContactItemData, ANullPostalAddressReadsAsTheBusinessAddress) {
-    EXPECT_EQ(contactItem::loadContact(100004)->postAddressIndex, QStringLiteral("1"));
-    EXPECT_EQ(contactItem::loadContact(100002)->postAddressIndex, QStringLiteral("1"));
-    EXPECT_FALSE(contactItem::loadContact(100002)->hasPicture());
+    EXPECT_EQ(contactItem::loadContact(modCommonDB::gConn(), 100004)->postAddressIndex, QStringLiteral("1"));
+    EXPECT_EQ(contactItem::loadContact(modCommonDB::gConn(), 100002)->postAddressIndex, QStringLiteral("1"));
+    EXPECT_FALSE(contactItem::loadContact(modCommonDB::gConn(), 100002)->hasPicture());
 }
 
 TEST_F(ContactItemData, AnIdWithNoRowIsNoContactAndAnIdThatIsNoNumberIsRefused) {
-    EXPECT_FALSE(contactItem::loadContact(999999).has_value());
-    EXPECT_FALSE(contactItem::loadContact(kNoRecord).has_value());
-    EXPECT_THROW(contactItem::loadContact(toRecordId(QStringLiteral("1 OR 1=1"))), AppError);
+    EXPECT_FALSE(contactItem::loadContact(modCommonDB::gConn(), 999999).has_value());
+    EXPECT_FALSE(contactItem::loadContact(modCommonDB::gConn(), kNoRecord).has_value());
+    EXPECT_THROW(contactItem::loadContact(modCommonDB::gConn(), toRecordId(QStringLiteral("1 OR 1=1"))), AppError);
 }
 
 TEST_F(ContactItemData, OrdersOfAContactNewestNumberFirstWithTheirCaption) {
-    auto rs = contactItem::queryOrders(*gxListColsContactOrder, 100001);
+    auto rs = contactItem::queryOrders(modCommonDB::gConn(), *gxListColsContactOrder, 100001);
     ASSERT_EQ(rs->rowCount(), 3);
     const int no = rs->fieldIndex(QStringLiteral("order_no"));
     const int cls = rs->fieldIndex(QStringLiteral("order_class_code"));
@@ -100,8 +101,8 @@ TEST_F(ContactItemData, OrdersOfAContactNewestNumberFirstWithTheirCaption) {
     EXPECT_FALSE(contactItem::isPurchase(rs->value(0, cls)));
     EXPECT_TRUE(contactItem::isPurchase(rs->value(1, cls)));
     EXPECT_EQ(contactItem::ordersCaption(100001, rs->rowCount()), QStringLiteral("交易记录(3)"));
-    EXPECT_EQ(contactItem::queryOrders(*gxListColsContactOrder, 100002)->rowCount(), 0);
+    EXPECT_EQ(contactItem::queryOrders(modCommonDB::gConn(), *gxListColsContactOrder, 100002)->rowCount(), 0);
     EXPECT_EQ(contactItem::ordersCaption(100002, 0), QStringLiteral("交易记录(0)"));
-    EXPECT_EQ(contactItem::queryOrders(*gxListColsContactOrder, kNoRecord)->rowCount(), 0);
+    EXPECT_EQ(contactItem::queryOrders(modCommonDB::gConn(), *gxListColsContactOrder, kNoRecord)->rowCount(), 0);
     EXPECT_EQ(contactItem::ordersCaption(kNoRecord, 0), QStringLiteral("交易记录"));
 }

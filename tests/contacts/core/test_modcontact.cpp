@@ -19,18 +19,19 @@ protected:
 } // namespace
 
 TEST_F(ContactChecks, AnOrderOfAnyStatusKeepsTheClassInUse) {
-    EXPECT_FALSE(modContact::checkContactClassHasOrder(QList<qint64>{5}));
+    EXPECT_FALSE(modContact::checkContactClassHasOrder(modCommonDB::gConn(), QList<qint64>{5}));
     order(1, QStringLiteral("0102")); // cancelled; contact 1 is filed under class 5
-    EXPECT_TRUE(modContact::checkContactClassHasOrder(QList<qint64>{5}));
-    EXPECT_TRUE(modContact::checkContactClassHasOrder(QList<qint64>{1, 2, 3, 5}));
-    EXPECT_FALSE(modContact::checkContactClassHasOrder(QList<qint64>{1, 2, 3}));
-    EXPECT_FALSE(modContact::checkContactClassHasOrder(QList<qint64>{6})); // a contact without orders
+    EXPECT_TRUE(modContact::checkContactClassHasOrder(modCommonDB::gConn(), QList<qint64>{5}));
+    EXPECT_TRUE(modContact::checkContactClassHasOrder(modCommonDB::gConn(), QList<qint64>{1, 2, 3, 5}));
+    EXPECT_FALSE(modContact::checkContactClassHasOrder(modCommonDB::gConn(), QList<qint64>{1, 2, 3}));
+    EXPECT_FALSE(
+        modContact::checkContactClassHasOrder(modCommonDB::gConn(), QList<qint64>{6})); // a contact without orders
 }
 
 TEST_F(ContactChecks, ACheckThatCannotAnswerSaysInUse) {
     LogCapture log;
-    EXPECT_TRUE(modContact::checkContactClassHasOrder(QList<qint64>()));
+    EXPECT_TRUE(modContact::checkContactClassHasOrder(modCommonDB::gConn(), QList<qint64>()));
     conn().close();
-    EXPECT_TRUE(modContact::checkContactClassHasOrder(QList<qint64>{6}));
+    EXPECT_TRUE(modContact::checkContactClassHasOrder(modCommonDB::gConn(), QList<qint64>{6}));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modContact.checkContactClassHasOrder()")));
 }

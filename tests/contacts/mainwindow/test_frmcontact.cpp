@@ -1,6 +1,7 @@
 // The contact window inside the main window: opening once, its tools, the navigator's class tree
 // and search face driving the list, the read-only pane on its five tabs, the class delete, the
 // navigator width and the ordering the main window writes at exit.
+#include "app/db/modcommondb.h"
 #include "tests/contacts/contactbook.h"
 #include "tests/screenshots.h"
 
@@ -288,7 +289,7 @@ TEST_F(ContactWindowTest, AClassWhoseContactsHaveOrdersIsNotDeletedAnEmptyOneIs)
         "VALUES (100010,'我的客户',0,0,1,5),(100011,'空类别',0,0,1,6)"));
     modCommonDB::gConn().execute(
         QStringLiteral("UPDATE tContact SET contact_class_code=100010 WHERE contact_id=100004"));
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
     showContactWindow();
     ContactNavigator* nav = window()->mixNav;
 

@@ -771,7 +771,7 @@ TEST_F(WindowsFollow, AClosedWindowHearsNothingOfARestoreAResetOrAnImport) {
 TEST_F(WindowsFollow, AClassDeletedInOneWindowLeavesEveryNavigator) {
     conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
                                   "VALUES (100001,'空类别',0,1)"));
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
     showStampWindow();
     auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
     ASSERT_NE(stamps, nullptr);
@@ -802,7 +802,7 @@ TEST_F(WindowsFollow, AClassDeletedInOneWindowLeavesEveryNavigator) {
 TEST_F(WindowsFollow, AClassRenamedInOneWindowIsRenamedInEveryNavigator) {
     conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
                                   "VALUES (100002,'旧名',0,1)"));
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
     showStampWindow();
     auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
     ASSERT_NE(stamps, nullptr);
@@ -830,7 +830,7 @@ TEST_F(WindowsFollow, AClassRenamedInOneWindowIsRenamedInEveryNavigator) {
 TEST_F(WindowsFollow, AContactClassDeletedInThePickerLeavesTheContactWindow) {
     conn().execute(QStringLiteral("INSERT INTO tContactClass (class_code,class_name,parent_class_code,class_level) "
                                   "VALUES (100003,'空类别',0,1)"));
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
     showContactWindow();
     auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
     ASSERT_NE(contacts, nullptr);

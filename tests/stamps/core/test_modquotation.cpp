@@ -51,25 +51,25 @@ TEST_F(Quotation, CurrentSetIsLoaded) {
         gConn().query(QStringLiteral("SELECT quotation_id,quotation_date FROM tQuotation WHERE active_status=1"));
     ASSERT_EQ(shipped.rowCount(), 1);
 
-    EXPECT_TRUE(modQuotation::getCurrQuotation());
+    EXPECT_TRUE(modQuotation::getCurrQuotation(modCommonDB::gConn()));
     EXPECT_EQ(currentQuotation().id(), shipped.value(0, 0).toLongLong());
     EXPECT_EQ(currentQuotation().date(), shipped.text(0, 1));
     EXPECT_TRUE(modQuotation::hasCurrQuotation());
 
     gConn().execute(QStringLiteral("UPDATE tQuotation SET active_status=0"));
-    EXPECT_TRUE(modQuotation::getCurrQuotation());
+    EXPECT_TRUE(modQuotation::getCurrQuotation(modCommonDB::gConn()));
     EXPECT_EQ(currentQuotation().id(), kNoRecord);
     EXPECT_EQ(currentQuotation().date(), QString());
     EXPECT_FALSE(modQuotation::hasCurrQuotation());
 }
 
 TEST_F(Quotation, FailedLoadKeepsTheValues) {
-    ASSERT_TRUE(modQuotation::getCurrQuotation());
+    ASSERT_TRUE(modQuotation::getCurrQuotation(modCommonDB::gConn()));
     const RecordId id = currentQuotation().id();
     const QString date = currentQuotation().date();
     modCommonDB::ConnectionClose(gConn());
     ScriptedMessages messages;
-    EXPECT_FALSE(modQuotation::getCurrQuotation());
+    EXPECT_FALSE(modQuotation::getCurrQuotation(modCommonDB::gConn()));
     EXPECT_EQ(currentQuotation().id(), id);
     EXPECT_EQ(currentQuotation().date(), date);
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -82,17 +82,17 @@ TEST_F(Quotation, PricesAreWrittenAndUpdated) {
     const Case cases[] = {{0, 0}, {12.5, 0.125}, {123456789.125, 1e-7}};
     for (const Case& c : cases) {
         gConn().execute(QStringLiteral("DELETE FROM tStampQuotation WHERE stamp_id=100001"));
-        EXPECT_FALSE(modClass::checkStampQuotationExist(100001, 100001));
-        modQuotation::createStampQuotation(100001, 100001, c.mint, c.used);
-        EXPECT_TRUE(modClass::checkStampQuotationExist(100001, 100001));
+        EXPECT_FALSE(modClass::checkStampQuotationExist(modCommonDB::gConn(), 100001, 100001));
+        modQuotation::createStampQuotation(modCommonDB::gConn(), 100001, 100001, c.mint, c.used);
+        EXPECT_TRUE(modClass::checkStampQuotationExist(modCommonDB::gConn(), 100001, 100001));
         EXPECT_EQ(prices("100001", "100001"), QVariant(QVariantList{c.mint, c.used}));
     }
-    modQuotation::updateStampQuotation(100001, 100001, 7.5, 2);
+    modQuotation::updateStampQuotation(modCommonDB::gConn(), 100001, 100001, 7.5, 2);
     EXPECT_EQ(prices("100001", "100001"), QVariant(QVariantList{7.5, 2.0}));
 
     // A pair without a row: nothing changes, nothing fails.
     const int rows = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
-    modQuotation::updateStampQuotation(100001, 1, 9, 9);
+    modQuotation::updateStampQuotation(modCommonDB::gConn(), 100001, 1, 9, 9);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation")), rows);
     EXPECT_FALSE(prices("100001", "1").isValid());
 }
@@ -100,22 +100,22 @@ TEST_F(Quotation, PricesAreWrittenAndUpdated) {
 TEST_F(Quotation, NoCurrentSetReadsAndWritesNothing) {
     ScriptedMessages messages;
     const int rows = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
-    EXPECT_FALSE(modClass::checkStampQuotationExist(5001, kNoRecord));
-    modQuotation::createStampQuotation(100001, kNoRecord, 1, 1);
-    modQuotation::updateStampQuotation(5001, kNoRecord, 1, 1);
+    EXPECT_FALSE(modClass::checkStampQuotationExist(modCommonDB::gConn(), 5001, kNoRecord));
+    modQuotation::createStampQuotation(modCommonDB::gConn(), 100001, kNoRecord, 1, 1);
+    modQuotation::updateStampQuotation(modCommonDB::gConn(), 5001, kNoRecord, 1, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation")), rows);
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(Quotation, ThemeLinks) {
-    modQuotation::createStampTheme(100001, 3);
+    modQuotation::createStampTheme(modCommonDB::gConn(), 100001, 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id=100001 AND theme_id=3")), 1);
-    EXPECT_THROW(modQuotation::createStampTheme(100001, 3), AppError);
+    EXPECT_THROW(modQuotation::createStampTheme(modCommonDB::gConn(), 100001, 3), AppError);
 
     const int links = count(QStringLiteral("SELECT count(*) FROM tStampTheme"));
-    modQuotation::deleteStampTheme(100001, 4); // no such link
+    modQuotation::deleteStampTheme(modCommonDB::gConn(), 100001, 4); // no such link
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), links);
-    modQuotation::deleteStampTheme(100001, 3);
+    modQuotation::deleteStampTheme(modCommonDB::gConn(), 100001, 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), links - 1);
 }
 
@@ -124,11 +124,16 @@ TEST_F(Quotation, IdsThatAreNoNumbersReachNoStatement) {
     const QString attacks[] = {QStringLiteral("5001 OR 1=1"), QStringLiteral("5001;DELETE FROM tStamp"),
                                QStringLiteral("'5001'"), QString()};
     for (const QString& id : attacks) {
-        EXPECT_THROW(modQuotation::deleteStampTheme(toRecordId(id), 1), AppError) << id.toStdString();
-        EXPECT_THROW(modQuotation::deleteStampTheme(5002, toRecordId(id)), AppError) << id.toStdString();
-        EXPECT_THROW(modClass::checkStampQuotationExist(toRecordId(id), 1), AppError) << id.toStdString();
+        EXPECT_THROW(modQuotation::deleteStampTheme(modCommonDB::gConn(), toRecordId(id), 1), AppError)
+            << id.toStdString();
+        EXPECT_THROW(modQuotation::deleteStampTheme(modCommonDB::gConn(), 5002, toRecordId(id)), AppError)
+            << id.toStdString();
+        EXPECT_THROW(modClass::checkStampQuotationExist(modCommonDB::gConn(), toRecordId(id), 1), AppError)
+            << id.toStdString();
     }
-    EXPECT_THROW(modQuotation::updateStampQuotation(5001, toRecordId(QStringLiteral("1 OR 1=1")), 0, 0), AppError);
+    EXPECT_THROW(
+        modQuotation::updateStampQuotation(modCommonDB::gConn(), 5001, toRecordId(QStringLiteral("1 OR 1=1")), 0, 0),
+        AppError);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), links);
     EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE price_market_new_ori>0")), 0);
 }
@@ -139,10 +144,10 @@ TEST_F(Quotation, FailureInsideACallersTransactionRollsItBack) {
     const int rowsBefore = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
     try {
         db::Transaction tx(gConn());
-        modQuotation::createStampQuotation(100001, 100001, 1, 1);
-        modQuotation::createStampTheme(100001, 5);
-        modQuotation::createStampQuotation(5001, 100001, 2, 2);
-        modQuotation::createStampQuotation(5001, 100001, 3, 3); // twice
+        modQuotation::createStampQuotation(modCommonDB::gConn(), 100001, 100001, 1, 1);
+        modQuotation::createStampTheme(modCommonDB::gConn(), 100001, 5);
+        modQuotation::createStampQuotation(modCommonDB::gConn(), 5001, 100001, 2, 2);
+        modQuotation::createStampQuotation(modCommonDB::gConn(), 5001, 100001, 3, 3); // twice
         tx.commit();
         FAIL() << "the duplicate row was accepted";
     } catch (const AppError&) {

@@ -23,28 +23,28 @@ protected:
 } // namespace
 
 TEST_F(StampChecks, CodeCheckComparesTheCodeAsTheFileDoes) {
-    EXPECT_TRUE(modStamp::CheckStampCode(QStringLiteral("T46")));
-    EXPECT_TRUE(modStamp::CheckStampCode(QStringLiteral("t46")));
-    EXPECT_FALSE(modStamp::CheckStampCode(QStringLiteral("T46 ")));
-    EXPECT_FALSE(modStamp::CheckStampCode(QString()));
+    EXPECT_TRUE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("T46")));
+    EXPECT_TRUE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("t46")));
+    EXPECT_FALSE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("T46 ")));
+    EXPECT_FALSE(modStamp::CheckStampCode(modCommonDB::gConn(), QString()));
     // Codes with apostrophes are ordinary codes.
-    EXPECT_FALSE(modStamp::CheckStampCode(QStringLiteral("J'1")));
+    EXPECT_FALSE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("J'1")));
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=5001"), {QStringLiteral("J'1")});
-    EXPECT_TRUE(modStamp::CheckStampCode(QStringLiteral("J'1")));
+    EXPECT_TRUE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("J'1")));
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='' WHERE stamp_id=5003"));
-    EXPECT_TRUE(modStamp::CheckStampCode(QString()));
+    EXPECT_TRUE(modStamp::CheckStampCode(modCommonDB::gConn(), QString()));
 }
 
 TEST_F(StampChecks, EveryOrderLineCountsAlsoOfCancelledOrders) {
-    EXPECT_FALSE(modStamp::checkStampInOrder(5002));
-    EXPECT_FALSE(modStamp::checkClassInOrder(QList<qint64>{8}));
+    EXPECT_FALSE(modStamp::checkStampInOrder(modCommonDB::gConn(), 5002));
+    EXPECT_FALSE(modStamp::checkClassInOrder(modCommonDB::gConn(), QList<qint64>{8}));
     trade(5002, QStringLiteral("0102"));
-    EXPECT_TRUE(modStamp::checkStampInOrder(5002));
-    EXPECT_FALSE(modStamp::checkStampInOrder(5003));
-    EXPECT_TRUE(modStamp::checkClassInOrder(QList<qint64>{8}));
-    EXPECT_TRUE(modStamp::checkClassInOrder(QList<qint64>{3, 8, 16}));
-    EXPECT_FALSE(modStamp::checkClassInOrder(QList<qint64>{3, 16, 17}));
-    EXPECT_FALSE(modStamp::checkClassInOrder(QList<qint64>{4711}));
+    EXPECT_TRUE(modStamp::checkStampInOrder(modCommonDB::gConn(), 5002));
+    EXPECT_FALSE(modStamp::checkStampInOrder(modCommonDB::gConn(), 5003));
+    EXPECT_TRUE(modStamp::checkClassInOrder(modCommonDB::gConn(), QList<qint64>{8}));
+    EXPECT_TRUE(modStamp::checkClassInOrder(modCommonDB::gConn(), QList<qint64>{3, 8, 16}));
+    EXPECT_FALSE(modStamp::checkClassInOrder(modCommonDB::gConn(), QList<qint64>{3, 16, 17}));
+    EXPECT_FALSE(modStamp::checkClassInOrder(modCommonDB::gConn(), QList<qint64>{4711}));
 }
 
 TEST_F(StampChecks, AUsageCheckThatCannotAnswerSaysInUse) {
@@ -55,8 +55,9 @@ TEST_F(StampChecks, AUsageCheckThatCannotAnswerSaysInUse) {
         const char* context;
     };
     const Case cases[] = {
-        {"an empty id", [] { return modStamp::checkStampInOrder(kNoRecord); }, "modStamp.checkStampInOrder()"},
-        {"an empty class list", [] { return modStamp::checkClassInOrder(QList<qint64>()); },
+        {"an empty id", [] { return modStamp::checkStampInOrder(modCommonDB::gConn(), kNoRecord); },
+         "modStamp.checkStampInOrder()"},
+        {"an empty class list", [] { return modStamp::checkClassInOrder(modCommonDB::gConn(), QList<qint64>()); },
          "modStamp.checkClassInOrder()"},
     };
     for (const Case& c : cases) {
@@ -64,9 +65,9 @@ TEST_F(StampChecks, AUsageCheckThatCannotAnswerSaysInUse) {
         EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.context))) << c.what;
     }
     conn().close();
-    EXPECT_TRUE(modStamp::checkStampInOrder(5002));
-    EXPECT_TRUE(modStamp::checkClassInOrder(QList<qint64>{8}));
+    EXPECT_TRUE(modStamp::checkStampInOrder(modCommonDB::gConn(), 5002));
+    EXPECT_TRUE(modStamp::checkClassInOrder(modCommonDB::gConn(), QList<qint64>{8}));
     // The code check has nothing to protect: a failure means "not there".
-    EXPECT_FALSE(modStamp::CheckStampCode(QStringLiteral("T46")));
+    EXPECT_FALSE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("T46")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modStamp.CheckStampCode()")));
 }

@@ -8,6 +8,7 @@
 #include "app/core/globals.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/frmclass.h"
@@ -134,10 +135,11 @@ TEST_F(StampWindowTest, PrintToolsWarnWhenThereIsNothingToPrint) {
 }
 
 TEST_F(StampWindowTest, DeletingAClassRemovesItFromBothTreesAndListsTheNewSelection) {
-    const modClass::ClassChange added = modClass::addClass(QStringLiteral("tStampClass"), QStringLiteral("我的分类"),
-                                                           16, modClass::Position::LastChild);
+    const modClass::ClassChange added =
+        modClass::addClass(modCommonDB::gConn(), QStringLiteral("tStampClass"), QStringLiteral("我的分类"), 16,
+                           modClass::Position::LastChild);
     ASSERT_TRUE(added.written);
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(modCommonDB::gConn());
     showStampWindow();
     StampNavigator* nav = window()->mixNav;
     const QString key = QStringLiteral("G_") + QString::number(added.code);

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The layer guards against the ways around them, each planted alone in a small project made here
+# with the project's own guards (cmake/QuorvelLayers.cmake, scripts/check-layers.sh, the link
+# probes of tests/probes and tests/scripts/test_probe_templates.sh): the configure, the build with
+# its probes, the check of the build's records and the count of the probes' templates must refuse
+# the plant with a message naming its file and the rule, and the clean project passes them all.
+# One build folder serves every case, so each plant rebuilds only what it touches.
+set -uo pipefail
+export LC_ALL=C
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+tree="$scratch/tree"
+build="$scratch/build"
+features="classes stamps contacts orders"
+
+# put <file> <lines...>: a file of the tree, one argument a line.
+put() {
+    mkdir -p "$tree/$(dirname "$1")"
+    local file=$1
+    shift
+    printf '%s\n' "$@" >"$tree/$file"
+}
+
+mkdir -p "$tree/scripts" "$tree/cmake" "$tree/tests/probes" "$tree/tests/scripts"
+cp "$root/scripts/check-layers.sh" "$tree/scripts/"
+cp "$root/cmake/QuorvelLayers.cmake" "$tree/cmake/"
+cp "$root/tests/probes/CMakeLists.txt" "$root/tests/probes/probe.cpp" "$root/tests/probes/probelink.sh" \
+    "$root/tests/probes/nowidgets.cmake" "$tree/tests/probes/"
+cp "$root/tests/scripts/test_probe_templates.sh" "$tree/tests/scripts/"
+put CMakeLists.txt 'cmake_minimum_required(VERSION 3.25)' 'project(LayerPlants LANGUAGES CXX)' \
+    'set(CMAKE_CXX_STANDARD 17)' 'find_package(Qt6 REQUIRED COMPONENTS Core)' \
+    "set(QV_FEATURE_ORDER $features)" 'include(cmake/QuorvelLayers.cmake)' \
+    'cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_check_layer_links)' \
+    'qv_add_layer(qv_core FOLDER app/core LINKS Qt6::Core)' \
+    'target_include_directories(qv_core PUBLIC ${PROJECT_SOURCE_DIR})' \
+    'qv_add_layer(qv_db FOLDER app/db LINKS qv_core)' \
+    'set_property(GLOBAL APPEND PROPERTY QV_WIDGET_FREE_TARGETS qv_core qv_db)' \
+    'qv_add_layer(qv_ui FOLDER app/ui LINKS qv_db)' 'qv_add_layer(qv_browse FOLDER app/browse LINKS qv_ui)' \
+    'set_property(GLOBAL PROPERTY QV_FEATURE_BASE qv_browse)' \
+    'foreach(feature ${QV_FEATURE_ORDER})' '    qv_add_feature(${feature})' 'endforeach()' \
+    'add_subdirectory(extra)' 'add_subdirectory(tests/probes)'
+put extra/CMakeLists.txt '# links and files written by hand'
+# One function in each layer, each calling the one below.
+put app/core/core.h 'int coreValue();'
+put app/core/core.cpp '#include "app/core/core.h"' 'int coreValue() { return 1; }'
+put app/db/db.h 'int dbValue();'
+put app/db/db.cpp '#include "app/db/db.h"' '#include "app/core/core.h"' 'int dbValue() { return coreValue(); }'
+put app/ui/ui.h 'int uiValue();'
+put app/ui/ui.cpp '#include "app/ui/ui.h"' '#include "app/db/db.h"' 'int uiValue() { return dbValue(); }'
+put app/browse/frame.h '#include "app/ui/ui.h"' 'template <class Pane> int frameValue(Pane) { return uiValue(); }'
+put app/browse/frame.cpp '#include "app/browse/frame.h"' 'int frameUse() { return frameValue(0); }'
+put tests/probes/qv_browse.cpp '#include "app/browse/frame.h"' 'template int frameValue<int>(int);'
+for feature in $features; do
+    put "$feature/core/${feature}core.h" "int ${feature}Core();"
+    put "$feature/core/${feature}core.cpp" "#include \"$feature/core/${feature}core.h\"" '#include "app/db/db.h"' \
+        "int ${feature}Core() { return dbValue(); }"
+    put "$feature/frm$feature.h" "void show${feature}();"
+    put "$feature/frm$feature.cpp" "#include \"$feature/frm$feature.h\"" "#include \"$feature/core/${feature}core.h\"" \
+        "void show${feature}() { ${feature}Core(); }"
+done
+git -C "$tree" init -q
+git -C "$tree" add -A
+git -C "$tree" -c user.name=t -c user.email=t@t commit -qm tree
+
+# The guards, in the order CI meets them; the first to refuse ends the run with its message.
+# The build configures again when a CMake file or a folder's sources changed.
+guards() {
+    cmake --build "$build" >"$scratch/log" 2>&1 &&
+        "$tree/scripts/check-layers.sh" --build "$build" $features >>"$scratch/log" 2>&1 &&
+        "$tree/tests/scripts/test_probe_templates.sh" "$tree" >>"$scratch/log" 2>&1
+}
+
+# plant <n>: writes the n-th plant into the clean tree; prints what the refusal must say, one
+# text a line (the file and the rule).
+plant() {
+    case $1 in
+    macro)
+        put app/core/plant.cpp '#define STAMPS "stamps/core/stampscore.h"' '#include STAMPS'
+        printf '%s\n' 'app/core/plant.cpp' 'app/core may not use stamps/core' ;;
+    inc)
+        put app/db/plant.inc '#include "stamps/frmstamps.h"'
+        put app/db/plant.cpp '#include "app/db/plant.inc"'
+        printf '%s\n' 'named in app/db/plant.inc' 'app/db may not use stamps' ;;
+    comment)
+        put app/core/plant.cpp '#include /* the data layer */ "app/db/db.h"'
+        printf '%s\n' 'app/core/plant.cpp' 'app/core may not use app/db' ;;
+    browse-template)
+        put app/browse/plant.h 'void showstamps();' 'template <class Pane> void browseStep(Pane) { showstamps(); }'
+        printf '%s\n' '#include "app/browse/plant.h"' 'template void browseStep<int>(int);' >>"$tree/tests/probes/qv_browse.cpp"
+        printf '%s\n' 'app/browse/plant.h' 'probe_qv_browse: qv_browse with only the layers it links' ;;
+    hand-link)
+        put extra/CMakeLists.txt 'target_link_libraries(qv_classes PUBLIC qv_orders_core)'
+        printf '%s\n' 'qv_classes (classes) links qv_orders_core (orders/core)' 'classes may not use orders/core' ;;
+    symlink)
+        ln -s ../../stamps/core "$tree/app/core/plantlink"
+        put app/core/plant.cpp '#include "app/core/plantlink/stampscore.h"'
+        printf '%s\n' 'app/core/plant.cpp' 'stamps/core/stampscore.h' 'app/core may not use stamps/core' ;;
+    qt6-prefix)
+        put stamps/core/plant.cpp '#include <qt6/QtWidgets/QMessageBox>'
+        printf '%s\n' 'stamps/core/plant.cpp' "stamps/core is widget-free and may not use Qt's QtWidgets" ;;
+    opengl-widgets)
+        put contacts/core/plant.cpp '#include <QtOpenGLWidgets/QOpenGLWidget>'
+        printf '%s\n' 'contacts/core/plant.cpp' "contacts/core is widget-free and may not use Qt's QtOpenGLWidgets" ;;
+    build-interface)
+        put extra/CMakeLists.txt 'target_link_libraries(qv_classes PUBLIC $<BUILD_INTERFACE:qv_orders_core>)'
+        printf '%s\n' 'qv_classes (classes) links qv_orders_core (orders/core)' 'classes may not use orders/core' ;;
+    inline-call)
+        put app/ui/plant.h 'void showstamps();' 'inline int uiStep() {' '    showstamps();' '    return 0;' '}'
+        printf '%s\n' 'app/ui/plant.h' 'probe_qv_ui: qv_ui with only the layers it links' ;;
+    overload)
+        put app/browse/plant.h 'template <class Pane> int browseStep(Pane) { return 0; }' \
+            'template <class Pane> int browseStep(Pane, int) { return 1; }'
+        printf '%s\n' '#include "app/browse/plant.h"' 'template int browseStep<int>(int);' >>"$tree/tests/probes/qv_browse.cpp"
+        printf '%s\n' 'app/browse/plant.h: 2 template(s) named browseStep, tests/probes/qv_browse.cpp instantiates 1' ;;
+    pch)
+        put extra/CMakeLists.txt 'target_precompile_headers(qv_core PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/orderscore.h)'
+        printf '%s\n' 'qv_core (app/core) is given orders/core/orderscore.h as a precompiled header' \
+            'app/core may not use orders/core' ;;
+    target-sources)
+        put orders/core/plant.cpp 'int plantValue() { return 2; }'
+        put extra/CMakeLists.txt 'target_sources(qv_db PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/plant.cpp)'
+        printf '%s\n' 'qv_db (app/db) compiles orders/core/plant.cpp' 'a source belongs to the library of its own folder' ;;
+    widget-type)
+        put contacts/core/plant.h 'class QWidget;' 'void pickContact(QWidget* parent);'
+        printf '%s\n' 'contacts/core/plant.h: names QWidget, a widget type, in a header of a widget-free folder' ;;
+    link-option)
+        # A library handed to the linker as an option: no link the configure reads, but the link line.
+        put extra/CMakeLists.txt 'target_link_options(qv_classes INTERFACE $<TARGET_FILE:qv_orders_core>)'
+        printf '%s\n' 'probe_qv_classes (classes) links' 'classes may not use orders/core' ;;
+    esac
+}
+
+failures=0
+if ! cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$scratch/log" 2>&1 || ! guards; then
+    echo "FAIL: the clean project was refused:"
+    cat "$scratch/log"
+    failures=$((failures + 1))
+fi
+# QV_PLANTS names some of the plants to run only those.
+cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-prefix opengl-widgets build-interface
+       inline-call overload pch target-sources widget-type link-option"}
+for name in $cases; do
+    git -C "$tree" checkout -q . && git -C "$tree" clean -fdq
+    expected=$(plant "$name")
+    if guards; then
+        echo "FAIL: plant '$name' passed every guard"
+        failures=$((failures + 1))
+        continue
+    fi
+    while IFS= read -r text; do
+        if ! grep -qF -- "$text" "$scratch/log"; then
+            echo "FAIL: plant '$name' was refused without saying '$text':"
+            grep -iE "error|undefined|may not|names|instantiates|FAIL|belongs" "$scratch/log" | head -20
+            failures=$((failures + 1))
+        fi
+    done <<<"$expected"
+    echo "plant '$name' refused:"
+    grep -E "may not|undefined reference|names Q|instantiates|belongs|defined at" "$scratch/log" |
+        grep -vE '^(\[|FAILED|: &&)' | head -4 |
+        sed "s|$scratch/||g; s/^/    /"
+done
+
+n=$(echo $cases | wc -w)
+echo "$n plants, $failures failed"
+[ "$failures" -eq 0 ]
