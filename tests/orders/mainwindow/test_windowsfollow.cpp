@@ -1049,7 +1049,7 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
          }},
         {"a class renamed",
          [] {
-             ASSERT_TRUE(modClass::renameClass(QStringLiteral("tStampClass"), 17, QStringLiteral("明信片类"))
+             ASSERT_TRUE(modClass::renameClass(conn(), QStringLiteral("tStampClass"), 17, QStringLiteral("明信片类"))
                              .warning.isEmpty());
          }},
         {"a contact renamed",
@@ -1062,7 +1062,7 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
              conn().execute(
                  QStringLiteral("UPDATE tStampQuotation SET price_market_cancel_ori=9 WHERE stamp_id=100006"));
          }},
-        {"a stamp deleted", [] { stampEdit::deleteStamp(100002); }},
+        {"a stamp deleted", [] { stampEdit::deleteStamp(conn(), 100002); }},
         {"a class and a stamp in it made",
          [] {
              db::Transaction t(conn());
@@ -1078,7 +1078,7 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
         {"a class deleted with its stamps",
          [] {
              const modClass::DeleteResult r = modClass::deleteClass(
-                 QStringLiteral("tStampClass"), *modClass::classArrayOf(QStringLiteral("tStampClass")), 100003, 16);
+                 conn(), QStringLiteral("tStampClass"), *modClass::classArrayOf(QStringLiteral("tStampClass")), 100003, 16);
              ASSERT_TRUE(r.deleted) << r.warning.toStdString();
              ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100011")), 0);
          }},
@@ -1123,7 +1123,7 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
 TEST_F(WindowsFollow, TheClassNavigatorListsTheClassItHighlightsAfterAClassTool) {
     conn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name,parent_class_code,class_level) "
                                   "VALUES (100002,'旧名',0,1)"));
-    modClass::loadClassArrays();
+    modClass::loadClassArrays(conn());
     showStampWindow();
     auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
     ASSERT_NE(stamps, nullptr);
@@ -1219,7 +1219,7 @@ TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
         }
         const qint64 otherOpening = stored("count_new_init", 100001);
         boxes.shown.clear();
-        stampEdit::deleteStamp(doomed);
+        stampEdit::deleteStamp(conn(), doomed);
         ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {doomed}), 0);
         EXPECT_LT(rowOf(pane, doomed), 0);
         EXPECT_FALSE(pane->edits().hasPending());
