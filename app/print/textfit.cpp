@@ -18,6 +18,8 @@ const char* const kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr double kStep = 0.25;
 // The part of a box a text's summed advances leave free before it counts as surely fitting.
 constexpr double kBoundMargin = 0.005;
+// A text whose characters' advances sum to this much more than its box is taken to need lines.
+constexpr double kSurelyWider = 1.05;
 // The part of a text's width that shaping at another size, or breaking it into lines, may take
 // off the proportion of its one measurement.
 constexpr double kWrapMargin = 0.02;
@@ -203,6 +205,14 @@ bool hasControls(const QString& text) {
 FittedText TextFitter::fit(const QString& given, double basePoints, bool bold, double width, double room) const {
     QString text = given;
     const bool breaks = hasControls(text) && printable(text);
+    // A row with no room for two lines at any size takes a text too wide for one line at the
+    // smallest size wrapped at that size, whatever it measures at the others: such a text (its
+    // characters' advances say it is one, and wrapping shows it) is shaped once, by the wrap.
+    const double minLine = metrics(kMinPoints, bold).height();
+    if (!breaks && width > 0 && 2 * minLine > room && advanceSum(text, kMinPoints, bold) > width * kSurelyWider) {
+        QStringList lines = wrap(text, kMinPoints, bold, width);
+        if (lines.size() > 1) return {kMinPoints, lines, minLine};
+    }
     const QFontMetricsF& base = metrics(basePoints, bold);
     ++m_measurements;
     const double advance = base.horizontalAdvance(text);

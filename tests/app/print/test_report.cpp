@@ -1138,7 +1138,7 @@ TEST_F(Rows, OnOneCpuAStepOfWrappingNamesKeepsTheWindowAnswering) {
 
     report::Definition def = report::listReport(
         QStringLiteral("rptTest"), QStringLiteral("测试"),
-        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 1701}});
+        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 1701}}, 600);
     const QStringList names = collectorsNames();
     QString sql = QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM s WHERE i<2999) "
                                  "SELECT i AS id, CASE i % 5");
