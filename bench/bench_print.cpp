@@ -7,9 +7,9 @@
 //
 // A data file is built from the schema scripts with N generated stamps, each with its price in
 // the current set, named as --names says (benchsupport.h: plain names fit one line; "wrap" names
-// are as collectors type them and many wrap; "long" adds some of up to 10,000 characters). "Bare query" runs the stamp window's all-stamps list query (stamp code order)
-// through the database layer into a recordset and nothing else. The preview runs in a process
-// of its own (this program started again on the same data file), so its peak memory is the
+// are as collectors type them and many wrap; "long" adds some of up to 10,000 characters). "Bare query" runs the stamp
+// window's all-stamps list query (stamp code order) through the database layer into a recordset and nothing else. The
+// preview runs in a process of its own (this program started again on the same data file), so its peak memory is the
 // preview's: a stamp window lists every stamp, and its 打印预览 tool is clicked; timed is the
 // click to the first page painted and the longest the event loop did not turn meanwhile, the
 // first time in the process (cold), again (warm), and clicked while the list still reads its
@@ -425,8 +425,8 @@ void printVerdicts(const Verdicts& v, BenchNames names) {
     std::printf("goal at %s: preview's first page under 1 s, never frozen over 100 ms, list still reading: "
                 "%s (%.0f ms, longest freeze %.0f ms)\n",
                 at.c_str(), met(previewMet(v.query, v.queryFrozen)), median(v.query), worst(v.queryFrozen));
-    std::printf("goal at %s: the preview's peak memory under 200 MB: %s (%.0f MB)\n", at.c_str(),
-                met(v.peak < 200), v.peak);
+    std::printf("goal at %s: the preview's peak memory under 200 MB: %s (%.0f MB)\n", at.c_str(), met(v.peak < 200),
+                v.peak);
     std::printf("goal at %s: PDF within 1.5x of painting: %s (%.2fx wall, %.2fx CPU)\n", at.c_str(),
                 met(v.pdfWall >= 0 && v.pdfWall <= 1.5), v.pdfWall, v.pdfCpu);
     std::printf("goal at %s: the window answers within 100 ms throughout a PDF's writing, its end included: %s "

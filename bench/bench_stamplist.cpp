@@ -689,19 +689,22 @@ int main(int argc, char** argv) {
 
     auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
     std::printf("load average now %s\n", qPrintable(loadNow()));
-    std::printf("goal at %d stamps (%s): all stamps, whole list within %.1fx the engine alone (cold with cold, warm with "
-                "warm): %s (cold %.2f, warm %.2f)\n",
-                rows, namesLabel(names), kAllWithinEngine, verdict(allMet), allRatio[0], allRatio[1]);
+    std::printf(
+        "goal at %d stamps (%s): all stamps, whole list within %.1fx the engine alone (cold with cold, warm with "
+        "warm): %s (cold %.2f, warm %.2f)\n",
+        rows, namesLabel(names), kAllWithinEngine, verdict(allMet), allRatio[0], allRatio[1]);
     std::printf(
         "goal at %d stamps (%s): every list, cold and warm, the window never frozen over 100 ms: %s (longest %.0f ms, "
         "%s)\n",
         rows, namesLabel(names), verdict(frozenMet), worstFrozen, qPrintable(worstFrozenCase));
     std::printf("goal at %d stamps (%s): class switch (1,000 stamps), warm, within %.0fx the engine alone: %s (%.2f)\n",
                 rows, namesLabel(names), kClassWithinEngine, verdict(classMet), classRatio);
-    std::printf("goal at %d stamps (%s): start to login window (without the splash's wait) under 400 ms: %s (%.0f ms)\n",
-                rows, namesLabel(names), verdict(startToLogin > 0 && startToLogin < 400), startToLogin);
-    std::printf("goal at %d stamps (%s): statistics after login, nothing over 100 ms on the window's thread: %s (%.0f ms)\n",
-                rows, namesLabel(names), verdict(statisticsFrozen <= 100), statisticsFrozen);
+    std::printf(
+        "goal at %d stamps (%s): start to login window (without the splash's wait) under 400 ms: %s (%.0f ms)\n", rows,
+        namesLabel(names), verdict(startToLogin > 0 && startToLogin < 400), startToLogin);
+    std::printf(
+        "goal at %d stamps (%s): statistics after login, nothing over 100 ms on the window's thread: %s (%.0f ms)\n",
+        rows, namesLabel(names), verdict(statisticsFrozen <= 100), statisticsFrozen);
     std::printf("goal at %d stamps (%s): first rows of all stamps painted under 150 ms: %s\n", rows, namesLabel(names),
                 verdict(firstMet));
     std::printf("goal at %d stamps (%s): at most 0.3 KiB per listed stamp: %s\n", rows, namesLabel(names),

@@ -135,7 +135,8 @@ void frmLogin::Form_Load() {
         db::Connection& conn = modCommonDB::gConn();
         const QString file = gAppInfo().MainDataFile;
         // The check of every page takes seconds on a large file: it runs on its own connection
-        // from the program's start (or the window's opening) on, and nothing is written before its verdict (awaitDataFileCheck).
+        // from the program's start (or the window's opening) on, and nothing is written before its verdict
+        // (awaitDataFileCheck).
         const bool wasOpen = conn.isOpen();
         if (!modCommonDB::ConnectionOpenUnchecked(conn, file, db::currentFormatPassword())) {
             if (QFileInfo::exists(file))

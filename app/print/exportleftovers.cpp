@@ -35,14 +35,14 @@ bool running(qint64 pid) {
 int removeOldPartFolders() {
     const QString program = QCoreApplication::applicationName();
     if (program.isEmpty()) return 0;
-    const QRegularExpression name(QRegularExpression::anchoredPattern(QRegularExpression::escape(program) +
-                                                                      QStringLiteral("-[A-Za-z0-9]{6}")));
+    const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(program) + QStringLiteral("-[A-Za-z0-9]{6}")));
     int removed = 0;
     const QDir temp(QDir::tempPath());
     for (const QFileInfo& dir : temp.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (!name.match(dir.fileName()).hasMatch() || !dir.isWritable() || dir.isSymLink()) continue;
-        const QFileInfoList files = QDir(dir.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                                       QDir::Hidden | QDir::System);
+        const QFileInfoList files =
+            QDir(dir.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         if (files.isEmpty()) continue;
         bool parts = true;
         for (const QFileInfo& f : files) {
@@ -84,8 +84,7 @@ int removeExportLeftovers(const QString& folder) {
                 const QString partial = QString::fromUtf8(f.readAll()).trimmed();
                 f.close();
                 // Only what an export names: a partial PDF, never the file it would have become.
-                if (partial.endsWith(QStringLiteral(".part")) && QFileInfo(partial).isFile() &&
-                    QFile::remove(partial))
+                if (partial.endsWith(QStringLiteral(".part")) && QFileInfo(partial).isFile() && QFile::remove(partial))
                     ++removed;
             }
             QFile::remove(note.filePath());

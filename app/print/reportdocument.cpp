@@ -302,7 +302,8 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
 
 int Document::tallLineHeight() const {
     // A row grows only for texts wrapped at the smallest size.
-    return int(std::ceil(std::max(m_fitter.metrics(kMinPoints, false).height(), m_fitter.metrics(kMinPoints, true).height())));
+    return int(
+        std::ceil(std::max(m_fitter.metrics(kMinPoints, false).height(), m_fitter.metrics(kMinPoints, true).height())));
 }
 
 FittedText Document::fit(const Control& c, const QString& text, BandKind band) const {

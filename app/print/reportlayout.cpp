@@ -6,8 +6,7 @@
 
 namespace report {
 
-Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<int, int>>& tallRows,
-               int lineHeight)
+Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<int, int>>& tallRows, int lineHeight)
     : m_rows(std::max(0, rowCount)) {
     m_top = def.marginTop;
     m_footerTop = def.paperHeight - def.marginBottom - def.pageFooter.height;
@@ -95,8 +94,8 @@ int Layout::rowsOn(int page) const {
 
 int Layout::pageOfRow(int row) const {
     if (!m_pageStarts.empty()) {
-        const auto piece = std::lower_bound(m_pieces.begin(), m_pieces.end(), row,
-                                            [](const Piece& p, int r) { return p.row < r; });
+        const auto piece =
+            std::lower_bound(m_pieces.begin(), m_pieces.end(), row, [](const Piece& p, int r) { return p.row < r; });
         const int at = int(piece - m_pieces.begin());
         return int(std::upper_bound(m_pageStarts.begin(), m_pageStarts.end() - 1, at) - m_pageStarts.begin()) - 1;
     }

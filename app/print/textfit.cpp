@@ -276,7 +276,8 @@ FittedText TextFitter::fitWrapped(const QString& text, double basePoints, bool b
     QStringList lines;
     QStringList smallestLines; // the wrap at the smallest candidate, when made
     if (!candidates.empty()) {
-        if (fits(candidates.front(), lines)) return {candidates.front(), lines, metrics(candidates.front(), bold).height()};
+        if (fits(candidates.front(), lines))
+            return {candidates.front(), lines, metrics(candidates.front(), bold).height()};
         size_t bad = 0, good = candidates.size(); // [bad] does not fit; [good] fits (none yet)
         QStringList goodLines;
         while (good - bad > 1) {

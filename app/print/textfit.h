@@ -86,8 +86,8 @@ private:
     // The text on more than one line: at the largest size whose lines fit the room, else at
     // kMinPoints over as many lines as it takes. advance: its width on one line at basePoints;
     // fewest: the lines it has at the least (its own line breaks).
-    FittedText fitWrapped(const QString& text, double basePoints, bool bold, double width, double room,
-                          double advance, int fewest) const;
+    FittedText fitWrapped(const QString& text, double basePoints, bool bold, double width, double room, double advance,
+                          int fewest) const;
 
     QString m_family;
     // Sizes in quarter points, bold or not; a print-out uses a handful.

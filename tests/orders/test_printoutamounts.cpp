@@ -32,12 +32,11 @@ TEST(PrintOutAmounts, TheLargestAmountPrintsOnOneLineInEveryPrintOut) {
                     const double points = c.pointSize > 0 ? c.pointSize : p.def.pointSize;
                     const report::FittedText f =
                         fitter.fit(text, points, c.bold, report::textBox(c).width, band->height - c.top);
-                    const std::string what = std::string(p.name) + " " + c.name.toStdString() + " " +
-                                             text.toStdString();
+                    const std::string what =
+                        std::string(p.name) + " " + c.name.toStdString() + " " + text.toStdString();
                     ASSERT_EQ(f.lines.size(), 1) << what;
                     EXPECT_EQ(f.lines.first(), text) << what;
-                    EXPECT_LE(fitter.metrics(f.points, c.bold).horizontalAdvance(text),
-                              report::textBox(c).width + 0.5)
+                    EXPECT_LE(fitter.metrics(f.points, c.bold).horizontalAdvance(text), report::textBox(c).width + 0.5)
                         << what;
                 }
             }

@@ -4,8 +4,8 @@
 // pages out again, and the PDF's proposed name and title.
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
-#include "app/print/listreport.h"
 #include "app/print/exportleftovers.h"
+#include "app/print/listreport.h"
 #include "app/print/reportdocument.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,14 +29,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <QDateTime>
 #include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <map>
 #include <sched.h>
 
@@ -804,8 +804,8 @@ namespace {
 
 // The fitter as it was before it judged sizes from one measurement: every size measured, and
 // wrapped at every size the room might take; the reference the fitter's results must equal.
-report::FittedText fitAtEverySize(const report::TextFitter& fitter, const QString& text, double basePoints,
-                                  bool bold, double width, double room) {
+report::FittedText fitAtEverySize(const report::TextFitter& fitter, const QString& text, double basePoints, bool bold,
+                                  double width, double room) {
     constexpr double step = 0.25;
     auto wrap = [&](double points) {
         QStringList lines;
