@@ -214,6 +214,8 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
             tell();
             return !stop.load();
         });
+        // Here too, not on the calling thread: handing a few hundred megabytes back takes long.
+        releaseMemory();
         finished = true;
         tell();
     }));
@@ -235,7 +237,6 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
         if (end) break;
     }
     writer->wait();
-    releaseMemory();
     const bool ok = written && !stop.load() && QFileInfo(partial).isFile();
     if (!ok) {
         QFile::remove(partial);

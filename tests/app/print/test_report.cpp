@@ -550,6 +550,9 @@ TEST_F(Rows, AnExportStoppedByAKillLeavesNothingAtTheNextStart) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QV_EXPORT_TO_KILL"), path);
     env.insert(QStringLiteral("QV_EXPORT_NOTES"), notes);
+    // The killed child's own temporary files go with this test's folder.
+    QDir().mkpath(dir.filePath(QStringLiteral("childtemp")));
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("childtemp")));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=Rows.AnExportStoppedByAKillLeavesNothingAtTheNextStart")});
