@@ -209,7 +209,8 @@ FittedText TextFitter::fit(const QString& given, double basePoints, bool bold, d
     // smallest size wrapped at that size, whatever it measures at the others: such a text (its
     // characters' advances say it is one, and wrapping shows it) is shaped once, by the wrap.
     const double minLine = metrics(kMinPoints, bold).height();
-    if (!breaks && width > 0 && 2 * minLine > room && advanceSum(text, kMinPoints, bold) > width * kSurelyWider) {
+    if (!breaks && width > 0 && 2 * minLine > room && advanceSum(text, kMinPoints, bold) > width * kSurelyWider &&
+        !isAmount(text)) {
         QStringList lines = wrap(text, kMinPoints, bold, width);
         if (lines.size() > 1) return {kMinPoints, lines, minLine};
     }
