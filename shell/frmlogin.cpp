@@ -46,14 +46,12 @@ void frmLogin::startDataFileCheck(const QString& file) {
     started.check.reset();
     started.file = file;
     started.check = std::make_unique<db::DataFileCheck>(file, db::currentFormatPassword());
-    // Its worker is stopped and joined while the program still runs, not among the statics.
-    static const bool dropAtQuit = [] {
-        if (QCoreApplication::instance())
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                             [] { startedCheck().check.reset(); });
+    // Its worker is stopped and joined with the application object, not among the statics.
+    static const bool dropAtEnd = [] {
+        qAddPostRoutine([] { startedCheck().check.reset(); });
         return true;
     }();
-    (void)dropAtQuit;
+    (void)dropAtEnd;
 }
 
 std::unique_ptr<db::DataFileCheck> frmLogin::takeStartedCheck(const QString& file) {
