@@ -573,8 +573,10 @@ TEST_F(Rows, AnExportStoppedByAKillLeavesNothingAtTheNextStart) {
     QByteArray out;
     QElapsedTimer guard;
     guard.start();
-    while (!out.contains("writing") && guard.elapsed() < 60000 && child.waitForReadyRead(1000))
+    while (!out.contains("writing") && guard.elapsed() < 60000 && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(200);
         out += child.readAllStandardOutput();
+    }
     ASSERT_TRUE(out.contains("writing")) << out.constData();
     ASSERT_TRUE(QFile::exists(path + QStringLiteral(".part")));
     EXPECT_EQ(QDir(notes).entryList(QDir::Files).size(), 1);
