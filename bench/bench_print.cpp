@@ -2,20 +2,23 @@
 // window, preparing it against the bare query, drawing every page, and writing every page to PDF;
 // with the page count, the preview's peak memory and the verdicts for each size side by side.
 //
-//   bench_print [--stamps N[,N...]] [--runs N] [--schema DIR] [--pdf FILE]   (100000,300000 by default)
+//   bench_print [--stamps N[,N...]] [--runs N] [--schema DIR] [--pdf FILE] [--names plain|wrap|long]
+//                                                                          (100000,300000 by default)
 //
 // A data file is built from the schema scripts with N generated stamps, each with its price in
-// the current set. "Bare query" runs the stamp window's all-stamps list query (stamp code order)
-// through the database layer into a recordset and nothing else. The preview runs in a process
-// of its own (this program started again on the same data file), so its peak memory is the
+// the current set, named as --names says (benchsupport.h: plain names fit one line; "wrap" names
+// are as collectors type them and many wrap; "long" adds some of up to 10,000 characters). "Bare query" runs the stamp
+// window's all-stamps list query (stamp code order) through the database layer into a recordset and nothing else. The
+// preview runs in a process of its own (this program started again on the same data file), so its peak memory is the
 // preview's: a stamp window lists every stamp, and its 打印预览 tool is clicked; timed is the
 // click to the first page painted and the longest the event loop did not turn meanwhile, the
 // first time in the process (cold), again (warm), and clicked while the list still reads its
 // rows. "Painting" draws every page into one reused screen-sized image on one thread, the bound;
-// "PDF" writes the same pages into a PDF file as 导出PDF does (in parts on several threads, so its
-// CPU is theirs together and its wall is what the user waits, which the goal is judged on); the
-// two alternate, runs times each, and a breakdown shows where the time of a PDF written on one
-// thread goes beyond drawing. Wall and CPU time are printed side by side with the
+// "PDF" writes the same pages into a PDF file as 导出PDF does (one file, on a worker thread, while
+// this thread turns its event loop as the progress window does: the longest it did not turn is
+// the window's longest freeze, the font embedding at the end included); the two alternate, runs
+// times each, with the process's memory before the first PDF and after each, and a breakdown
+// shows where the time of a PDF goes beyond drawing. Wall and CPU time are printed side by side with the
 // machine's load. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
@@ -239,7 +242,7 @@ struct Verdicts {
     int stamps = 0;
     std::vector<double> cold, warm, query;                   // first page on screen, ms
     std::vector<double> coldFrozen, warmFrozen, queryFrozen; // longest freeze, ms
-    double peak = 0, pdfWall = 0, pdfCpu = 0;
+    double peak = 0, pdfWall = 0, pdfCpu = 0, pdfFrozen = -1, memoryBefore = 0, memoryAfter = 0;
     bool ok = false;
 };
 
@@ -256,7 +259,7 @@ void printRuns(const char* what, const std::vector<double>& ms, const std::vecto
     std::printf(")\n");
 }
 
-Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pdfArg) {
+Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pdfArg, BenchNames names) {
     Verdicts v;
     v.stamps = rows;
     QTemporaryDir dir;
@@ -265,12 +268,12 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     t.start();
     if (!buildAndOpenDataFile(schemaArg, path)) return v;
     db::Connection& conn = modCommonDB::gConn();
-    modQuotation::getCurrQuotation(modCommonDB::gConn());
-    fillStamps(conn, rows, currentQuotation().id());
+    modQuotation::getCurrQuotation(conn);
+    fillStamps(conn, rows, currentQuotation().id(), names);
     conn.execute(QStringLiteral("ANALYZE"));
     openAsTheProgram();
-    std::printf("\ndata file: %d generated stamps, built in %.0f ms (load %s)\n", rows, t.nsecsElapsed() / 1e6,
-                qPrintable(loadAverage()));
+    std::printf("\ndata file: %d generated stamps (%s), built in %.0f ms (load %s)\n", rows, namesLabel(names),
+                t.nsecsElapsed() / 1e6, qPrintable(loadAverage()));
     const SqlText sql = stampListQuery();
 
     // Twice, the second time timed, so the engine's cache is as warm as for the print-out.
@@ -332,8 +335,9 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     // Every page drawn into an image and written into a PDF, alternately.
     const QString pdf = pdfArg.isEmpty() ? dir.filePath(QStringLiteral("stamplist.pdf")) : pdfArg;
     std::vector<Timed> paints, pdfs;
-    std::vector<double> pdfFrozen;
+    std::vector<double> pdfFrozen, pdfMemory;
     bool pdfOk = true;
+    v.memoryBefore = statusMb("VmRSS");
     for (int run = 0; run < runs; ++run) {
         paints.push_back(paintAll(*doc));
         bool ok = false;
@@ -341,7 +345,9 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
         pdfs.push_back(writePdfAsExported(*doc, pdf, &ok, &frozen));
         pdfOk = ok && pdfOk;
         pdfFrozen.push_back(frozen);
+        pdfMemory.push_back(statusMb("VmRSS"));
     }
+    v.memoryAfter = pdfMemory.empty() ? 0 : pdfMemory.back();
     const std::vector<double> breakdown = pdfBreakdown(*doc, dir.filePath(QStringLiteral("breakdown.pdf")));
     std::vector<double> paintWall, paintCpu, pdfWall, pdfCpu, wallRatio, cpuRatio;
     for (int run = 0; run < runs; ++run) {
@@ -371,8 +377,8 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
                 v.peak, median(previewGrowth));
     std::printf("%-40s %10.1f ms wall %10.1f ms CPU\n", "painting all pages (96 dpi image)", median(paintWall),
                 median(paintCpu));
-    std::printf("%-40s %10.1f ms wall %10.1f ms CPU   (%d parts at once; CPU of all their threads)\n",
-                "PDF of all pages", median(pdfWall), median(pdfCpu), report::pdfParts(doc->pageCount()));
+    std::printf("%-40s %10.1f ms wall %10.1f ms CPU   (one file on a worker thread; CPU of all threads)\n",
+                "PDF of all pages", median(pdfWall), median(pdfCpu));
     std::printf("%-40s %10.2f    wall %10.2f    CPU   (each run:", "PDF / painting", median(wallRatio),
                 median(cpuRatio));
     for (int run = 0; run < runs; ++run)
@@ -382,6 +388,10 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     for (double f : pdfFrozen)
         std::printf(" %.0f", f);
     std::printf(")\n");
+    std::printf("%-40s %10.0f MB before the first PDF, after each:", "memory of this process", v.memoryBefore);
+    for (double mb : pdfMemory)
+        std::printf(" %.0f", mb);
+    std::printf(" MB\n");
     if (breakdown.size() == 3)
         std::printf("%-40s %10.1f ms CPU drawing, %.1f ms page breaks (content compressed and written), "
                     "%.1f ms end (font subsets, file)\n",
@@ -393,30 +403,39 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     if (layout.pageCount() != doc->pageCount()) std::printf("the layout without measuring DIFFERS\n");
     v.pdfWall = pdfOk ? median(wallRatio) : -1;
     v.pdfCpu = pdfOk ? median(cpuRatio) : -1;
+    v.pdfFrozen = *std::max_element(pdfFrozen.begin(), pdfFrozen.end());
     v.ok = true;
     modCommonDB::ConnectionClose(conn);
     return v;
 }
 
-void printVerdicts(const Verdicts& v) {
+void printVerdicts(const Verdicts& v, BenchNames names) {
     if (!v.ok) {
-        std::printf("goal at %d stamps: NOT measured (the run failed)\n", v.stamps);
+        std::printf("goal at %d stamps (%s): NOT measured (the run failed)\n", v.stamps, namesLabel(names));
         return;
     }
+    const std::string at = std::to_string(v.stamps) + " stamps (" + namesLabel(names) + ")";
     const auto worst = [](const std::vector<double>& f) { return *std::max_element(f.begin(), f.end()); };
-    std::printf("goal at %d stamps: preview's first page under 1 s, never frozen over 100 ms, cold: %s (%.0f ms, "
+    std::printf("goal at %s: preview's first page under 1 s, never frozen over 100 ms, cold: %s (%.0f ms, "
                 "longest freeze %.0f ms)\n",
-                v.stamps, met(previewMet(v.cold, v.coldFrozen)), median(v.cold), worst(v.coldFrozen));
-    std::printf("goal at %d stamps: preview's first page under 1 s, never frozen over 100 ms, warm: %s (%.0f ms, "
+                at.c_str(), met(previewMet(v.cold, v.coldFrozen)), median(v.cold), worst(v.coldFrozen));
+    std::printf("goal at %s: preview's first page under 1 s, never frozen over 100 ms, warm: %s (%.0f ms, "
                 "longest freeze %.0f ms)\n",
-                v.stamps, met(previewMet(v.warm, v.warmFrozen)), median(v.warm), worst(v.warmFrozen));
-    std::printf("goal at %d stamps: preview's first page under 1 s, never frozen over 100 ms, list still reading: "
+                at.c_str(), met(previewMet(v.warm, v.warmFrozen)), median(v.warm), worst(v.warmFrozen));
+    std::printf("goal at %s: preview's first page under 1 s, never frozen over 100 ms, list still reading: "
                 "%s (%.0f ms, longest freeze %.0f ms)\n",
-                v.stamps, met(previewMet(v.query, v.queryFrozen)), median(v.query), worst(v.queryFrozen));
-    std::printf("goal at %d stamps: the preview's peak memory under 200 MB: %s (%.0f MB)\n", v.stamps,
-                met(v.peak < 200), v.peak);
-    std::printf("goal at %d stamps: PDF within 1.5x of painting: %s (%.2fx wall, %.2fx CPU)\n", v.stamps,
+                at.c_str(), met(previewMet(v.query, v.queryFrozen)), median(v.query), worst(v.queryFrozen));
+    std::printf("goal at %s: the preview's peak memory under 200 MB: %s (%.0f MB)\n", at.c_str(), met(v.peak < 200),
+                v.peak);
+    std::printf("goal at %s: PDF within 1.5x of painting: %s (%.2fx wall, %.2fx CPU)\n", at.c_str(),
                 met(v.pdfWall >= 0 && v.pdfWall <= 1.5), v.pdfWall, v.pdfCpu);
+    std::printf("goal at %s: the window answers within 100 ms throughout a PDF's writing, its end included: %s "
+                "(longest %.0f ms)\n",
+                at.c_str(), met(v.pdfFrozen >= 0 && v.pdfFrozen <= 100), v.pdfFrozen);
+    // A few MB come and go with the fonts' caches and the allocator's own bookkeeping.
+    std::printf("goal at %s: memory after the PDFs back to what it was before (within 10 MB): %s (%.0f MB before, "
+                "%.0f MB after)\n",
+                at.c_str(), met(v.memoryAfter <= v.memoryBefore + 10), v.memoryBefore, v.memoryAfter);
 }
 
 } // namespace
@@ -443,12 +462,13 @@ int main(int argc, char** argv) {
     Msg::setService(&messages);
     if (!childOf.isEmpty()) return previewChild(childOf);
 
+    const BenchNames names = readNamesOption();
     std::vector<Verdicts> all;
     for (int rows : sizes)
-        all.push_back(runSize(rows, runs, schemaArg, pdfArg));
+        all.push_back(runSize(rows, runs, schemaArg, pdfArg, names));
     std::printf("\nverdicts side by side (load %s)\n", qPrintable(loadAverage()));
     for (const Verdicts& v : all)
-        printVerdicts(v);
+        printVerdicts(v, names);
     Msg::setService(nullptr);
     return 0;
 }

@@ -2,7 +2,7 @@
 // the engine's command-line shell running the same list query, side by side; and the start of the
 // program up to its login window against a bare dialog.
 //
-//   bench_stamplist [--stamps N] [--runs N] [--schema DIR] [--only WORKLOAD]
+//   bench_stamplist [--stamps N] [--runs N] [--schema DIR] [--only WORKLOAD] [--names plain|wrap|long]
 //
 // --runs: runs of each workload, cold and warm (5 by default; each figure is their median, and a
 // switch of some 30 ms on a shared machine wanders by a quarter from run to run).
@@ -10,6 +10,7 @@
 //
 // A data file is made as users have it: built by the builder (with the statistics it writes),
 // then N generated stamps (100,000 by default; --rows is the same) in 100 classes of their own,
+// named as --names says (benchsupport.h: plain, as collectors type them, or some very long),
 // each with its price row in the current quotation set; one more class gathers 1,000 stamps
 // spread over the file, the class a click lists at every size. The statistics the builder wrote
 // are then stale: the check the main window starts after it is shown refreshes them on a worker
@@ -399,8 +400,9 @@ int main(int argc, char** argv) {
     t.start();
     if (!buildAndOpenDataFile(schemaArg, path)) return 2;
     db::Connection& conn = modCommonDB::gConn();
-    modQuotation::getCurrQuotation(modCommonDB::gConn());
-    fillStamps(conn, rows, currentQuotation().id());
+    modQuotation::getCurrQuotation(conn);
+    const BenchNames names = readNamesOption();
+    fillStamps(conn, rows, currentQuotation().id(), names);
     // The class a click lists: 1,000 stamps spread evenly over the file, at every size.
     const qint64 wholeClass = kFirstClass + kClasses;
     {
@@ -416,7 +418,7 @@ int main(int argc, char** argv) {
     const double built = t.nsecsElapsed() / 1e6;
     const bool osCold = dropFileCache();
     const char* coldKind = osCold ? "cold" : "connection cold";
-    std::printf("stamps: %d; load average %s; cold figures: %s\n", rows, qPrintable(loadNow()),
+    std::printf("stamps: %d (%s); load average %s; cold figures: %s\n", rows, namesLabel(names), qPrintable(loadNow()),
                 osCold ? "connection opened again and the system's file cache dropped"
                        : "connection opened again only (the file cache cannot be dropped here): connection cold");
 
@@ -767,21 +769,26 @@ int main(int argc, char** argv) {
 
     auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
     std::printf("load average now %s\n", qPrintable(loadNow()));
-    std::printf("goal at %d stamps: all stamps, whole list within %.1fx the engine alone (cold with cold, warm with "
-                "warm): %s (cold %.2f, warm %.2f)\n",
-                rows, kAllWithinEngine, verdict(allMet), allRatio[0], allRatio[1]);
     std::printf(
-        "goal at %d stamps: every list, cold and warm, the window never frozen over 100 ms: %s (longest %.0f ms, "
+        "goal at %d stamps (%s): all stamps, whole list within %.1fx the engine alone (cold with cold, warm with "
+        "warm): %s (cold %.2f, warm %.2f)\n",
+        rows, namesLabel(names), kAllWithinEngine, verdict(allMet), allRatio[0], allRatio[1]);
+    std::printf(
+        "goal at %d stamps (%s): every list, cold and warm, the window never frozen over 100 ms: %s (longest %.0f ms, "
         "%s)\n",
-        rows, verdict(frozenMet), worstFrozen, qPrintable(worstFrozenCase));
-    std::printf("goal at %d stamps: class switch (1,000 stamps), warm, within %.0fx the engine alone: %s (%.2f)\n",
-                rows, kClassWithinEngine, verdict(classMet), classRatio);
-    std::printf("goal at %d stamps: start to login window (without the splash's wait) under 400 ms: %s (%.0f ms)\n",
-                rows, verdict(startToLogin > 0 && startToLogin < 400), startToLogin);
-    std::printf("goal at %d stamps: statistics after login, nothing over 100 ms on the window's thread: %s (%.0f ms)\n",
-                rows, verdict(statisticsFrozen <= 100), statisticsFrozen);
-    std::printf("goal at %d stamps: first rows of all stamps painted under 150 ms: %s\n", rows, verdict(firstMet));
-    std::printf("goal at %d stamps: at most 0.3 KiB per listed stamp: %s\n", rows, verdict(perStamp <= 0.3));
+        rows, namesLabel(names), verdict(frozenMet), worstFrozen, qPrintable(worstFrozenCase));
+    std::printf("goal at %d stamps (%s): class switch (1,000 stamps), warm, within %.0fx the engine alone: %s (%.2f)\n",
+                rows, namesLabel(names), kClassWithinEngine, verdict(classMet), classRatio);
+    std::printf(
+        "goal at %d stamps (%s): start to login window (without the splash's wait) under 400 ms: %s (%.0f ms)\n", rows,
+        namesLabel(names), verdict(startToLogin > 0 && startToLogin < 400), startToLogin);
+    std::printf(
+        "goal at %d stamps (%s): statistics after login, nothing over 100 ms on the window's thread: %s (%.0f ms)\n",
+        rows, namesLabel(names), verdict(statisticsFrozen <= 100), statisticsFrozen);
+    std::printf("goal at %d stamps (%s): first rows of all stamps painted under 150 ms: %s\n", rows, namesLabel(names),
+                verdict(firstMet));
+    std::printf("goal at %d stamps (%s): at most 0.3 KiB per listed stamp: %s\n", rows, namesLabel(names),
+                verdict(perStamp <= 0.3));
     Msg::setService(nullptr);
     return 0;
 }

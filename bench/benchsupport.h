@@ -194,7 +194,56 @@ public:
     }
 };
 
-inline void fillStamps(db::Connection& conn, int rows, qint64 quotation) {
+// The stamps' names: "plain" (one line each, "纪念邮票第N号 Commemorative issue N"), "wrap" (as
+// collectors type them: 8 to 30 characters drawn from 3,000 distinct Chinese characters, one in
+// four with a Latin word, so that many wrap in a print-out's name column) and "long" (as "wrap",
+// and one stamp in 500 with a name of 200 to 10,000 characters). Chosen by --names.
+enum class BenchNames { Plain, Wrap, Long };
+
+inline BenchNames readNamesOption() {
+    const QStringList args = QCoreApplication::arguments();
+    const int at = args.indexOf(QStringLiteral("--names"));
+    const QString v = at >= 0 ? args.value(at + 1) : QString();
+    if (v == QLatin1String("wrap")) return BenchNames::Wrap;
+    if (v == QLatin1String("long")) return BenchNames::Long;
+    if (!v.isEmpty() && v != QLatin1String("plain")) std::fprintf(stderr, "--names: plain, wrap or long\n");
+    return BenchNames::Plain;
+}
+
+inline const char* namesLabel(BenchNames names) {
+    return names == BenchNames::Wrap ? "names wrap" : names == BenchNames::Long ? "names long" : "names plain";
+}
+
+// The name of the stamp number i (from 0): the same for the same i in every run.
+inline QString benchStampName(int i, BenchNames names) {
+    if (names == BenchNames::Plain) return QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i);
+    quint32 seed = quint32(i) * 2654435761u + 12345u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    static const char* const words[] = {"Olympic", "Expo", "UPU", "souvenir sheet", "Mao", "Panda", "WWF", "Airmail"};
+    // Every seventh character of the unified ideographs: 3,000 distinct ones, all in the report font.
+    auto hanzi = [&] { return QChar(char16_t(0x4E00 + 7 * (next() % 3000))); };
+    int length = 8 + int(next() % 23);
+    if (names == BenchNames::Long && i % 500 == 250) length = 200 + int(next() % 9801);
+    QString name;
+    name.reserve(length);
+    const bool latin = next() % 4 == 0;
+    const int latinAt = int(next() % 6);
+    while (name.size() < length) {
+        if (latin && name.size() == latinAt) {
+            name += QLatin1Char(' ') + QLatin1String(words[next() % 8]) + QLatin1Char(' ');
+            continue;
+        }
+        name += hanzi();
+    }
+    return name.left(length).trimmed();
+}
+
+inline void fillStamps(db::Connection& conn, int rows, qint64 quotation, BenchNames names = BenchNames::Plain) {
     db::Transaction tx(conn);
     const QString insertClass = QStringLiteral("INSERT INTO tStampClass (class_code, class_name, parent_class_code, "
                                                "has_children, class_level, important) VALUES (?,?,0,0,1,?)");
@@ -209,7 +258,7 @@ inline void fillStamps(db::Connection& conn, int rows, qint64 quotation) {
     for (int i = 0; i < rows; ++i) {
         const qint64 id = 200001 + i;
         conn.execute(insertStamp, {id, kFirstClass + i % kClasses, QStringLiteral("J%1-%2").arg(i / 10).arg(i % 10 + 1),
-                                   QStringLiteral("纪念邮票第%1号 Commemorative issue %1").arg(i),
+                                   benchStampName(i, names),
                                    QStringLiteral("%1-%2").arg(1949 + i % 60).arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
                                    1 + i % 11, 0.08 * (i % 50 + 1), QStringLiteral("全套%1枚").arg(i % 8 + 1),
                                    i % 3 ? QString() : QStringLiteral("备注 %1").arg(i), i % 2, i % 7, i % 5});

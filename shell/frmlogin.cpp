@@ -27,6 +27,42 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+struct StartedCheck {
+    QString file;
+    std::unique_ptr<db::DataFileCheck> check;
+};
+
+StartedCheck& startedCheck() {
+    static StartedCheck started;
+    return started;
+}
+
+} // namespace
+
+void frmLogin::startDataFileCheck(const QString& file) {
+    StartedCheck& started = startedCheck();
+    started.check.reset();
+    started.file = file;
+    started.check = std::make_unique<db::DataFileCheck>(file, db::currentFormatPassword());
+    // Its worker is stopped and joined with the application object, not among the statics.
+    static const bool dropAtEnd = [] {
+        qAddPostRoutine([] { startedCheck().check.reset(); });
+        return true;
+    }();
+    (void)dropAtEnd;
+}
+
+std::unique_ptr<db::DataFileCheck> frmLogin::takeStartedCheck(const QString& file) {
+    StartedCheck& started = startedCheck();
+    std::unique_ptr<db::DataFileCheck> check = std::move(started.check);
+    const bool same = started.file == file;
+    started.file.clear();
+    // A check of another file says nothing of this one.
+    return same ? std::move(check) : nullptr;
+}
+
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -97,7 +133,8 @@ void frmLogin::Form_Load() {
         db::Connection& conn = modCommonDB::gConn();
         const QString file = gAppInfo().MainDataFile;
         // The check of every page takes seconds on a large file: it runs on its own connection
-        // while the window shows, and nothing is written before its verdict (awaitDataFileCheck).
+        // from the program's start (or the window's opening) on, and nothing is written before its verdict
+        // (awaitDataFileCheck).
         const bool wasOpen = conn.isOpen();
         if (!modCommonDB::ConnectionOpenUnchecked(conn, file, db::currentFormatPassword())) {
             if (QFileInfo::exists(file))
@@ -106,7 +143,10 @@ void frmLogin::Form_Load() {
                 refuseLogin(modCommonDB::missingDataFileText());
             return;
         }
-        if (!wasOpen) m_check = std::make_unique<db::DataFileCheck>(file, db::currentFormatPassword());
+        if (!wasOpen) {
+            m_check = takeStartedCheck(file);
+            if (!m_check) m_check = std::make_unique<db::DataFileCheck>(file, db::currentFormatPassword());
+        }
         cboUser->addItems(Login::listUsers(conn));
         if (cboUser->count() > 0) cboUser->setCurrentIndex(0);
     } catch (const std::exception& e) {

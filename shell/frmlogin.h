@@ -30,6 +30,12 @@ public:
     // True when the login succeeded and the main window was shown.
     bool cmdOK_Click();
 
+    // Starts the check of the data file's pages as the program starts, before the splash and the
+    // tip: on a large file with a cold disk it takes seconds, which the splash and the typing of
+    // the password then cover instead of 确定 waiting for them. The login window takes the check
+    // over for that file; one never taken over ends with the program.
+    static void startDataFileCheck(const QString& file);
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -42,6 +48,9 @@ private:
     // into the file before its verdict. Waits for it with the window painting, then runs the
     // schema step on a sound file or refuses a damaged one. True when the file may be used.
     bool awaitDataFileCheck();
+
+    // The check started with the program for that file, or none.
+    static std::unique_ptr<db::DataFileCheck> takeStartedCheck(const QString& file);
 
     std::unique_ptr<db::DataFileCheck> m_check;
 };

@@ -9,6 +9,7 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/core/toolslib.h"
+#include "app/print/exportleftovers.h"
 #include "maintenance/core/datarestore.h"
 #include "shell/compaction.h"
 #include "shell/frmlogin.h"
@@ -113,6 +114,9 @@ bool Main(const QString& programFolder, SingleInstance& instance) {
         if (!safety.isEmpty())
             modCommon::logInfo(ctx, QStringLiteral("Kept the data as it was before an unfinished restore: ") +
                                         safety.join(QStringLiteral(", ")));
+        // The pages' check reads the whole data file: started now, it runs while the splash and
+        // the tip show and the password is typed.
+        frmLogin::startDataFileCheck(gAppInfo().MainDataFile);
         modCommon::logInfo(ctx, QStringLiteral("Before load AppInfo."));
         gAppInfo().LoadData();
         gAppInfoStart().setFilePaths(programFolder);
@@ -124,6 +128,12 @@ bool Main(const QString& programFolder, SingleInstance& instance) {
 
         Msg::setAppTitle(gLang().APP_NAME);
         QCoreApplication::setApplicationName(gLang().APP_NAME);
+        // Nor an export: what a killed one left beside the user's file, or in the temporary
+        // folder, goes.
+        const QString exportNotes = logFolder + QStringLiteral("/exports");
+        if (const int n = report::removeExportLeftovers(exportNotes))
+            modCommon::logInfo(ctx, QStringLiteral("Removed %1 file(s) left by an interrupted PDF export.").arg(n));
+        report::setExportNotesFolder(exportNotes);
         gMainWindowLoaded = false;
         installHandOvers();
         normalEnter();

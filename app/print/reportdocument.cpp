@@ -201,8 +201,9 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         m_handedOut = m_measured;
     }
     if (!m_measurers) {
-        // Slices small enough that a long text still returns within the budget.
-        constexpr int kMeasureSlice = 1000;
+        // Slices small enough that rows of names that all wrap still return within the budget
+        // (each is shaped, a few hundred microseconds); a single very long text is one row's time.
+        constexpr int kMeasureSlice = 32;
         while (m_measured < rows) {
             const int to = std::min(rows, m_measured + kMeasureSlice);
             measureRows(*m_rows, m_columns, m_measured, to, 0, m_fitter, m_tallRows);
@@ -292,11 +293,17 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
             rowsOnce.push_back(t);
     }
     m_tallRows = std::move(rowsOnce);
-    m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows);
+    m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows, tallLineHeight());
     m_prepared = true;
     // The threads have nothing more to do for this document.
     m_measurers.reset();
     return true;
+}
+
+int Document::tallLineHeight() const {
+    // A row grows only for texts wrapped at the smallest size.
+    return int(
+        std::ceil(std::max(m_fitter.metrics(kMinPoints, false).height(), m_fitter.metrics(kMinPoints, true).height())));
 }
 
 FittedText Document::fit(const Control& c, const QString& text, BandKind band) const {
@@ -352,7 +359,7 @@ QString Document::setPageSetup(const PageSetup& page) {
                               "请选择更宽的纸张、横向或更窄的页边距。")
             .arg(mm(std::max(0, def.contentWidth())), mm(m_def.usedWidth()));
     try {
-        Layout layout(def, m_rows->rowCount(), m_tallRows);
+        Layout layout(def, m_rows->rowCount(), m_tallRows, tallLineHeight());
         m_layout = layout;
     } catch (const AppError&) {
         return QStringLiteral("所选纸张去掉上下页边距后高 %1 毫米，放不下表头、页脚和一行数据，无法排版。"

@@ -116,6 +116,8 @@ private:
     // as rowBase + row with their heights, in tall. Safe on any thread with a fitter of its own.
     void measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
                      const TextFitter& fitter, TallRows& tall) const;
+    // The height of a line of the texts a row grows for (see Layout).
+    int tallLineHeight() const;
     // A bound control's text in a row of rows.
     QString cellText(const db::Recordset& rows, const Columns& columns, const Control& c, int row) const;
 

@@ -6,7 +6,7 @@
 
 namespace report {
 
-Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<int, int>>& tallRows)
+Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<int, int>>& tallRows, int lineHeight)
     : m_rows(std::max(0, rowCount)) {
     m_top = def.marginTop;
     m_footerTop = def.paperHeight - def.marginBottom - def.pageFooter.height;
@@ -24,27 +24,39 @@ Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<
 
     if (!tallRows.empty()) {
         // Row by row: a row that would reach into the page footer opens the next page.
-        m_starts.push_back(0);
-        m_tops.resize(m_rows);
-        auto tall = tallRows.begin();
+        const int pageRoom = m_footerTop - start;
+        m_pageStarts.push_back(0);
         int y = firstStart;
+        auto newPage = [&] {
+            m_pageStarts.push_back(int(m_pieces.size()));
+            y = start;
+        };
+        auto pageIsEmpty = [&] { return m_pageStarts.back() == int(m_pieces.size()); };
+        auto tall = tallRows.begin();
         for (int row = 0; row < m_rows; ++row) {
             int h = m_detail;
             while (tall != tallRows.end() && tall->first < row)
                 ++tall;
-            if (tall != tallRows.end() && tall->first == row) h = std::min(tall->second, m_footerTop - start);
-            if (y + h > m_footerTop) {
-                m_starts.push_back(row);
-                y = start;
+            if (tall != tallRows.end() && tall->first == row) h = std::max(m_detail, tall->second);
+            if (y + h > m_footerTop && (h <= pageRoom || m_footerTop - y < m_detail + lineHeight) && !pageIsEmpty())
+                newPage();
+            // Longer than the room left: in pieces, each page taking what fits above its footer
+            // less a line, which the line begun at the piece's end takes.
+            int offset = 0;
+            while (y + (h - offset) > m_footerTop) {
+                const int part = std::max(1, m_footerTop - y - lineHeight);
+                m_pieces.push_back({row, y, offset, part});
+                offset += part;
+                newPage();
             }
-            m_tops[row] = y;
-            y += h;
+            m_pieces.push_back({row, y, offset, offset > 0 ? h - offset : -1});
+            y += h - offset;
         }
-        m_pages = int(m_starts.size());
+        m_pages = int(m_pageStarts.size());
         m_end = y;
         m_footerOwnPage = y + m_reportFooter > m_footerTop;
         if (m_footerOwnPage) ++m_pages;
-        m_starts.push_back(m_rows);
+        m_pageStarts.push_back(int(m_pieces.size()));
         return;
     }
 
@@ -59,7 +71,10 @@ Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<
 
 int Layout::firstRow(int page) const {
     if (page <= 0) return 0;
-    if (!m_starts.empty()) return m_starts[std::min<size_t>(page, m_starts.size() - 1)];
+    if (!m_pageStarts.empty()) {
+        const int at = m_pageStarts[std::min<size_t>(page, m_pageStarts.size() - 1)];
+        return at < int(m_pieces.size()) ? m_pieces[size_t(at)].row : m_rows;
+    }
     return std::min(m_rows, m_firstCapacity + (page - 1) * m_capacity);
 }
 
@@ -70,13 +85,20 @@ int Layout::rowsOnPlainPage(int page) const {
 
 int Layout::rowsOn(int page) const {
     if (page < 0 || (m_pages > 0 && page >= m_pages)) return 0;
-    if (!m_starts.empty()) return firstRow(page + 1) - firstRow(page);
+    if (!m_pageStarts.empty()) {
+        if (size_t(page) + 1 >= m_pageStarts.size()) return 0;
+        return m_pageStarts[size_t(page) + 1] - m_pageStarts[size_t(page)];
+    }
     return rowsOnPlainPage(page);
 }
 
 int Layout::pageOfRow(int row) const {
-    if (!m_starts.empty())
-        return int(std::upper_bound(m_starts.begin(), m_starts.end() - 1, row) - m_starts.begin()) - 1;
+    if (!m_pageStarts.empty()) {
+        const auto piece =
+            std::lower_bound(m_pieces.begin(), m_pieces.end(), row, [](const Piece& p, int r) { return p.row < r; });
+        const int at = int(piece - m_pieces.begin());
+        return int(std::upper_bound(m_pageStarts.begin(), m_pageStarts.end() - 1, at) - m_pageStarts.begin()) - 1;
+    }
     if (row < m_firstCapacity) return 0;
     return 1 + (row - m_firstCapacity) / m_capacity;
 }
@@ -91,13 +113,18 @@ QList<PlacedBand> Layout::page(int page) const {
     }
     bands.append({BandKind::PageHeader, y, -1});
     y += m_pageHeader;
-    const int first = firstRow(page);
     const int n = rowsOn(page);
-    for (int i = 0; i < n; ++i, y += m_detail) {
-        if (!m_tops.empty()) y = m_tops[first + i];
-        bands.append({BandKind::Detail, y, first + i});
+    if (!m_pageStarts.empty()) {
+        for (int i = m_pageStarts[size_t(page)]; i < m_pageStarts[size_t(page)] + n; ++i) {
+            const Piece& piece = m_pieces[size_t(i)];
+            bands.append({BandKind::Detail, piece.top, piece.row, piece.offset, piece.height});
+        }
+        if (n > 0) y = m_end;
+    } else {
+        const int first = firstRow(page);
+        for (int i = 0; i < n; ++i, y += m_detail)
+            bands.append({BandKind::Detail, y, first + i});
     }
-    if (!m_tops.empty() && n > 0) y = m_end;
     if (page == m_pages - 1) bands.append({BandKind::ReportFooter, y, -1});
     bands.append({BandKind::PageFooter, m_footerTop, -1});
     return bands;

@@ -1,7 +1,7 @@
 #include "app/print/reportpainter.h"
 
 #include "app/core/twips.h"
-#include "app/print/pdfmerge.h"
+#include "app/print/exportleftovers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -20,7 +19,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -69,7 +67,9 @@ void PagePainter::paint(QPainter& p, int page) const {
     for (const PlacedBand& placed : m_doc.layout().page(page)) {
         const Band& band = def.band(placed.kind);
         for (const Rule& r : band.rules) {
-            const double y = placed.top + r.top;
+            // A row in pieces draws its rules with its first.
+            if (placed.height >= 0 && (r.top < placed.offset || r.top >= placed.offset + placed.height)) continue;
+            const double y = placed.top - placed.offset + r.top;
             p.drawLine(QLineF(def.marginLeft + r.left, y, def.marginLeft + r.left + r.width, y));
         }
         for (const Control& c : band.controls)
@@ -86,9 +86,14 @@ void PagePainter::paintControl(QPainter& p, const Control& c, const PlacedBand& 
     const TextBox box = textBox(c);
     const double left = m_doc.definition().marginLeft + box.left;
     // Lines in the middle of the box; a text of more lines than the box holds starts at its top
-    // and runs down the row, which the layout made tall enough.
-    double baseline = band.top + c.top + std::max(0.0, (c.height - fitted.height()) / 2) + metrics.ascent();
+    // and runs down the row, which the layout made tall enough. A row in pieces draws on each page
+    // the lines whose tops fall in its piece.
+    double lineTop = c.top + std::max(0.0, (c.height - fitted.height()) / 2);
     for (const QString& line : fitted.lines) {
+        const bool inPiece = band.height < 0 || (lineTop >= band.offset && lineTop < band.offset + band.height);
+        const double baseline = band.top - band.offset + lineTop + metrics.ascent();
+        lineTop += fitted.lineHeight;
+        if (!inPiece) continue;
         // Placed by hand rather than through the rectangle form of drawText, which lays every
         // text out as a paragraph: on thousands of pages that doubles the time.
         double x = left;
@@ -98,7 +103,6 @@ void PagePainter::paintControl(QPainter& p, const Control& c, const PlacedBand& 
             x = c.align == Align::Right ? left + box.width - advance : left + (box.width - advance) / 2;
         }
         p.drawText(QPointF(x, baseline), line);
-        baseline += fitted.lineHeight;
     }
 }
 
@@ -135,38 +139,10 @@ bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
 
 namespace {
 
-// Fewer pages than this in a part are not worth a thread of their own.
-constexpr int kPagesPerPart = 40;
-// More parts would take most of the machine's cores from everything else running on it.
-constexpr int kMaxParts = 4;
-
-// The PDF engine frees and takes again megabytes at every page break (the page's content, the
-// compressor's state). With the C library's default thresholds a drawing thread's heap gives them
-// back to the system and faults them in again at each page, and with several threads every give-
-// back flushes the other cores' address caches: that took half the threads' time, and most of a
-// page break's on one thread. Raised once, for the rest of the process; an export's memory is
-// handed back when it ends (releaseMemory).
-void keepMemoryBetweenPages() {
-#ifdef __GLIBC__
-    static const bool raised = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        return true;
-    }();
-    (void)raised;
-#endif
-}
-
-void releaseMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-// Draws pages first..last-1 into a new PDF file at path, asking pageDone after each whether to go
-// on. Answers false when the file cannot be written or pageDone stopped it (what was written is
-// then the caller's to remove).
-bool writePages(const Document& doc, const PagePainter& painter, const QString& path, int first, int last,
+// Draws every page into a new PDF file at path, asking pageDone after each whether to go on.
+// Answers false when the file cannot be written or pageDone stopped it (what was written is then
+// the caller's to remove).
+bool writePages(const Document& doc, const PagePainter& painter, const QString& path,
                 const std::function<bool()>& pageDone) {
     QPdfWriter writer(path);
     writer.setResolution(1200);
@@ -177,8 +153,8 @@ bool writePages(const Document& doc, const PagePainter& painter, const QString& 
     QPainter p;
     if (!p.begin(&writer)) return false;
     p.setRenderHint(QPainter::Antialiasing);
-    for (int page = first; page < last; ++page) {
-        if (page > first && !writer.newPage()) {
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        if (page > 0 && !writer.newPage()) {
             p.end();
             return false;
         }
@@ -191,42 +167,35 @@ bool writePages(const Document& doc, const PagePainter& painter, const QString& 
             return false;
         }
     }
+    // The fonts' subsets are embedded here: most of a second for a long list of varied names.
     return p.end();
 }
 
-// Joins the parts 0..parts-1 written into dir into one PDF file at path.
-bool joinParts(const QTemporaryDir& dir, int parts, const QString& path) {
-    std::vector<QByteArray> data;
-    for (int i = 0; i < parts; ++i) {
-        QFile part(dir.filePath(QString::number(i)));
-        if (!part.open(QIODevice::ReadOnly)) return false;
-        data.push_back(part.readAll());
-        // Held in memory from here on: the temporary file goes now rather than at the end.
-        part.remove();
-    }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QString why = mergePdf(data, out);
-    if (!why.isEmpty()) {
-        std::fprintf(stderr, "PDF parts not joined: %s\n", qPrintable(why));
-        return false;
-    }
-    return out.flush();
+// The PDF engine takes and frees megabytes for every page; what the allocator kept of them goes
+// back to the system once the file is written, so an export leaves the program as large as it was.
+void releaseMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
-// Writes the pages in parts, each on a thread of its own into a file of its own, then joins the
-// parts into one file at path. The calling thread meanwhile tells progress the pages done.
-bool writeInParts(const Document& doc, const QString& path, const PageProgress& progress, int parts) {
-    QTemporaryDir dir;
-    if (!dir.isValid()) return false;
+} // namespace
+
+bool writePdf(const Document& doc, const QString& path, const PageProgress& progress) {
     const int pages = doc.pageCount();
+    if (pages <= 0) return false;
+    // The PDF grows under a name of its own and takes the file's name only when complete, so a
+    // failed export never leaves half a file where an earlier one was; the note names it for the
+    // next start should this process be killed meanwhile.
+    const QString partial = path + QStringLiteral(".part");
+    const ExportNote note(partial);
     // Fonts are looked up (and the report font's file loaded when the font database lacks it)
-    // once, here, before any thread asks for one.
+    // here, before the writer's thread asks for one.
     reportFont(doc.definition().fontFamily, doc.definition().pointSize, false);
 
     std::atomic<int> done{0};
-    std::atomic<int> finished{0};
     std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
     std::mutex mutex;
     std::condition_variable changed;
     auto tell = [&] {
@@ -234,92 +203,42 @@ bool writeInParts(const Document& doc, const QString& path, const PageProgress& 
         const std::lock_guard<std::mutex> lock(mutex);
         changed.notify_one();
     };
-    std::vector<char> written(size_t(parts), 0);
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int i = 0; i < parts; ++i) {
-        const int first = int(qint64(pages) * i / parts);
-        const int last = int(qint64(pages) * (i + 1) / parts);
-        threads.emplace_back(QThread::create([&, i, first, last] {
-            const PagePainter painter(doc, PagePainter::OwnFitter{});
-            written[size_t(i)] = writePages(doc, painter, dir.filePath(QString::number(i)), first, last, [&] {
-                ++done;
-                tell();
-                return !stop.load();
-            });
-            ++finished;
+    bool written = false;
+    // One writer, on a thread of its own with a fitter of its own: the calling thread (the
+    // window's) only tells the progress, and so keeps answering to the end, the fonts' embedding
+    // included.
+    const std::unique_ptr<QThread> writer(QThread::create([&] {
+        const PagePainter painter(doc, PagePainter::OwnFitter{});
+        written = writePages(doc, painter, partial, [&] {
+            ++done;
             tell();
-        }));
-        threads.back()->start();
-    }
-    int told = 0;
+            return !stop.load();
+        });
+        // Here too, not on the calling thread: handing a few hundred megabytes back takes long.
+        releaseMemory();
+        finished = true;
+        tell();
+    }));
+    writer->start();
+    // Told at every page done and at least every kTellMs meanwhile, so that the caller's window
+    // keeps painting while a long page or the end is written.
+    constexpr int kTellMs = 20;
+    int told = -1;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait_for(lock, std::chrono::milliseconds(100),
-                             [&] { return finished.load() == parts || done.load() != told; });
+            changed.wait_for(lock, std::chrono::milliseconds(kTellMs),
+                             [&] { return finished.load() || done.load() != told; });
         }
         const int now = done.load();
-        if (now != told) {
-            told = now;
-            if (!stop.load() && progress && !progress(now, pages)) stop = true;
-        }
-        if (finished.load() == parts && done.load() == told) break;
+        const bool end = finished.load();
+        if (progress && !stop.load() && !progress(now, pages)) stop = true;
+        told = now;
+        if (end) break;
     }
-    for (auto& t : threads)
-        t->wait();
-    releaseMemory();
-    if (stop.load() || std::find(written.begin(), written.end(), 0) != written.end()) return false;
-
-    // Joining reads and writes the whole file, most of a second for a long print-out: on a thread
-    // too, so the window keeps answering, told meanwhile that every page is done.
-    std::atomic<bool> ended{false};
-    bool joined = false;
-    const std::unique_ptr<QThread> joiner(QThread::create([&] {
-        joined = joinParts(dir, parts, path);
-        ended = true;
-        tell();
-    }));
-    joiner->start();
-    while (!ended.load()) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return ended.load(); });
-        }
-        if (!ended.load() && !stop.load() && progress && !progress(pages, pages)) stop = true;
-    }
-    joiner->wait();
-    return joined && !stop.load();
-}
-
-} // namespace
-
-int pdfParts(int pages) {
-    return std::max(1, std::min({kMaxParts, QThread::idealThreadCount(), pages / kPagesPerPart}));
-}
-
-bool writePdf(const Document& doc, const QString& path, const PageProgress& progress) {
-    return writePdf(doc, path, progress, pdfParts(doc.pageCount()));
-}
-
-bool writePdf(const Document& doc, const QString& path, const PageProgress& progress, int parts) {
-    // The PDF grows under a name of its own and takes the file's name only when complete, so a
-    // failed export never leaves half a file where an earlier one was.
-    const QString partial = path + QStringLiteral(".part");
-    const int pages = doc.pageCount();
-    parts = std::clamp(parts, 1, std::max(1, pages));
-    keepMemoryBetweenPages();
-    bool ok = false;
-    if (pages <= 0) {
-        ok = false;
-    } else if (parts == 1) {
-        const PagePainter painter(doc);
-        int done = 0;
-        ok = writePages(doc, painter, partial, 0, pages, [&] { return !progress || progress(++done, pages); });
-    } else {
-        ok = writeInParts(doc, partial, progress, parts);
-    }
-    releaseMemory();
-    if (!ok || !QFileInfo(partial).isFile()) {
+    writer->wait();
+    const bool ok = written && !stop.load() && QFileInfo(partial).isFile();
+    if (!ok) {
         QFile::remove(partial);
         return false;
     }

@@ -55,16 +55,12 @@ using PageProgress = std::function<bool(int done, int total)>;
 // it (the print job is then aborted).
 bool printDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int toPage = 0,
                    const PageProgress& progress = {});
-// Writes all pages into a PDF file at path, fonts embedded. Stopped by progress or failed, it
-// leaves nothing under path (an earlier file there stays as it was) and answers false.
-//
-// A long print-out is written in parts at once, a part of its pages on each of a few cores, and
-// the parts are joined; progress is then told the pages done in all parts together, so it may
-// skip numbers, and stops every part.
+// Writes all pages into a PDF file at path, fonts embedded, on a thread of its own. Stopped by
+// progress or failed, it leaves nothing under path (an earlier file there stays as it was) and
+// answers false. Progress is told on the calling thread the pages done so far, after pages are
+// done and every few tens of milliseconds meanwhile (0 before the first page is done, the same
+// number again while a long page or the end is written), so that a window handling its events
+// there answers throughout; it may skip numbers.
 bool writePdf(const Document& doc, const QString& path, const PageProgress& progress = {});
-// How many parts writePdf writes a document of that many pages in.
-int pdfParts(int pages);
-// The same in as many parts as asked (1: all on the calling thread, every page told).
-bool writePdf(const Document& doc, const QString& path, const PageProgress& progress, int parts);
 
 } // namespace report

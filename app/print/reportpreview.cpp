@@ -98,7 +98,8 @@ public:
     PrintProgress(const PrintProgress&) = delete;
     PrintProgress& operator=(const PrintProgress&) = delete;
 
-    // A page is done: shown a few times a second (each time the events waiting are handled).
+    // How far it is (told after pages and, for a PDF, every few tens of milliseconds to the file's
+    // end): shown a few times a second, each time the events waiting are handled.
     bool operator()(int done, int total) {
         if (m_sinceShown.elapsed() >= 30 || done == total) {
             m_dialog.setValue(done);

@@ -18,6 +18,11 @@ const char* const kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr double kStep = 0.25;
 // The part of a box a text's summed advances leave free before it counts as surely fitting.
 constexpr double kBoundMargin = 0.005;
+// A text whose characters' advances sum to this much more than its box is taken to need lines.
+constexpr double kSurelyWider = 1.05;
+// The part of a text's width that shaping at another size, or breaking it into lines, may take
+// off the proportion of its one measurement.
+constexpr double kWrapMargin = 0.02;
 
 void ensureFont(const QString& family) {
     static bool tried = false;
@@ -96,6 +101,7 @@ bool sumsFitOneLine(double atBase, double basePoints, double atMin, double width
 
 bool TextFitter::surelyOneLine(const QString& text, double basePoints, bool bold, double width) const {
     if (width <= 0 || text.isEmpty()) return true;
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) return false;
     const double atBase = advanceSum(text, basePoints, bold);
     return atBase <= width * (1 - kBoundMargin) ||
            sumsFitOneLine(atBase, basePoints, advanceSum(text, kMinPoints, bold), width);
@@ -125,6 +131,18 @@ const QFontMetricsF& TextFitter::metrics(double points, bool bold) const {
 }
 
 QStringList TextFitter::wrap(const QString& text, double points, bool bold, double width) const {
+    ++m_measurements;
+    if (text.contains(QLatin1Char('\n'))) {
+        // Each line the text breaks itself is wrapped on its own.
+        QStringList lines;
+        for (const QString& paragraph : text.split(QLatin1Char('\n')))
+            lines += paragraph.isEmpty() ? QStringList{QString()} : wrapParagraph(paragraph, points, bold, width);
+        return lines;
+    }
+    return wrapParagraph(text, points, bold, width);
+}
+
+QStringList TextFitter::wrapParagraph(const QString& text, double points, bool bold, double width) const {
     QStringList lines;
     QTextLayout layout(text, font(points, bold));
     QTextOption option;
@@ -145,27 +163,139 @@ QStringList TextFitter::wrap(const QString& text, double points, bool bold, doub
     return lines;
 }
 
-FittedText TextFitter::fit(const QString& text, double basePoints, bool bold, double width, double room) const {
-    const QFontMetricsF& base = metrics(basePoints, bold);
-    const double advance = base.horizontalAdvance(text);
-    if (advance <= width || width <= 0 || text.isEmpty()) return {basePoints, {text}, base.height(), advance};
+namespace {
 
-    // One line, as large as fits: the advance scales with the size, so the first guess is close.
+// A tab prints as a blank, and the other control characters too; a line break (CR, LF or both)
+// as one LF, which breaks the line. Answers whether there is a line break.
+bool printable(QString& text) {
+    bool breaks = false;
+    for (QChar& ch : text) {
+        if (ch.unicode() >= 32) continue;
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
+            breaks = true;
+        else
+            ch = QLatin1Char(' ');
+    }
+    if (breaks) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return breaks;
+}
+
+// A number as the print-outs write one: a sign, a currency sign, digits with group and decimal
+// separators.
+bool isAmount(const QString& text) {
+    bool digits = false;
+    for (QChar ch : text) {
+        if (ch.isDigit())
+            digits = true;
+        else if (!QStringLiteral(",.-+ ￥¥").contains(ch))
+            return false;
+    }
+    return digits;
+}
+
+bool hasControls(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 32; });
+}
+
+} // namespace
+
+FittedText TextFitter::fit(const QString& given, double basePoints, bool bold, double width, double room) const {
+    QString text = given;
+    const bool breaks = hasControls(text) && printable(text);
+    // A row with no room for two lines at any size takes a text too wide for one line at the
+    // smallest size wrapped at that size, whatever it measures at the others: such a text (its
+    // characters' advances say it is one, and wrapping shows it) is shaped once, by the wrap.
+    const double minLine = metrics(kMinPoints, bold).height();
+    if (!breaks && width > 0 && 2 * minLine > room && advanceSum(text, kMinPoints, bold) > width * kSurelyWider &&
+        !isAmount(text)) {
+        QStringList lines = wrap(text, kMinPoints, bold, width);
+        if (lines.size() > 1) return {kMinPoints, lines, minLine};
+    }
+    const QFontMetricsF& base = metrics(basePoints, bold);
+    ++m_measurements;
+    const double advance = base.horizontalAdvance(text);
+    if (width <= 0 || text.isEmpty() || (advance <= width && !breaks))
+        return {basePoints, {text}, base.height(), advance};
+    if (breaks) return fitWrapped(text, basePoints, bold, width, room, advance, text.count(QLatin1Char('\n')) + 1);
+
+    // One line, as large as fits. Unhinted outlines scale with the size, so the size the text's
+    // one measurement proportions to nearly always fits at once; a smaller one is measured only
+    // where shaping a size differs from the proportion.
     double points = std::floor(basePoints * width / advance / kStep) * kStep;
     for (; points >= kMinPoints; points -= kStep) {
         const QFontMetricsF& m = metrics(points, bold);
+        ++m_measurements;
         const double shrunk = m.horizontalAdvance(text);
         if (shrunk <= width) return {points, {text}, m.height(), shrunk};
     }
-    // Wrapped within the room the row has, as large as that allows.
+
+    // An amount broken over two lines reads as two amounts: it shrinks below the smallest size
+    // instead, as far as its box needs.
+    if (isAmount(text)) {
+        for (points = std::floor(basePoints * width / advance / kStep) * kStep; points > kStep; points -= kStep) {
+            const QFontMetricsF& m = metrics(points, bold);
+            ++m_measurements;
+            const double shrunk = m.horizontalAdvance(text);
+            if (shrunk <= width) return {points, {text}, m.height(), shrunk};
+        }
+        const QFontMetricsF& m = metrics(kStep, bold);
+        return {kStep, {text}, m.height(), m.horizontalAdvance(text)};
+    }
+    return fitWrapped(text, basePoints, bold, width, room, advance, 1);
+}
+
+FittedText TextFitter::fitWrapped(const QString& text, double basePoints, bool bold, double width, double room,
+                                  double advance, int fewest) const {
+    const QFontMetricsF& base = metrics(basePoints, bold);
+    double points = basePoints;
+    // Wrapped within the room the row has, as large as that allows. Shaping a long text is the
+    // dear part, so the sizes are judged from the one measurement first: lines never hold more
+    // than their width, so a size whose text cannot go in the lines the room has is passed over
+    // unwrapped. Blanks at a break hang past the line and do not count; the margin covers what
+    // shaping at another size changes.
+    int blanks = 0;
+    for (QChar ch : text)
+        blanks += ch.isSpace() ? 1 : 0;
+    const double blankAdvance = blanks ? blanks * base.horizontalAdvance(QLatin1Char(' ')) : 0;
+    const double solid = std::max(0.0, advance - blankAdvance) * (1 - kWrapMargin);
+    std::vector<double> candidates;
     for (points = basePoints; points >= kMinPoints; points -= kStep) {
         const double lineHeight = metrics(points, bold).height();
         if (2 * lineHeight > room) continue;
-        const QStringList lines = wrap(text, points, bold, width);
-        if (lines.size() * lineHeight <= room) return {points, lines, lineHeight};
+        const double fewestLines = std::max(double(fewest), std::ceil(solid * points / basePoints / width));
+        if (fewestLines * lineHeight <= room) candidates.push_back(points);
+    }
+    // The largest candidate nearly always holds the text; when it does not, the size is found by
+    // halving the rest (a smaller size never needs more lines).
+    auto fits = [&](double p, QStringList& lines) {
+        lines = wrap(text, p, bold, width);
+        return lines.size() * metrics(p, bold).height() <= room;
+    };
+    QStringList lines;
+    QStringList smallestLines; // the wrap at the smallest candidate, when made
+    if (!candidates.empty()) {
+        if (fits(candidates.front(), lines))
+            return {candidates.front(), lines, metrics(candidates.front(), bold).height()};
+        size_t bad = 0, good = candidates.size(); // [bad] does not fit; [good] fits (none yet)
+        QStringList goodLines;
+        while (good - bad > 1) {
+            const size_t mid = bad + (good - bad) / 2;
+            if (fits(candidates[mid], lines)) {
+                good = mid;
+                goodLines = lines;
+            } else {
+                bad = mid;
+                if (candidates[mid] == kMinPoints) smallestLines = lines;
+            }
+        }
+        if (good < candidates.size()) return {candidates[good], goodLines, metrics(candidates[good], bold).height()};
     }
     // The row grows.
-    return {kMinPoints, wrap(text, kMinPoints, bold, width), metrics(kMinPoints, bold).height()};
+    return {kMinPoints, smallestLines.isEmpty() ? wrap(text, kMinPoints, bold, width) : smallestLines,
+            metrics(kMinPoints, bold).height()};
 }
 
 } // namespace report

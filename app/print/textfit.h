@@ -1,5 +1,6 @@
 // How a text goes into its box on paper without losing a character: whole at the report's size
-// when it fits; else on one line at a smaller size, down to kMinPoints; else wrapped over lines at
+// when it fits; else on one line at a smaller size, down to kMinPoints (an amount further down,
+// as far as it needs: it never wraps); else wrapped over lines at
 // the largest size whose lines fit the room below the box's top; else wrapped at kMinPoints over
 // as many lines as it takes, and the detail row grows to hold them. Nothing is cut off or ends in
 // "…": a name on paper must read as it was typed.
@@ -50,7 +51,8 @@ class TextFitter {
 public:
     explicit TextFitter(QString family);
 
-    // The text in a box width twips wide with room twips below its top, at basePoints.
+    // The text in a box width twips wide with room twips below its top, at basePoints. A tab (and
+    // any other control character) prints as a blank, a line break breaks the line.
     FittedText fit(const QString& text, double basePoints, bool bold, double width, double room) const;
 
     // True only where fit() gives the text one line in a box width twips wide, told without
@@ -65,6 +67,9 @@ public:
     const QFont& font(double points, bool bold) const;
     const QFontMetricsF& metrics(double points, bool bold) const;
 
+    // How many times fit() has shaped a whole text (measured or wrapped it) so far.
+    int measurements() const { return m_measurements; }
+
 private:
     struct Face {
         QFont font;
@@ -77,10 +82,17 @@ private:
     // The sum of the characters' advances at that size.
     double advanceSum(const QString& text, double points, bool bold) const;
     QStringList wrap(const QString& text, double points, bool bold, double width) const;
+    QStringList wrapParagraph(const QString& text, double points, bool bold, double width) const;
+    // The text on more than one line: at the largest size whose lines fit the room, else at
+    // kMinPoints over as many lines as it takes. advance: its width on one line at basePoints;
+    // fewest: the lines it has at the least (its own line breaks).
+    FittedText fitWrapped(const QString& text, double basePoints, bool bold, double width, double room, double advance,
+                          int fewest) const;
 
     QString m_family;
     // Sizes in quarter points, bold or not; a print-out uses a handful.
     mutable std::map<int, Face> m_faces;
+    mutable int m_measurements = 0;
 };
 
 } // namespace report

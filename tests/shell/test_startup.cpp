@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -525,6 +526,40 @@ TEST_F(LoginTest, TheWindowShowsAndListsTheUsersBeforeTheCheckEndsAndWritesNothi
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(conn().isOpen()) << "left for the program's end to close, unwritten";
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The check of the data file's pages starts as the program starts, while the splash shows and
+// before any login window, so that the splash and the typing of the password cover it; the login
+// window takes that check over rather than start a second one, and logs in on its verdict.
+TEST_F(StartupTest, TheDataFilesCheckStartsWithTheProgramAndTheLoginTakesItOver) {
+    ProgramFolder folder;
+    std::atomic<int> started{0};
+    db::DataFileCheck::setHoldForTests([&] { ++started; });
+    SingleInstance instance(uniqueKey());
+    ASSERT_TRUE(modMain::Main(folder.path(), instance));
+    QElapsedTimer guard;
+    guard.start();
+    while (started.load() == 0 && guard.elapsed() < 5000)
+        QTest::qWait(5);
+    EXPECT_EQ(started.load(), 1) << "the check started as the program started";
+    frmSplash* splash = topLevel<frmSplash>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(topLevel<frmLogin>(), nullptr);
+    // The splash's own hand-over (the tip or the login, after its wait) is not this test's.
+    delete splash;
+
+    auto* w = new frmLogin;
+    w->show();
+    w->cboUser->setCurrentText(QStringLiteral("Quorvel"));
+    w->txtPassword->setText(QStringLiteral("539"));
+    QTest::qWait(50);
+    EXPECT_EQ(started.load(), 1) << "the login window took the started check over";
+    w->activateWindow();
+    w->txtPassword->setFocus();
+    QTest::keyClick(w->txtPassword, Qt::Key_Return);
+    EXPECT_NE(topLevel<frmMain>(), nullptr);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    db::DataFileCheck::setHoldForTests({});
 }
 
 TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {

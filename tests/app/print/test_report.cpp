@@ -4,8 +4,8 @@
 // pages out again, and the PDF's proposed name and title.
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
+#include "app/print/exportleftovers.h"
 #include "app/print/listreport.h"
-#include "app/print/pdfmerge.h"
 #include "app/print/reportdocument.h"
 #include "app/print/reportpainter.h"
 #include "app/print/reportpreview.h"
@@ -15,7 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,11 +29,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <map>
+#include <sched.h>
 
 namespace {
 
@@ -330,7 +334,9 @@ TEST_F(Rows, APdfStoppedOnTheWayLeavesNothingHalfWritten) {
         return done < 2;
     };
     EXPECT_FALSE(report::writePdf(*doc, path, stopAtTwo));
-    EXPECT_EQ(told, QList<int>({1, 2}));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_GE(told.last(), 2);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
 
@@ -350,7 +356,9 @@ TEST_F(Rows, APdfStoppedOnTheWayLeavesNothingHalfWritten) {
         told.append(done);
         return true;
     }));
-    EXPECT_EQ(told.size(), doc->pageCount());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), doc->pageCount());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
 }
 
 namespace {
@@ -425,23 +433,20 @@ QList<int> checkedPages(const QByteArray& pdf) {
 
 } // namespace
 
-// A long PDF is written in parts on several threads and joined: one well-formed document (its
-// table, its one Pages node, every page's parent) with every page in the document's order, the
-// document's title and creator, accepted by an independent checker where there is one.
-TEST_F(Rows, APdfWrittenInPartsIsOneDocumentWithThePagesInOrder) {
+// A long PDF is one well-formed document (its table, its one Pages node, every page's parent)
+// with every page in the document's order, the document's title and creator, accepted by an
+// independent checker where there is one; progress is told the pages done in order, to the last.
+TEST_F(Rows, APdfIsOneDocumentWithThePagesInOrder) {
     auto doc = numberedPages(rows(300));
     const int pages = doc->pageCount();
     ASSERT_GE(pages, 12);
-    const QString path = dir.filePath(QStringLiteral("parts.pdf"));
+    const QString path = dir.filePath(QStringLiteral("list.pdf"));
     QList<int> told;
-    ASSERT_TRUE(report::writePdf(
-        *doc, path,
-        [&](int done, int total) {
-            told.append(done);
-            EXPECT_EQ(total, pages);
-            return true;
-        },
-        3));
+    ASSERT_TRUE(report::writePdf(*doc, path, [&](int done, int total) {
+        told.append(done);
+        EXPECT_EQ(total, pages);
+        return true;
+    }));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
     ASSERT_FALSE(told.isEmpty());
     EXPECT_EQ(told.last(), pages);
@@ -469,76 +474,143 @@ TEST_F(Rows, APdfWrittenInPartsIsOneDocumentWithThePagesInOrder) {
     }
 }
 
-// Stopped from its progress, a PDF written in parts stops every part and leaves nothing under
-// the chosen name (an earlier file there stays whole) and nothing beside it.
-TEST_F(Rows, APdfInPartsStoppedOnTheWayLeavesNothing) {
-    auto doc = numberedPages(rows(300));
-    const QString path = dir.filePath(QStringLiteral("parts.pdf"));
-    {
-        QFile earlier(path);
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("earlier");
-    }
-    int last = 0;
-    EXPECT_FALSE(report::writePdf(
-        *doc, path,
-        [&](int done, int) {
-            last = done;
-            return done < 3;
-        },
-        3));
-    EXPECT_GE(last, 3);
-    EXPECT_EQ(readAll(path), QByteArray("earlier"));
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+namespace {
+
+// The calling thread's CPU time.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Parts that are not PDF as the engine writes it are refused, never joined into a damaged file.
-TEST_F(Rows, PdfPartsNotAsExpectedAreRefused) {
-    std::vector<QByteArray> parts;
-    for (int n : {30, 60}) {
-        auto doc = numberedPages(rows(n));
-        const QString path = dir.filePath(QStringLiteral("part%1.pdf").arg(n));
-        ASSERT_TRUE(report::writePdf(*doc, path, {}, 1));
-        parts.push_back(readAll(path));
+// Names of n distinct characters each, so that the PDF's font subsets are large and their
+// embedding at the end of the file takes long.
+QString manyCharacters(int first, int n) {
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QChar(char16_t(0x4E00 + first + i));
+    return text;
+}
+
+} // namespace
+
+// The window that exports answers throughout, the end of the file (the fonts' embedding) included:
+// the PDF is written on a thread of its own, and the calling thread is told how far it is a few
+// times a second until the file is done. Probed as the benches time a freeze: the longest the
+// caller went without being told, from the start to the return, in the calling thread's own CPU
+// time (the work done on the window's thread meanwhile; other processes on a loaded machine
+// stretch the wall time between two calls, but not that), with the wall time beside it.
+TEST_F(Rows, TheWindowAnswersThroughAnExportToItsEnd) {
+    report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                {{"lblName", "名称", "txtName", "name", 0, 12000}});
+    QStringList names;
+    for (int i = 0; i < 16; ++i)
+        names << manyCharacters(i * 1000, 1000);
+    QString sql = QStringLiteral("SELECT ? AS name");
+    for (int i = 1; i < names.size(); ++i)
+        sql += QStringLiteral(" UNION ALL SELECT ?");
+    QVariantList params;
+    for (const QString& n : names)
+        params << n;
+    auto doc = report::prepare(conn, def, sql, params);
+    const QString path = dir.filePath(QStringLiteral("glyphs.pdf"));
+    QElapsedTimer clock, sinceTold;
+    double longest = 0, longestWall = 0, cpuAtTold = threadCpuMs();
+    int calls = 0;
+    clock.start();
+    sinceTold.start();
+    auto told = [&] {
+        longest = std::max(longest, threadCpuMs() - cpuAtTold);
+        longestWall = std::max(longestWall, sinceTold.nsecsElapsed() / 1e6);
+    };
+    ASSERT_TRUE(report::writePdf(*doc, path, [&](int, int) {
+        told();
+        ++calls;
+        QApplication::processEvents();
+        sinceTold.restart();
+        cpuAtTold = threadCpuMs();
+        return true;
+    }));
+    told();
+    const double total = clock.nsecsElapsed() / 1e6;
+    EXPECT_LE(longest, 100) << "of " << total << " ms, told " << calls << " times; longest wall " << longestWall;
+    // The probe means something only where the end alone takes longer than a freeze may.
+    EXPECT_GT(total, 150) << "the export is too short to show a freeze";
+}
+
+// A killed export leaves its partial file beside the chosen name and its note; the next start
+// removes both (and never the chosen name), and the folders of parts an earlier version left in
+// the temporary folder, but not a folder there that holds anything else.
+TEST_F(Rows, AnExportStoppedByAKillLeavesNothingAtTheNextStart) {
+    const QString notes = dir.filePath(QStringLiteral("notes"));
+    const QString path = dir.filePath(QStringLiteral("killed.pdf"));
+    if (qEnvironmentVariableIsSet("QV_EXPORT_TO_KILL")) {
+        // The child: an export that runs until it is killed, telling the parent once it writes.
+        report::setExportNotesFolder(qEnvironmentVariable("QV_EXPORT_NOTES"));
+        auto doc = numberedPages(rows(60000));
+        bool said = false;
+        report::writePdf(*doc, qEnvironmentVariable("QV_EXPORT_TO_KILL"), [&](int done, int) {
+            if (done > 0 && !said) {
+                std::printf("writing\n");
+                std::fflush(stdout);
+                said = true;
+            }
+            QThread::msleep(50);
+            return true;
+        });
+        std::_Exit(3); // not reached: the parent kills it first
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_EXPORT_TO_KILL"), path);
+    env.insert(QStringLiteral("QV_EXPORT_NOTES"), notes);
+    // The killed child's own temporary files go with this test's folder.
+    QDir().mkpath(dir.filePath(QStringLiteral("childtemp")));
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("childtemp")));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=Rows.AnExportStoppedByAKillLeavesNothingAtTheNextStart")});
+    QByteArray out;
+    QElapsedTimer guard;
+    guard.start();
+    while (!out.contains("writing") && guard.elapsed() < 60000 && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(200);
+        out += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("writing")) << out.constData();
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(notes).entryList(QDir::Files).size(), 1);
+    child.kill();
+    child.waitForFinished();
+
+    // What an earlier version left: a folder of numbered PDF parts, written long ago; beside it a
+    // folder of the same kind of name holding something else.
+    const QString app = QCoreApplication::applicationName();
+    QTemporaryDir old(QDir::tempPath() + QLatin1Char('/') + app + QStringLiteral("-XXXXXX"));
+    QTemporaryDir other(QDir::tempPath() + QLatin1Char('/') + app + QStringLiteral("-XXXXXX"));
+    for (const QString& name : {QStringLiteral("0"), QStringLiteral("1")}) {
+        QFile part(old.filePath(name));
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write("%PDF-1.4\n");
+        part.flush();
+        part.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     }
     {
-        QBuffer joined;
-        joined.open(QIODevice::WriteOnly);
-        ASSERT_EQ(report::mergePdf(parts, joined), QString());
-        EXPECT_EQ(checkedPages(joined.data()).size(), 2 + 3);
+        QFile mine(other.filePath(QStringLiteral("0")));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write("not a part");
+        mine.flush();
+        mine.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     }
-    const QByteArray good = parts[1];
-    auto damaged = [&](const char* what, const QByteArray& from, const QByteArray& to) {
-        QByteArray part = good;
-        const qsizetype at = part.indexOf(from);
-        EXPECT_GE(at, 0) << what;
-        part.replace(at, from.size(), to);
-        return part;
-    };
-    const qsizetype xrefEntries = good.indexOf("65535 f");
-    const QByteArray firstEntry = good.mid(xrefEntries + 9, 10);
-    QByteArray movedEntry = QByteArray::number(firstEntry.toLongLong() + 1).rightJustified(10, '0');
-    const QRegularExpressionMatch directLength =
-        QRegularExpression(QStringLiteral("/Length (\\d+) >>")).match(QString::fromLatin1(good));
-    ASSERT_TRUE(directLength.hasMatch());
-    const QByteArray length = directLength.captured(1).toLatin1();
-    const struct {
-        const char* what;
-        QByteArray part;
-    } cases[] = {
-        {"not a PDF", QByteArray("hello")},
-        {"cut short", good.left(good.size() / 2)},
-        {"an object not where the table says", damaged("table", "65535 f \n" + firstEntry, "65535 f \n" + movedEntry)},
-        {"a stream of another length",
-         damaged("length", "/Length " + length + " >>", "/Length " + QByteArray::number(length.toInt() + 4) + " >>")},
-        {"a page count that differs", damaged("count", "/Count 3", "/Count 4")},
-        {"a reference of another generation", damaged("parent", "0 R\n/Contents", "1 R\n/Contents")},
-    };
-    for (const auto& c : cases) {
-        QBuffer joined;
-        joined.open(QIODevice::WriteOnly);
-        EXPECT_NE(report::mergePdf({parts[0], c.part}, joined), QString()) << c.what;
-    }
+
+    EXPECT_EQ(report::removeExportLeftovers(notes), 3);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(notes).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(old.path()));
+    EXPECT_TRUE(QFileInfo::exists(other.filePath(QStringLiteral("0"))));
+    // A second start finds nothing more.
+    EXPECT_EQ(report::removeExportLeftovers(notes), 0);
 }
 
 // A list print-out is prepared in slices, reading and measuring a part of its rows each time, and
@@ -747,6 +819,113 @@ TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
     }
 }
 
+namespace {
+
+// The fitter as it was before it judged sizes from one measurement: every size measured, and
+// wrapped at every size the room might take; the reference the fitter's results must equal.
+report::FittedText fitAtEverySize(const report::TextFitter& fitter, const QString& text, double basePoints, bool bold,
+                                  double width, double room) {
+    constexpr double step = 0.25;
+    auto wrap = [&](double points) {
+        QStringList lines;
+        QTextLayout layout(text, fitter.font(points, bold));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString part = text.mid(line.textStart(), line.textLength());
+            while (!part.isEmpty() && part.back().isSpace())
+                part.chop(1);
+            lines.append(part);
+        }
+        layout.endLayout();
+        if (lines.isEmpty()) lines.append(text);
+        return lines;
+    };
+    const QFontMetricsF& base = fitter.metrics(basePoints, bold);
+    const double advance = base.horizontalAdvance(text);
+    if (advance <= width || width <= 0 || text.isEmpty()) return {basePoints, {text}, base.height(), advance};
+    double points = std::floor(basePoints * width / advance / step) * step;
+    for (; points >= report::kMinPoints; points -= step) {
+        const double shrunk = fitter.metrics(points, bold).horizontalAdvance(text);
+        if (shrunk <= width) return {points, {text}, fitter.metrics(points, bold).height(), shrunk};
+    }
+    for (points = basePoints; points >= report::kMinPoints; points -= step) {
+        const double lineHeight = fitter.metrics(points, bold).height();
+        if (2 * lineHeight > room) continue;
+        const QStringList lines = wrap(points);
+        if (lines.size() * lineHeight <= room) return {points, lines, lineHeight};
+    }
+    return {report::kMinPoints, wrap(report::kMinPoints), fitter.metrics(report::kMinPoints, bold).height()};
+}
+
+// Names as collectors type them: Chinese of many characters, Latin words, punctuation, blanks.
+QStringList collectorsNames() {
+    const QString pool = QStringLiteral("中华人民共和国成立五十周年纪念邮票小型张北京天安门广场国庆大典阅兵式群众游行"
+                                        "焰火晚会全景图案特别发行珍藏版本第一组全套票山水花鸟鱼虫龙凤麒麟熊猫长城黄河"
+                                        "长江泰山黄山庐山峨眉（）《》，、。");
+    const QStringList words = {QStringLiteral("Olympic"), QStringLiteral("Expo 2010"), QStringLiteral("souvenir sheet"),
+                               QStringLiteral("WWII"), QStringLiteral("UPU")};
+    QStringList names;
+    quint32 seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % 100000);
+    };
+    for (int n = 0; n < 60; ++n) {
+        QString name;
+        const int length = 8 + next() % 80;
+        while (name.size() < length) {
+            if (next() % 9 == 0)
+                name += QLatin1Char(' ') + words[next() % words.size()] + QLatin1Char(' ');
+            else
+                name += pool[next() % pool.size()];
+        }
+        names << name.trimmed();
+    }
+    names << kLongChinese << kLongLatin << QStringLiteral("纪念邮票第12345号 Commemorative issue 12345")
+          << QStringLiteral("AVATAR WAVE Toy LTA WAVE AVATAR") << QStringLiteral("WWWWWWWWWWMMMMMMMMMMWWWWWWWWWW");
+    return names;
+}
+
+} // namespace
+
+// The fitter judges the sizes from one measurement of a text, and wraps it about once: its
+// results are those of measuring and wrapping at every size, on names of every length in boxes
+// of many widths and rooms, and it shapes a text a bounded number of times.
+TEST(ReportTextFit, SizesJudgedFromOneMeasurementGiveTheResultsOfEverySize) {
+    int fits = 0, worst = 0, total = 0, everySize = 0;
+    for (const bool bold : {false, true}) {
+        const report::TextFitter fitter(report::kFontFamily);
+        for (const QString& text : collectorsNames())
+            for (double width : {600.0, 1100.0, 1900.0, 3321.0, 5200.0})
+                for (double room : {300.0, 390.0, 600.0, 900.0}) {
+                    const std::string what = text.toStdString() + " in " + std::to_string(int(width)) + " room " +
+                                             std::to_string(int(room)) + (bold ? " bold" : "");
+                    const report::FittedText expected = fitAtEverySize(fitter, text, 9, bold, width, room);
+                    const int before = fitter.measurements();
+                    const report::FittedText f = fitter.fit(text, 9, bold, width, room);
+                    const int shaped = fitter.measurements() - before;
+                    EXPECT_EQ(f.points, expected.points) << what;
+                    EXPECT_EQ(f.lines, expected.lines) << what;
+                    EXPECT_EQ(f.lineHeight, expected.lineHeight) << what;
+                    EXPECT_EQ(f.advance, expected.advance) << what;
+                    // One measurement, one size checked on one line, the largest size the room
+                    // may take wrapped, and a few halvings of the sizes below it at the most.
+                    EXPECT_LE(shaped, 7) << what;
+                    worst = std::max(worst, shaped);
+                    total += shaped;
+                    ++fits;
+                    if (expected.lines.size() > 1) everySize += 1;
+                }
+    }
+    EXPECT_GT(everySize, 100);
+    // Nearly always once or twice.
+    EXPECT_LT(double(total) / fits, 2.5) << "worst " << worst;
+}
+
 // Rows are measured only where the quick answer cannot tell a value stays on one line: that
 // answer must never be wrong (the page count would change), and for the names of a real list it
 // must be given (Chinese counted at the widest glyph sent nearly every row to the slow fitting).
@@ -880,6 +1059,129 @@ TEST_F(Rows, ALongNameComesOutWholeInThePdf) {
         EXPECT_TRUE(withoutBlanks(text).contains(withoutBlanks(name))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("100013条记录"))) << text.toStdString();
     }
+}
+
+// A name longer than a page (10,000 characters) is printed whole: it starts on the first page
+// under the header, runs on over as many pages as it needs, each of its lines once, none of them
+// into a page footer, and the rows after it follow.
+TEST_F(Rows, ATextLongerThanAPageIsPrintedWholeOverThePagesItNeeds) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "poppler-utils missing (scripts/setup-deps.sh installs it)";
+    report::Definition def = report::listReport(
+        QStringLiteral("rptTest"), QStringLiteral("测试"),
+        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 3401}});
+    // Of characters none of the print-out's own texts use.
+    QString own = report::companyLine();
+    for (const report::Band* band : {&def.reportHeader, &def.pageHeader, &def.pageFooter, &def.reportFooter})
+        for (const report::Control& c : band->controls)
+            own += c.text;
+    QString alphabet;
+    for (char16_t u = 0x4E00; alphabet.size() < 512; ++u)
+        if (!own.contains(QChar(u))) alphabet += QChar(u);
+    QString name;
+    for (int i = 0; i < 10000; ++i)
+        name += alphabet[(i * 7) % 512];
+    auto ofName = [&](QChar ch) { return alphabet.contains(ch); };
+    auto doc = report::prepare(conn, def,
+                               QStringLiteral("SELECT i AS id, CASE WHEN i = 2 THEN ? ELSE 'row ' || i END AS name "
+                                              "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
+                                              "WHERE i<30) SELECT i FROM s)"),
+                               {name});
+    ASSERT_GE(doc->pageCount(), 3);
+    // Page 1 holds the first row and the start of the long one.
+    QList<int> onFirst;
+    for (const report::PlacedBand& b : doc->layout().page(0))
+        if (b.kind == report::BandKind::Detail) onFirst.append(b.row);
+    EXPECT_EQ(onFirst, QList<int>({0, 1}));
+
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, path));
+    const QString text = pdfText(path);
+    QString printed;
+    for (QChar ch : text)
+        if (ofName(ch)) printed += ch;
+    EXPECT_EQ(printed.size(), name.size());
+    EXPECT_TRUE(printed == name) << "every character once, in order";
+    EXPECT_TRUE(text.contains(QStringLiteral("row 30")));
+
+    // Where every word of the name is on its page: above the page footer.
+    const QString bbox = dir.filePath(QStringLiteral("long.html"));
+    toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, bbox});
+    QFile html(bbox);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const report::Definition& d = doc->definition();
+    const double footerTop = (d.paperHeight - d.marginBottom - d.pageFooter.height) / 20.0;
+    QRegularExpressionMatchIterator words =
+        QRegularExpression(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                                          "yMax=\"([\\d.]+)\">([^<]*)</word>"))
+            .globalMatch(QString::fromUtf8(html.readAll()));
+    int checked = 0;
+    while (words.hasNext()) {
+        const QRegularExpressionMatch w = words.next();
+        const QString word = w.captured(3);
+        if (!std::any_of(word.begin(), word.end(), ofName)) continue;
+        ++checked;
+        EXPECT_LE(w.captured(2).toDouble(), footerTop + 0.5) << word.left(10).toStdString();
+    }
+    EXPECT_GT(checked, 50);
+}
+
+// On a machine of one CPU the document has no measuring threads: the window's thread measures
+// the rows itself, in steps, and a step of names that all wrap keeps to its budget (told in the
+// thread's CPU time, which another process's load does not stretch), never 100 ms.
+TEST_F(Rows, OnOneCpuAStepOfWrappingNamesKeepsTheWindowAnswering) {
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    struct Restore {
+        cpu_set_t set;
+        ~Restore() { sched_setaffinity(0, sizeof set, &set); }
+    } restore{all};
+    ASSERT_EQ(QThread::idealThreadCount(), 1);
+
+    report::Definition def = report::listReport(
+        QStringLiteral("rptTest"), QStringLiteral("测试"),
+        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 1701}}, 600);
+    const QStringList names = collectorsNames();
+    QString sql = QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM s WHERE i<2999) "
+                                 "SELECT i AS id, CASE i % 5");
+    QVariantList params;
+    for (int k = 0; k < 5; ++k) {
+        sql += QStringLiteral(" WHEN %1 THEN ? || i").arg(k);
+        params << names[k * 7];
+    }
+    sql += QStringLiteral(" END AS name FROM s");
+    auto doc = std::make_shared<report::Document>(def, conn.openQuery(sql, params), QDate(2024, 1, 1));
+    double longest = 0;
+    int steps = 0;
+    for (bool done = false; !done; ++steps) {
+        const double before = threadCpuMs();
+        done = doc->prepareSome(30);
+        longest = std::max(longest, threadCpuMs() - before);
+        ASSERT_LT(steps, 100000);
+    }
+    EXPECT_LE(longest, 100) << steps << " steps";
+    EXPECT_GT(steps, 3);
+    EXPECT_EQ(doc->rows().rowCount(), 3000);
+}
+
+TEST(ReportTextFit, TabsAndLineBreaksPrintAsBlanksAndBreaks) {
+    const report::TextFitter fitter(report::kFontFamily);
+    EXPECT_EQ(fitter.fit(QStringLiteral("纪念\t邮票"), 9, false, 3000, 300).lines,
+              QStringList({QStringLiteral("纪念 邮票")}));
+    EXPECT_EQ(fitter.fit(QStringLiteral("第一行\r\n第二行\n\n第四行\r第五行"), 9, false, 3000, 2000).lines,
+              QStringList({QStringLiteral("第一行"), QStringLiteral("第二行"), QString(), QStringLiteral("第四行"),
+                           QStringLiteral("第五行")}));
+    EXPECT_FALSE(fitter.surelyOneLine(QStringLiteral("纪念\n邮票"), 9, false, 3000));
+    // A line break makes its row taller, as a wrapped name does.
+    const report::FittedText f = fitter.fit(QStringLiteral("纪念\n邮票"), 9, false, 3000, 300);
+    EXPECT_EQ(f.lines, QStringList({QStringLiteral("纪念"), QStringLiteral("邮票")}));
 }
 
 // The page set-up starts from the print-out's own paper (landscape A4, margins of an inch) and
