@@ -4,7 +4,9 @@
 #include "app/core/messageservice.h"
 #include "app/ui/picturelayout.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImage>
@@ -86,6 +88,37 @@ TelvonPictureBox::TelvonPictureBox(QWidget* parent) : QWidget(parent) {
     setBorderStyle(1);
     setCaption(kNoPicture);
     setToolTipText(kNoPicture);
+}
+
+void TelvonPictureBox::setMenuByKeys(bool on) {
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TelvonPictureBox::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click reaches the host through MouseUp already; only the keys come here.
+    if (event->reason() != QContextMenuEvent::Keyboard || focusPolicy() == Qt::NoFocus) {
+        event->ignore();
+        return;
+    }
+    m_menuByKey = true;
+    emit MouseUp(2, 0, float(width() / 2), float(height() / 2));
+    m_menuByKey = false;
+}
+
+void TelvonPictureBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    showFocus(true);
+}
+
+void TelvonPictureBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    showFocus(false);
+}
+
+void TelvonPictureBox::showFocus(bool shown) {
+    // The frame in the selection colour marks the box that has the keys.
+    m_picOuter->setStyleSheet(shown ? QStringLiteral("#picOuter { border: 2px solid palette(highlight); }") : QString());
+    LayoutPicture();
 }
 
 void TelvonPictureBox::setBorderStyle(int style) {

@@ -7,8 +7,27 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+
+// A message box at least as wide as its title: the window manager cuts a title wider than the
+// box ("Quo…录版"), and a short message makes a narrow box.
+class TitledMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        // Room beside the title for the window manager's icon and buttons.
+        const int wanted = fontMetrics().horizontalAdvance(windowTitle()) * 5 / 4 + 160;
+        if (width() < wanted) setFixedWidth(wanted);
+    }
+};
+
+} // namespace
+
 Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) {
-    QMessageBox mb(QApplication::activeWindow());
+    TitledMessageBox mb(QApplication::activeWindow());
     mb.setWindowTitle(title);
     mb.setText(text);
     switch (icon) {
