@@ -64,8 +64,7 @@ bool isWhole(const QLineEdit* box) {
 }
 
 QString halfFilledMessage(const QString& field) {
-    return QStringLiteral("%1没有填完整：请填写年（如 1987）、年月（如 1987-03）或完整的年月日，或者清空。")
-        .arg(field);
+    return QStringLiteral("%1没有填完整：请填写年（如 1987）、年月（如 1987-03）或完整的年月日，或者清空。").arg(field);
 }
 
 void caretToFirstEmpty(QLineEdit* box) {

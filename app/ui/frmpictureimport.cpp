@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -72,7 +73,8 @@ protected:
         const QModelIndex index = files->index(row, 0, parent);
         if (!files->isDir(index)) return true;
         const QString path = files->filePath(index);
-        return path == m_folder || m_folder.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
+        return path == m_folder ||
+               m_folder.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
     }
 
 private:
@@ -90,8 +92,7 @@ int storedTwips(const char* key, int fallback) {
     bool ok = false;
     const QString file = gAppInfo().ConfigFileName;
     if (file.isEmpty()) return fallback;
-    const int value =
-        iniGet(file, QString::fromLatin1(kSizeSection), QString::fromLatin1(key)).trimmed().toInt(&ok);
+    const int value = iniGet(file, QString::fromLatin1(kSizeSection), QString::fromLatin1(key)).trimmed().toInt(&ok);
     return ok && value > 0 ? value : fallback;
 }
 
@@ -161,9 +162,10 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     layout->addLayout(left, 1);
     layout->addLayout(right, 1);
     setMinimumSize(480, 340);
-    screenFit::resizeAndCentre(
-        this, QSize(twips::toPixels(storedTwips(kWidthKey, kWidthTwips)), twips::toPixels(storedTwips(kHeightKey, kHeightTwips))),
-        parent);
+    screenFit::resizeAndCentre(this,
+                               QSize(twips::toPixels(storedTwips(kWidthKey, kWidthTwips)),
+                                     twips::toPixels(storedTwips(kHeightKey, kHeightTwips))),
+                               parent);
 
     connect(drivePhoto, qOverload<int>(&QComboBox::activated), this, [this](int) {
         try {
@@ -187,9 +189,17 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     // The tree is read in the background: each folder read on the way down to the folder the
     // dialog opened at moves the rows, and the folder is brought back into view until the user
     // moves in the tree.
-    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
-        if (m_keepFolderInView) dirPhoto->scrollTo(dirPhoto->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    auto keepInView = [this] {
+        if (!m_keepFolderInView) return;
+        // Once the model has sorted what it read, which it does a moment after.
+        QTimer::singleShot(0, this, [this] {
+            if (m_keepFolderInView)
+                dirPhoto->scrollTo(dirPhoto->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
+    };
+    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, keepInView);
+    connect(m_dirs, &QAbstractItemModel::layoutChanged, this, keepInView);
+    connect(m_dirs, &QAbstractItemModel::rowsInserted, this, keepInView);
     // The current file, however it became current (a click, the arrow keys, a letter typed), is
     // the one previewed, so OK takes the file the user sees chosen.
     connect(filePhoto->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
@@ -280,9 +290,10 @@ void frmPictureImport::done(int result) {
 
 void frmPictureImport::filePhoto_PathChange() {
     try {
-        const QModelIndex root = filePhoto->rootIndex();
-        // The first file in the order the list shows.
+        // The first file in the order the list shows. The sort moves the rows of the list's
+        // model, whose indexes are taken only after it.
         m_files->sort(0, Qt::AscendingOrder);
+        const QModelIndex root = filePhoto->rootIndex();
         // A file the user already moved to in this folder stays chosen while the rest arrives.
         const QModelIndex current = filePhoto->currentIndex();
         if (current.isValid() && current.parent() == root) return;

@@ -1,8 +1,8 @@
 #include "app/ui/gridlooks.h"
 
 #include "app/core/clsappstyle.h"
-#include "app/ui/listgrid.h"
 #include "app/ui/commonkeys.h"
+#include "app/ui/listgrid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

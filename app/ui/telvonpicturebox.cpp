@@ -6,14 +6,16 @@
 
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <utility>
 
 namespace {
 
@@ -94,12 +96,29 @@ void TelvonPictureBox::setMenuByKeys(bool on) {
     setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
+void TelvonPictureBox::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool opens = (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+                       (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+    if (!opens || focusPolicy() == Qt::NoFocus) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The window system follows the Menu key with a context-menu event of its own: one menu.
+    m_menuKeyPressed = event->key() == Qt::Key_Menu;
+    openMenuByKey();
+}
+
 void TelvonPictureBox::contextMenuEvent(QContextMenuEvent* event) {
     // A right click reaches the host through MouseUp already; only the keys come here.
     if (event->reason() != QContextMenuEvent::Keyboard || focusPolicy() == Qt::NoFocus) {
         event->ignore();
         return;
     }
+    if (!std::exchange(m_menuKeyPressed, false)) openMenuByKey();
+}
+
+void TelvonPictureBox::openMenuByKey() {
     m_menuByKey = true;
     emit MouseUp(2, 0, float(width() / 2), float(height() / 2));
     m_menuByKey = false;
@@ -117,7 +136,8 @@ void TelvonPictureBox::focusOutEvent(QFocusEvent* event) {
 
 void TelvonPictureBox::showFocus(bool shown) {
     // The frame in the selection colour marks the box that has the keys.
-    m_picOuter->setStyleSheet(shown ? QStringLiteral("#picOuter { border: 2px solid palette(highlight); }") : QString());
+    m_picOuter->setStyleSheet(shown ? QStringLiteral("#picOuter { border: 2px solid palette(highlight); }")
+                                    : QString());
     LayoutPicture();
 }
 

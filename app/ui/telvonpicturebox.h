@@ -91,6 +91,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -101,8 +102,10 @@ private:
     void LayoutPicture();
 
     void showFocus(bool shown);
+    void openMenuByKey();
     bool m_changed = false;
     bool m_menuByKey = false;
+    bool m_menuKeyPressed = false;
     QString m_fileName;
     double m_pictureSize = 0;
     int m_stretch = 0;

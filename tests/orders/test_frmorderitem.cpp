@@ -523,8 +523,9 @@ TEST_F(OrderWindow, EnterOnAddAndDelOnALineActByKeys) {
         enter(w->cmdWareAdd);
     }
     ASSERT_EQ(w->order().lines().size(), 2);
-    EXPECT_NE(w->abMain()->toolActions(QStringLiteral("miWareDelete")).first()->toolTip().indexOf(QStringLiteral("(Del)")),
-              -1);
+    EXPECT_NE(
+        w->abMain()->toolActions(QStringLiteral("miWareDelete")).first()->toolTip().indexOf(QStringLiteral("(Del)")),
+        -1);
 
     type(w->txtPriceNew, QStringLiteral("1"));
     QTest::keyClick(w->txtPriceNew, Qt::Key_Delete);

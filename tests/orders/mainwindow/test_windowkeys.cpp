@@ -273,9 +273,13 @@ TEST_F(WindowKeys, ClosingADialogGivesTheKeysBackToItsOpener) {
         std::function<void(frmOrderItem*)> close;
     };
     const Way ways[] = {
-        {"Esc", false, [](frmOrderItem* d) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape); }},
+        {"Esc", false,
+         [](frmOrderItem* d) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+         }},
         {"取消", false, [](frmOrderItem* d) { d->abMain_ToolClick(QStringLiteral("miItemCancel")); }},
-        {"Esc, then No", true, [this](frmOrderItem* d) {
+        {"Esc, then No", true,
+         [this](frmOrderItem* d) {
              boxes.answer(Msg::Answer::No);
              QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
          }},
