@@ -193,8 +193,7 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
         if (!m_keepFolderInView) return;
         // Once the model has sorted what it read, which it does a moment after.
         QTimer::singleShot(0, this, [this] {
-            if (m_keepFolderInView)
-                dirPhoto->scrollTo(dirPhoto->currentIndex(), QAbstractItemView::PositionAtCenter);
+            if (m_keepFolderInView) dirPhoto->scrollTo(dirPhoto->currentIndex(), QAbstractItemView::PositionAtCenter);
         });
     };
     connect(m_dirs, &QFileSystemModel::directoryLoaded, this, keepInView);

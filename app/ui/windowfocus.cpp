@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -38,23 +39,26 @@ QWidget* leftIn(QWidget* window) {
     return left;
 }
 
-// The window that gets the keys back when a dialog closes: its opener's window, else the
-// program's first visible window that is not a dialog.
-QWidget* openerOf(const QWidget* dialog) {
-    if (QWidget* parent = dialog->parentWidget(); parent && parent->window()->isVisible()) return parent->window();
+// The window that gets the keys back when a dialog closes: the nearest window still shown on the
+// way from the dialog to the window that opened it (a question asked over a dialog that closes
+// with it hands on to the dialog's own opener), else the program's first visible window that is
+// not a dialog.
+QWidget* openerOf(const QPointer<QWidget>& parent) {
+    for (QWidget* w = parent.data(); w; w = w->window()->parentWidget())
+        if (w->window()->isVisible()) return w->window();
     const QWidgetList tops = QApplication::topLevelWidgets();
     for (QWidget* top : tops)
-        if (top != dialog && top->isVisible() && !qobject_cast<QDialog*>(top) && top->windowType() == Qt::Window)
-            return top;
+        if (top->isVisible() && !qobject_cast<QDialog*>(top) && top->windowType() == Qt::Window) return top;
     return nullptr;
 }
 
-void giveKeysBack(const QPointer<QWidget>& opener) {
-    QWidget* modal = QApplication::activeModalWidget();
-    QWidget* to = modal && modal->isVisible() ? modal : opener.data();
-    if (!to || !to->isVisible()) return;
+void giveKeysBack(const QPointer<QWidget>& parent) {
     QWidget* active = QApplication::activeWindow();
-    if (!active || !active->isVisible()) to->activateWindow();
+    if (active && active->isVisible()) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* to = modal && modal->isVisible() ? modal : openerOf(parent);
+    if (!to) return;
+    to->activateWindow();
     if (QApplication::activeWindow() != to || QApplication::focusWidget()) return;
     if (QWidget* inside = to->focusWidget(); inside && inside->isVisible())
         inside->setFocus(Qt::ActiveWindowFocusReason);
@@ -109,11 +113,16 @@ private:
     }
 
     void dialogHidden(QWidget* dialog) {
-        if (!dialog->isActiveWindow() && !dialog->property(kHadKeysProperty).toBool()) return;
+        const bool hadKeys = dialog->isActiveWindow() || dialog->property(kHadKeysProperty).toBool() ||
+                             QGuiApplication::applicationState() == Qt::ApplicationActive;
         dialog->setProperty(kHadKeysProperty, QVariant());
-        // Once the hiding is done and the window system has had its say: only a program left
-        // with no active window is helped.
-        QTimer::singleShot(0, this, [opener = QPointer<QWidget>(openerOf(dialog))] { giveKeysBack(opener); });
+        if (!hadKeys) return;
+        // Once the hiding is done and the window system has had its say, which may take it a
+        // moment: only a program left with no active window is helped. A window manager that
+        // keeps a closed window as its active one leaves the program without keys otherwise.
+        const QPointer<QWidget> parent = dialog->parentWidget();
+        for (int ms : {0, 150, 500})
+            QTimer::singleShot(ms, this, [parent] { giveKeysBack(parent); });
     }
 };
 
