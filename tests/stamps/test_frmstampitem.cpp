@@ -627,6 +627,12 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
         << "the folder it opens at is out of view " << d->dirPhoto->visualRect(start).y() << " "
         << d->dirPhoto->viewport()->height();
 
+    // The folders in it are read in the background first, as a user waits for the tree to fill.
+    dirs->fetchMore(start);
+    const QDeadlineTimer until(10000);
+    while (!until.hasExpired() && dirs->rowCount(start) < 3)
+        settle(20);
+    ASSERT_EQ(dirs->rowCount(start), 3); // empty, sub1, sub2
     d->dirPhoto->setFocus();
     auto key = [&](Qt::Key k) {
         QTest::keyClick(d->dirPhoto, k);
@@ -634,9 +640,6 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
     };
     key(Qt::Key_Right);
     EXPECT_TRUE(d->dirPhoto->isExpanded(start));
-    const QDeadlineTimer until(5000);
-    while (!until.hasExpired() && dirs->rowCount(start) < 4)
-        settle(20);
     struct Step {
         Qt::Key key;
         const char* current;

@@ -129,6 +129,7 @@ TEST(CommonKeys, CtrlTabTurnsTheDialogsPagesAndGoesNoFurther) {
 
 // Enter on a focused push button presses it, as Space does.
 TEST(CommonKeys, EnterPressesTheFocusedButton) {
+    commonKeys::install();
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* box = new QLineEdit(&window);
