@@ -620,12 +620,17 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
     ASSERT_NE(dirs, nullptr);
     auto pathOf = [&](const QModelIndex& i) { return QDir(dirs->filePath(i)).absolutePath(); };
     auto folder = [&](const char* name) { return QDir(pics.filePath(QLatin1String(name))).absolutePath(); };
-    const QModelIndex start = d->dirPhoto->currentIndex();
+    // Held as persistent: the rows of the folders around it move as other folders come and go.
+    const QPersistentModelIndex start(d->dirPhoto->currentIndex());
     ASSERT_EQ(pathOf(start), QDir(pics.path()).absolutePath());
     EXPECT_FALSE(d->dirPhoto->isExpanded(start));
-    EXPECT_TRUE(d->dirPhoto->viewport()->rect().contains(d->dirPhoto->visualRect(start).center()))
-        << "the folder it opens at is out of view " << d->dirPhoto->visualRect(start).y() << " "
-        << d->dirPhoto->viewport()->height();
+    // Other programs' folders come and go in the parent folder meanwhile; the tree keeps
+    // bringing its folder back into view as they do.
+    auto inView = [&] { return d->dirPhoto->viewport()->rect().contains(d->dirPhoto->visualRect(start).center()); };
+    const QDeadlineTimer shown(3000);
+    while (!shown.hasExpired() && !inView())
+        settle(20);
+    EXPECT_TRUE(inView()) << "the folder it opens at is out of view";
 
     // The folders in it are read in the background first, as a user waits for the tree to fill.
     dirs->fetchMore(start);
@@ -638,7 +643,11 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
         QTest::keyClick(d->dirPhoto, k);
         settle(100);
     };
+    ASSERT_EQ(QPersistentModelIndex(d->dirPhoto->currentIndex()), start);
     key(Qt::Key_Right);
+    const QDeadlineTimer opened(3000);
+    while (!opened.hasExpired() && !d->dirPhoto->isExpanded(start))
+        settle(20);
     EXPECT_TRUE(d->dirPhoto->isExpanded(start));
     struct Step {
         Qt::Key key;
