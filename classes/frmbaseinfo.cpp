@@ -39,7 +39,7 @@ frmBaseInfo::frmBaseInfo(QWidget* parent) : QDialog(parent) {
     abMain->addToolBar(QStringLiteral("barMain"), QStringLiteral("工具栏"));
     const ToolEntry tools[] = {
         {"miItemNew", "新建", ""},    {"miItemInsert", "插入", ""}, {"miItemMove", "移动", ""},
-        {"miItemModify", "修改", ""}, {"miItemDelete", "删除", ""}, {"miSelect", "选择", ""},
+        {"miItemModify", "修改", ""}, {"miItemDelete", "删除", ""}, {"miItemSelect", "选择", ""},
     };
     addToolTable(abMain, QStringLiteral("mnuEdit"), tools);
     addToolTable(abMain, QStringLiteral("barMain"), tools);
@@ -140,7 +140,7 @@ void frmBaseInfo::setToolStates() {
     abMain->setToolEnabled(QStringLiteral("miItemMove"), m_rowCount > 1);
     abMain->setToolEnabled(QStringLiteral("miItemModify"), m_rowCount > 0);
     abMain->setToolEnabled(QStringLiteral("miItemDelete"), m_rowCount > 0);
-    abMain->setToolEnabled(QStringLiteral("miSelect"), m_rowCount > 0 && m_isSelect);
+    abMain->setToolEnabled(QStringLiteral("miItemSelect"), m_rowCount > 0 && m_isSelect);
     abMain->setToolEnabled(QStringLiteral("miFileExit"), true);
 }
 

@@ -119,6 +119,8 @@ void frmOrderItem::buildLayout() {
     addToolTable(m_abMain, QStringLiteral("barMain"), kBarTools);
     m_abMain->installInto(this, ceMain);
     connect(m_abMain, &ActionBar::toolClick, this, &frmOrderItem::abMain_ToolClick);
+    // Del and the Menu key on a line of the grid reach 删除明细; typing in a cell does not.
+    m_abMain->attachList(m_lines->tdgList);
 
     connect(m_header.get(), &OrderHeaderBand::contactResolved, this, [this] { m_lines->txtWareName->setFocus(); });
     connect(m_lines.get(), &OrderLineBand::linesChanged, this, [this] {

@@ -20,6 +20,7 @@
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/commonkeys.h"
 #include "app/ui/helppages.h"
 #include "app/ui/tooltable.h"
 #include "app/ui/windowfocus.h"
@@ -87,6 +88,15 @@ protected:
         QRect r(QPoint(0, 0), s);
         r.moveCenter(viewport()->rect().center());
         p.drawPixmap(r, m_picture);
+    }
+
+    // Ctrl+Tab switches the child windows only while the main window has the keys: a dialog one
+    // of them opened is a window of its own, and the keys pressed in it stay there.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() != window())
+            return false;
+        return QMdiArea::eventFilter(watched, e);
     }
 
 private:
@@ -216,6 +226,8 @@ frmMain* frmMain::instance() {
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     g_main = this;
+    windowFocus::install();
+    commonKeys::install();
     m_events = new AppEvents(this);
     // Every commit through the program's connection reaches the open windows from the engine
     // itself, whoever wrote it.
@@ -232,10 +244,12 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
-    // Brought to the front by Ctrl+Tab or the 窗口 menu, a window gets the keys where it had them,
-    // which Qt restores after this signal; one that never had them gets them at its start.
+    // Brought to the front by Ctrl+Tab, the 窗口 menu or the close of the window in front, a window
+    // gets the keys where the user left them, not where Qt's hiding and showing of the maximised
+    // windows moved them; one that never had them gets them at its start.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
         if (!sub) return;
+        windowFocus::settle(sub->widget());
         QMetaObject::invokeMethod(
             sub, [sub] { windowFocus::enter(sub->widget()); }, Qt::QueuedConnection);
     });

@@ -1,9 +1,11 @@
 #include "app/core/messageservice.h"
 #include "app/core/toolslib.h"
 #include "app/print/reportpreview.h"
+#include "app/ui/commonkeys.h"
 #include "app/ui/screenfit.h"
 #include "app/ui/themeicons.h"
 #include "app/ui/widgetmessages.h"
+#include "app/ui/windowfocus.h"
 #include "shell/frmmain.h"
 #include "shell/modmain.h"
 #include "shell/singleinstance.h"
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     installWidgetMessages();
     report::setToolIcons(themeIcons::icon);
     screenFit::fitFileDialogs();
+    windowFocus::install();
+    commonKeys::install();
 
     QString error;
     if (!ToolsLib::load(QString(), &error)) {

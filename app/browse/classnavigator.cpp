@@ -149,6 +149,24 @@ ClassNavigator::SearchHead ClassNavigator::buildSearchHead() {
     return h;
 }
 
+namespace {
+
+// The widgets of a layout that Tab stops at, in the order the layout shows them, those of a
+// panel in it included.
+void collectStops(const QLayout* layout, QList<QWidget*>& stops) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (const QLayout* inner = item->layout()) {
+            collectStops(inner, stops);
+        } else if (QWidget* w = item->widget()) {
+            if (w->focusPolicy() & Qt::TabFocus) stops.append(w);
+            if (const QLayout* own = w->layout()) collectStops(own, stops);
+        }
+    }
+}
+
+} // namespace
+
 QCheckBox* ClassNavigator::addDateCriterion(const SearchHead& head, const QString& caption, QWidget*& panel,
                                             QDateEdit*& begin, QDateEdit*& end) {
     auto* chk = new QCheckBox(caption, head.face);
@@ -189,6 +207,12 @@ void ClassNavigator::buildSearchTail(const SearchHead& head, bool stretch) {
     head.layout->addWidget(cmdSearch);
     if (stretch) head.layout->addStretch(1);
     head.area->setWidget(head.face);
+    // Tab walks the face as it reads, top to bottom: the sort boxes and 搜索, made with the
+    // navigator, come after the criteria.
+    QList<QWidget*> stops;
+    collectStops(head.layout, stops);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 QWidget* ClassNavigator::makeDateRange(QWidget* parent, QDateEdit*& begin, QDateEdit*& end) {

@@ -6,10 +6,14 @@
 #include "app/ui/closequestion.h"
 #include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/telvonpicturebox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -59,6 +63,9 @@ void ItemDialog::setUpPane(QWidget* pane, const ToolEntry* picMenu, std::size_t 
     addToolTable(m_abMain, QStringLiteral("mnuPic"), picMenu, count);
     m_abMain->installInto(this, m_client);
     connect(m_abMain, &ActionBar::toolClick, this, &ItemDialog::abMain_ToolClick);
+    // The pane's picture boxes carry the picture menu: each is a Tab stop that opens it by keys.
+    for (TelvonPictureBox* box : pane->findChildren<TelvonPictureBox*>())
+        box->setMenuByKeys(true);
 }
 
 void ItemDialog::setUpEditor(QWidget* client) {
@@ -90,7 +97,11 @@ void ItemDialog::setMode(ActionMode mode) {
 }
 
 void ItemDialog::paneMouseUp(int button) {
-    if (button == 2) m_abMain->popup(QStringLiteral("mnuPic"), QCursor::pos());
+    if (button != 2) return;
+    // By the Menu key or Shift+F10 the menu opens on the picture box, not where the mouse is.
+    auto* box = qobject_cast<TelvonPictureBox*>(QApplication::focusWidget());
+    const bool byKey = box && box->menuByKey();
+    m_abMain->popup(QStringLiteral("mnuPic"), byKey ? box->mapToGlobal(box->rect().center()) : QCursor::pos());
 }
 
 void ItemDialog::panePictureChange(const QString& status) {
@@ -106,6 +117,13 @@ void ItemDialog::pictureTool(ItemPaneBase* pane, const QString& key, int picture
         pane->setImage(QStringLiteral("delete"));
     } else if (key == QLatin1String("miPicView")) {
         pane->setCurrTab(pictureTab);
+        // The keys go with the page shown: to its picture, whose menu the Menu key opens, else to
+        // the tab bar, from where Ctrl+PageUp leads back.
+        QWidget* page = pane->tabMain->currentWidget();
+        if (page && (page->focusPolicy() & Qt::TabFocus))
+            page->setFocus(Qt::ShortcutFocusReason);
+        else
+            pane->tabMain->tabBar()->setFocus(Qt::ShortcutFocusReason);
     }
 }
 
@@ -215,6 +233,7 @@ void listDialogToolClick(QDialog* dialog, const QString& key, const ListDialogTo
     const std::pair<const char*, const std::function<void()>*> steps[] = {
         {"miItemNew", &tools.itemNew},       {"miItemInsert", &tools.itemInsert}, {"miItemMove", &tools.itemMove},
         {"miItemModify", &tools.itemModify}, {"miItemDelete", &tools.itemDelete}, {"miSelect", &tools.itemSelect},
+        {"miItemSelect", &tools.itemSelect},
     };
     for (const auto& [toolKey, step] : steps) {
         if (key != QLatin1String(toolKey)) continue;

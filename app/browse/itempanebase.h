@@ -105,8 +105,10 @@ protected:
     TelvonPictureBox* addSmallPicture(QWidget* page, int width, int height, int bigTab);
     // A button "…" at the right end of box, named name, kept there as the box is resized.
     QToolButton* addSideButton(QLineEdit* box, const QString& name);
-    // A date box: what was typed becomes a full date when an editable pane's box is left.
-    void watchDateBox(QLineEdit* box);
+    // A date box of the field named field ("发行日期"): a click leaves the caret where typing fills
+    // the date from its start, what was typed becomes a full date when an editable pane's box is
+    // left whole, and a save with the box half filled is refused with the field named.
+    void watchDateBox(QLineEdit* box, const QString& field);
     // The picture boxes' caption and tool tip after a picture action or a change of the
     // read-only switch.
     void updatePictureCaptions();
@@ -148,5 +150,6 @@ protected:
 private:
     QString m_className;
     QLineEdit* m_dateBox = nullptr;
+    QString m_dateField;
     QList<QToolButton*> m_sideButtons;
 };

@@ -4,7 +4,10 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/core/toolslib.h"
+#include "app/core/twips.h"
 #include "app/ui/okcancelrow.h"
+#include "app/ui/screenfit.h"
 #include "app/ui/telvonpicturebox.h"
 
 #include <QComboBox>
@@ -18,6 +21,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -51,6 +56,46 @@ ListingIcons* listingIcons() {
     return &icons;
 }
 
+// The file list shows files only. The model keeps every folder on a path it was given (a folder
+// visited before stays a row of its parent); those rows are left out, all but the listed folder
+// and the folders above it, through which the list reaches its root.
+class FilesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setFolder(const QString& folder) {
+        m_folder = folder;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+        const QModelIndex index = files->index(row, 0, parent);
+        if (!files->isDir(index)) return true;
+        const QString path = files->filePath(index);
+        return path == m_folder ||
+               m_folder.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
+    }
+
+private:
+    QString m_folder;
+};
+
+// The size the dialog opens at; one the user gave it is kept in the settings file.
+constexpr int kWidthTwips = 9300;
+constexpr int kHeightTwips = 6600;
+const char* const kSizeSection = "Settings";
+const char* const kWidthKey = "PictureImportWidth";
+const char* const kHeightKey = "PictureImportHeight";
+
+int storedTwips(const char* key, int fallback) {
+    bool ok = false;
+    const QString file = gAppInfo().ConfigFileName;
+    if (file.isEmpty()) return fallback;
+    const int value = iniGet(file, QString::fromLatin1(kSizeSection), QString::fromLatin1(key)).trimmed().toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 } // namespace
 
 QStringList frmPictureImport::filePatterns() {
@@ -66,8 +111,8 @@ QStringList frmPictureImport::filePatterns() {
 frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPictureImport"));
     setWindowTitle(QStringLiteral("导入图片"));
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint &
-                   ~Qt::WindowMinMaxButtonsHint);
+    // Resizable, so long folder and file names can be read whole.
+    setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
 
     drivePhoto = new QComboBox(this);
     drivePhoto->setObjectName(QStringLiteral("drivePhoto"));
@@ -101,7 +146,9 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     m_files->setFilter(QDir::Files);
     m_files->setNameFilters(filePatterns());
     m_files->setNameFilterDisables(false);
-    filePhoto->setModel(m_files);
+    m_shown = new FilesOnly(this);
+    m_shown->setSourceModel(m_files);
+    filePhoto->setModel(m_shown);
 
     auto* left = new QVBoxLayout;
     left->addWidget(drivePhoto);
@@ -114,7 +161,11 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(right, 1);
-    setFixedSize(620, 440);
+    setMinimumSize(480, 340);
+    screenFit::resizeAndCentre(this,
+                               QSize(twips::toPixels(storedTwips(kWidthKey, kWidthTwips)),
+                                     twips::toPixels(storedTwips(kHeightKey, kHeightTwips))),
+                               parent);
 
     connect(drivePhoto, qOverload<int>(&QComboBox::activated), this, [this](int) {
         try {
@@ -127,7 +178,7 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     connect(dirPhoto->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         try {
             if (index.isValid() && QDir(m_dirs->filePath(index)).absolutePath() != m_folder)
-                setFolder(m_dirs->filePath(index));
+                showFolder(m_dirs->filePath(index), false);
         } catch (const std::exception& e) {
             modCommon::reportError(ctx("dirPhoto_Change()"), e);
         }
@@ -135,6 +186,19 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
         if (QDir(path) == QDir(m_folder)) filePhoto_PathChange();
     });
+    // The tree is read in the background: each folder read on the way down to the folder the
+    // dialog opened at moves the rows, and the folder is brought back into view until the user
+    // moves in the tree.
+    auto keepInView = [this] {
+        if (!m_keepFolderInView) return;
+        // Once the model has sorted what it read, which it does a moment after.
+        QTimer::singleShot(0, this, [this] {
+            if (m_keepFolderInView) dirPhoto->scrollTo(dirPhoto->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
+    };
+    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, keepInView);
+    connect(m_dirs, &QAbstractItemModel::layoutChanged, this, keepInView);
+    connect(m_dirs, &QAbstractItemModel::rowsInserted, this, keepInView);
     // The current file, however it became current (a click, the arrow keys, a letter typed), is
     // the one previewed, so OK takes the file the user sees chosen.
     connect(filePhoto->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
@@ -170,38 +234,69 @@ QString frmPictureImport::currentFolder() const {
 }
 
 void frmPictureImport::setFolder(const QString& folder) {
+    showFolder(folder, true);
+}
+
+void frmPictureImport::showFolder(const QString& folder, bool intoView) {
     const QString path = QDir(folder).absolutePath();
     m_folder = path;
     for (int i = 0; i < drivePhoto->count(); ++i)
         if (path.startsWith(drivePhoto->itemText(i))) drivePhoto->setCurrentIndex(i);
+    // A folder reached in the tree is only made current, as in a file manager: the arrows walk
+    // the folders shown and Right/Left open and close one. A folder set from outside is opened
+    // down to it and shown.
+    m_keepFolderInView = intoView;
     const QModelIndex dir = m_dirs->index(path);
-    dirPhoto->setCurrentIndex(dir);
-    dirPhoto->scrollTo(dir);
-    dirPhoto->expand(dir);
+    if (intoView) {
+        dirPhoto->setCurrentIndex(dir);
+        dirPhoto->scrollTo(dir, QAbstractItemView::PositionAtCenter);
+    }
     // The file chosen in the folder left is no choice here; the preview empties with it.
     filePhoto->selectionModel()->clearCurrentIndex();
-    filePhoto->setRootIndex(m_files->setRootPath(path));
+    static_cast<FilesOnly*>(m_shown)->setFolder(path);
+    filePhoto->setRootIndex(m_shown->mapFromSource(m_files->setRootPath(path)));
     // The list fills in the background; what it already holds is shown now, the rest when the
     // folder has been read.
     filePhoto_PathChange();
 }
 
 QString frmPictureImport::fileOf(const QModelIndex& index) const {
-    return index.isValid() ? m_files->filePath(index) : QString();
+    return index.isValid() ? m_files->filePath(m_shown->mapToSource(index)) : QString();
+}
+
+void frmPictureImport::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Laid out only now: the folder it opens at is put in the middle of the tree's view.
+    dirPhoto->scrollTo(dirPhoto->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+void frmPictureImport::done(int result) {
+    try {
+        const QString file = gAppInfo().ConfigFileName;
+        const QString width = QString::number(twips::fromPixels(size().width()));
+        const QString height = QString::number(twips::fromPixels(size().height()));
+        const QString section = QString::fromLatin1(kSizeSection);
+        if (!file.isEmpty() && (iniGet(file, section, QString::fromLatin1(kWidthKey)) != width ||
+                                iniGet(file, section, QString::fromLatin1(kHeightKey)) != height)) {
+            iniSet(file, section, QString::fromLatin1(kWidthKey), width);
+            iniSet(file, section, QString::fromLatin1(kHeightKey), height);
+        }
+    } catch (const std::exception& e) {
+        modCommon::logError(ctx("Form_Unload()"), e);
+    }
+    QDialog::done(result);
 }
 
 void frmPictureImport::filePhoto_PathChange() {
     try {
-        const QModelIndex root = filePhoto->rootIndex();
-        // The first file in the order the list shows. A sub-folder visited before stays listed
-        // (Qt keeps every folder on a path it was given), and is no picture.
+        // The first file in the order the list shows. The sort moves the rows of the list's
+        // model, whose indexes are taken only after it.
         m_files->sort(0, Qt::AscendingOrder);
+        const QModelIndex root = filePhoto->rootIndex();
         // A file the user already moved to in this folder stays chosen while the rest arrives.
         const QModelIndex current = filePhoto->currentIndex();
-        if (current.isValid() && current.parent() == root && !m_files->isDir(current)) return;
-        QModelIndex first;
-        for (int row = 0; row < m_files->rowCount(root) && !first.isValid(); ++row)
-            if (!m_files->isDir(m_files->index(row, 0, root))) first = m_files->index(row, 0, root);
+        if (current.isValid() && current.parent() == root) return;
+        const QModelIndex first = m_shown->index(0, 0, root);
         if (!first.isValid()) {
             preview(QModelIndex());
             return;

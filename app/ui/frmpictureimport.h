@@ -16,6 +16,7 @@ class QLabel;
 class QListView;
 class QModelIndex;
 class QPushButton;
+class QSortFilterProxyModel;
 class QTreeView;
 class TelvonPictureBox;
 
@@ -48,7 +49,13 @@ public:
     // The file patterns listed.
     static QStringList filePatterns();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Keeps the size the user gave the dialog for the next time it opens.
+    void done(int result) override;
+
 private:
+    void showFolder(const QString& folder, bool intoView);
     void Form_Load();
     void filePhoto_PathChange();
     void preview(const QModelIndex& file);
@@ -57,6 +64,10 @@ private:
     ImageTarget m_target;
     QFileSystemModel* m_dirs = nullptr;
     QFileSystemModel* m_files = nullptr;
+    // m_files without the folders it keeps: what the file list shows.
+    QSortFilterProxyModel* m_shown = nullptr;
+    // The folder set from outside is kept in view while the tree is read, until the user moves.
+    bool m_keepFolderInView = false;
     QString m_folder;
     // The file whose read was last started for the preview.
     QString m_previewing;

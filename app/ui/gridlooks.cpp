@@ -1,6 +1,7 @@
 #include "app/ui/gridlooks.h"
 
 #include "app/core/clsappstyle.h"
+#include "app/ui/commonkeys.h"
 #include "app/ui/listgrid.h"
 
 #include <QAbstractItemView>
@@ -89,8 +90,10 @@ void setTabStyle(QTabWidget* tab, const clsAppStyle& s) {
     tab->setDocumentMode(s.TabAppearance == 0 || s.TabStyle == 3 || s.TabStyle == 5 || s.TabStyle == 6);
     tab->tabBar()->setStyleSheet(s.TabBoldCurr != 0 ? QStringLiteral("QTabBar::tab:selected { font-weight: bold; }")
                                                     : QString());
-    // The focus rectangle shows only while the tab bar holds the focus; Ctrl+Tab still switches.
-    tab->tabBar()->setFocusPolicy(s.TabShowFocusRect != 0 ? Qt::TabFocus : Qt::NoFocus);
+    // The bar is a Tab stop whatever the settings draw: its pages are reached by the keys
+    // (Ctrl+PageDown/Ctrl+PageUp, and the arrows on the bar), and the page keys mark its focus.
+    tab->tabBar()->setFocusPolicy(Qt::TabFocus);
+    commonKeys::install();
 }
 
 namespace {

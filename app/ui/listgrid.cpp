@@ -417,6 +417,9 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 onCurrentChanged(current.isValid() ? current.row() : -1);
+                // A grid that selects nothing frames its whole current row: the rows left and
+                // reached are painted again, not only their current cells.
+                if (selectionMode() == QAbstractItemView::NoSelection) viewport()->update();
             });
 }
 
@@ -559,9 +562,32 @@ void paintFocusWithoutCurrent(QAbstractItemView* view) {
     focusFrame::draw(&p, view, port->rect().adjusted(1, 1, -1, -1));
 }
 
+namespace {
+
+// A grid that selects nothing (the theme ticks, which show their own colours) marks its current
+// row with a focus frame round the whole row while it has the keys; the style's frame round one
+// narrow cell is hardly seen.
+void paintCurrentRowWithoutSelection(QTableView* grid) {
+    if (!grid->hasFocus() || grid->selectionMode() != QAbstractItemView::NoSelection) return;
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid()) return;
+    QRect row;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) row = row.united(grid->visualRect(current.siblingAtColumn(c)));
+    if (row.isEmpty()) return;
+    QPainter p(grid->viewport());
+    QPen pen(grid->palette().color(QPalette::Highlight));
+    pen.setWidth(2);
+    p.setPen(pen);
+    p.drawRect(row.adjusted(1, 1, -1, -1));
+}
+
+} // namespace
+
 void ListGrid::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
     paintFocusWithoutCurrent(this);
+    paintCurrentRowWithoutSelection(this);
     if (m_readAfterPaint) {
         m_readAfterPaint = false;
         if (isLoading()) m_reader->start();

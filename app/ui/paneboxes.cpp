@@ -1,5 +1,7 @@
 #include "app/ui/paneboxes.h"
 
+#include "app/ui/commonkeys.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@ namespace paneBoxes {
 QTabWidget* tabPanel(QWidget* pane) {
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
+    commonKeys::install();
     auto* tab = new QTabWidget(pane);
     tab->setObjectName(QStringLiteral("tabMain"));
     layout->addWidget(tab);

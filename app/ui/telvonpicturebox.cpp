@@ -4,14 +4,18 @@
 #include "app/core/messageservice.h"
 #include "app/ui/picturelayout.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <utility>
 
 namespace {
 
@@ -86,6 +90,55 @@ TelvonPictureBox::TelvonPictureBox(QWidget* parent) : QWidget(parent) {
     setBorderStyle(1);
     setCaption(kNoPicture);
     setToolTipText(kNoPicture);
+}
+
+void TelvonPictureBox::setMenuByKeys(bool on) {
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TelvonPictureBox::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool opens = (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+                       (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+    if (!opens || focusPolicy() == Qt::NoFocus) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The window system follows the Menu key with a context-menu event of its own: one menu.
+    m_menuKeyPressed = event->key() == Qt::Key_Menu;
+    openMenuByKey();
+}
+
+void TelvonPictureBox::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click reaches the host through MouseUp already; only the keys come here.
+    if (event->reason() != QContextMenuEvent::Keyboard || focusPolicy() == Qt::NoFocus) {
+        event->ignore();
+        return;
+    }
+    if (!std::exchange(m_menuKeyPressed, false)) openMenuByKey();
+}
+
+void TelvonPictureBox::openMenuByKey() {
+    m_menuByKey = true;
+    emit MouseUp(2, 0, float(width() / 2), float(height() / 2));
+    m_menuByKey = false;
+}
+
+void TelvonPictureBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    showFocus(true);
+}
+
+void TelvonPictureBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    showFocus(false);
+}
+
+void TelvonPictureBox::showFocus(bool shown) {
+    // The frame in the selection colour marks the box that has the keys.
+    m_picOuter->setStyleSheet(shown ? QStringLiteral("#picOuter { border: 2px solid palette(highlight); }")
+                                    : QString());
+    LayoutPicture();
 }
 
 void TelvonPictureBox::setBorderStyle(int style) {

@@ -66,6 +66,12 @@ public:
     int Stretch() const { return m_stretch; }
     void setStretch(int stretch);
 
+    // A box whose host offers a menu on it: a Tab stop that shows a frame while it has the focus,
+    // where the Menu key and Shift+F10 give MouseUp with the right button, as a right click does.
+    void setMenuByKeys(bool on);
+    // True while MouseUp comes from the keys: the host opens its menu at the box, not the mouse.
+    bool menuByKey() const { return m_menuByKey; }
+
     QString ToolTip() const { return m_toolTip; }
     void setToolTipText(const QString& text);
 
@@ -85,13 +91,21 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPicture(const QPixmap& picture);
     void LayoutPicture();
 
+    void showFocus(bool shown);
+    void openMenuByKey();
     bool m_changed = false;
+    bool m_menuByKey = false;
+    bool m_menuKeyPressed = false;
     QString m_fileName;
     double m_pictureSize = 0;
     int m_stretch = 0;

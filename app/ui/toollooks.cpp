@@ -25,7 +25,7 @@ const Look kLooks[] = {
     {"miItemDelete", "edit-delete", QKeyCombination(Qt::Key_Delete), Reach::ListRow},
     {"miItemInsert", "list-add", kNone, Reach::None},
     {"miItemMove", "go-jump", kNone, Reach::None},
-    {"miWareDelete", "list-remove", kNone, Reach::None},
+    {"miWareDelete", "list-remove", QKeyCombination(Qt::Key_Delete), Reach::ListRow},
     {"miSelect", "emblem-default", kNone, Reach::None},
     // Editing one record.
     {"miItemSave", "document-save", Qt::CTRL | Qt::Key_S, Reach::Window},
@@ -101,7 +101,8 @@ QList<const char*> listRowKeys() {
 }
 
 bool isItemTool(const QString& key) {
-    if (key == QLatin1String("miSelect")) return true;
+    // 删除明细 acts on the current line of an order's lines grid.
+    if (key == QLatin1String("miSelect") || key == QLatin1String("miWareDelete")) return true;
     if (!key.startsWith(QLatin1String("miItem"))) return false;
     // Saving and cancelling belong to the record being edited, not to a row of the list.
     return key != QLatin1String("miItemSave") && key != QLatin1String("miItemSaveNew") &&

@@ -4,8 +4,10 @@
 #include "app/ui/themeicons.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) {
     QMessageBox mb(QApplication::activeWindow());
@@ -60,6 +62,14 @@ Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QStr
     QPushButton* escape = cancel ? cancel : no ? no : ok;
     mb.setEscapeButton(escape);
 
+    // At least as wide as its title: the window manager cuts a title wider than the box
+    // ("Quo…录版"), and a short message makes a narrow box. The box takes its width from its
+    // layout, so the room is an empty item there, beside the icon and the buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(mb.layout())) {
+        const int room = mb.fontMetrics().horizontalAdvance(title) * 5 / 4 + 120;
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     mb.exec();
     QAbstractButton* clicked = mb.clickedButton();
     if (!clicked) clicked = escape;

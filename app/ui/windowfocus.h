@@ -15,9 +15,17 @@ namespace windowFocus {
 void setStart(QWidget* window, QWidget* start);
 // The widget that takes the focus first in window; nullptr when it has none.
 QWidget* start(QWidget* window);
-// Puts the focus into window at its start, unless a widget in it has the focus already (or will
-// have it when its top-level window is next activated): coming back to a window keeps the place
-// the user left.
+// Puts the focus into window where the user last worked in it (the focus as a key or the mouse
+// last acted there), else at its start unless a widget in it has the focus already (or will have
+// it when its top-level window is next activated): coming back to a window keeps the place the
+// user left, however the window came back to the front.
 void enter(QWidget* window);
+// Marks window as coming to the front: until enter, the focus Qt moves in it is not the user's.
+void settle(QWidget* window);
+// Watches the whole program from the first call on (later calls do nothing): it notes where the
+// user works in each child window of a window area, for enter; and when a dialog that had the
+// keys closes, by whatever path, and leaves no window active, the window that opened it is
+// activated and given the keys, so the keyboard is never lost.
+void install();
 
 } // namespace windowFocus

@@ -2,6 +2,7 @@
 // the save with its questions and failures, the close question and the view mode.
 #include "app/core/appevents.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/commonkeys.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorderitem.h"
 #include "stamps/frmstampselect.h"
@@ -10,6 +11,7 @@
 #include "tests/orders/orderkeys.h"
 #include "tests/screenshots.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -505,4 +507,41 @@ TEST_F(OrderWindow, GridCorrectionsAndLineRemovalKeepTotals) {
     w->WareDelete();
     EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("0.00"));
     EXPECT_FALSE(w->abMain()->toolEnabled(QStringLiteral("miWareDelete")));
+}
+
+// By the keys alone: Enter on the focused 加入 adds the band's line; Del on a line of the grid asks
+// and removes it (Cancel keeps it), as 删除明细 does; Del typed in a box of the band removes none.
+TEST_F(OrderWindow, EnterOnAddAndDelOnALineActByKeys) {
+    commonKeys::install();
+    openNew();
+    QApplication::setActiveWindow(w.get());
+    for (const char* typed : {"P1", "F1"}) {
+        type(w->txtWareName, QString::fromLatin1(typed));
+        ASSERT_TRUE(w->isStampListVisible());
+        enter(w->txtWareName);
+        type(w->txtPriceNew, QStringLiteral("10"));
+        type(w->txtCountNew, QStringLiteral("2"));
+        w->cmdWareAdd->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w->cmdWareAdd);
+        enter(w->cmdWareAdd);
+    }
+    ASSERT_EQ(w->order().lines().size(), 2);
+    EXPECT_NE(
+        w->abMain()->toolActions(QStringLiteral("miWareDelete")).first()->toolTip().indexOf(QStringLiteral("(Del)")),
+        -1);
+
+    type(w->txtPriceNew, QStringLiteral("1"));
+    QTest::keyClick(w->txtPriceNew, Qt::Key_Delete);
+    EXPECT_EQ(w->order().lines().size(), 2);
+
+    w->tdgList->setFocus();
+    w->tdgList->setCurrentRow(0);
+    boxes.answer(Msg::Answer::Cancel);
+    QTest::keyClick(w->tdgList, Qt::Key_Delete);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("确认删除明细中的\"明信片甲\"吗?"));
+    EXPECT_EQ(w->order().lines().size(), 2);
+    boxes.answer(Msg::Answer::Ok);
+    QTest::keyClick(w->tdgList, Qt::Key_Delete);
+    ASSERT_EQ(w->order().lines().size(), 1);
+    EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("20.00"));
 }

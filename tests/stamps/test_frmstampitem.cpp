@@ -21,17 +21,23 @@
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <memory>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -525,10 +531,19 @@ TEST_F(StampDialog, OpensWithTheNameFocusedAndTabFollowsTheReadingOrder) {
     EXPECT_EQ(box<QLineEdit>("txtStampName")->text(), QStringLiteral("ab"));
 
     // The boxes filled by a lookup button are read-only: the keys reach their buttons instead.
-    const QStringList order = {"txtStampName",      "txtStampCode",          "txtPublishDate",
-                               "txtPriceOri",       "cmdLookup_tMoneyClass", "cmdLookup_tUnitClass",
-                               "txtPriceMarketNew", "txtPriceMarketCancel",  "cmdLookup_tTypeClass",
-                               "txtDescription",    "cmdLookup_tStampClass", "tdgTheme"};
+    const QStringList order = {"txtStampName",
+                               "txtStampCode",
+                               "txtPublishDate",
+                               "txtPriceOri",
+                               "cmdLookup_tMoneyClass",
+                               "cmdLookup_tUnitClass",
+                               "txtPriceMarketNew",
+                               "txtPriceMarketCancel",
+                               "cmdLookup_tTypeClass",
+                               "txtDescription",
+                               "imgSmall",
+                               "cmdLookup_tStampClass",
+                               "tdgTheme"};
     EXPECT_EQ(tabWalk(int(order.size())), order);
     EXPECT_TRUE(box<QPlainTextEdit>("txtDescription")->toPlainText().isEmpty());
 }
@@ -589,4 +604,127 @@ TEST_F(StampDialog, ThePictureToolsAndSaveAndNewAnswerTheKeysTheirTooltipsName) 
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_code='E22'")), 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->actionMode(), frmStampItem::kModeNew);
+}
+
+// The folder tree walks like a file manager's: the folder it opens at is current, in view and not
+// opened; Down passes folders without opening them, Right opens one and Left closes it, then goes
+// to the parent. The file list shows the files of the folder only, never a folder visited before.
+// The dialog can be resized and opens again at the size it was left at.
+TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
+    for (const char* folder : {"sub1", "sub1/inner", "sub2"})
+        ASSERT_TRUE(QDir(pics.path()).mkpath(QLatin1String(folder)));
+    auto d = std::make_unique<frmPictureImport>();
+    d->Init([this](const QString& action, const QString& file) { handed << action << file; });
+    showActive(*d);
+    waitForFiles(*d, 3);
+    auto* dirs = qobject_cast<QFileSystemModel*>(d->dirPhoto->model());
+    ASSERT_NE(dirs, nullptr);
+    auto pathOf = [&](const QModelIndex& i) { return QDir(dirs->filePath(i)).absolutePath(); };
+    auto folder = [&](const char* name) { return QDir(pics.filePath(QLatin1String(name))).absolutePath(); };
+    // Held as persistent: the rows of the folders around it move as other folders come and go.
+    const QPersistentModelIndex start(d->dirPhoto->currentIndex());
+    ASSERT_EQ(pathOf(start), QDir(pics.path()).absolutePath());
+    EXPECT_FALSE(d->dirPhoto->isExpanded(start));
+    // Other programs' folders come and go in the parent folder meanwhile; the tree keeps
+    // bringing its folder back into view as they do.
+    auto inView = [&] { return d->dirPhoto->viewport()->rect().contains(d->dirPhoto->visualRect(start).center()); };
+    const QDeadlineTimer shown(3000);
+    while (!shown.hasExpired() && !inView())
+        settle(20);
+    EXPECT_TRUE(inView()) << "the folder it opens at is out of view";
+
+    // The folders in it are read in the background first, as a user waits for the tree to fill.
+    dirs->fetchMore(start);
+    const QDeadlineTimer until(10000);
+    while (!until.hasExpired() && dirs->rowCount(start) < 3)
+        settle(20);
+    ASSERT_EQ(dirs->rowCount(start), 3); // empty, sub1, sub2
+    d->dirPhoto->setFocus();
+    auto key = [&](Qt::Key k) {
+        QTest::keyClick(d->dirPhoto, k);
+        settle(100);
+    };
+    ASSERT_EQ(QPersistentModelIndex(d->dirPhoto->currentIndex()), start);
+    key(Qt::Key_Right);
+    const QDeadlineTimer opened(3000);
+    while (!opened.hasExpired() && !d->dirPhoto->isExpanded(start))
+        settle(20);
+    EXPECT_TRUE(d->dirPhoto->isExpanded(start));
+    struct Step {
+        Qt::Key key;
+        const char* current;
+        bool sub1Open;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, "empty", false}, {Qt::Key_Down, "sub1", false}, {Qt::Key_Down, "sub2", false},
+        {Qt::Key_Up, "sub1", false},    {Qt::Key_Right, "sub1", true}, {Qt::Key_Left, "sub1", false},
+        {Qt::Key_Left, ".", false},
+    };
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(d->currentFolder(), folder(s.current)) << s.current;
+        EXPECT_EQ(pathOf(d->dirPhoto->currentIndex()), folder(s.current)) << s.current;
+        EXPECT_EQ(d->dirPhoto->isExpanded(dirs->index(folder("sub1"))), s.sub1Open) << s.current;
+    }
+    waitForFiles(*d, 3);
+    const QAbstractItemModel* listed = d->filePhoto->model();
+    const QModelIndex root = d->filePhoto->rootIndex();
+    ASSERT_EQ(listed->rowCount(root), 3) << "a folder visited is listed";
+    for (int r = 0; r < listed->rowCount(root); ++r)
+        EXPECT_TRUE(QFileInfo(pics.filePath(listed->index(r, 0, root).data().toString())).isFile());
+
+    EXPECT_LT(d->minimumWidth(), d->maximumWidth());
+    d->resize(d->width() + 50, d->height() + 30);
+    const QSize left = d->size();
+    d->cmdCancel_Click();
+    d = std::make_unique<frmPictureImport>();
+    // Kept in twips: a pixel either way.
+    EXPECT_NEAR(d->width(), left.width(), 1);
+    EXPECT_NEAR(d->height(), left.height(), 1);
+}
+
+// The stamp dialog's pages by the keys: F3 shows the picture with the keys on it, where the Menu
+// key and Shift+F10 open the picture menu; Ctrl+PageUp leads back to 详细信息 and Ctrl+PageDown
+// or Ctrl+Tab on through every page and round, the dialog keeping the keys all along.
+TEST_F(StampDialog, EveryPageIsReachedByTheKeysAndF3LeadsBack) {
+    QTemporaryDir pics;
+    const QString path = pics.filePath(QStringLiteral("a.bmp"));
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path, "BMP"));
+    choose("G_18");
+    standOn(100004);
+    open(frmStampItem::kModeModify);
+    dialog->mixItem->setImage(QStringLiteral("new"), path);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QTabWidget* tabs = dialog->mixItem->tabMain;
+    auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+    };
+    box<QLineEdit>("txtStampName")->setFocus();
+    press(Qt::Key_F3);
+    ASSERT_EQ(dialog->mixItem->CurrTab(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), dialog->mixItem->imgBig);
+    QMenu* menu = dialog->abMain()->popupMenu(QStringLiteral("mnuPic"));
+    ASSERT_NE(menu, nullptr);
+    for (const auto& [key, mods] : {std::pair<int, Qt::KeyboardModifiers>{Qt::Key_Menu, Qt::NoModifier},
+                                    std::pair<int, Qt::KeyboardModifiers>{Qt::Key_F10, Qt::ShiftModifier}}) {
+        press(key, mods);
+        EXPECT_TRUE(menu->isVisible()) << key;
+        menu->hide();
+    }
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(dialog->mixItem->CurrTab(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), tabs->tabBar());
+    QList<int> seen{0};
+    for (int i = 1; i < tabs->count(); ++i) {
+        press(i % 2 ? Qt::Key_PageDown : Qt::Key_Tab, Qt::ControlModifier);
+        seen << tabs->currentIndex();
+        EXPECT_EQ(QApplication::activeWindow(), dialog.get());
+    }
+    EXPECT_EQ(seen.size(), tabs->count());
+    EXPECT_EQ(QSet<int>(seen.begin(), seen.end()).size(), tabs->count());
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
 }

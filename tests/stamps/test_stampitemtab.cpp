@@ -8,6 +8,7 @@
 #include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/telvonpicturebox.h"
@@ -460,17 +461,19 @@ TEST_F(StampPane, ReadOnlyAndEditableLooks) {
     EXPECT_FALSE(editable.pictureData().isEmpty());
     EXPECT_TRUE(editable.HasPicture());
 
-    // Leaving the issue date normalises it.
+    // Leaving the issue date normalises a whole one; one that is no date stays as typed, for the
+    // save to refuse with the field named, never cut to its year or month.
     editDate->setText(QStringLiteral("19802"));
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(editDate, &out);
     EXPECT_EQ(editable.PublishDate(), QStringLiteral("1980-02"));
-    editDate->setText(QStringLiteral("198013"));
-    QCoreApplication::sendEvent(editDate, &out);
-    EXPECT_EQ(editable.PublishDate(), QStringLiteral("1980"));
-    editDate->setText(QStringLiteral("19800232"));
-    QCoreApplication::sendEvent(editDate, &out);
-    EXPECT_EQ(editable.PublishDate(), QStringLiteral("1980-02"));
+    for (const char* typed : {"198013", "19800232"}) {
+        editDate->setText(QString::fromLatin1(typed));
+        const QString shown = editDate->displayText();
+        QCoreApplication::sendEvent(editDate, &out);
+        EXPECT_EQ(editDate->displayText(), shown) << typed;
+        EXPECT_FALSE(dateBox::isWhole(editDate)) << typed;
+    }
     (void)unit;
 }
 

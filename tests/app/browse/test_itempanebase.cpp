@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ public:
         date = new QLineEdit(page);
         lookup = new QLineEdit(page);
         addSmallPicture(page, 100, 80, 1);
-        watchDateBox(date);
+        watchDateBox(date, QStringLiteral("日期"));
         side = addSideButton(lookup, QStringLiteral("cmdLookup"));
         tabMain->addTab(page, QStringLiteral("one"));
         imgBig = new TelvonPictureBox(tabMain);
@@ -191,4 +192,82 @@ TEST(ItemPaneBase, ASideButtonStaysAtItsBoxsRightEndAndTheSmallPictureOpensTheBi
     pane.setImage(QStringLiteral("captions"));
     EXPECT_EQ(pane.imgSmall->Caption(), QStringLiteral("caption"));
     EXPECT_EQ(pane.imgBig->Caption(), QStringLiteral("caption"));
+}
+
+// A date typed after a click into the empty date box is taken whole wherever the click landed:
+// at the left edge, on a separator, past the mask's end.
+TEST(ItemPaneBase, ADateTypedAfterAClickAnywhereIsStoredWhole) {
+    TestPane pane;
+    pane.setEditable(true);
+    pane.show();
+    pane.date->resize(160, 24);
+    const int xs[] = {1, 4, 30, 60, 100, 150};
+    for (int x : xs) {
+        pane.date->clear();
+        pane.first->setFocus();
+        QTest::mouseClick(pane.date, Qt::LeftButton, Qt::NoModifier, QPoint(x, 12));
+        QTest::keyClicks(pane.date, QStringLiteral("19650312"));
+        EXPECT_EQ(dateBox::read(pane.date), QStringLiteral("1965-03-12")) << "click at " << x;
+        ScriptedMessages boxes;
+        pane.outcome = {true, true, 7};
+        EXPECT_TRUE(pane.ItemSave()) << "click at " << x;
+        EXPECT_TRUE(boxes.shown.isEmpty()) << "click at " << x;
+    }
+    // A click on a digit of a filled date keeps the caret there, to change that digit.
+    pane.date->setText(QStringLiteral("1965-03-12"));
+    pane.first->setFocus();
+    QTest::mouseClick(pane.date, Qt::LeftButton, Qt::NoModifier, QPoint(4, 12));
+    EXPECT_LE(pane.date->cursorPosition(), 1);
+}
+
+// A date box left half filled is refused by the save, with the field named and the box focused;
+// leaving the box keeps what was typed. A year, a year and month, or a whole date is saved.
+TEST(ItemPaneBase, AHalfFilledDateIsRefusedWithItsFieldNamed) {
+    struct Case {
+        const char* typed;
+        bool whole;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"1987", true, "1987"},
+        {"1987-03", true, "1987-03"},
+        {"2024-3", true, "2024-03"},
+        {"1987-03-30", true, "1987-03-30"},
+        {"1987-03-3", true, "1987-03-03"},
+        {"198", false, ""},
+        {"1987-0", false, ""},
+        {"1987-13", false, ""},
+        {"1987-  -12", false, ""},
+        {"1987-3 -12", false, ""},
+        {" 198-70-30", false, ""},
+        {"1987-02-32", false, ""},
+        {"0987", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TestPane pane;
+        pane.setEditable(true);
+        pane.show();
+        pane.setCurrTab(1);
+        pane.date->setText(QString::fromUtf8(c.typed));
+        const QString typed = pane.date->displayText();
+        EXPECT_EQ(dateBox::isWhole(pane.date), c.whole);
+        ScriptedMessages boxes;
+        pane.outcome = {true, true, 7};
+        EXPECT_EQ(pane.ItemSave(), c.whole);
+        if (c.whole) {
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            EXPECT_EQ(dateBox::read(pane.date), QString::fromUtf8(c.stored));
+            continue;
+        }
+        EXPECT_EQ(boxes.lastText(), dateBox::halfFilledMessage(QStringLiteral("日期")));
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("日期")));
+        EXPECT_EQ(pane.date->displayText(), typed);
+        EXPECT_EQ(pane.CurrTab(), 0);
+        EXPECT_EQ(pane.focusWidget(), pane.date);
+        // Leaving the box does not cut it either.
+        pane.first->setFocus();
+        EXPECT_EQ(pane.date->displayText(), typed);
+    }
 }

@@ -112,6 +112,23 @@ TEST(WidgetMessages, ButtonsCarryChineseCaptionsAndEscapeIsTheSafeAnswer) {
     EXPECT_EQ(captions, QStringList{QStringLiteral("确定")});
 }
 
+// A box with a short message is still as wide as its title, which the window manager would cut.
+TEST(WidgetMessages, AShortMessageKeepsItsTitleWhole) {
+    WidgetMessages service;
+    const QString title = QStringLiteral("Quorvel - 大陆目录版日积月累");
+    int width = 0;
+    int titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!mb) return;
+        width = mb->width();
+        titleWidth = mb->fontMetrics().horizontalAdvance(title);
+        mb->escapeButton()->click();
+    });
+    service.box(Msg::Icon::Warning, title, QStringLiteral("请输入密码!"), Msg::Buttons::Ok);
+    EXPECT_GT(width, titleWidth + 100);
+}
+
 // A full disk is said where the user reads first, with what to do; the log the usual notice asks
 // for could not be written either. The error text stays in the details.
 TEST(SysErrorWindow, AFullDiskSaysSoAboveTheDetails) {

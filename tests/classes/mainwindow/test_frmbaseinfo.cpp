@@ -98,7 +98,7 @@ TEST_F(BaseInfoDialog, EachListOpensFromTheMainMenuWithItsCaption) {
                 caption = d->windowTitle();
                 rows = d->rowCount();
                 EXPECT_FALSE(d->isSelect());
-                EXPECT_FALSE(d->abMain->toolEnabled(QStringLiteral("miSelect")));
+                EXPECT_FALSE(d->abMain->toolEnabled(QStringLiteral("miItemSelect")));
                 d->toolClick(QStringLiteral("miFileExit"));
             },
             &ran);
@@ -118,7 +118,7 @@ TEST_F(BaseInfoDialog, ToolsFollowTheRowCount) {
     EXPECT_EQ(dlg->ClassImportant(), -1);
     EXPECT_TRUE(enabled("miItemNew"));
     EXPECT_TRUE(enabled("miFileExit"));
-    for (const char* key : {"miItemInsert", "miItemMove", "miItemModify", "miItemDelete", "miSelect"})
+    for (const char* key : {"miItemInsert", "miItemMove", "miItemModify", "miItemDelete", "miItemSelect"})
         EXPECT_FALSE(enabled(key)) << key;
 
     // The first row, added through the editor, shows at once and brings its tools.
@@ -133,7 +133,7 @@ TEST_F(BaseInfoDialog, ToolsFollowTheRowCount) {
     EXPECT_TRUE(enabled("miItemModify"));
     EXPECT_TRUE(enabled("miItemDelete"));
     EXPECT_FALSE(enabled("miItemMove"));
-    EXPECT_FALSE(enabled("miSelect"));
+    EXPECT_FALSE(enabled("miItemSelect"));
     EXPECT_TRUE(dlg->DataChanged);
 }
 
@@ -304,9 +304,9 @@ TEST_F(BaseInfoDialog, PickWritesNameAndCodeIntoTheBox) {
     open(kMoney, true, &box);
     EXPECT_EQ(dlg->CurrCode, 3);
     EXPECT_EQ(dlg->classCode(), QStringLiteral("3")); // opens on the box's value
-    EXPECT_TRUE(enabled("miSelect"));
+    EXPECT_TRUE(enabled("miItemSelect"));
     choose(4);
-    dlg->toolClick(QStringLiteral("miSelect"));
+    dlg->toolClick(QStringLiteral("miItemSelect"));
     EXPECT_EQ(box.text(), QStringLiteral("旧币元"));
     EXPECT_EQ(box.property("tag").toString(), QStringLiteral("4"));
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
@@ -348,4 +348,40 @@ TEST_F(BaseInfoDialog, EnterInTheEditorSaves) {
     });
     dlg->toolClick(QStringLiteral("miItemNew"));
     EXPECT_EQ(childNames(kMoney, 0), (QStringList{"元", "角", "分", "旧币元", "美元"}));
+}
+
+// Enter on a row of a pick list (币种, 品种, ...) picks it, as 选择 does; in a list opened to edit,
+// where nothing is picked, Enter opens the row's editor.
+TEST_F(BaseInfoDialog, EnterPicksInAPickListAndChangesInAnEditList) {
+    for (const QString& table : {kMoney, QStringLiteral("tTypeClass")}) {
+        SCOPED_TRACE(table.toStdString());
+        QLineEdit box;
+        open(table, true, &box);
+        ASSERT_GE(dlg->tdgList->rowCount(), 2);
+        dlg->tdgList->setCurrentRow(1);
+        dlg->tdgList->setFocus();
+        const QString name = dlg->ClassName();
+        bool editorOpened = false;
+        QTimer::singleShot(0, [&editorOpened] {
+            if (auto* e = qobject_cast<frmBaseInfoItem*>(QApplication::activeModalWidget())) {
+                editorOpened = true;
+                e->reject();
+            }
+        });
+        QTest::keyClick(dlg->tdgList, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(editorOpened);
+        EXPECT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(box.text(), name);
+    }
+    open(kMoney, false, nullptr);
+    dlg->tdgList->setCurrentRow(1);
+    bool editorOpened = false;
+    onModal<frmBaseInfoItem>([&](frmBaseInfoItem* e) {
+        editorOpened = true;
+        e->reject();
+    });
+    QTest::keyClick(dlg->tdgList, Qt::Key_Return);
+    EXPECT_TRUE(editorOpened);
+    EXPECT_TRUE(dlg->isVisible());
 }

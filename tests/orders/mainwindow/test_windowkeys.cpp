@@ -17,11 +17,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
+#include <functional>
 
 using namespace orderListTest;
 using orderKeys::whenOrderWindowOpens;
@@ -174,4 +180,174 @@ TEST_F(WindowKeys, CtrlF4ClosesTheWindowInFront) {
         EXPECT_EQ(closeRan, hasClose);
     }
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+}
+
+// A window brought back to the front gives the keys to the widget that had them when it was
+// left, however it came back (Ctrl+Tab, the 窗口 menu, the window in front closed) and wherever
+// in the window the focus was: the order list, or a stop further on.
+TEST_F(WindowKeys, AWindowBroughtBackKeepsTheFocusWhereItWasLeft) {
+    show("miStamp", QStringLiteral("frmStamp"));
+    auto* purchases = qobject_cast<frmOrder*>(show("miOrderDida", frmOrder::childKey(1010)));
+    ASSERT_NE(purchases, nullptr);
+    auto* windows = main->findChild<QMenu*>(QStringLiteral("mnuWindow"));
+    ASSERT_NE(windows, nullptr);
+    // The 窗口 menu's entry of the window, as Alt+W and its number choose it.
+    auto fromMenu = [&](QWidget* window) {
+        emit windows->aboutToShow();
+        for (QAction* a : windows->actions())
+            if (a->text().endsWith(window->windowTitle()) && a->text().startsWith(QLatin1Char('&'))) a->trigger();
+        QCoreApplication::processEvents();
+    };
+    QWidget* stamps = nullptr;
+    struct Way {
+        const char* name;
+        std::function<void()> away, back;
+    };
+    // Closing the stamp window, the one other window open, brings the order window back.
+    const Way ways[] = {
+        {"Ctrl+Tab", [&] { press(Qt::Key_Tab, Qt::ControlModifier); },
+         [&] { press(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"the 窗口 menu", [&] { fromMenu(stamps); }, [&] { fromMenu(purchases); }},
+        {"the window in front closed", [&] { show("miStamp", QStringLiteral("frmStamp")); },
+         [&] { press(Qt::Key_F4, Qt::ControlModifier); }},
+    };
+    for (int stop = 0; stop < 3; ++stop) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ", stop " + std::to_string(stop));
+            stamps = show("miStamp", QStringLiteral("frmStamp"));
+            show("miOrderDida", frmOrder::childKey(1010));
+            purchases->mixList->tdgList->setFocus();
+            for (int i = 0; i < stop; ++i)
+                press(Qt::Key_Tab);
+            QWidget* left = focus();
+            ASSERT_TRUE(purchases->isAncestorOf(left)) << nameOf(left);
+            for (int round = 0; round < 3; ++round) {
+                way.away();
+                ASSERT_NE(activeWindow(), purchases);
+                way.back();
+                ASSERT_EQ(activeWindow(), purchases) << "round " << round;
+                EXPECT_EQ(focus(), left) << "round " << round << ": " << nameOf(focus());
+            }
+            // Del acts in the list the focus came back to.
+            if (stop == 0) {
+                EXPECT_EQ(focus(), purchases->mixList->tdgList);
+            }
+        }
+    }
+}
+
+// Ctrl+Tab pressed in a modal dialog a child window opened switches no window behind it: the
+// area's active window stays, the dialog keeps the keys, and its pages turn instead.
+TEST_F(WindowKeys, CtrlTabInAModalDialogLeavesTheWindowsBehindIt) {
+    show("miStamp", QStringLiteral("frmStamp"));
+    auto* purchases = qobject_cast<frmOrder*>(show("miOrderDida", frmOrder::childKey(1010)));
+    ASSERT_NE(purchases, nullptr);
+    QDialog dialog(purchases);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* tabs = new QTabWidget(&dialog);
+    for (const char* page : {"一", "二"})
+        tabs->addTab(new QLineEdit, QString::fromUtf8(page));
+    layout->addWidget(tabs);
+    dialog.setModal(true);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    tabs->currentWidget()->setFocus();
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        QTest::qWait(50);
+        EXPECT_EQ(activeWindow(), purchases) << "Ctrl+Tab " << i + 1 << " switched to " << nameOf(activeWindow());
+        EXPECT_EQ(tabs->currentIndex(), (i + 1) % 2);
+        EXPECT_TRUE(dialog.isAncestorOf(focus())) << nameOf(focus());
+    }
+}
+
+// Each record dialog, closed each way (Esc, 取消, Esc then No to the question, its close box), leaves
+// the program with an active window that has the keys: the window that opened it.
+TEST_F(WindowKeys, ClosingADialogGivesTheKeysBackToItsOpener) {
+    auto* purchases = qobject_cast<frmOrder*>(show("miOrderDida", frmOrder::childKey(1010)));
+    ASSERT_NE(purchases, nullptr);
+    struct Way {
+        const char* name;
+        bool changed;
+        std::function<void(frmOrderItem*)> close;
+    };
+    const Way ways[] = {
+        {"Esc", false,
+         [](frmOrderItem* d) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+         }},
+        {"取消", false, [](frmOrderItem* d) { d->abMain_ToolClick(QStringLiteral("miItemCancel")); }},
+        {"Esc, then No", true,
+         [this](frmOrderItem* d) {
+             boxes.answer(Msg::Answer::No);
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+         }},
+        {"the close box", false, [](frmOrderItem* d) { d->close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        purchases->mixList->tdgList->setFocus();
+        bool opened = false;
+        whenOrderWindowOpens([&](frmOrderItem* dialog) {
+            opened = true;
+            QApplication::setActiveWindow(dialog);
+            if (way.changed) orderKeys::type(dialog->txtRemark, QStringLiteral("改"));
+            way.close(dialog);
+        });
+        press(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(opened);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::activeWindow(), nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), main);
+        ASSERT_NE(focus(), nullptr);
+        EXPECT_TRUE(purchases->isAncestorOf(focus())) << nameOf(focus());
+    }
+}
+
+// Every tab page of every child window is reached by the keys alone: Tab from the window's start
+// reaches each tab bar that shows, Ctrl+PageDown turns through all its pages and round, and
+// Ctrl+PageUp back; Tab then leads into the page shown.
+TEST_F(WindowKeys, EveryTabPageOfEveryWindowIsReachedByKeys) {
+    openSix();
+    for (const auto& [tool, key] : kWindows) {
+        SCOPED_TRACE(tool);
+        QWidget* w = show(tool, QString::fromLatin1(key));
+        ASSERT_NE(w, nullptr);
+        const QList<QTabWidget*> all = w->findChildren<QTabWidget*>();
+        int reached = 0;
+        for (QTabWidget* tabs : all) {
+            if (!tabs->isVisible() || tabs->count() < 2) continue;
+            SCOPED_TRACE(tabs->tabText(0).toStdString() + "…");
+            bool there = false;
+            for (int i = 0; i < 80 && !there; ++i) {
+                press(Qt::Key_Tab);
+                there = focus() == tabs->tabBar();
+            }
+            ASSERT_TRUE(there) << "Tab never reached the tab bar";
+            ++reached;
+            const int first = tabs->currentIndex();
+            QList<int> seen{first};
+            for (int i = 1; i < tabs->count(); ++i) {
+                press(Qt::Key_PageDown, Qt::ControlModifier);
+                seen << tabs->currentIndex();
+                EXPECT_EQ(focus(), tabs->tabBar());
+                EXPECT_EQ(activeWindow(), w);
+            }
+            EXPECT_EQ(QSet<int>(seen.begin(), seen.end()).size(), tabs->count()) << "not every page was shown";
+            press(Qt::Key_PageDown, Qt::ControlModifier);
+            EXPECT_EQ(tabs->currentIndex(), first) << "not round to the first";
+            press(Qt::Key_PageUp, Qt::ControlModifier);
+            EXPECT_EQ(tabs->currentIndex(), seen.last());
+            press(Qt::Key_PageDown, Qt::ControlModifier);
+            press(Qt::Key_Tab);
+            EXPECT_TRUE(w->isAncestorOf(focus())) << nameOf(focus());
+        }
+        // The stamp and contact windows have pages in their navigator, list and item pane.
+        if (QString::fromLatin1(key) == QLatin1String("frmStamp") ||
+            QString::fromLatin1(key) == QLatin1String("frmContact")) {
+            EXPECT_GE(reached, 2);
+        }
+    }
 }
