@@ -1077,8 +1077,9 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
          }},
         {"a class deleted with its stamps",
          [] {
-             const modClass::DeleteResult r = modClass::deleteClass(
-                 conn(), QStringLiteral("tStampClass"), *modClass::classArrayOf(QStringLiteral("tStampClass")), 100003, 16);
+             const modClass::DeleteResult r =
+                 modClass::deleteClass(conn(), QStringLiteral("tStampClass"),
+                                       *modClass::classArrayOf(QStringLiteral("tStampClass")), 100003, 16);
              ASSERT_TRUE(r.deleted) << r.warning.toStdString();
              ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100011")), 0);
          }},
