@@ -47,7 +47,9 @@ frmSysError::frmSysError(QWidget* parent)
 
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setGeometry(twipsRect(720, 180, 4920, 1905));
+    // Its right edge in line with the details box: the window is narrower than the twips of its
+    // frame suggest, and a wider label cut its longest lines at the window's edge.
+    lblInfo->setGeometry(twipsRect(720, 180, 4785, 1905));
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);

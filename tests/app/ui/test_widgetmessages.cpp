@@ -25,6 +25,7 @@ TEST(SysErrorWindow, DetailsToggleAndLayout) {
     ASSERT_TRUE(details && ok && text && info);
 
     EXPECT_EQ(info->text(), gLang().ERR_REPORT);
+    EXPECT_LE(info->geometry().right(), text->geometry().right()); // no line cut at the window's edge
     EXPECT_EQ(text->toPlainText(), QStringLiteral("91 Object variable not set"));
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(ok->isDefault());
