@@ -171,13 +171,33 @@ bool writePages(const Document& doc, const PagePainter& painter, const QString& 
     return p.end();
 }
 
-// The PDF engine takes and frees megabytes for every page; what the allocator kept of them goes
-// back to the system once the file is written, so an export leaves the program as large as it was.
-void releaseMemory() {
+// The PDF engine takes and frees megabytes for every page. With the allocator's usual thresholds
+// each page maps them anew from the system and hands them back, which costs more than drawing the
+// page (a one-file export took three times as long as painting every page), so while a file is
+// written the allocator keeps what it frees. Once the file is written the thresholds go back down
+// and what the allocator kept goes back to the system, so an export leaves the program as large as
+// it was.
+class MemoryKeptBetweenPages {
+public:
+    MemoryKeptBetweenPages() {
 #ifdef __GLIBC__
-    malloc_trim(0);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
-}
+    }
+    ~MemoryKeptBetweenPages() {
+#ifdef __GLIBC__
+        mallopt(M_TRIM_THRESHOLD, kUsualThreshold);
+        mallopt(M_MMAP_THRESHOLD, kUsualThreshold);
+        malloc_trim(0);
+#endif
+    }
+    MemoryKeptBetweenPages(const MemoryKeptBetweenPages&) = delete;
+    MemoryKeptBetweenPages& operator=(const MemoryKeptBetweenPages&) = delete;
+
+private:
+    static constexpr int kUsualThreshold = 128 * 1024; // the allocator's own starting value
+};
 
 } // namespace
 
@@ -208,14 +228,17 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
     // window's) only tells the progress, and so keeps answering to the end, the fonts' embedding
     // included.
     const std::unique_ptr<QThread> writer(QThread::create([&] {
-        const PagePainter painter(doc, PagePainter::OwnFitter{});
-        written = writePages(doc, painter, partial, [&] {
-            ++done;
-            tell();
-            return !stop.load();
-        });
-        // Here too, not on the calling thread: handing a few hundred megabytes back takes long.
-        releaseMemory();
+        {
+            // Released here too, not on the calling thread: handing a few hundred megabytes back
+            // takes long.
+            const MemoryKeptBetweenPages kept;
+            const PagePainter painter(doc, PagePainter::OwnFitter{});
+            written = writePages(doc, painter, partial, [&] {
+                ++done;
+                tell();
+                return !stop.load();
+            });
+        }
         finished = true;
         tell();
     }));
