@@ -1130,6 +1130,11 @@ TEST_F(Rows, ATextLongerThanAPageIsPrintedWholeOverThePagesItNeeds) {
 // the rows itself, in steps, and a step of names that all wrap keeps to its budget (told in the
 // thread's CPU time, which another process's load does not stretch), never 100 ms.
 TEST_F(Rows, OnOneCpuAStepOfWrappingNamesKeepsTheWindowAnswering) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The CPU time of a step is the figure judged, and a sanitizer's build measures text several
+    // times slower than the program does.
+    GTEST_SKIP() << "CPU time of a step is not the program's under the sanitizers";
+#endif
     cpu_set_t all, one;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     CPU_ZERO(&one);
