@@ -564,6 +564,9 @@ TEST_F(Rows, AnExportStoppedByAKillLeavesNothingAtTheNextStart) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QV_EXPORT_TO_KILL"), path);
     env.insert(QStringLiteral("QV_EXPORT_NOTES"), notes);
+    // The child runs this one test whatever shard of the suite this process is.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     // The killed child's own temporary files go with this test's folder.
     QDir().mkpath(dir.filePath(QStringLiteral("childtemp")));
     env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("childtemp")));
