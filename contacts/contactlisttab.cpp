@@ -5,12 +5,16 @@
 #include "app/core/columnsettings.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/core/tablechanges.h"
+#include "app/db/connection.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/listfollow.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/toolstates.h"
 #include "contacts/contactitemtab.h"
 #include "contacts/contactnavigator.h"
 
+#include <QScrollBar>
 #include <QTabWidget>
 
 namespace {
@@ -71,6 +75,69 @@ void ContactListTab::RefreshList(bool blnReGet, ActionMode mode) {
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);
     }
+}
+
+void ContactListTab::readAgainInPlace() {
+    QScrollBar* bar = tdgList->verticalScrollBar();
+    const int scrolled = bar->value();
+    RefreshList(false, ActionMode::Saved);
+    bar->setValue(scrolled);
+}
+
+bool ContactListTab::followTables(const TableChanges& changes) {
+    if (!m_host || !m_rows || !m_rows->isOpen()) return false; // nothing listed yet: nothing to follow
+    if (changes.everything() || changes.allRowsOf(QStringLiteral("tContact")) ||
+        changes.allRowsOf(QStringLiteral("tContactClass"))) {
+        readAgainInPlace();
+        return true;
+    }
+    QList<qint64> contacts = changes.rowsOf(QStringLiteral("tContact"));
+    // A class renamed is named in its contacts' rows; a class made names none, and one deleted
+    // takes its contacts along, which the notice names itself.
+    const QStringList ofClasses =
+        listFollow::columnOfRows(modCommonDB::gConn(), QStringLiteral("tContact"), QStringLiteral("contact_id"),
+                                 QStringLiteral("contact_class_code"), changes.rowsOf(QStringLiteral("tContactClass")));
+    for (const QString& id : ofClasses)
+        contacts << id.toLongLong();
+    if (contacts.size() > TableChanges::kMostRowsNamed) {
+        readAgainInPlace();
+        return true;
+    }
+    return followContacts(contacts);
+}
+
+bool ContactListTab::followContacts(const QList<qint64>& contactIds) {
+    ContactNavigator* nav = m_host ? m_host->browseNav() : nullptr;
+    ContactItemTab* item = hostItem();
+    if (!nav || !item || contactIds.isEmpty() || idField() < 0) return false;
+    const RecordId shown = item->IDCurr;
+    const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(),
+                                                               QStringLiteral("contact_id"), contactIds);
+    if (!outcome.any()) return false;
+    m_count = m_rows->rowCount();
+    tabMain->setTabText(0, resultList::caption(m_count));
+    bool reloaded = false;
+    if (m_count == 0) {
+        item->setItem(kNoRecord);
+        item->HasRecord = false;
+        m_shown.valid = false;
+        reloaded = true;
+    } else {
+        item->HasRecord = true;
+        // The contact still current was read again in place: its pane shows what it holds now. One
+        // that left was followed by the row that took its place (the grid announced it).
+        const int row = tdgList->currentRow();
+        if (row >= 0 && m_rows->text(row, idField()) == recordIdText(shown)) {
+            if (outcome.currentChanged) {
+                item->setItem(shown);
+                reloaded = true;
+            }
+        } else {
+            reloaded = true;
+        }
+    }
+    modStamp::setToolStatus(m_host);
+    return reloaded;
 }
 
 void ContactListTab::RefreshColumnHeader() {

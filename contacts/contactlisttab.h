@@ -8,7 +8,10 @@
 
 #include "app/browse/resultlist.h"
 
+#include <QList>
+
 class ContactItemTab;
+class TableChanges;
 class ContactNavigator;
 
 class ContactListTab : public ResultListOf<ContactNavigator, ContactItemTab> {
@@ -23,11 +26,22 @@ public:
     void RefreshList(bool blnReGet, ActionMode mode) override;
     // The grid's columns again from the contact list's column settings; the rows stay.
     void RefreshColumnHeader();
+    // Follows what a commit wrote: the contacts it touched (a class renamed touches its contacts'
+    // class column) are read again through the list's own query, the list keeping its current
+    // contact and its scroll; a notice that names no rows (a rewrite of the file, too many rows) reads
+    // the list anew in place. Answers whether the contact pane was loaded again. Throws what the
+    // engine throws.
+    bool followTables(const TableChanges& changes);
+    // The list read anew through its query, on the contact it stood on and at the same scroll.
+    void readAgainInPlace();
     // The contact list has no statistics.
     void getStat() {}
     void SetStyle();
 
 private:
     void tdgList_RowColChange(int row) override;
+    // The rows of these contacts as the list's query has them now; answers whether the contact pane
+    // was loaded again.
+    bool followContacts(const QList<qint64>& contactIds);
     int idField() const;
 };

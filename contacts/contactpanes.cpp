@@ -2,12 +2,13 @@
 
 #include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
+#include "app/core/errortail.h"
+#include "app/core/tablechanges.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/toolstates.h"
 #include "contacts/rptcontactlist.h"
 
-#include <QScrollBar>
 
 namespace {
 
@@ -29,17 +30,16 @@ void ContactPanes::setAppEvents(AppEvents* events) {
     mixItem->setAppEvents(events);
     mixNav->setAppEvents(events);
     if (!events) return;
-    // Contacts written anywhere (the picker over an order window, an import): the list reads its rows
-    // again and stands on the contact it showed; orders written: the pane's trades.
+    // Contacts written anywhere (the picker over an order window, an import): the list follows the
+    // rows written and keeps its place; orders written: the pane's trades.
     QObject::connect(events, &AppEvents::tablesChanged, mixList,
                      [list = mixList, item = mixItem](const TableChanges& c) {
-                         if (c.touchesAny({"tContact", "tContactClass"})) {
-                             QScrollBar* bar = list->tdgList->verticalScrollBar();
-                             const int scrolled = bar->value();
-                             list->RefreshList(false, ActionMode::Saved);
-                             bar->setValue(scrolled);
-                         } else if (c.touchesAny({"tOrder", "tOrderWare"}) && item->IDCurr != kNoRecord) {
-                             item->setItem(item->IDCurr);
+                         try {
+                             const bool reloaded = list->followTables(c);
+                             if (!reloaded && c.touchesAny({"tOrder", "tOrderWare"}) && item->IDCurr != kNoRecord)
+                                 item->setItem(item->IDCurr);
+                         } catch (const std::exception& e) {
+                             modCommon::logError(QStringLiteral("ContactPanes.tablesChanged()"), e);
                          }
                      });
 }

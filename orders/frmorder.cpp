@@ -5,6 +5,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
+#include "app/core/tablechanges.h"
 #include "app/db/modcommondb.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
@@ -17,7 +18,6 @@
 
 #include <QCloseEvent>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 
 namespace {
 
@@ -131,19 +131,12 @@ void frmOrder::setAppEvents(AppEvents* events) {
     if (m_events) disconnect(m_events, nullptr, this, nullptr);
     m_events = events;
     if (!m_events) return;
-    // Orders, their lines and the contacts they name: the list is read again and stands on the order
-    // shown (its place on the screen kept), whose pane is then read again itself. While an order
-    // window opened from here saves, the list waits for it (followSavedOrder).
+    // Orders, their lines and the contacts they name: the list follows the orders written, keeping
+    // its place, and the view pane its order. While an order window opened from here saves, the list
+    // only notes the numbers written and waits for it (followSavedOrder).
     connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) {
-        if (m_writing || !changes.touchesAny({"tOrder", "tOrderWare", "tContact"})) return;
         try {
-            const QString shown = mixItem->orderNo();
-            QScrollBar* bar = mixList->tdgList->verticalScrollBar();
-            const int scrolled = bar->value();
-            mixItem->IDCurr = shown;
-            mixList->RefreshList(false, ActionMode::Saved);
-            bar->setValue(scrolled);
-            if (!shown.isEmpty() && mixItem->orderNo() == shown) mixItem->setItem(shown);
+            mixList->followTables(changes, !m_writing);
         } catch (const std::exception& e) {
             modCommon::logError(ctx("tablesChanged()"), e);
         }

@@ -5,11 +5,16 @@
 #include "app/core/columnsettings.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/core/tablechanges.h"
+#include "app/db/connection.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "orders/ordernavigator.h"
 #include "orders/orderviewpane.h"
 
+#include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 
 namespace {
@@ -30,6 +35,10 @@ void OrderListTab::Init(Host* frm) {
     m_host = frm;
     tabMain->setTabText(0, resultList::caption(0));
     modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
+    if (m_host && m_host->browseNav())
+        m_orderKeys = std::make_unique<listFollow::RowKeys>(QStringLiteral("tOrder"), QStringLiteral("order_no"),
+                                                            SqlText(QStringLiteral("order_class_code=?"),
+                                                                    {m_host->browseNav()->orderClassCode()}));
 }
 
 int OrderListTab::keyField() const {
@@ -61,6 +70,8 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         // The rows are new: their first row loads the view pane even when it shows that order.
         m_shown.valid = false;
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
+        // Once the orders are listed, a later delete is found by the number its row had.
+        if (m_orderKeys && !m_orderKeys->isRead()) m_orderKeys->read(modCommonDB::gConn());
         tabMain->setTabText(0, resultList::caption(m_count));
 
         standAfterRefresh(item, mode == ActionMode::Saved, keyField(), wanted, Qt::CaseInsensitive);
@@ -72,6 +83,80 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);
     }
+}
+
+void OrderListTab::readAgainInPlace() {
+    OrderViewPane* item = hostItem();
+    if (!item) return;
+    const QString shown = item->orderNo();
+    QScrollBar* bar = tdgList->verticalScrollBar();
+    const int scrolled = bar->value();
+    item->IDCurr = shown;
+    RefreshList(false, ActionMode::Saved);
+    bar->setValue(scrolled);
+    if (!shown.isEmpty() && item->orderNo() == shown) item->setItem(shown);
+}
+
+void OrderListTab::followTables(const TableChanges& changes, bool show) {
+    if (!changes.touchesAny({"tOrder", "tOrderWare", "tContact"})) return;
+    db::Connection& conn = modCommonDB::gConn();
+    if (changes.everything() || changes.allRowsOf(QStringLiteral("tOrder")) ||
+        changes.allRowsOf(QStringLiteral("tOrderWare")) || changes.allRowsOf(QStringLiteral("tContact"))) {
+        if (m_orderKeys && m_orderKeys->isRead()) m_orderKeys->read(conn);
+        if (show && m_rows) readAgainInPlace();
+        return;
+    }
+    QSet<QString> orders;
+    if (m_orderKeys) {
+        for (const QString& o : m_orderKeys->keysOf(conn, changes.rowsOf(QStringLiteral("tOrder"))))
+            orders.insert(o);
+    }
+    if (!show || !m_rows || !m_host || !m_host->browseNav()) return;
+    const SqlText ofClass(QStringLiteral("order_class_code=?"), {m_host->browseNav()->orderClassCode()});
+    // A line written touches its order's row (its totals) and the view pane showing it; a line gone
+    // names no order any more, so the pane reads its order again all the same.
+    bool linesGone = false;
+    for (const QString& o : listFollow::columnOfRows(conn, QStringLiteral("tOrderWare"), QStringLiteral("order_no"),
+                                                     QStringLiteral("rowid"),
+                                                     changes.rowsOf(QStringLiteral("tOrderWare")), {}, &linesGone))
+        orders.insert(o);
+    // A contact renamed is named so in the rows of the orders placed with it.
+    for (const QString& o :
+         listFollow::columnOfRows(conn, QStringLiteral("tOrder"), QStringLiteral("order_no"),
+                                  QStringLiteral("contact_id"), changes.rowsOf(QStringLiteral("tContact")), ofClass))
+        orders.insert(o);
+    if (orders.size() > TableChanges::kMostRowsNamed) {
+        readAgainInPlace();
+        return;
+    }
+    followOrders(QStringList(orders.cbegin(), orders.cend()), linesGone);
+}
+
+void OrderListTab::followOrders(const QStringList& orders, bool linesGone) {
+    OrderNavigator* nav = m_host->browseNav();
+    OrderViewPane* item = hostItem();
+    if (!nav || !item || keyField() < 0) return;
+    const QString shown = item->orderNo();
+    const listFollow::Outcome outcome =
+        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("order_no"), orders);
+    if (outcome.any()) {
+        m_count = m_rows->rowCount();
+        tabMain->setTabText(0, resultList::caption(m_count));
+    }
+    if (m_rows->rowCount() == 0) {
+        if (!shown.isEmpty()) item->setItem(QString());
+        item->HasRecord = false;
+        m_shown.valid = false;
+    } else {
+        item->HasRecord = true;
+        // The order still current shows what it holds now when it, its lines or its contact were
+        // written; one that left was followed by the row that took its place (the grid announced it).
+        const int row = tdgList->currentRow();
+        if (!shown.isEmpty() && row >= 0 && m_rows->text(row, keyField()).compare(shown, Qt::CaseInsensitive) == 0 &&
+            (outcome.currentChanged || linesGone || orders.contains(shown, Qt::CaseInsensitive)))
+            item->setItem(shown);
+    }
+    setOrderToolStatus(m_host);
 }
 
 void OrderListTab::SetStyle() {

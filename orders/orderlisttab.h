@@ -5,8 +5,10 @@
 #pragma once
 
 #include "app/browse/resultlist.h"
+#include "app/ui/listfollow.h"
 
 class OrderNavigator;
+class TableChanges;
 class OrderViewPane;
 class ToolHost;
 
@@ -21,6 +23,16 @@ public:
     // reGet false runs the query last bound again. After a save (ActionMode::Saved) the list
     // stands on the view pane's IDCurr when it is listed.
     void RefreshList(bool blnReGet, ActionMode mode) override;
+    // Follows what a commit wrote: the orders it touched (their own rows, their lines, the contacts
+    // they name) are read again through the list's own query, the list keeping its current order
+    // and its scroll, and the view pane shows its order again when that was touched. A notice that
+    // names no rows (a rewrite of the file, too many rows) reads the list anew in place. With show
+    // false the list only notes which order numbers the written rows hold (while the window's own
+    // order window saves, after which the list is read anew). Throws what the engine throws.
+    void followTables(const TableChanges& changes, bool show = true);
+    // The list read anew through its query, on the order the view pane shows and at the same scroll;
+    // the pane reads that order again.
+    void readAgainInPlace();
     // The order list has no statistics.
     void getStat() {}
     void SetStyle();
@@ -32,4 +44,9 @@ public:
 private:
     void tdgList_RowColChange(int row) override;
     int keyField() const;
+    void followOrders(const QStringList& orders, bool linesGone);
+
+    // The order number of every order of the window's class by rowid, so that a deleted order the
+    // engine names by its rowid is found in the list.
+    std::unique_ptr<listFollow::RowKeys> m_orderKeys;
 };

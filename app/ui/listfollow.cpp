@@ -6,6 +6,10 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
 
 namespace listFollow {
 
@@ -25,6 +29,32 @@ int compareCells(const QVariant& a, const QVariant& b) {
     return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
 
+// A row's key as the list compares it: a whole number without a text each, or the text stored.
+template <class K> K keyAt(const db::Recordset& rows, int row, int col);
+
+template <> qint64 keyAt<qint64>(const db::Recordset& rows, int row, int col) {
+    db::NumberCell cell;
+    rows.numbers(row, &col, 1, &cell);
+    return cell.type == db::CellType::Integer ? cell.whole : rows.value(row, col).toLongLong();
+}
+
+template <> QString keyAt<QString>(const db::Recordset& rows, int row, int col) {
+    return rows.text(row, col);
+}
+
+// "?,?,..." for n values.
+QString marksFor(qsizetype n) {
+    QStringList marks;
+    marks.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+template <class K>
+Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
+                     const QList<K>& keys, const RowSteps& steps);
+
 } // namespace
 
 QString orderField(const QString& sql, bool* descending) {
@@ -40,8 +70,11 @@ QString orderField(const QString& sql, bool* descending) {
     return field.mid(field.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
-Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
-                   const QList<qint64>& keys, const RowSteps& steps) {
+namespace {
+
+template <class K>
+Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
+                     const QList<K>& keys, const RowSteps& steps) {
     Outcome outcome;
     const std::shared_ptr<db::Recordset> rows = grid ? grid->recordset() : nullptr;
     if (!rows || !rows->isOpen() || keys.isEmpty()) return outcome;
@@ -49,34 +82,29 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
     if (keyCol < 0) return outcome;
     if (grid->isLoading()) grid->loadAll();
 
-    // The rows now listed for the keys, found by their whole-number key without a text each.
-    QHash<qint64, int> listed;
-    const QSet<qint64> wanted(keys.cbegin(), keys.cend());
+    // The rows now listed for the keys.
+    QHash<K, int> listed;
+    const QSet<K> wanted(keys.cbegin(), keys.cend());
     for (int r = 0; r < rows->rowCount() && listed.size() < wanted.size(); ++r) {
-        db::NumberCell cell;
-        rows->numbers(r, &keyCol, 1, &cell);
-        const qint64 key = cell.type == db::CellType::Integer ? cell.whole : rows->value(r, keyCol).toLongLong();
+        const K key = keyAt<K>(*rows, r, keyCol);
         if (wanted.contains(key)) listed.insert(key, r);
     }
 
     // The list's own query decides which of them belong now.
-    QStringList marks;
     QVariantList params = query.params;
-    for (qint64 key : wanted) {
-        marks << QStringLiteral("?");
+    for (const K& key : wanted)
         params << key;
-    }
     const QString narrowed = QStringLiteral("SELECT * FROM (") + query.text + QStringLiteral(") WHERE \"") + keyField +
-                             QStringLiteral("\" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+                             QStringLiteral("\" IN (") + marksFor(wanted.size()) + QLatin1Char(')');
     const db::Recordset answer = conn.query(narrowed, params);
     const int answerKey = answer.fieldIndex(keyField);
     if (answerKey < 0 || answer.columnCount() != rows->columnCount()) return outcome;
 
     const int currentRow = grid->currentRow();
-    QSet<qint64> answered;
+    QSet<K> answered;
     QList<int> coming;
     for (int a = 0; a < answer.rowCount(); ++a) {
-        const qint64 key = answer.value(a, answerKey).toLongLong();
+        const K key = keyAt<K>(answer, a, answerKey);
         answered.insert(key);
         const auto it = listed.constFind(key);
         if (it == listed.cend()) {
@@ -108,11 +136,11 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
         int at = rows->rowCount();
         if (orderCol >= 0 && answerOrder >= 0) {
             const QVariant value = answer.value(a, answerOrder);
-            const qint64 key = answer.value(a, answerKey).toLongLong();
+            const K key = keyAt<K>(answer, a, answerKey);
             const auto before = [&](int r) { // the row r comes before the new one
                 int c = compareCells(rows->value(r, orderCol), value);
                 if (descending) c = -c;
-                return c < 0 || (c == 0 && rows->value(r, keyCol).toLongLong() < key);
+                return c < 0 || (c == 0 && keyAt<K>(*rows, r, keyCol) < key);
             };
             int lo = 0, hi = rows->rowCount();
             while (lo < hi) {
@@ -133,6 +161,92 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
         grid->announceCurrent();
     }
     return outcome;
+}
+
+} // namespace
+
+Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
+                   const QList<qint64>& keys, const RowSteps& steps) {
+    return followKeysOf(grid, conn, query, keyField, keys, steps);
+}
+
+Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
+                   const QStringList& keys, const RowSteps& steps) {
+    return followKeysOf(grid, conn, query, keyField, QList<QString>(keys), steps);
+}
+
+QStringList columnOfRows(db::Connection& conn, const QString& table, const QString& column,
+                         const QString& matchColumn, const QList<qint64>& ids, const SqlText& condition,
+                         bool* idsMissing) {
+    if (idsMissing) *idsMissing = false;
+    QStringList out;
+    if (ids.isEmpty()) return out;
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    QVariantList params;
+    for (qint64 id : wanted)
+        params << id;
+    QString sql = QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" WHERE \"%1\" IN (%4)")
+                      .arg(matchColumn, column, table, marksFor(wanted.size()));
+    if (!condition.isBlank()) {
+        sql += QStringLiteral(" AND (") + condition.text + QLatin1Char(')');
+        params += condition.params;
+    }
+    const db::Recordset rs = conn.query(sql, params);
+    QSet<qint64> matched;
+    QSet<QString> values;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        matched.insert(keyAt<qint64>(rs, r, 0));
+        if (!rs.isNull(r, 1)) values.insert(rs.text(r, 1));
+    }
+    if (idsMissing) *idsMissing = matched.size() < wanted.size();
+    return QStringList(values.cbegin(), values.cend());
+}
+
+RowKeys::RowKeys(QString table, QString keyColumn, SqlText condition)
+    : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)), m_condition(std::move(condition)) {}
+
+void RowKeys::read(db::Connection& conn) {
+    QString sql = QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(m_keyColumn, m_table);
+    if (!m_condition.isBlank()) sql += QStringLiteral(" WHERE ") + m_condition.text;
+    const db::Recordset rs = conn.query(sql, m_condition.params);
+    QHash<qint64, QString> keys;
+    keys.reserve(rs.rowCount());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        keys.insert(keyAt<qint64>(rs, r, 0), rs.text(r, 1));
+    m_keys.swap(keys);
+    m_read = true;
+}
+
+QStringList RowKeys::keysOf(db::Connection& conn, const QList<qint64>& rowids) {
+    QStringList out;
+    if (rowids.isEmpty()) return out;
+    QVariantList params;
+    for (qint64 id : rowids)
+        params << id;
+    QString sql = QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\" WHERE rowid IN (%3)")
+                      .arg(m_keyColumn, m_table, marksFor(rowids.size()));
+    if (!m_condition.isBlank()) {
+        sql += QStringLiteral(" AND (") + m_condition.text + QLatin1Char(')');
+        params += m_condition.params;
+    }
+    const db::Recordset rs = conn.query(sql, params);
+    QHash<qint64, QString> now;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        now.insert(keyAt<qint64>(rs, r, 0), rs.text(r, 1));
+    QSet<QString> keys;
+    for (qint64 id : rowids) {
+        const auto was = m_keys.constFind(id);
+        if (was != m_keys.cend()) keys.insert(*was); // the key the list may still show
+        const auto is = now.constFind(id);
+        if (is != now.cend()) {
+            keys.insert(*is);
+            if (m_read) m_keys.insert(id, *is);
+        } else {
+            m_keys.remove(id);
+        }
+    }
+    out = QStringList(keys.cbegin(), keys.cend());
+    return out;
 }
 
 } // namespace listFollow

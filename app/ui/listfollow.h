@@ -6,8 +6,10 @@
 
 #include "app/db/sqltext.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class ListGrid;
@@ -37,6 +39,42 @@ struct RowSteps {
 // rows. Needs every row read (the grid reads the rest first). Throws what the engine throws.
 Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                    const QList<qint64>& keys, const RowSteps& steps = {});
+// The same for a list keyed by a text (an order number), compared as the engine stores it.
+Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
+                   const QStringList& keys, const RowSteps& steps = {});
+
+// The values of column in the rows of table whose matchColumn holds one of ids ("rowid": the rows
+// a notice named), at most once each: the keys of a list over another table or a view that those
+// rows touch. condition, when not blank, narrows the rows further ("order_class_code=?" and its
+// values). idsMissing, when given, tells whether some id matched no row (a row deleted since).
+// Throws what the engine throws.
+QStringList columnOfRows(db::Connection& conn, const QString& table, const QString& column,
+                         const QString& matchColumn, const QList<qint64>& ids, const SqlText& condition = {},
+                         bool* idsMissing = nullptr);
+
+// The key each row of a table had when it was last seen, by rowid, for a list keyed by a column
+// other than the rowid (an order number): the engine names a deleted row by its rowid alone, and a
+// row whose key changed keeps its rowid, so the key the list still shows is known only from here.
+// Read once as a whole (read()), then kept up to date by every keysOf(). condition narrows the rows
+// kept (the orders of one class); rows outside it are not the list's concern.
+class RowKeys {
+public:
+    RowKeys(QString table, QString keyColumn, SqlText condition = {});
+
+    // Every row's key as the table holds it now. Throws what the engine throws.
+    void read(db::Connection& conn);
+    bool isRead() const { return m_read; }
+    // The keys the rows of these rowids hold now, and the keys they held before where a row went
+    // or its key changed; what is kept follows. Before read() only the keys they hold now.
+    // Throws what the engine throws.
+    QStringList keysOf(db::Connection& conn, const QList<qint64>& rowids);
+
+private:
+    QString m_table, m_keyColumn;
+    SqlText m_condition;
+    QHash<qint64, QString> m_keys;
+    bool m_read = false;
+};
 
 // The field and direction of the query's last ORDER BY; an empty field when it has none.
 QString orderField(const QString& sql, bool* descending);
