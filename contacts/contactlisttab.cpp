@@ -111,8 +111,10 @@ bool ContactListTab::followContacts(const QList<qint64>& contactIds) {
     ContactItemTab* item = hostItem();
     if (!nav || !item || contactIds.isEmpty() || idField() < 0) return false;
     const RecordId shown = item->IDCurr;
+    listFollow::RowSteps moving;
+    moving.moveToOrder = true; // the list has no state per row to carry along
     const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(),
-                                                               QStringLiteral("contact_id"), contactIds);
+                                                               QStringLiteral("contact_id"), contactIds, moving);
     if (!outcome.any()) return false;
     m_count = m_rows->rowCount();
     tabMain->setTabText(0, resultList::caption(m_count));

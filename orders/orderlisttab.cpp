@@ -137,8 +137,10 @@ void OrderListTab::followOrders(const QStringList& orders, bool linesGone) {
     OrderViewPane* item = hostItem();
     if (!nav || !item || keyField() < 0) return;
     const QString shown = item->orderNo();
+    listFollow::RowSteps moving;
+    moving.moveToOrder = true; // the list has no state per row to carry along
     const listFollow::Outcome outcome =
-        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("order_no"), orders);
+        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("order_no"), orders, moving);
     if (outcome.any()) {
         m_count = m_rows->rowCount();
         tabMain->setTabText(0, resultList::caption(m_count));

@@ -100,9 +100,25 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
     const int answerKey = answer.fieldIndex(keyField);
     if (answerKey < 0 || answer.columnCount() != rows->columnCount()) return outcome;
 
+    // The list's order, to place a row that comes (at the end without one) or moves.
+    bool descending = false;
+    const QString order = orderField(query.text, &descending);
+    const int orderCol = order.isEmpty() ? -1 : rows->fieldIndex(order);
+    const int answerOrder = order.isEmpty() ? -1 : answer.fieldIndex(order);
+    const bool ordered = orderCol >= 0 && answerOrder >= 0;
+    // The listed row r comes before the answer's row a.
+    const auto before = [&](int r, int a) {
+        int c = compareCells(rows->value(r, orderCol), answer.value(a, answerOrder));
+        if (descending) c = -c;
+        return c < 0 || (c == 0 && keyAt<K>(*rows, r, keyCol) < keyAt<K>(answer, a, answerKey));
+    };
+
     const int currentRow = grid->currentRow();
     QSet<K> answered;
     QList<int> coming;
+    QList<int> leaving;
+    bool currentMoves = false;
+    K currentKey{};
     for (int a = 0; a < answer.rowCount(); ++a) {
         const K key = keyAt<K>(answer, a, answerKey);
         answered.insert(key);
@@ -111,41 +127,45 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
             coming << a;
             continue;
         }
-        grid->replaceBoundRow(*it, answer, a);
-        if (steps.replaced) steps.replaced(*it);
+        const int r = *it;
+        // A row whose place in the order is another now moves there, where asked.
+        if (steps.moveToOrder && ordered &&
+            compareCells(rows->value(r, orderCol), answer.value(a, answerOrder)) != 0 &&
+            !((r == 0 || before(r - 1, a)) && (r + 1 >= rows->rowCount() || !before(r + 1, a)))) {
+            leaving << r;
+            coming << a;
+            ++outcome.changed;
+            if (r == currentRow) {
+                currentMoves = true;
+                currentKey = key;
+            }
+            continue;
+        }
+        grid->replaceBoundRow(r, answer, a);
+        if (steps.replaced) steps.replaced(r);
         ++outcome.changed;
-        if (*it == currentRow) outcome.currentChanged = true;
+        if (r == currentRow) outcome.currentChanged = true;
     }
     // Those that no longer belong leave, the last first so that the rows before keep their places.
-    QList<int> leaving;
     for (auto it = listed.cbegin(); it != listed.cend(); ++it)
-        if (!answered.contains(it.key())) leaving << it.value();
+        if (!answered.contains(it.key())) {
+            leaving << it.value();
+            ++outcome.left;
+        }
     std::sort(leaving.begin(), leaving.end(), std::greater<int>());
     bool currentLeft = false;
     for (int r : leaving) {
         if (grid->removeBoundRow(r)) currentLeft = true;
         if (steps.removed) steps.removed(r);
-        ++outcome.left;
     }
-    // Those that now belong come at their place in the list's order (at the end without one).
-    bool descending = false;
-    const QString order = orderField(query.text, &descending);
-    const int orderCol = order.isEmpty() ? -1 : rows->fieldIndex(order);
-    const int answerOrder = order.isEmpty() ? -1 : answer.fieldIndex(order);
+    // Those that now belong come at their place in the list's order.
     for (int a : coming) {
         int at = rows->rowCount();
-        if (orderCol >= 0 && answerOrder >= 0) {
-            const QVariant value = answer.value(a, answerOrder);
-            const K key = keyAt<K>(answer, a, answerKey);
-            const auto before = [&](int r) { // the row r comes before the new one
-                int c = compareCells(rows->value(r, orderCol), value);
-                if (descending) c = -c;
-                return c < 0 || (c == 0 && keyAt<K>(*rows, r, keyCol) < key);
-            };
+        if (ordered) {
             int lo = 0, hi = rows->rowCount();
             while (lo < hi) {
                 const int mid = lo + (hi - lo) / 2;
-                if (before(mid))
+                if (before(mid, a))
                     lo = mid + 1;
                 else
                     hi = mid;
@@ -154,9 +174,18 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
         }
         grid->insertBoundRow(at, answer, a);
         if (steps.inserted) steps.inserted(at);
-        ++outcome.came;
+        if (!listed.contains(keyAt<K>(answer, a, answerKey))) ++outcome.came;
     }
-    if (currentLeft) {
+    if (currentMoves) {
+        // The current record moved with its row: it stays current where it went.
+        outcome.currentChanged = true;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (keyAt<K>(*rows, r, keyCol) == currentKey) {
+                grid->setCurrentRow(r);
+                break;
+            }
+        grid->announceCurrent();
+    } else if (currentLeft) {
         outcome.currentChanged = true;
         grid->announceCurrent();
     }

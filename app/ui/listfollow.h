@@ -33,6 +33,9 @@ struct RowSteps {
     std::function<void(int row)> removed;
     std::function<void(int at)> inserted;
     std::function<void(int row)> replaced;
+    // A row whose value of the list's ORDER BY field changed moves to its new place (told as
+    // removed, then inserted), the current record with it; otherwise it is read again where it is.
+    bool moveToOrder = false;
 };
 
 // query: the list's own query (its ORDER BY last, if any); keyField: the whole-number key of its
