@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -177,13 +178,17 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
         if (!listed.contains(keyAt<K>(answer, a, answerKey))) ++outcome.came;
     }
     if (currentMoves) {
-        // The current record moved with its row: it stays current where it went.
+        // The current record moved with its row: it stays current where it went, and the list stays
+        // where the user scrolled it rather than jump after a write made elsewhere.
         outcome.currentChanged = true;
+        QScrollBar* bar = grid->verticalScrollBar();
+        const int scrolled = bar->value();
         for (int r = 0; r < rows->rowCount(); ++r)
             if (keyAt<K>(*rows, r, keyCol) == currentKey) {
                 grid->setCurrentRow(r);
                 break;
             }
+        bar->setValue(scrolled);
         grid->announceCurrent();
     } else if (currentLeft) {
         outcome.currentChanged = true;
