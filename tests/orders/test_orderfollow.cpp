@@ -1,0 +1,210 @@
+// An order management window follows what is written elsewhere without reading its list again: after
+// each write (a plain statement that tells nobody, or the order delete itself) the list holds the rows
+// its own query answers on the file, in that order, stands on the order it stood on while that is
+// still listed, at the same scroll, and the 详细 pane shows the current order as the file has it: its
+// contact's name, its totals, its lines.
+#include "tests/orders/orderlistbook.h"
+
+#include "app/core/appevents.h"
+#include "app/ui/listgrid.h"
+#include "orders/core/orderholdings.h"
+#include "orders/frmorder.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <functional>
+
+using namespace orderListTest;
+
+namespace {
+
+constexpr int kMany = 300; // purchases of our own, enough for the list to scroll
+
+QString manyNo(int i) {
+    return QStringLiteral("DIDA-20230101-%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+class OrderFollow : public OrderLists {
+protected:
+    void SetUp() override {
+        OrderLists::SetUp();
+        if (HasFatalFailure()) return;
+        {
+            db::Transaction t(conn());
+            for (int i = 0; i < kMany; ++i)
+                conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                              "price_total,price_act,status) VALUES (1010,?,?,'2023-01-01',?,?,'0110')"),
+                               {i % 2 ? 100001 : 100002, manyNo(i), i, i});
+            t.commit();
+        }
+        conn().setChangeListener([this](const TableChanges& c) { events.tablesWritten(c); });
+        w = std::make_unique<frmOrder>(1010);
+        w->setAppEvents(&events);
+        w->resize(1000, 600);
+        w->show();
+        // Every purchase, whatever its date.
+        w->mixNav->chkOrderDate->setChecked(false);
+        w->mixNav->txtText->clear();
+        w->mixNav->cmdSearch_Click();
+        const QStringList listed = numbersOf(*w->mixList->rows());
+        ASSERT_GT(listed.size(), kMany);
+        w->mixList->tdgList->setCurrentRow(int(listed.indexOf(manyNo(150))));
+        QScrollBar* bar = w->mixList->tdgList->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 20) << "the list should scroll";
+        bar->setValue(bar->maximum() / 2);
+        ASSERT_EQ(w->mixItem->orderNo(), manyNo(150));
+    }
+    void TearDown() override {
+        w.reset();
+        conn().setChangeListener(nullptr);
+        OrderLists::TearDown();
+    }
+
+    struct Place {
+        const db::Recordset* rows = nullptr;
+        quint64 fill = 0;
+        int scrolled = 0;
+        QString current;
+    };
+    Place place() const {
+        const auto rows = w->mixList->rows();
+        return Place{rows.get(), rows->fillStamp(), w->mixList->tdgList->verticalScrollBar()->value(),
+                     w->mixItem->orderNo()};
+    }
+
+    // The list as the file answers its query, every column; its place kept; the pane on the current
+    // order as the file holds it.
+    void expectFollowed(const Place& before, bool currentStays) const {
+        const auto shown = w->mixList->rows();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown.get(), before.rows);
+        EXPECT_EQ(shown->fillStamp(), before.fill) << "the whole list was read again";
+        const SqlText q = w->mixNav->QuerySql();
+        const db::Recordset file = conn().query(q.text, q.params);
+        ASSERT_EQ(numbersOf(*shown), numbersOf(file));
+        for (int c = 0; c < file.columnCount(); ++c) {
+            const int mine = shown->fieldIndex(file.columnName(c));
+            ASSERT_GE(mine, 0);
+            for (int r = 0; r < file.rowCount(); ++r)
+                EXPECT_EQ(shown->text(r, mine), file.text(r, c)) << file.columnName(c).toStdString() << " row " << r;
+        }
+        EXPECT_EQ(w->mixList->tabMain->tabText(0), QStringLiteral("查询结果(%1)").arg(file.rowCount()));
+        const int row = w->mixList->tdgList->currentRow();
+        ASSERT_GE(row, 0);
+        const QString current = shown->text(row, shown->fieldIndex(QStringLiteral("order_no")));
+        if (currentStays) {
+            EXPECT_EQ(current, before.current);
+            EXPECT_EQ(w->mixList->tdgList->verticalScrollBar()->value(), before.scrolled);
+        }
+        OrderViewPane* pane = w->mixItem;
+        EXPECT_EQ(pane->orderNo(), current);
+        const db::Recordset header =
+            conn().query(QStringLiteral("SELECT contact_name, price_total FROM vOrder WHERE order_no=?"), {current});
+        ASSERT_EQ(header.rowCount(), 1);
+        EXPECT_EQ(pane->ContactName(), header.text(0, 0));
+        EXPECT_DOUBLE_EQ(pane->txtPriceTotal->text().toDouble(), header.value(0, 1).toDouble());
+        ASSERT_TRUE(pane->lines());
+        EXPECT_EQ(pane->lines()->rowCount(),
+                  count(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no=?"), {current}));
+    }
+
+    AppEvents events;
+    std::unique_ptr<frmOrder> w;
+};
+
+} // namespace
+
+// Orders saved, changed and deleted elsewhere, their lines and the contacts they name reach the
+// purchase window in place; the order stood on stays current while it is listed.
+TEST_F(OrderFollow, AnOrderWrittenElsewhereReachesTheListAndItsPaneInPlace) {
+    const QString current = manyNo(150);
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        bool currentStays;
+    } writes[] = {
+        {"an order saved elsewhere",
+         [] {
+             db::Transaction t(conn());
+             conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                           "price_total,price_act,status) VALUES (1010,100002,'DIDA-20230101-0150A',"
+                                           "'2023-01-01',20,20,'0110')"));
+             conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,stamp_code,stamp_name,count_new,"
+                                           "price_new,price_total) VALUES ('DIDA-20230101-0150A',5001,'纪1','开国纪念',"
+                                           "1,20,20)"));
+             t.commit();
+         },
+         true},
+        {"a sale saved elsewhere",
+         [] {
+             conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                           "status) VALUES (2010,100002,'XSXK-20230101-0001','2023-01-01','0110')"));
+         },
+         true},
+        {"another order's remark and total changed",
+         [] {
+             conn().execute(QStringLiteral("UPDATE tOrder SET remark='改过', price_total=99 WHERE order_no=?"),
+                            {manyNo(10)});
+         },
+         true},
+        {"a line added to the current order",
+         [current] {
+             db::Transaction t(conn());
+             conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,stamp_code,stamp_name,count_new,"
+                                           "price_new,price_total) VALUES (?,5002,'生肖鼠','鼠',2,5,10)"),
+                            {current});
+             conn().execute(QStringLiteral("UPDATE tOrder SET price_total=price_total+10 WHERE order_no=?"), {current});
+             t.commit();
+         },
+         true},
+        {"the current order's line deleted alone",
+         [current] {
+             conn().execute(QStringLiteral("DELETE FROM tOrderWare WHERE order_no=?"), {current});
+         },
+         true},
+        {"the contact of the current order renamed",
+         [] { conn().execute(QStringLiteral("UPDATE tContact SET contact_name='王二' WHERE contact_id=100002")); },
+         true},
+        {"an order deleted elsewhere",
+         [] { ASSERT_TRUE(orderHoldings::deleteOrder(conn(), manyNo(20)).ok); }, true},
+        {"an order deleted by a plain statement",
+         [] { conn().execute(QStringLiteral("DELETE FROM tOrder WHERE order_no=?"), {manyNo(30)}); }, true},
+        {"an order's number changed",
+         [] {
+             conn().execute(QStringLiteral("UPDATE tOrder SET order_no='DIDA-20991231-0001' WHERE order_no=?"),
+                            {manyNo(40)});
+         },
+         true},
+        {"an order given the place of a deleted one",
+         [] {
+             conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                           "status) VALUES (1010,100001,'DIDA-20230101-0030B','2023-01-01','0110')"));
+         },
+         true},
+        {"the current order deleted elsewhere",
+         [current] { ASSERT_TRUE(orderHoldings::deleteOrder(conn(), current).ok); }, false},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.what);
+        const Place before = place();
+        write.write();
+        expectFollowed(before, write.currentStays);
+    }
+}
+
+// A notice that names no rows (the file rewritten as a whole) reads the list anew, and it still
+// stands on its order at the same scroll.
+TEST_F(OrderFollow, AWholeRewriteReadsTheListAgainInPlace) {
+    const Place before = place();
+    conn().execute(QStringLiteral("UPDATE tOrder SET remark='全部' WHERE order_no=?"), {manyNo(1)});
+    events.everythingChanged();
+    EXPECT_EQ(w->mixItem->orderNo(), before.current);
+    EXPECT_EQ(w->mixList->tdgList->verticalScrollBar()->value(), before.scrolled);
+    const auto rows = w->mixList->rows();
+    const SqlText q = w->mixNav->QuerySql();
+    EXPECT_EQ(numbersOf(*rows), numbersOf(conn().query(q.text, q.params)));
+    EXPECT_EQ(rows->text(int(numbersOf(*rows).indexOf(manyNo(1))), rows->fieldIndex(QStringLiteral("remark"))),
+              QStringLiteral("全部"));
+}
