@@ -1,7 +1,7 @@
 // The contact window's list through its real navigator and list pane, against a bare loop over
 // the engine's C API running the same list query, side by side.
 //
-//   bench_contactlist [--rows N] [--runs N] [--schema DIR]
+//   bench_contactlist [--rows N] [--runs N] [--schema DIR] [--follow-only]
 //
 // A data file is built from the schema scripts with N generated contacts (100,000 by default) in
 // 100 classes of their own. The contact window is opened as the program opens it; each workload is
@@ -13,12 +13,20 @@
 // its first screen) with the bare loop; the 300 ms goal is for the first rows of all contacts painted. The bare loop
 // prepares, binds and steps the navigator's list query for the same choice and turns every cell into a QVariant, as any
 // caller needs its values. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+//
+// Then, with every contact listed and the list standing on a row in the middle, a contact renamed
+// in another window (a plain statement; the engine's notice of the commit reaches the list): how
+// long the write and the list's following take, beside the write alone and beside the list read
+// again whole in place, as it was followed before; whether the list kept its place and was not read
+// again whole. --follow-only measures that alone.
+#include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/listgrid.h"
 #include "bench/benchsupport.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
@@ -34,6 +42,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
@@ -195,6 +204,62 @@ int main(int argc, char** argv) {
              nav->cmdSearch->click();
          }},
     };
+
+    // A contact renamed elsewhere while every contact is listed.
+    {
+        clickNode(QStringLiteral("A_all"));
+        ListGrid* grid = window.mixList->tdgList;
+        grid->loadAll();
+        QApplication::processEvents();
+        AppEvents events;
+        window.setAppEvents(&events);
+        const int middle = grid->rowCount() / 2;
+        grid->setCurrentRow(middle);
+        grid->scrollTo(grid->model()->index(middle, 1));
+        QApplication::processEvents();
+        const int idField = window.mixList->rows()->fieldIndex(QStringLiteral("contact_id"));
+        const qint64 standing = window.mixList->rows()->value(middle, idField).toLongLong();
+        const int scrolled = grid->verticalScrollBar()->value();
+        const qint64 far = 200001 + rows / 7;
+        const auto rename = [&](int run) {
+            conn.execute(QStringLiteral("UPDATE tContact SET contact_name=? WHERE contact_id=?"),
+                         {QStringLiteral("联系人%1 Contact %1 改%2").arg(rows / 7).arg(run), far});
+        };
+        std::vector<double> followed, bare, whole;
+        bool kept = true, notReread = true;
+        for (int run = 0; run < runs; ++run) {
+            const quint64 filled = window.mixList->rows()->fillStamp();
+            conn.setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+            t.restart();
+            rename(run);
+            QApplication::processEvents();
+            followed.push_back(t.nsecsElapsed() / 1e6);
+            conn.setChangeListener(nullptr);
+            notReread = notReread && window.mixList->rows()->fillStamp() == filled;
+            const int row = grid->currentRow();
+            kept = kept && grid->verticalScrollBar()->value() == scrolled &&
+                   window.mixList->rows()->value(row, idField).toLongLong() == standing;
+            t.restart();
+            rename(run + 100);
+            bare.push_back(t.nsecsElapsed() / 1e6);
+            // The same write followed by reading the whole list again in place.
+            t.restart();
+            rename(run + 200);
+            window.mixList->readAgainInPlace();
+            QApplication::processEvents();
+            whole.push_back(t.nsecsElapsed() / 1e6);
+        }
+        window.setAppEvents(nullptr);
+        std::printf("follow at %d contacts listed, a contact renamed in another window: write and follow %.1f ms, "
+                    "the write alone %.1f ms, the write and the whole list read again %.1f ms (medians of %d); "
+                    "place kept: %s; list read again whole: %s\n",
+                    grid->rowCount(), median(followed), median(bare), median(whole), runs, kept ? "yes" : "NO",
+                    notReread ? "no" : "YES");
+    }
+    if (args.contains(QLatin1String("--follow-only"))) {
+        Msg::setService(nullptr);
+        return 0;
+    }
 
     std::printf("median of %d runs, platform %s\n", runs, qPrintable(QApplication::platformName()));
     std::printf("%-16s %8s %16s %16s %16s %16s %8s\n", "", "rows", "list pane", "first painted", "whole list",
