@@ -9,7 +9,6 @@
 #include "app/ui/toolstates.h"
 #include "contacts/rptcontactlist.h"
 
-
 namespace {
 
 const ToolEntry kItemTools[] = {

@@ -36,9 +36,9 @@ void OrderListTab::Init(Host* frm) {
     tabMain->setTabText(0, resultList::caption(0));
     modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
     if (m_host && m_host->browseNav())
-        m_orderKeys = std::make_unique<listFollow::RowKeys>(QStringLiteral("tOrder"), QStringLiteral("order_no"),
-                                                            SqlText(QStringLiteral("order_class_code=?"),
-                                                                    {m_host->browseNav()->orderClassCode()}));
+        m_orderKeys = std::make_unique<listFollow::RowKeys>(
+            QStringLiteral("tOrder"), QStringLiteral("order_no"),
+            SqlText(QStringLiteral("order_class_code=?"), {m_host->browseNav()->orderClassCode()}));
 }
 
 int OrderListTab::keyField() const {
@@ -139,8 +139,8 @@ void OrderListTab::followOrders(const QStringList& orders, bool linesGone) {
     const QString shown = item->orderNo();
     listFollow::RowSteps moving;
     moving.moveToOrder = true; // the list has no state per row to carry along
-    const listFollow::Outcome outcome =
-        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("order_no"), orders, moving);
+    const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(),
+                                                               QStringLiteral("order_no"), orders, moving);
     if (outcome.any()) {
         m_count = m_rows->rowCount();
         tabMain->setTabText(0, resultList::caption(m_count));

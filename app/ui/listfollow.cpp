@@ -130,8 +130,7 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
         }
         const int r = *it;
         // A row whose place in the order is another now moves there, where asked.
-        if (steps.moveToOrder && ordered &&
-            compareCells(rows->value(r, orderCol), answer.value(a, answerOrder)) != 0 &&
+        if (steps.moveToOrder && ordered && compareCells(rows->value(r, orderCol), answer.value(a, answerOrder)) != 0 &&
             !((r == 0 || before(r - 1, a)) && (r + 1 >= rows->rowCount() || !before(r + 1, a)))) {
             leaving << r;
             coming << a;
@@ -209,9 +208,8 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
     return followKeysOf(grid, conn, query, keyField, QList<QString>(keys), steps);
 }
 
-QStringList columnOfRows(db::Connection& conn, const QString& table, const QString& column,
-                         const QString& matchColumn, const QList<qint64>& ids, const SqlText& condition,
-                         bool* idsMissing) {
+QStringList columnOfRows(db::Connection& conn, const QString& table, const QString& column, const QString& matchColumn,
+                         const QList<qint64>& ids, const SqlText& condition, bool* idsMissing) {
     if (idsMissing) *idsMissing = false;
     QStringList out;
     if (ids.isEmpty()) return out;

@@ -51,9 +51,8 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
 // rows touch. condition, when not blank, narrows the rows further ("order_class_code=?" and its
 // values). idsMissing, when given, tells whether some id matched no row (a row deleted since).
 // Throws what the engine throws.
-QStringList columnOfRows(db::Connection& conn, const QString& table, const QString& column,
-                         const QString& matchColumn, const QList<qint64>& ids, const SqlText& condition = {},
-                         bool* idsMissing = nullptr);
+QStringList columnOfRows(db::Connection& conn, const QString& table, const QString& column, const QString& matchColumn,
+                         const QList<qint64>& ids, const SqlText& condition = {}, bool* idsMissing = nullptr);
 
 // The key each row of a table had when it was last seen, by rowid, for a list keyed by a column
 // other than the rowid (an order number): the engine names a deleted row by its rowid alone, and a

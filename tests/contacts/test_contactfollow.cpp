@@ -106,9 +106,9 @@ void expectFollowed(ContactPanes& panes, const Place& before, bool currentStays)
     }
     // The pane shows the current row's contact as the file names it.
     EXPECT_EQ(panes.mixItem->IDCurr, currentId);
-    EXPECT_EQ(panes.mixItem->txtContactName->text(),
-              gConn().scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=?"), {currentId})
-                  .toString());
+    EXPECT_EQ(
+        panes.mixItem->txtContactName->text(),
+        gConn().scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=?"), {currentId}).toString());
 }
 
 } // namespace
@@ -131,25 +131,41 @@ TEST_F(ContactFollow, AContactWrittenElsewhereReachesTheListInPlace) {
         QVariantList params;
         bool currentStays;
     } writes[] = {
-        {"another contact renamed", "UPDATE tContact SET contact_name='友010改' WHERE contact_id=?",
-         {kFirstOfMany + 10}, true},
-        {"a contact renamed into another place of the order", "UPDATE tContact SET contact_name='友999' WHERE "
-                                                               "contact_id=?",
-         {kFirstOfMany + 20}, true},
-        {"the current contact renamed", "UPDATE tContact SET contact_name='友150新' WHERE contact_id=?",
-         {kFirstOfMany + 150}, true},
+        {"another contact renamed",
+         "UPDATE tContact SET contact_name='友010改' WHERE contact_id=?",
+         {kFirstOfMany + 10},
+         true},
+        {"a contact renamed into another place of the order",
+         "UPDATE tContact SET contact_name='友999' WHERE "
+         "contact_id=?",
+         {kFirstOfMany + 20},
+         true},
+        {"the current contact renamed",
+         "UPDATE tContact SET contact_name='友150新' WHERE contact_id=?",
+         {kFirstOfMany + 150},
+         true},
         {"the current contact renamed to the end of the order",
-         "UPDATE tContact SET contact_name='友9999' WHERE contact_id=?", {kFirstOfMany + 150}, true},
-        {"a contact moved to another class", "UPDATE tContact SET contact_class_code=4 WHERE contact_id=?",
-         {kFirstOfMany + 30}, true},
-        {"a contact moved into the class", "UPDATE tContact SET contact_class_code=3 WHERE contact_id=?",
-         {100005}, true},
+         "UPDATE tContact SET contact_name='友9999' WHERE contact_id=?",
+         {kFirstOfMany + 150},
+         true},
+        {"a contact moved to another class",
+         "UPDATE tContact SET contact_class_code=4 WHERE contact_id=?",
+         {kFirstOfMany + 30},
+         true},
+        {"a contact moved into the class",
+         "UPDATE tContact SET contact_class_code=3 WHERE contact_id=?",
+         {100005},
+         true},
         {"a contact deleted", "DELETE FROM tContact WHERE contact_id=?", {kFirstOfMany + 40}, true},
-        {"a contact made", "INSERT INTO tContact (contact_id,contact_class_code,contact_name) VALUES (?,3,'友0755')",
-         {300000}, true},
-        {"a contact made in another class", "INSERT INTO tContact (contact_id,contact_class_code,contact_name) "
-                                            "VALUES (?,4,'友外')",
-         {300001}, true},
+        {"a contact made",
+         "INSERT INTO tContact (contact_id,contact_class_code,contact_name) VALUES (?,3,'友0755')",
+         {300000},
+         true},
+        {"a contact made in another class",
+         "INSERT INTO tContact (contact_id,contact_class_code,contact_name) "
+         "VALUES (?,4,'友外')",
+         {300001},
+         true},
         {"the class renamed", "UPDATE tContactClass SET class_name='远方邮友' WHERE class_code=?", {3}, true},
         {"the current contact deleted", "DELETE FROM tContact WHERE contact_id=?", {kFirstOfMany + 150}, false},
     };

@@ -34,9 +34,10 @@ protected:
         {
             db::Transaction t(conn());
             for (int i = 0; i < kMany; ++i)
-                conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
-                                              "price_total,price_act,status) VALUES (1010,?,?,'2023-01-01',?,?,'0110')"),
-                               {i % 2 ? 100001 : 100002, manyNo(i), i, i});
+                conn().execute(
+                    QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                   "price_total,price_act,status) VALUES (1010,?,?,'2023-01-01',?,?,'0110')"),
+                    {i % 2 ? 100001 : 100002, manyNo(i), i, i});
             t.commit();
         }
         conn().setChangeListener([this](const TableChanges& c) { events.tablesWritten(c); });
@@ -160,15 +161,11 @@ TEST_F(OrderFollow, AnOrderWrittenElsewhereReachesTheListAndItsPaneInPlace) {
          },
          true},
         {"the current order's line deleted alone",
-         [current] {
-             conn().execute(QStringLiteral("DELETE FROM tOrderWare WHERE order_no=?"), {current});
-         },
-         true},
+         [current] { conn().execute(QStringLiteral("DELETE FROM tOrderWare WHERE order_no=?"), {current}); }, true},
         {"the contact of the current order renamed",
          [] { conn().execute(QStringLiteral("UPDATE tContact SET contact_name='王二' WHERE contact_id=100002")); },
          true},
-        {"an order deleted elsewhere",
-         [] { ASSERT_TRUE(orderHoldings::deleteOrder(conn(), manyNo(20)).ok); }, true},
+        {"an order deleted elsewhere", [] { ASSERT_TRUE(orderHoldings::deleteOrder(conn(), manyNo(20)).ok); }, true},
         {"an order deleted by a plain statement",
          [] { conn().execute(QStringLiteral("DELETE FROM tOrder WHERE order_no=?"), {manyNo(30)}); }, true},
         {"an order's number changed",
