@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 
@@ -132,11 +133,15 @@ void frmOrder::setAppEvents(AppEvents* events) {
     m_events = events;
     if (!m_events) return;
     // Orders, their lines and the contacts they name: the list follows the orders written, keeping
-    // its place, and the view pane its order. While an order window opened from here saves, the list
-    // only notes the numbers written and waits for it (followSavedOrder).
+    // its place, and the view pane its order. While an order window opened from here is open, what
+    // is written (there, in its pickers) waits until it closes (openOrderWindow).
     connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) {
+        if (m_writing) {
+            m_whileWriting.merge(changes);
+            return;
+        }
         try {
-            mixList->followTables(changes, !m_writing);
+            mixList->followTables(changes);
         } catch (const std::exception& e) {
             modCommon::logError(ctx("tablesChanged()"), e);
         }
@@ -145,9 +150,22 @@ void frmOrder::setAppEvents(AppEvents* events) {
 
 void frmOrder::openOrderWindow(ActionMode mode, const QString& orderNo, const char* context) {
     try {
-        const QScopedValueRollback<bool> writing(m_writing, true);
-        const std::optional<QString> saved = frmOrderItem::showOrder(this, m_orderClass, mode, orderNo, m_events);
-        if (saved) followSavedOrder(*saved);
+        std::optional<QString> saved;
+        {
+            const QScopedValueRollback<bool> writing(m_writing, true);
+            m_whileWriting = TableChanges();
+            saved = frmOrderItem::showOrder(this, m_orderClass, mode, orderNo, m_events);
+        }
+        const TableChanges written = std::exchange(m_whileWriting, TableChanges());
+        if (saved) {
+            // The list is read anew on the saved order; it only notes the numbers of the orders written.
+            mixList->followTables(written, false);
+            followSavedOrder(*saved);
+        } else {
+            // Closed without a save: what its pickers wrote (a contact renamed, a stamp deleted) is
+            // followed as any write made elsewhere.
+            mixList->followTables(written);
+        }
     } catch (const std::exception& e) {
         modCommon::reportError(ctx(context), e);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/browse/browsewindow.h"
+#include "app/core/tablechanges.h"
 #include "orders/orderlisttab.h"
 #include "orders/ordernavigator.h"
 #include "orders/orderviewpane.h"
@@ -39,8 +40,9 @@ public:
     // After the order window saved an order: the list is read again and stands on it.
     void followSavedOrder(const QString& orderNo);
 
-    // The notices of the run: the window tells of the orders it deletes and the order window it
-    // opens tells of its saves; the list reads again when another window wrote orders.
+    // The notices of the run: the list follows the orders, lines and contacts written anywhere
+    // (by the engine's notices), keeping its place; what the order window opened from here writes
+    // is followed once it closes.
     void setAppEvents(AppEvents* events);
 
     // The tool bar's click, by the tool's key.
@@ -55,6 +57,7 @@ private:
     bool deleteOrder(const QString& orderNo);
 
     qint32 m_orderClass = 0;
-    bool m_writing = false; // the window's own write, which it follows itself
+    bool m_writing = false;      // the window's own write, which it follows itself
+    TableChanges m_whileWriting; // what was written while an order window opened from here was open
     QPointer<AppEvents> m_events;
 };

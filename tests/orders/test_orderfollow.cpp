@@ -10,10 +10,13 @@
 #include "orders/core/orderholdings.h"
 #include "orders/frmorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <functional>
 
 using namespace orderListTest;
@@ -204,4 +207,23 @@ TEST_F(OrderFollow, AWholeRewriteReadsTheListAgainInPlace) {
     EXPECT_EQ(numbersOf(*rows), numbersOf(conn().query(q.text, q.params)));
     EXPECT_EQ(rows->text(int(numbersOf(*rows).indexOf(manyNo(1))), rows->fieldIndex(QStringLiteral("remark"))),
               QStringLiteral("全部"));
+}
+
+// A contact renamed while an order window opened from the list is open (in its contact picker) is
+// followed once the order window closes without a save: the rows naming the contact and the pane
+// show the new name, and the list keeps its place without being read again.
+TEST_F(OrderFollow, WhatIsWrittenWhileAnOrderWindowIsOpenIsFollowedWhenItClosesUnsaved) {
+    const Place before = place();
+    bool ranInside = false;
+    QTimer::singleShot(0, [&ranInside] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        conn().execute(QStringLiteral("UPDATE tContact SET contact_name='王二' WHERE contact_id=100002"));
+        ranInside = true;
+        dialog->reject();
+    });
+    w->ItemView();
+    ASSERT_TRUE(ranInside);
+    expectFollowed(before, true);
+    EXPECT_EQ(w->mixItem->ContactName(), QStringLiteral("王二"));
 }
