@@ -237,21 +237,40 @@ QStringList columnOfRows(db::Connection& conn, const QString& table, const QStri
 RowKeys::RowKeys(QString table, QString keyColumn, SqlText condition)
     : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)), m_condition(std::move(condition)) {}
 
+RowKeys::~RowKeys() = default;
+
 void RowKeys::read(db::Connection& conn) {
     QString sql = QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(m_keyColumn, m_table);
     if (!m_condition.isBlank()) sql += QStringLiteral(" WHERE ") + m_condition.text;
-    const db::Recordset rs = conn.query(sql, m_condition.params);
-    QHash<qint64, QString> keys;
-    keys.reserve(rs.rowCount());
-    for (int r = 0; r < rs.rowCount(); ++r)
-        keys.insert(keyAt<qint64>(rs, r, 0), rs.text(r, 1));
-    m_keys.swap(keys);
+    sql += QStringLiteral(" ORDER BY rowid");
+    m_rows = std::make_unique<db::Recordset>(conn.query(sql, m_condition.params));
+    m_since.clear();
     m_read = true;
 }
 
+bool RowKeys::keptKey(qint64 rowid, QString* key) const {
+    const auto since = m_since.constFind(rowid);
+    if (since != m_since.cend()) {
+        if (since->isNull()) return false;
+        *key = *since;
+        return true;
+    }
+    if (!m_rows) return false;
+    int lo = 0, hi = m_rows->rowCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (keyAt<qint64>(*m_rows, mid, 0) < rowid)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo >= m_rows->rowCount() || keyAt<qint64>(*m_rows, lo, 0) != rowid) return false;
+    *key = m_rows->text(lo, 1);
+    return true;
+}
+
 QStringList RowKeys::keysOf(db::Connection& conn, const QList<qint64>& rowids) {
-    QStringList out;
-    if (rowids.isEmpty()) return out;
+    if (rowids.isEmpty()) return {};
     QVariantList params;
     for (qint64 id : rowids)
         params << id;
@@ -267,18 +286,13 @@ QStringList RowKeys::keysOf(db::Connection& conn, const QList<qint64>& rowids) {
         now.insert(keyAt<qint64>(rs, r, 0), rs.text(r, 1));
     QSet<QString> keys;
     for (qint64 id : rowids) {
-        const auto was = m_keys.constFind(id);
-        if (was != m_keys.cend()) keys.insert(*was); // the key the list may still show
+        QString was;
+        if (keptKey(id, &was)) keys.insert(was); // the key the list may still show
         const auto is = now.constFind(id);
-        if (is != now.cend()) {
-            keys.insert(*is);
-            if (m_read) m_keys.insert(id, *is);
-        } else {
-            m_keys.remove(id);
-        }
+        if (is != now.cend()) keys.insert(*is);
+        if (m_read) m_since.insert(id, is != now.cend() ? *is : QString());
     }
-    out = QStringList(keys.cbegin(), keys.cend());
-    return out;
+    return QStringList(keys.cbegin(), keys.cend());
 }
 
 } // namespace listFollow

@@ -4,6 +4,7 @@
 // still listed is read again in place. The scroll position and the current record stay.
 #pragma once
 
+#include "app/db/recordset.h"
 #include "app/db/sqltext.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class ListGrid;
 
@@ -62,6 +64,7 @@ QStringList columnOfRows(db::Connection& conn, const QString& table, const QStri
 class RowKeys {
 public:
     RowKeys(QString table, QString keyColumn, SqlText condition = {});
+    ~RowKeys();
 
     // Every row's key as the table holds it now. Throws what the engine throws.
     void read(db::Connection& conn);
@@ -72,13 +75,16 @@ public:
     QStringList keysOf(db::Connection& conn, const QList<qint64>& rowids);
 
 private:
+    // The key kept for the rowid; false when none is.
+    bool keptKey(qint64 rowid, QString* key) const;
+
     QString m_table, m_keyColumn;
     SqlText m_condition;
-    QHash<qint64, QString> m_keys;
+    // The rows as read, in rowid order, and what was learnt of them since (a null text: gone), so
+    // that reading thousands of keys costs the query and no text or hash entry per row.
+    std::unique_ptr<db::Recordset> m_rows;
+    QHash<qint64, QString> m_since;
     bool m_read = false;
 };
-
-// The field and direction of the query's last ORDER BY; an empty field when it has none.
-QString orderField(const QString& sql, bool* descending);
 
 } // namespace listFollow

@@ -1,0 +1,184 @@
+// The purchase management window's list following writes made elsewhere, on a data file of many
+// orders, side by side with the same write alone and with the whole list read again in place (as the
+// list followed before).
+//
+//   bench_orderlist [--rows N] [--runs N] [--schema DIR]
+//
+// N purchases (100,000 by default) of 1,000 contacts are listed whole (the date condition off) and
+// the list stands on a row in the middle. Each write is a plain statement whose commit the engine
+// reports: a contact renamed (its orders' name column), an order's remark changed, an order deleted.
+// Printed per write: the write and the list's following, the write alone, the write and the whole
+// list read again; whether the list kept its place and was never read again whole. Also printed: the
+// first listing of every order and, within it, the reading of the order numbers by rowid that lets a
+// deleted order be found. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+#include "app/core/appevents.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/messageservice.h"
+#include "app/db/columnsettingsdb.h"
+#include "app/db/modcommondb.h"
+#include "app/ui/listfollow.h"
+#include "app/ui/listgrid.h"
+#include "bench/benchsupport.h"
+#include "classes/core/modclass.h"
+#include "orders/frmorder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kContacts = 1000;
+
+QString orderNo(int i) {
+    return QStringLiteral("DIDA-%1-%2").arg(20000101 + i / 9000).arg(i % 9000 + 1, 4, 10, QLatin1Char('0'));
+}
+
+void fillOrders(db::Connection& conn, int rows) {
+    db::Transaction tx(conn);
+    for (int c = 0; c < kContacts; ++c)
+        conn.execute(QStringLiteral("INSERT INTO tContact (contact_id, contact_class_code, contact_name) "
+                                    "VALUES (?,4,?)"),
+                     {200001 + c, QStringLiteral("邮商%1").arg(c)});
+    const QString insert = QStringLiteral(
+        "INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, price_total, price_act, status, "
+        "remark) VALUES (1010,?,?,?,?,?,'0110',?)");
+    for (int i = 0; i < rows; ++i)
+        conn.execute(insert, {200001 + i % kContacts, orderNo(i),
+                              QStringLiteral("2020-%1-%2")
+                                  .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                                  .arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                              double(i % 500), double(i % 500), QStringLiteral("备注%1").arg(i % 300)});
+    tx.commit();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int rows = 100000, runs = 5;
+    QString schemaArg;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows")) rows = std::max(100, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
+    }
+    PrintedMessages messages;
+    Msg::setService(&messages);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quorvel.zid"));
+    QElapsedTimer t;
+    t.start();
+    if (!buildAndOpenDataFile(schemaArg, path)) return 2;
+    db::Connection& conn = modCommonDB::gConn();
+    fillOrders(conn, rows);
+    conn.execute(QStringLiteral("ANALYZE"));
+    std::printf("data file: %d purchases of %d contacts, built in %.0f ms\n", rows, kContacts, t.nsecsElapsed() / 1e6);
+
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    gAppInfo().OrderOrderByField = QStringLiteral("order_no");
+    gAppInfo().OrderOrderBySort = 0;
+    modXArrayDB::loadColumnSettings();
+    modClass::loadClassArrays(conn);
+
+    frmOrder window(1010);
+    window.resize(1280, 900);
+    window.show();
+    QApplication::processEvents();
+    window.mixNav->chkOrderDate->setChecked(false);
+    window.mixNav->txtText->clear();
+    t.restart();
+    window.mixNav->cmdSearch_Click();
+    const double firstListing = t.nsecsElapsed() / 1e6;
+    listFollow::RowKeys keys(QStringLiteral("tOrder"), QStringLiteral("order_no"),
+                             SqlText(QStringLiteral("order_class_code=?"), {1010}));
+    t.restart();
+    keys.read(conn);
+    const double keysRead = t.nsecsElapsed() / 1e6;
+    listFollow::RowKeys allKeys(QStringLiteral("tOrder"), QStringLiteral("order_no"));
+    t.restart();
+    allKeys.read(conn);
+    const double allKeysRead = t.nsecsElapsed() / 1e6;
+    t.restart();
+    const db::Recordset bareKeys = conn.query(QStringLiteral("SELECT rowid, order_no FROM tOrder"));
+    const double bareRead = t.nsecsElapsed() / 1e6;
+    std::printf("every purchase listed (%d rows) in %.1f ms; the order numbers by rowid read in %.1f ms (%.1f ms "
+                "without the class condition, the query alone %.1f ms for %d rows)\n",
+                window.mixList->RecordCount(), firstListing, keysRead, allKeysRead, bareRead, bareKeys.rowCount());
+
+    AppEvents events;
+    window.setAppEvents(&events);
+    ListGrid* grid = window.mixList->tdgList;
+    const int middle = grid->rowCount() / 2;
+    grid->setCurrentRow(middle);
+    grid->scrollTo(grid->model()->index(middle, 1));
+    QApplication::processEvents();
+    const int keyField = window.mixList->rows()->fieldIndex(QStringLiteral("order_no"));
+    const QString standing = window.mixList->rows()->text(middle, keyField);
+    const int scrolled = grid->verticalScrollBar()->value();
+
+    int deleted = 0;
+    const struct {
+        const char* what;
+        std::function<void(int run)> write;
+    } writes[] = {
+        {"a contact renamed",
+         [&](int run) {
+             conn.execute(QStringLiteral("UPDATE tContact SET contact_name=? WHERE contact_id=?"),
+                          {QStringLiteral("改名%1").arg(run), 200001 + kContacts / 3});
+         }},
+        {"an order's remark changed",
+         [&](int run) {
+             conn.execute(QStringLiteral("UPDATE tOrder SET remark=? WHERE order_no=?"),
+                          {QStringLiteral("改%1").arg(run), orderNo(rows / 7)});
+         }},
+        {"an order deleted",
+         [&](int) { conn.execute(QStringLiteral("DELETE FROM tOrder WHERE order_no=?"), {orderNo(deleted++)}); }},
+    };
+    for (const auto& w : writes) {
+        std::vector<double> followed, bare, whole;
+        bool kept = true, notReread = true;
+        for (int run = 0; run < runs; ++run) {
+            const quint64 filled = window.mixList->rows()->fillStamp();
+            conn.setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+            t.restart();
+            w.write(run);
+            QApplication::processEvents();
+            followed.push_back(t.nsecsElapsed() / 1e6);
+            notReread = notReread && window.mixList->rows()->fillStamp() == filled;
+            kept = kept && grid->verticalScrollBar()->value() == scrolled &&
+                   window.mixList->rows()->text(grid->currentRow(), keyField) == standing;
+            conn.setChangeListener(nullptr);
+            t.restart();
+            w.write(run + 100);
+            bare.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            w.write(run + 200);
+            window.mixList->readAgainInPlace();
+            QApplication::processEvents();
+            whole.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-26s write and follow %7.1f ms, the write alone %7.1f ms, the write and the whole list read "
+                    "again %7.1f ms (medians of %d); place kept: %s; list read again whole: %s\n",
+                    w.what, median(followed), median(bare), median(whole), runs, kept ? "yes" : "NO",
+                    notReread ? "no" : "YES");
+    }
+    window.setAppEvents(nullptr);
+    Msg::setService(nullptr);
+    return 0;
+}
