@@ -9,8 +9,9 @@
 // reports: a contact renamed (its orders' name column), an order's remark changed, an order deleted.
 // Printed per write: the write and the list's following, the write alone, the write and the whole
 // list read again; whether the list kept its place and was never read again whole. Also printed: the
-// first listing of every order and, within it, the reading of the order numbers by rowid that lets a
-// deleted order be found. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// listing of every order, and the reading of the order numbers by rowid that lets a deleted order be
+// found (which the window does once, at its first listing), with and without the class condition,
+// beside the bare query. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
