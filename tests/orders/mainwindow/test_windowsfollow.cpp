@@ -16,6 +16,7 @@
 #include "classes/core/modclass.h"
 #include "classes/frmclass.h"
 #include "classes/navtrees.h"
+#include "contacts/contactnavigator.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactselect.h"
 #include "maintenance/core/databackup.h"
@@ -49,6 +50,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -1234,4 +1237,175 @@ TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
         // What was typed went nowhere else.
         EXPECT_EQ(stored("count_new_init", 100001), otherOpening);
     }
+}
+
+namespace {
+
+// Runs step once on the next modal window of the object name that comes up, as a user waits for
+// it; gives up after a few seconds so a window that never comes holds nothing up.
+void whenModal(const char* objectName, const std::function<void(QWidget*)>& step) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    const QDeadlineTimer deadline(5000);
+    const QString name = QString::fromLatin1(objectName);
+    QObject::connect(poll, &QTimer::timeout, [poll, step, deadline, name] {
+        QWidget* w = QApplication::activeModalWidget();
+        const bool found = w && w->isVisible() && w->objectName() == name;
+        if (!found && !deadline.hasExpired()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (found) step(w);
+    });
+    poll->start();
+}
+
+// The record dialog up front gets the name typed into its name box and is saved with Ctrl+S, as a
+// user saves it, then closed.
+void renameInDialog(const char* box, const QString& name, bool* saved) {
+    QTimer::singleShot(0, [box, name, saved] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        if (auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(box))) {
+            edit->setText(name);
+            edit->setFocus();
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : edit, Qt::Key_S, Qt::ControlModifier);
+            *saved = true;
+        }
+        if (dialog->isVisible()) dialog->close();
+    });
+}
+
+// The row of the list whose field holds id, made current; false when it is not listed.
+bool standOn(ListGrid* grid, const char* field, qint64 id) {
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->cellValue(r, QString::fromLatin1(field)).toLongLong() == id) {
+            grid->setCurrentRow(r);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// 张三 renamed by a user, in the contact window or in the contact picker of an open order window,
+// with no order saved after: the stamp window's 我的收藏 trades of 纪1 (bought from and sold to him)
+// and the open order's name box name him as the file does.
+TEST_F(WindowsFollow, AContactRenamedInAWindowIsNamedSoByTheTradesAndTheOrderWindow) {
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    click(stamps->mixNav, "G_3");
+    ASSERT_TRUE(standOn(stamps->mixList->tdgList, "stamp_id", 5001));
+    auto* trades = stamps->findChild<ListGrid*>(QStringLiteral("tdgHistory"));
+    ASSERT_NE(trades, nullptr);
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    ASSERT_EQ(qint64(order->order().contactId()), 100001);
+    const auto contactAt = [](ContactNavigator* nav, ListGrid* list) {
+        nav->setCurrTab(0);
+        nav->treClass->setCurrentItem(navTree::find(nav->treClass, QStringLiteral("G_2")));
+        return standOn(list, "contact_id", 100001);
+    };
+
+    const struct {
+        const char* where;
+        const char* name;
+        std::function<void(bool*)> rename;
+    } paths[] = {
+        {"the contact window", "张三丰",
+         [&](bool* saved) {
+             showContactWindow();
+             auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
+             ASSERT_NE(contacts, nullptr);
+             ASSERT_TRUE(contactAt(contacts->mixNav, contacts->mixList->tdgList));
+             renameInDialog("txtContactName", QStringLiteral("张三丰"), saved);
+             contacts->abMain_ToolClick(QStringLiteral("miItemModify"));
+             main->mdiArea()->closeActiveSubWindow();
+         }},
+        {"the order window's contact picker", "张老三",
+         [&](bool* saved) {
+             bool stood = false;
+             whenModal("frmContactSelect", [&](QWidget* w) {
+                 auto* picker = static_cast<frmContactSelect*>(w);
+                 stood = contactAt(picker->mixNav, picker->mixList->tdgList);
+                 if (stood) {
+                     renameInDialog("txtContactName", QStringLiteral("张老三"), saved);
+                     picker->abMain_ToolClick(QStringLiteral("miItemModify"));
+                 }
+                 picker->abMain_ToolClick(QStringLiteral("miFileExit"));
+             });
+             QTest::mouseClick(order->cmdContact, Qt::LeftButton);
+             EXPECT_TRUE(stood);
+         }},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.where);
+        bool saved = false;
+        p.rename(&saved);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001 AND contact_name=?"),
+                        {QString::fromUtf8(p.name)}),
+                  1)
+            << boxes.lastText().toStdString();
+        ASSERT_EQ(stamps->mixItem->IDCurr, 5001);
+        const auto shown = trades->recordset();
+        ASSERT_TRUE(shown);
+        const int name = shown->fieldIndex(QStringLiteral("contact_name"));
+        const int no = shown->fieldIndex(QStringLiteral("order_no"));
+        ASSERT_GE(name, 0);
+        ASSERT_GE(no, 0);
+        int his = 0;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            const QString file = conn()
+                                     .scalar(QStringLiteral("SELECT c.contact_name FROM tOrder o JOIN tContact c "
+                                                            "ON c.contact_id=o.contact_id WHERE o.order_no=?"),
+                                             {shown->text(r, no)})
+                                     .toString();
+            EXPECT_EQ(shown->text(r, name), file) << shown->text(r, no).toStdString();
+            his += file == QString::fromUtf8(p.name);
+        }
+        EXPECT_GE(his, 2);
+        EXPECT_EQ(order->txtContactName->text(), QString::fromUtf8(p.name));
+    }
+}
+
+// A stamp deleted in the stamp picker of an open order window that has a line of it: the line
+// leaves the order, and Ctrl+S then saves the order with its other line, saying nothing of a stamp
+// that no longer exists.
+TEST_F(WindowsFollow, AStampDeletedInTheOrderWindowsPickerLeavesItsLines) {
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"));
+    addLine(QStringLiteral("P2"), QStringLiteral("2"), QStringLiteral("1"));
+    ASSERT_EQ(order->order().lines().size(), 2);
+    bool stood = false;
+    whenModal("frmStampSelect", [&](QWidget* w) {
+        auto* picker = static_cast<frmStampSelect*>(w);
+        click(picker->mixNav, "G_17");
+        stood = standOn(picker->mixList->tdgList, "stamp_id", 100002);
+        if (stood) {
+            boxes.answer(Msg::Answer::Ok);
+            picker->abMain_ToolClick(QStringLiteral("miItemDelete"));
+        }
+        picker->abMain_ToolClick(QStringLiteral("miFileExit"));
+    });
+    QTest::mouseClick(order->cmdStamp, Qt::LeftButton);
+    ASSERT_TRUE(stood);
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100002")), 0)
+        << boxes.lastText().toStdString();
+    ASSERT_EQ(order->order().lines().size(), 1);
+    EXPECT_EQ(qint64(order->order().lines().first().stampId), 100001);
+    EXPECT_EQ(order->tdgList->rowCount(), 1);
+
+    const QString no = order->order().orderNo();
+    boxes.shown.clear();
+    QApplication::setActiveWindow(order.get());
+    QWidget* in = order->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : order.get();
+    QTest::keyClick(in, Qt::Key_S, Qt::ControlModifier);
+    for (const ShownBox& b : boxes.shown)
+        EXPECT_FALSE(b.text.contains(QStringLiteral("不存在"))) << b.text.toStdString();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no=?"), {no}).toString(),
+              QStringLiteral("0110"));
+    EXPECT_EQ(lineCount(no), 1);
 }
