@@ -910,6 +910,55 @@ TEST_F(WindowsFollow, TheOpeningStockAndStampWindowsTileSideBySide) {
 
 namespace {
 
+// Runs step once on the next modal window of the object name that comes up, as a user waits for
+// it; gives up after a few seconds so a window that never comes holds nothing up.
+void whenModal(const char* objectName, const std::function<void(QWidget*)>& step) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    const QDeadlineTimer deadline(5000);
+    const QString name = QString::fromLatin1(objectName);
+    QObject::connect(poll, &QTimer::timeout, [poll, step, deadline, name] {
+        QWidget* w = QApplication::activeModalWidget();
+        const bool found = w && w->isVisible() && w->objectName() == name;
+        if (!found && !deadline.hasExpired()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (found) step(w);
+    });
+    poll->start();
+}
+
+// The record dialog up front gets the name typed into its name box and is saved with Ctrl+S, as a
+// user saves it, then closed.
+void renameInDialog(const char* box, const QString& name, bool* saved) {
+    QTimer::singleShot(0, [box, name, saved] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        if (auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(box))) {
+            edit->setText(name);
+            edit->setFocus();
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : edit, Qt::Key_S, Qt::ControlModifier);
+            *saved = true;
+        }
+        if (dialog->isVisible()) dialog->close();
+    });
+}
+
+// The row of the list whose field holds id, made current; false when it is not listed.
+bool standOn(ListGrid* grid, const char* field, qint64 id) {
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->cellValue(r, QString::fromLatin1(field)).toLongLong() == id) {
+            grid->setCurrentRow(r);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
 // A list of a window and the query it runs: the rows it shows, compared with what that query
 // answers on the file now, and the record it stands on.
 struct FollowedList {
@@ -1154,6 +1203,14 @@ TEST_F(WindowsFollow, TheClassNavigatorListsTheClassItHighlightsAfterAClassTool)
         });
         poll->start();
     };
+    const auto answerMove = [](const char* target, int position) {
+        whenModal("frmClass", [target, position](QWidget* w) {
+            auto* dialog = static_cast<frmClass*>(w);
+            dialog->treClass->setCurrentItem(navTree::find(dialog->treClass, QString::fromLatin1(target)));
+            dialog->cboPosition->setCurrentIndex(position);
+            if (!dialog->cmdOk_Click()) dialog->reject();
+        });
+    };
     const struct {
         const char* what;
         const char* from; // the class highlighted before the tool
@@ -1168,6 +1225,11 @@ TEST_F(WindowsFollow, TheClassNavigatorListsTheClassItHighlightsAfterAClassTool)
          [&] {
              answerDialog(QStringLiteral("新名"));
              nav->ClassModify();
+         }},
+        {"移动类别", "G_17",
+         [&] {
+             answerMove("G_18", 2);
+             nav->ClassMove();
          }},
         {"删除类别", "G_100002",
          [&] {
@@ -1239,54 +1301,6 @@ TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
     }
 }
 
-namespace {
-
-// Runs step once on the next modal window of the object name that comes up, as a user waits for
-// it; gives up after a few seconds so a window that never comes holds nothing up.
-void whenModal(const char* objectName, const std::function<void(QWidget*)>& step) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    const QDeadlineTimer deadline(5000);
-    const QString name = QString::fromLatin1(objectName);
-    QObject::connect(poll, &QTimer::timeout, [poll, step, deadline, name] {
-        QWidget* w = QApplication::activeModalWidget();
-        const bool found = w && w->isVisible() && w->objectName() == name;
-        if (!found && !deadline.hasExpired()) return;
-        poll->stop();
-        poll->deleteLater();
-        if (found) step(w);
-    });
-    poll->start();
-}
-
-// The record dialog up front gets the name typed into its name box and is saved with Ctrl+S, as a
-// user saves it, then closed.
-void renameInDialog(const char* box, const QString& name, bool* saved) {
-    QTimer::singleShot(0, [box, name, saved] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) return;
-        if (auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(box))) {
-            edit->setText(name);
-            edit->setFocus();
-            QApplication::setActiveWindow(dialog);
-            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : edit, Qt::Key_S, Qt::ControlModifier);
-            *saved = true;
-        }
-        if (dialog->isVisible()) dialog->close();
-    });
-}
-
-// The row of the list whose field holds id, made current; false when it is not listed.
-bool standOn(ListGrid* grid, const char* field, qint64 id) {
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->cellValue(r, QString::fromLatin1(field)).toLongLong() == id) {
-            grid->setCurrentRow(r);
-            return true;
-        }
-    return false;
-}
-
-} // namespace
 
 // 张三 renamed by a user, in the contact window or in the contact picker of an open order window,
 // with no order saved after: the stamp window's 我的收藏 trades of 纪1 (bought from and sold to him)
@@ -1408,4 +1422,91 @@ TEST_F(WindowsFollow, AStampDeletedInTheOrderWindowsPickerLeavesItsLines) {
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no=?"), {no}).toString(),
               QStringLiteral("0110"));
     EXPECT_EQ(lineCount(no), 1);
+}
+
+// Class 17 (P1, P2) moved out of 邮资封片 (16) to the top through the stamp window's 移动类别, while
+// the opening-stock grid lists 16, the batch-price grid lists 17 and the picker searches 16 with
+// its subclasses: the stamp window lists the moved class, every other list holds what its own
+// query answers on the file and stands where it stood, and every navigator shows 17 at the top.
+TEST_F(WindowsFollow, AClassMovedInTheStampWindowIsFollowedByTheOtherLists) {
+    const StampLists lists = openStampLists();
+    ASSERT_TRUE(lists.open());
+    click(lists.stock->mixNav, "G_16");
+    frmStampSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(false);
+    picker.show();
+    StampNavigator* search = picker.mixNav;
+    search->setCurrTab(2);
+    search->treSearchRange->setCurrentItem(navTree::find(search->treSearchRange, QStringLiteral("G_16")));
+    search->chkIncludeChildren->setChecked(true);
+    search->cmdSearch->click();
+    ASSERT_TRUE(standOn(picker.mixList->tdgList, "stamp_id", 100002));
+    ASSERT_TRUE(standOn(lists.stock->mixList->tdgList, "stamp_id", 100006));
+    ASSERT_TRUE(standOn(lists.batch->mixList->tdgList, "stamp_id", 100002));
+    const auto stampsListed = [](const db::Recordset& rs) {
+        QStringList ids;
+        const int id = rs.fieldIndex(QStringLiteral("stamp_id"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            ids << rs.text(r, id);
+        return ids;
+    };
+    const QStringList searched = stampsListed(*picker.mixList->rows());
+    ASSERT_TRUE(searched.contains(QStringLiteral("100001")));
+
+    StampNavigator* nav = lists.stamps->mixNav;
+    click(nav, "G_17");
+    whenModal("frmClass", [](QWidget* w) {
+        auto* dialog = static_cast<frmClass*>(w);
+        dialog->treClass->setCurrentItem(navTree::find(dialog->treClass, QStringLiteral("G_0")));
+        dialog->cboPosition->setCurrentIndex(0);
+        if (!dialog->cmdOk_Click()) dialog->reject();
+    });
+    nav->ClassMove();
+    ASSERT_EQ(count(QStringLiteral("SELECT parent_class_code FROM tStampClass WHERE class_code=17")), 0)
+        << boxes.lastText().toStdString();
+
+    // The stamp window lists the class it highlights, as a click on it lists it.
+    EXPECT_EQ(navTree::key(nav->treClass->currentItem()), QStringLiteral("G_17"));
+    const QStringList shown = stampsListed(*lists.stamps->mixList->rows());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("100001"), QStringLiteral("100002")}));
+    click(nav, "G_18");
+    click(nav, "G_17");
+    EXPECT_EQ(shown, stampsListed(*lists.stamps->mixList->rows()));
+
+    const struct {
+        const char* name;
+        std::shared_ptr<db::Recordset> rows;
+        SqlText query;
+        ListGrid* grid;
+        qint64 stoodOn;
+        StampNavigator* nav;
+    } others[] = {
+        {"opening stock on 16", lists.stock->mixList->tdgList->recordset(), lists.stock->mixNav->QuerySql(),
+         lists.stock->mixList->tdgList, 100006, lists.stock->mixNav},
+        {"batch prices on 17", lists.batch->mixList->tdgList->recordset(), lists.batch->mixNav->QuerySql(),
+         lists.batch->mixList->tdgList, 100002, lists.batch->mixNav},
+        {"picker searching 16 with its subclasses", picker.mixList->rows(), picker.mixNav->QuerySql(),
+         picker.mixList->tdgList, 100002, picker.mixNav},
+    };
+    for (const auto& l : others) {
+        SCOPED_TRACE(l.name);
+        ASSERT_TRUE(l.rows);
+        const db::Recordset file = conn().query(l.query.text, l.query.params);
+        ASSERT_EQ(l.rows->rowCount(), file.rowCount());
+        for (int r = 0; r < file.rowCount(); ++r)
+            for (int c = 0; c < file.columnCount(); ++c) {
+                const int mine = l.rows->fieldIndex(file.columnName(c));
+                ASSERT_GE(mine, 0);
+                EXPECT_EQ(cellText(*l.rows, r, mine), cellText(file, r, c))
+                    << "row " << r << " " << file.columnName(c).toStdString();
+            }
+        EXPECT_EQ(l.grid->cellValue(l.grid->currentRow(), QStringLiteral("stamp_id")).toLongLong(), l.stoodOn);
+        for (QTreeWidget* tree : {l.nav->treClass, l.nav->treSearchRange}) {
+            QTreeWidgetItem* moved = navTree::find(tree, QStringLiteral("G_17"));
+            ASSERT_NE(moved, nullptr);
+            ASSERT_NE(moved->parent(), nullptr);
+            EXPECT_EQ(navTree::key(moved->parent()), QStringLiteral("G_0"));
+        }
+    }
 }
