@@ -14,6 +14,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/core/modclass.h"
+#include "classes/frmbaseinfo.h"
 #include "classes/frmclass.h"
 #include "classes/navtrees.h"
 #include "contacts/contactnavigator.h"
@@ -1507,6 +1508,77 @@ TEST_F(WindowsFollow, AClassMovedInTheStampWindowIsFollowedByTheOtherLists) {
             ASSERT_NE(moved, nullptr);
             ASSERT_NE(moved->parent(), nullptr);
             EXPECT_EQ(navTree::key(moved->parent()), QStringLiteral("G_0"));
+        }
+    }
+}
+
+// Each reference list's entry renamed through its 基础资料 window, with the stamp window open on
+// 按品种查看's entry of P1 or on class 17: the stamp list holds what its own query answers on the
+// file (its 品种, 单位 and 币种 columns among them), and the navigator's tree of 品种 or 题材 names
+// the entry as the file does.
+TEST_F(WindowsFollow, AReferenceListRenamedInItsWindowIsFollowedByTheStampWindow) {
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    StampNavigator* nav = stamps->mixNav;
+    const struct {
+        const char* tool;
+        qint64 code;
+        const char* table;
+        const char* node; // the entry's node in the class tab, or null
+        const char* listed; // the node the stamp window lists
+    } lists[] = {
+        {"miBaseInfoStampType", 10, "tTypeClass", "T_10", "T_10"},
+        {"miBaseInfoStampUnit", 1, "tUnitClass", nullptr, "G_17"},
+        {"miBaseInfoTheme", 9, "tTheme", "M_9", "M_9"},
+        {"miBaseInfoMoney", 1, "tMoneyClass", nullptr, "G_17"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.tool);
+        click(nav, l.listed);
+        ASSERT_GT(stamps->mixList->rows()->rowCount(), 0);
+        const QString name =
+            conn()
+                .scalar(QStringLiteral("SELECT class_name FROM %1 WHERE class_code=?").arg(QLatin1String(l.table)),
+                        {l.code})
+                .toString() +
+            QStringLiteral("X");
+        bool stood = false, saved = false;
+        whenModal("frmBaseInfo", [&](QWidget* w) {
+            auto* info = static_cast<frmBaseInfo*>(w);
+            stood = standOn(info->tdgList, "class_code", l.code);
+            if (stood) {
+                renameInDialog("txtClassName", name, &saved);
+                info->toolClick(QStringLiteral("miItemModify"));
+            }
+            info->done(QDialog::Rejected);
+        });
+        main->dispatch(QString::fromLatin1(l.tool));
+        ASSERT_TRUE(stood);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT class_name FROM %1 WHERE class_code=?").arg(QLatin1String(l.table)),
+                              {l.code})
+                      .toString(),
+                  name)
+            << boxes.lastText().toStdString();
+
+        const auto shown = stamps->mixList->rows();
+        ASSERT_TRUE(shown);
+        const SqlText q = nav->QuerySql();
+        const db::Recordset file = conn().query(q.text, q.params);
+        ASSERT_EQ(shown->rowCount(), file.rowCount());
+        for (int r = 0; r < file.rowCount(); ++r)
+            for (int c = 0; c < file.columnCount(); ++c) {
+                const int mine = shown->fieldIndex(file.columnName(c));
+                ASSERT_GE(mine, 0);
+                EXPECT_EQ(cellText(*shown, r, mine), cellText(file, r, c))
+                    << "row " << r << " " << file.columnName(c).toStdString();
+            }
+        if (l.node) {
+            QTreeWidgetItem* node = navTree::find(nav->treClass, QString::fromLatin1(l.node));
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->text(0), name);
         }
     }
 }
