@@ -1302,7 +1302,6 @@ TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
     }
 }
 
-
 // 张三 renamed by a user, in the contact window or in the contact picker of an open order window,
 // with no order saved after: the stamp window's 我的收藏 trades of 纪1 (bought from and sold to him)
 // and the open order's name box name him as the file does.
@@ -1525,7 +1524,7 @@ TEST_F(WindowsFollow, AReferenceListRenamedInItsWindowIsFollowedByTheStampWindow
         const char* tool;
         qint64 code;
         const char* table;
-        const char* node; // the entry's node in the class tab, or null
+        const char* node;   // the entry's node in the class tab, or null
         const char* listed; // the node the stamp window lists
     } lists[] = {
         {"miBaseInfoStampType", 10, "tTypeClass", "T_10", "T_10"},
@@ -1556,11 +1555,12 @@ TEST_F(WindowsFollow, AReferenceListRenamedInItsWindowIsFollowedByTheStampWindow
         main->dispatch(QString::fromLatin1(l.tool));
         ASSERT_TRUE(stood);
         ASSERT_TRUE(saved);
-        ASSERT_EQ(conn()
-                      .scalar(QStringLiteral("SELECT class_name FROM %1 WHERE class_code=?").arg(QLatin1String(l.table)),
-                              {l.code})
-                      .toString(),
-                  name)
+        ASSERT_EQ(
+            conn()
+                .scalar(QStringLiteral("SELECT class_name FROM %1 WHERE class_code=?").arg(QLatin1String(l.table)),
+                        {l.code})
+                .toString(),
+            name)
             << boxes.lastText().toStdString();
 
         const auto shown = stamps->mixList->rows();
