@@ -1582,3 +1582,83 @@ TEST_F(WindowsFollow, AReferenceListRenamedInItsWindowIsFollowedByTheStampWindow
         }
     }
 }
+
+// Opening a window, and reading the column settings again (which widens a column still at its old
+// shipped width), tell the other windows nothing; the order window's number, reserved by a
+// placeholder order that the order lists show as 未保存, is told as that one row, and so is its
+// giving back when the window closes unsaved.
+TEST_F(WindowsFollow, OpeningAWindowTellsNothingButAnOrderWindowsPlaceholder) {
+    QList<TableChanges> heard;
+    QObject::connect(main->events(), &AppEvents::tablesChanged, main,
+                     [&heard](const TableChanges& c) { heard.append(c); });
+    const auto closeModal = [](const char* name) {
+        whenModal(name, [](QWidget* w) { static_cast<QDialog*>(w)->done(QDialog::Rejected); });
+    };
+    QString placeholder;
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } windows[] = {
+        {"stamp window", [] { showStampWindow(); }},
+        {"contact window", [] { showContactWindow(); }},
+        {"opening stock", [this] { main->dispatch(QStringLiteral("miStockInit")); }},
+        {"batch prices", [this] { main->dispatch(QStringLiteral("miQuotationBatchUpdate")); }},
+        {"purchase management", [this] { main->dispatch(QStringLiteral("miOrderDida")); }},
+        {"sale management", [this] { main->dispatch(QStringLiteral("miOrderXsxk")); }},
+        {"quotation sets",
+         [&] {
+             closeModal("frmQuotation");
+             main->dispatch(QStringLiteral("miQuotation"));
+         }},
+        {"基础资料",
+         [&] {
+             closeModal("frmBaseInfo");
+             main->dispatch(QStringLiteral("miBaseInfoStampType"));
+         }},
+        {"stamp picker",
+         [&] {
+             frmStampSelect picker(main);
+             picker.setAppEvents(main->events());
+             picker.Init(true);
+             picker.show();
+             click(picker.mixNav, "G_17");
+             picker.abMain_ToolClick(QStringLiteral("miFileExit"));
+         }},
+        {"column settings read again", [] { modXArrayDB::loadColumnSettings(); }},
+    };
+    conn().execute(QStringLiteral("UPDATE tColumnSettings SET col_width=700 WHERE group_id=10 AND "
+                                  "col_data_field='contact_id'"));
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        heard.clear();
+        w.open();
+        // What the window writes as the event loop turns after it opened is told by then too.
+        settle();
+        for (const TableChanges& c : heard)
+            ADD_FAILURE() << "told " << c.tables().join(QLatin1Char(',')).toStdString();
+        heard.clear();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT col_width FROM tColumnSettings WHERE group_id=10 AND "
+                                   "col_data_field='contact_id'")),
+              1000);
+
+    // The order window: its placeholder's row when it opens and when it closes unsaved, nothing else.
+    auto* purchases = qobject_cast<frmOrder*>(main->child(frmOrder::childKey(1010)));
+    ASSERT_NE(purchases, nullptr);
+    bool listedWhileOpen = false;
+    whenOrderWindowOpens([&](frmOrderItem* order) {
+        placeholder = order->order().orderNo();
+        listedWhileOpen = numbersOf(*purchases->mixList->rows()).contains(placeholder);
+        order->abMain_ToolClick(QStringLiteral("miItemCancel"));
+    });
+    main->dispatch(QStringLiteral("miOrderDidaNew"));
+    ASSERT_FALSE(placeholder.isEmpty());
+    EXPECT_TRUE(listedWhileOpen);
+    EXPECT_FALSE(orderExists(placeholder));
+    EXPECT_FALSE(numbersOf(*purchases->mixList->rows()).contains(placeholder));
+    ASSERT_EQ(heard.size(), 2);
+    for (const TableChanges& c : heard) {
+        EXPECT_EQ(c.tables(), QStringList{QStringLiteral("torder")});
+        EXPECT_EQ(c.rowsOf(QStringLiteral("tOrder")).size(), 1);
+    }
+}
