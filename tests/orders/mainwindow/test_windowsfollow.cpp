@@ -52,6 +52,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -1661,4 +1662,40 @@ TEST_F(WindowsFollow, OpeningAWindowTellsNothingButAnOrderWindowsPlaceholder) {
         EXPECT_EQ(c.tables(), QStringList{QStringLiteral("torder")});
         EXPECT_EQ(c.rowsOf(QStringLiteral("tOrder")).size(), 1);
     }
+}
+
+// The opening-stock grid searches class 17 for the stamps whose 新票期初 is at most 0 (P1 and P2).
+// An opening count typed for P1 takes it out of what the search asks for: when the row is left and
+// written, P1 leaves the grid, and the row that is P2's now shows P2's counts, not what was
+// written for P1.
+TEST_F(WindowsFollow, ARowThatLeavesTheGridAsItIsWrittenTakesItsWrittenValuesWithIt) {
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    StampNavigator* nav = stock->mixNav;
+    BatchListPane* pane = stock->mixList;
+    conn().execute(QStringLiteral("UPDATE tStamp SET count_new_init=0, count_cancel_init=0 WHERE stamp_id IN "
+                                  "(100001,100002)"));
+    nav->setCurrTab(2);
+    nav->treSearchRange->setCurrentItem(navTree::find(nav->treSearchRange, QStringLiteral("G_17")));
+    nav->chkCount->setChecked(true);
+    nav->cboCount->setCurrentIndex(nav->cboCount->findText(QStringLiteral("新票期初")));
+    ASSERT_GE(nav->cboCount->currentIndex(), 0);
+    nav->optCount[0]->setChecked(true);
+    nav->cboCountOne->setCurrentIndex(1); // <=
+    nav->txtCountOne->setText(QStringLiteral("0"));
+    nav->cmdSearch->click();
+    ASSERT_EQ(pane->tdgList->rowCount(), 2) << boxes.lastText().toStdString();
+    const int row = rowOf(pane, 100001), other = rowOf(pane, 100002);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(other, 0);
+    pane->tdgList->setCurrentRow(row);
+    ASSERT_TRUE(
+        pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")), QStringLiteral("3")));
+    pane->tdgList->setCurrentRow(other);
+    settle();
+    EXPECT_EQ(stored("count_new_init", 100001), 3);
+    EXPECT_LT(rowOf(pane, 100001), 0);
+    ASSERT_EQ(pane->tdgList->rowCount(), 1);
+    expectGridTrue(pane, "after P1 left");
+    EXPECT_EQ(pane->edits().value(0, QStringLiteral("count_new_init")).toLongLong(), 0);
 }
