@@ -295,6 +295,11 @@ QString StampNavigator::classTable() const {
     return kStampClassTable;
 }
 
+QStringList StampNavigator::nodeTables() const {
+    // The class tab's 按品种查看 and 按题材查看 branches.
+    return {QStringLiteral("tTypeClass"), QStringLiteral("tTheme")};
+}
+
 bool StampNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {
     const modClass::DeleteResult deleted =
         modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, code, parent);

@@ -380,7 +380,15 @@ void ClassNavigator::setAppEvents(AppEvents* events) {
     // again and stand where they stood. This navigator's own writes rebuild them themselves.
     if (m_events)
         connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) {
-            if (!classTable().isEmpty() && changes.touches(classTable())) otherClassesWritten();
+            if (!classTable().isEmpty() && changes.touches(classTable())) {
+                otherClassesWritten();
+                return;
+            }
+            for (const QString& table : nodeTables())
+                if (changes.touches(table)) {
+                    otherClassesWritten();
+                    return;
+                }
         });
 }
 

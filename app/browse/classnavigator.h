@@ -9,6 +9,7 @@
 #include "app/db/sqltext.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -156,6 +157,9 @@ protected:
     // and the building of its trees from the class array. Another window changed the classes: the
     // trees are built again and stand on the nodes they stood on while these remain.
     virtual QString classTable() const { return QString(); }
+    // The other tables whose rows the trees show as nodes (reference lists): a write to one builds
+    // the trees again too.
+    virtual QStringList nodeTables() const { return {}; }
     virtual void buildClassTrees() {}
     // Asks the host's list pane for a new query.
     void refreshHostList();

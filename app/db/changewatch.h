@@ -30,6 +30,7 @@ struct ChangeWatch {
     QHash<QString, bool> withoutRowid; // lower-case table -> declared WITHOUT ROWID
     bool commitSeen = false;           // a commit has begun since the last settle
     int quiet = 0;                     // QuietWrites under way
+    int held = 0;                      // HoldChanges under way: what commits waits for the last
     bool delivering = false;           // the listener is being told (a write it makes waits its turn)
 };
 

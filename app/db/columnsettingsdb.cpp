@@ -3,6 +3,7 @@
 #include "app/core/errortail.h"
 #include "app/db/sqltext.h"
 
+#include "app/db/connection.h"
 #include "app/db/dberror.h"
 #include "app/db/modcommondb.h"
 
@@ -22,6 +23,8 @@ const struct {
 };
 
 void widenShippedColumns() {
+    // Done as the settings are read at start-up: nothing any window shows changes.
+    const db::QuietWrites quiet(modCommonDB::gConn());
     for (const auto& c : kWidenedColumns) {
         try {
             modCommonDB::gConn().execute(QStringLiteral("UPDATE tColumnSettings SET col_width=? "

@@ -446,7 +446,7 @@ void Connection::deliverChanges() {
     if (!handle || !handle->db || !handle->watch) return;
     detail::ChangeWatch& watch = *handle->watch;
     watch.settle(handle->db);
-    if (watch.delivering || watch.committed.isEmpty()) return;
+    if (watch.delivering || watch.held > 0 || watch.committed.isEmpty()) return;
     watch.delivering = true;
     while (!watch.committed.isEmpty() && m_changeListener) {
         const TableChanges changes = std::move(watch.committed);
@@ -474,6 +474,21 @@ QuietWrites::QuietWrites(Connection& conn) : m_handle(conn.m_handle) {
 QuietWrites::~QuietWrites() {
     if (const auto handle = m_handle.lock(); handle && handle->watch && handle->watch->quiet > 0)
         --handle->watch->quiet;
+}
+
+HoldChanges::HoldChanges(Connection& conn) : m_conn(conn), m_handle(conn.m_handle) {
+    if (const auto handle = m_handle.lock(); handle && handle->watch) ++handle->watch->held;
+}
+
+HoldChanges::~HoldChanges() {
+    const auto handle = m_handle.lock();
+    if (!handle || !handle->watch || handle->watch->held == 0) return;
+    if (--handle->watch->held > 0 || m_conn.m_handle != handle) return;
+    try {
+        m_conn.deliverChanges();
+    } catch (...) {
+        // A destructor must not throw; what is untold goes with the next statement's telling.
+    }
 }
 
 Transaction::Transaction(Connection& conn) : m_conn(conn) {

@@ -128,6 +128,7 @@ public:
 
 private:
     friend class QuietWrites;
+    friend class HoldChanges;
     void watchChanges(detail::Handle& handle);
     void openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs = 0);
     sqlite3* requireDb() const;
@@ -148,6 +149,21 @@ public:
     QuietWrites& operator=(const QuietWrites&) = delete;
 
 private:
+    std::weak_ptr<detail::Handle> m_handle;
+};
+
+// While one lives, what the connection's writes commit is kept from the listener, and told once
+// the outermost one ends: a writer that does more after its write (records what it wrote, by the
+// row of a list) is not followed half-way through, by its own window least of all.
+class HoldChanges {
+public:
+    explicit HoldChanges(Connection& conn);
+    ~HoldChanges();
+    HoldChanges(const HoldChanges&) = delete;
+    HoldChanges& operator=(const HoldChanges&) = delete;
+
+private:
+    Connection& m_conn;
     std::weak_ptr<detail::Handle> m_handle;
 };
 

@@ -189,6 +189,9 @@ void BatchEdits::discardPending() {
 
 holdings::Result BatchEdits::writePending(db::Connection& conn) {
     if (m_pendingRow < 0) return {};
+    // The grid follows the write only once the row has taken what was written: a row that the
+    // write takes out of the grid's search then leaves with its written values.
+    const db::HoldChanges hold(conn);
     const int row = m_pendingRow;
     const QVariantMap values = m_pending;
     // Whatever happens below, the row is no longer pending: a refused row shows its stored values.

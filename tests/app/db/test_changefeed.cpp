@@ -173,6 +173,35 @@ TEST_F(ChangeFeed, QuietWritesAreNotToldAndAListenersWriteFollowsIt) {
     EXPECT_EQ(told.first().rowsOf(QStringLiteral("tStamp")), QList<qint64>{4});
 }
 
+// While HoldChanges lives, commits (and statements that commit by themselves) are told to nobody;
+// the outermost one's end tells them, once, together; a rollback under it is never told.
+TEST_F(ChangeFeed, HeldChangesAreToldOnceTheOutermostHoldEnds) {
+    {
+        db::HoldChanges hold(conn);
+        conn.execute(QStringLiteral("UPDATE tStamp SET memo='a' WHERE stamp_id=1"));
+        {
+            db::HoldChanges inner(conn);
+            db::Transaction t(conn);
+            conn.execute(QStringLiteral("UPDATE tStamp SET memo='b' WHERE stamp_id=2"));
+            t.commit();
+        }
+        {
+            db::Transaction undone(conn);
+            conn.execute(QStringLiteral("UPDATE tStamp SET memo='c' WHERE stamp_id=5"));
+        }
+        EXPECT_TRUE(told.isEmpty());
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(sorted(told.first().rowsOf(QStringLiteral("tStamp"))), (QList<qint64>{1, 2}));
+
+    // Nothing held, nothing written: the hold's end tells nothing.
+    told.clear();
+    { db::HoldChanges idle(conn); }
+    EXPECT_TRUE(told.isEmpty());
+    conn.execute(QStringLiteral("UPDATE tStamp SET memo='d' WHERE stamp_id=3"));
+    EXPECT_EQ(told.size(), 1);
+}
+
 // Past the named limit a table is told as a whole.
 TEST_F(ChangeFeed, ManyRowsAreToldAsTheWholeTable) {
     conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<%1) "

@@ -1,6 +1,7 @@
 // Column-settings arrays, next ids and user kinds.
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/tablechanges.h"
 #include "app/core/toolslib.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/connection.h"
@@ -167,6 +168,27 @@ TEST_F(ShippedData, LoadColumnSettingsFillsTheElevenStartupArraysInPlace) {
         ASSERT_GE(row, 0) << field;
         EXPECT_EQ(gxListColsStamp->value(row, modXArrayDB::kColDataField).toString(), field);
     }
+}
+
+// The start-up read widens a column still at its old shipped width; a listener of the connection
+// hears nothing of it, while a write after it is heard as ever.
+TEST_F(ShippedData, WideningAShippedColumnAsTheSettingsAreReadTellsNoListener) {
+    conn().execute(
+        QStringLiteral("UPDATE tColumnSettings SET col_width=700 WHERE group_id=10 AND col_data_field='contact_id'"));
+    QList<TableChanges> told;
+    conn().setChangeListener([&told](const TableChanges& c) { told.append(c); });
+    modXArrayDB::loadColumnSettings();
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT col_width FROM tColumnSettings WHERE group_id=10 AND "
+                                         "col_data_field='contact_id'"))
+                  .toInt(),
+              1000);
+    EXPECT_TRUE(told.isEmpty()) << told.first().tables().join(QLatin1Char(',')).toStdString();
+    conn().execute(QStringLiteral("UPDATE tColumnSettings SET col_width=900 WHERE group_id=10 AND "
+                                  "col_data_field='contact_id'"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().touches(QStringLiteral("tColumnSettings")));
+    conn().setChangeListener(nullptr);
 }
 
 TEST_F(ShippedData, AnEmptyGroupFailsTheLoadAndLeavesTheLaterGroupsUnloaded) {

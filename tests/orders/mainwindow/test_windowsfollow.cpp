@@ -14,8 +14,10 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/core/modclass.h"
+#include "classes/frmbaseinfo.h"
 #include "classes/frmclass.h"
 #include "classes/navtrees.h"
+#include "contacts/contactnavigator.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactselect.h"
 #include "maintenance/core/databackup.h"
@@ -49,6 +51,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -907,6 +912,55 @@ TEST_F(WindowsFollow, TheOpeningStockAndStampWindowsTileSideBySide) {
 
 namespace {
 
+// Runs step once on the next modal window of the object name that comes up, as a user waits for
+// it; gives up after a few seconds so a window that never comes holds nothing up.
+void whenModal(const char* objectName, const std::function<void(QWidget*)>& step) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    const QDeadlineTimer deadline(5000);
+    const QString name = QString::fromLatin1(objectName);
+    QObject::connect(poll, &QTimer::timeout, [poll, step, deadline, name] {
+        QWidget* w = QApplication::activeModalWidget();
+        const bool found = w && w->isVisible() && w->objectName() == name;
+        if (!found && !deadline.hasExpired()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (found) step(w);
+    });
+    poll->start();
+}
+
+// The record dialog up front gets the name typed into its name box and is saved with Ctrl+S, as a
+// user saves it, then closed.
+void renameInDialog(const char* box, const QString& name, bool* saved) {
+    QTimer::singleShot(0, [box, name, saved] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        if (auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(box))) {
+            edit->setText(name);
+            edit->setFocus();
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : edit, Qt::Key_S, Qt::ControlModifier);
+            *saved = true;
+        }
+        if (dialog->isVisible()) dialog->close();
+    });
+}
+
+// The row of the list whose field holds id, made current; false when it is not listed.
+bool standOn(ListGrid* grid, const char* field, qint64 id) {
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->cellValue(r, QString::fromLatin1(field)).toLongLong() == id) {
+            grid->setCurrentRow(r);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
 // A list of a window and the query it runs: the rows it shows, compared with what that query
 // answers on the file now, and the record it stands on.
 struct FollowedList {
@@ -1151,6 +1205,14 @@ TEST_F(WindowsFollow, TheClassNavigatorListsTheClassItHighlightsAfterAClassTool)
         });
         poll->start();
     };
+    const auto answerMove = [](const char* target, int position) {
+        whenModal("frmClass", [target, position](QWidget* w) {
+            auto* dialog = static_cast<frmClass*>(w);
+            dialog->treClass->setCurrentItem(navTree::find(dialog->treClass, QString::fromLatin1(target)));
+            dialog->cboPosition->setCurrentIndex(position);
+            if (!dialog->cmdOk_Click()) dialog->reject();
+        });
+    };
     const struct {
         const char* what;
         const char* from; // the class highlighted before the tool
@@ -1165,6 +1227,11 @@ TEST_F(WindowsFollow, TheClassNavigatorListsTheClassItHighlightsAfterAClassTool)
          [&] {
              answerDialog(QStringLiteral("新名"));
              nav->ClassModify();
+         }},
+        {"移动类别", "G_17",
+         [&] {
+             answerMove("G_18", 2);
+             nav->ClassMove();
          }},
         {"删除类别", "G_100002",
          [&] {
@@ -1234,4 +1301,401 @@ TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
         // What was typed went nowhere else.
         EXPECT_EQ(stored("count_new_init", 100001), otherOpening);
     }
+}
+
+// 张三 renamed by a user, in the contact window or in the contact picker of an open order window,
+// with no order saved after: the stamp window's 我的收藏 trades of 纪1 (bought from and sold to him)
+// and the open order's name box name him as the file does.
+TEST_F(WindowsFollow, AContactRenamedInAWindowIsNamedSoByTheTradesAndTheOrderWindow) {
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    click(stamps->mixNav, "G_3");
+    ASSERT_TRUE(standOn(stamps->mixList->tdgList, "stamp_id", 5001));
+    auto* trades = stamps->findChild<ListGrid*>(QStringLiteral("tdgHistory"));
+    ASSERT_NE(trades, nullptr);
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    ASSERT_EQ(qint64(order->order().contactId()), 100001);
+    const auto contactAt = [](ContactNavigator* nav, ListGrid* list) {
+        nav->setCurrTab(0);
+        nav->treClass->setCurrentItem(navTree::find(nav->treClass, QStringLiteral("G_2")));
+        return standOn(list, "contact_id", 100001);
+    };
+
+    const struct {
+        const char* where;
+        const char* name;
+        std::function<void(bool*)> rename;
+    } paths[] = {
+        {"the contact window", "张三丰",
+         [&](bool* saved) {
+             showContactWindow();
+             auto* contacts = qobject_cast<frmContact*>(main->child(QStringLiteral("frmContact")));
+             ASSERT_NE(contacts, nullptr);
+             ASSERT_TRUE(contactAt(contacts->mixNav, contacts->mixList->tdgList));
+             renameInDialog("txtContactName", QStringLiteral("张三丰"), saved);
+             contacts->abMain_ToolClick(QStringLiteral("miItemModify"));
+             main->mdiArea()->closeActiveSubWindow();
+         }},
+        {"the order window's contact picker", "张老三",
+         [&](bool* saved) {
+             bool stood = false;
+             whenModal("frmContactSelect", [&](QWidget* w) {
+                 auto* picker = static_cast<frmContactSelect*>(w);
+                 stood = contactAt(picker->mixNav, picker->mixList->tdgList);
+                 if (stood) {
+                     renameInDialog("txtContactName", QStringLiteral("张老三"), saved);
+                     picker->abMain_ToolClick(QStringLiteral("miItemModify"));
+                 }
+                 picker->abMain_ToolClick(QStringLiteral("miFileExit"));
+             });
+             QTest::mouseClick(order->cmdContact, Qt::LeftButton);
+             EXPECT_TRUE(stood);
+         }},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.where);
+        bool saved = false;
+        p.rename(&saved);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100001 AND contact_name=?"),
+                        {QString::fromUtf8(p.name)}),
+                  1)
+            << boxes.lastText().toStdString();
+        ASSERT_EQ(stamps->mixItem->IDCurr, 5001);
+        const auto shown = trades->recordset();
+        ASSERT_TRUE(shown);
+        const int name = shown->fieldIndex(QStringLiteral("contact_name"));
+        const int no = shown->fieldIndex(QStringLiteral("order_no"));
+        ASSERT_GE(name, 0);
+        ASSERT_GE(no, 0);
+        int his = 0;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            const QString file = conn()
+                                     .scalar(QStringLiteral("SELECT c.contact_name FROM tOrder o JOIN tContact c "
+                                                            "ON c.contact_id=o.contact_id WHERE o.order_no=?"),
+                                             {shown->text(r, no)})
+                                     .toString();
+            EXPECT_EQ(shown->text(r, name), file) << shown->text(r, no).toStdString();
+            his += file == QString::fromUtf8(p.name);
+        }
+        EXPECT_GE(his, 2);
+        EXPECT_EQ(order->txtContactName->text(), QString::fromUtf8(p.name));
+    }
+}
+
+// A stamp deleted in the stamp picker of an open order window that has a line of it: the line
+// leaves the order, and Ctrl+S then saves the order with its other line, saying nothing of a stamp
+// that no longer exists.
+TEST_F(WindowsFollow, AStampDeletedInTheOrderWindowsPickerLeavesItsLines) {
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    chooseContact();
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"));
+    addLine(QStringLiteral("P2"), QStringLiteral("2"), QStringLiteral("1"));
+    ASSERT_EQ(order->order().lines().size(), 2);
+    bool stood = false;
+    whenModal("frmStampSelect", [&](QWidget* w) {
+        auto* picker = static_cast<frmStampSelect*>(w);
+        click(picker->mixNav, "G_17");
+        stood = standOn(picker->mixList->tdgList, "stamp_id", 100002);
+        if (stood) {
+            boxes.answer(Msg::Answer::Ok);
+            picker->abMain_ToolClick(QStringLiteral("miItemDelete"));
+        }
+        picker->abMain_ToolClick(QStringLiteral("miFileExit"));
+    });
+    QTest::mouseClick(order->cmdStamp, Qt::LeftButton);
+    ASSERT_TRUE(stood);
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100002")), 0)
+        << boxes.lastText().toStdString();
+    ASSERT_EQ(order->order().lines().size(), 1);
+    EXPECT_EQ(qint64(order->order().lines().first().stampId), 100001);
+    EXPECT_EQ(order->tdgList->rowCount(), 1);
+
+    const QString no = order->order().orderNo();
+    boxes.shown.clear();
+    QApplication::setActiveWindow(order.get());
+    QWidget* in = order->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : order.get();
+    QTest::keyClick(in, Qt::Key_S, Qt::ControlModifier);
+    for (const ShownBox& b : boxes.shown)
+        EXPECT_FALSE(b.text.contains(QStringLiteral("不存在"))) << b.text.toStdString();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no=?"), {no}).toString(),
+              QStringLiteral("0110"));
+    EXPECT_EQ(lineCount(no), 1);
+}
+
+// Class 17 (P1, P2) moved out of 邮资封片 (16) to the top through the stamp window's 移动类别, while
+// the opening-stock grid lists 16, the batch-price grid lists 17 and the picker searches 16 with
+// its subclasses: the stamp window lists the moved class, every other list holds what its own
+// query answers on the file and stands where it stood, and every navigator shows 17 at the top.
+TEST_F(WindowsFollow, AClassMovedInTheStampWindowIsFollowedByTheOtherLists) {
+    const StampLists lists = openStampLists();
+    ASSERT_TRUE(lists.open());
+    click(lists.stock->mixNav, "G_16");
+    frmStampSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(false);
+    picker.show();
+    StampNavigator* search = picker.mixNav;
+    search->setCurrTab(2);
+    search->treSearchRange->setCurrentItem(navTree::find(search->treSearchRange, QStringLiteral("G_16")));
+    search->chkIncludeChildren->setChecked(true);
+    search->cmdSearch->click();
+    ASSERT_TRUE(standOn(picker.mixList->tdgList, "stamp_id", 100002));
+    ASSERT_TRUE(standOn(lists.stock->mixList->tdgList, "stamp_id", 100006));
+    ASSERT_TRUE(standOn(lists.batch->mixList->tdgList, "stamp_id", 100002));
+    const auto stampsListed = [](const db::Recordset& rs) {
+        QStringList ids;
+        const int id = rs.fieldIndex(QStringLiteral("stamp_id"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            ids << rs.text(r, id);
+        return ids;
+    };
+    const QStringList searched = stampsListed(*picker.mixList->rows());
+    ASSERT_TRUE(searched.contains(QStringLiteral("100001")));
+
+    StampNavigator* nav = lists.stamps->mixNav;
+    click(nav, "G_17");
+    whenModal("frmClass", [](QWidget* w) {
+        auto* dialog = static_cast<frmClass*>(w);
+        dialog->treClass->setCurrentItem(navTree::find(dialog->treClass, QStringLiteral("G_0")));
+        dialog->cboPosition->setCurrentIndex(0);
+        if (!dialog->cmdOk_Click()) dialog->reject();
+    });
+    nav->ClassMove();
+    ASSERT_EQ(count(QStringLiteral("SELECT parent_class_code FROM tStampClass WHERE class_code=17")), 0)
+        << boxes.lastText().toStdString();
+
+    // The stamp window lists the class it highlights, as a click on it lists it.
+    EXPECT_EQ(navTree::key(nav->treClass->currentItem()), QStringLiteral("G_17"));
+    const QStringList shown = stampsListed(*lists.stamps->mixList->rows());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("100001"), QStringLiteral("100002")}));
+    click(nav, "G_18");
+    click(nav, "G_17");
+    EXPECT_EQ(shown, stampsListed(*lists.stamps->mixList->rows()));
+
+    const struct {
+        const char* name;
+        std::shared_ptr<db::Recordset> rows;
+        SqlText query;
+        ListGrid* grid;
+        qint64 stoodOn;
+        StampNavigator* nav;
+    } others[] = {
+        {"opening stock on 16", lists.stock->mixList->tdgList->recordset(), lists.stock->mixNav->QuerySql(),
+         lists.stock->mixList->tdgList, 100006, lists.stock->mixNav},
+        {"batch prices on 17", lists.batch->mixList->tdgList->recordset(), lists.batch->mixNav->QuerySql(),
+         lists.batch->mixList->tdgList, 100002, lists.batch->mixNav},
+        {"picker searching 16 with its subclasses", picker.mixList->rows(), picker.mixNav->QuerySql(),
+         picker.mixList->tdgList, 100002, picker.mixNav},
+    };
+    for (const auto& l : others) {
+        SCOPED_TRACE(l.name);
+        ASSERT_TRUE(l.rows);
+        const db::Recordset file = conn().query(l.query.text, l.query.params);
+        ASSERT_EQ(l.rows->rowCount(), file.rowCount());
+        for (int r = 0; r < file.rowCount(); ++r)
+            for (int c = 0; c < file.columnCount(); ++c) {
+                const int mine = l.rows->fieldIndex(file.columnName(c));
+                ASSERT_GE(mine, 0);
+                EXPECT_EQ(cellText(*l.rows, r, mine), cellText(file, r, c))
+                    << "row " << r << " " << file.columnName(c).toStdString();
+            }
+        EXPECT_EQ(l.grid->cellValue(l.grid->currentRow(), QStringLiteral("stamp_id")).toLongLong(), l.stoodOn);
+        for (QTreeWidget* tree : {l.nav->treClass, l.nav->treSearchRange}) {
+            QTreeWidgetItem* moved = navTree::find(tree, QStringLiteral("G_17"));
+            ASSERT_NE(moved, nullptr);
+            ASSERT_NE(moved->parent(), nullptr);
+            EXPECT_EQ(navTree::key(moved->parent()), QStringLiteral("G_0"));
+        }
+    }
+}
+
+// Each reference list's entry renamed through its 基础资料 window, with the stamp window open on
+// 按品种查看's entry of P1 or on class 17: the stamp list holds what its own query answers on the
+// file (its 品种, 单位 and 币种 columns among them), and the navigator's tree of 品种 or 题材 names
+// the entry as the file does.
+TEST_F(WindowsFollow, AReferenceListRenamedInItsWindowIsFollowedByTheStampWindow) {
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    StampNavigator* nav = stamps->mixNav;
+    const struct {
+        const char* tool;
+        qint64 code;
+        const char* table;
+        const char* node;   // the entry's node in the class tab, or null
+        const char* listed; // the node the stamp window lists
+    } lists[] = {
+        {"miBaseInfoStampType", 10, "tTypeClass", "T_10", "T_10"},
+        {"miBaseInfoStampUnit", 1, "tUnitClass", nullptr, "G_17"},
+        {"miBaseInfoTheme", 9, "tTheme", "M_9", "M_9"},
+        {"miBaseInfoMoney", 1, "tMoneyClass", nullptr, "G_17"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.tool);
+        click(nav, l.listed);
+        ASSERT_GT(stamps->mixList->rows()->rowCount(), 0);
+        const QString name =
+            conn()
+                .scalar(QStringLiteral("SELECT class_name FROM %1 WHERE class_code=?").arg(QLatin1String(l.table)),
+                        {l.code})
+                .toString() +
+            QStringLiteral("X");
+        bool stood = false, saved = false;
+        whenModal("frmBaseInfo", [&](QWidget* w) {
+            auto* info = static_cast<frmBaseInfo*>(w);
+            stood = standOn(info->tdgList, "class_code", l.code);
+            if (stood) {
+                renameInDialog("txtClassName", name, &saved);
+                info->toolClick(QStringLiteral("miItemModify"));
+            }
+            info->done(QDialog::Rejected);
+        });
+        main->dispatch(QString::fromLatin1(l.tool));
+        ASSERT_TRUE(stood);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(
+            conn()
+                .scalar(QStringLiteral("SELECT class_name FROM %1 WHERE class_code=?").arg(QLatin1String(l.table)),
+                        {l.code})
+                .toString(),
+            name)
+            << boxes.lastText().toStdString();
+
+        const auto shown = stamps->mixList->rows();
+        ASSERT_TRUE(shown);
+        const SqlText q = nav->QuerySql();
+        const db::Recordset file = conn().query(q.text, q.params);
+        ASSERT_EQ(shown->rowCount(), file.rowCount());
+        for (int r = 0; r < file.rowCount(); ++r)
+            for (int c = 0; c < file.columnCount(); ++c) {
+                const int mine = shown->fieldIndex(file.columnName(c));
+                ASSERT_GE(mine, 0);
+                EXPECT_EQ(cellText(*shown, r, mine), cellText(file, r, c))
+                    << "row " << r << " " << file.columnName(c).toStdString();
+            }
+        if (l.node) {
+            QTreeWidgetItem* node = navTree::find(nav->treClass, QString::fromLatin1(l.node));
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->text(0), name);
+        }
+    }
+}
+
+// Opening a window, and reading the column settings again (which widens a column still at its old
+// shipped width), tell the other windows nothing; the order window's number, reserved by a
+// placeholder order that the order lists show as 未保存, is told as that one row, and so is its
+// giving back when the window closes unsaved.
+TEST_F(WindowsFollow, OpeningAWindowTellsNothingButAnOrderWindowsPlaceholder) {
+    QList<TableChanges> heard;
+    QObject::connect(main->events(), &AppEvents::tablesChanged, main,
+                     [&heard](const TableChanges& c) { heard.append(c); });
+    const auto closeModal = [](const char* name) {
+        whenModal(name, [](QWidget* w) { static_cast<QDialog*>(w)->done(QDialog::Rejected); });
+    };
+    QString placeholder;
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } windows[] = {
+        {"stamp window", [] { showStampWindow(); }},
+        {"contact window", [] { showContactWindow(); }},
+        {"opening stock", [this] { main->dispatch(QStringLiteral("miStockInit")); }},
+        {"batch prices", [this] { main->dispatch(QStringLiteral("miQuotationBatchUpdate")); }},
+        {"purchase management", [this] { main->dispatch(QStringLiteral("miOrderDida")); }},
+        {"sale management", [this] { main->dispatch(QStringLiteral("miOrderXsxk")); }},
+        {"quotation sets",
+         [&] {
+             closeModal("frmQuotation");
+             main->dispatch(QStringLiteral("miQuotation"));
+         }},
+        {"基础资料",
+         [&] {
+             closeModal("frmBaseInfo");
+             main->dispatch(QStringLiteral("miBaseInfoStampType"));
+         }},
+        {"stamp picker",
+         [&] {
+             frmStampSelect picker(main);
+             picker.setAppEvents(main->events());
+             picker.Init(true);
+             picker.show();
+             click(picker.mixNav, "G_17");
+             picker.abMain_ToolClick(QStringLiteral("miFileExit"));
+         }},
+        {"column settings read again", [] { modXArrayDB::loadColumnSettings(); }},
+    };
+    conn().execute(QStringLiteral("UPDATE tColumnSettings SET col_width=700 WHERE group_id=10 AND "
+                                  "col_data_field='contact_id'"));
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        heard.clear();
+        w.open();
+        // What the window writes as the event loop turns after it opened is told by then too.
+        settle();
+        for (const TableChanges& c : heard)
+            ADD_FAILURE() << "told " << c.tables().join(QLatin1Char(',')).toStdString();
+        heard.clear();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT col_width FROM tColumnSettings WHERE group_id=10 AND "
+                                   "col_data_field='contact_id'")),
+              1000);
+
+    // The order window: its placeholder's row when it opens and when it closes unsaved, nothing else.
+    auto* purchases = qobject_cast<frmOrder*>(main->child(frmOrder::childKey(1010)));
+    ASSERT_NE(purchases, nullptr);
+    bool listedWhileOpen = false;
+    whenOrderWindowOpens([&](frmOrderItem* order) {
+        placeholder = order->order().orderNo();
+        listedWhileOpen = numbersOf(*purchases->mixList->rows()).contains(placeholder);
+        order->abMain_ToolClick(QStringLiteral("miItemCancel"));
+    });
+    main->dispatch(QStringLiteral("miOrderDidaNew"));
+    ASSERT_FALSE(placeholder.isEmpty());
+    EXPECT_TRUE(listedWhileOpen);
+    EXPECT_FALSE(orderExists(placeholder));
+    EXPECT_FALSE(numbersOf(*purchases->mixList->rows()).contains(placeholder));
+    ASSERT_EQ(heard.size(), 2);
+    for (const TableChanges& c : heard) {
+        EXPECT_EQ(c.tables(), QStringList{QStringLiteral("torder")});
+        EXPECT_EQ(c.rowsOf(QStringLiteral("tOrder")).size(), 1);
+    }
+}
+
+// The opening-stock grid searches class 17 for the stamps whose 新票期初 is at most 0 (P1 and P2).
+// An opening count typed for P1 takes it out of what the search asks for: when the row is left and
+// written, P1 leaves the grid, and the row that is P2's now shows P2's counts, not what was
+// written for P1.
+TEST_F(WindowsFollow, ARowThatLeavesTheGridAsItIsWrittenTakesItsWrittenValuesWithIt) {
+    auto* stock = open<frmStockInit>("miStockInit", QStringLiteral("frmStockInit"));
+    ASSERT_NE(stock, nullptr);
+    StampNavigator* nav = stock->mixNav;
+    BatchListPane* pane = stock->mixList;
+    conn().execute(QStringLiteral("UPDATE tStamp SET count_new_init=0, count_cancel_init=0 WHERE stamp_id IN "
+                                  "(100001,100002)"));
+    nav->setCurrTab(2);
+    nav->treSearchRange->setCurrentItem(navTree::find(nav->treSearchRange, QStringLiteral("G_17")));
+    nav->chkCount->setChecked(true);
+    nav->cboCount->setCurrentIndex(nav->cboCount->findText(QStringLiteral("新票期初")));
+    ASSERT_GE(nav->cboCount->currentIndex(), 0);
+    nav->optCount[0]->setChecked(true);
+    nav->cboCountOne->setCurrentIndex(1); // <=
+    nav->txtCountOne->setText(QStringLiteral("0"));
+    nav->cmdSearch->click();
+    ASSERT_EQ(pane->tdgList->rowCount(), 2) << boxes.lastText().toStdString();
+    const int row = rowOf(pane, 100001), other = rowOf(pane, 100002);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(other, 0);
+    pane->tdgList->setCurrentRow(row);
+    ASSERT_TRUE(
+        pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")), QStringLiteral("3")));
+    pane->tdgList->setCurrentRow(other);
+    settle();
+    EXPECT_EQ(stored("count_new_init", 100001), 3);
+    EXPECT_LT(rowOf(pane, 100001), 0);
+    ASSERT_EQ(pane->tdgList->rowCount(), 1);
+    expectGridTrue(pane, "after P1 left");
+    EXPECT_EQ(pane->edits().value(0, QStringLiteral("count_new_init")).toLongLong(), 0);
 }
