@@ -4,8 +4,9 @@
 //
 // A long list is prepared in steps (prepareSome): its rows are read and measured a slice at a
 // time, so a preview can keep its window live and show how far it is; the pages exist (and
-// pageCount() is more than 0) once isPrepared(). A long list's rows are measured on threads of
-// the document's own, in chunks copied out of the rows as they come, while this thread reads on.
+// pageCount() is more than 0) once isPrepared(). A long list's rows are measured on the run's
+// measuring threads, in chunks copied out of the rows as they come, while this thread reads on;
+// once every row has come, this thread measures along with them.
 //
 // The rows may be a list's that is still reading them. While the list holds them, it reads them
 // on the event loop (and tells its grid); prepareSome measures what has come meanwhile and waits
@@ -72,6 +73,10 @@ public:
     bool isReading() const;
     int rowsRead() const;
     double measuredPart() const;
+
+    // The threads that measure long lists are the run's, started with the first such list and
+    // kept for the next: how many have been started so far.
+    static int measuringThreadsStarted();
 
     const Definition& definition() const { return m_def; }
     const db::Recordset& rows() const { return *m_rows; }
