@@ -47,10 +47,6 @@ int measuringThreads() {
     return std::clamp(QThread::idealThreadCount() - 1, 0, 4);
 }
 
-} // namespace
-
-namespace {
-
 // Threads that measure rows for every print-out of the run. They are started with the first long
 // list and kept until the program ends: a thread new to a font loads it and measures each
 // character anew, which cost a long list's preview tens of milliseconds a thread every time it
