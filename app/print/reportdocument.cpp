@@ -328,7 +328,9 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         // All have come: this thread measures too, the rows not yet handed out a slice at a time
         // while the threads have their fill, and waits for the threads once every row is with them.
         if (m_handedOut < rows && m_measurers->outstanding() >= most) {
-            constexpr int kMeasureSlice = 32;
+            // Few rows at a time: the threads do most, and a slice of this thread's goes over
+            // its budget by no more than a few long names (the first shaped cost tens of ms).
+            constexpr int kMeasureSlice = 8;
             const int to = std::min(rows, m_handedOut + kMeasureSlice);
             measureRows(*m_rows, m_columns, m_handedOut, to, 0, m_fitter, m_tallRows);
             m_measured += to - m_handedOut;
