@@ -15,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -33,6 +34,20 @@ void applyPage(Definition& def, const PageSetup& page) {
     def.marginTop = page.marginTop;
     def.marginRight = page.marginRight;
     def.marginBottom = page.marginBottom;
+}
+
+// One entry per row, the tallest, in row order.
+std::vector<std::pair<int, int>> onePerRow(std::vector<std::pair<int, int>> tall) {
+    std::sort(tall.begin(), tall.end());
+    std::vector<std::pair<int, int>> once;
+    once.reserve(tall.size());
+    for (const auto& t : tall) {
+        if (!once.empty() && once.back().first == t.first)
+            once.back().second = std::max(once.back().second, t.second);
+        else
+            once.push_back(t);
+    }
+    return once;
 }
 
 // Rows handed to a measuring thread at a time: enough that copying them out and handing them over
@@ -201,6 +216,11 @@ public:
                        [this, shared](const TextFitter& fitter) { measure(std::move(*shared), fitter); }});
     }
 
+    // Runs work on a measuring thread, as this document's (see cancel).
+    void run(std::function<void()> work) {
+        m_pool.submit({this, m_doc.m_def.fontFamily, [work = std::move(work)](const TextFitter&) { work(); }});
+    }
+
     // The chunks measured since last asked; waits up to waitMs for one when there are none yet
     // and some are still being measured.
     std::vector<std::unique_ptr<Chunk>> takeDone(int waitMs) {
@@ -234,6 +254,12 @@ private:
     std::condition_variable m_doneWake;
     std::vector<std::unique_ptr<Chunk>> m_done;
     int m_outstanding = 0;
+};
+
+struct Document::LayoutJob {
+    std::promise<Layout> result;
+    std::future<Layout> done;
+    TallRows tall; // one per row, in row order: set before the result
 };
 
 int Document::measuringThreadsStarted() {
@@ -293,6 +319,7 @@ void Document::takeOwnRows() {
     m_handedOut = 0;
     ++m_rowsGeneration;
     m_tallRows.clear();
+    m_layoutJob.reset();
     bindColumns();
 }
 
@@ -404,21 +431,37 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
         return false;
     }
     if (!measureRead(clock, budgetMs)) return false;
-    // Laying the pages of a long list out takes up to some tens of milliseconds: it has a slice of
-    // its own when this one is mostly spent.
-    if (clock.elapsed() > budgetMs / 2) return false;
-    if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
-    // One entry per row, the tallest, in row order.
-    std::sort(m_tallRows.begin(), m_tallRows.end());
-    TallRows rowsOnce;
-    for (const auto& t : m_tallRows) {
-        if (!rowsOnce.empty() && rowsOnce.back().first == t.first)
-            rowsOnce.back().second = std::max(rowsOnce.back().second, t.second);
-        else
-            rowsOnce.push_back(t);
+    if (m_measurers && budgetMs < std::numeric_limits<int>::max()) {
+        // A long list's pages are laid out on a measuring thread: sorting its taller rows and
+        // walking every row (the pieces' memory new) took the window up to a hundred milliseconds.
+        if (!m_layoutJob) {
+            if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
+            m_layoutJob = std::make_shared<LayoutJob>();
+            m_layoutJob->done = m_layoutJob->result.get_future();
+            auto job = m_layoutJob;
+            auto tall = std::make_shared<TallRows>(std::move(m_tallRows));
+            m_tallRows.clear();
+            m_measurers->run([job, tall, def = m_def, rows = m_rows->rowCount(), line = tallLineHeight()] {
+                try {
+                    job->tall = onePerRow(std::move(*tall));
+                    job->result.set_value(Layout(def, rows, job->tall, line));
+                } catch (...) {
+                    job->result.set_exception(std::current_exception());
+                }
+            });
+        }
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, budgetMs - clock.elapsed()));
+        if (m_layoutJob->done.wait_for(left) != std::future_status::ready) return false;
+        m_layout = m_layoutJob->done.get();
+        m_tallRows = std::move(m_layoutJob->tall);
+        m_layoutJob.reset();
+    } else {
+        // Laid out here, in a slice of its own when this one is mostly spent.
+        if (clock.elapsed() > budgetMs / 2) return false;
+        if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
+        m_tallRows = onePerRow(std::move(m_tallRows));
+        m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows, tallLineHeight());
     }
-    m_tallRows = std::move(rowsOnce);
-    m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows, tallLineHeight());
     m_prepared = true;
     // The threads have nothing more to do for this document.
     m_measurers.reset();
