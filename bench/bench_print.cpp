@@ -170,6 +170,23 @@ int previewChild(const QString& path) {
     return 0;
 }
 
+// Rows taller than the detail band, told from the pages: a row followed on its page by one more
+// than a band's height below, or printed in pieces. A row last on its page is not told.
+int grownRows(const report::Document& doc) {
+    const int band = doc.definition().detail.height;
+    int grown = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QList<report::PlacedBand> bands = doc.layout().page(p);
+        for (int i = 0; i < bands.size(); ++i) {
+            const report::PlacedBand& b = bands[i];
+            if (b.kind != report::BandKind::Detail || b.offset > 0) continue;
+            const bool next = i + 1 < bands.size() && bands[i + 1].kind == report::BandKind::Detail;
+            if (b.height >= 0 || (next && bands[i + 1].top - b.top > band)) ++grown;
+        }
+    }
+    return grown;
+}
+
 struct Timed {
     double wall = 0, cpu = 0;
 };
@@ -400,7 +417,14 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     std::printf("preview painted %d pages of %d\n", previewPages, doc->pageCount());
     if (bareRows != doc->rows().rowCount()) std::printf("row counts differ: bare %d\n", bareRows);
     if (!pdfOk) std::printf("the PDF could not be written\n");
-    if (layout.pageCount() != doc->pageCount()) std::printf("the layout without measuring DIFFERS\n");
+    // Names that wrap make their rows taller, so the pages are more than the arithmetic gives;
+    // only a difference without a taller row is a fault.
+    const int grown = grownRows(*doc);
+    if (layout.pageCount() != doc->pageCount() && grown == 0)
+        std::printf("the layout without measuring DIFFERS\n");
+    else if (grown > 0)
+        std::printf("%-40s %10d   (%d pages without them)\n", "rows grown for texts that wrap", grown,
+                    layout.pageCount());
     v.pdfWall = pdfOk ? median(wallRatio) : -1;
     v.pdfCpu = pdfOk ? median(cpuRatio) : -1;
     v.pdfFrozen = *std::max_element(pdfFrozen.begin(), pdfFrozen.end());

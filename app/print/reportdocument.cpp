@@ -4,15 +4,20 @@
 #include "app/core/twips.h"
 #include "app/db/connection.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <future>
 #include <limits>
+#include <map>
 #include <mutex>
 
 namespace report {
@@ -31,9 +36,25 @@ void applyPage(Definition& def, const PageSetup& page) {
     def.marginBottom = page.marginBottom;
 }
 
+// One entry per row, the tallest, in row order.
+std::vector<std::pair<int, int>> onePerRow(std::vector<std::pair<int, int>> tall) {
+    std::sort(tall.begin(), tall.end());
+    std::vector<std::pair<int, int>> once;
+    once.reserve(tall.size());
+    for (const auto& t : tall) {
+        if (!once.empty() && once.back().first == t.first)
+            once.back().second = std::max(once.back().second, t.second);
+        else
+            once.push_back(t);
+    }
+    return once;
+}
+
 // Rows handed to a measuring thread at a time: enough that copying them out and handing them over
 // is little beside measuring them. A list shorter than this is measured on the caller's thread.
 constexpr int kChunkRows = 4096;
+// The smallest chunk handed out towards a list's end.
+constexpr int kLastChunkRows = 256;
 
 // Threads that measure a long list: its rows are read (on the caller's thread) at about the pace
 // three or four of them measure.
@@ -41,12 +62,121 @@ int measuringThreads() {
     return std::clamp(QThread::idealThreadCount() - 1, 0, 4);
 }
 
+// Threads that measure rows for every print-out of the run. They are started with the first long
+// list and kept until the program ends: a thread new to a font loads it and measures each
+// character anew, which cost a long list's preview tens of milliseconds a thread every time it
+// opened, and ending the threads as much again at its end. Each keeps a fitter per font family
+// (a fitter keeps the widths it has measured, and is not to be shared between threads).
+class MeasuringPool {
+public:
+    struct Task {
+        const void* owner = nullptr;
+        QString family;
+        std::function<void(const TextFitter&)> run;
+    };
+
+    // The pool of the run, started on first use with threads threads; nullptr without an
+    // application object (the fonts need one) or where there is no thread to spare.
+    static MeasuringPool* instance(int threads) {
+        if (!pool() && threads > 0 && QCoreApplication::instance()) {
+            pool() = new MeasuringPool(threads);
+            // Before the application object takes the fonts down: the threads end first.
+            qAddPostRoutine([] {
+                delete pool();
+                pool() = nullptr;
+            });
+        }
+        return pool();
+    }
+    static MeasuringPool* existing() { return pool(); }
+
+    int threads() const { return int(m_threads.size()); }
+
+    void submit(Task task) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_queue.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+    }
+
+    // Drops the owner's tasks not yet begun and waits for those being run.
+    void cancel(const void* owner) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_queue.erase(
+            std::remove_if(m_queue.begin(), m_queue.end(), [owner](const Task& t) { return t.owner == owner; }),
+            m_queue.end());
+        m_idle.wait(guard, [this, owner] { return std::count(m_running.begin(), m_running.end(), owner) == 0; });
+    }
+
+    // How many threads the pool has started in this run, for tests.
+    static int threadsStarted() { return started().load(); }
+
+private:
+    explicit MeasuringPool(int threads) : m_running(size_t(threads), nullptr) {
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back(QThread::create([this, i] { work(size_t(i)); }));
+            m_threads.back()->start();
+            ++started();
+        }
+    }
+
+    ~MeasuringPool() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads)
+            t->wait();
+    }
+
+    static MeasuringPool*& pool() {
+        static MeasuringPool* p = nullptr;
+        return p;
+    }
+    static std::atomic<int>& started() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+
+    void work(size_t index) {
+        std::map<QString, std::unique_ptr<TextFitter>> fitters;
+        std::unique_lock<std::mutex> guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop) break;
+            Task task = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_running[index] = task.owner;
+            guard.unlock();
+            std::unique_ptr<TextFitter>& fitter = fitters[task.family];
+            if (!fitter) fitter = std::make_unique<TextFitter>(task.family);
+            task.run(*fitter);
+            task = Task();
+            guard.lock();
+            m_running[index] = nullptr;
+            m_idle.notify_all();
+        }
+        guard.unlock();
+        // The fitters' fonts go on the thread that made them.
+        fitters.clear();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_idle;
+    std::deque<Task> m_queue;
+    std::vector<const void*> m_running; // the owner of the task each thread runs
+    bool m_stop = false;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
+
 } // namespace
 
-// Threads that measure chunks of rows, each with a fitter of its own (a fitter keeps the widths it
-// has measured, and is not to be shared between threads). A chunk holds a copy of its rows, so the
-// list that reads them may fill, close or read them anew meanwhile; it names its generation, so
-// work on rows the document has since dropped is dropped too.
+// A document's chunks of rows with the measuring threads. A chunk holds a copy of its rows, so
+// the list that reads them may fill, close or read them anew meanwhile; it names its generation,
+// so work on rows the document has since dropped is dropped too.
 class Document::Measurers {
 public:
     struct Chunk {
@@ -59,24 +189,15 @@ public:
         std::exception_ptr error; // what measuring threw, thrown again on the document's thread
     };
 
-    Measurers(const Document& doc, int threads) : m_doc(doc) {
-        for (int i = 0; i < threads; ++i) {
-            m_threads.emplace_back(QThread::create([this] { work(); }));
-            m_threads.back()->start();
-        }
-    }
+    Measurers(const Document& doc, MeasuringPool& pool, int threads) : m_doc(doc), m_pool(pool), m_threads(threads) {}
 
     ~Measurers() {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (auto& t : m_threads)
-            t->wait();
+        // The pool outlives every document but one destroyed after the program's end.
+        if (MeasuringPool::existing() == &m_pool) m_pool.cancel(this);
     }
 
-    int threads() const { return int(m_threads.size()); }
+    // The threads this document's chunks may keep busy.
+    int threads() const { return m_threads; }
 
     // Chunks handed over and not yet taken back.
     int outstanding() const {
@@ -87,10 +208,17 @@ public:
     void hand(std::unique_ptr<Chunk> chunk) {
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            m_queue.push_back(std::move(chunk));
             ++m_outstanding;
         }
-        m_wake.notify_one();
+        // std::function needs a task it can copy.
+        auto shared = std::make_shared<std::unique_ptr<Chunk>>(std::move(chunk));
+        m_pool.submit({this, m_doc.m_def.fontFamily,
+                       [this, shared](const TextFitter& fitter) { measure(std::move(*shared), fitter); }});
+    }
+
+    // Runs work on a measuring thread, as this document's (see cancel).
+    void run(std::function<void()> work) {
+        m_pool.submit({this, m_doc.m_def.fontFamily, [work = std::move(work)](const TextFitter&) { work(); }});
     }
 
     // The chunks measured since last asked; waits up to waitMs for one when there are none yet
@@ -106,37 +234,37 @@ public:
     }
 
 private:
-    void work() {
-        const TextFitter fitter(m_doc.m_def.fontFamily);
-        std::unique_lock<std::mutex> guard(m_lock);
-        for (;;) {
-            m_wake.wait(guard, [this] { return m_stop || !m_queue.empty(); });
-            if (m_stop) return;
-            std::unique_ptr<Chunk> chunk = std::move(m_queue.front());
-            m_queue.pop_front();
-            guard.unlock();
-            try {
-                m_doc.measureRows(chunk->rows, chunk->columns, 0, chunk->rows.rowCount(), chunk->first, fitter,
-                                  chunk->tall);
-            } catch (...) {
-                chunk->error = std::current_exception();
-            }
-            chunk->rows.close(); // its blocks go back for the next chunk's copy, on this thread
-            guard.lock();
-            m_done.push_back(std::move(chunk));
-            m_doneWake.notify_one();
+    void measure(std::unique_ptr<Chunk> chunk, const TextFitter& fitter) {
+        try {
+            m_doc.measureRows(chunk->rows, chunk->columns, 0, chunk->rows.rowCount(), chunk->first, fitter,
+                              chunk->tall);
+        } catch (...) {
+            chunk->error = std::current_exception();
         }
+        chunk->rows.close(); // its blocks go back for the next chunk's copy, on this thread
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_done.push_back(std::move(chunk));
+        m_doneWake.notify_one();
     }
 
     const Document& m_doc;
+    MeasuringPool& m_pool;
+    const int m_threads;
     mutable std::mutex m_lock;
-    std::condition_variable m_wake, m_doneWake;
-    std::deque<std::unique_ptr<Chunk>> m_queue;
+    std::condition_variable m_doneWake;
     std::vector<std::unique_ptr<Chunk>> m_done;
     int m_outstanding = 0;
-    bool m_stop = false;
-    std::vector<std::unique_ptr<QThread>> m_threads;
 };
+
+struct Document::LayoutJob {
+    std::promise<Layout> result;
+    std::future<Layout> done;
+    TallRows tall; // one per row, in row order: set before the result
+};
+
+int Document::measuringThreadsStarted() {
+    return MeasuringPool::threadsStarted();
+}
 
 Document::Document(Definition def, db::Recordset rows, const QDate& printDate)
     : Document(std::move(def), std::make_shared<db::Recordset>(std::move(rows)), printDate) {
@@ -191,14 +319,18 @@ void Document::takeOwnRows() {
     m_handedOut = 0;
     ++m_rowsGeneration;
     m_tallRows.clear();
+    m_layoutJob.reset();
     bindColumns();
 }
 
 bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
     const int rows = m_rows->rowCount();
-    if (!m_measurers && rows - m_measured >= kChunkRows && measuringThreads() > 0) {
-        m_measurers = std::make_unique<Measurers>(*this, measuringThreads());
-        m_handedOut = m_measured;
+    if (!m_measurers && rows - m_measured >= kChunkRows) {
+        const int threads = measuringThreads();
+        if (MeasuringPool* pool = MeasuringPool::instance(threads)) {
+            m_measurers = std::make_unique<Measurers>(*this, *pool, std::min(threads, pool->threads()));
+            m_handedOut = m_measured;
+        }
     }
     if (!m_measurers) {
         // Slices small enough that rows of names that all wrap still return within the budget
@@ -212,25 +344,42 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         }
         return true;
     }
+    // Chunks waiting or being measured at most: bounds the copies held at once.
+    const int most = 2 * m_measurers->threads();
     for (;;) {
         handOutChunks(clock, budgetMs);
-        // While rows still come, reading them goes on here; once all have come, only measuring is
-        // left, and this thread waits for it for the rest of its budget.
-        const bool allRead = m_rows->isComplete();
-        takeMeasured(allRead ? int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())) : 0);
+        takeMeasured(0);
         if (m_measured == rows) return true;
-        if (!allRead || clock.elapsed() >= budgetMs) return false;
+        // While rows still come, reading them goes on here.
+        if (!m_rows->isComplete() || clock.elapsed() >= budgetMs) return false;
+        // All have come: this thread measures too, the rows not yet handed out a slice at a time
+        // while the threads have their fill, and waits for the threads once every row is with them.
+        if (m_handedOut < rows && m_measurers->outstanding() >= most) {
+            // Few rows at a time: the threads do most, and a slice of this thread's goes over
+            // its budget by no more than a few long names (the first shaped cost tens of ms).
+            constexpr int kMeasureSlice = 8;
+            const int to = std::min(rows, m_handedOut + kMeasureSlice);
+            measureRows(*m_rows, m_columns, m_handedOut, to, 0, m_fitter, m_tallRows);
+            m_measured += to - m_handedOut;
+            m_handedOut = to;
+        } else if (m_handedOut == rows) {
+            takeMeasured(int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())));
+        }
     }
 }
 
 void Document::handOutChunks(const QElapsedTimer& clock, int budgetMs) {
-    // Chunks waiting or being measured at most: bounds the copies held at once.
     const int most = 2 * m_measurers->threads();
     const int rows = m_rows->rowCount();
+    const bool allRead = m_rows->isComplete();
     int outstanding = m_measurers->outstanding();
     while (m_handedOut < rows && outstanding < most) {
-        const int to = std::min(rows, m_handedOut + kChunkRows);
-        if (to - m_handedOut < kChunkRows && !m_rows->isComplete()) return;
+        // Once all rows are here, the chunks grow smaller towards the end, so the threads finish
+        // about together rather than one measuring a whole chunk alone at the end.
+        const int size =
+            allRead ? std::clamp((rows - m_handedOut) / (2 * most), kLastChunkRows, kChunkRows) : kChunkRows;
+        const int to = std::min(rows, m_handedOut + size);
+        if (to - m_handedOut < size && !allRead) return;
         auto chunk = std::make_unique<Measurers::Chunk>();
         chunk->generation = m_rowsGeneration;
         chunk->first = m_handedOut;
@@ -282,18 +431,37 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
         return false;
     }
     if (!measureRead(clock, budgetMs)) return false;
-    if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
-    // One entry per row, the tallest, in row order.
-    std::sort(m_tallRows.begin(), m_tallRows.end());
-    TallRows rowsOnce;
-    for (const auto& t : m_tallRows) {
-        if (!rowsOnce.empty() && rowsOnce.back().first == t.first)
-            rowsOnce.back().second = std::max(rowsOnce.back().second, t.second);
-        else
-            rowsOnce.push_back(t);
+    if (m_measurers && budgetMs < std::numeric_limits<int>::max()) {
+        // A long list's pages are laid out on a measuring thread: sorting its taller rows and
+        // walking every row (the pieces' memory new) took the window up to a hundred milliseconds.
+        if (!m_layoutJob) {
+            if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
+            m_layoutJob = std::make_shared<LayoutJob>();
+            m_layoutJob->done = m_layoutJob->result.get_future();
+            auto job = m_layoutJob;
+            auto tall = std::make_shared<TallRows>(std::move(m_tallRows));
+            m_tallRows.clear();
+            m_measurers->run([job, tall, def = m_def, rows = m_rows->rowCount(), line = tallLineHeight()] {
+                try {
+                    job->tall = onePerRow(std::move(*tall));
+                    job->result.set_value(Layout(def, rows, job->tall, line));
+                } catch (...) {
+                    job->result.set_exception(std::current_exception());
+                }
+            });
+        }
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, budgetMs - clock.elapsed()));
+        if (m_layoutJob->done.wait_for(left) != std::future_status::ready) return false;
+        m_layout = m_layoutJob->done.get();
+        m_tallRows = std::move(m_layoutJob->tall);
+        m_layoutJob.reset();
+    } else {
+        // Laid out here, in a slice of its own when this one is mostly spent.
+        if (clock.elapsed() > budgetMs / 2) return false;
+        if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
+        m_tallRows = onePerRow(std::move(m_tallRows));
+        m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows, tallLineHeight());
     }
-    m_tallRows = std::move(rowsOnce);
-    m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows, tallLineHeight());
     m_prepared = true;
     // The threads have nothing more to do for this document.
     m_measurers.reset();

@@ -4,8 +4,10 @@
 //
 // A long list is prepared in steps (prepareSome): its rows are read and measured a slice at a
 // time, so a preview can keep its window live and show how far it is; the pages exist (and
-// pageCount() is more than 0) once isPrepared(). A long list's rows are measured on threads of
-// the document's own, in chunks copied out of the rows as they come, while this thread reads on.
+// pageCount() is more than 0) once isPrepared(). A long list's rows are measured on the run's
+// measuring threads, in chunks copied out of the rows as they come, while this thread reads on;
+// once every row has come, this thread measures along with them, and one of them lays the pages
+// out while this thread's slices only look whether they are done.
 //
 // The rows may be a list's that is still reading them. While the list holds them, it reads them
 // on the event loop (and tells its grid); prepareSome measures what has come meanwhile and waits
@@ -73,6 +75,10 @@ public:
     int rowsRead() const;
     double measuredPart() const;
 
+    // The threads that measure long lists are the run's, started with the first such list and
+    // kept for the next: how many have been started so far.
+    static int measuringThreadsStarted();
+
     const Definition& definition() const { return m_def; }
     const db::Recordset& rows() const { return *m_rows; }
     const Layout& layout() const { return m_layout; }
@@ -95,6 +101,7 @@ public:
 
 private:
     class Measurers;
+    struct LayoutJob;
     using Columns = QHash<const Control*, int>;
     using TallRows = std::vector<std::pair<int, int>>;
 
@@ -137,6 +144,7 @@ private:
     // The column of each bound field control, looked up once.
     Columns m_columns;
     std::unique_ptr<Measurers> m_measurers; // from the first chunk of a long list on
+    std::shared_ptr<LayoutJob> m_layoutJob; // a long list's pages being laid out
 };
 
 // Runs a print-out's query with its bound values and makes the document. Throws the database

@@ -25,6 +25,13 @@ Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<
     if (!tallRows.empty()) {
         // Row by row: a row that would reach into the page footer opens the next page.
         const int pageRoom = m_footerTop - start;
+        // Room for every piece at once: over a long list, growing the vectors step by step took
+        // several times the walk itself (each step fresh memory, copied into).
+        size_t pieces = size_t(m_rows);
+        for (const auto& t : tallRows)
+            if (t.second > pageRoom) pieces += 2 + size_t(t.second / std::max(1, pageRoom - lineHeight));
+        m_pieces.reserve(pieces);
+        m_pageStarts.reserve(pieces / size_t(std::max(1, m_capacity)) + 2);
         m_pageStarts.push_back(0);
         int y = firstStart;
         auto newPage = [&] {

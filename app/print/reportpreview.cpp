@@ -257,8 +257,7 @@ void PageView::paintEvent(QPaintEvent* e) {
 
 // --- PreviewDialog ---------------------------------------------------------------------------------
 
-PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent)
-    : QDialog(parent), m_doc(std::move(doc)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent) : QDialog(parent), m_doc(std::move(doc)) {
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
     // The print-out opens on the paper last chosen when it can be laid out on it, else on its own.
@@ -418,6 +417,11 @@ void PreviewDialog::showEvent(QShowEvent* e) {
 
 PreviewDialog::~PreviewDialog() = default;
 
+QPrinter& PreviewDialog::printer() {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
 void PreviewDialog::syncPageBox(int page) {
     const QSignalBlocker block(m_pageBox);
     m_pageBox->setValue(page + 1);
@@ -443,17 +447,17 @@ void PreviewDialog::pageSetup() {
     if (!m_doc->isPrepared()) return;
     QPageLayout layout = pageLayoutOf(m_doc->definition(), true);
     // The dialog shows the printer's layout: the print-out's own paper and margins.
-    m_printer->setFullPage(false);
-    m_printer->setPageLayout(layout);
+    printer().setFullPage(false);
+    printer().setPageLayout(layout);
     // A paper the pages cannot be laid out on is refused with the reason, and the set-up comes
     // back with every choice the user made in it, to be mended rather than made again.
     for (;;) {
         if (pageSetupHook()) {
             if (!pageSetupHook()(layout)) return;
         } else {
-            QPageSetupDialog dlg(m_printer.get(), this);
+            QPageSetupDialog dlg(&printer(), this);
             if (dlg.exec() != QDialog::Accepted) return;
-            layout = m_printer->pageLayout();
+            layout = printer().pageLayout();
         }
         if (applyPageLayout(layout)) break;
     }
@@ -476,15 +480,15 @@ bool PreviewDialog::applyPageLayout(const QPageLayout& layout) {
 
 void PreviewDialog::print() {
     if (!m_doc->isPrepared()) return;
-    QPrintDialog dlg(m_printer.get(), this);
+    QPrintDialog dlg(&printer(), this);
     dlg.setMinMax(1, m_doc->pageCount());
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (dlg.exec() != QDialog::Accepted) return;
     int from = 0, to = 0;
-    if (m_printer->printRange() == QPrinter::PageRange) {
-        from = m_printer->fromPage();
-        to = m_printer->toPage();
-    } else if (m_printer->printRange() == QPrinter::CurrentPage) {
+    if (printer().printRange() == QPrinter::PageRange) {
+        from = printer().fromPage();
+        to = printer().toPage();
+    } else if (printer().printRange() == QPrinter::CurrentPage) {
         from = to = m_view->currentPage() + 1;
     }
     bool ok = false;
@@ -492,7 +496,7 @@ void PreviewDialog::print() {
     {
         const int pages = (to > 0 ? std::min(to, m_doc->pageCount()) : m_doc->pageCount()) - std::max(1, from) + 1;
         PrintProgress progress(this, QStringLiteral("正在打印…"), pages);
-        ok = printDocument(*m_doc, *m_printer, from, to, std::ref(progress));
+        ok = printDocument(*m_doc, printer(), from, to, std::ref(progress));
         cancelled = progress.cancelled();
     }
     if (!ok && !cancelled) Msg::warning(QStringLiteral("无法打印到所选的打印机或文件!"));

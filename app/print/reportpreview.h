@@ -109,6 +109,9 @@ private:
     // that need them are offered.
     void prepareStep();
     void showPreparedPages();
+    // Made when first printed or set up: making one asks the system for its printers, which
+    // took the first preview of a run tens of milliseconds before its window showed.
+    QPrinter& printer();
 
     std::shared_ptr<Document> m_doc;
     PageView* m_view = nullptr;

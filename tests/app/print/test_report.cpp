@@ -700,6 +700,44 @@ TEST_F(Rows, AListPrintOutIsPreparedInSlicesFromTheListsRows) {
     EXPECT_EQ(fromPartial->rows().rowCount(), 5000);
 }
 
+// The threads that measure long lists are the run's: a second list's preparing starts none, and a
+// print-out dropped while its rows are being measured leaves them to the next, whose pages come out
+// as the first's.
+TEST_F(Rows, TheThreadsThatMeasureAreKeptFromOneListToTheNext) {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one CPU: the rows are measured on the caller's thread";
+    GrowingList list;
+    // Long enough for the threads: more than a chunk of rows left to measure once all are read.
+    list.params[0] = 20000;
+    auto prepared = [&] {
+        auto doc = report::prepareList(conn, list.def, list.sql, list.params, QDate::currentDate());
+        while (!doc->prepareSome(0)) {
+        }
+        return doc;
+    };
+    const auto first = prepared();
+    const int started = report::Document::measuringThreadsStarted();
+    EXPECT_GT(started, 0);
+    {
+        auto dropped = report::prepareList(conn, list.def, list.sql, list.params, QDate::currentDate());
+        // Read, then a chunk handed out at each step.
+        for (int step = 0; step < 16 && !dropped->isPrepared(); ++step)
+            dropped->prepareSome(0);
+    }
+    const auto second = prepared();
+    EXPECT_EQ(report::Document::measuringThreadsStarted(), started);
+    ASSERT_EQ(second->pageCount(), first->pageCount());
+    int tall = 0;
+    for (int p = 0; p < first->pageCount(); ++p) {
+        const QList<report::PlacedBand> bands = first->layout().page(p);
+        ASSERT_EQ(second->layout().page(p), bands) << p;
+        for (int i = 0; i + 1 < bands.size(); ++i)
+            tall += bands[i].kind == report::BandKind::Detail && bands[i + 1].kind == report::BandKind::Detail &&
+                    bands[i + 1].top - bands[i].top > list.def.detail.height;
+    }
+    // The long names' rows, every 700th, but those last on their page.
+    EXPECT_GE(tall, 20);
+}
+
 // A list still reading shares its rows as they come: the print-out measures what the list has
 // read and waits for the rest without stepping the list's statement, and ends as from the whole
 // list. Rows the list lets go of are read on; rows that stop short or are dropped under it give
