@@ -174,14 +174,15 @@ bool writePages(const Document& doc, const PagePainter& painter, const QString& 
 
 // The PDF engine compresses every page through two buffers of 16 MB that it takes and frees at the
 // page break. glibc keeps freed memory at the top of a heap while it stays under its trim threshold,
-// which it raises by itself to twice the largest mapped block freed so far: the engine's own buffers
-// raise it to just under what two of them and the compressor's state free together, so at every
-// page the allocator handed some 33 MB back to the system and the next page faulted it in again
-// (at 100,000 stamps eleven times the page faults, and twice the time of the file). One block a
-// little larger than the engine's, mapped and freed once, raises the threshold by that same rule
-// just above what a page frees. Nothing is set: the thresholds stay the allocator's own and go on
-// adapting, and the font embedding at the end, which frees more than a page, mostly brings the heap
-// back down by itself. Should the engine take other sizes, the block is merely of no use.
+// which it raises by itself to twice the largest mapped block freed so far (mallopt(3)): the
+// engine's own buffers raise it to just under what two of them and the compressor's state free
+// together, so at every page the allocator handed some 33 MB back to the system and the next page
+// faulted it in again (at 100,000 stamps ten times the page faults and about twice the time of the
+// file). One block a little larger than the engine's, mapped and freed once, raises the threshold
+// by that same rule just above what a page frees. Nothing is set: the thresholds stay the
+// allocator's own and go on adapting. The font embedding at the end frees more than a page, and the
+// heap is trimmed there in most files; where it is not, what stays free was mostly never touched
+// and costs the system nothing. Should the engine take other sizes, the block is merely of no use.
 void letPageBuffersStay() {
 #ifdef __GLIBC__
     static std::once_flag once;
