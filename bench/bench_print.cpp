@@ -17,8 +17,9 @@
 // "PDF" writes the same pages into a PDF file as 导出PDF does (one file, on a worker thread, while
 // this thread turns its event loop as the progress window does: the longest it did not turn is
 // the window's longest freeze, the font embedding at the end included); the two alternate, runs
-// times each, with the process's memory before the first PDF and after each, and a breakdown
-// shows where the time of a PDF goes beyond drawing. Wall and CPU time are printed side by side with the
+// times each, with the process's memory just before and after each PDF (painting's own caches
+// stay out of it) and the page faults a PDF takes, and a breakdown shows where the time of a PDF
+// goes beyond drawing. Wall and CPU time are printed side by side with the
 // machine's load. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
@@ -50,6 +51,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -189,7 +191,14 @@ int grownRows(const report::Document& doc) {
 
 struct Timed {
     double wall = 0, cpu = 0;
+    long faults = 0; // minor page faults of the process meanwhile (memory taken from the system anew)
 };
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 Timed paintAll(const report::Document& doc) {
     WallCpuTimer clock;
@@ -213,6 +222,7 @@ Timed writePdfAsExported(const report::Document& doc, const QString& path, bool*
     beat.start();
     sinceTurned.start();
     WallCpuTimer clock;
+    const long faults = minorFaults();
     *ok = report::writePdf(doc, path, [&](int done, int total) {
         if (sinceTurned.elapsed() >= 30 || done == total) {
             QApplication::processEvents();
@@ -220,7 +230,7 @@ Timed writePdfAsExported(const report::Document& doc, const QString& path, bool*
         }
         return true;
     });
-    const Timed t{clock.wallMs(), clock.cpuMs()};
+    const Timed t{clock.wallMs(), clock.cpuMs(), minorFaults() - faults};
     *frozen = beat.stop();
     return t;
 }
@@ -352,11 +362,14 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     // Every page drawn into an image and written into a PDF, alternately.
     const QString pdf = pdfArg.isEmpty() ? dir.filePath(QStringLiteral("stamplist.pdf")) : pdfArg;
     std::vector<Timed> paints, pdfs;
-    std::vector<double> pdfFrozen, pdfMemory;
+    std::vector<double> pdfFrozen, pdfMemory, pdfMemoryBefore;
     bool pdfOk = true;
-    v.memoryBefore = statusMb("VmRSS");
+    const double beforePainting = statusMb("VmRSS");
     for (int run = 0; run < runs; ++run) {
         paints.push_back(paintAll(*doc));
+        // Just before each PDF, so that what painting keeps (the screen painter's glyph caches) is
+        // not counted as the export's.
+        pdfMemoryBefore.push_back(statusMb("VmRSS"));
         bool ok = false;
         double frozen = 0;
         pdfs.push_back(writePdfAsExported(*doc, pdf, &ok, &frozen));
@@ -364,6 +377,7 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
         pdfFrozen.push_back(frozen);
         pdfMemory.push_back(statusMb("VmRSS"));
     }
+    v.memoryBefore = pdfMemoryBefore.empty() ? 0 : pdfMemoryBefore.front();
     v.memoryAfter = pdfMemory.empty() ? 0 : pdfMemory.back();
     const std::vector<double> breakdown = pdfBreakdown(*doc, dir.filePath(QStringLiteral("breakdown.pdf")));
     std::vector<double> paintWall, paintCpu, pdfWall, pdfCpu, wallRatio, cpuRatio;
@@ -401,13 +415,18 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     for (int run = 0; run < runs; ++run)
         std::printf(" %.2f/%.2f", wallRatio[size_t(run)], cpuRatio[size_t(run)]);
     std::printf(")\n");
+    std::printf("%-40s %10ld      (each run:", "PDF: minor page faults of the process", pdfs[size_t(runs / 2)].faults);
+    for (const Timed& pdfRun : pdfs)
+        std::printf(" %ld", pdfRun.faults);
+    std::printf(")\n");
     std::printf("%-40s %10.1f ms   (each run:", "PDF: longest the window did not answer", median(pdfFrozen));
     for (double f : pdfFrozen)
         std::printf(" %.0f", f);
     std::printf(")\n");
-    std::printf("%-40s %10.0f MB before the first PDF, after each:", "memory of this process", v.memoryBefore);
-    for (double mb : pdfMemory)
-        std::printf(" %.0f", mb);
+    std::printf("%-40s %10.0f MB before the first painting; before and after each PDF:", "memory of this process",
+                beforePainting);
+    for (size_t run = 0; run < pdfMemory.size(); ++run)
+        std::printf(" %.0f/%.0f", pdfMemoryBefore[run], pdfMemory[run]);
     std::printf(" MB\n");
     if (breakdown.size() == 3)
         std::printf("%-40s %10.1f ms CPU drawing, %.1f ms page breaks (content compressed and written), "
@@ -457,8 +476,8 @@ void printVerdicts(const Verdicts& v, BenchNames names) {
                 "(longest %.0f ms)\n",
                 at.c_str(), met(v.pdfFrozen >= 0 && v.pdfFrozen <= 100), v.pdfFrozen);
     // A few MB come and go with the fonts' caches and the allocator's own bookkeeping.
-    std::printf("goal at %s: memory after the PDFs back to what it was before (within 10 MB): %s (%.0f MB before, "
-                "%.0f MB after)\n",
+    std::printf("goal at %s: memory after the PDFs back to what it was before the first (within 10 MB): %s (%.0f MB "
+                "before, %.0f MB after)\n",
                 at.c_str(), met(v.memoryAfter <= v.memoryBefore + 10), v.memoryBefore, v.memoryAfter);
 }
 

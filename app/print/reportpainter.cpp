@@ -18,6 +18,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -171,33 +172,35 @@ bool writePages(const Document& doc, const PagePainter& painter, const QString& 
     return p.end();
 }
 
-// The PDF engine takes and frees megabytes for every page. With the allocator's usual thresholds
-// each page maps them anew from the system and hands them back, which costs more than drawing the
-// page (a one-file export took three times as long as painting every page), so while a file is
-// written the allocator keeps what it frees. Once the file is written the thresholds go back down
-// and what the allocator kept goes back to the system, so an export leaves the program as large as
-// it was.
-class MemoryKeptBetweenPages {
-public:
-    MemoryKeptBetweenPages() {
+// The PDF engine compresses every page through two buffers of 16 MB that it takes and frees at the
+// page break. glibc keeps freed memory at the top of a heap while it stays under its trim threshold,
+// which it raises by itself to twice the largest mapped block freed so far (mallopt(3)): the
+// engine's own buffers raise it to just under what two of them and the compressor's state free
+// together, so at every page the allocator handed some 33 MB back to the system and the next page
+// faulted it in again (at 100,000 stamps ten times the page faults and about twice the time of the
+// file). One block a little larger than the engine's, mapped and freed once, raises the threshold
+// by that same rule just above what a page frees. Nothing is set: the thresholds stay the
+// allocator's own and go on adapting. The font embedding at the end frees more than a page, and the
+// heap is trimmed there in most files; where it is not, what stays free was mostly never touched
+// and costs the system nothing. Should the engine take other sizes, the block is merely of no use.
+void letPageBuffersStay() {
 #ifdef __GLIBC__
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr size_t kBlock = size_t(17) << 20;
+        void* volatile block = std::malloc(kBlock);
+        std::free(block);
+    });
 #endif
-    }
-    ~MemoryKeptBetweenPages() {
-#ifdef __GLIBC__
-        mallopt(M_TRIM_THRESHOLD, kUsualThreshold);
-        mallopt(M_MMAP_THRESHOLD, kUsualThreshold);
-        malloc_trim(0);
-#endif
-    }
-    MemoryKeptBetweenPages(const MemoryKeptBetweenPages&) = delete;
-    MemoryKeptBetweenPages& operator=(const MemoryKeptBetweenPages&) = delete;
+}
 
-private:
-    static constexpr int kUsualThreshold = 128 * 1024; // the allocator's own starting value
-};
+// What the export freed and the allocator still holds in free chunks goes back to the system (once,
+// no setting changed).
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -228,10 +231,8 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
     // window's) only tells the progress, and so keeps answering to the end, the fonts' embedding
     // included.
     const std::unique_ptr<QThread> writer(QThread::create([&] {
+        letPageBuffersStay();
         {
-            // Released here too, not on the calling thread: handing a few hundred megabytes back
-            // takes long.
-            const MemoryKeptBetweenPages kept;
             const PagePainter painter(doc, PagePainter::OwnFitter{});
             written = writePages(doc, painter, partial, [&] {
                 ++done;
@@ -239,6 +240,8 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
                 return !stop.load();
             });
         }
+        // Here rather than on the calling thread: handing memory back takes a few milliseconds.
+        releaseFreedMemory();
         finished = true;
         tell();
     }));

@@ -34,10 +34,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <map>
 #include <sched.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -278,6 +282,28 @@ TEST_F(Rows, APdfThatCannotBeWrittenLeavesTheOldFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+}
+
+// The allocator goes on choosing for itself after an export: glibc maps a block over its threshold
+// and, once it is freed, raises the threshold to that size, so a smaller block after it comes from
+// the heap. An export that fixed the thresholds (even back at their starting values) would leave
+// the smaller block mapped too, and every large buffer of the program mapped and unmapped anew.
+TEST_F(Rows, AnExportLeavesTheAllocatorChoosingItsThresholds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
+#elif !defined(__GLIBC__)
+    GTEST_SKIP() << "glibc's thresholds only";
+#else
+    auto doc = report::prepare(conn, smallDefinition(), QStringLiteral("SELECT 1 AS id"));
+    ASSERT_TRUE(report::writePdf(*doc, dir.filePath(QStringLiteral("x.pdf"))));
+    void* volatile large = std::malloc(size_t(30) << 20);
+    std::free(large);
+    const size_t mappedBefore = mallinfo2().hblks;
+    void* volatile smaller = std::malloc(size_t(24) << 20);
+    const size_t mappedWithIt = mallinfo2().hblks;
+    std::free(smaller);
+    EXPECT_EQ(mappedWithIt, mappedBefore) << "a block under the largest freed one was mapped: the thresholds are fixed";
+#endif
 }
 
 namespace {
