@@ -406,10 +406,16 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     v.peak = median(previewPeak);
     std::printf("%-40s %10.0f MB   (%.0f MB over the process just before it)\n", "preview: peak memory of its process",
                 v.peak, median(previewGrowth));
-    std::printf("%-40s %10.1f ms wall %10.1f ms CPU\n", "painting all pages (96 dpi image)", median(paintWall),
-                median(paintCpu));
-    std::printf("%-40s %10.1f ms wall %10.1f ms CPU   (one file on a worker thread; CPU of all threads)\n",
+    std::printf("%-40s %10.1f ms wall %10.1f ms CPU   (each run's wall:", "painting all pages (96 dpi image)",
+                median(paintWall), median(paintCpu));
+    for (double w : paintWall)
+        std::printf(" %.0f", w);
+    std::printf(")\n");
+    std::printf("%-40s %10.1f ms wall %10.1f ms CPU   (one file on a worker thread; CPU of all threads; each run's wall:",
                 "PDF of all pages", median(pdfWall), median(pdfCpu));
+    for (double w : pdfWall)
+        std::printf(" %.0f", w);
+    std::printf(")\n");
     std::printf("%-40s %10.2f    wall %10.2f    CPU   (each run:", "PDF / painting", median(wallRatio),
                 median(cpuRatio));
     for (int run = 0; run < runs; ++run)
