@@ -411,8 +411,9 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     for (double w : paintWall)
         std::printf(" %.0f", w);
     std::printf(")\n");
-    std::printf("%-40s %10.1f ms wall %10.1f ms CPU   (one file on a worker thread; CPU of all threads; each run's wall:",
-                "PDF of all pages", median(pdfWall), median(pdfCpu));
+    std::printf(
+        "%-40s %10.1f ms wall %10.1f ms CPU   (one file on a worker thread; CPU of all threads; each run's wall:",
+        "PDF of all pages", median(pdfWall), median(pdfCpu));
     for (double w : pdfWall)
         std::printf(" %.0f", w);
     std::printf(")\n");
