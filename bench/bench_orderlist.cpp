@@ -70,14 +70,9 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rows = 100000, runs = 5;
-    QString schemaArg;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows")) rows = std::max(100, args[i + 1].toInt());
-        if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
-        if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
-    }
+    const BenchOptions options = readBenchOptions(100000, 5);
+    const int rows = std::max(100, options.rows), runs = options.runs;
+    const QString& schemaArg = options.schema;
     PrintedMessages messages;
     Msg::setService(&messages);
 
