@@ -18,6 +18,7 @@ const char* const kStartProperty = "qvFocusStart";
 const char* const kLeftProperty = "qvFocusLeft";
 const char* const kSettlingProperty = "qvFocusSettling";
 const char* const kHadKeysProperty = "qvHadKeys";
+const char* const kPressedProperty = "qvFocusPressed";
 
 bool takesFocus(const QWidget* w) {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
@@ -78,6 +79,9 @@ protected:
         case QEvent::MouseButtonRelease:
             noteInput();
             return false;
+        case QEvent::MouseButtonPress:
+            notePress(watched);
+            return false;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
             // A dialog has the keys from its activation until the user goes elsewhere while it
@@ -104,6 +108,16 @@ private:
         if (!sub || !sub->widget() || !sub->isVisible() || sub->widget()->property(kSettlingProperty).toBool()) return;
         if (!sub->mdiArea() || sub->mdiArea()->activeSubWindow() != sub) return;
         sub->widget()->setProperty(kLeftProperty, QVariant::fromValue(QPointer<QWidget>(focus)));
+    }
+
+    // A click that brings a window to the front puts the focus where it clicked (a cell of its
+    // list): that is where the user now works, not where the focus was when the window was left.
+    static void notePress(QObject* watched) {
+        if (!watched->isWidgetType()) return;
+        auto* pressed = static_cast<QWidget*>(watched);
+        QMdiSubWindow* sub = childWindowOf(pressed);
+        if (!sub || !sub->widget() || !sub->widget()->property(kSettlingProperty).toBool()) return;
+        sub->widget()->setProperty(kPressedProperty, QVariant::fromValue(QPointer<QWidget>(pressed)));
     }
 
     static bool isDialog(const QObject* o) {
@@ -157,6 +171,12 @@ void enter(QWidget* window) {
     window->setProperty(kSettlingProperty, QVariant());
     if (!window->isVisible()) return;
     QWidget* now = window->isActiveWindow() ? QApplication::focusWidget() : window->window()->focusWidget();
+    const QPointer<QWidget> pressed = window->property(kPressedProperty).value<QPointer<QWidget>>();
+    window->setProperty(kPressedProperty, QVariant());
+    if (pressed && now && window->isAncestorOf(now) && (now == pressed || now->isAncestorOf(pressed))) {
+        window->setProperty(kLeftProperty, QVariant::fromValue(QPointer<QWidget>(now)));
+        return;
+    }
     if (QWidget* left = leftIn(window)) {
         if (left != now) left->setFocus(Qt::OtherFocusReason);
         return;

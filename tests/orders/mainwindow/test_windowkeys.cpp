@@ -14,6 +14,7 @@
 #include "tests/mainwindowfixture.h"
 #include "tests/orders/orderkeys.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -234,6 +235,38 @@ TEST_F(WindowKeys, AWindowBroughtBackKeepsTheFocusWhereItWasLeft) {
             }
         }
     }
+}
+
+// A click into a window behind, side by side with the one in front, brings it to the front with
+// the keys where the click went (the list), not where the focus was when the window was left: the
+// keys typed next go to the list clicked, not to another part of the window.
+TEST_F(WindowKeys, AClickIntoAWindowBehindGivesTheKeysWhereItClicked) {
+    auto* stamps = show("miStamp", QStringLiteral("frmStamp"));
+    auto* purchases = qobject_cast<frmOrder*>(show("miOrderDida", frmOrder::childKey(1010)));
+    ASSERT_NE(purchases, nullptr);
+    ASSERT_NE(stamps, nullptr);
+    main->mdiArea()->tileSubWindows();
+    QCoreApplication::processEvents();
+    purchases->mixList->tdgList->setFocus();
+    press(Qt::Key_Tab);
+    QWidget* left = focus();
+    ASSERT_TRUE(purchases->isAncestorOf(left)) << nameOf(left);
+    ASSERT_NE(left, purchases->mixList->tdgList);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(activeWindow(), stamps);
+
+    QWidget* list = purchases->mixList->tdgList;
+    auto* view = qobject_cast<QAbstractScrollArea*>(list);
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+    QTest::qWait(50);
+    EXPECT_EQ(activeWindow(), purchases);
+    EXPECT_EQ(focus(), list) << nameOf(focus());
+    // Brought back by the keys afterwards, the window keeps the list the user clicked.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(activeWindow(), purchases);
+    EXPECT_EQ(focus(), list) << nameOf(focus());
 }
 
 // Ctrl+Tab pressed in a modal dialog a child window opened switches no window behind it: the
