@@ -6,6 +6,7 @@
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -35,6 +36,11 @@ public:
     QList<Msg::Answer> answers;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 };
+
+// The whole of a file; empty when it cannot be read.
+QByteArray readAll(const QString& path);
+// Writes bytes as the whole of a file (a fatal test failure when it cannot).
+void writeAll(const QString& path, const QByteArray& bytes);
 
 // Points the program's log at a fresh folder for the object's lifetime and puts it back after.
 class LogCapture {

@@ -25,12 +25,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

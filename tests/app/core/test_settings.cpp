@@ -19,17 +19,6 @@ QString shippedFile(const char* relative) {
     return QStringLiteral(QV_SOURCE_DIR "/shipped/") + QString::fromLatin1(relative);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 const QByteArray kRemove = "<remove the line>";
 
 // The shipped settings file with single lines replaced, or removed with kRemove.

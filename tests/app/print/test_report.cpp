@@ -400,11 +400,6 @@ std::shared_ptr<report::Document> numberedPages(db::Recordset rows) {
     return std::make_shared<report::Document>(std::move(def), std::move(rows));
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The number of the object a key of a dictionary refers to ("/Pages 3 0 R"), or -1.
 int refAfter(const QByteArray& dict, const char* key) {
     const QRegularExpression re(QStringLiteral("%1\\s+(\\d+)\\s+0\\s+R").arg(QLatin1String(key)));
