@@ -4,6 +4,7 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/datebox.h"
 #include "app/ui/widgethelpers.h"
 #include "contacts/contactpicker.h"
 #include "contacts/core/contactpick.h"
@@ -24,7 +25,7 @@ QWidget* OrderHeaderBand::buildTitle(QWidget* parent) {
     auto* title = new QGridLayout(ceTitle);
     title->setContentsMargins(0, 0, 0, 0);
     txtOrderDate = makeBox(ceTitle, "txtOrderDate");
-    txtOrderDate->setInputMask(QStringLiteral("9999-99-99"));
+    dateBox::keep(txtOrderDate, dateBox::OnLeave::Owner);
     txtOrderNo = makeBox(ceTitle, "txtOrderNo");
     txtContactId = makeBox(ceTitle, "txtContactId", QStringLiteral("输入联系人编号或名称的全部或部分内容"));
     txtContactName = makeBox(ceTitle, "txtContactName", QStringLiteral("点击右侧按钮选择联系人"));
@@ -103,7 +104,7 @@ bool OrderHeaderBand::dateEdited() {
     const QScopedValueRollback<bool> checking(m_checkingDate, true);
     QString code;
     try {
-        code = modCommon::normalizeDateCode(modCommon::dateToCode(txtOrderDate->text()));
+        code = modCommon::normalizeDateCode(dateBox::code(txtOrderDate));
     } catch (const std::exception&) {
         code.clear();
     }

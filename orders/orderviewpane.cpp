@@ -47,7 +47,7 @@ OrderViewPane::OrderViewPane(QWidget* parent) : QWidget(parent) {
     grid->setVerticalSpacing(4);
 
     txtOrderDate = textBox(page, "txtOrderDate");
-    txtOrderDate->setInputMask(QStringLiteral("0000-00-00; "));
+    dateBox::keep(txtOrderDate, dateBox::OnLeave::Owner);
     txtOrderNo = textBox(page, "txtOrderNo");
     txtContactId = textBox(page, "txtContactId");
     txtContactId->setToolTip(QStringLiteral("点击'联系人'输入框右侧按钮选择联系人"));

@@ -69,7 +69,7 @@ StampItemView::~StampItemView() = default;
 void StampItemView::buildDetailsTab() {
     m_details = new StampDetailsTab(tabMain);
     addSmallPicture(m_details->page(), 170, 150, 1);
-    watchDateBox(m_details->txtPublishDate, QStringLiteral("发行日期"));
+    watchDateBox(m_details->txtPublishDate);
     // The lookup boxes' side buttons open the class or reference-list dialog.
     for (int i = 0; i < StampDetailsTab::kLookups; ++i) {
         const QString table = QString::fromLatin1(StampDetailsTab::kLookupTables[i]);
@@ -388,6 +388,20 @@ void StampItemView::reloadTabs(RecordId stampId) {
     GetStampHistory(stampId);
     GetStampQuotation(stampId);
     GetStampStat(stampId);
+}
+
+void StampItemView::copiedAsNew() {
+    // The copy holds nothing and has no trades or quotation history yet: its market value, trades,
+    // quotations and holding figures are its own, not the source's. Its themes are copied with
+    // its fields.
+    CountNewInit = 0;
+    CountCancelInit = 0;
+    CountNew = 0;
+    CountCancel = 0;
+    setPriceMarketSum(0);
+    GetStampHistory(kNoRecord);
+    GetStampQuotation(kNoRecord);
+    GetStampStat(kNoRecord);
 }
 
 void StampItemView::GetStampHistory(RecordId stampId) {

@@ -132,6 +132,7 @@ private:
     void applyReadOnlyLook() override;
     void clearItem();
     void reloadTabs(RecordId stampId);
+    void copiedAsNew() override;
 
     double m_priceMarketSum = 0;
     QToolButton* m_lookupButtons[StampDetailsTab::kLookups] = {};

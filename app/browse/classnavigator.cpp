@@ -8,6 +8,7 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/sqltext.h"
+#include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 
 #include <QCheckBox>
@@ -225,6 +226,7 @@ QWidget* ClassNavigator::makeDateRange(QWidget* parent, QDateEdit*& begin, QDate
     for (QDateEdit* d : {begin, end}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        dateBox::takeWholeDates(d);
     }
     g->addWidget(new QLabel(QStringLiteral("从"), panel), 0, 0);
     g->addWidget(begin, 0, 1);

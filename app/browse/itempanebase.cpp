@@ -63,12 +63,10 @@ QToolButton* ItemPaneBase::addSideButton(QLineEdit* box, const QString& name) {
     return button;
 }
 
-void ItemPaneBase::watchDateBox(QLineEdit* box, const QString& field) {
-    // Digits only, with blanks in the empty places; a year alone or a year and month is fine.
-    box->setInputMask(QStringLiteral("0000-00-00; "));
-    box->installEventFilter(this);
+void ItemPaneBase::watchDateBox(QLineEdit* box) {
+    // A year alone or a year and month is fine; leaving the box makes the digits a date.
+    dateBox::keep(box, dateBox::OnLeave::Normalize);
     m_dateBox = box;
-    m_dateField = field;
 }
 
 void ItemPaneBase::updatePictureCaptions() {
@@ -151,6 +149,7 @@ void ItemPaneBase::ItemNewCopy(RecordId itemId) {
         ActionMode = ::ActionMode::New;
         setCurrTab(0);
         setItem(itemId);
+        copiedAsNew();
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemNewCopy()"), e);
     }
@@ -167,11 +166,6 @@ void ItemPaneBase::ItemModify(RecordId itemId) {
 
 bool ItemPaneBase::ItemSave() {
     try {
-        if (!m_readOnly && m_dateBox && !dateBox::isWhole(m_dateBox)) {
-            modCommon::msgWarning(dateBox::halfFilledMessage(m_dateField));
-            focusOnFirstTab(m_dateBox);
-            return false;
-        }
         // What leaving the date box would have done: a save from the tool bar takes no focus.
         if (!m_readOnly && m_dateBox) dateBox::normalize(m_dateBox);
         const SaveOutcome r = saveRecord();
@@ -205,11 +199,6 @@ void ItemPaneBase::ItemDelete() {
 // --- Events ------------------------------------------------------------------------------------
 
 bool ItemPaneBase::eventFilter(QObject* watched, QEvent* event) {
-    // A half-filled date stays as typed for the user to finish; the save refuses it.
-    if (watched == m_dateBox && event->type() == QEvent::FocusOut && !m_readOnly && dateBox::isWhole(m_dateBox))
-        dateBox::normalize(m_dateBox);
-    if (watched == m_dateBox && event->type() == QEvent::MouseButtonRelease && !m_readOnly)
-        dateBox::caretToFirstEmpty(m_dateBox);
     if (event->type() == QEvent::Resize) {
         // Keep each side button at its box's right end.
         for (QToolButton* button : m_sideButtons) {

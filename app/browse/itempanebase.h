@@ -105,10 +105,9 @@ protected:
     TelvonPictureBox* addSmallPicture(QWidget* page, int width, int height, int bigTab);
     // A button "…" at the right end of box, named name, kept there as the box is resized.
     QToolButton* addSideButton(QLineEdit* box, const QString& name);
-    // A date box of the field named field ("发行日期"): a click leaves the caret where typing fills
-    // the date from its start, what was typed becomes a full date when an editable pane's box is
-    // left whole, and a save with the box half filled is refused with the field named.
-    void watchDateBox(QLineEdit* box, const QString& field);
+    // The pane's date box (dateBox::keep): every digit typed is kept, and leaving the box, or a
+    // save, makes the digits the date they make; a date is never refused.
+    void watchDateBox(QLineEdit* box);
     // The picture boxes' caption and tool tip after a picture action or a change of the
     // read-only switch.
     void updatePictureCaptions();
@@ -130,6 +129,9 @@ protected:
     virtual QString pictureCaption() const = 0;
     // A stored picture was just shown under fileName ("pic." and its stored extension).
     virtual void storedPictureShown(const QString&) {}
+    // After a copy's fields are loaded (ItemNewCopy): what belongs to the source alone, not to
+    // the new record, is cleared.
+    virtual void copiedAsNew() {}
     // The first box of the first tab.
     virtual QWidget* firstField() const = 0;
     // Checks, asks and writes what the pane holds; a refusal focuses its box.
@@ -150,6 +152,5 @@ protected:
 private:
     QString m_className;
     QLineEdit* m_dateBox = nullptr;
-    QString m_dateField;
     QList<QToolButton*> m_sideButtons;
 };

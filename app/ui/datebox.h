@@ -1,27 +1,45 @@
-// A date typed into a masked text box ("yyyy-mm-dd" with the digits free): the stamp's issue date
-// and the contact's birthday.
+// The program's date boxes.
+//
+// A masked date ("yyyy-mm-dd" with the digits free) is a line edit made a date box by `keep`: the
+// stamp's issue date, the contact's birthday, the order's date. Every digit typed reaches the box,
+// wherever the caret stood: typed over the digits from the caret on, and, once they run past the
+// box's end, taken as a date typed whole from its start. A click past the digits puts the caret on
+// the first empty place. Digits of any width count (an input method's full-width ones too).
+//
+// A search range's date (a QDateEdit) takes a date typed whole by `takeWholeDates`, whatever part
+// of it is current; what is no date is refused with a word and the box keeps its date.
 #pragma once
 
 #include <QString>
 
+class QDateEdit;
 class QLineEdit;
 
 namespace dateBox {
 
+// What leaving the box does.
+enum class OnLeave {
+    // The digits become the date they make (modCommon::normalizeDateCode); never refused.
+    Normalize,
+    // Nothing here: the window checks the date itself (the order's date must be whole).
+    Owner,
+};
+
+// Gives the box the date mask and the typing described above.
+void keep(QLineEdit* box, OnLeave onLeave);
+
+// The digits of the box as a date code: the year's digits, then the month and the day as two
+// digits each (a one-digit part padded), up to the first empty part.
+QString code(const QLineEdit* box);
 // The box's date as the records keep it; "" when the digits make no date.
 QString read(const QLineEdit* box);
-// Rewrites what was typed as a full date in the box (modCommon::normalizeDateCode). Should
-// anything but digits get in, the box keeps it and the date reads as empty.
+// Rewrites the box as the date its digits make (modCommon::normalizeDateCode): a bad month drops
+// month and day, a bad day drops the day. Should anything but digits get in, the box keeps it.
 void normalize(QLineEdit* box);
 
-// True when the box holds a date the records can keep whole: nothing, a year, a year and month,
-// or a full date, each part a real one. A box left half filled ("1987-0", "1987-  -12", a 13th
-// month) is not, and is refused rather than stored cut.
-bool isWhole(const QLineEdit* box);
-// The message that refuses a half-filled box, naming its field ("发行日期").
-QString halfFilledMessage(const QString& field);
-// After a click into the box the caret goes to its first empty place when the click landed past
-// it, so digits typed then fill the date from the start; a click on a digit keeps its place.
-void caretToFirstEmpty(QLineEdit* box);
+// The date edit takes a date typed as its eight digits.
+void takeWholeDates(QDateEdit* box);
+// The word that refuses typed digits that make no date ("20250230" as "2025-02-30").
+QString notADateMessage(const QString& typed);
 
 } // namespace dateBox

@@ -7,6 +7,7 @@
 #include "app/ui/telvonpicturebox.h"
 #include "tests/testsupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -25,7 +26,7 @@ public:
         date = new QLineEdit(page);
         lookup = new QLineEdit(page);
         addSmallPicture(page, 100, 80, 1);
-        watchDateBox(date, QStringLiteral("日期"));
+        watchDateBox(date);
         side = addSideButton(lookup, QStringLiteral("cmdLookup"));
         tabMain->addTab(page, QStringLiteral("one"));
         imgBig = new TelvonPictureBox(tabMain);
@@ -220,54 +221,51 @@ TEST(ItemPaneBase, ADateTypedAfterAClickAnywhereIsStoredWhole) {
     EXPECT_LE(pane.date->cursorPosition(), 1);
 }
 
-// A date box left half filled is refused by the save, with the field named and the box focused;
-// leaving the box keeps what was typed. A year, a year and month, or a whole date is saved.
-TEST(ItemPaneBase, AHalfFilledDateIsRefusedWithItsFieldNamed) {
+// Leaving the date box makes its digits the date they make, and so does a save: a bad month drops
+// month and day, a bad day drops the day. Neither ever refuses the date.
+TEST(ItemPaneBase, ADateIsMadeOfItsDigitsOnLeavingAndNeverRefused) {
     struct Case {
         const char* typed;
-        bool whole;
         const char* stored;
     };
     const Case cases[] = {
-        {"", true, ""},
-        {"1987", true, "1987"},
-        {"1987-03", true, "1987-03"},
-        {"2024-3", true, "2024-03"},
-        {"1987-03-30", true, "1987-03-30"},
-        {"1987-03-3", true, "1987-03-03"},
-        {"198", false, ""},
-        {"1987-0", false, ""},
-        {"1987-13", false, ""},
-        {"1987-  -12", false, ""},
-        {"1987-3 -12", false, ""},
-        {" 198-70-30", false, ""},
-        {"1987-02-32", false, ""},
-        {"0987", false, ""},
+        {"", ""},
+        {"1987", "1987"},
+        {"1987-03", "1987-03"},
+        {"2024-3", "2024-03"},
+        {"1987-03-30", "1987-03-30"},
+        {"1987-03-3", "1987-03-03"},
+        {"198", ""},
+        {"1987-0", "1987"},
+        {"1987-13", "1987"},
+        {"1987-13-45", "1987"},
+        {"1987-  -12", "1987"},
+        {"1987-3 -12", "1987-03-12"},
+        {" 198-70-30", ""},
+        {"1987-02-32", "1987-02"},
+        {"0987", "0987"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        TestPane pane;
-        pane.setEditable(true);
-        pane.show();
-        pane.setCurrTab(1);
-        pane.date->setText(QString::fromUtf8(c.typed));
-        const QString typed = pane.date->displayText();
-        EXPECT_EQ(dateBox::isWhole(pane.date), c.whole);
-        ScriptedMessages boxes;
-        pane.outcome = {true, true, 7};
-        EXPECT_EQ(pane.ItemSave(), c.whole);
-        if (c.whole) {
+    for (bool bySave : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (bySave ? " saved" : " left"));
+            TestPane pane;
+            pane.setEditable(true);
+            pane.show();
+            QApplication::setActiveWindow(&pane);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+            pane.date->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), pane.date);
+            pane.date->setText(QString::fromUtf8(c.typed));
+            ScriptedMessages boxes;
+            if (bySave) {
+                pane.outcome = {true, true, 7};
+                EXPECT_TRUE(pane.ItemSave());
+            } else {
+                QTest::keyClick(pane.date, Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), pane.lookup);
+            }
             EXPECT_TRUE(boxes.shown.isEmpty());
             EXPECT_EQ(dateBox::read(pane.date), QString::fromUtf8(c.stored));
-            continue;
         }
-        EXPECT_EQ(boxes.lastText(), dateBox::halfFilledMessage(QStringLiteral("日期")));
-        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("日期")));
-        EXPECT_EQ(pane.date->displayText(), typed);
-        EXPECT_EQ(pane.CurrTab(), 0);
-        EXPECT_EQ(pane.focusWidget(), pane.date);
-        // Leaving the box does not cut it either.
-        pane.first->setFocus();
-        EXPECT_EQ(pane.date->displayText(), typed);
     }
 }

@@ -7,11 +7,13 @@
 #include "app/core/twips.h"
 #include "app/db/sqltext.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/datebox.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorder.h"
 #include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace orderListTest;
 
@@ -240,4 +243,77 @@ TEST_F(OrderWindowTest, TheNavigatorWidthIsKeptInOrderNavWidth) {
     EXPECT_FALSE(main->isChildOpen(frmOrder::childKey(1010)));
     EXPECT_EQ(gAppStyle().OrderNavWidth, twips::fromPixels(260));
     EXPECT_EQ(open(1010)->ceMain->sizes().first(), 260);
+}
+
+// The search's 从 and 至, reached by Tab or by Shift+Tab, take a date typed whole whatever part of
+// it was current; digits that make no date, or too few of them, are refused with a word and the
+// box keeps its date and the focus, never turned into a date nobody typed.
+TEST_F(OrderWindowTest, TheSearchDatesTakeADateTypedWholeFromAnyPart) {
+    frmOrder* w = open(1010);
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    OrderNavigator* nav = w->mixNav;
+    ASSERT_TRUE(nav->chkOrderDate->isChecked());
+    const auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+    };
+    // Into the box by the keys: from the widget before it by Tab, from the one after by Shift+Tab.
+    const auto reach = [&](QDateEdit* box, bool backwards) {
+        if (backwards) {
+            box->setFocus();
+            press(Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), box);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+        } else {
+            (box == nav->dtpOrderDateBegin ? static_cast<QWidget*>(nav->chkOrderDate) : nav->dtpOrderDateBegin)
+                ->setFocus();
+            press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), box);
+    };
+    const auto typeDigits = [](QDateEdit* box, const QString& digits) {
+        for (QChar c : digits)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    struct Case {
+        const char* typed;
+        QDate taken; // invalid: refused
+        bool thenTab;
+    };
+    const Case cases[] = {
+        {"20250203", QDate(2025, 2, 3), false},
+        {"20251130", QDate(2025, 11, 30), true},
+        {"２０２４０２２９", QDate(2024, 2, 29), false},
+        {"20250230", QDate(), false},
+        {"20251301", QDate(), false},
+        {"202511", QDate(), true},
+    };
+    for (QDateEdit* box : {nav->dtpOrderDateBegin, nav->dtpOrderDateEnd}) {
+        for (bool backwards : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(box == nav->dtpOrderDateBegin ? "从 " : "至 ") +
+                             (backwards ? "by Shift+Tab " : "by Tab ") + c.typed);
+                box->setDate(QDate(2026, 12, 15));
+                reach(box, backwards);
+                boxes.shown.clear();
+                const QString typed = QString::fromUtf8(c.typed);
+                typeDigits(box, typed);
+                if (c.thenTab) press(Qt::Key_Tab);
+                if (c.taken.isValid()) {
+                    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+                    EXPECT_EQ(box->date(), c.taken);
+                    EXPECT_EQ(QApplication::focusWidget() == box, !c.thenTab);
+                    continue;
+                }
+                QString ascii;
+                for (QChar ch : typed)
+                    ascii += QChar(u'0' + ch.digitValue());
+                EXPECT_EQ(boxes.lastText(), dateBox::notADateMessage(ascii));
+                EXPECT_EQ(box->date(), QDate(2026, 12, 15));
+                EXPECT_EQ(box->text(), QStringLiteral("2026-12-15"));
+                EXPECT_EQ(QApplication::focusWidget(), box);
+            }
+        }
+    }
 }
