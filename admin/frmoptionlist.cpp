@@ -112,11 +112,10 @@ frmOptionList::frmOptionList(QWidget* parent) : QDialog(parent) {
 
     auto* ceMain = new QWidget(this);
     ceMain->setObjectName(QStringLiteral("ceMain"));
-    Label1 =
-        new QLabel(QStringLiteral("提示：Ctrl+↑/Ctrl+↓ 上移/下移当前列，Ctrl+Home/Ctrl+End "
-                                  "移至最前/最后（也可用上方按钮）；其他项目在下方表格里直接修改（F2 或直接输入）。"),
-                   ceMain);
+    Label1 = new QLabel(QStringLiteral("提示：使用上方按钮调整各列显示的顺序；其他项目在下方表格里直接修改。"), ceMain);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setToolTip(QStringLiteral("Ctrl+↑/Ctrl+↓ 上移/下移当前列，Ctrl+Home/Ctrl+End 移至最前/最后；"
+                                      "F2 或直接输入修改其他项目。"));
     Label1->setWordWrap(true);
     tdgList = new ListGrid(ceMain);
     tdgList->setObjectName(QStringLiteral("tdgList"));

@@ -118,9 +118,11 @@ void DataFileWindow::DropOpen() {
         const QString preset = pickerPreset();
         const QString chosen =
             (p ? p : FilePicker(systemPicker))(this, pickerTitle(), pickerStart(), pickerFilter(), pickerSaves());
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
             setPath(chosen);
-        else if (!pickerCancelKeepsPath())
+            // With the file chosen, Enter goes on to the window's own task, not to the picker again.
+            if (cmdBrowse->hasFocus()) cmdOK->setFocus();
+        } else if (!pickerCancelKeepsPath())
             setPath(preset);
     } catch (const std::exception&) {
     }

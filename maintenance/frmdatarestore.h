@@ -31,6 +31,8 @@ protected:
     QString pickerPreset() const override { return QString(); }
     QString pickerStart() const override;
     bool pickerSaves() const override { return false; }
+    // The backup chosen before stays when the picker is closed without one.
+    bool pickerCancelKeepsPath() const override { return true; }
 
 private:
     maintenance::RestoreOutcome m_outcome;

@@ -25,6 +25,7 @@ namespace commonKeys {
 namespace {
 
 const char* const kHintedProperty = "qvTabKeysHinted";
+const char* const kFocusRectProperty = "qvTabFocusRect";
 
 // The window a key press belongs to; a dialog keeps its keys to itself.
 bool inDialog(const QWidget* w) {
@@ -217,7 +218,14 @@ private:
         pen.setWidth(2);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawRect(bar->tabRect(bar->currentIndex()).adjusted(3, 3, -3, -3));
+        const QRect tab = bar->tabRect(bar->currentIndex());
+        p.drawRect(tab.adjusted(3, 3, -3, -3));
+        if (bar->property(kFocusRectProperty).toBool()) {
+            QPen dots(bar->palette().color(QPalette::WindowText));
+            dots.setStyle(Qt::DotLine);
+            p.setPen(dots);
+            p.drawRect(tab.adjusted(6, 6, -7, -7));
+        }
         return true;
     }
 
@@ -255,6 +263,12 @@ QTabWidget* around(const QWidget* focus) {
 
 const char* keyHint() {
     return "Ctrl+PageDown 下一页，Ctrl+PageUp 上一页";
+}
+
+void showFocusRect(QTabBar* bar, bool on) {
+    if (!bar || bar->property(kFocusRectProperty).toBool() == on) return;
+    bar->setProperty(kFocusRectProperty, on);
+    bar->update();
 }
 
 } // namespace commonKeys

@@ -10,6 +10,7 @@
 //   menu bar that shows nothing gives the keys back.
 #pragma once
 
+class QTabBar;
 class QTabWidget;
 class QWidget;
 
@@ -22,5 +23,8 @@ void install();
 QTabWidget* around(const QWidget* focus);
 // The text every tab's tooltip ends with.
 const char* keyHint();
+// Whether the bar's current tab also shows the dotted focus rectangle while the bar holds the
+// focus (the appearance setting 显示焦点虚线框); the frame that marks the focus stays either way.
+void showFocusRect(QTabBar* bar, bool on);
 
 } // namespace commonKeys

@@ -93,6 +93,7 @@ void setTabStyle(QTabWidget* tab, const clsAppStyle& s) {
     // The bar is a Tab stop whatever the settings draw: its pages are reached by the keys
     // (Ctrl+PageDown/Ctrl+PageUp, and the arrows on the bar), and the page keys mark its focus.
     tab->tabBar()->setFocusPolicy(Qt::TabFocus);
+    commonKeys::showFocusRect(tab->tabBar(), s.TabShowFocusRect != 0);
     commonKeys::install();
 }
 

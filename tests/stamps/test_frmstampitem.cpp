@@ -204,6 +204,25 @@ TEST_F(StampDialog, SaveAndNewWithTheDataKeptMakesTwoStampsAndAsksForTheSecondCo
     EXPECT_EQ(dialog->mixItem->classCode(), QStringLiteral("18"));
 }
 
+// 类似新建 copies the source's fields, while the figures of the new stamp are its own: no market
+// value and no quotation history yet, where the source shows its own.
+TEST_F(StampDialog, ACopyShowsTheNewStampsOwnFigures) {
+    gConn().execute(QStringLiteral("UPDATE tStamp SET count_new=2, count_cancel=1 WHERE stamp_id=100004"));
+    choose("G_18");
+    standOn(100004);
+    const auto sum = [this] { return box<QDoubleSpinBox>("txtPriceMarketSum")->value(); };
+    const auto quotations = [this] { return dialog->mixItem->tabMain->tabText(2); };
+    open(frmStampItem::kModeModify);
+    EXPECT_DOUBLE_EQ(sum(), 10.0);
+    EXPECT_EQ(quotations(), QStringLiteral("行情走势(1)"));
+    click("miItemCancel");
+
+    open(frmStampItem::kModeNewCopy);
+    EXPECT_EQ(dialog->mixItem->StampCode(), QStringLiteral("E21"));
+    EXPECT_DOUBLE_EQ(sum(), 0.0);
+    EXPECT_EQ(quotations(), QStringLiteral("行情走势"));
+}
+
 TEST_F(StampDialog, APictureImportedIsStoredAndShownAgainFromTheDataFile) {
     QTemporaryDir pics;
     const QString path = pics.filePath(QStringLiteral("a.gif"));
@@ -640,12 +659,8 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
         settle(20);
     ASSERT_EQ(dirs->rowCount(start), 3); // empty, sub1, sub2
     d->dirPhoto->setFocus();
-    auto key = [&](Qt::Key k) {
-        QTest::keyClick(d->dirPhoto, k);
-        settle(100);
-    };
     ASSERT_EQ(QPersistentModelIndex(d->dirPhoto->currentIndex()), start);
-    key(Qt::Key_Right);
+    QTest::keyClick(d->dirPhoto, Qt::Key_Right);
     const QDeadlineTimer opened(3000);
     while (!opened.hasExpired() && !d->dirPhoto->isExpanded(start))
         settle(20);
@@ -661,7 +676,16 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
         {Qt::Key_Left, ".", false},
     };
     for (const Step& s : steps) {
-        key(s.key);
+        QTest::keyClick(d->dirPhoto, s.key);
+        // The tree reads its folders in the background: each key's outcome is waited for.
+        const auto reached = [&] {
+            return d->currentFolder() == folder(s.current) &&
+                   pathOf(d->dirPhoto->currentIndex()) == folder(s.current) &&
+                   d->dirPhoto->isExpanded(dirs->index(folder("sub1"))) == s.sub1Open;
+        };
+        const QDeadlineTimer stepped(5000);
+        while (!stepped.hasExpired() && !reached())
+            settle(20);
         EXPECT_EQ(d->currentFolder(), folder(s.current)) << s.current;
         EXPECT_EQ(pathOf(d->dirPhoto->currentIndex()), folder(s.current)) << s.current;
         EXPECT_EQ(d->dirPhoto->isExpanded(dirs->index(folder("sub1"))), s.sub1Open) << s.current;

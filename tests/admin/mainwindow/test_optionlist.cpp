@@ -15,6 +15,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -372,4 +373,16 @@ TEST_F(OptionListTest, TheMoveKeysMoveTheCurrentColumn) {
         EXPECT_EQ(dlg.tdgList->cellValue(s.row, QStringLiteral("col_data_field")).toString(), fourth) << s.tool;
     }
     EXPECT_TRUE(tool(dlg, "miApply"));
+}
+
+// The hint over the list reads as the program has always put it; the keys of the moves and of
+// editing are named in its tooltip.
+TEST_F(OptionListTest, TheHintReadsAsQuotedAndItsTooltipNamesTheKeys) {
+    frmOptionList dlg;
+    open(dlg, 0, gxListColsStamp);
+    auto* hint = dlg.findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("提示：使用上方按钮调整各列显示的顺序；其他项目在下方表格里直接修改。"));
+    for (const char* key : {"Ctrl+↑", "Ctrl+↓", "Ctrl+Home", "Ctrl+End", "F2"})
+        EXPECT_TRUE(hint->toolTip().contains(QString::fromUtf8(key))) << key;
 }

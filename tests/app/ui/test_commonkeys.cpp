@@ -184,3 +184,30 @@ TEST(CommonKeys, NoInvisibleStopAndOneStopADate) {
     QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), inside);
 }
+
+// The setting 显示焦点虚线框 changes how the focused tab bar looks: on, its current tab shows the
+// dotted rectangle besides the focus frame; off, the frame alone. The bar stays a Tab stop either
+// way, and a bar without the focus looks the same under both.
+TEST(CommonKeys, TheFocusRectangleSettingChangesTheFocusedTabBar) {
+    PagedWindow w(false);
+    QTabBar* bar = w.tabs->tabBar();
+    const auto pictureWith = [&](int flag) {
+        clsAppStyle looks = gAppStyle();
+        looks.TabShowFocusRect = flag;
+        modCommon::setTabStyle(w.tabs, looks);
+        EXPECT_EQ(bar->focusPolicy(), Qt::TabFocus);
+        return bar->grab().toImage();
+    };
+    w.above->setFocus();
+    const QImage unfocusedOff = pictureWith(0);
+    const QImage unfocusedOn = pictureWith(1);
+    EXPECT_EQ(unfocusedOff, unfocusedOn);
+
+    w.press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    const QImage off = pictureWith(0);
+    const QImage on = pictureWith(1);
+    EXPECT_NE(off, on);
+    EXPECT_NE(off, unfocusedOff);
+    EXPECT_EQ(pictureWith(0), off);
+}

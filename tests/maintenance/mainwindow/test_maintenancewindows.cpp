@@ -5,6 +5,7 @@
 #include "app/core/globals.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/commonkeys.h"
 #include "maintenance/core/databackup.h"
 #include "maintenance/frmadmin.h"
 #include "maintenance/frmdatabackup.h"
@@ -129,12 +130,12 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
     frmDataRestore w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("数据恢复"));
     EXPECT_TRUE(w.txtPath->text().isEmpty());
-    // A cancelled picker empties the box.
+    // A cancelled picker keeps the backup chosen before.
     w.txtPath->setText(backup);
     DataFileWindow::setFilePicker(
         [](QWidget*, const QString&, const QString&, const QString&, bool) { return QString(); });
     w.DropOpen();
-    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    EXPECT_EQ(w.txtPath->text(), backup);
     // A file that would be refused is refused before the question, which never comes: no path,
     // the live data file itself, a file of no data.
     const QString junk = dir.filePath(QStringLiteral("junk.zid"));
@@ -173,6 +174,43 @@ TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
     EXPECT_TRUE(w.restored());
     ASSERT_TRUE(gConn().isOpen());
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5001")).toString(), QString());
+}
+
+// By the keys: Enter on 浏览 opens the picker; once a backup is picked, the next Enter asks the
+// restore's question rather than opening the picker again; a picker closed by Esc keeps the
+// backup in the box.
+TEST_F(MaintenanceWindows, RestorePickerKeepsThePathAndEnterThenRestores) {
+    const QString backup = dir.filePath(QStringLiteral("b.zid"));
+    maintenance::backupDataFile(gConn(), dataFile(), backup, db::currentFormatPassword());
+    // The program's keys, as at every start: Enter presses the focused button.
+    commonKeys::install();
+    frmDataRestore w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    int opened = 0;
+    QString answer = backup;
+    DataFileWindow::setFilePicker([&](QWidget*, const QString&, const QString&, const QString&, bool) {
+        ++opened;
+        return answer;
+    });
+    w.cmdBrowse->setFocus();
+    QTest::keyClick(w.cmdBrowse, Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(w.txtPath->text(), backup);
+
+    boxes.answer(Msg::Answer::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+    // The restore's question, declined.
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_FALSE(w.restored());
+
+    answer.clear();
+    w.cmdBrowse->setFocus();
+    QTest::keyClick(w.cmdBrowse, Qt::Key_Space);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(w.txtPath->text(), backup);
 }
 
 TEST_F(MaintenanceWindows, RestoreWindowNamesASafetyCopyLeftBeside) {
