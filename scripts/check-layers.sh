@@ -47,7 +47,18 @@ elif [ "${1:-}" = "--build" ]; then
 fi
 features="${*:-classes stamps contacts orders admin maintenance}"
 
-files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | grep -v '^tests/\|^bench/\|^screens/' || true)
+# The project's own files, tracked or new; a build folder (one holding a CMakeCache.txt, whatever
+# its name or place) holds none of them.
+files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | awk '
+    { file[NR] = $0 }
+    /(^|\/)CMakeCache\.txt$/ { sub(/CMakeCache\.txt$/, ""); if ($0 != "") build_folder[$0] = 1 }
+    END {
+        for (i = 1; i <= NR; i++) {
+            keep = file[i] !~ /^(tests|bench|screens)\//
+            for (d in build_folder) if (index(file[i], d) == 1) keep = 0
+            if (keep) print file[i]
+        }
+    }' || true)
 
 # The folders at the root and those of the layers: an include in angle brackets that starts with
 # one of them is ours.
@@ -119,17 +130,23 @@ if [ "$mode" = includes ]; then
     printf '%s\n' $files >"$list"
 fi
 
-# The build's records: the objects of the layers' targets (those layer-targets.txt names), the
-# files the compiler opened for each, and the real path of each of those files.
+# The build's records: the objects of the layers' targets (layer-targets.txt names every target
+# with its folder) and of their probes, the files the compiler opened for each, and the real path
+# of each of those files.
 if [ -n "$build" ]; then
     [ -f "$build/layer-targets.txt" ] || { echo "layers: $build/layer-targets.txt is missing; configure first"; exit 1; }
     (
         cd "$build"
         ninja -t targets all | awk -F': ' -v map=layer-targets.txt '
-            BEGIN { while ((getline l < map) > 0) { split(l, w, " "); layer_target[w[1]] = 1 } }
+            BEGIN {
+                while ((getline l < map) > 0) {
+                    split(l, w, " ")
+                    if (w[2] !~ /^(tests|bench|screens)(\/|$)/) layer_target[w[1]] = 1
+                }
+            }
             $2 ~ /^CXX_COMPILER__/ && match($1, /CMakeFiles\/[^\/]+\.dir\//) {
                 t = substr($1, RSTART + 11, RLENGTH - 16)
-                if (t in layer_target) print $1
+                if ((t in layer_target) || (t ~ /^probe_/ && (substr(t, 7) in layer_target))) print $1
             }' | xargs -r ninja -t deps >"$records"
         awk '/^    / { print $1 }' "$records" | sort -u >"$scratch/paths"
         xargs -r -d '\n' realpath -m -- <"$scratch/paths" | paste "$scratch/paths" - >"$reals"
@@ -142,9 +159,11 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
     BEGIN {
         # tools 0, core 1, data 2, widgets and print 3 (side by side), browse 4, features 100 and
         # up in build order, the core of each just below it (above the feature before it) and
-        # the libraries of the subfolders of a core just below that core, the shell 1000
+        # the libraries of the subfolders of a core just below that core, the shell 1000; the tests,
+        # benchmarks and pictures above them all
         rank["tools"] = 0; rank["app/core"] = 1; rank["app/db"] = 2; rank["app/ui"] = 3
         rank["app/print"] = 3; rank["app/browse"] = 4; rank["shell"] = 1000; rank["app/dbbuilder"] = 1000
+        rank["tests"] = 2000; rank["bench"] = 2000; rank["screens"] = 2000
         widget_free["app/core"] = 1; widget_free["app/db"] = 1
         n = split(features, f, " ")
         for (i = 1; i <= n; i++) {
@@ -187,11 +206,15 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         exit
     }
     # The build'"'"'s records: what the compiler opened for every object of a layer target (the
-    # source first), then what the linker was given for every program and library.
+    # source first), then what the linker was given for every program and library. A layer'"'"'s
+    # probe stands for the layer: what it opens for the layer'"'"'s headers is judged as the layer'"'"'s
+    # own, whoever else includes them.
     function judge_build(    line, w, obj, t, from, first, p) {
         while ((getline line < (build "/layer-targets.txt")) > 0) {
             split(line, w, " "); target_folder[w[1]] = w[2]
         }
+        for (t in target_folder)
+            if (t ~ /^probe_/ && (substr(t, 7) in target_folder)) target_folder[t] = target_folder[substr(t, 7)]
         while ((getline line < reals) > 0) { split(line, w, "\t"); real_of[w[1]] = w[2] }
         obj = ""
         while ((getline line < records) > 0) {
@@ -221,7 +244,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         return ""
     }
     function judge_opened(obj, t, from, real, first,    rel, to, m, key) {
-        if (real == "" || index(real, build "/") == 1) return
+        if (real == "" || index(real, build "/") == 1) {
+            if (first) source = substr(real, length(build) + 2)
+            return
+        }
         if (index(real, project "/") == 1) {
             rel = substr(real, length(project) + 2)
             opened[rel] = 1
@@ -229,7 +255,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             to = layer(rel)
             if (first) {
                 source = rel
-                if (is_compiled(rel) && to != from) {
+                if (is_compiled(rel) && to != from && t !~ /^probe_/) {
                     print rel ": compiled into " t " (" target_folder[t] "); a source belongs to the library of its own folder (" to ")"
                     bad = 1
                 }
@@ -268,10 +294,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         return ""
     }
-    # Every program and library the build links, with what its link line gives it: the libraries
-    # of the layers (after every generator expression is evaluated) and objects of other targets.
-    # A link probe (probe_<library>) stands for its library.
-    function judge_link_lines(    f, line, w, n, i, j, out, t, k, items, from, to, lt) {
+    # Every program and library the build links, with what its link line gives it (after every
+    # generator expression is evaluated): a library or object of a project target, whatever its
+    # form: a path, "-lNAME" or "-l:FILE", either inside a "-Wl," option too.
+    function judge_link_lines(    f, line, w, n, i, j, m, p, part, out, t, k, items, from, to, lt, base) {
         f = build "/build.ninja"
         k = 0
         while ((getline line < f) > 0) {
@@ -281,33 +307,40 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 if (w[3] !~ /^CXX_[A-Z_]*_LINKER__/) continue
                 out = w[2]; sub(/:$/, "", out)
                 t = w[3]; sub(/^CXX_[A-Z_]*_LINKER__/, "", t); sub(/_[^_]*$/, "", t)
-                if (w[3] ~ /LIBRARY_LINKER/) lib_target[out] = t
+                if (w[3] ~ /LIBRARY_LINKER/) {
+                    base = out; sub(/.*\//, "", base); lib_target[base] = t
+                    sub(/^lib/, "", base); sub(/\.(a|so)$/, "", base); lib_target["-l" base] = t
+                }
                 items = ""
                 for (i = 4; i <= n && w[i] != "|" && w[i] != "||"; i++) items = items " " w[i]
                 link_of[++k] = t; link_items[k] = items
                 continue
             }
-            # The libraries, and the link options, where a library may be handed over by its path.
-            if (t != "" && line ~ /^  (LINK_LIBRARIES|LINK_FLAGS) = /) {
+            # The options and libraries of the link, where a library may be handed over in any form.
+            if (t != "" && line ~ /^  (FLAGS|LINK_FLAGS|LINK_LIBRARIES) = /) {
                 sub(/^  [A-Z_]+ = /, "", line); link_items[k] = link_items[k] " " line
             }
         }
         close(f)
         for (i = 1; i <= k; i++) {
             t = link_of[i]
-            if (t in target_folder) from = target_folder[t]
-            else if (t ~ /^probe_/ && (substr(t, 7) in target_folder)) from = target_folder[substr(t, 7)]
-            else continue
+            if (!(t in target_folder) || !(layer(target_folder[t] "/-") in rank) || rank[layer(target_folder[t] "/-")] >= 2000) continue
+            from = target_folder[t]
             n = split(link_items[i], w, " ")
             for (j = 1; j <= n; j++) {
-                if (index(w[j], build "/") == 1) w[j] = substr(w[j], length(build) + 2)
-                lt = (w[j] in lib_target) ? lib_target[w[j]] : object_target(w[j])
-                if (lt == "" || lt == t || !(lt in target_folder)) continue
-                if (t ~ /^probe_/ && lt == substr(t, 7)) continue
-                to = target_folder[lt]
-                if (!allowed(layer(from "/-"), layer(to "/-"))) {
-                    print t " (" from ") links " w[j] " of " lt " (" to "); " layer(from "/-") " may not use " layer(to "/-") " (see README, Layout)"
-                    bad = 1
+                gsub(/"/, "", w[j])
+                m = split(w[j] ~ /^-Wl,/ ? substr(w[j], 5) : w[j], part, ",")
+                for (p = 1; p <= m; p++) {
+                    base = part[p]; sub(/^-l:/, "", base); if (base !~ /^-l/) sub(/.*\//, "", base)
+                    lt = (base in lib_target) ? lib_target[base] : object_target(part[p])
+                    if (lt == "" || lt == t || !(lt in target_folder)) continue
+                    if (t ~ /^probe_/ && lt == substr(t, 7)) continue
+                    to = target_folder[lt]
+                    if (!allowed(layer(from "/-"), layer(to "/-"))) {
+                        print t " (" from ") links " w[j] " of " lt " (" to "); " layer(from "/-") " may not use " \
+                            layer(to "/-") " (see README, Layout)"
+                        bad = 1
+                    }
                 }
             }
         }
