@@ -227,7 +227,8 @@ endfunction()
 # The project files a target lists (its sources, its and its users' precompiled headers, the
 # sources it hands its users), each as a line "<kind> <target> <its folder> <file>" for
 # check-layers.sh --links; files of the build folder (generated ones) and outside the project are
-# left out. A name under a generator expression is read as the file it names.
+# left out. A name under a generator expression is read as the file it names; the objects of
+# another target ($<TARGET_OBJECTS:...>) are a link to it, "<target> <its folder> <other> <its folder>".
 function(qv_target_files target out)
     qv_layer_folder(${target} from)
     get_target_property(dir ${target} SOURCE_DIR)
@@ -242,6 +243,11 @@ function(qv_target_files target out)
             set(kind pch)
         endif()
         foreach(item ${items})
+            if(item MATCHES "^\\$<TARGET_OBJECTS:([^>]+)>$")
+                qv_layer_folder(${CMAKE_MATCH_1} to)
+                list(APPEND lines "${target} ${from} ${CMAKE_MATCH_1} ${to}")
+                continue()
+            endif()
             string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" item "${item}")
             string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" item "${item}")
             if(item MATCHES "[$<>]" OR item STREQUAL "")
