@@ -250,7 +250,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         if (index(real, project "/") == 1) {
             rel = substr(real, length(project) + 2)
-            opened[rel] = 1
+            opened[rel, from] = 1
             seen_files[++seen_count] = rel
             to = layer(rel)
             if (first) {
@@ -505,8 +505,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
     }
     function directive(file, line,    inc, quoted, close_at, first, path, to, parts, k, i) {
         if (line !~ /^[ \t]*(#|%:)[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) return
-        # What the compiler opened for this file is judged by its records.
-        if (file in opened) return
+        # What the compiler opened for this file as part of its own layer is judged by its records.
+        if ((file, from) in opened) return
         sub(/^[ \t]*(#|%:)[ \t]*(include_next|include|import)/, "", line)
         sub(/^[ \t]*/, "", line)
         quoted = (substr(line, 1, 1) == "\"")

@@ -134,6 +134,11 @@ plant() {
         put stamps/frmstamps.cpp '#include "stamps/frmstamps.h"' '#include "app/ui/plantkind.h"' \
             'void showstamps() { stampsCore(); }'
         printf '%s\n' 'for probe_qv_ui; app/ui may not use stamps/core' 'named in app/ui/plantkind.h' ;;
+    unprobed-header)
+        # A header no probe compiles (the tools library has none) is read by hand as its own layer's.
+        put tools/tools.h '#include "app/db/db.h"'
+        put app/ui/ui.cpp '#include "app/ui/ui.h"' '#include "tools/tools.h"' 'int uiValue() { return dbValue(); }'
+        printf '%s\n' 'tools/tools.h: includes "app/db/db.h"; tools may not use app/db' ;;
     hpp-inline)
         put app/ui/plant.hpp 'void showstamps();' 'inline int uiStep() {' '    showstamps();' '    return 0;' '}'
         printf '%s\n' 'app/ui/plant.hpp' 'probe_qv_ui: qv_ui with only the layers it links' ;;
@@ -188,7 +193,7 @@ if ! cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$
 fi
 # QV_PLANTS names some of the plants to run only those.
 cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-prefix opengl-widgets build-interface
-       inline-call overload pch target-sources widget-type link-option header-layer hpp-inline tpp-template
+       inline-call overload pch target-sources widget-type link-option header-layer unprobed-header hpp-inline tpp-template
        generic-lambda variable-template instantiated link-l whole-archive bench-library target-objects build-folder"}
 for name in $cases; do
     git -C "$tree" checkout -q . && git -C "$tree" clean -fdq
