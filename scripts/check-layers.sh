@@ -423,11 +423,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             }
         }
     }
-    # The file read as the compiler reads its directives: continued lines joined, comments taken
-    # out (a block comment may span lines), string and character literals (raw ones too) passed
-    # over so that comment marks inside them count for nothing.
-    function check_file(file,    raw, logical, in_block, in_raw, raw_end, i, c, c2, out, n, q, num, delim, prev,
-                        err) {
+    # The file read as the compiler reads its directives: the compiler'"'"'s own preprocessor takes the
+    # comments out (a comment mark inside a literal, a raw one too, counts for nothing), continued
+    # lines are joined here.
+    function check_file(file,    cmd, line, logical, quoted) {
         folder = dir_of(file)
         from = layer(file)
         if (from == "app") { print file ": app/ holds only the layers, each in its own folder"; bad = 1; return }
@@ -438,58 +437,20 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         # A header of a widget-free folder is read for the widget types it names, too.
         scan_types = (from in widget_free) && !is_compiled(file)
-        in_block = 0; in_raw = 0; logical = ""
-        while ((err = (getline raw < file)) > 0) {
-            sub(/\r$/, "", raw)
-            if (!scan_types && !in_block && !in_raw && index(raw, "/*") == 0 && index(raw, "R\"") == 0 && raw !~ /\\$/) {
-                # Nothing here can open a comment or a literal that outlives the line.
-                directive(file, logical raw)
-                logical = ""
-                continue
-            }
-            out = ""; n = length(raw); num = 0; prev = ""
-            for (i = 1; i <= n; i++) {
-                c = substr(raw, i, 1)
-                if (in_block) {
-                    if (c == "*" && substr(raw, i + 1, 1) == "/") { in_block = 0; i++; out = out " " }
-                    continue
-                }
-                if (in_raw) {
-                    q = index(substr(raw, i), raw_end)
-                    if (q == 0) { i = n; continue }
-                    i += q + length(raw_end) - 2; in_raw = 0; out = out "\"\""
-                    continue
-                }
-                c2 = substr(raw, i, 2)
-                if (c2 == "//") { i = n; continue }
-                if (c2 == "/*") { in_block = 1; i++; continue }
-                if (c ~ /[0-9]/ && !(prev ~ /[A-Za-z0-9_]/)) num = 1
-                else if (!(c ~ /[A-Za-z0-9_.]/) && c != sq) num = 0
-                if (c == "\"" && prev == "R") {
-                    delim = substr(raw, i + 1)
-                    q = index(delim, "(")
-                    if (q > 0) {
-                        raw_end = ")" substr(delim, 1, q - 1) "\""
-                        in_raw = 1; i += q; prev = ""
-                        continue
-                    }
-                }
-                if ((c == "\"" || (c == sq && !num)) && i < n) {
-                    # A literal up to its closing mark, escapes skipped; kept as it is.
-                    q = i + 1
-                    while (q <= n && substr(raw, q, 1) != c) q += (substr(raw, q, 1) == "\\") ? 2 : 1
-                    out = out substr(raw, i, q - i + 1); i = q; prev = c
-                    continue
-                }
-                out = out c; prev = c
-            }
-            if (scan_types) widget_types(file, out)
-            if (!in_block && !in_raw && out ~ /\\$/) { logical = logical substr(out, 1, length(out) - 1); continue }
-            directive(file, logical out)
+        # What the compiler opened for it as part of its own layer is judged by its records.
+        if (((file, from) in opened) && !scan_types) return
+        quoted = file; gsub(sq, sq "\\" sq sq, quoted)
+        cmd = "c++ -x c++ -std=c++17 -fpreprocessed -dD -E -P " sq quoted sq " 2>/dev/null"
+        logical = ""
+        while ((cmd | getline line) > 0) {
+            sub(/\r$/, "", line)
+            if (scan_types) widget_types(file, line)
+            if (line ~ /\\$/) { logical = logical substr(line, 1, length(line) - 1); continue }
+            directive(file, logical line)
             logical = ""
         }
+        close(cmd)
         if (logical != "") directive(file, logical)
-        close(file)
     }
     # A widget type named in a widget-free header (a pointer to one, declared ahead, is enough to
     # tie the folder'"'"'s users to widgets), literals left out.
