@@ -49,15 +49,13 @@ features="${*:-classes stamps contacts orders admin maintenance}"
 
 # The project's own files, tracked or new; a build folder (one holding a CMakeCache.txt, whatever
 # its name or place) holds none of them.
-files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | awk '
-    { file[NR] = $0 }
-    /(^|\/)CMakeCache\.txt$/ { sub(/CMakeCache\.txt$/, ""); if ($0 != "") build_folder[$0] = 1 }
-    END {
-        for (i = 1; i <= NR; i++) {
-            keep = file[i] !~ /^(tests|bench|screens)\//
-            for (d in build_folder) if (index(file[i], d) == 1) keep = 0
-            if (keep) print file[i]
-        }
+files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | awk -v builds="$(
+    find . -path ./.git -prune -o -name CMakeCache.txt -printf '%h/\n' | cut -c3-)" '
+    BEGIN { n = split(builds, build_folder, "\n") }
+    {
+        keep = $0 !~ /^(tests|bench|screens)\//
+        for (i = 1; i <= n; i++) if (build_folder[i] != "" && index($0, build_folder[i]) == 1) keep = 0
+        if (keep) print
     }' || true)
 
 # The folders at the root and those of the layers: an include in angle brackets that starts with
