@@ -14,20 +14,25 @@
 #
 # With --build (the test "layering" passes the build folder) the build's own records are judged,
 # real paths with symbolic links resolved: every file the compiler opened for an object of a layer
-# library or program (ninja's dependency records), every source by the folder it lies in (a source
-# belongs to the library of its own folder), and every library and object the linker was given
-# for each program, the link probes of every layer included (the link lines of build.ninja, where
-# CMake has evaluated every generator expression). The layers' targets and their folders come from
-# layer-targets.txt, which the configure writes.
+# library or program (ninja's dependency records), judged as that layer's, and for the object of a
+# layer's probe that includes every header of its folder, so a header is judged as part of its own
+# layer whoever else includes it; every source by the folder it lies in (a source belongs to the
+# library of its own folder); and every library and object of a project target on the link lines
+# of each program, library and layer probe (build.ninja, where CMake has evaluated every generator
+# expression), whether named by its path, by -lNAME or -l:FILE, or inside a -Wl, option. The
+# targets and their folders come from layer-targets.txt, which the configure writes; tests/, bench/
+# and screens/ stand above every layer.
 #
-# The files no record shows (not yet built, or opened by no layer object) are read by hand: every
-# source-like file outside tests/, bench/ and screens/ (headers and sources of any C or C++ kind,
-# such as .inc, .ipp or .tpp, and any file an include names), with comments and line continuations
-# taken out first, so a comment inside a directive hides nothing. Every project include names its
-# folder from the root, so the layer is read off the include, whether it is written in quotes or in
-# angle brackets, after "." and ".." are resolved and any symbolic link in the tree is followed. An
-# include through a macro (#include NAME) names no folder the check could read, so it is refused,
-# and so is a folder of sources that is no known layer: the build would not place it.
+# The files no record shows as opened for their own layer (not yet built, or a header no probe
+# compiles) are read by hand as part of the layer of their folder: every source-like file outside
+# tests/, bench/, screens/ and any build folder (headers and sources of any C or C++ kind, such as
+# .inc, .ipp or .tpp, and any file an include names), its comments taken out by the compiler's own
+# preprocessor and continued lines joined, so a comment inside a directive hides nothing. Every
+# project include names its folder from the root, so the layer is read off the include, whether it
+# is written in quotes or in angle brackets, after "." and ".." are resolved and any symbolic link
+# in the tree is followed. An include through a macro (#include NAME) names no folder the check
+# could read, so it is refused, and so is a folder of sources that is no known layer: the build
+# would not place it.
 #
 # With --links first, it judges what the configure hands over on standard input (see
 # cmake/QuorvelLayers.cmake) by the same ranks: a line "<target> <its folder> <linked target> <its

@@ -3,7 +3,8 @@
 # with the project's own guards (cmake/QuorvelLayers.cmake, scripts/check-layers.sh, the link
 # probes of tests/probes and tests/scripts/test_probe_templates.sh): the configure, the build with
 # its probes, the check of the build's records and the count of the probes' templates must refuse
-# the plant with a message naming its file and the rule, and the clean project passes them all.
+# the plant with a message naming its file and the rule, and the clean project passes them all, a
+# build folder of a developer's own beside the sources too.
 # One build folder serves every case, so each plant rebuilds only what it touches.
 set -uo pipefail
 export LC_ALL=C
