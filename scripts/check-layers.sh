@@ -130,6 +130,7 @@ reals=$scratch/reals
 : >"$reals"
 if [ "$mode" = includes ]; then
     [ -n "$files" ] || { echo "layers: no sources"; exit 0; }
+    command -v c++ >/dev/null || { echo "layers: no C++ compiler (c++) to read the sources with"; exit 1; }
     printf '%s\n' $files >"$list"
 fi
 
