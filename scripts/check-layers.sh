@@ -19,9 +19,9 @@
 # layer whoever else includes it; every source by the folder it lies in (a source belongs to the
 # library of its own folder); and every library and object of a project target on the link lines
 # of each program, library and layer probe (build.ninja, where CMake has evaluated every generator
-# expression), whether named by its path, by -lNAME or -l:FILE, or inside a -Wl, option. The
-# targets and their folders come from layer-targets.txt, which the configure writes; tests/, bench/
-# and screens/ stand above every layer.
+# expression), whether named by its path, by -lNAME, -l NAME or -l:FILE, or inside a -Wl,
+# option. The targets and their folders come from layer-targets.txt, which the configure writes;
+# tests/, bench/ and screens/ stand above every layer.
 #
 # The files no record shows as opened for their own layer (not yet built, or a header no probe
 # compiles) are read by hand as part of the layer of their folder: every source-like file outside
@@ -300,8 +300,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
     }
     # Every program and library the build links, with what its link line gives it (after every
     # generator expression is evaluated): a library or object of a project target, whatever its
-    # form: a path, "-lNAME" or "-l:FILE", either inside a "-Wl," option too.
-    function judge_link_lines(    f, line, w, n, i, j, m, p, part, out, t, k, items, from, to, lt, base) {
+    # form: a path, "-lNAME", "-l NAME" or "-l:FILE", either inside a "-Wl," option too.
+    function judge_link_lines(    f, line, w, n, i, j, m, p, part, out, t, k, items, from, to, lt, base, prev) {
         f = build "/build.ninja"
         k = 0
         while ((getline line < f) > 0) {
@@ -335,7 +335,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 gsub(/"/, "", w[j])
                 m = split(w[j] ~ /^-Wl,/ ? substr(w[j], 5) : w[j], part, ",")
                 for (p = 1; p <= m; p++) {
-                    base = part[p]; sub(/^-l:/, "", base); if (base !~ /^-l/) sub(/.*\//, "", base)
+                    base = (prev == "-l" ? "-l" : "") part[p]; prev = part[p]
+                    sub(/^-l:/, "", base); if (base !~ /^-l/) sub(/.*\//, "", base)
                     lt = (base in lib_target) ? lib_target[base] : object_target(part[p])
                     if (lt == "" || lt == t || !(lt in target_folder)) continue
                     if (t ~ /^probe_/ && lt == substr(t, 7)) continue

@@ -163,8 +163,10 @@ plant() {
         printf '%s\n' 'app/browse/plant.hpp' 'probe_qv_browse: qv_browse with only the layers it links' ;;
     link-l)
         put extra/CMakeLists.txt 'target_link_directories(qv_classes INTERFACE $<TARGET_FILE_DIR:qv_orders_core>)' \
-            'target_link_libraries(qv_classes INTERFACE -lqv_orders_core)'
-        printf '%s\n' 'probe_qv_classes (classes) links -lqv_orders_core' 'classes may not use orders/core' ;;
+            'target_link_libraries(qv_classes INTERFACE -lqv_orders_core)' \
+            'target_link_options(qv_stamps INTERFACE -l qv_orders_core)'
+        printf '%s\n' 'probe_qv_classes (classes) links -lqv_orders_core' 'classes may not use orders/core' \
+            'probe_qv_stamps (stamps) links qv_orders_core of qv_orders_core' ;;
     whole-archive)
         put extra/CMakeLists.txt \
             'target_link_options(qv_classes INTERFACE "LINKER:--whole-archive,$<TARGET_FILE:qv_orders_core>,--no-whole-archive")'
