@@ -77,12 +77,13 @@ function(qv_check_widget_free target)
 endfunction()
 
 # qv_add_layer(<target> FOLDER <folder> [LINKS <targets>...])
-# A library of the folder's *.cpp and *.h (not its subfolders); does nothing while the folder has
-# no sources yet.
+# A library of the folder's *.cpp and headers of every kind (not its subfolders), so that the
+# layer's probe compiles each header; does nothing while the folder has no sources yet.
+set(QV_HEADER_KINDS h hh hpp hxx inl ipp tpp)
 function(qv_add_layer target)
     cmake_parse_arguments(L "" "FOLDER" "LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
-        ${PROJECT_SOURCE_DIR}/${L_FOLDER}/*.cpp ${PROJECT_SOURCE_DIR}/${L_FOLDER}/*.h)
+    list(TRANSFORM QV_HEADER_KINDS PREPEND ${PROJECT_SOURCE_DIR}/${L_FOLDER}/*. OUTPUT_VARIABLE headers)
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${L_FOLDER}/*.cpp ${headers})
     if(NOT sources)
         return()
     endif()
@@ -170,9 +171,10 @@ endfunction()
 # layer it may use (target_sources, target_precompile_headers from anywhere). The ranks are those
 # of scripts/check-layers.sh, which judges the pairs. Called once every folder is added (the top
 # CMakeLists.txt defers it to its end), so a link or file added anywhere is seen; tests/, bench/
-# and screens/ stand above every layer and are not walked. It also writes layer-targets.txt, each
-# target of the layer folders with its folder, by which the script judges the build's own records
-# (what the compiler opened, what the linker linked; check-layers.sh --build).
+# and screens/ stand above every layer (a layer linking a library of theirs fails), their own
+# links are not judged. It also writes layer-targets.txt, every target with its folder, by which
+# the script judges the build's own records (what the compiler opened, what the linker linked;
+# check-layers.sh --build).
 function(qv_check_layer_links)
     set(dirs ${PROJECT_SOURCE_DIR})
     set(pairs "")
@@ -180,9 +182,6 @@ function(qv_check_layer_links)
     while(dirs)
         list(POP_FRONT dirs dir)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-        if(rel MATCHES "^(tests|bench|screens)(/|$)")
-            continue()
-        endif()
         get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
         list(APPEND dirs ${subdirs})
         get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -193,6 +192,9 @@ function(qv_check_layer_links)
             endif()
             qv_layer_folder(${t} from)
             string(APPEND folders "${t} ${from}\n")
+            if(rel MATCHES "^(tests|bench|screens)(/|$)")
+                continue()
+            endif()
             qv_link_closure(${t} links)
             foreach(l ${links})
                 if(l STREQUAL t OR l MATCHES "^Qt6::")
@@ -225,7 +227,8 @@ endfunction()
 # The project files a target lists (its sources, its and its users' precompiled headers, the
 # sources it hands its users), each as a line "<kind> <target> <its folder> <file>" for
 # check-layers.sh --links; files of the build folder (generated ones) and outside the project are
-# left out. A name under a generator expression is read as the file it names.
+# left out. A name under a generator expression is read as the file it names; the objects of
+# another target ($<TARGET_OBJECTS:...>) are a link to it, "<target> <its folder> <other> <its folder>".
 function(qv_target_files target out)
     qv_layer_folder(${target} from)
     get_target_property(dir ${target} SOURCE_DIR)
@@ -240,6 +243,11 @@ function(qv_target_files target out)
             set(kind pch)
         endif()
         foreach(item ${items})
+            if(item MATCHES "^\\$<TARGET_OBJECTS:([^>]+)>$")
+                qv_layer_folder(${CMAKE_MATCH_1} to)
+                list(APPEND lines "${target} ${from} ${CMAKE_MATCH_1} ${to}")
+                continue()
+            endif()
             string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" item "${item}")
             string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" item "${item}")
             if(item MATCHES "[$<>]" OR item STREQUAL "")

@@ -14,20 +14,25 @@
 #
 # With --build (the test "layering" passes the build folder) the build's own records are judged,
 # real paths with symbolic links resolved: every file the compiler opened for an object of a layer
-# library or program (ninja's dependency records), every source by the folder it lies in (a source
-# belongs to the library of its own folder), and every library and object the linker was given
-# for each program, the link probes of every layer included (the link lines of build.ninja, where
-# CMake has evaluated every generator expression). The layers' targets and their folders come from
-# layer-targets.txt, which the configure writes.
+# library or program (ninja's dependency records), judged as that layer's, and for the object of a
+# layer's probe that includes every header of its folder, so a header is judged as part of its own
+# layer whoever else includes it; every source by the folder it lies in (a source belongs to the
+# library of its own folder); and every library and object of a project target on the link lines
+# of each program, library and layer probe (build.ninja, where CMake has evaluated every generator
+# expression), whether named by its path, by -lNAME, -l NAME or -l:FILE, or inside a -Wl,
+# option. The targets and their folders come from layer-targets.txt, which the configure writes;
+# tests/, bench/ and screens/ stand above every layer.
 #
-# The files no record shows (not yet built, or opened by no layer object) are read by hand: every
-# source-like file outside tests/, bench/ and screens/ (headers and sources of any C or C++ kind,
-# such as .inc, .ipp or .tpp, and any file an include names), with comments and line continuations
-# taken out first, so a comment inside a directive hides nothing. Every project include names its
-# folder from the root, so the layer is read off the include, whether it is written in quotes or in
-# angle brackets, after "." and ".." are resolved and any symbolic link in the tree is followed. An
-# include through a macro (#include NAME) names no folder the check could read, so it is refused,
-# and so is a folder of sources that is no known layer: the build would not place it.
+# The files no record shows as opened for their own layer (not yet built, or a header no probe
+# compiles) are read by hand as part of the layer of their folder: every source-like file outside
+# tests/, bench/, screens/ and any build folder (headers and sources of any C or C++ kind, such as
+# .inc, .ipp or .tpp, and any file an include names), its comments taken out by the compiler's own
+# preprocessor and continued lines joined, so a comment inside a directive hides nothing. Every
+# project include names its folder from the root, so the layer is read off the include, whether it
+# is written in quotes or in angle brackets, after "." and ".." are resolved and any symbolic link
+# in the tree is followed. An include through a macro (#include NAME) names no folder the check
+# could read, so it is refused, and so is a folder of sources that is no known layer: the build
+# would not place it.
 #
 # With --links first, it judges what the configure hands over on standard input (see
 # cmake/QuorvelLayers.cmake) by the same ranks: a line "<target> <its folder> <linked target> <its
@@ -47,7 +52,16 @@ elif [ "${1:-}" = "--build" ]; then
 fi
 features="${*:-classes stamps contacts orders admin maintenance}"
 
-files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | grep -v '^tests/\|^bench/\|^screens/' || true)
+# The project's own files, tracked or new; a build folder (one holding a CMakeCache.txt, whatever
+# its name or place) holds none of them.
+files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | awk -v builds="$(
+    find . -path ./.git -prune -o -name CMakeCache.txt -printf '%h/\n' | cut -c3-)" '
+    BEGIN { n = split(builds, build_folder, "\n") }
+    {
+        keep = $0 !~ /^(tests|bench|screens)\//
+        for (i = 1; i <= n; i++) if (build_folder[i] != "" && index($0, build_folder[i]) == 1) keep = 0
+        if (keep) print
+    }' || true)
 
 # The folders at the root and those of the layers: an include in angle brackets that starts with
 # one of them is ours.
@@ -116,20 +130,27 @@ reals=$scratch/reals
 : >"$reals"
 if [ "$mode" = includes ]; then
     [ -n "$files" ] || { echo "layers: no sources"; exit 0; }
+    command -v c++ >/dev/null || { echo "layers: no C++ compiler (c++) to read the sources with"; exit 1; }
     printf '%s\n' $files >"$list"
 fi
 
-# The build's records: the objects of the layers' targets (those layer-targets.txt names), the
-# files the compiler opened for each, and the real path of each of those files.
+# The build's records: the objects of the layers' targets (layer-targets.txt names every target
+# with its folder) and of their probes, the files the compiler opened for each, and the real path
+# of each of those files.
 if [ -n "$build" ]; then
     [ -f "$build/layer-targets.txt" ] || { echo "layers: $build/layer-targets.txt is missing; configure first"; exit 1; }
     (
         cd "$build"
         ninja -t targets all | awk -F': ' -v map=layer-targets.txt '
-            BEGIN { while ((getline l < map) > 0) { split(l, w, " "); layer_target[w[1]] = 1 } }
+            BEGIN {
+                while ((getline l < map) > 0) {
+                    split(l, w, " ")
+                    if (w[2] !~ /^(tests|bench|screens)(\/|$)/) layer_target[w[1]] = 1
+                }
+            }
             $2 ~ /^CXX_COMPILER__/ && match($1, /CMakeFiles\/[^\/]+\.dir\//) {
                 t = substr($1, RSTART + 11, RLENGTH - 16)
-                if (t in layer_target) print $1
+                if ((t in layer_target) || (t ~ /^probe_/ && (substr(t, 7) in layer_target))) print $1
             }' | xargs -r ninja -t deps >"$records"
         awk '/^    / { print $1 }' "$records" | sort -u >"$scratch/paths"
         xargs -r -d '\n' realpath -m -- <"$scratch/paths" | paste "$scratch/paths" - >"$reals"
@@ -142,9 +163,11 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
     BEGIN {
         # tools 0, core 1, data 2, widgets and print 3 (side by side), browse 4, features 100 and
         # up in build order, the core of each just below it (above the feature before it) and
-        # the libraries of the subfolders of a core just below that core, the shell 1000
+        # the libraries of the subfolders of a core just below that core, the shell 1000; the tests,
+        # benchmarks and pictures above them all
         rank["tools"] = 0; rank["app/core"] = 1; rank["app/db"] = 2; rank["app/ui"] = 3
         rank["app/print"] = 3; rank["app/browse"] = 4; rank["shell"] = 1000; rank["app/dbbuilder"] = 1000
+        rank["tests"] = 2000; rank["bench"] = 2000; rank["screens"] = 2000
         widget_free["app/core"] = 1; widget_free["app/db"] = 1
         n = split(features, f, " ")
         for (i = 1; i <= n; i++) {
@@ -187,11 +210,15 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         exit
     }
     # The build'"'"'s records: what the compiler opened for every object of a layer target (the
-    # source first), then what the linker was given for every program and library.
+    # source first), then what the linker was given for every program and library. A layer'"'"'s
+    # probe stands for the layer: what it opens for the layer'"'"'s headers is judged as the layer'"'"'s
+    # own, whoever else includes them.
     function judge_build(    line, w, obj, t, from, first, p) {
         while ((getline line < (build "/layer-targets.txt")) > 0) {
             split(line, w, " "); target_folder[w[1]] = w[2]
         }
+        for (t in target_folder)
+            if (t ~ /^probe_/ && (substr(t, 7) in target_folder)) target_folder[t] = target_folder[substr(t, 7)]
         while ((getline line < reals) > 0) { split(line, w, "\t"); real_of[w[1]] = w[2] }
         obj = ""
         while ((getline line < records) > 0) {
@@ -221,15 +248,18 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         return ""
     }
     function judge_opened(obj, t, from, real, first,    rel, to, m, key) {
-        if (real == "" || index(real, build "/") == 1) return
+        if (real == "" || index(real, build "/") == 1) {
+            if (first) source = substr(real, length(build) + 2)
+            return
+        }
         if (index(real, project "/") == 1) {
             rel = substr(real, length(project) + 2)
-            opened[rel] = 1
+            opened[rel, from] = 1
             seen_files[++seen_count] = rel
             to = layer(rel)
             if (first) {
                 source = rel
-                if (is_compiled(rel) && to != from) {
+                if (is_compiled(rel) && to != from && t !~ /^probe_/) {
                     print rel ": compiled into " t " (" target_folder[t] "); a source belongs to the library of its own folder (" to ")"
                     bad = 1
                 }
@@ -268,10 +298,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         return ""
     }
-    # Every program and library the build links, with what its link line gives it: the libraries
-    # of the layers (after every generator expression is evaluated) and objects of other targets.
-    # A link probe (probe_<library>) stands for its library.
-    function judge_link_lines(    f, line, w, n, i, j, out, t, k, items, from, to, lt) {
+    # Every program and library the build links, with what its link line gives it (after every
+    # generator expression is evaluated): a library or object of a project target, whatever its
+    # form: a path, "-lNAME", "-l NAME" or "-l:FILE", either inside a "-Wl," option too.
+    function judge_link_lines(    f, line, w, n, i, j, m, p, part, out, t, k, items, from, to, lt, base, prev) {
         f = build "/build.ninja"
         k = 0
         while ((getline line < f) > 0) {
@@ -281,33 +311,41 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 if (w[3] !~ /^CXX_[A-Z_]*_LINKER__/) continue
                 out = w[2]; sub(/:$/, "", out)
                 t = w[3]; sub(/^CXX_[A-Z_]*_LINKER__/, "", t); sub(/_[^_]*$/, "", t)
-                if (w[3] ~ /LIBRARY_LINKER/) lib_target[out] = t
+                if (w[3] ~ /LIBRARY_LINKER/) {
+                    base = out; sub(/.*\//, "", base); lib_target[base] = t
+                    sub(/^lib/, "", base); sub(/\.(a|so)$/, "", base); lib_target["-l" base] = t
+                }
                 items = ""
                 for (i = 4; i <= n && w[i] != "|" && w[i] != "||"; i++) items = items " " w[i]
                 link_of[++k] = t; link_items[k] = items
                 continue
             }
-            # The libraries, and the link options, where a library may be handed over by its path.
-            if (t != "" && line ~ /^  (LINK_LIBRARIES|LINK_FLAGS) = /) {
+            # The options and libraries of the link, where a library may be handed over in any form.
+            if (t != "" && line ~ /^  (FLAGS|LINK_FLAGS|LINK_LIBRARIES) = /) {
                 sub(/^  [A-Z_]+ = /, "", line); link_items[k] = link_items[k] " " line
             }
         }
         close(f)
         for (i = 1; i <= k; i++) {
             t = link_of[i]
-            if (t in target_folder) from = target_folder[t]
-            else if (t ~ /^probe_/ && (substr(t, 7) in target_folder)) from = target_folder[substr(t, 7)]
-            else continue
+            if (!(t in target_folder) || !(layer(target_folder[t] "/-") in rank) || rank[layer(target_folder[t] "/-")] >= 2000) continue
+            from = target_folder[t]
             n = split(link_items[i], w, " ")
             for (j = 1; j <= n; j++) {
-                if (index(w[j], build "/") == 1) w[j] = substr(w[j], length(build) + 2)
-                lt = (w[j] in lib_target) ? lib_target[w[j]] : object_target(w[j])
-                if (lt == "" || lt == t || !(lt in target_folder)) continue
-                if (t ~ /^probe_/ && lt == substr(t, 7)) continue
-                to = target_folder[lt]
-                if (!allowed(layer(from "/-"), layer(to "/-"))) {
-                    print t " (" from ") links " w[j] " of " lt " (" to "); " layer(from "/-") " may not use " layer(to "/-") " (see README, Layout)"
-                    bad = 1
+                gsub(/"/, "", w[j])
+                m = split(w[j] ~ /^-Wl,/ ? substr(w[j], 5) : w[j], part, ",")
+                for (p = 1; p <= m; p++) {
+                    base = (prev == "-l" ? "-l" : "") part[p]; prev = part[p]
+                    sub(/^-l:/, "", base); if (base !~ /^-l/) sub(/.*\//, "", base)
+                    lt = (base in lib_target) ? lib_target[base] : object_target(part[p])
+                    if (lt == "" || lt == t || !(lt in target_folder)) continue
+                    if (t ~ /^probe_/ && lt == substr(t, 7)) continue
+                    to = target_folder[lt]
+                    if (!allowed(layer(from "/-"), layer(to "/-"))) {
+                        print t " (" from ") links " w[j] " of " lt " (" to "); " layer(from "/-") " may not use " \
+                            layer(to "/-") " (see README, Layout)"
+                        bad = 1
+                    }
                 }
             }
         }
@@ -390,11 +428,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             }
         }
     }
-    # The file read as the compiler reads its directives: continued lines joined, comments taken
-    # out (a block comment may span lines), string and character literals (raw ones too) passed
-    # over so that comment marks inside them count for nothing.
-    function check_file(file,    raw, logical, in_block, in_raw, raw_end, i, c, c2, out, n, q, num, delim, prev,
-                        err) {
+    # The file read as the compiler reads its directives: the compiler'"'"'s own preprocessor takes the
+    # comments out (a comment mark inside a literal, a raw one too, counts for nothing), continued
+    # lines are joined here.
+    function check_file(file,    cmd, line, logical, quoted) {
         folder = dir_of(file)
         from = layer(file)
         if (from == "app") { print file ": app/ holds only the layers, each in its own folder"; bad = 1; return }
@@ -405,58 +442,20 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         # A header of a widget-free folder is read for the widget types it names, too.
         scan_types = (from in widget_free) && !is_compiled(file)
-        in_block = 0; in_raw = 0; logical = ""
-        while ((err = (getline raw < file)) > 0) {
-            sub(/\r$/, "", raw)
-            if (!scan_types && !in_block && !in_raw && index(raw, "/*") == 0 && index(raw, "R\"") == 0 && raw !~ /\\$/) {
-                # Nothing here can open a comment or a literal that outlives the line.
-                directive(file, logical raw)
-                logical = ""
-                continue
-            }
-            out = ""; n = length(raw); num = 0; prev = ""
-            for (i = 1; i <= n; i++) {
-                c = substr(raw, i, 1)
-                if (in_block) {
-                    if (c == "*" && substr(raw, i + 1, 1) == "/") { in_block = 0; i++; out = out " " }
-                    continue
-                }
-                if (in_raw) {
-                    q = index(substr(raw, i), raw_end)
-                    if (q == 0) { i = n; continue }
-                    i += q + length(raw_end) - 2; in_raw = 0; out = out "\"\""
-                    continue
-                }
-                c2 = substr(raw, i, 2)
-                if (c2 == "//") { i = n; continue }
-                if (c2 == "/*") { in_block = 1; i++; continue }
-                if (c ~ /[0-9]/ && !(prev ~ /[A-Za-z0-9_]/)) num = 1
-                else if (!(c ~ /[A-Za-z0-9_.]/) && c != sq) num = 0
-                if (c == "\"" && prev == "R") {
-                    delim = substr(raw, i + 1)
-                    q = index(delim, "(")
-                    if (q > 0) {
-                        raw_end = ")" substr(delim, 1, q - 1) "\""
-                        in_raw = 1; i += q; prev = ""
-                        continue
-                    }
-                }
-                if ((c == "\"" || (c == sq && !num)) && i < n) {
-                    # A literal up to its closing mark, escapes skipped; kept as it is.
-                    q = i + 1
-                    while (q <= n && substr(raw, q, 1) != c) q += (substr(raw, q, 1) == "\\") ? 2 : 1
-                    out = out substr(raw, i, q - i + 1); i = q; prev = c
-                    continue
-                }
-                out = out c; prev = c
-            }
-            if (scan_types) widget_types(file, out)
-            if (!in_block && !in_raw && out ~ /\\$/) { logical = logical substr(out, 1, length(out) - 1); continue }
-            directive(file, logical out)
+        # What the compiler opened for it as part of its own layer is judged by its records.
+        if (((file, from) in opened) && !scan_types) return
+        quoted = file; gsub(sq, sq "\\" sq sq, quoted)
+        cmd = "c++ -x c++ -std=c++17 -fpreprocessed -dD -E -P " sq quoted sq " 2>/dev/null"
+        logical = ""
+        while ((cmd | getline line) > 0) {
+            sub(/\r$/, "", line)
+            if (scan_types) widget_types(file, line)
+            if (line ~ /\\$/) { logical = logical substr(line, 1, length(line) - 1); continue }
+            directive(file, logical line)
             logical = ""
         }
+        close(cmd)
         if (logical != "") directive(file, logical)
-        close(file)
     }
     # A widget type named in a widget-free header (a pointer to one, declared ahead, is enough to
     # tie the folder'"'"'s users to widgets), literals left out.
@@ -472,8 +471,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
     }
     function directive(file, line,    inc, quoted, close_at, first, path, to, parts, k, i) {
         if (line !~ /^[ \t]*(#|%:)[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) return
-        # What the compiler opened for this file is judged by its records.
-        if (file in opened) return
+        # What the compiler opened for this file as part of its own layer is judged by its records.
+        if ((file, from) in opened) return
         sub(/^[ \t]*(#|%:)[ \t]*(include_next|include|import)/, "", line)
         sub(/^[ \t]*/, "", line)
         quoted = (substr(line, 1, 1) == "\"")

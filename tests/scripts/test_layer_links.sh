@@ -2,8 +2,10 @@
 # The configure's check of the layers' links (qv_check_layer_links in cmake/QuorvelLayers.cmake,
 # judged by scripts/check-layers.sh --links) on a small project of empty layers: a link upwards
 # written by hand anywhere fails the configure, also one reached through another library or under
-# a generator expression, and so does a source given to a library of another folder or a header of
-# a higher layer precompiled for it; the links and files the layers allow pass. Then the script alone on link lines of the other layers.
+# a generator expression, and so does a source given to a library of another folder, the objects of
+# a higher layer's library or a header of a higher layer precompiled for it; the links and files
+# the layers allow pass. Then the script alone on link lines of the other layers (a library of the
+# tests, benchmarks or pictures is above them all).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 scratch=$(mktemp -d)
@@ -52,6 +54,7 @@ bad|target_link_libraries(qv_classes PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,qv_ord
 bad|target_sources(qv_db PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/probe.cpp)
 bad|target_sources(qv_orders PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/probe.cpp)
 bad|target_precompile_headers(qv_core PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/probe.h)
+bad|target_sources(qv_classes PRIVATE $<TARGET_OBJECTS:qv_orders_core>)
 ok|target_link_libraries(qv_orders PUBLIC $<BUILD_INTERFACE:qv_classes_core>)
 ok|target_sources(qv_orders PRIVATE ${PROJECT_SOURCE_DIR}/app/core/probe.h)
 ok|target_precompile_headers(qv_orders PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/probe.h)
@@ -83,6 +86,9 @@ bad|qv_oldfile maintenance/core/oldfile qv_import maintenance/core/import
 bad|qv_import maintenance/core/import qv_maintenance_core maintenance/core
 bad|qv_stamps stamps qv_shell shell
 bad|TelvonTools tools qv_core app/core
+bad|qv_classes classes qv_benchhelp bench
+bad|qv_core app/core qv_testsupport tests
+bad|qv_orders_core orders/core qvscreens screens
 '
 mkdir -p "$tree/maintenance/core/import" "$tree/maintenance/core/oldfile"
 echo 'target_link_libraries(qv_import PUBLIC qv_oldfile qv_db)' >"$tree/maintenance/core/import/CMakeLists.txt"

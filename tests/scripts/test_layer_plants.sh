@@ -3,7 +3,8 @@
 # with the project's own guards (cmake/QuorvelLayers.cmake, scripts/check-layers.sh, the link
 # probes of tests/probes and tests/scripts/test_probe_templates.sh): the configure, the build with
 # its probes, the check of the build's records and the count of the probes' templates must refuse
-# the plant with a message naming its file and the rule, and the clean project passes them all.
+# the plant with a message naming its file and the rule, and the clean project passes them all, a
+# build folder of a developer's own beside the sources too.
 # One build folder serves every case, so each plant rebuilds only what it touches.
 set -uo pipefail
 export LC_ALL=C
@@ -128,6 +129,62 @@ plant() {
         # A library handed to the linker as an option: no link the configure reads, but the link line.
         put extra/CMakeLists.txt 'target_link_options(qv_classes INTERFACE $<TARGET_FILE:qv_orders_core>)'
         printf '%s\n' 'probe_qv_classes (classes) links' 'classes may not use orders/core' ;;
+    header-layer)
+        # A shared layer's header made for one feature's windows: judged as its own layer's.
+        put app/ui/plantkind.h '#include "stamps/core/stampscore.h"'
+        put stamps/frmstamps.cpp '#include "stamps/frmstamps.h"' '#include "app/ui/plantkind.h"' \
+            'void showstamps() { stampsCore(); }'
+        printf '%s\n' 'for probe_qv_ui; app/ui may not use stamps/core' 'named in app/ui/plantkind.h' ;;
+    unprobed-header)
+        # A header no probe compiles (the tools library has none) is read by hand as its own layer's.
+        put tools/tools.h '#include "app/db/db.h"'
+        put app/ui/ui.cpp '#include "app/ui/ui.h"' '#include "tools/tools.h"' 'int uiValue() { return dbValue(); }'
+        printf '%s\n' 'tools/tools.h: includes "app/db/db.h"; tools may not use app/db' ;;
+    hpp-inline)
+        put app/ui/plant.hpp 'void showstamps();' 'inline int uiStep() {' '    showstamps();' '    return 0;' '}'
+        printf '%s\n' 'app/ui/plant.hpp' 'probe_qv_ui: qv_ui with only the layers it links' ;;
+    tpp-template)
+        put app/ui/plant.tpp 'void showstamps();' 'template <class Pane> void uiStep(Pane) { showstamps(); }'
+        printf '%s\n' 'app/ui/plant.tpp: 1 template(s) named uiStep, tests/probes/qv_ui.cpp instantiates 0' ;;
+    generic-lambda)
+        put app/browse/plant.hpp 'void showstamps();' 'inline auto browseStep = [](auto pane) {' '    showstamps();' \
+            '    return pane;' '};'
+        printf '%s\n' 'app/browse/plant.hpp: 1 template(s) named browseStep, tests/probes/qv_browse.cpp instantiates 0' ;;
+    variable-template)
+        put app/ui/plant.h 'void showstamps();' 'template <class T> inline int uiCount = (showstamps(), 1);'
+        printf '%s\n' 'app/ui/plant.h: 1 template(s) named uiCount, tests/probes/qv_ui.cpp instantiates 0' ;;
+    instantiated)
+        # Once the probe instantiates them, the link proves them.
+        put app/browse/plant.hpp 'void showstamps();' 'inline auto browseStep = [](auto pane) {' '    showstamps();' \
+            '    return pane;' '};' 'template <class T> inline int browseCount = (showstamps(), 1);'
+        printf '%s\n' '#include "app/browse/plant.hpp"' \
+            'template auto decltype(browseStep)::operator()<int>(int) const;' 'template int browseCount<int>;' \
+            >>"$tree/tests/probes/qv_browse.cpp"
+        printf '%s\n' 'app/browse/plant.hpp' 'probe_qv_browse: qv_browse with only the layers it links' ;;
+    link-l)
+        put extra/CMakeLists.txt 'target_link_directories(qv_classes INTERFACE $<TARGET_FILE_DIR:qv_orders_core>)' \
+            'target_link_libraries(qv_classes INTERFACE -lqv_orders_core)' \
+            'target_link_options(qv_stamps INTERFACE -l qv_orders_core)'
+        printf '%s\n' 'probe_qv_classes (classes) links -lqv_orders_core' 'classes may not use orders/core' \
+            'probe_qv_stamps (stamps) links qv_orders_core of qv_orders_core' ;;
+    whole-archive)
+        put extra/CMakeLists.txt \
+            'target_link_options(qv_classes INTERFACE "LINKER:--whole-archive,$<TARGET_FILE:qv_orders_core>,--no-whole-archive")'
+        printf '%s\n' 'probe_qv_classes (classes) links' 'classes may not use orders/core' ;;
+    bench-library)
+        put bench/benchhelp.cpp 'int benchHelp() { return 3; }'
+        put bench/CMakeLists.txt 'add_library(qv_benchhelp STATIC benchhelp.cpp)'
+        put extra/CMakeLists.txt 'add_subdirectory(${PROJECT_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)' \
+            'target_link_libraries(qv_classes PUBLIC qv_benchhelp)'
+        printf '%s\n' 'qv_classes (classes) links qv_benchhelp (bench)' 'classes may not use bench' ;;
+    target-objects)
+        put extra/CMakeLists.txt 'target_sources(qv_classes PRIVATE $<TARGET_OBJECTS:qv_orders_core>)'
+        printf '%s\n' 'qv_classes (classes) links' 'classes may not use orders/core' ;;
+    build-folder)
+        # A build folder of the developer's own in the clone is no source: the guards pass.
+        cmake -S "$tree" -B "$tree/build-tsan" -G Ninja >/dev/null 2>&1
+        put build-tsan/app/core/generated.cpp '#include "stamps/frmstamps.h"'
+        echo PASS ;;
     esac
 }
 
@@ -139,10 +196,15 @@ if ! cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$
 fi
 # QV_PLANTS names some of the plants to run only those.
 cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-prefix opengl-widgets build-interface
-       inline-call overload pch target-sources widget-type link-option"}
+       inline-call overload pch target-sources widget-type link-option header-layer unprobed-header hpp-inline tpp-template
+       generic-lambda variable-template instantiated link-l whole-archive bench-library target-objects build-folder"}
 for name in $cases; do
     git -C "$tree" checkout -q . && git -C "$tree" clean -fdq
     expected=$(plant "$name")
+    if [ "$expected" = PASS ]; then
+        guards || { echo "FAIL: '$name' was refused:"; cat "$scratch/log"; failures=$((failures + 1)); }
+        continue
+    fi
     if guards; then
         echo "FAIL: plant '$name' passed every guard"
         failures=$((failures + 1))

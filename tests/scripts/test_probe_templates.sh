@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every template a layer's headers define is instantiated in that layer's probe
 # (tests/probes/<library>.cpp), so none of its code escapes the link with the layer alone: each
-# class or function template defined in a header of the layer's folder (members too) is counted,
+# class, function or variable template and each generic lambda defined in a header of any kind
+# (.h, .hh, .hpp, .hxx, .inl, .ipp, .tpp) of the layer's folder (members too) is counted,
 # overloads apart, and the probe must name it in as many explicit instantiations as the headers
 # define templates of that name. A template only declared in a header (defined in the library's
 # own source) is left out. Also run on headers made here, with a template the probe lacks and
@@ -26,31 +27,42 @@ layers() {
     done
 }
 
-# "<name> <header>" for each template a header defines: the class after "template <...>", or the
-# function (constructor) whose parameter list follows, read on until the "{" of its body; one
-# ending at ";" first is only declared.
+# "<name> <header>" for each template a header defines: the class after "template <...>", the
+# variable given a value (a variable template), or the function (constructor) whose parameter list
+# follows, read on until the "{" of its body; one ending at ";" first is only declared. A generic
+# lambda (one taking "auto") that an inline, static or constexpr variable holds is a template
+# named by that variable; its probe instantiates it as
+# "template auto decltype(name)::operator()<...>(...) const;".
 template_defs() {
     awk '
-        function report(l, file,    rest, name) {
+        function report(l, file,    rest, name, defined) {
             rest = l
             sub(/^[[:space:]]*template[[:space:]]*<[^>]*(<[^>]*>[^>]*)*>[[:space:]]*/, "", rest)
+            defined = index(rest, "{") && (!index(rest, ";") || index(rest, "{") < index(rest, ";"))
             if (match(rest, /^(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*/)) {
                 name = substr(rest, RSTART, RLENGTH); sub(/^(class|struct)[[:space:]]+/, "", name)
+            } else if (rest !~ /^using[[:space:]]/ && match(rest, /^[^(=;{]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(=[^=(]|\{)/)) {
+                name = substr(rest, 1, RLENGTH - 1); sub(/[[:space:]]*=?$/, "", name); sub(/.*[^A-Za-z0-9_]/, "", name)
+                defined = name != "operator"
             } else if (match(rest, /[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\(/)) {
                 name = substr(rest, RSTART, RLENGTH); sub(/[[:space:]]*\($/, "", name)
             } else return
-            print name, file
+            if (defined) print name, file
         }
         FNR == 1 { pending = 0 }
         pending {
             line = line " " $0
-            if (line ~ /[{;]/) { pending = 0; if (index(line, "{") && (!index(line, ";") || index(line, "{") < index(line, ";"))) report(line, FILENAME) }
+            if (line ~ /[{;]/) { pending = 0; report(line, FILENAME) }
             next
         }
         /^[[:space:]]*template[[:space:]]*</ {
             line = $0
             if (line !~ /[{;]/) { pending = 1; next }
-            if (index(line, "{") && (!index(line, ";") || index(line, "{") < index(line, ";"))) report(line, FILENAME)
+            report(line, FILENAME)
+        }
+        /^[[:space:]]*(inline|static|constexpr)[^=;(]*[^A-Za-z0-9_]auto[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*=[[:space:]]*\[[^]]*\][[:space:]]*\([^)]*auto[^A-Za-z0-9_]/ {
+            name = $0; sub(/[[:space:]]*=[[:space:]]*\[.*/, "", name); sub(/.*[^A-Za-z0-9_]/, "", name)
+            print name, FILENAME
         }' "$@"
 }
 
@@ -74,8 +86,13 @@ found=0
 for pair in $(layers); do
     folder=${pair%%=*}
     library=${pair#*=}
-    headers=("$root/$folder"/*.h)
-    [ -e "${headers[0]}" ] || continue
+    headers=()
+    for kind in h hh hpp hxx inl ipp tpp; do
+        for header in "$root/$folder"/*."$kind"; do
+            [ -e "$header" ] && headers+=("$header")
+        done
+    done
+    [ ${#headers[@]} -gt 0 ] || continue
     found=$((found + $(template_defs "${headers[@]}" | wc -l)))
     lacking=$(missing "$root/tests/probes/$library.cpp" "${headers[@]}")
     if [ -n "$lacking" ]; then
@@ -86,14 +103,22 @@ for pair in $(layers); do
 done
 [ "$found" -gt 0 ] || { echo "FAIL: no templates found in the layers"; failures=$((failures + 1)); }
 
-# The reading itself, on headers made here: a new template and a second overload are missed.
+# The reading itself, on headers made here: a new template, a second overload, a variable
+# template and a generic lambda are missed; a declaration, an alias and an assignment operator are
+# no template of their own.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 printf '%s\n' 'template <class Pane>' 'class NewFrame {};' 'template <class T> void newFrameStep(T t) {}' \
-    'template <class T> void newFrameStep(T t, int n) {' '}' 'template <class T> void declaredOnly(T t);' >"$scratch/new.h"
+    'template <class T> void newFrameStep(T t, int n) {' '}' 'template <class T> void declaredOnly(T t);' \
+    'template <class T> using Alias = NewFrame<T>;' 'template <class T> inline int frameCount = sizeof(T);' \
+    'template <class T> NewFrame<T>& operator=(const T&);' >"$scratch/new.h"
+printf '%s\n' 'inline auto frameStep = [](const auto& pane) {' '    return pane;' '};' \
+    'auto plainStep = [](int n) { return n; };' >"$scratch/new.hpp"
 printf '%s\n' 'template void newFrameStep<int>(int);' >"$scratch/probe.cpp"
-lacking=$(root=$scratch missing "$scratch/probe.cpp" "$scratch/new.h" | tr '\n' ' ')
-expected="new.h: 1 template(s) named NewFrame, probe.cpp instantiates 0 new.h: 2 template(s) named newFrameStep, probe.cpp instantiates 1 "
+lacking=$(root=$scratch missing "$scratch/probe.cpp" "$scratch/new.h" "$scratch/new.hpp" | tr '\n' ' ')
+expected="new.h: 1 template(s) named NewFrame, probe.cpp instantiates 0 new.h: 1 template(s) named frameCount, probe.cpp \
+instantiates 0 new.hpp: 1 template(s) named frameStep, probe.cpp instantiates 0 new.h: 2 template(s) named newFrameStep, \
+probe.cpp instantiates 1 "
 if [ "$lacking" != "$expected" ]; then
     echo "FAIL: a new header's templates were not missed as expected: '$lacking'"
     failures=$((failures + 1))
