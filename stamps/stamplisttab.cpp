@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -104,11 +105,13 @@ void StampListTab::followTables(const TableChanges& changes) {
             bar->setValue(scrolled);
             // Names beside the stamp (its class, its kind) may be others: the pane reads it again.
             if (item && item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
+            m_writeFollowed = true;
             return;
         }
         if (!touched.stamps.isEmpty()) followKeys(touched.stamps);
         if (item && item->IDCurr != kNoRecord && (touched.trades || touched.stamps.contains(qint64(item->IDCurr))))
             item->setItem(item->IDCurr);
+        m_writeFollowed = true;
     } catch (const std::exception& e) {
         modCommon::logError(ctx("followTables()"), e);
     }
@@ -152,6 +155,7 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
 void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
     try {
         if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw AppError::objectNotSet();
+        if (!blnReGet && (mode == ActionMode::Saved || mode == ActionMode::Deleted) && followOwnWrite(mode)) return;
         StampNavigator* nav = m_host->browseNav();
         StampItemTab* item = m_host->browseItem();
         tabMain->setCurrentIndex(0);
@@ -199,6 +203,41 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);
     }
+}
+
+bool StampListTab::followOwnWrite(ActionMode mode) {
+    const bool followed = std::exchange(m_writeFollowed, false);
+    StampItemTab* item = hostItem();
+    if (!item || !m_rows || !m_rows->isOpen() || m_listFailed) return false;
+    ensureFields();
+    if (m_fieldStampId < 0) return false;
+    tabMain->setCurrentIndex(0);
+    const RecordId wanted = item->IDCurr;
+    // Without the engine's notices (a window that does not follow them) the list follows the
+    // stamp itself, as the notice would have.
+    if (!followed && wanted != kNoRecord) followKeys({qint64(wanted)});
+    if (m_rows->rowCount() > 0) {
+        const int current = tdgList->currentRow();
+        int row = -1;
+        if (wanted != kNoRecord)
+            row = current >= 0 && stampAt(current) == wanted ? current
+                                                             : resultList::rowOfId(*m_rows, m_fieldStampId, wanted);
+        // A stamp the choice does not list (saved into another class): the list stays where it stood.
+        if (row < 0) row = current >= 0 ? current : 0;
+        if (row != current) {
+            tdgList->setCurrentRow(row); // its stamp comes to the pane
+        } else if (item->IDCurr != stampAt(row) || (!followed && mode == ActionMode::Saved)) {
+            const WaitCursor wait;
+            item->setItem(stampAt(row));
+        }
+    }
+    modStamp::setToolStatus(m_host);
+    return true;
+}
+
+RecordId StampListTab::stampAt(int row) const {
+    if (!m_rows || m_fieldStampId < 0 || row < 0 || row >= m_rows->rowCount()) return kNoRecord;
+    return toRecordIdOrNone(m_rows->value(row, m_fieldStampId));
 }
 
 void StampListTab::statAfterFirstScreen() {
