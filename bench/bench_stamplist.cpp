@@ -3,13 +3,15 @@
 // program up to its login window against a bare dialog.
 //
 //   bench_stamplist [--stamps N] [--runs N] [--schema DIR] [--only WORKLOAD] [--names plain|wrap|long]
-//                   [--follow-only]
+//                   [--follow-only] [--make-file PATH]
 //
 // --runs: runs of each workload, cold and warm (5 by default; each figure is their median, and a
 // switch of some 30 ms on a shared machine wanders by a quarter from run to run).
 // --only (all, class, keyword) times that workload alone, for a profiler, and skips the rest.
 // --follow-only stops after the figures of a write made in another window and of the same writes
 // made in the stamp window itself (its own dialog's 保存, its 删除).
+// --make-file PATH copies the data file the bench made (with --stamps N) to PATH and stops: a file
+// of that many stamps for trying the program by hand.
 //
 // A data file is made as users have it: built by the builder (with the statistics it writes),
 // then N generated stamps (100,000 by default; --rows is the same) in 100 classes of their own,
@@ -517,7 +519,7 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     if (args.size() >= 2 && args[1] == QLatin1String("--bare-dialog")) return runBareDialogChild();
     if (!args.contains(QLatin1String("--stamps")) && !args.contains(QLatin1String("--rows")) &&
-        !args.contains(QLatin1String("--only")))
+        !args.contains(QLatin1String("--only")) && !args.contains(QLatin1String("--make-file")))
         return runForSizes(QStringLiteral("--stamps"), {100000, 300000});
     int rows = 100000, runs = 5;
     QString schemaArg, only;
@@ -553,6 +555,15 @@ int main(int argc, char** argv) {
         tx.commit();
     }
     const double built = t.nsecsElapsed() / 1e6;
+    // A copy of the data file for trying the program by hand, and nothing else.
+    if (const int at = int(args.indexOf(QLatin1String("--make-file"))); at > 0 && at + 1 < args.size()) {
+        modCommonDB::ConnectionClose(conn);
+        QFile::remove(args[at + 1]);
+        const bool copied = QFile::copy(path, args[at + 1]);
+        std::printf("data file of %d stamps (%s): %s\n", rows, namesLabel(names),
+                    copied ? qPrintable(args[at + 1]) : "not copied");
+        return copied ? 0 : 1;
+    }
     const bool osCold = dropFileCache();
     const char* coldKind = osCold ? "cold" : "connection cold";
     std::printf("stamps: %d (%s); load average %s; cold figures: %s\n", rows, namesLabel(names), qPrintable(loadNow()),
