@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <utility>
@@ -122,15 +123,50 @@ bool StampListTab::followKeys(const QList<qint64>& stampIds) {
         return false;
     StampNavigator* nav = m_host ? m_host->browseNav() : nullptr;
     if (!nav) return false;
-    const listFollow::Outcome outcome =
-        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("stamp_id"), stampIds);
+    // The caption's count and totals cover the listed stamps. With every row read and added, the
+    // totals follow the rows written: the followed stamps' rows taken out before, put in after, so
+    // that one stamp written does not add up every row of a long list again.
+    ensureFields();
+    const bool stepwise = !tdgList->isLoading() && m_running.allAdded() && m_fieldStampId >= 0;
+    const QList<int> listedBefore = stepwise ? rowsOf(stampIds) : QList<int>();
+    for (int r : listedBefore)
+        m_running.takeOut(r);
+    QList<int> followed; // the rows of the followed stamps as they are listed now
+    listFollow::RowSteps steps;
+    steps.replaced = [&followed](int row) { followed << row; };
+    steps.removed = [&followed](int row) {
+        for (int& r : followed)
+            if (r > row) --r;
+    };
+    steps.inserted = [&followed](int at) {
+        for (int& r : followed)
+            if (r >= at) ++r;
+        followed << at;
+    };
+    listFollow::Outcome outcome;
+    try {
+        outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("stamp_id"),
+                                         stampIds, steps);
+    } catch (...) {
+        m_running.restart(m_rows.get());
+        m_running.addRead();
+        throw;
+    }
+    m_followedRows = followed;
+    if (stepwise) {
+        // Rows left as they were (nothing to follow) go back in where they are.
+        for (int r : outcome.any() ? followed : listedBefore)
+            m_running.putIn(r);
+        m_running.rowsFollowed();
+    }
     if (!outcome.any()) return false;
     lookUpFields();
     tdgList->viewport()->update();
-    // The caption's count and totals cover the listed stamps: rows changed, left or came, so the
-    // totals are added up anew from the rows.
-    m_running.restart(m_rows.get());
-    m_running.addRead();
+    if (!stepwise) {
+        // Rows changed, left or came while the totals were not those of every row: added up anew.
+        m_running.restart(m_rows.get());
+        m_running.addRead();
+    }
     if (!m_statPending) {
         getStat();
         showCaption();
@@ -219,9 +255,12 @@ bool StampListTab::followOwnWrite(ActionMode mode) {
     if (m_rows->rowCount() > 0) {
         const int current = tdgList->currentRow();
         int row = -1;
-        if (wanted != kNoRecord)
-            row = current >= 0 && stampAt(current) == wanted ? current
-                                                             : resultList::rowOfId(*m_rows, m_fieldStampId, wanted);
+        if (wanted != kNoRecord) {
+            // Where the engine's notice has just brought it, or else wherever it is listed.
+            for (int r : m_followedRows)
+                if (stampAt(r) == wanted) row = r;
+            if (row < 0) row = current >= 0 && stampAt(current) == wanted ? current : rowOf(wanted);
+        }
         // A stamp the choice does not list (saved into another class): the list stays where it stood.
         if (row < 0) row = current >= 0 ? current : 0;
         if (row != current) {
@@ -233,6 +272,20 @@ bool StampListTab::followOwnWrite(ActionMode mode) {
     }
     modStamp::setToolStatus(m_host);
     return true;
+}
+
+QList<int> StampListTab::rowsOf(const QList<qint64>& stampIds) const {
+    QList<int> rows;
+    if (!m_rows || m_fieldStampId < 0 || stampIds.isEmpty()) return rows;
+    const QSet<qint64> wanted(stampIds.cbegin(), stampIds.cend());
+    const int field = m_fieldStampId;
+    for (int r = 0; r < m_rows->rowCount() && rows.size() < wanted.size(); ++r) {
+        db::NumberCell cell;
+        m_rows->numbers(r, &field, 1, &cell);
+        if (wanted.contains(cell.type == db::CellType::Integer ? cell.whole : m_rows->value(r, field).toLongLong()))
+            rows << r;
+    }
+    return rows;
 }
 
 RecordId StampListTab::stampAt(int row) const {

@@ -73,6 +73,9 @@ private:
     // own to follow them in (none read yet, the last query failed), which are then listed anew.
     bool followOwnWrite(ActionMode mode);
     RecordId stampAt(int row) const;
+    // The rows listing these stamps, in list order; the row of one stamp, -1 when it is not listed.
+    QList<int> rowsOf(const QList<qint64>& stampIds) const;
+    int rowOf(RecordId stampId) const { return rowsOf({qint64(stampId)}).value(0, -1); }
     void lookUpFields();
     void clearStat();
     void showCaption();
@@ -87,7 +90,8 @@ private:
     // The engine's notice of a commit was followed since the last own save or delete: the notice of
     // that write, which comes at its commit, has brought its rows and the pane already.
     bool m_writeFollowed = false;
-    quint64 m_generation = 0; // counts refreshes, so a late step of an old one does nothing
+    QList<int> m_followedRows; // where the stamps last followed are listed
+    quint64 m_generation = 0;  // counts refreshes, so a late step of an old one does nothing
     double m_marketValue = 0;
 
     // Fields of the rows, looked up once per set of rows.

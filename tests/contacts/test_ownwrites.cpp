@@ -7,11 +7,13 @@
 
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/modcommon.h"
 #include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
 #include "contacts/contactitemtab.h"
 #include "contacts/frmcontact.h"
 #include "contacts/frmcontactitem.h"
+#include "stamps/core/holdingstotals.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstampitem.h"
 #include "stamps/stampitemtab.h"
@@ -39,12 +41,14 @@ protected:
         gAppInfo().ContactOrderByField = QStringLiteral("contact_name");
         gAppInfo().ContactOrderBySort = 0;
         {
-            // Stamps M000..M299 in class 17, listed by code; contacts 友000..友299 in class 3, by name.
+            // Stamps M000..M299 in class 17, listed by code, one of each held (worth 1 each in set 4);
+            // contacts 友000..友299 in class 3, by name.
             db::Transaction t(gConn());
             for (int i = 0; i < kMany; ++i) {
                 const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
                 gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
-                                               "unit_code,type_code,value_money_code) VALUES (?,17,?,?,1,10,1)"),
+                                               "unit_code,type_code,value_money_code,count_new) VALUES "
+                                               "(?,17,?,?,1,10,1,1)"),
                                 {kFirstOfMany + i, QStringLiteral("M") + n, QStringLiteral("邮票") + n});
                 gConn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,1,1)"), {kFirstOfMany + i});
                 gConn().execute(QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) "
@@ -75,6 +79,7 @@ struct Panes {
     std::function<QString()> shownName;
     std::function<void(const QString& key)> tool;
     QString idField, nameField, table;
+    std::function<QString()> caption, captionOfFile; // the list's caption, and as the file has it
 };
 
 int rowOf(const db::Recordset& rows, const QString& field, qint64 id) {
@@ -143,7 +148,16 @@ TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
                      [&](const QString& key) { stamps.abMain_ToolClick(key); },
                      QStringLiteral("stamp_id"),
                      QStringLiteral("stamp_name"),
-                     QStringLiteral("tStamp")};
+                     QStringLiteral("tStamp"),
+                     [&] { return stamps.mixList->tabMain->tabText(0); },
+                     [&] {
+                         const SqlText sum = stamps.mixNav->QuerySqlSum();
+                         const stampHoldings::Totals totals =
+                             stampHoldings::fromStatRow(gConn().query(sum.text, sum.params));
+                         return QStringLiteral("查询结果(记录数:%1 收藏市值:%2)")
+                             .arg(stamps.mixList->rows()->rowCount())
+                             .arg(modCommon::formatMoney(totals.marketValue));
+                     }};
     Panes contactPanes{&contacts,
                        contacts.mixList->tdgList,
                        [&] { return contacts.mixList->rows(); },
@@ -153,7 +167,12 @@ TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
                        [&](const QString& key) { contacts.abMain_ToolClick(key); },
                        QStringLiteral("contact_id"),
                        QStringLiteral("contact_name"),
-                       QStringLiteral("tContact")};
+                       QStringLiteral("tContact"),
+                       [&] { return contacts.mixList->tabMain->tabText(0); },
+                       [&] {
+                           const SqlText q = contacts.mixNav->QuerySql();
+                           return QStringLiteral("查询结果(%1)").arg(gConn().query(q.text, q.params).rowCount());
+                       }};
     const auto typeInto = [](QWidget* dialog, const char* box, const QString& text) {
         auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(box));
         ASSERT_NE(edit, nullptr) << box;
@@ -225,6 +244,8 @@ TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
         // The rows are those the list's query answers on the file.
         const SqlText q = p.query();
         EXPECT_EQ(idsOf(*shown, p.idField), idsOf(gConn().query(q.text, q.params), p.idField));
+        // Its count (and the stamps' market value) as the file has them.
+        EXPECT_EQ(p.caption().toStdString(), p.captionOfFile().toStdString());
         // The place kept: the same scroll, the record worked on current and on the screen.
         EXPECT_EQ(p.grid->verticalScrollBar()->value(), scrolled);
         const int now = p.grid->currentRow();
