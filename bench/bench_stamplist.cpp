@@ -3,10 +3,15 @@
 // program up to its login window against a bare dialog.
 //
 //   bench_stamplist [--stamps N] [--runs N] [--schema DIR] [--only WORKLOAD] [--names plain|wrap|long]
+//                   [--follow-only] [--make-file PATH]
 //
 // --runs: runs of each workload, cold and warm (5 by default; each figure is their median, and a
 // switch of some 30 ms on a shared machine wanders by a quarter from run to run).
 // --only (all, class, keyword) times that workload alone, for a profiler, and skips the rest.
+// --follow-only stops after the figures of a write made in another window and of the same writes
+// made in the stamp window itself (its own dialog's 保存, its 删除).
+// --make-file PATH copies the data file the bench made (with --stamps N) to PATH and stops: a file
+// of that many stamps for trying the program by hand.
 //
 // A data file is made as users have it: built by the builder (with the statistics it writes),
 // then N generated stamps (100,000 by default; --rows is the same) in 100 classes of their own,
@@ -58,6 +63,7 @@
 #include "shell/singleinstance.h"
 #include "stamps/core/modquotation.h"
 #include "stamps/frmstamp.h"
+#include "stamps/frmstampitem.h"
 #include "stamps/stampitemtab.h"
 
 #include <sqlite3.h>
@@ -370,6 +376,139 @@ bool makeProgramFolder(const QString& folder, const QString& stage, const QStrin
            QFile::copy(dataFile, folder + QStringLiteral("/data/Quorvel.zid"));
 }
 
+// A stamp saved, made and deleted through the stamp window's own dialog path, as the user does it,
+// while the window lists every stamp and stands on a row in the middle: 修改 → 保存 renaming the stamp
+// stood on, 新建 → 保存 a stamp coded to come right after it, then 删除 of that new stamp. The
+// commit's notice reaches the window as in the program. Timed from the click on 保存 (or on 删除,
+// its question answered at once) to the window's event loop turning again with the list answering:
+// wall and the process's CPU time. Checked each time: the list never read again whole (its fill
+// stamp stays), the scroll kept, and the list standing on the stamp saved, on the stamp made, or
+// after the delete on the row that took its place. Prints one line per write and the goal line.
+void ownWriteFigures(frmStamp& window, db::Connection& conn, int runs, int stamps, BenchNames names) {
+    AppEvents events;
+    window.setAppEvents(&events);
+    conn.setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+    ListGrid* grid = window.mixList->tdgList;
+    const auto rowsNow = [&] { return window.mixList->rows(); };
+    const auto idAt = [&](int row) {
+        const auto rows = rowsNow();
+        return rows->value(row, rows->fieldIndex(QStringLiteral("stamp_id"))).toLongLong();
+    };
+    const auto rowOf = [&](qint64 id) {
+        const auto rows = rowsNow();
+        const int col = rows->fieldIndex(QStringLiteral("stamp_id"));
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->value(r, col).toLongLong() == id) return r;
+        return -1;
+    };
+    const auto onScreen = [&](int row) {
+        const int top = grid->rowViewportPosition(row);
+        return row >= 0 && top >= 0 && top + grid->rowHeight(row) <= grid->viewport()->height();
+    };
+    const int middle = grid->rowCount() / 2;
+    grid->setCurrentRow(middle);
+    grid->scrollTo(grid->model()->index(middle, 1), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    const qint64 standing = idAt(middle);
+    const QString standingCode = rowsNow()->text(middle, rowsNow()->fieldIndex(QStringLiteral("stamp_code")));
+
+    struct Figures {
+        const char* what;
+        std::vector<double> wall, cpu;
+        bool kept = true, notReread = true;
+    };
+    Figures saved{"a stamp saved (修改 → 保存, renamed)", {}, {}}, made{"a stamp made (新建 → 保存)", {}, {}},
+        deleted{"a stamp deleted (删除)", {}, {}};
+    // Runs the step with the list's place and fill stamp taken before; the clock starts in start().
+    QElapsedTimer clock;
+    double cpuStart = 0;
+    const auto start = [&] {
+        cpuStart = processCpuMs();
+        clock.start();
+    };
+    const auto timed = [&](Figures& f, const std::function<void()>& step, const std::function<bool()>& placeRight) {
+        const quint64 filled = rowsNow()->fillStamp();
+        const int scrolled = grid->verticalScrollBar()->value();
+        step();
+        QApplication::processEvents(); // the event loop turns: the window answers
+        f.wall.push_back(clock.nsecsElapsed() / 1e6);
+        f.cpu.push_back(processCpuMs() - cpuStart);
+        f.notReread = f.notReread && rowsNow()->fillStamp() == filled;
+        f.kept = f.kept && grid->verticalScrollBar()->value() == scrolled && placeRight();
+    };
+    // The item dialog the tool opens, filled and saved with 保存.
+    const auto throughDialog = [&](const QString& tool, const std::function<void(frmStampItem*)>& fill) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmStampItem*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            fill(dialog);
+            start();
+            if (!dialog->ItemSave()) std::fprintf(stderr, "the dialog did not save\n");
+            if (dialog->isVisible()) dialog->close();
+        });
+        window.abMain_ToolClick(tool);
+    };
+    for (int run = 0; run < runs; ++run) {
+        grid->setCurrentRow(rowOf(standing));
+        QApplication::processEvents();
+        timed(
+            saved,
+            [&] {
+                throughDialog(QStringLiteral("miItemModify"), [&](frmStampItem* d) {
+                    d->findChild<QLineEdit*>(QStringLiteral("txtStampName"))
+                        ->setText(QStringLiteral("改名%1").arg(run));
+                });
+            },
+            [&] { return grid->currentRow() >= 0 && idAt(grid->currentRow()) == standing; });
+        const QString code = standingCode + QStringLiteral("A%1").arg(run);
+        timed(
+            made,
+            [&] {
+                throughDialog(QStringLiteral("miItemNew"), [&](frmStampItem* d) {
+                    d->mixItem->setClassCode(QString::number(kFirstClass), true);
+                    d->findChild<QLineEdit*>(QStringLiteral("txtStampCode"))->setText(code);
+                    d->findChild<QLineEdit*>(QStringLiteral("txtStampName"))
+                        ->setText(QStringLiteral("新邮票%1").arg(run));
+                });
+            },
+            [&] {
+                const int row = grid->currentRow();
+                return row >= 0 && rowsNow()->text(row, rowsNow()->fieldIndex(QStringLiteral("stamp_code"))) == code &&
+                       window.mixItem->IDCurr == idAt(row) && onScreen(row);
+            });
+        // The stamp just made, deleted: the row after it takes its place.
+        const int madeRow = grid->currentRow();
+        const qint64 after = madeRow + 1 < grid->rowCount() ? idAt(madeRow + 1) : -1;
+        timed(
+            deleted,
+            [&] {
+                start();
+                window.abMain_ToolClick(QStringLiteral("miItemDelete"));
+            },
+            [&] {
+                const int row = grid->currentRow();
+                return row == madeRow && idAt(row) == after && window.mixItem->IDCurr == after;
+            });
+    }
+    conn.setChangeListener(nullptr);
+    window.setAppEvents(nullptr);
+
+    double worst = 0;
+    bool allKept = true;
+    for (const Figures* f : {&saved, &made, &deleted}) {
+        const double most = *std::max_element(f->wall.begin(), f->wall.end());
+        worst = std::max(worst, most);
+        allKept = allKept && f->kept && f->notReread;
+        std::printf("own write at %d stamps listed, %s in the stamp window: to the list answering %.1f ms (most "
+                    "%.1f), CPU %.1f ms (medians of %d); place kept: %s; list read again whole: %s\n",
+                    grid->rowCount(), f->what, median(f->wall), most, median(f->cpu), int(f->wall.size()),
+                    f->kept ? "yes" : "NO", f->notReread ? "no" : "YES");
+    }
+    std::printf("goal at %d stamps (%s): own save/new/delete in the stamp window at most 100 ms to the list "
+                "answering, row and scroll kept, no whole read: %s (slowest %.0f ms)\n",
+                stamps, namesLabel(names), worst <= 100 && allKept ? "met" : "NOT met", worst);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -380,7 +519,7 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     if (args.size() >= 2 && args[1] == QLatin1String("--bare-dialog")) return runBareDialogChild();
     if (!args.contains(QLatin1String("--stamps")) && !args.contains(QLatin1String("--rows")) &&
-        !args.contains(QLatin1String("--only")))
+        !args.contains(QLatin1String("--only")) && !args.contains(QLatin1String("--make-file")))
         return runForSizes(QStringLiteral("--stamps"), {100000, 300000});
     int rows = 100000, runs = 5;
     QString schemaArg, only;
@@ -416,6 +555,15 @@ int main(int argc, char** argv) {
         tx.commit();
     }
     const double built = t.nsecsElapsed() / 1e6;
+    // A copy of the data file for trying the program by hand, and nothing else.
+    if (const int at = int(args.indexOf(QLatin1String("--make-file"))); at > 0 && at + 1 < args.size()) {
+        modCommonDB::ConnectionClose(conn);
+        QFile::remove(args[at + 1]);
+        const bool copied = QFile::copy(path, args[at + 1]);
+        std::printf("data file of %d stamps (%s): %s\n", rows, namesLabel(names),
+                    copied ? qPrintable(args[at + 1]) : "not copied");
+        return copied ? 0 : 1;
+    }
     const bool osCold = dropFileCache();
     const char* coldKind = osCold ? "cold" : "connection cold";
     std::printf("stamps: %d (%s); load average %s; cold figures: %s\n", rows, namesLabel(names), qPrintable(loadNow()),
@@ -622,6 +770,8 @@ int main(int argc, char** argv) {
         }
         window.setAppEvents(nullptr);
     }
+    // The same writes made in this window itself, through its own dialog and 删除.
+    ownWriteFigures(window, conn, 5, rows, names);
     if (args.contains(QLatin1String("--follow-only"))) return 0;
     clickNode(QStringLiteral("T_0"));
     waitLoaded();

@@ -16,6 +16,7 @@
 
 #include <QScrollBar>
 #include <QTabWidget>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,55 @@ int ContactListTab::idField() const {
 }
 
 void ContactListTab::RefreshList(bool blnReGet, ActionMode mode) {
+    if (!blnReGet && (mode == ActionMode::Saved || mode == ActionMode::Deleted)) {
+        try {
+            if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw AppError::objectNotSet();
+            if (followOwnWrite(mode)) return;
+        } catch (const std::exception& e) {
+            modCommon::reportError(ctx("RefreshList()"), e);
+            return;
+        }
+    }
+    listRows(blnReGet, mode);
+}
+
+bool ContactListTab::followOwnWrite(ActionMode mode) {
+    const bool followed = std::exchange(m_writeFollowed, false);
+    ContactItemTab* item = hostItem();
+    const int field = idField();
+    if (!item || !m_rows || !m_rows->isOpen() || field < 0) return false;
+    tabMain->setCurrentIndex(0);
+    const RecordId wanted = item->IDCurr;
+    // Without the engine's notices (a window that does not follow them) the list follows the
+    // contact itself, as the notice would have.
+    bool reloaded = false;
+    if (!followed && wanted != kNoRecord) reloaded = followContacts({qint64(wanted)});
+    if (m_rows->rowCount() > 0) {
+        const int current = tdgList->currentRow();
+        int row = -1;
+        if (wanted != kNoRecord)
+            row = current >= 0 && contactAt(current) == wanted ? current : resultList::rowOfId(*m_rows, field, wanted);
+        // A contact the choice does not list (saved into another class): the list stays where it stood.
+        if (row < 0) row = current >= 0 ? current : 0;
+        if (row != current) {
+            tdgList->setCurrentRow(row); // its contact comes to the pane
+        } else if (item->IDCurr != contactAt(row) || (!followed && !reloaded && mode == ActionMode::Saved)) {
+            const WaitCursor wait;
+            m_shown = {recordIdText(contactAt(row)), true};
+            item->setItem(contactAt(row));
+        }
+    }
+    modStamp::setToolStatus(m_host);
+    return true;
+}
+
+RecordId ContactListTab::contactAt(int row) const {
+    const int field = idField();
+    if (!m_rows || field < 0 || row < 0 || row >= m_rows->rowCount()) return kNoRecord;
+    return toRecordIdOrNone(m_rows->value(row, field));
+}
+
+void ContactListTab::listRows(bool blnReGet, ActionMode mode) {
     try {
         if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw AppError::objectNotSet();
         ContactNavigator* nav = m_host->browseNav();
@@ -80,7 +130,7 @@ void ContactListTab::RefreshList(bool blnReGet, ActionMode mode) {
 void ContactListTab::readAgainInPlace() {
     QScrollBar* bar = tdgList->verticalScrollBar();
     const int scrolled = bar->value();
-    RefreshList(false, ActionMode::Saved);
+    listRows(false, ActionMode::Saved);
     bar->setValue(scrolled);
 }
 
@@ -89,6 +139,7 @@ bool ContactListTab::followTables(const TableChanges& changes) {
     if (changes.everything() || changes.allRowsOf(QStringLiteral("tContact")) ||
         changes.allRowsOf(QStringLiteral("tContactClass"))) {
         readAgainInPlace();
+        m_writeFollowed = true;
         return true;
     }
     QList<qint64> contacts = changes.rowsOf(QStringLiteral("tContact"));
@@ -101,9 +152,12 @@ bool ContactListTab::followTables(const TableChanges& changes) {
         contacts << id.toLongLong();
     if (contacts.size() > TableChanges::kMostRowsNamed) {
         readAgainInPlace();
+        m_writeFollowed = true;
         return true;
     }
-    return followContacts(contacts);
+    const bool reloaded = followContacts(contacts);
+    m_writeFollowed = true;
+    return reloaded;
 }
 
 bool ContactListTab::followContacts(const QList<qint64>& contactIds) {

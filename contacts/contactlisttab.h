@@ -23,6 +23,12 @@ public:
     // Once, from the host's load. Errors reach the host. The host: a window with the contact
     // navigator and item pane (the contact window, the picker).
     void Init(Host* frm);
+    // reGet true lists the navigator's choice anew. A save or a delete of this window's own
+    // (reGet false, ActionMode::Saved or Deleted; the item pane's IDCurr holds the contact saved,
+    // or the one deleted) reaches the list as a write made elsewhere does: through the rows it
+    // touched, the list not read again, standing on the saved contact when it is listed and
+    // otherwise where it stood (after a delete, on the row that took the deleted one's place), at
+    // the same scroll.
     void RefreshList(bool blnReGet, ActionMode mode) override;
     // The grid's columns again from the contact list's column settings; the rows stay.
     void RefreshColumnHeader();
@@ -40,8 +46,19 @@ public:
 
 private:
     void tdgList_RowColChange(int row) override;
+    // The navigator's query run anew (reGet) or the bound rows read again, and the list standing on
+    // the item pane's contact after a save or delete.
+    void listRows(bool blnReGet, ActionMode mode);
+    // The own save or delete followed as RefreshList says; false when the list has no rows of its
+    // own to follow them in, which are then listed anew.
+    bool followOwnWrite(ActionMode mode);
+    RecordId contactAt(int row) const;
     // The rows of these contacts as the list's query has them now; answers whether the contact pane
     // was loaded again.
     bool followContacts(const QList<qint64>& contactIds);
     int idField() const;
+
+    // The engine's notice of a commit was followed since the last own save or delete: the notice of
+    // that write, which comes at its commit, has brought its rows and the pane already.
+    bool m_writeFollowed = false;
 };

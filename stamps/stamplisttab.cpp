@@ -18,8 +18,10 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -104,11 +106,13 @@ void StampListTab::followTables(const TableChanges& changes) {
             bar->setValue(scrolled);
             // Names beside the stamp (its class, its kind) may be others: the pane reads it again.
             if (item && item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
+            m_writeFollowed = true;
             return;
         }
         if (!touched.stamps.isEmpty()) followKeys(touched.stamps);
         if (item && item->IDCurr != kNoRecord && (touched.trades || touched.stamps.contains(qint64(item->IDCurr))))
             item->setItem(item->IDCurr);
+        m_writeFollowed = true;
     } catch (const std::exception& e) {
         modCommon::logError(ctx("followTables()"), e);
     }
@@ -119,15 +123,50 @@ bool StampListTab::followKeys(const QList<qint64>& stampIds) {
         return false;
     StampNavigator* nav = m_host ? m_host->browseNav() : nullptr;
     if (!nav) return false;
-    const listFollow::Outcome outcome =
-        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("stamp_id"), stampIds);
+    // The caption's count and totals cover the listed stamps. With every row read and added, the
+    // totals follow the rows written: the followed stamps' rows taken out before, put in after, so
+    // that one stamp written does not add up every row of a long list again.
+    ensureFields();
+    const bool stepwise = !tdgList->isLoading() && m_running.allAdded() && m_fieldStampId >= 0;
+    const QList<int> listedBefore = stepwise ? rowsOf(stampIds) : QList<int>();
+    for (int r : listedBefore)
+        m_running.takeOut(r);
+    QList<int> followed; // the rows of the followed stamps as they are listed now
+    listFollow::RowSteps steps;
+    steps.replaced = [&followed](int row) { followed << row; };
+    steps.removed = [&followed](int row) {
+        for (int& r : followed)
+            if (r > row) --r;
+    };
+    steps.inserted = [&followed](int at) {
+        for (int& r : followed)
+            if (r >= at) ++r;
+        followed << at;
+    };
+    listFollow::Outcome outcome;
+    try {
+        outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("stamp_id"),
+                                         stampIds, steps);
+    } catch (...) {
+        m_running.restart(m_rows.get());
+        m_running.addRead();
+        throw;
+    }
+    m_followedRows = followed;
+    if (stepwise) {
+        // Rows left as they were (nothing to follow) go back in where they are.
+        for (int r : outcome.any() ? followed : listedBefore)
+            m_running.putIn(r);
+        m_running.rowsFollowed();
+    }
     if (!outcome.any()) return false;
     lookUpFields();
     tdgList->viewport()->update();
-    // The caption's count and totals cover the listed stamps: rows changed, left or came, so the
-    // totals are added up anew from the rows.
-    m_running.restart(m_rows.get());
-    m_running.addRead();
+    if (!stepwise) {
+        // Rows changed, left or came while the totals were not those of every row: added up anew.
+        m_running.restart(m_rows.get());
+        m_running.addRead();
+    }
     if (!m_statPending) {
         getStat();
         showCaption();
@@ -152,6 +191,7 @@ void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
 void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
     try {
         if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw AppError::objectNotSet();
+        if (!blnReGet && (mode == ActionMode::Saved || mode == ActionMode::Deleted) && followOwnWrite(mode)) return;
         StampNavigator* nav = m_host->browseNav();
         StampItemTab* item = m_host->browseItem();
         tabMain->setCurrentIndex(0);
@@ -199,6 +239,58 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);
     }
+}
+
+bool StampListTab::followOwnWrite(ActionMode mode) {
+    const bool followed = std::exchange(m_writeFollowed, false);
+    StampItemTab* item = hostItem();
+    if (!item || !m_rows || !m_rows->isOpen() || m_listFailed) return false;
+    ensureFields();
+    if (m_fieldStampId < 0) return false;
+    tabMain->setCurrentIndex(0);
+    const RecordId wanted = item->IDCurr;
+    // Without the engine's notices (a window that does not follow them) the list follows the
+    // stamp itself, as the notice would have.
+    if (!followed && wanted != kNoRecord) followKeys({qint64(wanted)});
+    if (m_rows->rowCount() > 0) {
+        const int current = tdgList->currentRow();
+        int row = -1;
+        if (wanted != kNoRecord) {
+            // Where the engine's notice has just brought it, or else wherever it is listed.
+            for (int r : m_followedRows)
+                if (stampAt(r) == wanted) row = r;
+            if (row < 0) row = current >= 0 && stampAt(current) == wanted ? current : rowOf(wanted);
+        }
+        // A stamp the choice does not list (saved into another class): the list stays where it stood.
+        if (row < 0) row = current >= 0 ? current : 0;
+        if (row != current) {
+            tdgList->setCurrentRow(row); // its stamp comes to the pane
+        } else if (item->IDCurr != stampAt(row) || (!followed && mode == ActionMode::Saved)) {
+            const WaitCursor wait;
+            item->setItem(stampAt(row));
+        }
+    }
+    modStamp::setToolStatus(m_host);
+    return true;
+}
+
+QList<int> StampListTab::rowsOf(const QList<qint64>& stampIds) const {
+    QList<int> rows;
+    if (!m_rows || m_fieldStampId < 0 || stampIds.isEmpty()) return rows;
+    const QSet<qint64> wanted(stampIds.cbegin(), stampIds.cend());
+    const int field = m_fieldStampId;
+    for (int r = 0; r < m_rows->rowCount() && rows.size() < wanted.size(); ++r) {
+        db::NumberCell cell;
+        m_rows->numbers(r, &field, 1, &cell);
+        if (wanted.contains(cell.type == db::CellType::Integer ? cell.whole : m_rows->value(r, field).toLongLong()))
+            rows << r;
+    }
+    return rows;
+}
+
+RecordId StampListTab::stampAt(int row) const {
+    if (!m_rows || m_fieldStampId < 0 || row < 0 || row >= m_rows->rowCount()) return kNoRecord;
+    return toRecordIdOrNone(m_rows->value(row, m_fieldStampId));
 }
 
 void StampListTab::statAfterFirstScreen() {

@@ -30,6 +30,11 @@ public:
     // Once, from the host's load, after the navigator's Init. Errors reach the host.
     // The host: a window with the stamp navigator and item pane (the stamp window, the picker).
     void Init(Host* frm);
+    // reGet true lists the navigator's choice anew. A save or a delete of this window's own
+    // (reGet false, ActionMode::Saved or Deleted; the item pane's IDCurr holds the stamp saved, or
+    // the one deleted) reaches the list as a write made elsewhere does: through the rows it touched,
+    // the list not read again, standing on the saved stamp when it is listed and otherwise where it
+    // stood (after a delete, on the row that took the deleted one's place), at the same scroll.
     void RefreshList(bool blnReGet, ActionMode mode) override;
     // The listed stamps among stampIds read again (an order moved their holdings), without
     // listing all stamps again; the item pane shows its stamp again when it is one of them.
@@ -64,6 +69,13 @@ public:
 
 private:
     void tdgList_RowColChange(int row) override;
+    // The own save or delete followed as RefreshList says; false when the list has no rows of its
+    // own to follow them in (none read yet, the last query failed), which are then listed anew.
+    bool followOwnWrite(ActionMode mode);
+    RecordId stampAt(int row) const;
+    // The rows listing these stamps, in list order; the row of one stamp, -1 when it is not listed.
+    QList<int> rowsOf(const QList<qint64>& stampIds) const;
+    int rowOf(RecordId stampId) const { return rowsOf({qint64(stampId)}).value(0, -1); }
     void lookUpFields();
     void clearStat();
     void showCaption();
@@ -75,6 +87,10 @@ private:
     stampHoldings::RunningTotals m_running; // the totals of the rows read so far
     bool m_statPending = false;
     bool m_listFailed = false; // the last new query failed; the rows shown are an older list's
+    // The engine's notice of a commit was followed since the last own save or delete: the notice of
+    // that write, which comes at its commit, has brought its rows and the pane already.
+    bool m_writeFollowed = false;
+    QList<int> m_followedRows; // where the stamps last followed are listed
     quint64 m_generation = 0;  // counts refreshes, so a late step of an old one does nothing
     double m_marketValue = 0;
 

@@ -78,7 +78,8 @@ protected:
         m_abMain = browseWindow::makeToolBar(window, tools);
     }
 
-    // A save or delete in the item pane refreshes the list.
+    // A save or delete in the item pane reaches the list, which follows the rows written without
+    // reading itself again (RefreshList with reGet false).
     void listFollowsItem() {
         QObject::connect(mixItem, &Item::ItemChange, m_window,
                          [this](bool reGet, ActionMode actionMode) { mixList->RefreshList(reGet, actionMode); });

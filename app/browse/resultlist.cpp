@@ -36,4 +36,15 @@ int rowOfKey(const db::Recordset& rows, int field, const QString& key, Qt::CaseS
     return 0;
 }
 
+int rowOfId(const db::Recordset& rows, int field, qint64 id) {
+    if (field < 0) return -1;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        db::NumberCell cell;
+        rows.numbers(r, &field, 1, &cell);
+        const qint64 v = cell.type == db::CellType::Integer ? cell.whole : rows.value(r, field).toLongLong();
+        if (v == id) return r;
+    }
+    return -1;
+}
+
 } // namespace resultList

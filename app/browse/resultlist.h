@@ -30,6 +30,9 @@ QString caption(qint32 count);
 // not listed.
 int rowOfKey(const db::Recordset& rows, int field, const QString& key, Qt::CaseSensitivity cs);
 
+// The row whose whole-number field holds id; -1 when no row does (or the field is missing).
+int rowOfId(const db::Recordset& rows, int field, qint64 id);
+
 // The key the item pane shows, so that a move onto a row of the same key loads nothing.
 struct ShownKey {
     QString key;

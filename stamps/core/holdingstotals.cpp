@@ -45,28 +45,46 @@ double asDouble(const db::NumberCell& c) {
 void RunningTotals::addRead() {
     if (!m_rows) return;
     const int n = m_rows->rowCount();
-    db::NumberCell numbers[4];
-    QVariant cells[4];
-    for (int r = m_added; r < n; ++r) {
-        // Counts are whole numbers and prices numbers, nearly always: summed as they are stored.
-        m_rows->numbers(r, m_fields, 4, numbers);
-        const bool plain = wholeOrNull(numbers[0]) && wholeOrNull(numbers[1]) &&
-                           numbers[2].type <= db::CellType::Real && numbers[3].type <= db::CellType::Real;
-        if (plain) {
-            m_sumNew += numbers[0].whole;
-            m_sumCancel += numbers[1].whole;
-            m_valueNew += double(numbers[0].whole) * asDouble(numbers[2]);
-            m_valueCancel += double(numbers[1].whole) * asDouble(numbers[3]);
-            continue;
-        }
-        m_rows->values(r, m_fields, 4, cells);
-        const QVariant &cn = cells[0], &cc = cells[1];
-        m_sumNew += cn.toLongLong();
-        m_sumCancel += cc.toLongLong();
-        m_valueNew += cn.toDouble() * cells[2].toDouble();
-        m_valueCancel += cc.toDouble() * cells[3].toDouble();
-    }
+    for (int r = m_added; r < n; ++r)
+        add(r, 1);
     m_added = std::max(m_added, n);
+}
+
+bool RunningTotals::allAdded() const {
+    return m_rows && m_added == m_rows->rowCount();
+}
+
+void RunningTotals::takeOut(int row) {
+    if (m_rows && row >= 0 && row < m_rows->rowCount()) add(row, -1);
+}
+
+void RunningTotals::putIn(int row) {
+    if (m_rows && row >= 0 && row < m_rows->rowCount()) add(row, 1);
+}
+
+void RunningTotals::rowsFollowed() {
+    if (m_rows) m_added = m_rows->rowCount();
+}
+
+void RunningTotals::add(int row, int sign) {
+    db::NumberCell numbers[4];
+    // Counts are whole numbers and prices numbers, nearly always: summed as they are stored.
+    m_rows->numbers(row, m_fields, 4, numbers);
+    const bool plain = wholeOrNull(numbers[0]) && wholeOrNull(numbers[1]) && numbers[2].type <= db::CellType::Real &&
+                       numbers[3].type <= db::CellType::Real;
+    if (plain) {
+        m_sumNew += sign * numbers[0].whole;
+        m_sumCancel += sign * numbers[1].whole;
+        m_valueNew += sign * double(numbers[0].whole) * asDouble(numbers[2]);
+        m_valueCancel += sign * double(numbers[1].whole) * asDouble(numbers[3]);
+        return;
+    }
+    QVariant cells[4];
+    m_rows->values(row, m_fields, 4, cells);
+    m_sumNew += sign * cells[0].toLongLong();
+    m_sumCancel += sign * cells[1].toLongLong();
+    m_valueNew += sign * cells[0].toDouble() * cells[2].toDouble();
+    m_valueCancel += sign * cells[1].toDouble() * cells[3].toDouble();
 }
 
 Totals RunningTotals::totals() const {

@@ -37,9 +37,20 @@ public:
     bool usable() const { return m_rows != nullptr; }
     // Adds the rows read since the last call.
     void addRead();
+    // Every row read so far is added.
+    bool allAdded() const;
+    // A few rows written in place, so that the totals follow them without adding every row up
+    // again: each row's part taken out before it changes or leaves, put in once it has changed or
+    // come; then rowsFollowed() says the rows as they are now are all added.
+    void takeOut(int row);
+    void putIn(int row);
+    void rowsFollowed();
     Totals totals() const;
 
 private:
+    // The row's part added to the totals, sign times.
+    void add(int row, int sign);
+
     const db::Recordset* m_rows = nullptr;
     int m_fields[4] = {-1, -1, -1, -1}; // count_new, count_cancel, price_market_new, price_market_cancel
     int m_added = 0;

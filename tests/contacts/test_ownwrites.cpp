@@ -1,0 +1,279 @@
+// A stamp or a contact saved, made or deleted in its own window (the item dialog's 保存, the tool
+// 删除) reaches that window's list as a write made elsewhere does: the list's rows are never read
+// again whole (the same recordset, never filled anew), it holds what its query answers on the file,
+// keeps its scroll, and stands on the record the user worked on: the one saved, the one made, or the
+// row that took the deleted one's place. The windows follow the engine's notices as in the program.
+#include "tests/stamps/stampcatalogue.h"
+
+#include "app/core/appevents.h"
+#include "app/core/clsappinfo.h"
+#include "app/core/modcommon.h"
+#include "app/ui/listgrid.h"
+#include "classes/navtrees.h"
+#include "contacts/contactitemtab.h"
+#include "contacts/frmcontact.h"
+#include "contacts/frmcontactitem.h"
+#include "stamps/core/holdingstotals.h"
+#include "stamps/frmstamp.h"
+#include "stamps/frmstampitem.h"
+#include "stamps/stampitemtab.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+using modCommonDB::gConn;
+
+namespace {
+
+constexpr int kMany = 300; // enough for each list to scroll
+constexpr qint64 kFirstOfMany = 200000;
+constexpr qint64 kStoodOn = kFirstOfMany + 150;
+
+class StampListFollow : public stampTest::Catalogue {
+protected:
+    void SetUp() override {
+        Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        gAppInfo().ContactOrderByField = QStringLiteral("contact_name");
+        gAppInfo().ContactOrderBySort = 0;
+        {
+            // Stamps M000..M299 in class 17, listed by code, one of each held (worth 1 each in set 4);
+            // contacts 友000..友299 in class 3, by name.
+            db::Transaction t(gConn());
+            for (int i = 0; i < kMany; ++i) {
+                const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+                gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                               "unit_code,type_code,value_money_code,count_new) VALUES "
+                                               "(?,17,?,?,1,10,1,1)"),
+                                {kFirstOfMany + i, QStringLiteral("M") + n, QStringLiteral("邮票") + n});
+                gConn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,1,1)"), {kFirstOfMany + i});
+                gConn().execute(QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) "
+                                               "VALUES (?,3,?)"),
+                                {kFirstOfMany + i, QStringLiteral("友") + n});
+            }
+            t.commit();
+        }
+        // As the main window has it: every commit reaches the windows from the engine.
+        gConn().setChangeListener([this](const TableChanges& c) { events.tablesWritten(c); });
+    }
+    void TearDown() override {
+        gConn().setChangeListener(nullptr);
+        Catalogue::TearDown();
+    }
+
+    AppEvents events;
+    ScriptedMessages boxes;
+};
+
+// What a window's list and item pane show, for either window.
+struct Panes {
+    QWidget* window = nullptr;
+    ListGrid* grid = nullptr;
+    std::function<std::shared_ptr<db::Recordset>()> rows;
+    std::function<SqlText()> query;
+    std::function<RecordId()> shown; // the item pane's record
+    std::function<QString()> shownName;
+    std::function<void(const QString& key)> tool;
+    QString idField, nameField, table;
+    std::function<QString()> caption, captionOfFile; // the list's caption, and as the file has it
+};
+
+int rowOf(const db::Recordset& rows, const QString& field, qint64 id) {
+    const int col = rows.fieldIndex(field);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.value(r, col).toLongLong() == id) return r;
+    return -1;
+}
+
+QList<qint64> idsOf(const db::Recordset& rows, const QString& field) {
+    QList<qint64> ids;
+    const int col = rows.fieldIndex(field);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        ids << rows.value(r, col).toLongLong();
+    return ids;
+}
+
+// The window on class key with every row read, standing on the record kStoodOn at the top of the
+// screen, the list scrolled well down.
+void standInTheMiddle(Panes& p, QTreeWidget* tree, const char* key) {
+    p.window->resize(1000, 700);
+    p.window->show();
+    tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(key)));
+    p.grid->loadAll(); // as when the user has scrolled to the end
+    const int row = rowOf(*p.rows(), p.idField, kStoodOn);
+    ASSERT_GE(row, 0);
+    p.grid->setCurrentRow(row);
+    // At the top of the screen once the window has laid its panes out, the rows after it below.
+    QApplication::processEvents();
+    p.grid->verticalScrollBar()->setValue(p.grid->verticalScrollBar()->value() +
+                                          p.grid->rowViewportPosition(row) / p.grid->rowHeight(row));
+    QApplication::processEvents();
+    ASSERT_GE(p.grid->rowViewportPosition(row), 0);
+    ASSERT_LT(p.grid->rowViewportPosition(row + 2) + p.grid->rowHeight(row + 2), p.grid->viewport()->height());
+    ASSERT_GT(p.grid->verticalScrollBar()->value(), 0) << "the list should scroll";
+    ASSERT_EQ(p.shown(), kStoodOn);
+}
+
+// The item dialog the tool opens, filled by fill and saved with 保存.
+void saveInDialog(Panes& p, const char* tool, const std::function<void(QWidget*)>& fill) {
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ItemDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        fill(dialog);
+        saved = dialog->ItemSave();
+        if (dialog->isVisible()) dialog->close();
+    });
+    p.tool(QString::fromLatin1(tool));
+    ASSERT_TRUE(saved);
+}
+
+} // namespace
+
+TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
+    frmStamp stamps;
+    stamps.setAppEvents(&events);
+    frmContact contacts;
+    contacts.setAppEvents(&events);
+    Panes stampPanes{&stamps,
+                     stamps.mixList->tdgList,
+                     [&] { return stamps.mixList->rows(); },
+                     [&] { return stamps.mixNav->QuerySql(); },
+                     [&] { return stamps.mixItem->IDCurr; },
+                     [&] { return stamps.mixItem->StampName(); },
+                     [&](const QString& key) { stamps.abMain_ToolClick(key); },
+                     QStringLiteral("stamp_id"),
+                     QStringLiteral("stamp_name"),
+                     QStringLiteral("tStamp"),
+                     [&] { return stamps.mixList->tabMain->tabText(0); },
+                     [&] {
+                         const SqlText sum = stamps.mixNav->QuerySqlSum();
+                         const stampHoldings::Totals totals =
+                             stampHoldings::fromStatRow(gConn().query(sum.text, sum.params));
+                         return QStringLiteral("查询结果(记录数:%1 收藏市值:%2)")
+                             .arg(stamps.mixList->rows()->rowCount())
+                             .arg(modCommon::formatMoney(totals.marketValue));
+                     }};
+    Panes contactPanes{&contacts,
+                       contacts.mixList->tdgList,
+                       [&] { return contacts.mixList->rows(); },
+                       [&] { return contacts.mixNav->QuerySql(); },
+                       [&] { return contacts.mixItem->IDCurr; },
+                       [&] { return contacts.mixItem->ContactName(); },
+                       [&](const QString& key) { contacts.abMain_ToolClick(key); },
+                       QStringLiteral("contact_id"),
+                       QStringLiteral("contact_name"),
+                       QStringLiteral("tContact"),
+                       [&] { return contacts.mixList->tabMain->tabText(0); },
+                       [&] {
+                           const SqlText q = contacts.mixNav->QuerySql();
+                           return QStringLiteral("查询结果(%1)").arg(gConn().query(q.text, q.params).rowCount());
+                       }};
+    const auto typeInto = [](QWidget* dialog, const char* box, const QString& text) {
+        auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(box));
+        ASSERT_NE(edit, nullptr) << box;
+        edit->setText(text);
+    };
+
+    enum class Write { Save, New, Delete };
+    const struct {
+        const char* what;
+        Panes* panes;
+        QTreeWidget* tree;
+        const char* node;
+        Write write;
+        std::function<void(QWidget*)> fill; // the dialog's boxes
+        QString name;                       // the name the list and the pane then show
+    } cases[] = {
+        {"a stamp renamed", &stampPanes, stamps.mixNav->treClass, "G_17", Write::Save,
+         [&](QWidget* d) { typeInto(d, "txtStampName", QStringLiteral("邮票150改")); }, QStringLiteral("邮票150改")},
+        // Coded to come right after the stamp stood on, so it lands on the screen.
+        {"a stamp made", &stampPanes, stamps.mixNav->treClass, "G_17", Write::New,
+         [&](QWidget* d) {
+             typeInto(d, "txtStampCode", QStringLiteral("M150A"));
+             typeInto(d, "txtStampName", QStringLiteral("新邮票"));
+         },
+         QStringLiteral("新邮票")},
+        {"a stamp deleted", &stampPanes, stamps.mixNav->treClass, "G_17", Write::Delete, {}, QString()},
+        {"a contact renamed", &contactPanes, contacts.mixNav->treClass, "G_3", Write::Save,
+         [&](QWidget* d) { typeInto(d, "txtContactName", QStringLiteral("友150x")); }, QStringLiteral("友150x")},
+        {"a contact made", &contactPanes, contacts.mixNav->treClass, "G_3", Write::New,
+         [&](QWidget* d) { typeInto(d, "txtContactName", QStringLiteral("友150y")); }, QStringLiteral("友150y")},
+        {"a contact deleted", &contactPanes, contacts.mixNav->treClass, "G_3", Write::Delete, {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Panes& p = *c.panes;
+        standInTheMiddle(p, c.tree, c.node);
+        if (HasFatalFailure()) return;
+        const std::shared_ptr<db::Recordset> before = p.rows();
+        const quint64 filled = before->fillStamp();
+        const int scrolled = p.grid->verticalScrollBar()->value();
+        const int row = p.grid->currentRow();
+        const qint64 next = before->value(row + 1, before->fieldIndex(p.idField)).toLongLong();
+
+        switch (c.write) {
+        case Write::Save:
+            saveInDialog(p, "miItemModify", c.fill);
+            break;
+        case Write::New:
+            saveInDialog(p, "miItemNew", c.fill);
+            break;
+        case Write::Delete:
+            boxes.answer(Msg::Answer::Ok);
+            p.tool(QStringLiteral("miItemDelete"));
+            ASSERT_EQ(
+                gConn()
+                    .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2=?").arg(p.table, p.idField), {kStoodOn})
+                    .toLongLong(),
+                0)
+                << boxes.lastText().toStdString();
+            break;
+        }
+        if (HasFatalFailure()) return;
+        QApplication::processEvents();
+
+        // Not read again whole: the same rows, never filled anew.
+        const std::shared_ptr<db::Recordset> shown = p.rows();
+        EXPECT_EQ(shown.get(), before.get());
+        EXPECT_EQ(shown->fillStamp(), filled) << "the whole list was read again";
+        // The rows are those the list's query answers on the file.
+        const SqlText q = p.query();
+        EXPECT_EQ(idsOf(*shown, p.idField), idsOf(gConn().query(q.text, q.params), p.idField));
+        // Its count (and the stamps' market value) as the file has them.
+        EXPECT_EQ(p.caption().toStdString(), p.captionOfFile().toStdString());
+        // The place kept: the same scroll, the record worked on current and on the screen.
+        EXPECT_EQ(p.grid->verticalScrollBar()->value(), scrolled);
+        const int now = p.grid->currentRow();
+        ASSERT_GE(now, 0);
+        const qint64 current = shown->value(now, shown->fieldIndex(p.idField)).toLongLong();
+        if (c.write == Write::Save) {
+            EXPECT_EQ(current, kStoodOn);
+            EXPECT_EQ(now, row);
+        } else if (c.write == Write::New) {
+            EXPECT_NE(current, kStoodOn);
+            EXPECT_EQ(now, row + 1) << "the new record, next after the one stood on";
+        } else {
+            EXPECT_EQ(current, next) << "the row that took the deleted one's place";
+            EXPECT_EQ(now, row);
+        }
+        const int top = p.grid->rowViewportPosition(now);
+        EXPECT_TRUE(top >= 0 && top + p.grid->rowHeight(now) <= p.grid->viewport()->height())
+            << "the current row is on the screen: " << top << " of " << p.grid->viewport()->height();
+        // What the user reads: the list's row and the pane show the record as the file holds it.
+        const QString fileName =
+            gConn()
+                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(p.nameField, p.table, p.idField), {current})
+                .toString();
+        if (!c.name.isEmpty()) {
+            EXPECT_EQ(fileName, c.name);
+        }
+        EXPECT_EQ(shown->text(now, shown->fieldIndex(p.nameField)), fileName);
+        EXPECT_EQ(p.shown(), current);
+        EXPECT_EQ(p.shownName(), fileName);
+    }
+}
