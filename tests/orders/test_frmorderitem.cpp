@@ -625,6 +625,7 @@ TEST_F(OrderWindow, SavingAnOrderAnotherCopyDeletedSaysItIsGoneAndKeepsWhatWasTy
             w = std::make_unique<frmOrderItem>();
             ASSERT_TRUE(w->Init(1010, ActionMode::Modify, no));
             w->show();
+            readAllStamps(*w);
             addLine(QStringLiteral("P1"), QStringLiteral("2"), QStringLiteral("1"));
         }
         type(w->txtRemark, QStringLiteral("记下的备注"));
