@@ -81,8 +81,7 @@ void throwEngine(sqlite3* db, int rc) {
     const int code = rc & 0xff;
     // The engine refuses to write a file that no longer bears the name it was opened under, and
     // says only "readonly"; the reason is what the user must be told.
-    if (code == SQLITE_READONLY && db &&
-        (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED || mainFileMoved(db)))
+    if (code == SQLITE_READONLY && db && (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED || mainFileMoved(db)))
         throw DbError(code, modCommon::kDataFileReplacedSysText);
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw DbError(code, message);

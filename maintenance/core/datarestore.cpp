@@ -289,8 +289,7 @@ QString safetyCopiesNote(const QStringList& copies) {
     QStringList named;
     for (const QString& copy : copies)
         named << copy + QStringLiteral("（最后修改于 ") +
-                     QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
-                     QStringLiteral("）");
+                     QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("）");
     return QStringLiteral("以前恢复数据时，恢复前的数据文件保存在：") + named.join(QStringLiteral("；")) +
            QStringLiteral("。程序不会删除它，确认不再需要后可以自行删除。");
 }

@@ -447,7 +447,8 @@ TEST_F(BackupRestore, ARestoreKilledWhileItStagesTheBackupLeavesNoCopyOfTheDataF
             continue;
         }
         EXPECT_EQ(listed, QStringList{safety});
-        EXPECT_TRUE(note.startsWith(QStringLiteral("以前恢复数据时，恢复前的数据文件保存在：") + safety)) << note.toStdString();
+        EXPECT_TRUE(note.startsWith(QStringLiteral("以前恢复数据时，恢复前的数据文件保存在：") + safety))
+            << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("程序不会删除它"))) << note.toStdString();
         EXPECT_FALSE(note.contains(QStringLiteral("未能完成"))) << note.toStdString();
         QFile::remove(safety);
@@ -473,9 +474,10 @@ TEST_F(BackupRestore, ARestoreWhileAnotherCopyWritesChangesNothingAndSaysSo) {
     const RestoreOutcome o = restoreDataFile(conn, dataFile(), backup, key());
     EXPECT_EQ(o.result, RestoreResult::FailedUnchanged) << o.detail.toStdString();
     EXPECT_TRUE(o.dataFileBusy);
-    EXPECT_EQ(restoreOutcomeText(o), QStringLiteral("另一个程序（可能是本程序的另一个副本）正在写入数据文件，没有进行恢复，"
-                                                    "数据文件未被改动。\r\n\r\n请等它写完后再试；若本程序的另一个副本"
-                                                    "还开着，请先关闭它。"));
+    EXPECT_EQ(restoreOutcomeText(o),
+              QStringLiteral("另一个程序（可能是本程序的另一个副本）正在写入数据文件，没有进行恢复，"
+                             "数据文件未被改动。\r\n\r\n请等它写完后再试；若本程序的另一个副本"
+                             "还开着，请先关闭它。"));
     EXPECT_EQ(admintest::fileHash(dataFile()), before);
     ASSERT_TRUE(conn.isOpen());
 
