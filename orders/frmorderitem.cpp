@@ -197,13 +197,14 @@ bool frmOrderItem::Init(qint32 orderClass, ActionMode mode, const QString& order
             modCommon::msgWarning(started.message);
             return false;
         }
-        // Without a number the window still opens, so the user can pick another date.
-        if (!started.ok) {
-            if (started.dbFailure)
-                modCommon::showSysError(started.message);
-            else
-                modCommon::msgWarning(started.message);
+        // A number the data file could not give (another program holding it) is not waited for
+        // behind an open window: the error window says to try again, and the window stays shut.
+        if (!started.ok && started.dbFailure) {
+            modCommon::showSysError(started.message);
+            return false;
         }
+        // Without a number of that date the window still opens, so the user can pick another.
+        if (!started.ok) modCommon::msgWarning(started.message);
         break;
     }
     case ActionMode::Modify:
@@ -315,6 +316,16 @@ bool frmOrderItem::ItemSave() {
         }
     }
     if (!takePendingEdits() || !m_header->takeHeader(false)) return false;
+    // A new order whose number could not be made when it started gets it now.
+    if (const OrderCheck numbered = m_order.takeNumber(modCommonDB::gConn()); !numbered.ok) {
+        if (numbered.dbFailure)
+            modCommon::showSysError(numbered.message);
+        else
+            modCommon::msgWarning(numbered.message);
+        focusField(numbered.field);
+        return false;
+    }
+    txtOrderNo->setText(m_order.orderNo());
     const OrderCheck saved = m_order.save(modCommonDB::gConn(), gAppInfo().UserId);
     if (!saved.ok) {
         if (saved.dbFailure)

@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/core/messageservice.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/fileswap.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <optional>
 
 namespace modMain {
 
@@ -21,6 +23,10 @@ namespace {
 
 // The scratch file beside the data file; db::scratchNameBeside clears one a killed run left.
 const QString kScratchSuffix = QStringLiteral(".compact");
+
+const QString kBusyText =
+    QStringLiteral("另一个程序（可能是本程序的另一个副本）正在写入数据文件，没有进行压缩和修复，数据文件未被改动。"
+                   "\r\n\r\n请等它写完后再试；若本程序的另一个副本还开着，请先关闭它。");
 
 QString scratchName(const QString& dataFile) {
     return db::scratchNameBeside(dataFile, kScratchSuffix);
@@ -42,9 +48,14 @@ bool CompactDB(const CompactHook& afterCopy) {
     modCommonDB::ConnectionClose(conn);
 
     bool failed = false;
+    bool busy = false;
     bool replaced = false;
     QString scratch;
+    // From the copy to its taking the data file's place no other copy of the program writes: a
+    // write made meanwhile would go with the old file.
+    std::optional<db::WriteLock> lock;
     try {
+        lock.emplace(dataFile, password);
         scratch = scratchName(dataFile);
         {
             db::Connection source;
@@ -67,9 +78,11 @@ bool CompactDB(const CompactHook& afterCopy) {
         replaced = true;
     } catch (const std::exception& e) {
         failed = true;
+        busy = modCommon::isDataFileBusy(e);
         modCommon::logError(ctx, e);
         if (!scratch.isEmpty()) removeWithJournal(scratch);
     }
+    lock.reset();
 
     const bool reopened = modCommonDB::ConnectionOpen(conn, dataFile, password);
     if (!reopened && !QFileInfo(dataFile).isFile()) Msg::warning(modCommonDB::missingDataFileText());
@@ -83,6 +96,8 @@ bool CompactDB(const CompactHook& afterCopy) {
     QString text;
     if (replaced)
         text = QStringLiteral("数据库已压缩，但无法重新打开数据文件，请重新启动程序。");
+    else if (reopened && busy)
+        text = kBusyText;
     else if (reopened)
         text = QStringLiteral("压缩和修复数据库失败，数据文件未被改动。");
     else

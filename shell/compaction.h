@@ -3,7 +3,9 @@
 // The engine writes a compacted copy of the data file under a scratch name in the data folder,
 // keyed with the same password; the copy is checked and then renamed over the data file in one
 // step. Until that rename the data file is never touched, so any failure leaves it as it was. The
-// copy gets fresh query statistics before it is checked.
+// copy gets fresh query statistics before it is checked. From the copy to the rename no other copy
+// of the program can write the data file (db::WriteLock); one in the middle of a write that does
+// not end within the wait makes the compaction refuse, saying so.
 #pragma once
 
 #include <QString>

@@ -39,6 +39,12 @@ bool isDataFileBusy(const std::exception& e) {
     return text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
 }
 
+bool isDataFileReplaced(const std::exception& e) {
+    const auto* app = dynamic_cast<const AppError*>(&e);
+    const QString text = app ? app->description() : QString::fromUtf8(e.what());
+    return text.contains(kDataFileReplacedSysText, Qt::CaseInsensitive);
+}
+
 namespace {
 const QString kDiskFullFolder = QStringLiteral("空间不足的文件夹：");
 }
@@ -51,6 +57,10 @@ QString sysErrorNotice(const QString& errorText) {
     if (errorText.startsWith(QStringLiteral("Define:") + kDataFileBusyText))
         return QStringLiteral("本程序的另一个副本（可能由另一个用户运行）正在写入同一个数据文件，"
                               "本次操作没有完成，数据没有任何改动。\r\n\r\n请等它写完后再试一次。");
+    if (errorText.startsWith(QStringLiteral("Define:") + kDataFileReplacedText))
+        return QStringLiteral("本程序的另一个副本恢复或压缩了数据文件（或有别的程序移走、删除了它），本程序打开的"
+                              "已不是现在的数据文件。本次操作没有完成，没有写入任何数据；窗口中输入的内容仍然保留。"
+                              "\r\n\r\n请记下还没有保存的内容，关闭本程序后重新启动，再输入一次。");
     if (!errorText.startsWith(QStringLiteral("Define:") + kDiskFullText)) return gLang().ERR_REPORT;
     // The folder the caller named, else the data file's, where nearly every write goes.
     const QString define = errorText.left(errorText.indexOf(QLatin1Char('\t')));
@@ -75,6 +85,10 @@ QString errorText(const std::exception& e, const QString& explanation) {
     if (isDiskFull(e))
         return formatErrorText(
             isBlank(explanation) ? kDiskFullText : kDiskFullText + QStringLiteral("。") + explanation, systemPart);
+    if (isDataFileReplaced(e))
+        return formatErrorText(isBlank(explanation) ? kDataFileReplacedText
+                                                    : kDataFileReplacedText + QStringLiteral("。") + explanation,
+                               systemPart);
     if (isDataFileBusy(e))
         return formatErrorText(isBlank(explanation) ? kDataFileBusyText
                                                     : kDataFileBusyText + QStringLiteral("。") + explanation,

@@ -16,6 +16,18 @@ inline const QString kDataFileBusyText = QStringLiteral("另一个程序正在�
 // window's notice that nothing was changed and to try again.
 bool isDataFileBusy(const std::exception& e);
 
+// The engine's description of a write refused because the data file this connection has open no
+// longer bears its name: another program (another copy restoring or compacting it) put another
+// file in its place, moved it or deleted it. The data layer throws it (number 8) instead of the
+// engine's bare "attempt to write a readonly database".
+inline const QString kDataFileReplacedSysText =
+    QStringLiteral("attempt to write a readonly database: the data file was replaced, moved or deleted");
+// The main text of the error window for such a write.
+inline const QString kDataFileReplacedText = QStringLiteral("数据文件已被另一个程序替换");
+// True when the failure is such a refused write. errorText then says kDataFileReplacedText first,
+// and the error window's notice what happened and that the program must be started again.
+bool isDataFileReplaced(const std::exception& e);
+
 // The explanation naming the folder whose disk is full, for a write outside the data file's
 // folder (a backup to another disk): the error window's notice names it instead of the data
 // file's folder.

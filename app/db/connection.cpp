@@ -1,6 +1,7 @@
 #include "app/db/connection.h"
 #include "app/db/privatefile.h"
 
+#include "app/core/failurekinds.h"
 #include "app/db/changewatch.h"
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
@@ -255,7 +256,11 @@ qint64 Connection::lastInsertId() const {
 }
 
 void Connection::beginTransaction() {
-    requireDb();
+    sqlite3* db = requireDb();
+    // A file another program replaced, moved or deleted since it was opened gets no write from
+    // here: the transaction is refused before it starts, whatever it was going to write.
+    if (!sqlite3_db_readonly(db, "main") && detail::mainFileMoved(db))
+        throw DbError(SQLITE_READONLY, modCommon::kDataFileReplacedSysText);
     m_handle->finishPending();
     execute(QStringLiteral("BEGIN IMMEDIATE"));
 }

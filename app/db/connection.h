@@ -73,7 +73,9 @@ public:
     void setBusyTimeout(int ms);
 
     // Transactions: one at a time; prefer the Transaction guard, which rolls back when a scope
-    // is left without commit.
+    // is left without commit. Every write to a file that another program replaced, moved or
+    // deleted since it was opened here is refused (number 8, modCommon::kDataFileReplacedSysText);
+    // a transaction is refused before it begins.
     void beginTransaction();
     void commit();
     // Rolls back when a transaction is open (the engine ends some transactions by itself after

@@ -1,5 +1,6 @@
 #include "app/db/engine.h"
 
+#include "app/core/failurekinds.h"
 #include "app/db/changewatch.h"
 #include "app/db/dberror.h"
 #include "app/db/recordset.h"
@@ -70,8 +71,18 @@ Handle::~Handle() {
     if (db) sqlite3_close_v2(db);
 }
 
+bool mainFileMoved(sqlite3* db) {
+    int moved = 0;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+    return moved != 0;
+}
+
 void throwEngine(sqlite3* db, int rc) {
     const int code = rc & 0xff;
+    // The engine refuses to write a file that no longer bears the name it was opened under, and
+    // says only "readonly"; the reason is what the user must be told.
+    if (code == SQLITE_READONLY && db && (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED || mainFileMoved(db)))
+        throw DbError(code, modCommon::kDataFileReplacedSysText);
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw DbError(code, message);
 }

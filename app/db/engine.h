@@ -51,7 +51,12 @@ struct Handle {
     ~Handle();
 };
 
-// Throws DbError with the engine's primary code and message.
+// True when the main file of db no longer bears the name it was opened under (another file was
+// put in its place, or it was moved or deleted), judged by the file's identity on the disk.
+bool mainFileMoved(sqlite3* db);
+
+// Throws DbError with the engine's primary code and message; a write refused because the file was
+// replaced, moved or deleted carries modCommon::kDataFileReplacedSysText instead.
 [[noreturn]] void throwEngine(sqlite3* db, int rc);
 
 // Prepares exactly one statement; a text holding a second statement (or none) is refused.

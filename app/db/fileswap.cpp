@@ -76,6 +76,16 @@ QString scratchNameBeside(const QString& target, const QString& suffix) {
     return name;
 }
 
+WriteLock::WriteLock(const QString& path, const QString& password, int waitMs) {
+    m_conn.open(path, password, waitMs);
+    m_conn.beginTransaction();
+}
+
+WriteLock::~WriteLock() {
+    // Closing ends the transaction, which wrote nothing.
+    m_conn.close();
+}
+
 void replaceFile(const QString& from, const QString& to) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),

@@ -3,10 +3,33 @@
 // touched, so any failure leaves it as it was. Compaction uses it; backup and restore will.
 #pragma once
 
+#include "app/db/connection.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace db {
+
+// How long taking a WriteLock waits for another program's write to end, as long as the program's
+// own connection waits for one.
+inline constexpr int kWriteLockWaitMs = 5000;
+
+// While one lives, no other connection (another copy of the program above all) can write the data
+// file at path: a connection of its own holds the file's write lock, in a transaction that writes
+// nothing. A file copied aside or replaced under it can therefore lose no write made meanwhile,
+// and no journal of a write half-done is left to be played into the file that takes its place.
+// Readers go on reading. A write in progress is waited for up to waitMs; then the constructor
+// throws the engine's 5 "database is locked" (modCommon::isDataFileBusy), and nothing was done.
+class WriteLock {
+public:
+    WriteLock(const QString& path, const QString& password, int waitMs = kWriteLockWaitMs);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    Connection m_conn;
+};
 
 // A free scratch name beside target ending in suffix ("<target><suffix>" when it can be had). A
 // scratch file left by a run that was killed is ours and goes; when it cannot be removed a fresh

@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/db/filediagnosis.h"
 #include "app/db/fileswap.h"
 #include "app/db/login.h"
@@ -11,9 +12,12 @@
 #include "app/db/querystatistics.h"
 #include "maintenance/core/databackup.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <unistd.h>
 
 namespace maintenance {
 
@@ -58,7 +62,7 @@ RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
                 return refused(RestoreRefusal::NotOurs, QStringLiteral("no column %1 in table %2").arg(column, table));
     }
     if (!Login::catalogMatches(file)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no catalogue row CN"));
-    return RestoreOutcome{RestoreResult::Restored, RestoreRefusal::None, QString(), QString()};
+    return RestoreOutcome{RestoreResult::Restored, RestoreRefusal::None, QString(), QString(), false};
 }
 
 RestoreOutcome failed(RestoreResult result, const QString& detail) {
@@ -66,6 +70,39 @@ RestoreOutcome failed(RestoreResult result, const QString& detail) {
     o.result = result;
     o.detail = detail;
     return o;
+}
+
+// Gives the data file a second name, the safety copy, before another file takes its name: the
+// same file on the disk (a hard link), so nothing is copied and a run killed before the swap leaves
+// only another name of the data file itself. Where the file system has no such links, a copy.
+void keepAside(const QString& dataFile, const QString& safety) {
+    if (::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(safety).constData()) == 0) return;
+    if (errno == EEXIST) throw AppError(75, QStringLiteral("Path/File access error: ") + safety);
+    db::copyPrivately(dataFile, safety);
+}
+
+// True when the two files hold the same bytes (or are one file under two names).
+bool sameContent(const QString& a, const QString& b) {
+    if (isSameFile(a, b)) return true;
+    QFile fa(a);
+    QFile fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        if (x.isEmpty() || x != fb.read(kChunk)) return false;
+    }
+    return fb.atEnd();
+}
+
+// The safety copies that hold nothing the data file does not: another name of the data file
+// itself, or a copy equal to it byte for byte (a restore killed just before its swap).
+QStringList copiesOfTheDataFile(const QString& dataFile) {
+    QStringList same;
+    if (!QFileInfo(dataFile).isFile()) return same;
+    for (const QString& copy : db::filesBeside(dataFile, QStringLiteral(".safety")))
+        if (sameContent(copy, dataFile)) same << copy;
+    return same;
 }
 
 bool reopenAndCheck(const ReopenFn& reopen, db::Connection& conn, const QString& dataFile, const QString& password) {
@@ -120,18 +157,9 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
     QString safety;
     QString staged;
     try {
-        // A journal left beside the data file would be played into whatever file bears its
-        // name next; with one there, the file is not ours to replace.
-        if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
-            throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile));
-        // A safety copy an earlier restore left may be the only copy of that data: never reused.
-        // The copy bears its name only once it is whole and on the disk, so a kill during it
-        // leaves no file that passes for the data as it was. Kept only once the copy is made: a
-        // name someone else took meanwhile fails the copy, and the clean-up below must not
-        // remove that file.
-        const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
-        db::copyPrivately(dataFile, safetyName);
-        safety = safetyName;
+        // The backup is staged and checked before the data file is set aside: a run killed
+        // meanwhile leaves only a scratch copy, which the next start removes, and no safety copy
+        // of a data file that was never replaced.
         staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
         db::copyPrivately(candidate, staged, int(db::fileModeOf(dataFile)));
         {
@@ -142,13 +170,28 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
             if (again.refusal != RestoreRefusal::None)
                 throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(again.detail));
         }
+        // From the safety copy to the swap no other copy of the program writes the data file: a
+        // write made meanwhile would be in neither.
+        const db::WriteLock lock(dataFile, password);
+        // A journal left beside the data file would be played into whatever file bears its
+        // name next; with one there, the file is not ours to replace.
+        if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
+            throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile));
+        // A safety copy an earlier restore left may be the only copy of that data: never reused.
+        // Kept only once it is made: a name someone else took meanwhile fails it, and the clean-up
+        // below must not remove that file.
+        const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
+        keepAside(dataFile, safetyName);
+        safety = safetyName;
         db::replaceFile(staged, dataFile);
     } catch (const std::exception& e) {
         if (!staged.isEmpty()) db::removeWithJournal(staged);
         if (!safety.isEmpty()) db::removeWithJournal(safety);
         const bool open = reopenAndCheck(reopen, conn, dataFile, password);
-        return failed(open ? RestoreResult::FailedUnchanged : RestoreResult::FailedNoConnection,
-                      QString::fromUtf8(e.what()));
+        RestoreOutcome o = failed(open ? RestoreResult::FailedUnchanged : RestoreResult::FailedNoConnection,
+                                  QString::fromUtf8(e.what()));
+        o.dataFileBusy = modCommon::isDataFileBusy(e);
+        return o;
     }
 
     if (reopenAndCheck(reopen, conn, dataFile, password)) {
@@ -196,6 +239,9 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
         }
         return QStringLiteral("所选文件不是本程序的备份数据文件，或密码不符，无法恢复。数据文件未被改动。");
     case RestoreResult::FailedUnchanged:
+        if (o.dataFileBusy)
+            return QStringLiteral("另一个程序（可能是本程序的另一个副本）正在写入数据文件，没有进行恢复，数据文件未被"
+                                  "改动。\r\n\r\n请等它写完后再试；若本程序的另一个副本还开着，请先关闭它。");
         return QStringLiteral("恢复失败，数据文件未被改动。");
     case RestoreResult::FailedSafetyBack:
         return QStringLiteral("恢复后的数据文件无法打开，已换回恢复前的数据文件。");
@@ -223,17 +269,29 @@ int removeRestoreLeftovers(const QString& dataFile) {
                 patterns << name + QLatin1String(fresh) + QLatin1String(suffix) + QLatin1String(scratch);
     for (const QString& file : folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
         if (QFile::remove(folder.filePath(file))) ++removed;
+    // A safety copy that is the data file itself, or equal to it, holds no data of its own.
+    for (const QString& copy : copiesOfTheDataFile(dataFile))
+        if (QFile::remove(copy)) ++removed;
     return removed;
 }
 
 QStringList leftoverSafetyCopies(const QString& dataFile) {
-    return db::filesBeside(dataFile, QStringLiteral(".safety"));
+    QStringList kept = db::filesBeside(dataFile, QStringLiteral(".safety"));
+    for (const QString& same : copiesOfTheDataFile(dataFile))
+        kept.removeAll(same);
+    return kept;
 }
 
 QString safetyCopiesNote(const QStringList& copies) {
     if (copies.isEmpty()) return QString();
-    return QStringLiteral("上次恢复未能完成，恢复前的数据保存在：") + copies.join(QStringLiteral("；")) +
-           QStringLiteral("（程序不会删除它）");
+    // Such a copy is left by a restore whose clean-up was cut short, or whose restored file could
+    // not be opened; in either case it is the data file as it was before that restore.
+    QStringList named;
+    for (const QString& copy : copies)
+        named << copy + QStringLiteral("（最后修改于 ") +
+                     QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("）");
+    return QStringLiteral("以前恢复数据时，恢复前的数据文件保存在：") + named.join(QStringLiteral("；")) +
+           QStringLiteral("。程序不会删除它，确认不再需要后可以自行删除。");
 }
 
 } // namespace maintenance

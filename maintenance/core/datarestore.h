@@ -3,10 +3,12 @@
 // Nothing is touched before the chosen file has proved to be a sound data file of this
 // program: it must open with the current format's password, pass the engine's integrity check,
 // hold the catalogue row the login requires and the tables of the current schema, and be
-// another file than the data file itself. Then the current data file is copied aside (the
-// safety copy), the backup is copied under a scratch name beside the data file and renamed over
-// it in one step, and the connection is opened again. When that fails, the safety copy goes
-// back, so the program is never left on a file it cannot open.
+// another file than the data file itself. Then the backup is copied under a scratch name beside
+// the data file and checked there; with every other writer of the data file kept out, the data
+// file gets a second name (the safety copy: the same file on the disk where the file system
+// allows, else a copy), the staged copy is renamed over it in one step, and the connection is
+// opened again. When that fails, the safety copy goes back, so the program is never left on a file
+// it cannot open. A restore refused because another program was writing changed nothing.
 #pragma once
 
 #include "app/db/connection.h"
@@ -42,6 +44,8 @@ struct RestoreOutcome {
     QString detail;
     // Set when the safety copy could not be put back: the file that holds the data as before.
     QString safetyCopyLeft;
+    // FailedUnchanged because another program (another copy) was writing the data file.
+    bool dataFileBusy = false;
 };
 
 // Checks the chosen file without changing the data file. current, when open, is the connection
@@ -66,8 +70,10 @@ QString restoreOutcomeText(const RestoreOutcome& outcome);
 // ".safety.part" and ".restore.part") and a killed backup left in the data folder (".part" beside
 // a "*.zid" backup), with their journals; answers how many files went.
 int removeRestoreLeftovers(const QString& dataFile);
-// The safety copies beside the data file that a restore could not put back. The program never
-// deletes or overwrites one (a new one gets a new name); the user decides what becomes of it.
+// The safety copies beside the data file that a restore could not put back or remove. The program
+// never deletes or overwrites one (a new one gets a new name); the user decides what becomes of
+// it. One that is the data file itself under another name, or equal to it byte for byte, holds
+// nothing of its own: it is not listed, and removeRestoreLeftovers removes it.
 QStringList leftoverSafetyCopies(const QString& dataFile);
 // The restore window's status line naming them; empty when there are none.
 QString safetyCopiesNote(const QStringList& copies);

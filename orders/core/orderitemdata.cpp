@@ -191,6 +191,11 @@ OrderCheck OrderItemData::changeDate(db::Connection& conn, const QString& date) 
     }
 }
 
+OrderCheck OrderItemData::takeNumber(db::Connection& conn) {
+    if (!isNew() || !m_orderNo.isEmpty()) return {};
+    return reserve(conn, m_orderDate);
+}
+
 bool OrderItemData::dropPlaceholder(db::Connection& conn) {
     if (!isNew() || m_orderNo.isEmpty()) return true;
     return modOrder::deleteOrder(conn, m_orderNo);
@@ -324,10 +329,17 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
         db::Transaction tx(conn);
         // The lines as the file holds them now, not as they were loaded: another editor of the
         // same order may have saved since, and the holdings move by the difference to what it left.
-        requireOneRow(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no = ? AND status = ?"),
-                                  {m_orderNo, m_status})
-                          .toInt(),
-                      QStringLiteral("单据[%1]").arg(m_orderNo));
+        const int present = conn.scalar(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no = ? AND status = ?"),
+                                        {m_orderNo, m_status})
+                                .toInt();
+        if (present == 0 &&
+            !conn.scalar(QStringLiteral("SELECT 1 FROM tOrder WHERE order_no = ?"), {m_orderNo}).isValid())
+            return OrderCheck::failed(
+                QStringLiteral("单据[%1]已不存在（可能已被本程序的另一个副本删除），不能保存。\r\n"
+                               "窗口中输入的内容仍然保留：请记下后关闭窗口，再新建一张单据输入。")
+                    .arg(m_orderNo),
+                OrderField::None);
+        requireOneRow(present, QStringLiteral("单据[%1]").arg(m_orderNo));
         const QList<OrderLine> inFile = readLines(conn, m_orderNo);
         const QList<modOrder::StampDiff> diff = modOrder::getOrderWareDiff(countsOf(inFile), countsOf(m_lines));
         QList<holdings::Delta> deltas;

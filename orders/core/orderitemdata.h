@@ -78,6 +78,9 @@ public:
     OrderCheck changeDate(db::Connection& conn, const QString& date);
     // Drops the placeholder of a new order left without saving (a saved order is never touched).
     bool dropPlaceholder(db::Connection& conn);
+    // A new order without a number (none could be made when it started: the file was busy, the
+    // day's numbers were used up) gets the next one of its date now, as startNew would have.
+    OrderCheck takeNumber(db::Connection& conn);
 
     // --- Header ----------------------------------------------------------------------------------
     qint32 orderClass() const { return m_orderClass; }
@@ -128,9 +131,10 @@ public:
     // Saves in one transaction: the holdings by the per-stamp difference between the lines the
     // file holds then (whoever saved them) and the edited lines, then the lines (insert, update,
     // delete), then the header, which must change exactly one row. The order must still be in the
-    // file with the status it was loaded in. A refusal or failure leaves the data file and this model as they
-    // were (failures logged under "frmOrderItem.ItemSave()"); after a commit the edited lines are
-    // the stored ones.
+    // file with the status it was loaded in; one that is gone (another copy of the program deleted
+    // it) is refused in words of its own. A refusal or failure leaves the data file and this model
+    // as they were (failures logged under "frmOrderItem.ItemSave()"); after a commit the edited
+    // lines are the stored ones.
     OrderCheck save(db::Connection& conn, const QString& userId, const QDateTime& now = QDateTime::currentDateTime());
 
 private:

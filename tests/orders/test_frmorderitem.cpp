@@ -1,6 +1,7 @@
 // The order window driven as a user drives it: the type-ahead list, the input band, the contact,
 // the save with its questions and failures, the close question and the view mode.
 #include "app/core/appevents.h"
+#include "app/db/datafilekeys.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/commonkeys.h"
 #include "app/ui/listgrid.h"
@@ -24,8 +25,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <utility>
 
 using namespace orderTest;
 
@@ -544,4 +547,110 @@ TEST_F(OrderWindow, EnterOnAddAndDelOnALineActByKeys) {
     QTest::keyClick(w->tdgList, Qt::Key_Delete);
     ASSERT_EQ(w->order().lines().size(), 1);
     EXPECT_EQ(w->txtPriceTotal->text(), QStringLiteral("20.00"));
+}
+
+namespace {
+
+// Runs a step of the test when a box with the given text comes up, as another copy of the program
+// would act while the user reads it.
+class BoxesWithAHook : public ScriptedMessages {
+public:
+    Msg::Answer box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) override {
+        const Msg::Answer answer = ScriptedMessages::box(icon, title, text, buttons);
+        if (hook && text.endsWith(hookText)) std::exchange(hook, nullptr)();
+        return answer;
+    }
+    QString hookText;
+    std::function<void()> hook;
+};
+
+} // namespace
+
+// Another copy of the program holds the data file's write lock past the wait when an order is
+// started: the window does not open on a number it could not make, and the busy notice says to
+// try again. A number that could not be made for the next order of 保存并新建 is made by its save.
+TEST_F(OrderWindow, AnOrderNumberTheBusyFileCouldNotGiveIsNeverAskedOfTheUser) {
+    db::Connection other;
+    other.open(conn().path(), db::currentFormatPassword());
+    conn().setBusyTimeout(50);
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    EXPECT_FALSE(w->Init(1010, ActionMode::New, QString()));
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_TRUE(boxes.shown.last().sysError);
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("Define:另一个程序正在写入数据文件")))
+        << boxes.lastText().toStdString();
+    EXPECT_FALSE(w->isVisible());
+    other.execute(QStringLiteral("ROLLBACK"));
+
+    BoxesWithAHook hooked;
+    w = std::make_unique<frmOrderItem>();
+    openNew();
+    chooseContact1();
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+    hooked.hookText = QStringLiteral("保存成功!");
+    hooked.hook = [&] { other.execute(QStringLiteral("BEGIN IMMEDIATE")); };
+    w->ItemSaveNew();
+    EXPECT_TRUE(hooked.lastText().startsWith(QStringLiteral("Define:另一个程序正在写入数据文件")))
+        << hooked.lastText().toStdString();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->txtOrderNo->text().isEmpty());
+    other.execute(QStringLiteral("ROLLBACK"));
+
+    chooseContact1();
+    addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_TRUE(w->ItemSave()) << hooked.lastText().toStdString();
+    const QString second = QStringLiteral("DIDA-") + today().remove(QLatin1Char('-')) + QStringLiteral("-0002");
+    EXPECT_EQ(w->lastSaved().value_or(QString()), second);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no = ? AND status <> '0101'"), {second}),
+              1);
+    EXPECT_EQ(held(100006), std::make_pair(qint64(3), qint64(1)));
+}
+
+// Saving an order that another copy of the program deleted meanwhile, a saved one being changed
+// or a new one whose reserved number went: said as such, with everything typed kept.
+TEST_F(OrderWindow, SavingAnOrderAnotherCopyDeletedSaysItIsGoneAndKeepsWhatWasTyped) {
+    struct Case {
+        const char* name;
+        bool saveFirst;
+    } cases[] = {{"a saved order changed", true}, {"a new order", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w = std::make_unique<frmOrderItem>();
+        openNew();
+        chooseContact1();
+        addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+        QString no = w->order().orderNo();
+        if (c.saveFirst) {
+            ASSERT_TRUE(w->ItemSave());
+            w = std::make_unique<frmOrderItem>();
+            ASSERT_TRUE(w->Init(1010, ActionMode::Modify, no));
+            w->show();
+            readAllStamps(*w);
+            addLine(QStringLiteral("P1"), QStringLiteral("2"), QStringLiteral("1"));
+        }
+        type(w->txtRemark, QStringLiteral("记下的备注"));
+        const auto heldBefore = std::make_pair(held(100001), held(100006));
+        {
+            db::Connection other;
+            other.open(conn().path(), db::currentFormatPassword());
+            other.execute(QStringLiteral("DELETE FROM tOrderWare WHERE order_no = ?"), {no});
+            other.execute(QStringLiteral("DELETE FROM tOrder WHERE order_no = ?"), {no});
+        }
+        boxes.shown.clear();
+        EXPECT_FALSE(w->ItemSave());
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_FALSE(boxes.shown.last().sysError);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("单据[%1]已不存在（可能已被本程序的另一个副本删除），不能保存。\r\n"
+                                                   "窗口中输入的内容仍然保留：请记下后关闭窗口，再新建一张单据输入。")
+                                        .arg(no));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->tdgList->rowCount(), c.saveFirst ? 2 : 1);
+        EXPECT_EQ(w->txtRemark->text(), QStringLiteral("记下的备注"));
+        EXPECT_EQ(w->txtContactName->text(), QStringLiteral("集邮门市部"));
+        EXPECT_EQ(std::make_pair(held(100001), held(100006)), heldBefore);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no = ?"), {no}), 0);
+        boxes.answer(Msg::Answer::No);
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
 }

@@ -17,9 +17,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace maintenance;
@@ -48,6 +50,24 @@ protected:
                     name.contains(QLatin1String(".restore")) || name.endsWith(QLatin1String("-journal")))
                     stray << name;
         return stray;
+    }
+    // A restore by a process that may not write a file past limit bytes: the signal that says so
+    // ends it in the middle of a copy, as a kill would (unless ignoreSignal, when the write fails).
+    RestoreOutcome restoreWithFileLimit(const QString& backup, rlim_t limit, bool ignoreSignal) {
+        struct rlimit noCore {};
+        setrlimit(RLIMIT_CORE, &noCore);
+        const auto previous = std::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit small = saved;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        db::Connection c;
+        RestoreOutcome o;
+        if (modCommonDB::ConnectionOpen(c, dataFile(), key())) o = restoreDataFile(c, dataFile(), backup, key());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        return o;
     }
     void writeFile(const QString& p, const QByteArray& bytes) {
         QFile f(p);
@@ -348,22 +368,7 @@ TEST_F(BackupRestore, ARestoreCutShortWhileCopyingNamesNoPartialSafetyCopy) {
     conn.close();
     const QByteArray before = admintest::fileHash(dataFile());
     const rlim_t half = rlim_t(QFileInfo(dataFile()).size() / 2);
-    auto restoreWithSmallFiles = [&](bool ignoreSignal) {
-        struct rlimit noCore {};
-        setrlimit(RLIMIT_CORE, &noCore);
-        const auto previous = std::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
-        struct rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        struct rlimit small = saved;
-        small.rlim_cur = half;
-        setrlimit(RLIMIT_FSIZE, &small);
-        db::Connection c;
-        RestoreOutcome o;
-        if (modCommonDB::ConnectionOpen(c, dataFile(), key())) o = restoreDataFile(c, dataFile(), backup, key());
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-        return o;
-    };
+    auto restoreWithSmallFiles = [&](bool ignoreSignal) { return restoreWithFileLimit(backup, half, ignoreSignal); };
 
     for (int kill = 0; kill < 3; ++kill) {
         EXPECT_EXIT(restoreWithSmallFiles(false), ::testing::KilledBySignal(SIGXFSZ), "");
@@ -383,4 +388,104 @@ TEST_F(BackupRestore, ARestoreCutShortWhileCopyingNamesNoPartialSafetyCopy) {
     ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
     EXPECT_EQ(restoreDataFile(conn, dataFile(), backup, key()).result, RestoreResult::Restored);
     EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+}
+
+// A restore killed while it stages the backup (larger than the data file here, so the data file
+// itself would copy whole first) leaves no copy of the data file that was never replaced, however
+// often it is killed. What a restore can leave under a safety copy's name: the data file itself
+// under a second name, or a copy equal to it, holds nothing of its own and is neither listed nor
+// kept at the next start; a copy that differs is kept and said to be the data before a restore.
+TEST_F(BackupRestore, ARestoreKilledWhileItStagesTheBackupLeavesNoCopyOfTheDataFile) {
+    conn.execute(QStringLiteral("UPDATE tStamp SET pic=? WHERE stamp_id=5002"), {QByteArray(3 * 1024 * 1024, 'p')});
+    const QString backup = path(QStringLiteral("b.zid"));
+    backupDataFile(conn, dataFile(), backup, key());
+    conn.execute(QStringLiteral("UPDATE tStamp SET pic=NULL WHERE stamp_id=5002"));
+    conn.execute(QStringLiteral("VACUUM"));
+    conn.close();
+    const qint64 dataSize = QFileInfo(dataFile()).size();
+    ASSERT_GT(QFileInfo(backup).size(), dataSize + 2 * 1024 * 1024);
+    const QByteArray before = admintest::fileHash(dataFile());
+    const rlim_t between = rlim_t(dataSize + 1024 * 1024);
+
+    for (int kill = 0; kill < 3; ++kill) {
+        EXPECT_EXIT(restoreWithFileLimit(backup, between, false), ::testing::KilledBySignal(SIGXFSZ), "");
+        EXPECT_EQ(admintest::fileHash(dataFile()), before);
+        EXPECT_TRUE(leftoverSafetyCopies(dataFile()).isEmpty()) << strayFiles().join(' ').toStdString();
+        EXPECT_TRUE(safetyCopiesNote(leftoverSafetyCopies(dataFile())).isEmpty());
+        for (const QString& name : strayFiles())
+            EXPECT_FALSE(name.contains(QLatin1String(".safety"))) << name.toStdString();
+    }
+    removeRestoreLeftovers(dataFile());
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString& safety)> make;
+        bool kept;
+    } cases[] = {
+        {"the data file under a second name",
+         [&](const QString& safety) {
+             ASSERT_EQ(::link(QFile::encodeName(dataFile()).constData(), QFile::encodeName(safety).constData()), 0);
+         },
+         false},
+        {"a copy equal to the data file", [&](const QString& safety) { ASSERT_TRUE(QFile::copy(dataFile(), safety)); },
+         false},
+        {"the data before a restore", [&](const QString& safety) { ASSERT_TRUE(QFile::copy(backup, safety)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString safety = dataFile() + QStringLiteral(".safety");
+        c.make(safety);
+        const QStringList listed = leftoverSafetyCopies(dataFile());
+        const QString note = safetyCopiesNote(listed);
+        EXPECT_EQ(removeRestoreLeftovers(dataFile()), c.kept ? 0 : 1);
+        EXPECT_EQ(QFileInfo::exists(safety), c.kept);
+        EXPECT_EQ(admintest::fileHash(dataFile()), before);
+        if (!c.kept) {
+            EXPECT_TRUE(listed.isEmpty());
+            EXPECT_TRUE(note.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(listed, QStringList{safety});
+        EXPECT_TRUE(note.startsWith(QStringLiteral("以前恢复数据时，恢复前的数据文件保存在：") + safety))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("程序不会删除它"))) << note.toStdString();
+        EXPECT_FALSE(note.contains(QStringLiteral("未能完成"))) << note.toStdString();
+        QFile::remove(safety);
+    }
+
+    // A restore now sets the data file aside without a copy of its bytes, and leaves nothing.
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(conn, dataFile(), key()));
+    EXPECT_EQ(restoreDataFile(conn, dataFile(), backup, key()).result, RestoreResult::Restored);
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+}
+
+// Another copy of the program in the middle of a write: the restore waits for it, and when it
+// goes on writing, changes nothing and says so, in words of its own.
+TEST_F(BackupRestore, ARestoreWhileAnotherCopyWritesChangesNothingAndSaysSo) {
+    const QString backup = path(QStringLiteral("b.zid"));
+    backupDataFile(conn, dataFile(), backup, key());
+    db::Connection other;
+    other.open(dataFile(), key());
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    other.execute(QStringLiteral("UPDATE tStamp SET memo='written meanwhile' WHERE stamp_id=5002"));
+    const QByteArray before = admintest::fileHash(dataFile());
+
+    const RestoreOutcome o = restoreDataFile(conn, dataFile(), backup, key());
+    EXPECT_EQ(o.result, RestoreResult::FailedUnchanged) << o.detail.toStdString();
+    EXPECT_TRUE(o.dataFileBusy);
+    EXPECT_EQ(restoreOutcomeText(o),
+              QStringLiteral("另一个程序（可能是本程序的另一个副本）正在写入数据文件，没有进行恢复，"
+                             "数据文件未被改动。\r\n\r\n请等它写完后再试；若本程序的另一个副本"
+                             "还开着，请先关闭它。"));
+    EXPECT_EQ(admintest::fileHash(dataFile()), before);
+    ASSERT_TRUE(conn.isOpen());
+
+    // Its write ends in the data file, and then the restore goes ahead.
+    other.execute(QStringLiteral("COMMIT"));
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(' ').toStdString();
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=5002")).toString(),
+              QStringLiteral("written meanwhile"));
+    other.close();
+    EXPECT_EQ(restoreDataFile(conn, dataFile(), backup, key()).result, RestoreResult::Restored);
 }
