@@ -406,11 +406,15 @@ QStringList Connection::checkIntegrity() {
         problems << QStringLiteral("foreign key: %1 row %2 has no parent in %3")
                         .arg(fk.text(r, 0), fk.text(r, 1), fk.text(r, 2));
     // What the cipher lets through unchecked.
-    problems << zeroPages(path(), kCipherPageSize);
+    problems << zeroPages(path(), kCipherPageSize, pageCount());
     return problems;
 }
 
 QStringList Connection::quickCheck() {
+    // What the cipher lets through unchecked, looked for first: the scan reads the whole file in
+    // order, so the engine's check, which walks its pages in the order of its trees, finds them in
+    // the system's file cache instead of seeking for each one on a cold start.
+    const QStringList zeros = zeroPages(path(), kCipherPageSize, pageCount());
     QStringList problems;
     try {
         const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
@@ -419,9 +423,17 @@ QStringList Connection::quickCheck() {
     } catch (const AppError& e) {
         problems << e.description();
     }
-    // What the cipher lets through unchecked.
-    problems << zeroPages(path(), kCipherPageSize);
-    return problems;
+    return problems << zeros;
+}
+
+qint64 Connection::pageCount() {
+    // The file's own size as its first page records it; a page past it is none of the database's.
+    // A file whose first page cannot be read is judged whole (its check fails anyway).
+    try {
+        return scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    } catch (const AppError&) {
+        return -1;
+    }
 }
 
 void Connection::watchChanges(detail::Handle& handle) {

@@ -110,6 +110,9 @@ public:
     // every page in use reads and holds a sound tree. Cheaper than checkIntegrity: indexes are not
     // matched with their rows nor foreign keys followed.
     QStringList quickCheck();
+    // The file's size in pages as the engine counts it (PRAGMA page_count); -1 when it cannot be
+    // read.
+    qint64 pageCount();
 
     // The engine handle, for the few callers that measure or extend the layer itself.
     sqlite3* handle() const;
