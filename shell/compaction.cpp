@@ -43,12 +43,21 @@ bool CompactDB(const CompactHook& afterCopy) {
 
     bool failed = false;
     bool replaced = false;
+    QString damage; // what the data file's own check found
     QString scratch;
     try {
         scratch = scratchName(dataFile);
         {
             db::Connection source;
             source.open(dataFile, password);
+            // The copy is written through the cipher: a page it lets through unchecked would come
+            // out freshly encrypted in a file every check passes. The file read is checked first,
+            // as the login checks it.
+            if (const QStringList problems = source.quickCheck(); !problems.isEmpty()) {
+                damage = problems.join(QStringLiteral("\n"));
+                throw AppError(11, QStringLiteral("The data file is damaged and was not compacted: ") +
+                                       problems.join(QStringLiteral("; ")));
+            }
             source.exportCopy(scratch, password);
         }
         if (afterCopy) afterCopy(scratch);
@@ -81,7 +90,11 @@ bool CompactDB(const CompactHook& afterCopy) {
         return true;
     }
     QString text;
-    if (replaced)
+    if (!damage.isEmpty())
+        text = modCommonDB::damagedDataFileRefusalText(QStringLiteral("没有压缩和修复，数据文件没有改动"), dataFile, damage,
+                                                       reopened ? QStringLiteral("请用“数据恢复”从损坏之前的备份恢复数据文件。")
+                                                                : QStringLiteral("请用备份数据文件替换它后再启动程序。"));
+    else if (replaced)
         text = QStringLiteral("数据库已压缩，但无法重新打开数据文件，请重新启动程序。");
     else if (reopened)
         text = QStringLiteral("压缩和修复数据库失败，数据文件未被改动。");

@@ -138,6 +138,12 @@ bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QS
 }
 
 QString damagedDataFileText(const QString& path, const QString& damage) {
+    return damagedDataFileRefusalText(QStringLiteral("程序没有使用它，也没有改动它"), path, damage,
+                                      QStringLiteral("请用备份数据文件替换它后再启动程序。"));
+}
+
+QString damagedDataFileRefusalText(const QString& refused, const QString& path, const QString& damage,
+                                   const QString& advice) {
     // The check lists up to a hundred findings; the first few say enough.
     constexpr int kShownLines = 3;
     QStringList lines = damage.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -145,9 +151,8 @@ QString damagedDataFileText(const QString& path, const QString& damage) {
         lines = lines.mid(0, kShownLines);
         lines << QStringLiteral("……");
     }
-    return QStringLiteral("数据文件已损坏，程序没有使用它，也没有改动它：\r\n") + path +
-           QStringLiteral("\r\n损坏情况：") + lines.join(QStringLiteral("\r\n")) +
-           QStringLiteral("\r\n请用备份数据文件替换它后再启动程序。");
+    return QStringLiteral("数据文件已损坏，") + refused + QStringLiteral("：\r\n") + path +
+           QStringLiteral("\r\n损坏情况：") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + advice;
 }
 
 void bringSchemaUpToDate(db::Connection& conn) {
