@@ -91,9 +91,10 @@ bool CompactDB(const CompactHook& afterCopy) {
     }
     QString text;
     if (!damage.isEmpty())
-        text = modCommonDB::damagedDataFileRefusalText(QStringLiteral("没有压缩和修复，数据文件没有改动"), dataFile, damage,
-                                                       reopened ? QStringLiteral("请用“数据恢复”从损坏之前的备份恢复数据文件。")
-                                                                : QStringLiteral("请用备份数据文件替换它后再启动程序。"));
+        text = modCommonDB::damagedDataFileRefusalText(
+            QStringLiteral("没有压缩和修复，数据文件没有改动"), dataFile, damage,
+            reopened ? QStringLiteral("请用“数据恢复”从损坏之前的备份恢复数据文件。")
+                     : QStringLiteral("请用备份数据文件替换它后再启动程序。"));
     else if (replaced)
         text = QStringLiteral("数据库已压缩，但无法重新打开数据文件，请重新启动程序。");
     else if (reopened)

@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <vector>
 
 namespace db {
