@@ -420,6 +420,10 @@ QStringList Connection::quickCheck() {
         const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
         for (int r = 0; r < check.rowCount(); ++r)
             if (check.text(r, 0) != QLatin1String("ok")) problems << check.text(r, 0);
+    } catch (const DbError& e) {
+        // A file another connection holds for its write past the wait is busy, not damaged.
+        if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED) throw;
+        problems << e.description();
     } catch (const AppError& e) {
         problems << e.description();
     }

@@ -102,7 +102,16 @@ bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& pa
     if (damage) damage->clear();
     if (conn.isOpen()) return true;
     if (!ConnectionOpenUnchecked(conn, path, password)) return false;
-    return ConnectionTakeVerdict(conn, conn.quickCheck(), damage);
+    QStringList problems;
+    try {
+        problems = conn.quickCheck();
+    } catch (const std::exception& e) {
+        // Not checked (another program holds the file for its write): not used, and not written.
+        modCommon::logError(QStringLiteral("modCommonDB.ConnectionOpen()"), scrubbed(e, password));
+        conn.close();
+        return false;
+    }
+    return ConnectionTakeVerdict(conn, problems, damage);
 }
 
 bool ConnectionOpenUnchecked(db::Connection& conn, const QString& path, const QString& password) {

@@ -6,6 +6,7 @@
 #include "app/db/connection.h"
 #include "app/db/datafilecheck.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/dberror.h"
 #include "app/db/modcommondb.h"
 #include "app/db/zeropages.h"
 #include "tests/app/db/dbtestsupport.h"
@@ -159,4 +160,27 @@ TEST(ZeroPages, PagesOfZerosPastTheFilesOwnPagesAreNoDamage) {
     db::Connection conn;
     conn.open(path, db::currentFormatPassword());
     EXPECT_TRUE(conn.quickCheck().contains(QStringLiteral("第 %1 页的内容全为零").arg(ownPages)));
+}
+
+// A file another connection holds for its write is busy, not damaged: the check says so by its
+// failure, never as a finding that would have the file refused as damaged.
+TEST(ZeroPages, ABusyFileIsNoFinding) {
+    loadToolsForTests();
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Quorvel.zid"));
+    buildTestDataFile(path);
+    db::Connection checking;
+    checking.open(path, db::currentFormatPassword());
+    db::Connection writing;
+    writing.open(path, db::currentFormatPassword());
+    writing.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    writing.execute(QStringLiteral("UPDATE tStamp SET memo='busy'"));
+    try {
+        const QStringList problems = checking.quickCheck();
+        ADD_FAILURE() << "a busy file was judged: " << problems.join(QLatin1Char('|')).toStdString();
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.number(), 5) << e.description().toStdString();
+    }
+    writing.rollback();
+    EXPECT_EQ(checking.quickCheck(), QStringList());
 }
