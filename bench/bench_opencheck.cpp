@@ -2,6 +2,9 @@
 // open alone against the open followed by each check the engine offers, side by side.
 //  - PRAGMA quick_check: every b-tree page read and its structure checked, indexes not compared
 //    with their tables;
+//  - the login's check (Connection::quickCheck): the whole file read in order for pages of zeros,
+//    which the cipher passes unchecked, then quick_check on the pages that reading left in the
+//    system's file cache;
 //  - PRAGMA integrity_check (and foreign_key_check, as Connection::checkIntegrity runs them): all
 //    of quick_check and every index entry matched with its row;
 //  - PRAGMA cipher_integrity_check: every page of the file read and its HMAC verified, nothing
@@ -10,8 +13,9 @@
 //   bench_opencheck [--stamps N] [--runs N] [--schema DIR]      (--rows N is the same as --stamps N)
 //
 // Each figure is the median of the runs, on a new connection each time (the engine's page cache
-// empty); the system's file cache is dropped first where the bench may (as root), else the file
-// is read from the cache ("warm file").
+// empty); the system's file cache is dropped first where the bench may (as root), else the data
+// file's own pages are (POSIX_FADV_DONTNEED); where neither can be, the file is read from the
+// cache ("warm file").
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
@@ -59,7 +63,8 @@ int main(int argc, char** argv) {
     const qint64 quotation = conn.scalar(QStringLiteral("SELECT max(quotation_id) FROM tQuotation")).toLongLong();
     fillStamps(conn, rows, quotation);
     conn.close();
-    const bool cold = dropFileCache();
+    // Without root, the data file's own pages are dropped.
+    const bool cold = dropFileCache() || dropFilePages(path);
     std::printf("data file: %d stamps, %.1f MB; median of %d runs, %s (load %s)\n", rows, QFileInfo(path).size() / 1e6,
                 runs, cold ? "file cache dropped" : "warm file", qPrintable(loadAverage()));
     std::printf("%-34s %12s %12s %9s\n", "", "wall ms", "CPU ms", "problems");
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
     const Check checks[] = {
         {"open alone", [](db::Connection&) { return 0; }},
         {"open + quick_check", [](db::Connection& c) { return problems(c, QStringLiteral("PRAGMA quick_check")); }},
+        {"open + the login's check", [](db::Connection& c) { return int(c.quickCheck().size()); }},
         {"open + integrity_check (+ fk)", [](db::Connection& c) { return int(c.checkIntegrity().size()); }},
         {"open + cipher_integrity_check",
          [](db::Connection& c) { return problems(c, QStringLiteral("PRAGMA cipher_integrity_check")); }},
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
         std::vector<double> wall, cpu;
         int found = 0;
         for (int run = 0; run < runs; ++run) {
-            dropFileCache();
+            if (!dropFileCache()) dropFilePages(path);
             WallCpuTimer clock;
             db::Connection c;
             c.open(path, key);

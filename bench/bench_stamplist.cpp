@@ -37,7 +37,9 @@
 // program's own start-up (as its main() does, on a program folder of the bench's making with a copy
 // of the data file): from nothing to the splash painted, from the key that skips the splash to
 // the login window painted, and from 确定 to the main window painted and answering input; beside
-// a child showing a bare dialog of the login window's size. Each goal's verdict is printed at the
+// a child showing a bare dialog of the login window's size. 确定 is timed again on a cold data file
+// (its pages dropped from the system's file cache) and warm, beside the file read in order and the
+// engine's quick_check alone, cold and warm. Each goal's verdict is printed at the
 // end. Run without --stamps, it runs itself for 100,000 and 300,000 stamps and prints the verdicts
 // of both together.
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display; figures vary with the load
@@ -91,8 +93,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -509,6 +514,115 @@ void ownWriteFigures(frmStamp& window, db::Connection& conn, int runs, int stamp
                 stamps, namesLabel(names), worst <= 100 && allKept ? "met" : "NOT met", worst);
 }
 
+// --- The login's 确定 on a cold data file ------------------------------------------------------
+//
+// The data file's own pages are dropped from the system's file cache (written out first, then
+// POSIX_FADV_DONTNEED, which needs no root), as after a reboot, while the program's libraries stay
+// in it; the real start-up child then runs as above, 确定 pressed as soon as the login window is
+// painted. Cold and warm, beside the bare reads the check is made of: the file read in order, and
+// the engine's quick_check alone on its own connection.
+
+// The share of the file's pages in the system's cache (0 to 1); -1 when it cannot be told.
+double residentShare(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    double share = -1;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> in(size_t((st.st_size + page - 1) / page));
+            if (::mincore(map, size_t(st.st_size), in.data()) == 0)
+                share = double(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; })) /
+                        double(in.size());
+            ::munmap(map, size_t(st.st_size));
+        }
+    }
+    ::close(fd);
+    return share;
+}
+
+// The whole file read in order in blocks of 4 MiB, as the check's scan reads it: milliseconds.
+double readInOrderMs(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    QElapsedTimer t;
+    t.start();
+    std::vector<char> block(size_t(4) << 20);
+    while (f.read(block.data(), qint64(block.size())) > 0) {
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The engine's quick_check alone, on a read-only connection of its own (the open included).
+double bareQuickCheckMs(const QString& path) {
+    QElapsedTimer t;
+    t.start();
+    db::Connection c;
+    c.openReadOnly(path, db::currentFormatPassword());
+    (void)c.query(QStringLiteral("PRAGMA quick_check"));
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct ColdLogin {
+    double coldMs = -1, warmMs = -1; // 确定 to the main window painted and answering, medians
+    double readColdMs = -1, checkColdMs = -1, checkWarmMs = -1;
+    bool dropped = false;
+};
+
+ColdLogin timeColdLogin(const QString& programFolder, const QString& stage, int runs) {
+    ColdLogin figures;
+    const QString dataFile = programFolder + QStringLiteral("/data/Quorvel.zid");
+    std::vector<double> cold, warm, readCold, checkCold, checkWarm, residentBefore;
+    figures.dropped = true;
+    for (int run = 0; run < runs; ++run) {
+        figures.dropped = dropFilePages(dataFile) && figures.dropped;
+        readCold.push_back(readInOrderMs(dataFile));
+        figures.dropped = dropFilePages(dataFile) && figures.dropped;
+        checkCold.push_back(bareQuickCheckMs(dataFile));
+        checkWarm.push_back(bareQuickCheckMs(dataFile));
+
+        figures.dropped = dropFilePages(dataFile) && figures.dropped;
+        residentBefore.push_back(residentShare(dataFile));
+        const QList<double> coldRun = childFigures({QStringLiteral("--real-start"), programFolder, stage});
+        if (coldRun.size() >= 3) cold.push_back(coldRun[2]);
+        const QList<double> warmRun = childFigures({QStringLiteral("--real-start"), programFolder, stage});
+        if (warmRun.size() >= 3) warm.push_back(warmRun[2]);
+    }
+    figures.coldMs = median(cold);
+    figures.warmMs = median(warm);
+    figures.readColdMs = median(readCold);
+    figures.checkColdMs = median(checkCold);
+    figures.checkWarmMs = median(checkWarm);
+    auto runsText = [](const std::vector<double>& v, double scale = 1) {
+        QStringList parts;
+        for (double x : v)
+            parts << QString::number(x * scale, 'f', 0);
+        return parts.join(QLatin1Char(' '));
+    };
+    std::printf("确定 to the main window painted and answering, 确定 pressed as the login window shows: cold %.0f ms "
+                "(the data file dropped from the file cache%s), warm %.0f ms\n",
+                figures.coldMs, figures.dropped ? "" : ": the system did NOT drop it", figures.warmMs);
+    std::printf("  beside: the data file read in order, cold %.0f ms; the engine's quick_check alone, cold %.0f ms, "
+                "warm %.0f ms\n",
+                figures.readColdMs, figures.checkColdMs, figures.checkWarmMs);
+    std::printf("  (runs: cold %s; warm %s; read cold %s; quick_check cold %s, warm %s; %% of the file cached at each "
+                "cold start %s)\n",
+                qPrintable(runsText(cold)), qPrintable(runsText(warm)), qPrintable(runsText(readCold)),
+                qPrintable(runsText(checkCold)), qPrintable(runsText(checkWarm)),
+                qPrintable(runsText(residentBefore, 100)));
+    return figures;
+}
+
+void printColdLoginGoals(const ColdLogin& f, int rows, BenchNames names) {
+    auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    std::printf("goal at %d stamps (%s): 确定 to the main window under 1.5 s on a cold data file: %s (%.0f ms)\n", rows,
+                namesLabel(names), verdict(f.dropped && f.coldMs > 0 && f.coldMs < 1500), f.coldMs);
+    std::printf("goal at %d stamps (%s): 确定 to the main window under 1 s on a warm data file: %s (%.0f ms)\n", rows,
+                namesLabel(names), verdict(f.warmMs > 0 && f.warmMs < 1000), f.warmMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -915,6 +1029,8 @@ int main(int argc, char** argv) {
     std::printf("确定 to the main window painted and answering: %.0f ms\n", mainMs);
     std::printf("(runs: splash %s; login %s; main %s; bare dialog %s)\n", qPrintable(runsText(splash)),
                 qPrintable(runsText(toLogin)), qPrintable(runsText(toMain)), qPrintable(runsText(bareDialog)));
+    const ColdLogin coldLogin =
+        folderMade ? timeColdLogin(programFolder.path(), stage, std::max(runs, 3)) : ColdLogin();
     modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword());
 
     auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
@@ -935,6 +1051,7 @@ int main(int argc, char** argv) {
     std::printf(
         "goal at %d stamps (%s): statistics after login, nothing over 100 ms on the window's thread: %s (%.0f ms)\n",
         rows, namesLabel(names), verdict(statisticsFrozen <= 100), statisticsFrozen);
+    printColdLoginGoals(coldLogin, rows, names);
     std::printf("goal at %d stamps (%s): first rows of all stamps painted under 150 ms: %s\n", rows, namesLabel(names),
                 verdict(firstMet));
     std::printf("goal at %d stamps (%s): at most 0.3 KiB per listed stamp: %s\n", rows, namesLabel(names),

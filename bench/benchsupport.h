@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 // The folder of the schema scripts: the one given, else beside the build or the source tree.
@@ -41,6 +42,16 @@ inline bool dropFileCache() {
     QFile f(QStringLiteral("/proc/sys/vm/drop_caches"));
     if (!f.open(QIODevice::WriteOnly)) return false;
     return f.write("3\n") == 2;
+}
+
+// Drops one file's pages from the system's file cache (written out first; POSIX_FADV_DONTNEED needs
+// no root), as after a reboot, the rest of the cache left as it is; false when the system would not.
+inline bool dropFilePages(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool dropped = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
 }
 
 // The machine's load (1, 5 and 15 minutes), printed beside the figures.

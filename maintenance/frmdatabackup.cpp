@@ -55,6 +55,12 @@ void frmDataBackup::cmdOK_Click() {
         }
         modCommon::msgInfo(gLang().BACKUP_OK);
         accept();
+    } catch (const maintenance::DamagedDataFileError& e) {
+        modCommon::logError(ctx, e);
+        modCommon::msgWarning(modCommonDB::damagedDataFileRefusalText(
+            QStringLiteral("没有备份，数据文件和已有的备份都没有改动"), gAppInfo().MainDataFile, e.damage(),
+            QStringLiteral("请用“数据恢复”从损坏之前的备份恢复数据文件。")));
+        reject();
     } catch (const std::exception& e) {
         // Nothing under the backup's name has changed; the error window says why, and the window
         // closes as after any other run that got past its checks.

@@ -50,6 +50,7 @@ bool CompactDB(const CompactHook& afterCopy) {
     bool failed = false;
     bool busy = false;
     bool replaced = false;
+    QString damage; // what the data file's own check found
     QString scratch;
     // From the copy to its taking the data file's place no other copy of the program writes: a
     // write made meanwhile would go with the old file.
@@ -60,6 +61,14 @@ bool CompactDB(const CompactHook& afterCopy) {
         {
             db::Connection source;
             source.open(dataFile, password);
+            // The copy is written through the cipher: a page it lets through unchecked would come
+            // out freshly encrypted in a file every check passes. The file read is checked first,
+            // as the login checks it.
+            if (const QStringList problems = source.quickCheck(); !problems.isEmpty()) {
+                damage = problems.join(QStringLiteral("\n"));
+                throw AppError(11, QStringLiteral("The data file is damaged and was not compacted: ") +
+                                       problems.join(QStringLiteral("; ")));
+            }
             source.exportCopy(scratch, password);
         }
         if (afterCopy) afterCopy(scratch);
@@ -94,7 +103,12 @@ bool CompactDB(const CompactHook& afterCopy) {
         return true;
     }
     QString text;
-    if (replaced)
+    if (!damage.isEmpty())
+        text = modCommonDB::damagedDataFileRefusalText(
+            QStringLiteral("没有压缩和修复，数据文件没有改动"), dataFile, damage,
+            reopened ? QStringLiteral("请用“数据恢复”从损坏之前的备份恢复数据文件。")
+                     : QStringLiteral("请用备份数据文件替换它后再启动程序。"));
+    else if (replaced)
         text = QStringLiteral("数据库已压缩，但无法重新打开数据文件，请重新启动程序。");
     else if (reopened && busy)
         text = kBusyText;

@@ -22,7 +22,8 @@ using CompactHook = std::function<void(const QString& copyPath)>;
 // meanwhile. True only when the file was compacted and the connection is open again, which
 // "压缩和修复数据库成功!" then confirms. A failure is logged under "modMain.CompactDB()" and
 // shown as a warning; the data file keeps its content under its own name and the connection is
-// opened again. No leaves everything as it was and shows nothing more.
+// opened again. A data file that fails the login's check is not copied: the warning names the
+// damage. No leaves everything as it was and shows nothing more.
 bool CompactDB(const CompactHook& afterCopy = CompactHook());
 
 // Removes the full-size scratch copies that a compaction killed half-way left beside dataFile.

@@ -411,22 +411,38 @@ QStringList Connection::checkIntegrity() {
         problems << QStringLiteral("foreign key: %1 row %2 has no parent in %3")
                         .arg(fk.text(r, 0), fk.text(r, 1), fk.text(r, 2));
     // What the cipher lets through unchecked.
-    problems << zeroPages(path(), kCipherPageSize);
+    problems << zeroPages(path(), kCipherPageSize, pageCount());
     return problems;
 }
 
 QStringList Connection::quickCheck() {
+    // What the cipher lets through unchecked, looked for first: the scan reads the whole file in
+    // order, so the engine's check, which walks its pages in the order of its trees, finds them in
+    // the system's file cache instead of seeking for each one on a cold start.
+    const QStringList zeros = zeroPages(path(), kCipherPageSize, pageCount());
     QStringList problems;
     try {
         const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
         for (int r = 0; r < check.rowCount(); ++r)
             if (check.text(r, 0) != QLatin1String("ok")) problems << check.text(r, 0);
+    } catch (const DbError& e) {
+        // A file another connection holds for its write past the wait is busy, not damaged.
+        if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED) throw;
+        problems << e.description();
     } catch (const AppError& e) {
         problems << e.description();
     }
-    // What the cipher lets through unchecked.
-    problems << zeroPages(path(), kCipherPageSize);
-    return problems;
+    return problems << zeros;
+}
+
+qint64 Connection::pageCount() {
+    // The file's own size as its first page records it; a page past it is none of the database's.
+    // A file whose first page cannot be read is judged whole (its check fails anyway).
+    try {
+        return scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    } catch (const AppError&) {
+        return -1;
+    }
 }
 
 void Connection::watchChanges(detail::Handle& handle) {

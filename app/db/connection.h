@@ -110,8 +110,12 @@ public:
     // The problems PRAGMA quick_check reports, or the engine's refusal to read a page on the way
     // (a page that fails the cipher's check is "database disk image is malformed"); empty when
     // every page in use reads and holds a sound tree. Cheaper than checkIntegrity: indexes are not
-    // matched with their rows nor foreign keys followed.
+    // matched with their rows nor foreign keys followed. A file another connection keeps locked for
+    // its write past the busy wait is no damage: that failure is thrown (DbError 5 or 6).
     QStringList quickCheck();
+    // The file's size in pages as the engine counts it (PRAGMA page_count); -1 when it cannot be
+    // read.
+    qint64 pageCount();
 
     // The engine handle, for the few callers that measure or extend the layer itself.
     sqlite3* handle() const;

@@ -102,7 +102,16 @@ bool ConnectionOpen(db::Connection& conn, const QString& path, const QString& pa
     if (damage) damage->clear();
     if (conn.isOpen()) return true;
     if (!ConnectionOpenUnchecked(conn, path, password)) return false;
-    return ConnectionTakeVerdict(conn, conn.quickCheck(), damage);
+    QStringList problems;
+    try {
+        problems = conn.quickCheck();
+    } catch (const std::exception& e) {
+        // Not checked (another program holds the file for its write): not used, and not written.
+        modCommon::logError(QStringLiteral("modCommonDB.ConnectionOpen()"), scrubbed(e, password));
+        conn.close();
+        return false;
+    }
+    return ConnectionTakeVerdict(conn, problems, damage);
 }
 
 bool ConnectionOpenUnchecked(db::Connection& conn, const QString& path, const QString& password) {
@@ -138,6 +147,12 @@ bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QS
 }
 
 QString damagedDataFileText(const QString& path, const QString& damage) {
+    return damagedDataFileRefusalText(QStringLiteral("程序没有使用它，也没有改动它"), path, damage,
+                                      QStringLiteral("请用备份数据文件替换它后再启动程序。"));
+}
+
+QString damagedDataFileRefusalText(const QString& refused, const QString& path, const QString& damage,
+                                   const QString& advice) {
     // The check lists up to a hundred findings; the first few say enough.
     constexpr int kShownLines = 3;
     QStringList lines = damage.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -145,9 +160,8 @@ QString damagedDataFileText(const QString& path, const QString& damage) {
         lines = lines.mid(0, kShownLines);
         lines << QStringLiteral("……");
     }
-    return QStringLiteral("数据文件已损坏，程序没有使用它，也没有改动它：\r\n") + path +
-           QStringLiteral("\r\n损坏情况：") + lines.join(QStringLiteral("\r\n")) +
-           QStringLiteral("\r\n请用备份数据文件替换它后再启动程序。");
+    return QStringLiteral("数据文件已损坏，") + refused + QStringLiteral("：\r\n") + path +
+           QStringLiteral("\r\n损坏情况：") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + advice;
 }
 
 void bringSchemaUpToDate(db::Connection& conn) {

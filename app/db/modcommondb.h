@@ -38,6 +38,10 @@ bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QS
 // The warning for a data file that opens but is damaged: the file, what the check found (its
 // first lines) and that nothing was changed.
 QString damagedDataFileText(const QString& path, const QString& damage);
+// The same for a command that refused to run on a damaged data file: "数据文件已损坏，" and what was
+// refused and left unchanged (refused), the file, what the check found, and what to do (advice).
+QString damagedDataFileRefusalText(const QString& refused, const QString& path, const QString& damage,
+                                   const QString& advice);
 // The warning for a data file that is not there: "Database not existed!".
 QString missingDataFileText();
 // Runs the schema steps an open file needs; a failing step is logged and leaves the file as it

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <fcntl.h>
+#include <limits>
 #include <vector>
 
 namespace db {
@@ -15,19 +17,23 @@ constexpr int kMostReported = 100;
 
 } // namespace
 
-QStringList zeroPages(const QString& path, int pageSize) {
+QStringList zeroPages(const QString& path, int pageSize, qint64 pageCount) {
     QStringList problems;
     QFile file(path);
-    if (pageSize <= 0 || path.isEmpty() || !file.open(QIODevice::ReadOnly)) return problems;
+    if (pageSize <= 0 || pageCount == 0 || path.isEmpty() || !file.open(QIODevice::ReadOnly)) return problems;
     static const QByteArray plainHeader("SQLite format 3", 16); // with its closing zero
     if (file.peek(plainHeader.size()) == plainHeader) return problems;
+    // Read in order from the first byte to the last: the system may read further ahead.
+    if (file.handle() >= 0) (void)posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // Many pages per read: a large file is read at the speed of the disk.
     const qint64 pagesPerRead = std::max<qint64>(1, (qint64(4) << 20) / pageSize);
     std::vector<char> buffer(size_t(pagesPerRead * pageSize));
     const qint64 lockPage = kPendingByte / pageSize + 1;
+    const qint64 lastPage = pageCount < 0 ? std::numeric_limits<qint64>::max() : pageCount;
     qint64 page = 0; // pages read so far
-    for (;;) {
-        const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
+    while (page < lastPage) {
+        const qint64 wanted = std::min<qint64>(pagesPerRead, lastPage - page) * pageSize;
+        const qint64 got = file.read(buffer.data(), wanted);
         if (got <= 0) break;
         for (qint64 at = 0; at + pageSize <= got; at += pageSize) {
             ++page;

@@ -9,10 +9,14 @@
 
 namespace db {
 
-// One line per page of zeros in the file at path ("第 5 页的内容全为零"), read in pages of
-// pageSize; empty when there is none, when the file is a database without a key (its pages may
-// be zeros) or when it cannot be read (the engine's own check says why). The page the engine
-// never writes (the one holding the lock byte at 1 GiB) is passed over. Reads the file only.
-QStringList zeroPages(const QString& path, int pageSize);
+// One line per page of zeros among the first pageCount pages of the file at path ("第 5 页的内容全为零"),
+// read in pages of pageSize; empty when there is none, when the file is a database without a key
+// (its pages may be zeros) or when it cannot be read (the engine's own check says why). pageCount
+// is the file's own size in pages as the engine counts it (PRAGMA page_count): what lies past it
+// is no page of the database (a file system can leave zeroed blocks there after a power cut) and
+// is not read; a negative pageCount judges the whole file. The page the engine never writes (the
+// one holding the lock byte at 1 GiB) is passed over. Reads the file only, in order and in large
+// blocks, so that the pages it read are in the system's file cache afterwards.
+QStringList zeroPages(const QString& path, int pageSize, qint64 pageCount);
 
 } // namespace db

@@ -35,6 +35,11 @@ bool isSameFile(const QString& a, const QString& b) {
     return !ec && same;
 }
 
+DamagedDataFileError::DamagedDataFileError(const QStringList& problems)
+    : AppError(11, QStringLiteral("The data file is damaged and was not backed up: ") +
+                       problems.join(QStringLiteral("; "))),
+      m_damage(problems.join(QStringLiteral("\n"))) {}
+
 QString backupFailureExplanation(const std::exception& e, const QString& target) {
     if (!modCommon::isDiskFull(e)) return QString();
     return modCommon::diskFullFolderText(QFileInfo(target).absolutePath());
@@ -44,6 +49,11 @@ void backupDataFile(db::Connection& conn, const QString& dataFile, const QString
                     const BackupHook& beforeCheck) {
     if (isSameFile(target, dataFile)) throw AppError(75, gLang().ERR_BACKUP_OVER_DATA_FILE.arg(target));
     if (QFileInfo(target).isDir()) throw AppError(75, gLang().ERR_BACKUP_IS_FOLDER.arg(target));
+
+    // The copy is written by the engine, page by page through the cipher: a page the cipher lets
+    // through unchecked (one of zeros) would come out freshly encrypted, a backup every check
+    // passes, with the damage in it for good. The file read is checked as the login checks it.
+    if (const QStringList problems = conn.quickCheck(); !problems.isEmpty()) throw DamagedDataFileError(problems);
 
     const QString scratch = db::scratchNameBeside(target, QStringLiteral(".part"));
     try {

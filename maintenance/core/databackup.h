@@ -6,10 +6,12 @@
 // name, and an older backup of the same name stays as it was.
 #pragma once
 
+#include "app/core/apperror.h"
 #include "app/db/connection.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
@@ -29,8 +31,20 @@ bool isSameFile(const QString& a, const QString& b);
 // backup (tests make a run fail there).
 using BackupHook = std::function<void(const QString& scratchPath)>;
 
+// The data file failed the check a backup runs on it before copying it (the login's check): its
+// description is for the log, damage() is what the check found, one finding a line.
+class DamagedDataFileError : public AppError {
+public:
+    explicit DamagedDataFileError(const QStringList& problems);
+    const QString& damage() const { return m_damage; }
+
+private:
+    QString m_damage;
+};
+
 // Writes a checked copy of the open data file (conn, open on dataFile) to target, replacing a
-// file of that name. Refuses (AppError 75) a target that is the data file itself or a folder.
+// file of that name. Refuses (AppError 75) a target that is the data file itself or a folder, and
+// (DamagedDataFileError) a data file that fails the login's check, before anything is written.
 // Throws on any failure; then no file of the target's name has changed and no scratch file is
 // left. The connection stays open throughout.
 void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target, const QString& password,

@@ -562,6 +562,81 @@ TEST_F(StartupTest, TheDataFilesCheckStartsWithTheProgramAndTheLoginTakesItOver)
     db::DataFileCheck::setHoldForTests({});
 }
 
+// From the program's start to the main window nothing is written into the data file before its
+// check has passed: not while the check is held back and 确定 waits for it, not the login's record
+// of the login time; once it passes, the login writes that time. A file that fails the check (a
+// picture's page lost to zeros on the disk) is never written at all.
+TEST_F(StartupTest, NoWriteReachesAFileBeforeItsCheckPasses) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        ProgramFolder folder;
+        int lastPage = 0;
+        if (damaged) {
+            {
+                db::Connection c;
+                c.open(folder.dataFile(), db::currentFormatPassword());
+                c.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                                         "unit_code,type_code,value_money_code,pic,pic_ext) VALUES "
+                                         "(100001,1,'U1','有图',1,1,1,?,'png')"),
+                          {QByteArray(3 * db::kCipherPageSize + 100, 'p')});
+            }
+            QByteArray bytes = readAll(folder.dataFile());
+            lastPage = int(bytes.size() / db::kCipherPageSize);
+            bytes.replace(bytes.size() - db::kCipherPageSize, db::kCipherPageSize,
+                          QByteArray(db::kCipherPageSize, '\0'));
+            writeAll(folder.dataFile(), bytes);
+        }
+        const QByteArray before = bytesOf(folder.dataFile());
+        auto unwritten = [&] {
+            return bytesOf(folder.dataFile()) == before &&
+                   !QFileInfo::exists(folder.dataFile() + QStringLiteral("-journal"));
+        };
+        {
+            HeldCheck held;
+            SingleInstance instance(uniqueKey());
+            ASSERT_TRUE(modMain::Main(folder.path(), instance));
+            frmSplash* splash = topLevel<frmSplash>();
+            ASSERT_NE(splash, nullptr);
+            delete splash;
+
+            auto* w = new frmLogin;
+            w->show();
+            w->activateWindow();
+            w->cboUser->setCurrentText(QStringLiteral("Quorvel"));
+            w->txtPassword->setFocus();
+            QTest::keyClicks(w->txtPassword, QStringLiteral("539"));
+            EXPECT_TRUE(unwritten());
+            bool heldAtOk = false;
+            QTimer::singleShot(0, [&] {
+                heldAtOk = !w->cmdOK->isEnabled();
+                EXPECT_TRUE(unwritten()) << "nothing written while 确定 waits for the verdict";
+                EXPECT_EQ(topLevel<frmMain>(), nullptr);
+                held.release();
+            });
+            QTest::keyClick(w->txtPassword, Qt::Key_Return);
+            EXPECT_TRUE(heldAtOk);
+        }
+        if (damaged) {
+            EXPECT_EQ(topLevel<frmMain>(), nullptr);
+            ASSERT_FALSE(boxes.shown.isEmpty());
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("第 %1 页的内容全为零").arg(lastPage)))
+                << boxes.lastText().toStdString();
+            EXPECT_FALSE(modCommonDB::gConn().isOpen());
+            EXPECT_TRUE(unwritten()) << "a file that failed its check is never written";
+        } else {
+            EXPECT_NE(topLevel<frmMain>(), nullptr);
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+            EXPECT_FALSE(unwritten()) << "after the verdict the login writes its time";
+            EXPECT_FALSE(modCommonDB::gConn()
+                             .scalar(QStringLiteral("SELECT login_time FROM tUser WHERE user_id='Quorvel'"))
+                             .toString()
+                             .isEmpty());
+        }
+        closeEverything();
+        boxes.shown.clear();
+    }
+}
+
 TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
     frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
     ASSERT_TRUE(w->cmdOK_Click());

@@ -48,6 +48,16 @@ int main(int argc, char** argv) {
     try {
         // As the login opens it: a password of blanks only is no password.
         conn.open(dataFile, modCommon::hasText(password) ? password : QString());
+        // Checked as the login checks it before anything reads around a damaged page or writes; the
+        // refusal is the one line the program ends with.
+        if (const QStringList problems = conn.quickCheck(); !problems.isEmpty()) {
+            conn.close();
+            return fail(modCommonDB::damagedDataFileRefusalText(QStringLiteral("没有导入，数据文件没有改动"), dataFile,
+                                                                problems.join(QLatin1Char('\n')),
+                                                                QStringLiteral("请用备份数据文件替换它后再导入。"))
+                            .replace(QStringLiteral("：\r\n"), QStringLiteral("："))
+                            .replace(QStringLiteral("\r\n"), QStringLiteral("；")));
+        }
         if (!Login::catalogMatches(conn)) return fail(QStringLiteral("所选数据文件不是本程序的数据文件：") + dataFile);
         modCommonDB::bringSchemaUpToDate(conn);
     } catch (const std::exception& e) {

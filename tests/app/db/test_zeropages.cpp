@@ -6,6 +6,7 @@
 #include "app/db/connection.h"
 #include "app/db/datafilecheck.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/dberror.h"
 #include "app/db/modcommondb.h"
 #include "app/db/zeropages.h"
 #include "tests/app/db/dbtestsupport.h"
@@ -35,23 +36,30 @@ TEST(ZeroPages, EveryPageOfZerosOfAKeyedFileIsNamed) {
     const struct {
         const char* name;
         QByteArray bytes;
+        qint64 pageCount;
         QStringList expected;
     } cases[] = {
-        {"sound", noise(3 * page, 1), {}},
-        {"second page", noise(page, 2) + zeros + noise(page, 3), {QStringLiteral("第 2 页的内容全为零")}},
+        {"sound", noise(3 * page, 1), 3, {}},
+        {"second page", noise(page, 2) + zeros + noise(page, 3), 3, {QStringLiteral("第 2 页的内容全为零")}},
         {"first and last",
          zeros + noise(page, 4) + zeros,
+         3,
          {QStringLiteral("第 1 页的内容全为零"), QStringLiteral("第 3 页的内容全为零")}},
-        {"a short last page is the engine's to judge", noise(page, 5) + QByteArray(page / 2, '\0'), {}},
-        {"a database without a key", QByteArray("SQLite format 3", 16) + zeros + zeros, {}},
+        {"the whole file when its count is unknown",
+         noise(page, 6) + zeros,
+         -1,
+         {QStringLiteral("第 2 页的内容全为零")}},
+        {"zeros past the file's own pages are none of its pages", noise(2 * page, 7) + zeros + zeros, 2, {}},
+        {"a short last page is the engine's to judge", noise(page, 5) + QByteArray(page / 2, '\0'), 2, {}},
+        {"a database without a key", QByteArray("SQLite format 3", 16) + zeros + zeros, 3, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.file(QString::fromLatin1(c.name));
         writeAll(path, c.bytes);
-        EXPECT_EQ(db::zeroPages(path, page), c.expected);
+        EXPECT_EQ(db::zeroPages(path, page, c.pageCount), c.expected);
     }
-    EXPECT_TRUE(db::zeroPages(dir.file(QStringLiteral("missing")), page).isEmpty());
+    EXPECT_TRUE(db::zeroPages(dir.file(QStringLiteral("missing")), page, 3).isEmpty());
 }
 
 TEST(ZeroPages, AZeroedOverflowPageOfAPictureIsRefusedAtLoginWithTheFileUnchanged) {
@@ -113,4 +121,66 @@ TEST(ZeroPages, AZeroedOverflowPageOfAPictureIsRefusedAtLoginWithTheFileUnchange
     EXPECT_EQ(damage, finding);
     EXPECT_TRUE(readAll(path) == bytes) << "not a byte of the damaged file changed";
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+}
+
+// A file system can leave zeroed blocks past a file's last page after a power cut: they are none
+// of the database's pages (the engine counts its own pages and never reads them), so the file is
+// sound, logged into and checked as such.
+TEST(ZeroPages, PagesOfZerosPastTheFilesOwnPagesAreNoDamage) {
+    loadToolsForTests();
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Quorvel.zid"));
+    buildTestDataFile(path);
+    const QByteArray sound = readAll(path);
+    const qint64 ownPages = sound.size() / db::kCipherPageSize;
+    for (const int past : {1, 3}) {
+        SCOPED_TRACE(past);
+        const QByteArray bytes = sound + QByteArray(past * db::kCipherPageSize, '\0');
+        writeAll(path, bytes);
+        {
+            db::Connection conn;
+            conn.open(path, db::currentFormatPassword());
+            ASSERT_EQ(conn.pageCount(), ownPages);
+            EXPECT_EQ(conn.quickCheck(), QStringList());
+            EXPECT_EQ(conn.checkIntegrity(), QStringList());
+        }
+        {
+            db::DataFileCheck check(path, db::currentFormatPassword());
+            EXPECT_EQ(check.verdict().problems, QStringList());
+        }
+        QString damage;
+        EXPECT_TRUE(modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword(), &damage))
+            << damage.toStdString();
+        modCommonDB::ConnectionClose(modCommonDB::gConn());
+    }
+    // A page of zeros among its own pages still is damage.
+    QByteArray bytes = sound;
+    bytes.replace((ownPages - 1) * db::kCipherPageSize, db::kCipherPageSize, QByteArray(db::kCipherPageSize, '\0'));
+    writeAll(path, bytes + QByteArray(db::kCipherPageSize, '\0'));
+    db::Connection conn;
+    conn.open(path, db::currentFormatPassword());
+    EXPECT_TRUE(conn.quickCheck().contains(QStringLiteral("第 %1 页的内容全为零").arg(ownPages)));
+}
+
+// A file another connection holds for its write is busy, not damaged: the check says so by its
+// failure, never as a finding that would have the file refused as damaged.
+TEST(ZeroPages, ABusyFileIsNoFinding) {
+    loadToolsForTests();
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Quorvel.zid"));
+    buildTestDataFile(path);
+    db::Connection checking;
+    checking.open(path, db::currentFormatPassword());
+    db::Connection writing;
+    writing.open(path, db::currentFormatPassword());
+    writing.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    writing.execute(QStringLiteral("UPDATE tStamp SET memo='busy'"));
+    try {
+        const QStringList problems = checking.quickCheck();
+        ADD_FAILURE() << "a busy file was judged: " << problems.join(QLatin1Char('|')).toStdString();
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.number(), 5) << e.description().toStdString();
+    }
+    writing.rollback();
+    EXPECT_EQ(checking.quickCheck(), QStringList());
 }
