@@ -234,6 +234,91 @@ QStringList columnOfRows(db::Connection& conn, const QString& table, const QStri
     return QStringList(values.cbegin(), values.cend());
 }
 
+Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
+                    const QString& keyTable, const QString& keyColumn) {
+    Touched t;
+    if (changes.isEmpty()) return t;
+    if (changes.everything()) {
+        t.all = true;
+        return t;
+    }
+    QSet<QString> read;
+    for (const QString& q : queries)
+        for (const QString& table : conn.tablesRead(q))
+            read.insert(table);
+    QSet<qint64> keys;
+    for (const QString& table : changes.tables()) {
+        if (!read.contains(table)) continue;
+        if (changes.allRowsOf(table)) {
+            t.all = true;
+            return t;
+        }
+        const QList<qint64> rowids = changes.rowsOf(table);
+        if (table.compare(keyTable, Qt::CaseInsensitive) == 0) {
+            for (qint64 id : rowids)
+                keys.insert(id);
+            continue;
+        }
+        if (rowids.isEmpty()) continue;
+        if (!conn.schemaColumn(table, keyColumn).isEmpty()) {
+            bool gone = false;
+            for (const QString& k : columnOfRows(conn, table, keyColumn, QStringLiteral("rowid"), rowids, {}, &gone))
+                keys.insert(k.toLongLong());
+            // A row deleted names no key any more: whichever it held may have changed.
+            if (gone) {
+                t.all = true;
+                return t;
+            }
+            continue;
+        }
+        // A table the key's rows refer to: the rows referring to the rows written.
+        const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(keyTable));
+        const int refTable = refs.fieldIndex(QStringLiteral("table")), from = refs.fieldIndex(QStringLiteral("from")),
+                  to = refs.fieldIndex(QStringLiteral("to"));
+        bool referred = false;
+        for (int r = 0; r < refs.rowCount(); ++r) {
+            if (refs.text(r, refTable).compare(table, Qt::CaseInsensitive) != 0) continue;
+            referred = true;
+            const QString parentKey = refs.isNull(r, to) ? QStringLiteral("rowid") : refs.text(r, to);
+            QVariantList params;
+            for (qint64 id : rowids)
+                params << id;
+            const db::Recordset rs =
+                conn.query(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" IN (SELECT \"%4\" FROM \"%5\" "
+                                          "WHERE rowid IN (%6))")
+                               .arg(keyColumn, keyTable, refs.text(r, from), parentKey, table, marksFor(rowids.size())),
+                           params);
+            for (int k = 0; k < rs.rowCount(); ++k)
+                keys.insert(keyAt<qint64>(rs, k, 0));
+        }
+        if (!referred) {
+            t.all = true; // names or figures shown beside every row
+            return t;
+        }
+        if (keys.size() > TableChanges::kMostRowsNamed) break;
+    }
+    if (keys.size() > TableChanges::kMostRowsNamed) {
+        t.all = true;
+        return t;
+    }
+    t.keys = QList<qint64>(keys.cbegin(), keys.cend());
+    return t;
+}
+
+bool touchesRecord(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
+                   const QString& keyTable, qint64 key) {
+    if (changes.isEmpty()) return false;
+    if (changes.everything()) return true;
+    for (const QString& q : queries)
+        for (const QString& table : conn.tablesRead(q)) {
+            if (!changes.touches(table)) continue;
+            if (table.compare(keyTable, Qt::CaseInsensitive) != 0 || changes.allRowsOf(table) ||
+                changes.rowsOf(table).contains(key))
+                return true;
+        }
+    return false;
+}
+
 RowKeys::RowKeys(QString table, QString keyColumn, SqlText condition)
     : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)), m_condition(std::move(condition)) {}
 
