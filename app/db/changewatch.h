@@ -36,6 +36,7 @@ struct ChangeWatch {
     // the main file it reads gather here, lower case. The watch's own authorizer does it, as
     // another authorizer set would make the engine prepare every kept statement again.
     QSet<QString>* reads = nullptr;
+    bool dropping = false; // the authorizer was last asked about a table or view dropped
 
     // Gathers into reads what a statement prepared now reads, the engine's own tables excepted.
     static void noteRead(QSet<QString>* reads, int action, const char* table, const char* database);
