@@ -272,25 +272,9 @@ Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QSt
             continue;
         }
         // A table the key's rows refer to: the rows referring to the rows written.
-        const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(keyTable));
-        const int refTable = refs.fieldIndex(QStringLiteral("table")), from = refs.fieldIndex(QStringLiteral("from")),
-                  to = refs.fieldIndex(QStringLiteral("to"));
         bool referred = false;
-        for (int r = 0; r < refs.rowCount(); ++r) {
-            if (refs.text(r, refTable).compare(table, Qt::CaseInsensitive) != 0) continue;
-            referred = true;
-            const QString parentKey = refs.isNull(r, to) ? QStringLiteral("rowid") : refs.text(r, to);
-            QVariantList params;
-            for (qint64 id : rowids)
-                params << id;
-            const db::Recordset rs =
-                conn.query(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" IN (SELECT \"%4\" FROM \"%5\" "
-                                          "WHERE rowid IN (%6))")
-                               .arg(keyColumn, keyTable, refs.text(r, from), parentKey, table, marksFor(rowids.size())),
-                           params);
-            for (int k = 0; k < rs.rowCount(); ++k)
-                keys.insert(keyAt<qint64>(rs, k, 0));
-        }
+        for (const QString& k : keysReferring(conn, keyTable, keyColumn, table, rowids, &referred))
+            keys.insert(k.toLongLong());
         if (!referred) {
             t.all = true; // names or figures shown beside every row
             return t;
@@ -303,6 +287,36 @@ Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QSt
     }
     t.keys = QList<qint64>(keys.cbegin(), keys.cend());
     return t;
+}
+
+QStringList keysReferring(db::Connection& conn, const QString& keyTable, const QString& keyColumn, const QString& table,
+                          const QList<qint64>& rowids, bool* referred, const SqlText& condition) {
+    *referred = false;
+    QSet<QString> keys;
+    const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(keyTable));
+    const int refTable = refs.fieldIndex(QStringLiteral("table")), from = refs.fieldIndex(QStringLiteral("from")),
+              to = refs.fieldIndex(QStringLiteral("to"));
+    for (int r = 0; r < refs.rowCount(); ++r) {
+        if (refs.text(r, refTable).compare(table, Qt::CaseInsensitive) != 0) continue;
+        *referred = true;
+        if (rowids.isEmpty()) continue;
+        const QString parentKey = refs.isNull(r, to) ? QStringLiteral("rowid") : refs.text(r, to);
+        QVariantList params;
+        for (qint64 id : rowids)
+            params << id;
+        QString sql =
+            QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" IN (SELECT \"%4\" FROM \"%5\" WHERE rowid IN "
+                           "(%6))")
+                .arg(keyColumn, keyTable, refs.text(r, from), parentKey, table, marksFor(rowids.size()));
+        if (!condition.isBlank()) {
+            sql += QStringLiteral(" AND (") + condition.text + QLatin1Char(')');
+            params += condition.params;
+        }
+        const db::Recordset rs = conn.query(sql, params);
+        for (int k = 0; k < rs.rowCount(); ++k)
+            if (!rs.isNull(k, 0)) keys.insert(rs.text(k, 0));
+    }
+    return QStringList(keys.cbegin(), keys.cend());
 }
 
 bool touchesRecord(db::Connection& conn, const TableChanges& changes, const QStringList& queries,

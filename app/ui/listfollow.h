@@ -64,6 +64,11 @@ struct Touched {
 // Throws what the engine throws.
 Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
                     const QString& keyTable, const QString& keyColumn);
+// The keyColumn values of the rows of keyTable that refer (by a foreign key the engine knows) to
+// the rows of table with these rowids, narrowed by condition; referred tells whether keyTable
+// refers to table at all. Throws what the engine throws.
+QStringList keysReferring(db::Connection& conn, const QString& keyTable, const QString& keyColumn, const QString& table,
+                          const QList<qint64>& rowids, bool* referred, const SqlText& condition = {});
 // Whether a commit touched what a pane shows of one record, read by queries: a row of keyTable
 // other than the record's own touches nothing of it; any other table they read, every row of it.
 // Throws what the engine throws.
