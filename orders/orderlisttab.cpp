@@ -119,9 +119,10 @@ void OrderListTab::followTables(const TableChanges& changes, bool show) {
         for (const QString& o : m_orderKeys->keysOf(conn, changes.rowsOf(orderTable)))
             orders.insert(o);
     const SqlText ofClass(QStringLiteral("order_class_code=?"), {nav ? nav->orderClassCode() : QVariant()});
-    // A row gone from a table holding the order's number (a line) names no order any more, so the
-    // pane reads its order again all the same; so it does after a write to a table only the pane
-    // reads (the stamps beside the lines).
+    // A row gone from a table holding the order's number names no order any more: the list is read
+    // again where it reads that table, and where only the pane reads it (a line) the pane reads its
+    // order again all the same; so it does after a write to another table only the pane reads (the
+    // stamps beside the lines).
     bool paneAnyway = false;
     for (const QString& table : changes.tables()) {
         if (all) break;
@@ -137,6 +138,10 @@ void OrderListTab::followTables(const TableChanges& changes, bool show) {
             for (const QString& o :
                  listFollow::columnOfRows(conn, table, orderKey, QStringLiteral("rowid"), rowids, {}, &gone))
                 orders.insert(o);
+            if (gone && inList) {
+                all = true; // a row gone names no order: whichever it held may show it no more
+                break;
+            }
             paneAnyway = paneAnyway || gone;
             continue;
         }

@@ -1914,6 +1914,8 @@ TEST_F(WindowsFollow, AContactDeletedInTheOrderWindowsPickerLeavesTheOrder) {
 // mark put before every name (a table of no stamp). No follow code names either table. A write
 // to each, by a plain statement, reaches both lists and the stamp pane: every row holds what its
 // query answers on the file, the list stands on the stamp it stood on, and the pane names it so.
+// The purchase management window's list reads vOrder, made to take a note per order from a table
+// of its own: a note written is shown in the order's row.
 TEST_F(WindowsFollow, AListFollowsEveryTableItsQueryReads) {
     const QString view =
         conn().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='vStamp'")).toString();
@@ -1929,6 +1931,16 @@ TEST_F(WindowsFollow, AListFollowsEveryTableItsQueryReads) {
                                         "CREATE TABLE tNameMark (mark TEXT);"
                                         "DROP VIEW vStamp;") +
                          widened + QLatin1Char(';'));
+    QString orderView =
+        conn().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='vOrder'")).toString();
+    ASSERT_TRUE(orderView.contains(QStringLiteral("o.remark,")));
+    ASSERT_TRUE(orderView.contains(QStringLiteral("FROM tOrder o")));
+    orderView.replace(QStringLiteral("o.remark,"), QStringLiteral("COALESCE(n.note, o.remark) AS remark,"));
+    orderView.replace(QStringLiteral("FROM tOrder o"),
+                      QStringLiteral("FROM tOrder o LEFT JOIN tOrderNote n ON n.order_no = o.order_no"));
+    conn().executeScript(QStringLiteral("CREATE TABLE tOrderNote (order_no TEXT PRIMARY KEY, note TEXT);"
+                                        "DROP VIEW vOrder;") +
+                         orderView + QLatin1Char(';'));
 
     showStampWindow();
     auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
@@ -1981,5 +1993,31 @@ TEST_F(WindowsFollow, AListFollowsEveryTableItsQueryReads) {
         }
         EXPECT_EQ(paneName->text(),
                   conn().scalar(QStringLiteral("SELECT stamp_name FROM vStamp WHERE stamp_id=100001")).toString());
+    }
+
+    auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+    ASSERT_NE(orders, nullptr);
+    const QStringList numbers = numbersOf(*orders->mixList->rows());
+    const QString listed = recentPurchase();
+    ASSERT_TRUE(numbers.contains(listed));
+    orders->mixList->tdgList->setCurrentRow(int(numbers.indexOf(listed)));
+    const char* notes[] = {
+        "INSERT INTO tOrderNote (order_no, note) SELECT order_no, '备注甲' FROM tOrder WHERE remark='本月'",
+        "UPDATE tOrderNote SET note='备注乙'",
+        "DELETE FROM tOrderNote",
+    };
+    for (const char* write : notes) {
+        SCOPED_TRACE(write);
+        conn().execute(QString::fromUtf8(write));
+        const auto rows = orders->mixList->rows();
+        const SqlText q = orders->mixNav->QuerySql();
+        const db::Recordset file = conn().query(q.text, q.params);
+        ASSERT_EQ(rows->rowCount(), file.rowCount());
+        const int remark = rows->fieldIndex(QStringLiteral("remark")),
+                  fileRemark = file.fieldIndex(QStringLiteral("remark"));
+        ASSERT_GE(remark, 0);
+        for (int r = 0; r < file.rowCount(); ++r)
+            EXPECT_EQ(rows->text(r, remark), file.text(r, fileRemark)) << "row " << r;
+        EXPECT_EQ(orders->mixItem->orderNo(), listed);
     }
 }
