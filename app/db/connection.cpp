@@ -280,6 +280,7 @@ bool Connection::inTransaction() const {
 
 QStringList Connection::tablesRead(const QString& sql) {
     sqlite3* db = requireDb();
+    if (sql.trimmed().isEmpty()) return {}; // a list that has no query yet reads nothing
     detail::Handle& handle = *m_handle;
     // What was learnt holds while the schema stays: a view defined again may read other tables.
     const qint64 schema = scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();

@@ -52,6 +52,32 @@ QString marksFor(qsizetype n) {
     return marks.join(QLatin1Char(','));
 }
 
+// Rows gone from table went with rows of keyTable deleted by the same write: table's keyColumn
+// refers to keyTable with rows that go when their key's row goes, and the write deleted rows of
+// keyTable.
+bool wentWithKeys(db::Connection& conn, const TableChanges& changes, const QString& table, const QString& keyTable,
+                  const QString& keyColumn) {
+    const QList<qint64> keyRows = changes.rowsOf(keyTable);
+    if (keyRows.isEmpty()) return false;
+    const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table));
+    const int refTable = refs.fieldIndex(QStringLiteral("table")), from = refs.fieldIndex(QStringLiteral("from")),
+              onDelete = refs.fieldIndex(QStringLiteral("on_delete"));
+    bool cascades = false;
+    for (int r = 0; r < refs.rowCount() && !cascades; ++r)
+        cascades = refs.text(r, refTable).compare(keyTable, Qt::CaseInsensitive) == 0 &&
+                   refs.text(r, from).compare(keyColumn, Qt::CaseInsensitive) == 0 &&
+                   refs.text(r, onDelete).compare(QLatin1String("CASCADE"), Qt::CaseInsensitive) == 0;
+    if (!cascades) return false;
+    QVariantList params;
+    for (qint64 id : keyRows)
+        params << id;
+    const qint64 still = conn.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE rowid IN (%2)")
+                                         .arg(keyTable, marksFor(keyRows.size())),
+                                     params)
+                             .toLongLong();
+    return still < keyRows.size();
+}
+
 template <class K>
 Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                      const QList<K>& keys, const RowSteps& steps);
@@ -264,8 +290,9 @@ Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QSt
             bool gone = false;
             for (const QString& k : columnOfRows(conn, table, keyColumn, QStringLiteral("rowid"), rowids, {}, &gone))
                 keys.insert(k.toLongLong());
-            // A row deleted names no key any more: whichever it held may have changed.
-            if (gone) {
+            // A row deleted names no key any more: whichever it held may have changed, unless it
+            // went with its key's own row, which the notice names itself.
+            if (gone && !wentWithKeys(conn, changes, table, keyTable, keyColumn)) {
                 t.all = true;
                 return t;
             }

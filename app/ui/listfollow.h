@@ -54,8 +54,9 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
 // of them reads touches nothing; a row of keyTable touches its own key; a row of another table
 // holding keyColumn touches the key it holds (such rows are written for their key, never moved to
 // another); a row of a table keyTable refers to by a foreign key touches the keys of the rows
-// referring to it; a row deleted from a table holding keyColumn (its key is no longer known), a
-// write to any other table read, or too many rows may have changed every row.
+// referring to it; a row deleted from a table holding keyColumn (its key is no longer known) but
+// for rows that go with their key's row when it is deleted (the notice names that row), a write
+// to any other table read, or too many rows may have changed every row.
 struct Touched {
     bool all = false;
     QList<qint64> keys; // else these
