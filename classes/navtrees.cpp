@@ -12,6 +12,16 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+namespace {
+
+// The nodes of a reference list's branch, in the list's order.
+QString listNodesQuery(const QString& table) {
+    return QStringLiteral("SELECT class_code,class_name,class_level FROM ") + table +
+           QStringLiteral(" ORDER BY important");
+}
+
+} // namespace
+
 namespace navTree {
 
 namespace {
@@ -229,6 +239,15 @@ void initStampTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
     modTreeView::GetStampTheme(QStringLiteral("0"), classTree);
 }
 
+QStringList stampTreeReads() {
+    return {modClass::classArrayQuery(QStringLiteral("tStampClass")), listNodesQuery(QStringLiteral("tTypeClass")),
+            listNodesQuery(QStringLiteral("tTheme"))};
+}
+
+QStringList contactTreeReads() {
+    return {modClass::classArrayQuery(QStringLiteral("tContactClass"))};
+}
+
 void initContactTrees(QTreeWidget* classTree, QTreeWidget* searchTree) {
     const clsLangChs& lang = gLang();
     initClassTrees(classTree, searchTree, lang.CONTACT_ALL, lang.CONTACT_CLASS, *gxContactClass,
@@ -290,8 +309,7 @@ namespace {
 void addListNodes(const QString& ctx, const QString& table, const QString& kind, const QString& parentCode,
                   QTreeWidget* tree) {
     try {
-        db::Recordset rs = modCommonDB::gConn().query(QStringLiteral("SELECT class_code,class_name,class_level FROM ") +
-                                                      table + QStringLiteral(" ORDER BY important"));
+        db::Recordset rs = modCommonDB::gConn().query(listNodesQuery(table));
         const QString parentKey = modCommon::makeNodeKey(parentCode, kind);
         for (int r = 0; r < rs.rowCount(); ++r) {
             QTreeWidgetItem* node = navTree::add(

@@ -64,6 +64,9 @@ namespace modTrueDBGrid {
 void initStampTrees(QTreeWidget* classTree, QTreeWidget* searchTree);
 // The contact navigator's trees, from gxContactClass.
 void initContactTrees(QTreeWidget* classTree, QTreeWidget* searchTree);
+// The reads the stamp trees (classes, 按品种查看, 按题材查看) and the contact trees are built from.
+QStringList stampTreeReads();
+QStringList contactTreeReads();
 // The order navigator's tree: secondTree gets "G_0" (ALL, selected) and the order classes;
 // firstTree, when given, only the classes (and is not cleared).
 void initOrderTree(QTreeWidget* firstTree, QTreeWidget* secondTree);

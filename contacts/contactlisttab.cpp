@@ -136,26 +136,19 @@ void ContactListTab::readAgainInPlace() {
 
 bool ContactListTab::followTables(const TableChanges& changes) {
     if (!m_host || !m_rows || !m_rows->isOpen()) return false; // nothing listed yet: nothing to follow
-    if (changes.everything() || changes.allRowsOf(QStringLiteral("tContact")) ||
-        changes.allRowsOf(QStringLiteral("tContactClass"))) {
+    ContactNavigator* nav = m_host->browseNav();
+    if (!nav) return false;
+    // What the list's own query reads: a contact's row, and a class row for the contacts of the
+    // class (a class deleted takes its contacts along, which the notice names itself).
+    const listFollow::Touched touched =
+        listFollow::touchedRows(modCommonDB::gConn(), changes, {nav->QuerySql().text}, QStringLiteral("tContact"),
+                                QStringLiteral("contact_id"));
+    if (touched.all) {
         readAgainInPlace();
         m_writeFollowed = true;
         return true;
     }
-    QList<qint64> contacts = changes.rowsOf(QStringLiteral("tContact"));
-    // A class renamed is named in its contacts' rows; a class made names none, and one deleted
-    // takes its contacts along, which the notice names itself.
-    const QStringList ofClasses =
-        listFollow::columnOfRows(modCommonDB::gConn(), QStringLiteral("tContact"), QStringLiteral("contact_id"),
-                                 QStringLiteral("contact_class_code"), changes.rowsOf(QStringLiteral("tContactClass")));
-    for (const QString& id : ofClasses)
-        contacts << id.toLongLong();
-    if (contacts.size() > TableChanges::kMostRowsNamed) {
-        readAgainInPlace();
-        m_writeFollowed = true;
-        return true;
-    }
-    const bool reloaded = followContacts(contacts);
+    const bool reloaded = followContacts(touched.keys);
     m_writeFollowed = true;
     return reloaded;
 }

@@ -172,8 +172,8 @@ bool ContactNavigator::execClassDialog(ActionMode mode) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-QString ContactNavigator::classTable() const {
-    return kContactClassTable;
+QStringList ContactNavigator::treeReads() const {
+    return modTrueDBGrid::contactTreeReads();
 }
 
 bool ContactNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {

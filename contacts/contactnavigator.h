@@ -50,7 +50,7 @@ private:
     bool execClassDialog(ActionMode mode) override;
     bool deleteClass(qint32 code, qint32 parent, QString& refusal) override;
     void reloadClassArray() override;
-    QString classTable() const override;
+    QStringList treeReads() const override;
     void buildClassTrees() override { RefreshContactClass(); }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;

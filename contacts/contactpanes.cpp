@@ -1,12 +1,14 @@
 #include "contacts/contactpanes.h"
-
 #include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/tablechanges.h"
+#include "app/db/modcommondb.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/listfollow.h"
 #include "app/ui/toolstates.h"
+#include "contacts/core/contactitemdata.h"
 #include "contacts/rptcontactlist.h"
 
 namespace {
@@ -35,7 +37,9 @@ void ContactPanes::setAppEvents(AppEvents* events) {
                      [list = mixList, item = mixItem](const TableChanges& c) {
                          try {
                              const bool reloaded = list->followTables(c);
-                             if (!reloaded && c.touchesAny({"tOrder", "tOrderWare"}) && item->IDCurr != kNoRecord)
+                             if (!reloaded && item->IDCurr != kNoRecord &&
+                                 listFollow::touchesRecord(modCommonDB::gConn(), c, contactItem::paneReads(),
+                                                           QStringLiteral("tContact"), item->IDCurr))
                                  item->setItem(item->IDCurr);
                          } catch (const std::exception& e) {
                              modCommon::logError(QStringLiteral("ContactPanes.tablesChanged()"), e);

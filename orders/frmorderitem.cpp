@@ -11,6 +11,7 @@
 #include "app/ui/helppages.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/tooltable.h"
+#include "app/ui/widgethelpers.h"
 #include "orders/orderheaderband.h"
 #include "orders/orderlineband.h"
 #include "orders/stamptypeahead.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,14 +77,25 @@ void frmOrderItem::followWrites(const TableChanges& changes) {
             }
             if (removed) m_lines->showLines();
         }
-        // The order's contact renamed: the name box says so.
+        // The order's contact renamed: the name box says so. Deleted (in this window's own picker,
+        // say): the order has no contact any more, and the user hears it now rather than from a
+        // save the file would refuse.
         const qint64 contact = qint64(m_order.contactId());
         if (contact != qint64(kNoRecord) && changes.touches(QStringLiteral("tContact")) &&
             (changes.allRowsOf(QStringLiteral("tContact")) ||
              changes.rowsOf(QStringLiteral("tContact")).contains(contact))) {
             const QVariant name =
                 conn.scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id=?"), {contact});
-            if (name.isValid() && name.toString() != m_order.contactName()) {
+            if (!name.isValid()) {
+                const QString gone = m_order.contactName();
+                m_order.clearContact();
+                if (txtContactId) modCommon::setTagText(txtContactId, QString());
+                if (txtContactName) txtContactName->clear();
+                // Told once the write's notice has reached every window, not in the middle of it.
+                QTimer::singleShot(0, this, [gone] {
+                    modCommon::msgWarning(QStringLiteral("联系人“%1”已被删除，请重新输入或选择联系人!").arg(gone));
+                });
+            } else if (name.toString() != m_order.contactName()) {
                 m_order.setContact(m_order.contactId(), name.toString());
                 if (txtContactName) txtContactName->setText(name.toString());
             }

@@ -10,6 +10,8 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/listfollow.h"
+#include "orders/core/orderviewdata.h"
 #include "orders/ordernavigator.h"
 #include "orders/orderviewpane.h"
 
@@ -98,38 +100,75 @@ void OrderListTab::readAgainInPlace() {
 }
 
 void OrderListTab::followTables(const TableChanges& changes, bool show) {
-    if (!changes.touchesAny({"tOrder", "tOrderWare", "tContact"})) return;
+    if (changes.isEmpty()) return;
     db::Connection& conn = modCommonDB::gConn();
-    if (changes.everything() || changes.allRowsOf(QStringLiteral("tOrder")) ||
-        changes.allRowsOf(QStringLiteral("tOrderWare")) || changes.allRowsOf(QStringLiteral("tContact"))) {
+    const QString orderTable = QStringLiteral("tOrder"), orderKey = QStringLiteral("order_no");
+    OrderNavigator* nav = m_host ? m_host->browseNav() : nullptr;
+    // What the list's own query and its view pane read, as the engine names them.
+    const QStringList listReads = nav ? conn.tablesRead(nav->QuerySql().text) : QStringList();
+    QSet<QString> paneReads;
+    for (const QString& read : orderView::paneReads())
+        for (const QString& table : conn.tablesRead(read))
+            paneReads.insert(table);
+
+    // The orders' own rows: the numbers they hold and held (a number changed, a row gone), kept
+    // whatever is shown now.
+    bool all = changes.everything() || changes.allRowsOf(orderTable);
+    QSet<QString> orders;
+    if (m_orderKeys && !all)
+        for (const QString& o : m_orderKeys->keysOf(conn, changes.rowsOf(orderTable)))
+            orders.insert(o);
+    const SqlText ofClass(QStringLiteral("order_class_code=?"), {nav ? nav->orderClassCode() : QVariant()});
+    // A row gone from a table holding the order's number names no order any more: the list is read
+    // again where it reads that table, and where only the pane reads it (a line) the pane reads its
+    // order again all the same; so it does after a write to another table only the pane reads (the
+    // stamps beside the lines).
+    bool paneAnyway = false;
+    for (const QString& table : changes.tables()) {
+        if (all) break;
+        const bool inList = listReads.contains(table), inPane = paneReads.contains(table);
+        if (table.compare(orderTable, Qt::CaseInsensitive) == 0 || (!inList && !inPane)) continue;
+        if (changes.allRowsOf(table)) {
+            all = true;
+            break;
+        }
+        const QList<qint64> rowids = changes.rowsOf(table);
+        if (!conn.schemaColumn(table, orderKey).isEmpty()) {
+            bool gone = false;
+            for (const QString& o :
+                 listFollow::columnOfRows(conn, table, orderKey, QStringLiteral("rowid"), rowids, {}, &gone))
+                orders.insert(o);
+            if (gone && inList) {
+                all = true; // a row gone names no order: whichever it held may show it no more
+                break;
+            }
+            paneAnyway = paneAnyway || gone;
+            continue;
+        }
+        // A table the orders refer to (their contact): the orders of this class referring to it.
+        bool referred = false;
+        for (const QString& o :
+             listFollow::keysReferring(conn, orderTable, orderKey, table, rowids, &referred, ofClass))
+            orders.insert(o);
+        if (referred) continue;
+        if (inList) {
+            all = true; // names shown beside every row
+            break;
+        }
+        paneAnyway = true;
+    }
+    if (all) {
         if (m_orderKeys && m_orderKeys->isRead()) m_orderKeys->read(conn);
         if (show && m_rows) readAgainInPlace();
         return;
     }
-    QSet<QString> orders;
-    if (m_orderKeys) {
-        for (const QString& o : m_orderKeys->keysOf(conn, changes.rowsOf(QStringLiteral("tOrder"))))
-            orders.insert(o);
-    }
-    if (!show || !m_rows || !m_host || !m_host->browseNav()) return;
-    const SqlText ofClass(QStringLiteral("order_class_code=?"), {m_host->browseNav()->orderClassCode()});
-    // A line written touches its order's row (its totals) and the view pane showing it; a line gone
-    // names no order any more, so the pane reads its order again all the same.
-    bool linesGone = false;
-    for (const QString& o : listFollow::columnOfRows(conn, QStringLiteral("tOrderWare"), QStringLiteral("order_no"),
-                                                     QStringLiteral("rowid"),
-                                                     changes.rowsOf(QStringLiteral("tOrderWare")), {}, &linesGone))
-        orders.insert(o);
-    // A contact renamed is named so in the rows of the orders placed with it.
-    for (const QString& o :
-         listFollow::columnOfRows(conn, QStringLiteral("tOrder"), QStringLiteral("order_no"),
-                                  QStringLiteral("contact_id"), changes.rowsOf(QStringLiteral("tContact")), ofClass))
-        orders.insert(o);
+    if (!show || !m_rows || !nav) return;
+    if (orders.isEmpty() && !paneAnyway) return;
     if (orders.size() > TableChanges::kMostRowsNamed) {
         readAgainInPlace();
         return;
     }
-    followOrders(QStringList(orders.cbegin(), orders.cend()), linesGone);
+    followOrders(QStringList(orders.cbegin(), orders.cend()), paneAnyway);
 }
 
 void OrderListTab::followOrders(const QStringList& orders, bool linesGone) {

@@ -232,6 +232,13 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // Every commit through the program's connection reaches the open windows from the engine
     // itself, whoever wrote it.
     modCommonDB::gConn().setChangeListener([events = QPointer<AppEvents>(m_events)](const TableChanges& changes) {
+        // The names the windows show through the class arrays are read again first: a window
+        // reading a record anew on hearing of the write names its class, unit or theme as written.
+        try {
+            modClass::followClassWrites(modCommonDB::gConn(), changes);
+        } catch (const std::exception& e) {
+            modCommon::logError(QStringLiteral("frmMain.followClassWrites()"), e);
+        }
         if (events) events->tablesWritten(changes);
     });
     setObjectName(QStringLiteral("frmMain"));

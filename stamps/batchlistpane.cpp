@@ -186,7 +186,8 @@ void BatchListPane::setAppEvents(AppEvents* events) {
 void BatchListPane::followTables(const TableChanges& changes) {
     try {
         if (!m_nav || !m_rows || !m_rows->isOpen()) return;
-        const stampFollow::Touched touched = stampFollow::touched(changes, modCommonDB::gConn());
+        const stampFollow::Touched touched =
+            stampFollow::touched(changes, modCommonDB::gConn(), m_nav->QuerySql().text);
         if (!touched.any()) return;
         // The whole list anew: what is typed in an open editor is taken first, and written below
         // unless its stamp is gone.

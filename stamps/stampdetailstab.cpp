@@ -190,6 +190,13 @@ void StampDetailsTab::styleThemes() {
 }
 
 void StampDetailsTab::loadThemes(RecordId stampId) {
+    // A theme added, renamed or deleted since the rows were made: they are made again from the
+    // themes as they are now (in place, so every holder of the array sees them).
+    const XArrayPtr now = stampItem::makeThemeArray(*gxTheme);
+    bool same = now->rowCount() == themes->rowCount();
+    for (int r = 0; same && r < now->rowCount(); ++r)
+        same = now->value(r, 1) == themes->value(r, 1) && now->value(r, 2) == themes->value(r, 2);
+    if (!same) *themes = std::move(*now);
     stampItem::tickThemes(*themes, stampItem::stampThemeIds(modCommonDB::gConn(), stampId));
     tdgTheme->refresh();
     markThemesSaved();

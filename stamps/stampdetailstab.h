@@ -33,12 +33,12 @@ public:
     // sets the order Tab walks them in.
     void layOut(TelvonPictureBox* picture, QToolButton* const (&sideButtons)[kLookups]);
 
-    // The theme grid's columns and its rows, one a theme (read once: themes added later appear
-    // when the host window opens again).
+    // The theme grid's columns and its rows, one a theme.
     void initThemes();
     // The theme grid's look: ticked rows and the others in the appearance settings' colours.
     void styleThemes();
-    // Ticks the themes of the stamp ("" none) and takes them as the ones loaded.
+    // Ticks the themes of the stamp ("" none) and takes them as the ones loaded; the rows are the
+    // themes as they are now.
     void loadThemes(RecordId stampId);
     // The ticks now are the ones loaded.
     void markThemesSaved();

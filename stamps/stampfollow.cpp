@@ -1,50 +1,37 @@
 #include "stamps/stampfollow.h"
 
 #include "app/db/connection.h"
-
-#include <QSet>
-#include <QStringList>
+#include "app/ui/listfollow.h"
+#include "classes/core/modclass.h"
+#include "stamps/core/stampitemdata.h"
 
 namespace stampFollow {
 
 namespace {
 
-// The stamps of rows of a table keyed by its own rowid (the rows still there: a deleted row's stamp
-// is deleted with it, or keeps its other rows).
-void stampsOfRows(db::Connection& conn, const char* table, const QList<qint64>& rowids, QSet<qint64>& out) {
-    if (rowids.isEmpty()) return;
-    QStringList marks;
-    QVariantList params;
-    for (qint64 id : rowids) {
-        marks << QStringLiteral("?");
-        params << id;
-    }
-    const db::Recordset rs = conn.query(QStringLiteral("SELECT DISTINCT stamp_id FROM %1 WHERE rowid IN (%2)")
-                                            .arg(QLatin1String(table), marks.join(QLatin1Char(','))),
-                                        params);
-    for (int r = 0; r < rs.rowCount(); ++r)
-        out.insert(rs.value(r, 0).toLongLong());
-}
+const QString kStampTable = QStringLiteral("tStamp");
+const QString kStampKey = QStringLiteral("stamp_id");
 
 } // namespace
 
-Touched touched(const TableChanges& changes, db::Connection& conn) {
+Touched touched(const TableChanges& changes, db::Connection& conn, const QString& listQuery, RecordId paneStamp) {
     Touched t;
-    t.trades = changes.touchesAny({"tOrder", "tOrderWare", "tContact"});
-    if (changes.everything() ||
-        changes.touchesAny({"tQuotation", "tStampClass", "tTypeClass", "tUnitClass", "tTheme", "tMoneyClass"}) ||
-        changes.allRowsOf(QStringLiteral("tStamp")) || changes.allRowsOf(QStringLiteral("tStampQuotation")) ||
-        changes.allRowsOf(QStringLiteral("tStampTheme"))) {
-        t.all = true;
-        return t;
+    if (changes.isEmpty()) return t;
+    if (!listQuery.isEmpty()) {
+        const listFollow::Touched rows = listFollow::touchedRows(conn, changes, {listQuery}, kStampTable, kStampKey);
+        t.all = rows.all;
+        t.stamps = rows.keys;
     }
-    QSet<qint64> stamps;
-    for (qint64 id : changes.rowsOf(QStringLiteral("tStamp")))
-        stamps.insert(id);
-    stampsOfRows(conn, "tStampQuotation", changes.rowsOf(QStringLiteral("tStampQuotation")), stamps);
-    stampsOfRows(conn, "tStampTheme", changes.rowsOf(QStringLiteral("tStampTheme")), stamps);
-    t.stamps = QList<qint64>(stamps.cbegin(), stamps.cend());
+    if (paneStamp != kNoRecord)
+        t.pane = listFollow::touchesRecord(conn, changes, paneReads(), kStampTable, qint64(paneStamp));
     return t;
+}
+
+QStringList paneReads() {
+    QStringList reads = stampItem::paneReads();
+    for (const char* table : {"tStampClass", "tTypeClass", "tUnitClass", "tMoneyClass", "tTheme"})
+        reads << modClass::classArrayQuery(QString::fromLatin1(table));
+    return reads;
 }
 
 } // namespace stampFollow

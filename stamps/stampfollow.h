@@ -1,13 +1,15 @@
-// Which stamps a commit touched, as the stamp lists (the stamp window, the picker, the opening-stock
-// and batch-price grids) show them: a stamp's own row, its prices in the sets, its themes; the names
-// the lists show beside it (classes, kinds, units, themes, currencies) and a set's prices as a
-// whole touch every listed stamp. Orders and contacts touch no listed row, only the stamp pane's
-// trades.
+// Which stamps a commit touched, as a stamp list (the stamp window, the picker, the opening-stock
+// and batch-price grids) shows them, and whether it touched what the stamp pane shows: each follows
+// the tables its own reads read, as the engine names them (see listFollow::touchedRows and
+// touchesRecord): a table added to a list's query or to the pane's reads is followed as it is.
 #pragma once
 
+#include "app/core/recordid.h"
 #include "app/core/tablechanges.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 namespace db {
 class Connection;
@@ -18,11 +20,17 @@ namespace stampFollow {
 struct Touched {
     bool all = false;     // every listed stamp may have changed
     QList<qint64> stamps; // else these
-    bool trades = false;  // orders or contacts were written: the stamp pane's trades
+    bool pane = false;    // what the stamp pane shows of its stamp may have changed
     bool any() const { return all || !stamps.isEmpty(); }
 };
 
-// Throws what the engine throws.
-Touched touched(const TableChanges& changes, db::Connection& conn);
+// listQuery: the text of the list's own query. paneStamp: the stamp the pane beside the list shows
+// (kNoRecord: none, or no pane). Throws what the engine throws.
+Touched touched(const TableChanges& changes, db::Connection& conn, const QString& listQuery,
+                RecordId paneStamp = kNoRecord);
+
+// The reads that fill the stamp pane: its stamp, themes, trades and prices, and the class arrays
+// that name its class, kind, unit, currency and themes.
+QStringList paneReads();
 
 } // namespace stampFollow

@@ -96,22 +96,20 @@ void StampListTab::followStamps(AppEvents* events) {
 void StampListTab::followTables(const TableChanges& changes) {
     try {
         if (!m_host || !m_rows) return;
-        const stampFollow::Touched touched = stampFollow::touched(changes, modCommonDB::gConn());
+        StampNavigator* nav = m_host->browseNav();
         StampItemTab* item = hostItem();
+        const stampFollow::Touched touched = stampFollow::touched(
+            changes, modCommonDB::gConn(), nav ? nav->QuerySql().text : QString(), item ? item->IDCurr : kNoRecord);
         if (touched.all) {
             // Every row may have changed: the list is read anew and stands where it stood.
             QScrollBar* bar = tdgList->verticalScrollBar();
             const int scrolled = bar->value();
             RefreshList(true, ActionMode::Saved);
             bar->setValue(scrolled);
-            // Names beside the stamp (its class, its kind) may be others: the pane reads it again.
-            if (item && item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
-            m_writeFollowed = true;
-            return;
+        } else if (!touched.stamps.isEmpty()) {
+            followKeys(touched.stamps);
         }
-        if (!touched.stamps.isEmpty()) followKeys(touched.stamps);
-        if (item && item->IDCurr != kNoRecord && (touched.trades || touched.stamps.contains(qint64(item->IDCurr))))
-            item->setItem(item->IDCurr);
+        if (item && item->IDCurr != kNoRecord && touched.pane) item->setItem(item->IDCurr);
         m_writeFollowed = true;
     } catch (const std::exception& e) {
         modCommon::logError(ctx("followTables()"), e);

@@ -291,13 +291,8 @@ bool StampNavigator::execClassDialog(ActionMode mode) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-QString StampNavigator::classTable() const {
-    return kStampClassTable;
-}
-
-QStringList StampNavigator::nodeTables() const {
-    // The class tab's 按品种查看 and 按题材查看 branches.
-    return {QStringLiteral("tTypeClass"), QStringLiteral("tTheme")};
+QStringList StampNavigator::treeReads() const {
+    return modTrueDBGrid::stampTreeReads();
 }
 
 bool StampNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {

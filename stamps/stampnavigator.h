@@ -75,8 +75,7 @@ private:
     bool execClassDialog(ActionMode mode) override;
     bool deleteClass(qint32 code, qint32 parent, QString& refusal) override;
     void reloadClassArray() override;
-    QString classTable() const override;
-    QStringList nodeTables() const override;
+    QStringList treeReads() const override;
     void buildClassTrees() override { RefreshStampClass(); }
     QString nodeKey(const QTreeWidgetItem* node) const override;
     QVariant nodeTag(const QTreeWidgetItem* node) const override;

@@ -7,6 +7,7 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 #include "app/db/sqltext.h"
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
@@ -382,15 +383,16 @@ void ClassNavigator::setAppEvents(AppEvents* events) {
     // again and stand where they stood. This navigator's own writes rebuild them themselves.
     if (m_events)
         connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) {
-            if (!classTable().isEmpty() && changes.touches(classTable())) {
-                otherClassesWritten();
-                return;
+            try {
+                for (const QString& read : treeReads())
+                    for (const QString& table : modCommonDB::gConn().tablesRead(read))
+                        if (changes.touches(table)) {
+                            otherClassesWritten();
+                            return;
+                        }
+            } catch (const std::exception& e) {
+                modCommon::logError(errorContext("treeReads()"), e);
             }
-            for (const QString& table : nodeTables())
-                if (changes.touches(table)) {
-                    otherClassesWritten();
-                    return;
-                }
         });
 }
 

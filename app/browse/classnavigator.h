@@ -151,15 +151,12 @@ protected:
     // The list shows the class tree's node; the node already in force again only after a choice
     // elsewhere (a search, another tree).
     virtual void changeNode(QTreeWidgetItem* node) { Q_UNUSED(node); }
-    // The feature's class array read again from classTable().
+    // The feature's class array read again from its table.
     virtual void reloadClassArray() {}
-    // The class table the navigator's class tree shows ("" when it shows none that can change),
-    // and the building of its trees from the class array. Another window changed the classes: the
-    // trees are built again and stand on the nodes they stood on while these remain.
-    virtual QString classTable() const { return QString(); }
-    // The other tables whose rows the trees show as nodes (reference lists): a write to one builds
-    // the trees again too.
-    virtual QStringList nodeTables() const { return {}; }
+    // The reads the trees are built from (the class array's, the reference lists'), and the
+    // building of the trees. A write to a table one of them reads (another window changed the
+    // classes): the trees are built again and stand on the nodes they stood on while these remain.
+    virtual QStringList treeReads() const { return {}; }
     virtual void buildClassTrees() {}
     // Asks the host's list pane for a new query.
     void refreshHostList();

@@ -36,9 +36,16 @@ void rolledBack(void* data) {
 }
 
 int authorize(void* data, int action, const char* table, const char*, const char* database, const char*) {
+    auto* watch = static_cast<ChangeWatch*>(data);
+    if (watch->reads) ChangeWatch::noteRead(watch->reads, action, table, database);
+    // A table or view dropped is asked about as a delete of all its rows right after: told to
+    // ignore that, the engine would keep the table. What its rows were is no row a window follows.
+    const bool dropping = watch->dropping;
+    watch->dropping = action == SQLITE_DROP_TABLE || action == SQLITE_DROP_VIEW || action == SQLITE_DROP_TEMP_TABLE ||
+                      action == SQLITE_DROP_TEMP_VIEW;
+    if (dropping && action == SQLITE_DELETE) return SQLITE_OK;
     if (action != SQLITE_DELETE && action != SQLITE_INSERT && action != SQLITE_UPDATE) return SQLITE_OK;
     if (!followed(database, table)) return SQLITE_OK;
-    auto* watch = static_cast<ChangeWatch*>(data);
     if (watch->quiet == 0) watch->preparedWrites.insert(QString::fromUtf8(table).toLower());
     // A DELETE without WHERE would empty the table at once, past the row hook; told to ignore the
     // action the engine deletes row by row instead (and deletes all the same).
@@ -55,6 +62,10 @@ bool declaredWithoutRowid(sqlite3* db, const QString& table) {
 }
 
 } // namespace
+
+void ChangeWatch::noteRead(QSet<QString>* reads, int action, const char* table, const char* database) {
+    if (action == SQLITE_READ && followed(database, table)) reads->insert(QString::fromUtf8(table).toLower());
+}
 
 void ChangeWatch::install(sqlite3* db, ChangeWatch* watch) {
     sqlite3_update_hook(db, watch ? rowChanged : nullptr, watch);

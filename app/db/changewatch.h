@@ -32,6 +32,14 @@ struct ChangeWatch {
     int quiet = 0;                     // QuietWrites under way
     int held = 0;                      // HoldChanges under way: what commits waits for the last
     bool delivering = false;           // the listener is being told (a write it makes waits its turn)
+    // While a statement is prepared to learn what it reads (Connection::tablesRead): the tables of
+    // the main file it reads gather here, lower case. The watch's own authorizer does it, as
+    // another authorizer set would make the engine prepare every kept statement again.
+    QSet<QString>* reads = nullptr;
+    bool dropping = false; // the authorizer was last asked about a table or view dropped
+
+    // Gathers into reads what a statement prepared now reads, the engine's own tables excepted.
+    static void noteRead(QSet<QString>* reads, int action, const char* table, const char* database);
 };
 
 } // namespace db::detail

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cstring>
 
 namespace db {
@@ -40,6 +41,11 @@ QVariant columnValue(sqlite3_stmt* stmt, int col) {
     default:
         return QVariant();
     }
+}
+
+int noteTableRead(void* data, int action, const char* table, const char*, const char* database, const char*) {
+    detail::ChangeWatch::noteRead(static_cast<QSet<QString>*>(data), action, table, database);
+    return SQLITE_OK;
 }
 
 // A statement from the handle's kept reads for one run, given back (reset) when the run ends,
@@ -275,6 +281,51 @@ void Connection::rollback() {
 
 bool Connection::inTransaction() const {
     return isOpen() && sqlite3_get_autocommit(m_handle->db) == 0;
+}
+
+QStringList Connection::tablesRead(const QString& sql) {
+    sqlite3* db = requireDb();
+    if (sql.trimmed().isEmpty()) return {}; // a list that has no query yet reads nothing
+    detail::Handle& handle = *m_handle;
+    // What was learnt holds while the schema stays: a view defined again may read other tables.
+    const qint64 schema = scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    if (schema != handle.tablesReadSchema) {
+        handle.tablesRead.clear();
+        handle.tablesReadSchema = schema;
+    }
+    const auto known = handle.tablesRead.constFind(sql);
+    if (known != handle.tablesRead.cend()) return *known;
+    // A list's query text differs only with the number of its values: a few dozen texts at most
+    // in a session; past that the oldest knowledge is not worth keeping apart.
+    constexpr int kMostTexts = 256;
+    if (handle.tablesRead.size() >= kMostTexts) handle.tablesRead.clear();
+
+    // The engine names every column a statement reads to the authorizer while it prepares it,
+    // each under its table (a view's under the tables the view reads); the statement never runs.
+    QSet<QString> tables;
+    if (detail::ChangeWatch* watch = handle.watch.get()) {
+        watch->reads = &tables;
+        try {
+            detail::prepareSingle(db, sql);
+        } catch (...) {
+            watch->reads = nullptr;
+            throw;
+        }
+        watch->reads = nullptr;
+    } else {
+        sqlite3_set_authorizer(db, noteTableRead, &tables);
+        try {
+            detail::prepareSingle(db, sql);
+        } catch (...) {
+            sqlite3_set_authorizer(db, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+    }
+    QStringList names(tables.cbegin(), tables.cend());
+    names.sort();
+    handle.tablesRead.insert(sql, names);
+    return names;
 }
 
 bool Connection::hasTable(const QString& table) {

@@ -91,6 +91,14 @@ public:
     // The column's name as the schema spells it; empty when the table has no such column.
     QString schemaColumn(const QString& table, const QString& column);
 
+    // The tables (lower case) whose columns the statement reads, a view read through to the tables
+    // it reads, as the engine names them while it prepares the statement: what a list or a pane
+    // shows of its query changes only where one of them is written. (A table the statement only
+    // counts, reading no column of it, the engine does not name.) Prepared here once per text and
+    // schema, and only prepared; asked again it costs a lookup. A blank text reads nothing.
+    // Throws DbError.
+    QStringList tablesRead(const QString& sql);
+
     // --- Keyed row edits, in place of editing through an updatable recordset ------------------
     // Table and column names must exist in the schema (3265 otherwise); they are quoted as
     // identifiers and the values bound. insertRow answers the new row's rowid, the others the

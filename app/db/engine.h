@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -47,6 +48,11 @@ struct Handle {
 
     // What the writes change, while someone listens (Connection::setChangeListener).
     std::unique_ptr<ChangeWatch> watch;
+
+    // The tables each statement text reads, as the engine named them while preparing it
+    // (Connection::tablesRead), learnt under the schema of that version.
+    QHash<QString, QStringList> tablesRead;
+    qint64 tablesReadSchema = -1;
 
     ~Handle();
 };

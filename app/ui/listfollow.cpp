@@ -52,6 +52,32 @@ QString marksFor(qsizetype n) {
     return marks.join(QLatin1Char(','));
 }
 
+// Rows gone from table went with rows of keyTable deleted by the same write: table's keyColumn
+// refers to keyTable with rows that go when their key's row goes, and the write deleted rows of
+// keyTable.
+bool wentWithKeys(db::Connection& conn, const TableChanges& changes, const QString& table, const QString& keyTable,
+                  const QString& keyColumn) {
+    const QList<qint64> keyRows = changes.rowsOf(keyTable);
+    if (keyRows.isEmpty()) return false;
+    const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table));
+    const int refTable = refs.fieldIndex(QStringLiteral("table")), from = refs.fieldIndex(QStringLiteral("from")),
+              onDelete = refs.fieldIndex(QStringLiteral("on_delete"));
+    bool cascades = false;
+    for (int r = 0; r < refs.rowCount() && !cascades; ++r)
+        cascades = refs.text(r, refTable).compare(keyTable, Qt::CaseInsensitive) == 0 &&
+                   refs.text(r, from).compare(keyColumn, Qt::CaseInsensitive) == 0 &&
+                   refs.text(r, onDelete).compare(QLatin1String("CASCADE"), Qt::CaseInsensitive) == 0;
+    if (!cascades) return false;
+    QVariantList params;
+    for (qint64 id : keyRows)
+        params << id;
+    const qint64 still = conn.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE rowid IN (%2)")
+                                         .arg(keyTable, marksFor(keyRows.size())),
+                                     params)
+                             .toLongLong();
+    return still < keyRows.size();
+}
+
 template <class K>
 Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                      const QList<K>& keys, const RowSteps& steps);
@@ -232,6 +258,106 @@ QStringList columnOfRows(db::Connection& conn, const QString& table, const QStri
     }
     if (idsMissing) *idsMissing = matched.size() < wanted.size();
     return QStringList(values.cbegin(), values.cend());
+}
+
+Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
+                    const QString& keyTable, const QString& keyColumn) {
+    Touched t;
+    if (changes.isEmpty()) return t;
+    if (changes.everything()) {
+        t.all = true;
+        return t;
+    }
+    QSet<QString> read;
+    for (const QString& q : queries)
+        for (const QString& table : conn.tablesRead(q))
+            read.insert(table);
+    QSet<qint64> keys;
+    for (const QString& table : changes.tables()) {
+        if (!read.contains(table)) continue;
+        if (changes.allRowsOf(table)) {
+            t.all = true;
+            return t;
+        }
+        const QList<qint64> rowids = changes.rowsOf(table);
+        if (table.compare(keyTable, Qt::CaseInsensitive) == 0) {
+            for (qint64 id : rowids)
+                keys.insert(id);
+            continue;
+        }
+        if (rowids.isEmpty()) continue;
+        if (!conn.schemaColumn(table, keyColumn).isEmpty()) {
+            bool gone = false;
+            for (const QString& k : columnOfRows(conn, table, keyColumn, QStringLiteral("rowid"), rowids, {}, &gone))
+                keys.insert(k.toLongLong());
+            // A row deleted names no key any more: whichever it held may have changed, unless it
+            // went with its key's own row, which the notice names itself.
+            if (gone && !wentWithKeys(conn, changes, table, keyTable, keyColumn)) {
+                t.all = true;
+                return t;
+            }
+            continue;
+        }
+        // A table the key's rows refer to: the rows referring to the rows written.
+        bool referred = false;
+        for (const QString& k : keysReferring(conn, keyTable, keyColumn, table, rowids, &referred))
+            keys.insert(k.toLongLong());
+        if (!referred) {
+            t.all = true; // names or figures shown beside every row
+            return t;
+        }
+        if (keys.size() > TableChanges::kMostRowsNamed) break;
+    }
+    if (keys.size() > TableChanges::kMostRowsNamed) {
+        t.all = true;
+        return t;
+    }
+    t.keys = QList<qint64>(keys.cbegin(), keys.cend());
+    return t;
+}
+
+QStringList keysReferring(db::Connection& conn, const QString& keyTable, const QString& keyColumn, const QString& table,
+                          const QList<qint64>& rowids, bool* referred, const SqlText& condition) {
+    *referred = false;
+    QSet<QString> keys;
+    const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(keyTable));
+    const int refTable = refs.fieldIndex(QStringLiteral("table")), from = refs.fieldIndex(QStringLiteral("from")),
+              to = refs.fieldIndex(QStringLiteral("to"));
+    for (int r = 0; r < refs.rowCount(); ++r) {
+        if (refs.text(r, refTable).compare(table, Qt::CaseInsensitive) != 0) continue;
+        *referred = true;
+        if (rowids.isEmpty()) continue;
+        const QString parentKey = refs.isNull(r, to) ? QStringLiteral("rowid") : refs.text(r, to);
+        QVariantList params;
+        for (qint64 id : rowids)
+            params << id;
+        QString sql =
+            QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" IN (SELECT \"%4\" FROM \"%5\" WHERE rowid IN "
+                           "(%6))")
+                .arg(keyColumn, keyTable, refs.text(r, from), parentKey, table, marksFor(rowids.size()));
+        if (!condition.isBlank()) {
+            sql += QStringLiteral(" AND (") + condition.text + QLatin1Char(')');
+            params += condition.params;
+        }
+        const db::Recordset rs = conn.query(sql, params);
+        for (int k = 0; k < rs.rowCount(); ++k)
+            if (!rs.isNull(k, 0)) keys.insert(rs.text(k, 0));
+    }
+    return QStringList(keys.cbegin(), keys.cend());
+}
+
+bool touchesRecord(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
+                   const QString& keyTable, qint64 key) {
+    if (changes.isEmpty()) return false;
+    if (changes.everything()) return true;
+    for (const QString& q : queries)
+        for (const QString& table : conn.tablesRead(q)) {
+            if (!changes.touches(table)) continue;
+            if (table.compare(keyTable, Qt::CaseInsensitive) != 0 || changes.allRowsOf(table) ||
+                changes.rowsOf(table).contains(key))
+                return true;
+        }
+    return false;
 }
 
 RowKeys::RowKeys(QString table, QString keyColumn, SqlText condition)

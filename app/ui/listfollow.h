@@ -4,6 +4,7 @@
 // still listed is read again in place. The scroll position and the current record stay.
 #pragma once
 
+#include "app/core/tablechanges.h"
 #include "app/db/recordset.h"
 #include "app/db/sqltext.h"
 
@@ -47,6 +48,33 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
 // The same for a list keyed by a text (an order number), compared as the engine stores it.
 Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                    const QStringList& keys, const RowSteps& steps = {});
+
+// What a commit touched of a list whose rows are keyed by the whole-number keyColumn, the rowid of
+// keyTable, learnt from the tables its own queries read (as the engine names them): a table none
+// of them reads touches nothing; a row of keyTable touches its own key; a row of another table
+// holding keyColumn touches the key it holds (such rows are written for their key, never moved to
+// another); a row of a table keyTable refers to by a foreign key touches the keys of the rows
+// referring to it; a row deleted from a table holding keyColumn (its key is no longer known) but
+// for rows that go with their key's row when it is deleted (the notice names that row), a write
+// to any other table read, or too many rows may have changed every row.
+struct Touched {
+    bool all = false;
+    QList<qint64> keys; // else these
+    bool any() const { return all || !keys.isEmpty(); }
+};
+// Throws what the engine throws.
+Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
+                    const QString& keyTable, const QString& keyColumn);
+// The keyColumn values of the rows of keyTable that refer (by a foreign key the engine knows) to
+// the rows of table with these rowids, narrowed by condition; referred tells whether keyTable
+// refers to table at all. Throws what the engine throws.
+QStringList keysReferring(db::Connection& conn, const QString& keyTable, const QString& keyColumn, const QString& table,
+                          const QList<qint64>& rowids, bool* referred, const SqlText& condition = {});
+// Whether a commit touched what a pane shows of one record, read by queries: a row of keyTable
+// other than the record's own touches nothing of it; any other table they read, every row of it.
+// Throws what the engine throws.
+bool touchesRecord(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
+                   const QString& keyTable, qint64 key);
 
 // The values of column in the rows of table whose matchColumn holds one of ids ("rowid": the rows
 // a notice named), at most once each: the keys of a list over another table or a view that those

@@ -99,11 +99,13 @@ XArrayPtr classArrayOf(const QString& table) {
     return nullptr;
 }
 
+QString classArrayQuery(const QString& table) {
+    return QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") +
+           requireClassTable(table) + QStringLiteral(" ORDER BY parent_class_code ASC,important ASC,class_code ASC");
+}
+
 void loadClassArray(db::Connection& conn, const QString& table, XArray& array) {
-    const QString t = requireClassTable(table);
-    db::Recordset rs = conn.query(
-        QStringLiteral("SELECT class_code,class_name,parent_class_code,has_children,class_level,important FROM ") + t +
-        QStringLiteral(" ORDER BY parent_class_code ASC,important ASC,class_code ASC"));
+    db::Recordset rs = conn.query(classArrayQuery(table));
     XArray fresh(rs.rowCount(), kClassArrayColumns);
     for (int r = 0; r < rs.rowCount(); ++r)
         for (int c = 0; c < kClassArrayColumns; ++c)
@@ -115,6 +117,18 @@ void loadClassArray(db::Connection& conn, const QString& table, XArray& array) {
 void loadClassArrays(db::Connection& conn) {
     for (const QString& table : classTableNames())
         loadClassArray(conn, table, *classArrayOf(table));
+}
+
+void followClassWrites(db::Connection& conn, const TableChanges& changes) {
+    if (changes.isEmpty()) return;
+    for (const QString& table : classTableNames()) {
+        const QString query = classArrayQuery(table);
+        for (const QString& read : conn.tablesRead(query))
+            if (changes.touches(read)) {
+                loadClassArray(conn, table, *classArrayOf(table));
+                break;
+            }
+    }
 }
 
 int findClassRow(const XArray& array, int startRow, int column, const QVariant& value) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "app/core/columnsettings.h"
+#include "app/core/tablechanges.h"
 #include "app/db/modcommondb.h"
 
 #include <QList>
@@ -52,6 +53,11 @@ void loadClassArray(db::Connection& conn, const QString& table, XArray& array);
 // The seven tables into their global arrays, in the order of classTableNames(). Throws at the
 // first failure; the arrays after it keep what they held.
 void loadClassArrays(db::Connection& conn);
+// The read that fills the table's array (what the windows naming a class through it show).
+QString classArrayQuery(const QString& table);
+// The arrays whose read a commit touched, read again: the windows hear of the commit after this, so
+// that a name they show anew is the name as written. Throws as loadClassArray.
+void followClassWrites(db::Connection& conn, const TableChanges& changes);
 
 // The first row at or after startRow whose cell in column equals value (numbers compare as
 // numbers); -1 when none does.

@@ -13,6 +13,9 @@ QString textOf(const db::Recordset& rs, const char* field) {
     return rs.field(QString::fromLatin1(field)).toString();
 }
 
+const QString kContactRead = QStringLiteral("SELECT * FROM vContact WHERE contact_id=?");
+const QString kOrdersFrom = QStringLiteral(" FROM vOrder");
+
 } // namespace
 
 int sexIndexOf(const QString& stored) {
@@ -21,9 +24,14 @@ int sexIndexOf(const QString& stored) {
     return ok && (n == 0 || n == 1) ? n : -1;
 }
 
+QStringList paneReads() {
+    // Every column of the view: what the trades tab shows of it is the user's choice of columns.
+    return {kContactRead, QStringLiteral("SELECT *") + kOrdersFrom};
+}
+
 std::optional<ContactRecord> loadContact(db::Connection& conn, RecordId contactId) {
     if (contactId == kNoRecord) return std::nullopt;
-    db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM vContact WHERE contact_id=?"), {contactId});
+    db::Recordset rs = conn.query(kContactRead, {contactId});
     if (rs.isEOF()) return std::nullopt;
     rs.moveFirst();
 
@@ -71,8 +79,7 @@ std::shared_ptr<db::Recordset> queryOrders(db::Connection& conn, const XArray& c
         if (!db::isPlainIdentifier(field))
             throw AppError(3265, QStringLiteral("Column setting with an invalid data field: ") + field);
     }
-    const QString head =
-        QStringLiteral("SELECT ") + modXArrayDB::getFieldList(columns) + QStringLiteral(" FROM vOrder");
+    const QString head = QStringLiteral("SELECT ") + modXArrayDB::getFieldList(columns) + kOrdersFrom;
     if (contactId == kNoRecord) return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0")));
     return std::make_shared<db::Recordset>(
         conn.query(head + QStringLiteral(" WHERE contact_id=? ORDER BY order_no DESC"), {contactId}));

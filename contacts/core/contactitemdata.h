@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,9 @@ struct ContactRecord {
 
 // The contact with that id; nothing when no row has it. kNoRecord is no contact.
 std::optional<ContactRecord> loadContact(db::Connection& conn, RecordId contactId);
+// The reads that fill a contact's pane (its record and its trades), as texts whose tables the
+// engine can name.
+QStringList paneReads();
 
 // The contact's orders (every class and status) with the fields of the orders columns, by order
 // number descending; no rows for kNoRecord. A column setting whose field is no plain name

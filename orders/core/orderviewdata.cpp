@@ -16,14 +16,21 @@ double amount(const QVariant& v) {
     return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
 }
 
+const QString kOrderRead =
+    QStringLiteral("SELECT order_no,order_class_code,order_date,contact_id,contact_name,status,status_name,"
+                   "remark,price_total,price_act FROM vOrder WHERE order_no=?");
+const QString kLinesFrom = QStringLiteral(" FROM vOrderWare");
+
 } // namespace
+
+QStringList paneReads() {
+    // Every column of the lines' view: what the pane shows of it is the user's choice of columns.
+    return {kOrderRead, QStringLiteral("SELECT *") + kLinesFrom};
+}
 
 std::optional<OrderHeader> loadOrder(db::Connection& conn, const QString& orderNo) {
     if (orderNo.isEmpty()) return std::nullopt;
-    db::Recordset rs = conn.query(
-        QStringLiteral("SELECT order_no,order_class_code,order_date,contact_id,contact_name,status,status_name,"
-                       "remark,price_total,price_act FROM vOrder WHERE order_no=?"),
-        {orderNo});
+    db::Recordset rs = conn.query(kOrderRead, {orderNo});
     if (rs.rowCount() == 0) return std::nullopt;
     OrderHeader h;
     h.orderNo = rs.text(0, 0);
@@ -40,8 +47,7 @@ std::optional<OrderHeader> loadOrder(db::Connection& conn, const QString& orderN
 }
 
 std::shared_ptr<db::Recordset> queryLines(db::Connection& conn, const XArray& columns, const QString& orderNo) {
-    const QString head =
-        QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(columns) + QStringLiteral(" FROM vOrderWare");
+    const QString head = QStringLiteral("SELECT ") + modXArrayDB::checkedFieldList(columns) + kLinesFrom;
     if (orderNo.isEmpty())
         return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0 ORDER BY id")));
     return std::make_shared<db::Recordset>(

@@ -8,6 +8,7 @@
 #include "app/db/recordset.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,8 @@ struct OrderHeader {
 
 // The order with that number; nothing when vOrder holds none (or for "").
 std::optional<OrderHeader> loadOrder(db::Connection& conn, const QString& orderNo);
+// The reads that fill the pane (the order and its lines), as texts whose tables the engine can name.
+QStringList paneReads();
 
 // The order's lines with the fields of the lines' column settings, by id, whatever the columns'
 // order; no rows for "". A column setting whose field is no plain name throws 3265.

@@ -56,6 +56,11 @@ qint16 countOf(const db::Recordset& rs, const char* field) {
     return static_cast<qint16>(d);
 }
 
+const QString kStampRead = QStringLiteral("SELECT * FROM vStamp WHERE quotation_id=? AND stamp_id=?");
+const QString kThemesRead = QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?");
+const QString kHistoryFrom = QStringLiteral(" FROM vOrderWare");
+const QString kQuotationsFrom = QStringLiteral(" FROM vStampQuotation");
+
 QString selectList(const XArray& columns) {
     return modXArrayDB::checkedFieldList(columns);
 }
@@ -65,8 +70,7 @@ QString selectList(const XArray& columns) {
 std::optional<StampRecord> loadStamp(db::Connection& conn, RecordId stampId, RecordId quotationId) {
     // Without a current set no stamp has prices to show with; that is no stamp, not a failure.
     if (quotationId == kNoRecord) return std::nullopt;
-    db::Recordset rs =
-        conn.query(QStringLiteral("SELECT * FROM vStamp WHERE quotation_id=? AND stamp_id=?"), {quotationId, stampId});
+    db::Recordset rs = conn.query(kStampRead, {quotationId, stampId});
     if (rs.isEOF()) return std::nullopt;
     rs.moveFirst();
 
@@ -95,6 +99,12 @@ std::optional<StampRecord> loadStamp(db::Connection& conn, RecordId stampId, Rec
     return s;
 }
 
+QStringList paneReads() {
+    // Every column of the views: what the tabs show of them is the user's choice of columns.
+    return {kStampRead, kThemesRead, QStringLiteral("SELECT *") + kHistoryFrom,
+            QStringLiteral("SELECT *") + kQuotationsFrom};
+}
+
 XArrayPtr makeThemeArray(const XArray& themes) {
     auto array = std::make_shared<XArray>(themes.rowCount(), 3);
     for (int r = 0; r < themes.rowCount(); ++r) {
@@ -108,7 +118,7 @@ XArrayPtr makeThemeArray(const XArray& themes) {
 QSet<qint64> stampThemeIds(db::Connection& conn, RecordId stampId) {
     QSet<qint64> ids;
     if (stampId == kNoRecord) return ids;
-    const db::Recordset rs = conn.query(QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=?"), {stampId});
+    const db::Recordset rs = conn.query(kThemesRead, {stampId});
     for (int r = 0; r < rs.rowCount(); ++r)
         ids.insert(rs.value(r, 0).toLongLong());
     return ids;
@@ -120,7 +130,7 @@ void tickThemes(XArray& themeArray, const QSet<qint64>& linked) {
 }
 
 std::shared_ptr<db::Recordset> queryHistory(db::Connection& conn, const XArray& columns, RecordId stampId) {
-    const QString head = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vOrderWare");
+    const QString head = QStringLiteral("SELECT ") + selectList(columns) + kHistoryFrom;
     if (stampId == kNoRecord) return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0")));
     return std::make_shared<db::Recordset>(conn.query(
         head + QStringLiteral(" WHERE stamp_id=? AND status<>? ORDER BY order_no DESC"), {stampId, kOrderCancelled}));
@@ -154,7 +164,7 @@ bool quotationDateLess(const QString& a, const QString& b) {
 }
 
 std::shared_ptr<db::Recordset> queryQuotations(db::Connection& conn, const XArray& columns, RecordId stampId) {
-    const QString head = QStringLiteral("SELECT ") + selectList(columns) + QStringLiteral(" FROM vStampQuotation");
+    const QString head = QStringLiteral("SELECT ") + selectList(columns) + kQuotationsFrom;
     if (stampId == kNoRecord) return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0")));
 
     // The dates are free text, so the order of the sets is worked out here, by the dates they

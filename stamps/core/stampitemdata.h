@@ -57,6 +57,9 @@ struct StampRecord {
 // has no row in it. The texts take "" for Null; a Null in a number or code column throws
 // 94 "Invalid use of Null", and a count beyond 16 bits 6 "Overflow".
 std::optional<StampRecord> loadStamp(db::Connection& conn, RecordId stampId, RecordId quotationId);
+// The reads above and below that fill a stamp's pane (its record, themes, trades and prices), as
+// texts whose tables the engine can name.
+QStringList paneReads();
 
 // The tick array of the theme grid: a row per row of the theme class array, in its order, with
 // columns tick (0), code and name.

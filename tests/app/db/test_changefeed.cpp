@@ -211,3 +211,42 @@ TEST_F(ChangeFeed, ManyRowsAreToldAsTheWholeTable) {
     EXPECT_TRUE(told.first().allRowsOf(QStringLiteral("tStamp")));
     EXPECT_TRUE(told.first().rowsOf(QStringLiteral("tStamp")).isEmpty());
 }
+
+// The tables a read reads, as the engine names them at prepare: a view read through to its tables
+// (a subquery's too), the engine's own left out, the same with no listener; a view defined again
+// (dropped and made while writes are followed) is read through anew.
+TEST_F(ChangeFeed, AReadNamesTheTablesItReadsThroughItsViews) {
+    conn.executeScript(QStringLiteral("CREATE VIEW vNamed AS SELECT s.stamp_id, s.stamp_name, c.class_name FROM "
+                                      "tStamp s LEFT JOIN tStampClass c ON c.class_code = s.stamp_class_code;"));
+    const struct {
+        const char* sql;
+        QStringList tables;
+    } reads[] = {
+        {"SELECT * FROM vNamed WHERE stamp_id=?", {"tstamp", "tstampclass", "vnamed"}},
+        {"SELECT stamp_name FROM tStamp WHERE stamp_id IN (SELECT a FROM tPair)", {"tpair", "tstamp"}},
+        {"SELECT x FROM tNote ORDER BY x", {"tnote"}},
+        {"SELECT name FROM sqlite_master", {}},
+    };
+    for (bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "with a listener" : "without one");
+        if (!listening) conn.setChangeListener(nullptr);
+        for (const auto& r : reads) {
+            SCOPED_TRACE(r.sql);
+            EXPECT_EQ(conn.tablesRead(QString::fromLatin1(r.sql)), r.tables);
+            EXPECT_EQ(conn.tablesRead(QString::fromLatin1(r.sql)), r.tables); // asked again
+        }
+        conn.setChangeListener([this](const TableChanges& c) { told.append(c); });
+    }
+    // Reading statements learnt from changes nothing that is told or written.
+    told.clear();
+    conn.execute(QStringLiteral("UPDATE tNote SET x='c' WHERE x='a'"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().tables(), QStringList{QStringLiteral("tnote")});
+
+    conn.executeScript(QStringLiteral("DROP VIEW vNamed; CREATE VIEW vNamed AS SELECT s.stamp_id, n.x FROM tStamp s, "
+                                      "tNote n;"));
+    EXPECT_EQ(conn.tablesRead(QStringLiteral("SELECT * FROM vNamed WHERE stamp_id=?")),
+              QStringList({QStringLiteral("tnote"), QStringLiteral("tstamp"), QStringLiteral("vnamed")}));
+    conn.executeScript(QStringLiteral("DROP TABLE tNote;"));
+    EXPECT_FALSE(conn.hasTable(QStringLiteral("tNote")));
+}

@@ -1699,3 +1699,325 @@ TEST_F(WindowsFollow, ARowThatLeavesTheGridAsItIsWrittenTakesItsWrittenValuesWit
     expectGridTrue(pane, "after P1 left");
     EXPECT_EQ(pane->edits().value(0, QStringLiteral("count_new_init")).toLongLong(), 0);
 }
+
+namespace {
+
+// What the stamp pane shows a user of its stamp: the 单位 and 品种 boxes, and the 题材/专题 tick
+// list as "name" or "name ✓" per row, in its order.
+struct PaneNames {
+    QString unit, type;
+    QStringList themes;
+};
+
+PaneNames paneNames(QWidget* pane) {
+    PaneNames shown;
+    if (auto* unit = pane->findChild<QLineEdit*>(QStringLiteral("txtUnit"))) shown.unit = unit->text();
+    if (auto* type = pane->findChild<QLineEdit*>(QStringLiteral("txtStampType"))) shown.type = type->text();
+    if (auto* themes = pane->findChild<ListGrid*>(QStringLiteral("tdgTheme")))
+        for (int r = 0; r < themes->rowCount(); ++r)
+            shown.themes << themes->cellValue(r, QStringLiteral("theme_name")).toString() +
+                                (themes->cellValue(r, QStringLiteral("tick")).toInt() != 0 ? QStringLiteral(" ✓")
+                                                                                           : QString());
+    return shown;
+}
+
+// The same as the data file holds it for the stamp (the themes in the order of the reference list).
+PaneNames fileNames(db::Connection& c, qint64 stamp) {
+    PaneNames file;
+    file.unit = c.scalar(QStringLiteral("SELECT u.class_name FROM tStamp s JOIN tUnitClass u ON u.class_code="
+                                        "s.unit_code WHERE s.stamp_id=?"),
+                         {stamp})
+                    .toString();
+    file.type = c.scalar(QStringLiteral("SELECT t.class_name FROM tStamp s JOIN tTypeClass t ON t.class_code="
+                                        "s.type_code WHERE s.stamp_id=?"),
+                         {stamp})
+                    .toString();
+    const db::Recordset themes =
+        c.query(QStringLiteral("SELECT class_name, EXISTS(SELECT 1 FROM tStampTheme WHERE stamp_id=? AND "
+                               "theme_id=class_code) FROM tTheme ORDER BY parent_class_code,important,class_code"),
+                {stamp});
+    for (int r = 0; r < themes.rowCount(); ++r)
+        file.themes << themes.text(r, 0) + (themes.value(r, 1).toInt() != 0 ? QStringLiteral(" ✓") : QString());
+    return file;
+}
+
+} // namespace
+
+// The stamp window stands on P1 (one theme ticked) while its unit and its kind are renamed, and a
+// theme is renamed, added and deleted, each in its 基础资料 window as a user does it: after each,
+// the pane's 单位 and 品种 boxes and its 题材/专题 tick list read as the file does, with the window
+// left open all the while.
+TEST_F(WindowsFollow, PanesFollowReferenceListAndThemeWrites) {
+    const qint64 ticked =
+        count(QStringLiteral("SELECT class_code FROM tTheme ORDER BY parent_class_code,important,class_code LIMIT 1"));
+    ASSERT_GT(ticked, 0);
+    conn().execute(QStringLiteral("INSERT INTO tStampTheme(stamp_id,theme_id) VALUES (100001,?)"), {ticked});
+    modClass::loadClassArrays(modCommonDB::gConn());
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    click(stamps->mixNav, "G_17");
+    ASSERT_TRUE(standOn(stamps->mixList->tdgList, "stamp_id", 100001));
+    ASSERT_EQ(stamps->mixItem->IDCurr, 100001);
+    QWidget* pane = stamps->mixItem;
+    {
+        const PaneNames shown = paneNames(pane), file = fileNames(conn(), 100001);
+        ASSERT_FALSE(file.unit.isEmpty());
+        ASSERT_FALSE(file.type.isEmpty());
+        ASSERT_EQ(shown.unit, file.unit);
+        ASSERT_EQ(shown.type, file.type);
+        ASSERT_EQ(shown.themes, file.themes);
+    }
+    const qint64 unit = count(QStringLiteral("SELECT unit_code FROM tStamp WHERE stamp_id=100001"));
+    const qint64 type = count(QStringLiteral("SELECT type_code FROM tStamp WHERE stamp_id=100001"));
+    const QString added = QStringLiteral("新题材甲");
+
+    enum class Step { Rename, Add, Delete };
+    const struct {
+        const char* tool;
+        Step step;
+        std::function<qint64()> code; // the row stood on in the window (Rename, Delete)
+        QString name;                 // the name typed (Rename, Add)
+    } writes[] = {
+        {"miBaseInfoStampUnit", Step::Rename, [unit] { return unit; }, QStringLiteral("枚（改）")},
+        {"miBaseInfoStampType", Step::Rename, [type] { return type; }, QStringLiteral("纪念邮票（改）")},
+        {"miBaseInfoTheme", Step::Rename, [ticked] { return ticked; }, QStringLiteral("题材（改）")},
+        {"miBaseInfoTheme", Step::Add, [] { return qint64(0); }, added},
+        {"miBaseInfoTheme", Step::Delete,
+         [added] { return count(QStringLiteral("SELECT class_code FROM tTheme WHERE class_name=?"), {added}); },
+         QString()},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(std::string(w.tool) + " " + std::to_string(int(w.step)) + " " + w.name.toStdString());
+        const qint64 themesBefore = count(QStringLiteral("SELECT count(*) FROM tTheme"));
+        bool done = false;
+        whenModal("frmBaseInfo", [&](QWidget* window) {
+            auto* info = static_cast<frmBaseInfo*>(window);
+            switch (w.step) {
+            case Step::Rename:
+                if (standOn(info->tdgList, "class_code", w.code())) {
+                    renameInDialog("txtClassName", w.name, &done);
+                    info->toolClick(QStringLiteral("miItemModify"));
+                }
+                break;
+            case Step::Add:
+                renameInDialog("txtClassName", w.name, &done);
+                info->toolClick(QStringLiteral("miItemNew"));
+                break;
+            case Step::Delete:
+                if (standOn(info->tdgList, "class_code", w.code())) {
+                    boxes.answer(Msg::Answer::Ok);
+                    info->toolClick(QStringLiteral("miItemDelete"));
+                    done = true;
+                }
+                break;
+            }
+            info->done(QDialog::Rejected);
+        });
+        main->dispatch(QString::fromLatin1(w.tool));
+        ASSERT_TRUE(done);
+        switch (w.step) {
+        case Step::Rename:
+            ASSERT_EQ(conn()
+                          .scalar(QStringLiteral("SELECT class_name FROM %1 WHERE class_code=?")
+                                      .arg(baseInfoTableForTool(QString::fromLatin1(w.tool))),
+                                  {w.code()})
+                          .toString(),
+                      w.name)
+                << boxes.lastText().toStdString();
+            break;
+        case Step::Add:
+            ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tTheme")), themesBefore + 1)
+                << boxes.lastText().toStdString();
+            break;
+        case Step::Delete:
+            ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tTheme")), themesBefore - 1)
+                << boxes.lastText().toStdString();
+            break;
+        }
+        ASSERT_EQ(stamps->mixItem->IDCurr, 100001);
+        const PaneNames shown = paneNames(pane), file = fileNames(conn(), 100001);
+        EXPECT_EQ(shown.unit, file.unit);
+        EXPECT_EQ(shown.type, file.type);
+        EXPECT_EQ(shown.themes, file.themes);
+    }
+}
+
+// 李四, chosen for a new purchase, is deleted in the order window's own contact picker: the name
+// box is emptied and the window says why as soon as the picker is closed; Ctrl+S then asks for a
+// contact (no error window, nothing saved), and with 张三 chosen instead it saves.
+TEST_F(WindowsFollow, AContactDeletedInTheOrderWindowsPickerLeavesTheOrder) {
+    conn().execute(QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) VALUES "
+                                  "(100003,2,'李四')"));
+    ASSERT_NE(newOrderWindow(1010), nullptr);
+    type(order->txtContactId, QStringLiteral("李四"));
+    enter(order->txtContactId);
+    ASSERT_EQ(qint64(order->order().contactId()), 100003);
+    ASSERT_EQ(order->txtContactName->text(), QStringLiteral("李四"));
+    addLine(QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("1"));
+    bool stood = false;
+    whenModal("frmContactSelect", [&](QWidget* w) {
+        auto* picker = static_cast<frmContactSelect*>(w);
+        ContactNavigator* nav = picker->mixNav;
+        nav->setCurrTab(0);
+        nav->treClass->setCurrentItem(navTree::find(nav->treClass, QStringLiteral("G_2")));
+        stood = standOn(picker->mixList->tdgList, "contact_id", 100003);
+        if (stood) {
+            boxes.answer(Msg::Answer::Ok);
+            picker->abMain_ToolClick(QStringLiteral("miItemDelete"));
+        }
+        picker->abMain_ToolClick(QStringLiteral("miFileExit"));
+    });
+    boxes.shown.clear();
+    QTest::mouseClick(order->cmdContact, Qt::LeftButton);
+    ASSERT_TRUE(stood);
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100003")), 0)
+        << boxes.lastText().toStdString();
+    const auto told = [this] {
+        for (const ShownBox& b : boxes.shown)
+            if (b.text.contains(QStringLiteral("李四")) && b.text.contains(QStringLiteral("已被删除"))) return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(told)) << boxes.lastText().toStdString();
+    EXPECT_EQ(qint64(order->order().contactId()), qint64(kNoRecord));
+    EXPECT_EQ(order->txtContactName->text(), QString());
+    EXPECT_EQ(order->txtContactId->text(), QString());
+
+    const QString no = order->order().orderNo();
+    const auto save = [this] {
+        boxes.shown.clear();
+        QApplication::setActiveWindow(order.get());
+        QWidget* in = order->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : order.get();
+        QTest::keyClick(in, Qt::Key_S, Qt::ControlModifier);
+    };
+    save();
+    for (const ShownBox& b : boxes.shown) {
+        EXPECT_FALSE(b.sysError) << b.text.toStdString();
+        EXPECT_FALSE(b.text.contains(QStringLiteral("错误"))) << b.text.toStdString();
+    }
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入联系人!"));
+    EXPECT_TRUE(order->isVisible());
+    EXPECT_EQ(lineCount(no), 0);
+
+    chooseContact();
+    ASSERT_EQ(qint64(order->order().contactId()), 100001);
+    save();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT status FROM tOrder WHERE order_no=?"), {no}).toString(),
+              QStringLiteral("0110"))
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no=?"), {no}), 100001);
+    EXPECT_EQ(lineCount(no), 1);
+}
+
+// The stamp window's and the stamp picker's query read vStamp; the view is made to read two tables
+// more, as a new kind of name beside a stamp would: an alias per stamp (keyed by the stamp) and a
+// mark put before every name (a table of no stamp). No follow code names either table. A write
+// to each, by a plain statement, reaches both lists and the stamp pane: every row holds what its
+// query answers on the file, the list stands on the stamp it stood on, and the pane names it so.
+// The purchase management window's list reads vOrder, made to take a note per order from a table
+// of its own: a note written is shown in the order's row.
+TEST_F(WindowsFollow, AListFollowsEveryTableItsQueryReads) {
+    const QString view =
+        conn().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='vStamp'")).toString();
+    ASSERT_TRUE(view.contains(QStringLiteral("s.stamp_name,")));
+    ASSERT_TRUE(view.contains(QStringLiteral("FROM tStamp s")));
+    QString widened = view;
+    widened.replace(QStringLiteral("s.stamp_name,"),
+                    QStringLiteral("COALESCE((SELECT mark FROM tNameMark), '') || COALESCE(a.alias, s.stamp_name) "
+                                   "AS stamp_name,"));
+    widened.replace(QStringLiteral("FROM tStamp s"),
+                    QStringLiteral("FROM tStamp s LEFT JOIN tStampAlias a ON a.stamp_id = s.stamp_id"));
+    conn().executeScript(QStringLiteral("CREATE TABLE tStampAlias (stamp_id INTEGER PRIMARY KEY, alias TEXT);"
+                                        "CREATE TABLE tNameMark (mark TEXT);"
+                                        "DROP VIEW vStamp;") +
+                         widened + QLatin1Char(';'));
+    QString orderView =
+        conn().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='vOrder'")).toString();
+    ASSERT_TRUE(orderView.contains(QStringLiteral("o.remark,")));
+    ASSERT_TRUE(orderView.contains(QStringLiteral("FROM tOrder o")));
+    orderView.replace(QStringLiteral("o.remark,"), QStringLiteral("COALESCE(n.note, o.remark) AS remark,"));
+    orderView.replace(QStringLiteral("FROM tOrder o"),
+                      QStringLiteral("FROM tOrder o LEFT JOIN tOrderNote n ON n.order_no = o.order_no"));
+    conn().executeScript(QStringLiteral("CREATE TABLE tOrderNote (order_no TEXT PRIMARY KEY, note TEXT);"
+                                        "DROP VIEW vOrder;") +
+                         orderView + QLatin1Char(';'));
+
+    showStampWindow();
+    auto* stamps = qobject_cast<frmStamp*>(main->child(QStringLiteral("frmStamp")));
+    ASSERT_NE(stamps, nullptr);
+    click(stamps->mixNav, "G_17");
+    ASSERT_TRUE(standOn(stamps->mixList->tdgList, "stamp_id", 100001));
+    frmStampSelect picker(main);
+    picker.setAppEvents(main->events());
+    picker.Init(false);
+    picker.show();
+    click(picker.mixNav, "G_17");
+    ASSERT_TRUE(standOn(picker.mixList->tdgList, "stamp_id", 100002));
+    auto* paneName = stamps->mixItem->findChild<QLineEdit*>(QStringLiteral("txtStampName"));
+    ASSERT_NE(paneName, nullptr);
+
+    const struct {
+        const char* name;
+        ListGrid* grid;
+        StampNavigator* nav;
+        qint64 stoodOn;
+    } lists[] = {
+        {"the stamp window", stamps->mixList->tdgList, stamps->mixNav, 100001},
+        {"the stamp picker", picker.mixList->tdgList, picker.mixNav, 100002},
+    };
+    const char* writes[] = {
+        "INSERT INTO tStampAlias (stamp_id, alias) VALUES (100001, '别名一')",
+        "UPDATE tStampAlias SET alias='别名二' WHERE stamp_id=100001",
+        "INSERT INTO tStampAlias (stamp_id, alias) VALUES (100002, '别名三')",
+        "INSERT INTO tNameMark (mark) VALUES ('★')",
+        "UPDATE tNameMark SET mark='☆'",
+        "DELETE FROM tStampAlias WHERE stamp_id=100001",
+    };
+    for (const char* write : writes) {
+        SCOPED_TRACE(write);
+        conn().execute(QString::fromUtf8(write));
+        for (const auto& l : lists) {
+            SCOPED_TRACE(l.name);
+            const SqlText q = l.nav->QuerySql();
+            const db::Recordset file = conn().query(q.text, q.params);
+            const int id = file.fieldIndex(QStringLiteral("stamp_id")),
+                      name = file.fieldIndex(QStringLiteral("stamp_name"));
+            ASSERT_EQ(l.grid->rowCount(), file.rowCount());
+            for (int r = 0; r < file.rowCount(); ++r) {
+                EXPECT_EQ(l.grid->cellValue(r, QStringLiteral("stamp_id")).toLongLong(),
+                          file.value(r, id).toLongLong());
+                EXPECT_EQ(l.grid->cellValue(r, QStringLiteral("stamp_name")).toString(), file.text(r, name))
+                    << "row " << r;
+            }
+            EXPECT_EQ(l.grid->cellValue(l.grid->currentRow(), QStringLiteral("stamp_id")).toLongLong(), l.stoodOn);
+        }
+        EXPECT_EQ(paneName->text(),
+                  conn().scalar(QStringLiteral("SELECT stamp_name FROM vStamp WHERE stamp_id=100001")).toString());
+    }
+
+    auto* orders = open<frmOrder>("miOrderDida", frmOrder::childKey(1010));
+    ASSERT_NE(orders, nullptr);
+    const QStringList numbers = numbersOf(*orders->mixList->rows());
+    const QString listed = recentPurchase();
+    ASSERT_TRUE(numbers.contains(listed));
+    orders->mixList->tdgList->setCurrentRow(int(numbers.indexOf(listed)));
+    const char* notes[] = {
+        "INSERT INTO tOrderNote (order_no, note) SELECT order_no, '备注甲' FROM tOrder WHERE remark='本月'",
+        "UPDATE tOrderNote SET note='备注乙'",
+        "DELETE FROM tOrderNote",
+    };
+    for (const char* write : notes) {
+        SCOPED_TRACE(write);
+        conn().execute(QString::fromUtf8(write));
+        const auto rows = orders->mixList->rows();
+        const SqlText q = orders->mixNav->QuerySql();
+        const db::Recordset file = conn().query(q.text, q.params);
+        ASSERT_EQ(rows->rowCount(), file.rowCount());
+        const int remark = rows->fieldIndex(QStringLiteral("remark")),
+                  fileRemark = file.fieldIndex(QStringLiteral("remark"));
+        ASSERT_GE(remark, 0);
+        for (int r = 0; r < file.rowCount(); ++r)
+            EXPECT_EQ(rows->text(r, remark), file.text(r, fileRemark)) << "row " << r;
+        EXPECT_EQ(orders->mixItem->orderNo(), listed);
+    }
+}
