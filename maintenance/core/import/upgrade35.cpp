@@ -519,6 +519,14 @@ Plan plan(db::Connection& current, const File35& f) {
     // Prices of the two sets the current catalogue shares with 3.5; the older file's other sets
     // are not imported (the sink counts them as skipped).
     const QSet<qint64> sets = idsOf(current, QStringLiteral("SELECT quotation_id FROM tQuotation"));
+    // A refused amount names its stamp as the 3.5 program showed it.
+    QHash<QString, const Stamp35*> stampByOldId;
+    for (const Stamp35& s : f.stamps)
+        stampByOldId.insert(s.oldId, &s);
+    const auto stampNamed35 = [&](const QString& oldId) {
+        const Stamp35* s = stampByOldId.value(oldId);
+        return s ? stampNamed(s->stampCode, s->stampName) : QStringLiteral("邮票“%1”").arg(oldId);
+    };
     for (const Price35& pr : f.prices) {
         const qint64 set = pr.quotationId == QLatin1String("0501")   ? 1
                            : pr.quotationId == QLatin1String("0502") ? 2
@@ -532,6 +540,14 @@ Plan plan(db::Connection& current, const File35& f) {
                     QStringLiteral("3.5版本数据库中邮票“%1”在行情 %2 中的价格为空。").arg(pr.stampId, pr.quotationId));
             price.mint = pr.priceNew.toDouble();
             price.used = pr.priceCancel.toDouble();
+            const auto where = [&](const char* caption) {
+                return [&, caption] {
+                    return stampNamed35(pr.stampId) + QStringLiteral("在行情 %1 中的").arg(pr.quotationId) +
+                           QString::fromUtf8(caption);
+                };
+            };
+            requireMoney(price.mint, where("新票行情"));
+            requireMoney(price.used, where("盖销行情"));
         }
         p.prices << price;
     }
@@ -574,6 +590,15 @@ Plan plan(db::Connection& current, const File35& f) {
             l.countCancel = countOf(h.countCancel, h.stampId);
             l.priceNew = priceOf(h.priceNew);
             l.priceCancel = priceOf(h.priceCancel);
+            // The 3.5 file keeps records by date, not orders: a refusal names the date's records.
+            const QString records = QStringLiteral("日期为 %1 的%2记录中")
+                                        .arg(h.actDate, kind == kBuy ? QStringLiteral("进货") : QStringLiteral("销售"));
+            const auto where = [&](const char* caption) {
+                return [&, caption] { return records + stampNamed35(h.stampId) + QString::fromUtf8(caption); };
+            };
+            requireMoney(l.priceNew, where("的新票单价"));
+            requireMoney(l.priceCancel, where("的盖销单价"));
+            requireMoney(l.total(), where("的金额（数量乘以单价）"));
             o.lines << l;
             // Holdings: bought less sold over these very lines.
             if (!held.contains(l.stampId)) heldOrder << l.stampId;
@@ -582,8 +607,16 @@ Plan plan(db::Connection& current, const File35& f) {
             hold.first += sign * l.countNew;
             hold.second += sign * l.countCancel;
         }
-        for (const Order35& o : byDate)
+        for (const Order35& o : byDate) {
+            double total = 0;
+            for (const Line35& l : o.lines)
+                total += l.total();
+            requireMoney(total, [&, kind = kind] {
+                return QStringLiteral("日期为 %1 的%2记录的合计金额")
+                    .arg(o.date, kind == kBuy ? QStringLiteral("进货") : QStringLiteral("销售"));
+            });
             p.orders << o;
+        }
     }
 
     // Holdings of catalogue and user stamps alike. The collection note of a stamp the current

@@ -193,13 +193,15 @@ TEST(ModCommonNumbers, FormatMoneyAndCurrency) {
     EXPECT_EQ(thrownNumber([] { modCommon::formatCurrency(QStringLiteral("1,2x")); }), 13);
 }
 
-TEST(ModCommonNumbers, TheMoneyRangeRunsFromNothingToTheLargestBoxAmount) {
+TEST(ModCommonNumbers, TheMoneyRangeRunsToTheLargestBoxAmountOnEitherSideOfNothing) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double amount;
         bool inRange;
-    } rows[] = {{0, true},     {0.01, true},   {999999999.99, true}, {-0.01, false}, {-1, false},
-                {1e10, false}, {1e308, false}, {inf, false},         {-inf, false},  {std::nan(""), false}};
+    } rows[] = {{0, true},           {0.01, true},          {999999999.99, true}, {-0.01, true},
+                {-1, true},          {-999999999.99, true}, {1e10, false},        {-1e10, false},
+                {1000000000, false}, {-1000000000, false},  {1e308, false},       {-1e308, false},
+                {inf, false},        {-inf, false},         {std::nan(""), false}};
     for (const auto& r : rows)
         EXPECT_EQ(modCommon::isMoneyInRange(r.amount), r.inRange) << r.amount;
 }
