@@ -206,6 +206,25 @@ TEST(ModCommonNumbers, TheMoneyRangeRunsToTheLargestBoxAmountOnEitherSideOfNothi
         EXPECT_EQ(modCommon::isMoneyInRange(r.amount), r.inRange) << r.amount;
 }
 
+// A box shows an amount as it is typed; one no box takes as the lists show it.
+TEST(ModCommonNumbers, AmountTextIsTypedFormOrWhatTheListsShow) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double amount;
+        const char* text;
+    } rows[] = {{0, "0.00"},
+                {1234.5, "1234.50"},
+                {-10, "-10.00"},
+                {-0.001, "0.00"},
+                {inf, "∞"},
+                {-inf, "-∞"},
+                {std::nan(""), "非数值"},
+                {1e308, "1e+308"},
+                {999999999.99, "999999999.99"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(modCommon::amountText(r.amount), QString::fromUtf8(r.text)) << r.amount;
+}
+
 TEST(ModCommonNumbers, IsInteger) {
     EXPECT_TRUE(modCommon::isInteger(12));
     EXPECT_TRUE(modCommon::isInteger(QStringLiteral("12")));
