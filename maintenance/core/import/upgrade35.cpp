@@ -484,10 +484,12 @@ Plan plan(db::Connection& current, const File35& f) {
                                 : table == QLatin1String("tTypeClass") ? s.typeCode
                                                                        : s.moneyCode;
             if (code < modStamp::kFirstUserId && !have.contains(code))
-                throw refused(QStringLiteral("当前数据的 %1 中缺少代码 %2，无法导入3.5版本的邮票 %3。")
-                                  .arg(table)
+                throw refused(QStringLiteral("当前数据中缺少%1代码 %2，无法导入3.5版本的%3。")
+                                  .arg(table == QLatin1String("tUnitClass")   ? QStringLiteral("单位")
+                                       : table == QLatin1String("tTypeClass") ? QStringLiteral("类型")
+                                                                              : QStringLiteral("币种"))
                                   .arg(code)
-                                  .arg(s.id));
+                                  .arg(stampNamed(s.code, s.name)));
         }
     }
 
