@@ -76,6 +76,11 @@ void refuseDuplicateCode(const QString& table, qint64 code, const QSet<qint64>& 
     merged.insert(code);
 }
 
+// Refuses an amount the data file may not hold; where is asked for only then (rows are many).
+template <typename Where> void requireMoney(double amount, const Where& where) {
+    if (!modCommon::isMoneyInRange(amount)) refuseAmount(where(), amount);
+}
+
 QString placeholders(int n) {
     QString s;
     for (int i = 0; i < n; ++i)

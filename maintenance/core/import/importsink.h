@@ -14,7 +14,6 @@
 #pragma once
 
 #include "app/core/apperror.h"
-#include "app/core/moneyrange.h"
 #include "app/db/holdings.h"
 #include "maintenance/core/import/upgrade.h"
 
@@ -58,13 +57,11 @@ public:
 };
 
 // An amount of the older file that the data file may not hold (moneyrange.h: an infinity, NaN, a
-// magnitude beyond the largest box amount) refuses the import before anything is kept. where
-// names the record and the field as the older program showed them ("订单 DIDA-20100101-0001 的实际金额"),
-// never a table or column; it is asked for only when the amount is refused (rows are many).
+// magnitude beyond the largest box amount) refuses the import before anything is kept: the
+// importer checks modCommon::isMoneyInRange and calls this with where naming the record and the
+// field as the older program showed them ("订单 DIDA-20100101-0001 的实际金额"), never a table or
+// column.
 [[noreturn]] void refuseAmount(const QString& where, double amount);
-template <typename Where> void requireMoney(double amount, const Where& where) {
-    if (!modCommon::isMoneyInRange(amount)) refuseAmount(where(), amount);
-}
 
 // A stamp as the older program showed it: its code (志号) and its name.
 QString stampNamed(const QString& code, const QString& name);

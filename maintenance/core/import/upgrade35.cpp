@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/domainfacts.h"
 #include "app/core/errortail.h"
+#include "app/core/moneyrange.h"
 #include "app/db/connection.h"
 #include "app/db/datareset.h"
 #include "app/db/ids.h"
@@ -36,6 +37,11 @@ constexpr qint64 kWalkInContact = 2;
 // A failure found while checking the older file: nothing has been changed yet.
 ImportError refused(const QString& text) {
     return ImportError(ImportError::BadRow, text);
+}
+
+// Refuses an amount the data file may not hold; where is asked for only then (rows are many).
+template <typename Where> void requireMoney(double amount, const Where& where) {
+    if (!modCommon::isMoneyInRange(amount)) refuseAmount(where(), amount);
 }
 
 // Codes and ids: some 3.5 files keep them in number columns.
