@@ -599,10 +599,12 @@ Plan plan(db::Connection& current, const File35& f) {
             l.priceNew = priceOf(h.priceNew);
             l.priceCancel = priceOf(h.priceCancel);
             // The 3.5 file keeps records by date, not orders: a refusal names the date's records.
-            const QString records = QStringLiteral("日期为 %1 的%2记录中")
-                                        .arg(h.actDate, kind == kBuy ? QStringLiteral("进货") : QStringLiteral("销售"));
-            const auto where = [&](const char* caption) {
-                return [&, caption] { return records + stampNamed35(h.stampId) + QString::fromUtf8(caption); };
+            const auto where = [&, buy = kind == kBuy](const char* caption) {
+                return [&, buy, caption] {
+                    return QStringLiteral("日期为 %1 的%2记录中")
+                               .arg(h.actDate, buy ? QStringLiteral("进货") : QStringLiteral("销售")) +
+                           stampNamed35(h.stampId) + QString::fromUtf8(caption);
+                };
             };
             requireMoney(l.priceNew, where("的新票单价"));
             requireMoney(l.priceCancel, where("的盖销单价"));
