@@ -35,6 +35,10 @@ frmAdmin::frmAdmin(Host host, QWidget* parent) : QDialog(parent), m_host(std::mo
     cmdUpdateQuotation = button("cmdUpdateQuotation", "复制老行情");
     cmdExportPic = button("cmdExportPic", "Export Pic");
     setFixedSize(260, 260);
+    // Three of the four buttons destroy data: the window opens with the focus on itself, so an
+    // Enter pressed to get past it presses nothing; Tab reaches the buttons from the top.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus();
 
     connect(cmdInitData, &QPushButton::clicked, this, &frmAdmin::cmdInitData_Click);
     connect(cmdInitOrder, &QPushButton::clicked, this, &frmAdmin::cmdInitOrder_Click);
@@ -49,7 +53,8 @@ QString frmAdmin::programFolder() {
 
 void frmAdmin::cmdInitData_Click() {
     try {
-        if (Msg::question(QStringLiteral("确认初始化全部数据吗？"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
+        if (Msg::question(QStringLiteral("确认初始化全部数据吗？"), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
+            return;
         // The open windows show data that is about to go.
         if (m_host.closeChildWindows && !m_host.closeChildWindows()) return;
         bool done = false;
@@ -75,7 +80,8 @@ void frmAdmin::cmdInitData_Click() {
 
 void frmAdmin::cmdInitOrder_Click() {
     try {
-        if (Msg::question(QStringLiteral("确认初始化(删除)单据吗？"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
+        if (Msg::question(QStringLiteral("确认初始化(删除)单据吗？"), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
+            return;
         maintenance::clearAllOrders(modCommonDB::gConn());
         if (m_host.dataWritten) m_host.dataWritten();
         modCommon::msgInfo(QStringLiteral("单据初始化成功!"));
@@ -89,7 +95,7 @@ void frmAdmin::cmdUpdateQuotation_Click() {
         if (Msg::question(QStringLiteral("确认将第%1套行情的价格复制到第%2套行情吗？")
                               .arg(maintenance::kOldPriceSourceSet)
                               .arg(maintenance::kOldPriceTargetSet),
-                          Msg::Buttons::YesNo) != Msg::Answer::Yes)
+                          Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
             return;
         const int changed = maintenance::copyOldPrices(modCommonDB::gConn());
         if (m_host.dataWritten) m_host.dataWritten();

@@ -45,7 +45,7 @@ void frmDataBackup::cmdOK_Click() {
             return;
         }
         if (QFileInfo(target).isFile() &&
-            Msg::question(target + gLang().Q_REPLACE_FILE, Msg::Buttons::YesNo) != Msg::Answer::Yes)
+            Msg::question(target + gLang().Q_REPLACE_FILE, Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
             return;
         db::Connection& conn = modCommonDB::gConn();
         if (!conn.isOpen()) throw AppError(3704, QStringLiteral("The data file is not open."));

@@ -66,7 +66,7 @@ void frmDataRestore::cmdOK_Click() {
             return;
         }
         m_outcome = maintenance::RestoreOutcome();
-        if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
+        if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes) return;
         {
             WaitCursor wait;
             m_outcome = maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, txtPath->text(),

@@ -120,7 +120,7 @@ void frmUpgrade::cmdOK_Click() {
                 txtPath->setFocus();
             return;
         }
-        if (Msg::question(upgrade::importQuestion(), Msg::Buttons::YesNo) != Msg::Answer::Yes) return;
+        if (Msg::question(upgrade::importQuestion(), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes) return;
         upgrade::ImportOutcome outcome;
         {
             // The busy pointer, not the hourglass: Cancel stays clickable.

@@ -94,9 +94,9 @@ void OrderHeaderBand::showHeader() {
 }
 
 void OrderHeaderBand::showTotals() {
-    txtPriceTotal->setText(QString::number(m_order->priceTotal(), 'f', 2));
+    txtPriceTotal->setText(modCommon::amountText(m_order->priceTotal()));
     if (!txtPriceAct->hasFocus() || !m_order->isActTyped())
-        txtPriceAct->setText(QString::number(m_order->priceAct(), 'f', 2));
+        txtPriceAct->setText(modCommon::amountText(m_order->priceAct()));
 }
 
 bool OrderHeaderBand::dateEdited() {

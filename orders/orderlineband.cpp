@@ -44,7 +44,7 @@ public:
 };
 
 QString money(double value) {
-    return QString::number(value, 'f', 2);
+    return modCommon::amountText(value);
 }
 
 double moneyOf(const QLineEdit* box) {

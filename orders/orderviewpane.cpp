@@ -30,7 +30,7 @@ using paneBoxes::label;
 using paneBoxes::textBox;
 
 QString amountText(double v) {
-    return QString::number(v, 'f', 2);
+    return modCommon::amountText(v);
 }
 
 } // namespace

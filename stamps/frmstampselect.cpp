@@ -20,9 +20,7 @@ const QString kWidthKey = QStringLiteral("StampSelectWidth");
 const QString kHeightKey = QStringLiteral("StampSelectHeight");
 
 int storedTwips(const QString& key, int fallback) {
-    bool ok = false;
-    const int value = iniGet(gAppInfo().ConfigFileName, kSizeSection, key).trimmed().toInt(&ok);
-    return ok && value > 0 ? value : fallback;
+    return SettingsText::windowTwips(gAppInfo().ConfigFileName, key, fallback);
 }
 
 QSize openingSize() {

@@ -2,6 +2,7 @@
 
 #include "app/core/clsappstyle.h"
 #include "app/core/modcommon.h"
+#include "app/ui/amountbox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/paneboxes.h"
@@ -22,8 +23,10 @@
 
 namespace {
 
+// An amount box: what the data file holds is shown as the lists show it, and saved as loaded
+// while it is left alone.
 QDoubleSpinBox* numberBox(QWidget* parent, const char* name, int decimals) {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new AmountBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     // A point and "," between thousands, as the lists show money, whatever the desktop's language.

@@ -4,6 +4,7 @@
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/amountbox.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 
@@ -47,6 +48,13 @@ stampEdit::StampInput StampItemTab::editInput() const {
     in.priceOriText = m_details->txtPriceOri->cleanText();
     in.priceMarketNewText = m_details->txtPriceMarketNew->cleanText();
     in.priceMarketCancelText = m_details->txtPriceMarketCancel->cleanText();
+    const auto untouched = [](QDoubleSpinBox* box) {
+        const auto* amount = qobject_cast<AmountBox*>(box);
+        return amount ? amount->untouched() : std::nullopt;
+    };
+    in.priceOriKept = untouched(m_details->txtPriceOri);
+    in.priceMarketNewKept = untouched(m_details->txtPriceMarketNew);
+    in.priceMarketCancelKept = untouched(m_details->txtPriceMarketCancel);
     in.fieldsChanged = ItemChanged();
     in.pricesChanged = QuotationChanged();
     in.picture.present = HasPicture();

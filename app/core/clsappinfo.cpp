@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/toolslib.h"
+#include "app/core/twips.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 namespace {
 
 const char* const kContext = "clsAppInfo.LoadData()";
+const char* const kSizeContext = "SettingsText.windowTwips()";
 const QString kSection = QStringLiteral("Settings");
 
 bool toRange(const QString& text, qint64 min, qint64 max, qint64& value) {
@@ -33,15 +35,14 @@ QString readKey(const QString& file, const QString& key) {
     return iniGet(file, kSection, key);
 }
 
-void logBadKey(const QString& key, const QString& text, bool isNumber) {
+void logBadKey(const QString& key, const QString& text, bool isNumber, const char* context = kContext) {
     const QString where = kSection + QLatin1Char('/') + key;
     if (text.trimmed().isEmpty()) {
-        modCommon::logError(kContext,
-                            isNumber ? AppError::typeMismatch() : AppError(0, QStringLiteral("Missing value")),
+        modCommon::logError(context, isNumber ? AppError::typeMismatch() : AppError(0, QStringLiteral("Missing value")),
                             where + QStringLiteral(" is missing or empty; the default is kept"));
         return;
     }
-    modCommon::logError(kContext, AppError::typeMismatch(),
+    modCommon::logError(context, AppError::typeMismatch(),
                         where + QStringLiteral(" is not a whole number in range: \"") + text +
                             QStringLiteral("\"; the default is kept"));
 }
@@ -62,6 +63,20 @@ bool toInteger(const QString& text, qint16& value) {
     if (!toRange(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), v)) return false;
     value = static_cast<qint16>(v);
     return true;
+}
+
+qint32 windowTwips(const QString& file, const QString& key, qint32 fallback) {
+    try {
+        if (file.isEmpty()) return fallback;
+        const QString text = readKey(file, key);
+        if (text.trimmed().isEmpty()) return fallback;
+        qint64 v = 0;
+        if (toRange(text, 1, twips::kSettingsMax, v)) return static_cast<qint32>(v);
+        logBadKey(key, text, true, kSizeContext);
+    } catch (const std::exception& e) {
+        modCommon::logError(kSizeContext, e);
+    }
+    return fallback;
 }
 
 } // namespace SettingsText

@@ -13,6 +13,11 @@
 namespace SettingsText {
 bool toLong(const QString& text, qint32& value);
 bool toInteger(const QString& text, qint16& value);
+// A window's size in twips as section Settings of file keeps it (PictureImportWidth,
+// StampSelectHeight, ...): a whole number from 1 to twips::kSettingsMax. A key holding anything
+// else is written to the log as an error line and fallback is answered, as for the Style keys; a
+// missing or empty key answers fallback without a line (no size has been kept yet). Never throws.
+qint32 windowTwips(const QString& file, const QString& key, qint32 fallback);
 } // namespace SettingsText
 
 class clsAppInfo {

@@ -4,6 +4,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/toolslib.h"
+#include "app/core/twips.h"
 
 #include <limits>
 
@@ -18,7 +19,7 @@ constexpr qint32 kLongMax = std::numeric_limits<qint32>::max();
 constexpr qint32 kColourMin = -1;
 constexpr qint32 kColourMax = 0xFFFFFF;
 // Navigator widths in twips: up to a pane some 20 000 pixels wide.
-constexpr qint32 kWidthMax = 300000;
+constexpr qint32 kWidthMax = twips::kSettingsMax;
 
 // clang-format off
 #define QV_KEY(name, min, max) {#name, &clsAppStyle::name, min, max}

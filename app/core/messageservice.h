@@ -8,7 +8,9 @@
 namespace Msg {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNo opens on Yes; YesNoDefaultNo opens on No, so that Enter answers No: every question
+// before data is destroyed or replaced is asked so.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class MessageService {

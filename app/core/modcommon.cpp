@@ -176,6 +176,14 @@ bool readTypedNumber(const QString& text, double* number) {
     return true;
 }
 
+QString amountText(double amount) {
+    if (std::isfinite(amount) && std::fabs(amount) < 1e15) {
+        const QString text = QString::number(amount, 'f', 2);
+        return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+    }
+    return formatMoney(amount);
+}
+
 bool isMoneyInRange(double amount) {
     return amount >= domain::kMoneyMin && amount <= domain::kMoneyMax;
 }

@@ -52,6 +52,9 @@ qint64 toWholeNumber(const QVariant& value);
 // A number as a user types it into a money or count box: blanks around it and "," between groups
 // allowed, always "." for decimals; false for an empty text, anything else, infinities and NaN.
 bool readTypedNumber(const QString& text, double* number);
+// An amount as a box shows it: two decimals without groups, as it is typed ("1234.50"); an
+// amount no box takes as the lists show it ("∞", "-∞", "非数值", "1e+308").
+QString amountText(double amount);
 // True when an amount is beyond what a money box takes (domain::kMoneyMax).
 bool isMoneyTooLarge(double amount);
 // The refusal of such an amount, naming what was typed: "单价不能大于 999,999,999.99!".

@@ -1,17 +1,19 @@
 // The one range of amounts the data file holds: prices, face values, payments and order totals
-// all run from nothing to the largest amount a money box takes (domain::kMoneyMax). Every amount
-// entering the file is held to it (the windows, the imports of older files); an amount outside it
-// that a file holds all the same (an older file's, an older build's) is still shown, never thrown
-// on: modCommon::formatMoney gives the infinities as "∞" and "-∞", NaN as "非数值" and a magnitude
-// from 1e15 up in six significant digits ("1e+308").
+// are finite and their magnitude is at most the largest amount a money box takes
+// (domain::kMoneyMax), on either side of nothing. An amount below nothing is a refund or a
+// correction that an older program let the collector store; an import takes it as it stands.
+// Every amount entering the file is held to this range (the windows, the imports of older files);
+// an amount outside it that a file holds all the same (an older build's) is still shown, never
+// thrown on: modCommon::formatMoney gives the infinities as "∞" and "-∞", NaN as "非数值" and a
+// magnitude from 1e15 up in six significant digits ("1e+308").
 #pragma once
 
 #include "app/core/domainfacts.h"
 
 namespace domain {
 
-// No amount the file holds is negative.
-inline constexpr double kMoneyMin = 0;
+// The most negative amount the file holds: the largest box amount, owed.
+inline constexpr double kMoneyMin = -kMoneyMax;
 
 } // namespace domain
 

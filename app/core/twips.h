@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <limits>
 
 namespace twips {
 
@@ -13,11 +14,19 @@ constexpr int kPerPixel = kPerInch / 96;
 // through the same constants.
 constexpr int kPerPoint = kPerInch / 72;
 
+// The largest length the settings file may give a window or a pane: some 20 000 pixels.
+constexpr qint32 kSettingsMax = 300000;
+
+// Any qint32 converts: the sum is taken in 64 bits, where the largest twips cannot overflow it.
 constexpr int toPixels(qint32 twips) {
-    return (twips + kPerPixel / 2) / kPerPixel;
+    return static_cast<int>((qint64(twips) + kPerPixel / 2) / kPerPixel);
 }
+// Any pixel count converts: beyond what twips hold, the nearest twips that are held.
 constexpr qint32 fromPixels(int pixels) {
-    return static_cast<qint32>(pixels) * kPerPixel;
+    const qint64 t = qint64(pixels) * kPerPixel;
+    return t > std::numeric_limits<qint32>::max()   ? std::numeric_limits<qint32>::max()
+           : t < std::numeric_limits<qint32>::min() ? std::numeric_limits<qint32>::min()
+                                                    : static_cast<qint32>(t);
 }
 
 constexpr double fromPoints(double points) {

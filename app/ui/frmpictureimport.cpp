@@ -89,11 +89,7 @@ const char* const kWidthKey = "PictureImportWidth";
 const char* const kHeightKey = "PictureImportHeight";
 
 int storedTwips(const char* key, int fallback) {
-    bool ok = false;
-    const QString file = gAppInfo().ConfigFileName;
-    if (file.isEmpty()) return fallback;
-    const int value = iniGet(file, QString::fromLatin1(kSizeSection), QString::fromLatin1(key)).trimmed().toInt(&ok);
-    return ok && value > 0 ? value : fallback;
+    return SettingsText::windowTwips(gAppInfo().ConfigFileName, QString::fromLatin1(key), fallback);
 }
 
 } // namespace

@@ -47,6 +47,7 @@ Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QStr
         cancel = mb.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
         break;
     case Msg::Buttons::YesNo:
+    case Msg::Buttons::YesNoDefaultNo:
         yes = mb.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         no = mb.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
         break;
@@ -57,7 +58,7 @@ Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QStr
         cancel = mb.addButton(QStringLiteral("取消(&C)"), QMessageBox::RejectRole);
         break;
     }
-    mb.setDefaultButton(ok ? ok : yes);
+    mb.setDefaultButton(ok ? ok : buttons == Msg::Buttons::YesNoDefaultNo ? no : yes);
     // Escape and the close button give the safe answer: Cancel where there is one, else No.
     QPushButton* escape = cancel ? cancel : no ? no : ok;
     mb.setEscapeButton(escape);

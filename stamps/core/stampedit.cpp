@@ -44,6 +44,17 @@ double priceOf(const QString& text) {
     return d;
 }
 
+// A price left alone counts as kept only on a stamp being changed: a new stamp (类似新建 copies
+// another's prices) holds every amount it brings into the file to the checks.
+std::optional<double> kept(const StampInput& in, const std::optional<double>& price) {
+    return in.actionMode == kModeModify ? price : std::nullopt;
+}
+
+double priceOf(const StampInput& in, const QString& text, const std::optional<double>& keptPrice) {
+    const std::optional<double> k = kept(in, keptPrice);
+    return k ? *k : priceOf(text);
+}
+
 // The stamp row's columns from stamp_class_code to memo.
 QVariantMap rowValues(const StampInput& in) {
     const StampFields& f = in.fields;
@@ -55,7 +66,7 @@ QVariantMap rowValues(const StampInput& in) {
     v.insert(QStringLiteral("unit_code"), modCommon::toWholeNumber(f.unitCode));
     v.insert(QStringLiteral("type_code"), modCommon::toWholeNumber(f.typeCode));
     v.insert(QStringLiteral("value_money_code"), modCommon::toWholeNumber(f.valueMoneyCode));
-    v.insert(QStringLiteral("price_ori"), priceOf(in.priceOriText));
+    v.insert(QStringLiteral("price_ori"), priceOf(in, in.priceOriText, in.priceOriKept));
     v.insert(QStringLiteral("remark"), f.remark);
     v.insert(QStringLiteral("has_scattered"), f.hasScattered != 0 ? 1 : 0);
     v.insert(QStringLiteral("memo"), f.memo);
@@ -105,14 +116,18 @@ Check checkInput(db::Connection& conn, const StampInput& in) {
     if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
     const struct {
         const QString& text;
+        bool kept;
         const QString& invalid;
         const char* what;
         Focus focus;
     } prices[] = {
-        {in.priceOriText, lang.ERR_PRICE_ORI_INVALID, "面值", Focus::PriceOri},
-        {in.priceMarketNewText, lang.ERR_PRICE_MARKET_INVALID, "新票行情价格", Focus::PriceMarketNew},
-        {in.priceMarketCancelText, lang.ERR_PRICE_MARKET_INVALID, "盖销票行情价格", Focus::PriceMarketCancel}};
+        {in.priceOriText, kept(in, in.priceOriKept).has_value(), lang.ERR_PRICE_ORI_INVALID, "面值", Focus::PriceOri},
+        {in.priceMarketNewText, kept(in, in.priceMarketNewKept).has_value(), lang.ERR_PRICE_MARKET_INVALID,
+         "新票行情价格", Focus::PriceMarketNew},
+        {in.priceMarketCancelText, kept(in, in.priceMarketCancelKept).has_value(), lang.ERR_PRICE_MARKET_INVALID,
+         "盖销票行情价格", Focus::PriceMarketCancel}};
     for (const auto& p : prices) {
+        if (p.kept) continue;
         double d = 0;
         if (modCommon::readTypedNumber(p.text, &d) && modCommon::isMoneyTooLarge(d))
             return refuse(modCommon::moneyTooLargeText(QString::fromUtf8(p.what)), p.focus);
@@ -171,8 +186,9 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
         row.insert(QStringLiteral("created_by"), gAppInfo().UserId);
         row.insert(QStringLiteral("created_date_time"), now());
         conn.insertRow(QStringLiteral("tStamp"), row);
-        modQuotation::createStampQuotation(conn, stampId, currentQuotation().id(), priceOf(in.priceMarketNewText),
-                                           priceOf(in.priceMarketCancelText));
+        modQuotation::createStampQuotation(conn, stampId, currentQuotation().id(),
+                                           priceOf(in, in.priceMarketNewText, in.priceMarketNewKept),
+                                           priceOf(in, in.priceMarketCancelText, in.priceMarketCancelKept));
         writeLinks(conn, stampId, linkChanges(in, true));
         tx.commit();
         result.saved = result.written = true;
@@ -202,7 +218,8 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
         conn.updateRow(QStringLiteral("tStamp"), QStringLiteral("stamp_id"), stamp, row);
     }
     if (in.pricesChanged) {
-        const double mint = priceOf(in.priceMarketNewText), used = priceOf(in.priceMarketCancelText);
+        const double mint = priceOf(in, in.priceMarketNewText, in.priceMarketNewKept),
+                     used = priceOf(in, in.priceMarketCancelText, in.priceMarketCancelKept);
         const RecordId set = currentQuotation().id();
         if (modClass::checkStampQuotationExist(conn, stamp, set))
             modQuotation::updateStampQuotation(conn, stamp, set, mint, used);

@@ -11,6 +11,8 @@
 // the caller's error tail, which keeps the user's input in place.
 #pragma once
 
+#include <optional>
+
 #include "app/core/columnsettings.h"
 #include "app/core/domainfacts.h"
 #include "app/core/recordid.h"
@@ -62,6 +64,12 @@ struct StampInput {
     QString priceOriText;
     QString priceMarketNewText;
     QString priceMarketCancelText;
+    // A price of a stamp being changed whose box the user left alone: stored as it was loaded,
+    // without the checks of a typed price, so that a save never refuses (nor changes) a price the
+    // user did not type, such as an older build's ∞ or a negative face value of an older file.
+    std::optional<double> priceOriKept;
+    std::optional<double> priceMarketNewKept;
+    std::optional<double> priceMarketCancelKept;
     bool fieldsChanged = false; // a field of the stamp row differs from its loaded value
     bool pricesChanged = false; // a market price differs from its loaded value
     PictureState picture;

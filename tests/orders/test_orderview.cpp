@@ -4,6 +4,7 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/columnsettings.h"
+#include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
 #include "orders/core/orderviewdata.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <limits>
 
 using namespace orderListTest;
 
@@ -121,4 +123,22 @@ TEST_F(OrderViewTest, TabPassesOverTheReadOnlyBoxes) {
     // Made editable, the boxes are Tab stops again.
     pane.Init(false);
     EXPECT_TRUE(pane.txtRemark->focusPolicy() & Qt::TabFocus);
+}
+
+// An amount no box takes (an older build's ∞, NaN) is shown in the pane's totals and lines as the
+// lists show it, not as "inf".
+TEST_F(OrderViewTest, AnAmountNoBoxTakesIsShownAsTheListsShowIt) {
+    const double inf = std::numeric_limits<double>::infinity();
+    modCommonDB::gConn().execute(QStringLiteral("UPDATE tOrder SET price_total=?,price_act=? WHERE order_no=?"),
+                                 {inf, -inf, kPurchase});
+    modCommonDB::gConn().execute(QStringLiteral("UPDATE tOrderWare SET price_total=? WHERE order_no=? AND id=10"),
+                                 {inf, kPurchase});
+    OrderViewPane pane;
+    pane.Init(true);
+    pane.setItem(kPurchase);
+    EXPECT_EQ(pane.txtPriceTotal->text(), QStringLiteral("∞"));
+    EXPECT_EQ(pane.txtPriceAct->text(), QStringLiteral("-∞"));
+    EXPECT_EQ(pane.txtPriceTotal->text(), modCommon::formatMoney(inf));
+    ASSERT_EQ(pane.tdgList->rowCount(), 3);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
 }

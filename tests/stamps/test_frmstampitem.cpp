@@ -38,6 +38,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -147,6 +148,66 @@ TEST_F(StampDialog, AChangeOfThePricesAloneIsSavedAndTheListShowsIt) {
               40);
     EXPECT_EQ(currentHostStamp(), QStringLiteral("100004"));
     EXPECT_DOUBLE_EQ(host->mixItem->PriceMarketCancel(), 40.0);
+}
+
+// A price the data file holds but no box takes (an older build's ∞) and a negative face value of an
+// older file are shown as the lists show them, in the stamp window's pane and in the dialog; a save
+// that leaves them alone keeps them as stored and is not refused for them; a price typed over one
+// is saved as typed.
+TEST_F(StampDialog, AnAmountNoBoxTakesIsShownAsTheListsShowItAndASaveLeavesItAlone) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double face, mint;
+        const char* faceText;
+        const char* mintText;
+    } rows[] = {{inf, -inf, "∞", "-∞"}, {-1.5, -10, "-1.500", "-10.00"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.faceText);
+        boxes.shown.clear();
+        gConn().execute(QStringLiteral("UPDATE tStamp SET price_ori=? WHERE stamp_id=100004"), {r.face});
+        gConn().execute(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=? WHERE stamp_id=100004 AND "
+                                       "quotation_id=4"),
+                        {r.mint});
+        // A stamp window that reads them.
+        dialog.reset();
+        host = std::make_unique<frmStamp>();
+        host->resize(1000, 700);
+        choose("G_18");
+        standOn(100004);
+        // The stamp window's own pane.
+        EXPECT_EQ(host->mixItem->findChild<QDoubleSpinBox*>(QStringLiteral("txtPriceOri"))->text(),
+                  QString::fromUtf8(r.faceText));
+        EXPECT_EQ(host->mixItem->findChild<QDoubleSpinBox*>(QStringLiteral("txtPriceMarketNew"))->text(),
+                  QString::fromUtf8(r.mintText));
+
+        open(frmStampItem::kModeModify);
+        EXPECT_EQ(box<QDoubleSpinBox>("txtPriceOri")->text(), QString::fromUtf8(r.faceText));
+        EXPECT_EQ(box<QDoubleSpinBox>("txtPriceMarketNew")->text(), QString::fromUtf8(r.mintText));
+        EXPECT_FALSE(dialog->mixItem->ItemChanged());
+        EXPECT_FALSE(dialog->mixItem->QuotationChanged());
+        type("txtStampName", QStringLiteral("改名"));
+        typeNumber("txtPriceMarketCancel", QStringLiteral("40"));
+        click("miItemSave");
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(gConn()
+                      .scalar(QStringLiteral("SELECT stamp_name||'|'||price_ori FROM tStamp WHERE stamp_id=100004"))
+                      .toString(),
+                  QStringLiteral("改名|") +
+                      gConn().scalar(QStringLiteral("SELECT CAST(? AS TEXT)"), {r.face}).toString());
+        const db::Recordset prices = gConn().query(
+            QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori FROM tStampQuotation WHERE "
+                           "stamp_id=100004 AND quotation_id=4"));
+        EXPECT_EQ(prices.value(0, 0).toDouble(), r.mint);
+        EXPECT_EQ(prices.value(0, 1).toDouble(), 40.0);
+    }
+
+    // Typed over, the price is one the user typed, checked and saved as such.
+    open(frmStampItem::kModeModify);
+    typeNumber("txtPriceOri", QStringLiteral("2.5"));
+    click("miItemSave");
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT price_ori FROM tStamp WHERE stamp_id=100004")).toDouble(), 2.5);
 }
 
 TEST_F(StampDialog, ClosingAsksAndAnswersAsTheUserSays) {

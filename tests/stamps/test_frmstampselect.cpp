@@ -6,6 +6,7 @@
 
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
+#include "app/core/toolslib.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/screenfit.h"
@@ -166,4 +167,18 @@ TEST_F(StampPicker, OpensLargeAndRemembersItsSize) {
     }
     frmStampSelect again;
     EXPECT_EQ(again.size(), first - QSize(40, 30));
+}
+
+// A kept size no screen holds (the twips would overflow the pixels) or text opens the picker at
+// its own size.
+TEST_F(StampPicker, ASizeOutOfRangeInTheSettingsOpensAtItsOwnSize) {
+    const QString file = gAppInfo().ConfigFileName;
+    ASSERT_FALSE(file.isEmpty());
+    for (const auto& [width, height] : {std::pair{"2147483647", "2147483641"}, std::pair{"-15000", "abc"}}) {
+        SCOPED_TRACE(std::string(width) + "x" + height);
+        iniSet(file, QStringLiteral("Settings"), QStringLiteral("StampSelectWidth"), QString::fromLatin1(width));
+        iniSet(file, QStringLiteral("Settings"), QStringLiteral("StampSelectHeight"), QString::fromLatin1(height));
+        frmStampSelect p;
+        EXPECT_EQ(p.size(), QSize(1040, 720).boundedTo(screenFit::room(nullptr)));
+    }
 }

@@ -76,18 +76,9 @@ void refuseDuplicateCode(const QString& table, qint64 code, const QSet<qint64>& 
     merged.insert(code);
 }
 
-// An amount outside the range every window holds money to (a negative price, 1e308, an infinity,
-// NaN) would enter the data file and stop whatever list shows it later: the import is refused,
-// naming where the amount stands, before anything is kept.
-// record names the row; it is asked for only when the amount is refused (rows are many).
-template <typename Record>
-void requireMoney(const char* table, const Record& record, const char* column, double amount) {
-    if (modCommon::isMoneyInRange(amount)) return;
-    throw ImportError(ImportError::BadRow,
-                      QStringLiteral("旧版数据文件的 %1 中%2的 %3 为 %4，不在金额范围 %5 至 %6 之内，无法导入。")
-                          .arg(QLatin1String(table), record(), QLatin1String(column),
-                               QString::number(amount, 'g', QLocale::FloatingPointShortest),
-                               modCommon::formatMoney(domain::kMoneyMin), modCommon::formatMoney(domain::kMoneyMax)));
+// Refuses an amount the data file may not hold; where is asked for only then (rows are many).
+template <typename Where> void requireMoney(double amount, const Where& where) {
+    if (!modCommon::isMoneyInRange(amount)) refuseAmount(where(), amount);
 }
 
 QString placeholders(int n) {
@@ -171,6 +162,22 @@ private:
     bool m_stop = false;
     std::thread m_thread; // last: it starts once everything it uses exists
 };
+
+void refuseAmount(const QString& where, double amount) {
+    throw ImportError(ImportError::BadRow,
+                      QStringLiteral("旧版数据文件中%1为 %2，不在金额范围 %3 至 %4 之内，无法导入。请在旧版程序中"
+                                     "改正这一金额后再导入。")
+                          .arg(where, modCommon::formatMoney(amount), modCommon::formatMoney(domain::kMoneyMin),
+                               modCommon::formatMoney(domain::kMoneyMax)));
+}
+
+QString stampNamed(const QString& code, const QString& name) {
+    const QString c = code.trimmed();
+    const QString n = name.trimmed();
+    if (c.isEmpty()) return QStringLiteral("邮票“%1”").arg(n);
+    if (n.isEmpty()) return QStringLiteral("志号为 %1 的邮票").arg(c);
+    return QStringLiteral("邮票 %1“%2”").arg(c, n);
+}
 
 QStringList classListColumns() {
     return {QStringLiteral("class_code"), QStringLiteral("class_name"), QStringLiteral("important")};
@@ -558,8 +565,7 @@ const QString kStampInsert =
 } // namespace
 
 void ImportSink::insertStamp(const StampRow& s) {
-    requireMoney(
-        "tStamp", [&] { return QStringLiteral("邮票 %1 ").arg(s.id); }, "price_ori", s.priceOri);
+    requireMoney(s.priceOri, [&] { return stampNamed(s.code, s.name) + QStringLiteral("的面值"); });
     m_values.clear();
     m_values << s.id << placed(StampClass, s.classCode) << text(s.code) << text(s.name) << text(s.publishDate)
              << placed(UnitClass, s.unitCode) << placed(TypeClass, s.typeCode) << placed(MoneyClass, s.moneyCode)
@@ -610,9 +616,24 @@ void ImportSink::setPrice(const Price& p) {
         ++m_counts.pricesSkipped;
         return;
     }
-    const auto record = [&] { return QStringLiteral("邮票 %1 在行情 %2 中").arg(p.stampId).arg(p.quotationId); };
-    requireMoney("tStampQuotation", record, "price_market_new_ori", p.mint);
-    requireMoney("tStampQuotation", record, "price_market_cancel_ori", p.used);
+    // The stamp and the set are in the data file by now: named by the code, name and date the
+    // older file gave them.
+    const auto where = [&](const char* caption) {
+        return [this, &p, caption] {
+            const db::Recordset stamp =
+                m_conn.query(QStringLiteral("SELECT stamp_code,stamp_name FROM tStamp WHERE stamp_id=?"), {p.stampId});
+            const QString date =
+                m_conn
+                    .scalar(QStringLiteral("SELECT quotation_date FROM tQuotation WHERE quotation_id=?"),
+                            {p.quotationId})
+                    .toString();
+            return stampNamed(stamp.rowCount() ? stamp.text(0, 0) : QString(),
+                              stamp.rowCount() ? stamp.text(0, 1) : QString()) +
+                   QStringLiteral("在 %1 行情中的").arg(date) + QString::fromUtf8(caption);
+        };
+    };
+    requireMoney(p.mint, where("新票行情"));
+    requireMoney(p.used, where("盖销行情"));
     if (p.stampId < kFirstUserId && p.quotationId < kFirstUserId && !m_createdStamps.contains(p.stampId)) {
         m_counts.prices += prepared(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=?,"
                                                    "price_market_cancel_ori=? WHERE stamp_id=? AND quotation_id=?"))
@@ -639,9 +660,8 @@ void ImportSink::addOrder(const Order& o) {
         throw ImportError(
             ImportError::BadRow,
             QStringLiteral("订单 %1 的联系人 %2 在旧版数据文件中不存在。").arg(o.orderNo).arg(*o.contactId));
-    const auto record = [&] { return QStringLiteral("订单 %1 ").arg(o.orderNo); };
-    requireMoney("tOrder", record, "price_total", o.total);
-    requireMoney("tOrder", record, "price_act", o.act);
+    requireMoney(o.total, [&] { return QStringLiteral("订单 %1 的金额").arg(o.orderNo); });
+    requireMoney(o.act, [&] { return QStringLiteral("订单 %1 的实际金额").arg(o.orderNo); });
     static const QString sql = QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
                                               "price_total,price_act,status,remark,") +
                                kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')');
@@ -667,10 +687,15 @@ void ImportSink::addOrderLine(const OrderLine& l) {
     if (!m_stampIds.contains(l.stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单明细 %1 的邮票 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.stampId));
-    const auto record = [&] { return QStringLiteral("订单 %1 的明细 %2 ").arg(l.orderNo).arg(l.id); };
-    requireMoney("tOrderWare", record, "price_new", l.priceNew);
-    requireMoney("tOrderWare", record, "price_cancel", l.priceCancel);
-    requireMoney("tOrderWare", record, "price_total", l.total);
+    const auto where = [&](const char* caption) {
+        return [&l, caption] {
+            return QStringLiteral("订单 %1 中").arg(l.orderNo) + stampNamed(l.stampCode, l.stampName) +
+                   QStringLiteral("的") + QString::fromUtf8(caption);
+        };
+    };
+    requireMoney(l.priceNew, where("新票单价"));
+    requireMoney(l.priceCancel, where("盖销单价"));
+    requireMoney(l.total, where("金额小计"));
     static const QString sql =
         QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
                        "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
@@ -775,10 +800,12 @@ ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
                     QStringLiteral("时磁盘空间不足：数据文件所在的文件夹（%1）没有足够的空间。请删除该磁盘上不需要的"
                                    "文件，腾出空间后再导入。")
                         .arg(QDir::toNativeSeparators(QFileInfo(current.path()).absolutePath()))};
+        // The import's own refusals are written for the user: they go without their number.
         const auto* app = dynamic_cast<const AppError*>(&e);
-        return {false, false,
-                failed + progress.current() + QStringLiteral("时出错：") +
-                    (app ? app->systemPart() : QString::fromUtf8(e.what()))};
+        const QString what = dynamic_cast<const ImportError*>(&e) ? app->description()
+                             : app                                ? app->systemPart()
+                                                                  : QString::fromUtf8(e.what());
+        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + what};
     }
 }
 

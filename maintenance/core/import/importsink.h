@@ -56,6 +56,16 @@ public:
     using AppError::AppError;
 };
 
+// An amount of the older file that the data file may not hold (moneyrange.h: an infinity, NaN, a
+// magnitude beyond the largest box amount) refuses the import before anything is kept: the
+// importer checks modCommon::isMoneyInRange and calls this with where naming the record and the
+// field as the older program showed them ("订单 DIDA-20100101-0001 的实际金额"), never a table or
+// column.
+[[noreturn]] void refuseAmount(const QString& where, double amount);
+
+// A stamp as the older program showed it: its code (志号) and its name.
+QString stampNamed(const QString& code, const QString& name);
+
 // Thrown when the listener asks the import to stop; the sink then rolls back.
 class ImportCancelled : public std::exception {
 public:

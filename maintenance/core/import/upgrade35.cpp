@@ -3,6 +3,7 @@
 #include "app/core/apperror.h"
 #include "app/core/domainfacts.h"
 #include "app/core/errortail.h"
+#include "app/core/moneyrange.h"
 #include "app/db/connection.h"
 #include "app/db/datareset.h"
 #include "app/db/ids.h"
@@ -36,6 +37,11 @@ constexpr qint64 kWalkInContact = 2;
 // A failure found while checking the older file: nothing has been changed yet.
 ImportError refused(const QString& text) {
     return ImportError(ImportError::BadRow, text);
+}
+
+// Refuses an amount the data file may not hold; where is asked for only then (rows are many).
+template <typename Where> void requireMoney(double amount, const Where& where) {
+    if (!modCommon::isMoneyInRange(amount)) refuseAmount(where(), amount);
 }
 
 // Codes and ids: some 3.5 files keep them in number columns.
@@ -484,10 +490,12 @@ Plan plan(db::Connection& current, const File35& f) {
                                 : table == QLatin1String("tTypeClass") ? s.typeCode
                                                                        : s.moneyCode;
             if (code < modStamp::kFirstUserId && !have.contains(code))
-                throw refused(QStringLiteral("当前数据的 %1 中缺少代码 %2，无法导入3.5版本的邮票 %3。")
-                                  .arg(table)
+                throw refused(QStringLiteral("当前数据中缺少%1代码 %2，无法导入3.5版本的%3。")
+                                  .arg(table == QLatin1String("tUnitClass")   ? QStringLiteral("单位")
+                                       : table == QLatin1String("tTypeClass") ? QStringLiteral("类型")
+                                                                              : QStringLiteral("币种"))
                                   .arg(code)
-                                  .arg(s.id));
+                                  .arg(stampNamed(s.code, s.name)));
         }
     }
 
@@ -519,6 +527,14 @@ Plan plan(db::Connection& current, const File35& f) {
     // Prices of the two sets the current catalogue shares with 3.5; the older file's other sets
     // are not imported (the sink counts them as skipped).
     const QSet<qint64> sets = idsOf(current, QStringLiteral("SELECT quotation_id FROM tQuotation"));
+    // A refused amount names its stamp as the 3.5 program showed it.
+    QHash<QString, const Stamp35*> stampByOldId;
+    for (const Stamp35& s : f.stamps)
+        stampByOldId.insert(s.oldId, &s);
+    const auto stampNamed35 = [&](const QString& oldId) {
+        const Stamp35* s = stampByOldId.value(oldId);
+        return s ? stampNamed(s->stampCode, s->stampName) : QStringLiteral("邮票“%1”").arg(oldId);
+    };
     for (const Price35& pr : f.prices) {
         const qint64 set = pr.quotationId == QLatin1String("0501")   ? 1
                            : pr.quotationId == QLatin1String("0502") ? 2
@@ -532,6 +548,14 @@ Plan plan(db::Connection& current, const File35& f) {
                     QStringLiteral("3.5版本数据库中邮票“%1”在行情 %2 中的价格为空。").arg(pr.stampId, pr.quotationId));
             price.mint = pr.priceNew.toDouble();
             price.used = pr.priceCancel.toDouble();
+            const auto where = [&](const char* caption) {
+                return [&, caption] {
+                    return stampNamed35(pr.stampId) + QStringLiteral("在行情 %1 中的").arg(pr.quotationId) +
+                           QString::fromUtf8(caption);
+                };
+            };
+            requireMoney(price.mint, where("新票行情"));
+            requireMoney(price.used, where("盖销行情"));
         }
         p.prices << price;
     }
@@ -574,6 +598,17 @@ Plan plan(db::Connection& current, const File35& f) {
             l.countCancel = countOf(h.countCancel, h.stampId);
             l.priceNew = priceOf(h.priceNew);
             l.priceCancel = priceOf(h.priceCancel);
+            // The 3.5 file keeps records by date, not orders: a refusal names the date's records.
+            const auto where = [&, buy = kind == kBuy](const char* caption) {
+                return [&, buy, caption] {
+                    return QStringLiteral("日期为 %1 的%2记录中")
+                               .arg(h.actDate, buy ? QStringLiteral("进货") : QStringLiteral("销售")) +
+                           stampNamed35(h.stampId) + QString::fromUtf8(caption);
+                };
+            };
+            requireMoney(l.priceNew, where("的新票单价"));
+            requireMoney(l.priceCancel, where("的盖销单价"));
+            requireMoney(l.total(), where("的金额（数量乘以单价）"));
             o.lines << l;
             // Holdings: bought less sold over these very lines.
             if (!held.contains(l.stampId)) heldOrder << l.stampId;
@@ -582,8 +617,16 @@ Plan plan(db::Connection& current, const File35& f) {
             hold.first += sign * l.countNew;
             hold.second += sign * l.countCancel;
         }
-        for (const Order35& o : byDate)
+        for (const Order35& o : byDate) {
+            double total = 0;
+            for (const Line35& l : o.lines)
+                total += l.total();
+            requireMoney(total, [&, kind = kind] {
+                return QStringLiteral("日期为 %1 的%2记录的合计金额")
+                    .arg(o.date, kind == kBuy ? QStringLiteral("进货") : QStringLiteral("销售"));
+            });
             p.orders << o;
+        }
     }
 
     // Holdings of catalogue and user stamps alike. The collection note of a stamp the current

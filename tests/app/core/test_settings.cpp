@@ -3,6 +3,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/toolslib.h"
+#include "app/core/twips.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 
 namespace {
@@ -311,6 +313,60 @@ TEST_F(AppInfoSettings, NumbersBeyondWhatTheirUsersHoldKeepTheDefaults) {
         ASSERT_EQ(lines.size(), 1) << c.key << c.text;
         EXPECT_TRUE(lines[0].contains(QLatin1String(c.section) + QLatin1Char('/') + QLatin1String(c.key)));
     }
+}
+
+// A window's kept size is read as the Style keys are: a value no window can take (beyond the
+// twips a screen holds, nothing or less, text) keeps the window's own size and logs one line
+// naming the key; a missing key is no error (the size was never kept).
+TEST_F(AppInfoSettings, WindowSizesOutOfRangeKeepTheDefaultAndAreLogged) {
+    const char* keys[] = {"PictureImportWidth", "PictureImportHeight", "StampSelectWidth", "StampSelectHeight"};
+    const struct {
+        const char* text;
+        qint32 read; // 0: the fallback
+    } values[] = {{"2147483641", 0}, {"2147483642", 0},    {"2147483643", 0}, {"2147483644", 0}, {"2147483645", 0},
+                  {"2147483646", 0}, {"2147483647", 0},    {"2147483648", 0}, {"300001", 0},     {"0", 0},
+                  {"-1", 0},         {"-2147483648", 0},   {"abc", 0},        {"12x", 0},        {"1.5e4", 0},
+                  {"9300", 9300},    {" 300000 ", 300000}, {"1", 1}};
+    const qint32 fallback = 4321;
+    const QString context = QStringLiteral("SettingsText.windowTwips()");
+    for (const char* key : keys)
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(key) + "=" + v.text);
+            writeAll(ini, QByteArray("[Settings]\nRecentImagePath=\n") + key + '=' + v.text + '\n');
+            const int before = errorLines(context).size();
+            const qint32 read = SettingsText::windowTwips(ini, QString::fromLatin1(key), fallback);
+            EXPECT_EQ(read, v.read ? v.read : fallback);
+            const QStringList lines = errorLines(context).mid(before);
+            ASSERT_EQ(lines.size(), v.read ? 0 : 1);
+            if (!v.read) {
+                EXPECT_TRUE(lines[0].contains(QStringLiteral("Settings/") + QLatin1String(key)));
+            }
+            // What the window makes of it converts without overflow.
+            EXPECT_EQ(twips::toPixels(read), (read + 7) / 15);
+        }
+    // Missing: the fallback, quietly.
+    writeAll(ini, shippedWith({}));
+    const int before = errorLines(context).size();
+    EXPECT_EQ(SettingsText::windowTwips(ini, QStringLiteral("StampSelectWidth"), fallback), fallback);
+    EXPECT_EQ(errorLines(context).size(), before);
+}
+
+// Every qint32 converts to pixels and back without overflow: the settings file and the data
+// file's column settings are read by other programs too.
+TEST(Twips, EveryLengthConvertsWithoutOverflow) {
+    const qint32 max = std::numeric_limits<qint32>::max();
+    const qint32 min = std::numeric_limits<qint32>::min();
+    static_assert(twips::toPixels(std::numeric_limits<qint32>::max()) == 143165576);
+    const struct {
+        qint32 twips;
+        int pixels;
+    } rows[] = {{0, 0},           {7, 0},   {8, 1},           {15, 1}, {9300, 620}, {max - 6, 143165576},
+                {max, 143165576}, {-15, 0}, {min, -143165576}};
+    for (const auto& r : rows)
+        EXPECT_EQ(twips::toPixels(r.twips), r.pixels) << r.twips;
+    EXPECT_EQ(twips::fromPixels(620), 9300);
+    EXPECT_EQ(twips::fromPixels(std::numeric_limits<int>::max()), max);
+    EXPECT_EQ(twips::fromPixels(std::numeric_limits<int>::min()), min);
 }
 
 TEST_F(AppInfoSettings, MissingKeysKeepTheDefaultsAndEachIsLogged) {

@@ -193,15 +193,36 @@ TEST(ModCommonNumbers, FormatMoneyAndCurrency) {
     EXPECT_EQ(thrownNumber([] { modCommon::formatCurrency(QStringLiteral("1,2x")); }), 13);
 }
 
-TEST(ModCommonNumbers, TheMoneyRangeRunsFromNothingToTheLargestBoxAmount) {
+TEST(ModCommonNumbers, TheMoneyRangeRunsToTheLargestBoxAmountOnEitherSideOfNothing) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double amount;
         bool inRange;
-    } rows[] = {{0, true},     {0.01, true},   {999999999.99, true}, {-0.01, false}, {-1, false},
-                {1e10, false}, {1e308, false}, {inf, false},         {-inf, false},  {std::nan(""), false}};
+    } rows[] = {{0, true},           {0.01, true},          {999999999.99, true}, {-0.01, true},
+                {-1, true},          {-999999999.99, true}, {1e10, false},        {-1e10, false},
+                {1000000000, false}, {-1000000000, false},  {1e308, false},       {-1e308, false},
+                {inf, false},        {-inf, false},         {std::nan(""), false}};
     for (const auto& r : rows)
         EXPECT_EQ(modCommon::isMoneyInRange(r.amount), r.inRange) << r.amount;
+}
+
+// A box shows an amount as it is typed; one no box takes as the lists show it.
+TEST(ModCommonNumbers, AmountTextIsTypedFormOrWhatTheListsShow) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double amount;
+        const char* text;
+    } rows[] = {{0, "0.00"},
+                {1234.5, "1234.50"},
+                {-10, "-10.00"},
+                {-0.001, "0.00"},
+                {inf, "∞"},
+                {-inf, "-∞"},
+                {std::nan(""), "非数值"},
+                {1e308, "1e+308"},
+                {999999999.99, "999999999.99"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(modCommon::amountText(r.amount), QString::fromUtf8(r.text)) << r.amount;
 }
 
 TEST(ModCommonNumbers, IsInteger) {

@@ -180,7 +180,8 @@ TEST_F(UpgradeWindow, OkWarnsAsksAndRunsTheChosenVersionOnly) {
     boxes.answer(Msg::Answer::No);
     w.cmdOK_Click();
     EXPECT_EQ(boxes.lastText(), upgrade::importQuestion());
-    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNo);
+    // The import replaces the current data: the question opens on No.
+    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNoDefaultNo);
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_FALSE(w.imported());
 

@@ -2,6 +2,7 @@
 // older files the Jet writer makes: what each import copies, maps and recomputes, that imported
 // users log in with their old passwords, and that every failure (wrong version, damaged file, an
 // error late in the import) leaves the current file exactly as it was.
+#include "tests/maintenance/fixture35.h"
 #include "tests/maintenance/importchecks.h"
 #include "tests/maintenance/importfixtures.h"
 #include "tests/testsupport.h"
@@ -436,57 +437,185 @@ TEST_F(ImportTest, ADuplicateClassCodeIsRefusedNamingTheTableAndTheCode) {
     }
 }
 
-// An amount outside the money range (+inf, NaN, 1e308, -1, in every money column the import
-// reads) is refused in words that name the table, the record, the column and the value, and
-// nothing is kept.
+// The fixture's table of that name.
+Table& tableOf(Database& db, const char* name) {
+    for (Table& t : db.tables)
+        if (t.name == QLatin1String(name)) return t;
+    throw std::runtime_error(std::string("no fixture table ") + name);
+}
+
+int columnOf(const Table& t, const char* name) {
+    for (int i = 0; i < t.columns.size(); ++i)
+        if (t.columns[i].name == QLatin1String(name)) return i;
+    throw std::runtime_error(std::string("no fixture column ") + name);
+}
+
+// One amount of an older file: the table, the row (its place in the fixture) and the column.
+struct AmountAt {
+    const char* table;
+    int row;
+    const char* column;
+};
+
+void setAmount(Database& db, const AmountAt& at, const QVariant& amount) {
+    Table& t = tableOf(db, at.table);
+    t.rows[at.row][columnOf(t, at.column)] = amount;
+}
+
+const Case kCase35 = {"V35", Layout::V55, nullptr};
+
+upgrade::ImportOutcome runCase(const Case& c, db::Connection& conn, const QString& path) {
+    return c.importer ? c.importer(conn, path) : upgrade::runImport(upgrade::OldVersion::V35, conn, path);
+}
+
+// An amount the data file may not hold (an infinity, NaN, a magnitude beyond the largest box
+// amount), in every money column each format reads, is refused in words that name the record and
+// the field as the older program showed them (a stamp by its code and name, an order by its
+// number, a 3.5 record by its date), without a table, a column or an error number, and nothing is
+// kept.
 TEST_F(ImportTest, AnAmountOutsideTheMoneyRangeIsRefusedNamingWhereItStands) {
-    const struct {
-        const char* table;
-        const char* column;
-        const char* record;
-    } columns[] = {{"tStamp", "price_ori", "邮票 "},
-                   {"tStampQuotation", "price_market_new_ori", "在行情"},
-                   {"tStampQuotation", "price_market_cancel_ori", "在行情"},
-                   {"tOrder", "price_total", "订单 "},
-                   {"tOrder", "price_act", "订单 "},
-                   {"tOrderWare", "price_new", "的明细"},
-                   {"tOrderWare", "price_cancel", "的明细"},
-                   {"tOrderWare", "price_total", "的明细"}};
+    const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double value;
         const char* text;
-    } amounts[] = {{std::numeric_limits<double>::infinity(), "inf"},
-                   {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    } amounts[] = {{inf, "∞"},
+                   {-inf, "-∞"},
+                   {std::nan(""), "非数值"},
                    {1e308, "1e+308"},
-                   {-1, "-1"}};
+                   {1e12, "1,000,000,000,000.00"},
+                   {-1e10, "-10,000,000,000.00"}};
+    struct Spot {
+        const Case* format;
+        AmountAt at;
+        const char* where;
+    };
+    // 4.x and 5.x: user stamp U1, its price in the set of 2010-01, the purchase order and its
+    // line of stamp C5001. 3.5: user stamp 自3, the price of 纪1 in set 0501, the purchase of
+    // 2005-01-10 of 纪1.
+    std::vector<Spot> spots;
+    for (const Case& c : kCases)
+        for (const auto& [at, where] : std::initializer_list<std::pair<AmountAt, const char*>>{
+                 {{"tStamp", 0, "price_ori"}, "旧版数据文件中邮票 U1“自制'封”的面值为 "},
+                 {{"tStampQuotation", 3, "price_market_new_ori"},
+                  "旧版数据文件中邮票 U1“自制'封”在 2010-01 行情中的新票行情为 "},
+                 {{"tStampQuotation", 3, "price_market_cancel_ori"},
+                  "旧版数据文件中邮票 U1“自制'封”在 2010-01 行情中的盖销行情为 "},
+                 {{"tOrder", 0, "price_total"}, "旧版数据文件中订单 DIDA-20100101-0001 的金额为 "},
+                 {{"tOrder", 0, "price_act"}, "旧版数据文件中订单 DIDA-20100101-0001 的实际金额为 "},
+                 {{"tOrderWare", 1, "price_new"},
+                  "旧版数据文件中订单 DIDA-20100101-0001 中邮票 C5001“邮票5001”的新票单价为 "},
+                 {{"tOrderWare", 1, "price_cancel"},
+                  "旧版数据文件中订单 DIDA-20100101-0001 中邮票 C5001“邮票5001”的盖销单价为 "},
+                 {{"tOrderWare", 1, "price_total"},
+                  "旧版数据文件中订单 DIDA-20100101-0001 中邮票 C5001“邮票5001”的金额小计为 "}})
+            spots.push_back({&c, at, where});
+    for (const auto& [at, where] : std::initializer_list<std::pair<AmountAt, const char*>>{
+             {{"tStamp", 10, "price_ori"}, "旧版数据文件中邮票 自3“用户单位”的面值为 "},
+             {{"tStampQuotation", 0, "price_market_new_ori"},
+              "旧版数据文件中邮票 纪1“开国大典”在行情 0501 中的新票行情为 "},
+             {{"tStampQuotation", 0, "price_market_cancel_ori"},
+              "旧版数据文件中邮票 纪1“开国大典”在行情 0501 中的盖销行情为 "},
+             {{"tStampHistory", 0, "price_new"},
+              "旧版数据文件中日期为 2005-01-10 的进货记录中邮票 纪1“开国大典”的新票单价为 "},
+             {{"tStampHistory", 0, "price_cancel"},
+              "旧版数据文件中日期为 2005-01-10 的进货记录中邮票 纪1“开国大典”的盖销单价为 "}})
+        spots.push_back({&kCase35, at, where});
+
     const QStringList before = dump();
-    // Each column once, the amounts taken in turn: each amount in two columns.
-    for (size_t i = 0; i < std::size(columns); ++i) {
-        const auto& c = columns[i];
+    const QString range = QStringLiteral("，不在金额范围 -999,999,999.99 至 999,999,999.99 之内，无法导入。");
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const Spot& spot = spots[i];
         const auto& a = amounts[i % std::size(amounts)];
-        {
-            SCOPED_TRACE(std::string(c.table) + "." + c.column + " = " + a.text);
-            Database old = oldDataFile(Layout::V55);
-            for (Table& t : old.tables) {
-                if (t.name != QLatin1String(c.table)) continue;
-                int column = -1;
-                for (int i = 0; i < t.columns.size(); ++i)
-                    if (t.columns[i].name == QLatin1String(c.column)) column = i;
-                ASSERT_GE(column, 0);
-                ASSERT_FALSE(t.rows.isEmpty());
-                for (QVariantList& row : t.rows)
-                    row[column] = a.value;
-            }
-            const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
-            EXPECT_FALSE(outcome.ok);
-            for (const QString& part :
-                 {QStringLiteral("旧版数据文件的 %1 中").arg(QLatin1String(c.table)), QString::fromUtf8(c.record),
-                  QStringLiteral("的 %1 为 %2，不在金额范围 0.00 至 999,999,999.99 之内，无法导入。")
-                      .arg(QLatin1String(c.column), QLatin1String(a.text))})
-                EXPECT_TRUE(outcome.message.contains(part)) << outcome.message.toStdString();
-            EXPECT_EQ(dump(), before);
-        }
+        SCOPED_TRACE(std::string(spot.format->name) + " " + spot.at.table + "." + spot.at.column + " = " + a.text);
+        const bool v35 = spot.format == &kCase35;
+        Database old = v35 ? fixtures35::database(JetVersion::Jet4) : oldDataFile(spot.format->layout);
+        setAmount(old, spot.at, a.value);
+        const upgrade::ImportOutcome outcome = runCase(*spot.format, m_conn, writeOld(old));
+        EXPECT_FALSE(outcome.ok);
+        const QString message = outcome.message;
+        EXPECT_TRUE(message.contains(QString::fromUtf8(spot.where) + QString::fromUtf8(a.text) + range))
+            << message.toStdString();
+        for (const char* never : {"tStamp", "tOrder", "tQuotation", "price_", "3021", "Ware", "Quotation"})
+            EXPECT_FALSE(message.contains(QLatin1String(never))) << message.toStdString();
+        EXPECT_EQ(dump(), before);
     }
+
+    // 3.5 keeps no amounts of lines or orders: those the import works out from its records are
+    // held to the range as well, named by the records' date.
+    const struct {
+        double first, second; // the new prices of the two purchases of 2005-01-10
+        const char* where;
+    } sums[] = {
+        {999999999.99, 1, "日期为 2005-01-10 的进货记录中邮票 纪1“开国大典”的金额（数量乘以单价）为 2,000,000,002.98"},
+        {300000000, 600000000, "日期为 2005-01-10 的进货记录的合计金额为 1,200,000,003.00"}};
+    for (const auto& sum : sums) {
+        SCOPED_TRACE(sum.where);
+        Database old = fixtures35::database(JetVersion::Jet4);
+        setAmount(old, {"tStampHistory", 0, "price_new"}, sum.first);
+        setAmount(old, {"tStampHistory", 1, "price_new"}, sum.second);
+        const upgrade::ImportOutcome outcome = runCase(kCase35, m_conn, writeOld(old));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(sum.where) + range)) << outcome.message.toStdString();
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+// A negative amount (a refund, a correction) is one the older program let the collector store:
+// every money column of each format takes it as it stands.
+TEST_F(ImportTest, NegativeAmountsOfAnOlderFileAreTaken) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        freshDataFile();
+        Database old = oldDataFile(c.layout);
+        setAmount(old, {"tStamp", 0, "price_ori"}, -1.5);
+        setAmount(old, {"tStampQuotation", 3, "price_market_new_ori"}, -11.0);
+        setAmount(old, {"tStampQuotation", 3, "price_market_cancel_ori"}, -999999999.99);
+        setAmount(old, {"tOrder", 0, "price_total"}, -27.0);
+        setAmount(old, {"tOrder", 0, "price_act"}, -25.0);
+        setAmount(old, {"tOrderWare", 1, "price_new"}, -10.0);
+        setAmount(old, {"tOrderWare", 1, "price_cancel"}, -0.01);
+        setAmount(old, {"tOrderWare", 1, "price_total"}, -10.0);
+        const upgrade::ImportOutcome outcome = c.importer(m_conn, writeOld(old));
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT price_ori FROM tStamp WHERE stamp_id=100001")).toDouble(), -1.5);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT price_market_new_ori||'|'||price_market_cancel_ori FROM "
+                                        "tStampQuotation WHERE stamp_id=100001 AND quotation_id=100001"))
+                      .toString(),
+                  QStringLiteral("-11.0|-999999999.99"));
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT price_total||'|'||price_act FROM tOrder WHERE order_no=?"), {kPurchaseNo})
+                .toString(),
+            QStringLiteral("-27.0|-25.0"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT price_new||'|'||price_cancel||'|'||price_total FROM tOrderWare "
+                                        "WHERE id=8"))
+                      .toString(),
+                  QStringLiteral("-10.0|-0.01|-10.0"));
+    }
+
+    // 3.5: a stamp's face value, a price of a set, and the prices of a purchase record, from which
+    // the line and the order are worked out.
+    freshDataFile();
+    Database old = fixtures35::database(JetVersion::Jet4);
+    setAmount(old, {"tStamp", 10, "price_ori"}, -0.2);
+    setAmount(old, {"tStampQuotation", 0, "price_market_new_ori"}, -10.0);
+    setAmount(old, {"tStampHistory", 0, "price_new"}, -1.5);
+    setAmount(old, {"tStampHistory", 0, "price_cancel"}, -3.0);
+    const upgrade::ImportOutcome outcome = runCase(kCase35, m_conn, writeOld(old));
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT price_ori FROM tStamp WHERE stamp_code='自3'")).toDouble(), -0.2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT price_market_new_ori FROM tStampQuotation WHERE stamp_id=1 AND "
+                                    "quotation_id=1"))
+                  .toDouble(),
+              -10.0);
+    // 2 × -1.5 + 1 × -3.0 on the line of 纪1, then 1 × 10.0 of 和平鸽 on the same day.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT price_new||'|'||price_cancel||'|'||price_total FROM tOrderWare WHERE "
+                                    "order_no='DIDA-20050110-0001' AND stamp_id=1"))
+                  .toString(),
+              QStringLiteral("-1.5|-3.0|-6.0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT price_total||'|'||price_act FROM tOrder WHERE "
+                                    "order_no='DIDA-20050110-0001'"))
+                  .toString(),
+              QStringLiteral("4.0|4.0"));
 }
 
 // Each step that writes ends with the rows it wrote, as the data file holds them afterwards.

@@ -1,0 +1,36 @@
+// A number box for an amount as the data file holds it. An amount the box cannot hold (an
+// infinity, NaN, a magnitude beyond its range, which an older build may have left in the file) is
+// shown as the lists show it ("∞", "-∞", "非数值", "1e+308") rather than as the box's nearest
+// limit, a number nobody stored. Whatever was set stays the box's amount, exactly as set, until the
+// user types into the box: a save of a box left alone stores what was loaded, not what the box
+// made of it.
+#pragma once
+
+#include <QDoubleSpinBox>
+#include <optional>
+
+class AmountBox : public QDoubleSpinBox {
+    Q_OBJECT
+    // Loading through the property (modCommon::setTagValue, RecordForm) reaches setAmount.
+    Q_PROPERTY(double value READ amount WRITE setAmount USER true)
+
+public:
+    explicit AmountBox(QWidget* parent = nullptr);
+
+    void setAmount(double amount);
+    // The amount as last set while the box is untouched; else the box's value.
+    double amount() const;
+    // The amount as last set, as long as the user has not changed the box since.
+    std::optional<double> untouched() const { return m_set; }
+
+protected:
+    QString textFromValue(double value) const override;
+
+private:
+    // The amount set is one the box cannot show as a number.
+    bool unheld() const;
+
+    std::optional<double> m_set;
+    QString m_shown; // the text setAmount showed
+    bool m_setting = false;
+};
