@@ -16,9 +16,11 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace report {
 
@@ -186,6 +188,7 @@ public:
         db::Recordset rows;
         Columns columns;
         TallRows tall;
+        KeptFits kept;
         std::exception_ptr error; // what measuring threw, thrown again on the document's thread
     };
 
@@ -236,8 +239,8 @@ public:
 private:
     void measure(std::unique_ptr<Chunk> chunk, const TextFitter& fitter) {
         try {
-            m_doc.measureRows(chunk->rows, chunk->columns, 0, chunk->rows.rowCount(), chunk->first, fitter,
-                              chunk->tall);
+            m_doc.measureRows(chunk->rows, chunk->columns, 0, chunk->rows.rowCount(), chunk->first, fitter, chunk->tall,
+                              chunk->kept);
         } catch (...) {
             chunk->error = std::current_exception();
         }
@@ -319,6 +322,7 @@ void Document::takeOwnRows() {
     m_handedOut = 0;
     ++m_rowsGeneration;
     m_tallRows.clear();
+    m_keptFits.clear();
     m_layoutJob.reset();
     bindColumns();
 }
@@ -338,7 +342,7 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         constexpr int kMeasureSlice = 32;
         while (m_measured < rows) {
             const int to = std::min(rows, m_measured + kMeasureSlice);
-            measureRows(*m_rows, m_columns, m_measured, to, 0, m_fitter, m_tallRows);
+            measureRows(*m_rows, m_columns, m_measured, to, 0, m_fitter, m_tallRows, m_keptFits);
             m_measured = m_handedOut = to;
             if (clock.elapsed() >= budgetMs && m_measured < rows) return false;
         }
@@ -359,7 +363,7 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
             // its budget by no more than a few long names (the first shaped cost tens of ms).
             constexpr int kMeasureSlice = 8;
             const int to = std::min(rows, m_handedOut + kMeasureSlice);
-            measureRows(*m_rows, m_columns, m_handedOut, to, 0, m_fitter, m_tallRows);
+            measureRows(*m_rows, m_columns, m_handedOut, to, 0, m_fitter, m_tallRows, m_keptFits);
             m_measured += to - m_handedOut;
             m_handedOut = to;
         } else if (m_handedOut == rows) {
@@ -399,6 +403,7 @@ void Document::takeMeasured(int waitMs) {
         if (chunk->error) std::rethrow_exception(chunk->error);
         m_measured += chunk->count;
         m_tallRows.insert(m_tallRows.end(), chunk->tall.begin(), chunk->tall.end());
+        std::move(chunk->kept.begin(), chunk->kept.end(), std::back_inserter(m_keptFits));
     }
 }
 
@@ -462,6 +467,10 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
         m_tallRows = onePerRow(std::move(m_tallRows));
         m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows, tallLineHeight());
     }
+    // Looked up by row and control while pages are drawn, on any thread; never changed after.
+    std::sort(m_keptFits.begin(), m_keptFits.end(), [](const KeptFit& a, const KeptFit& b) {
+        return std::tie(a.row, a.control) < std::tie(b.row, b.control);
+    });
     m_prepared = true;
     // The threads have nothing more to do for this document.
     m_measurers.reset();
@@ -485,8 +494,17 @@ FittedText Document::fit(const Control& c, const QString& text, BandKind band, c
     return fitter.fit(text, points, c.bold, textBox(c).width, room);
 }
 
+const FittedText* Document::keptFit(const Control& c, int row) const {
+    if (!m_prepared) return nullptr;
+    const auto it = std::lower_bound(m_keptFits.begin(), m_keptFits.end(), std::make_pair(row, &c),
+                                     [](const KeptFit& k, const std::pair<int, const Control*>& key) {
+                                         return std::tie(k.row, k.control) < std::tie(key.first, key.second);
+                                     });
+    return it != m_keptFits.end() && it->row == row && it->control == &c ? &it->fitted : nullptr;
+}
+
 void Document::measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
-                           const TextFitter& fitter, TallRows& tall) const {
+                           const TextFitter& fitter, TallRows& tall, KeptFits& kept) const {
     const Band& detail = m_def.detail;
     for (const Control& c : detail.controls) {
         if (!c.isBound()) continue;
@@ -510,10 +528,11 @@ void Document::measureRows(const db::Recordset& rows, const Columns& columns, in
             // A value that fits on one line never makes its row taller. Its characters' summed
             // advances tell that for nearly all values without shaping them.
             if (fitter.surelyOneLine(value, points, c.bold, width)) continue;
-            const FittedText f = fit(c, value, BandKind::Detail, fitter);
+            FittedText f = fit(c, value, BandKind::Detail, fitter);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;
             tall.emplace_back(rowBase + row, needed);
+            if (f.lines.size() >= kKeptLines) kept.push_back({rowBase + row, &c, std::move(f)});
         }
     }
 }

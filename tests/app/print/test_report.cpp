@@ -1188,6 +1188,61 @@ TEST_F(Rows, ATextLongerThanAPageIsPrintedWholeOverThePagesItNeeds) {
     EXPECT_GT(checked, 50);
 }
 
+// A row running over many pages is fitted once, when it is measured: drawing its pages fits
+// only the short rows, each on its one page, and every page draws the lines whose tops fall in
+// its piece of the row, as fitting the whole text for that page did.
+TEST_F(Rows, ARowOverManyPagesIsFittedOnceForTheDocument) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "poppler-utils missing (scripts/setup-deps.sh installs it)";
+    // No texts but the rows' own: every Chinese character on the pages is the long name's.
+    report::Definition def = smallDefinition();
+    def.detail.controls[0].name = QStringLiteral("txtName");
+    def.detail.controls[0].field = QStringLiteral("name");
+    def.detail.controls[0].width = 3000;
+    QString name;
+    for (int i = 0; i < 6000; ++i)
+        name += QChar(char16_t(0x4E00 + (i * 37) % 2000));
+    auto doc = report::prepare(
+        conn, def, QStringLiteral("SELECT 'first' AS name UNION ALL SELECT ? UNION ALL SELECT 'last'"), {name});
+    const int pages = doc->pageCount();
+    ASSERT_GE(pages, 4);
+
+    const int before = doc->fitter().measurements();
+    const report::PagePainter painter(*doc);
+    QImage image(800, 600, QImage::Format_RGB32);
+    for (int p = 0; p < pages; ++p) {
+        QPainter qp(&image);
+        report::PagePainter::scaleToTwips(qp, 96, 96);
+        painter.paint(qp, p);
+    }
+    EXPECT_EQ(doc->fitter().measurements() - before, 2) << pages << " pages";
+
+    // The lines of the whole text fitted anew, by the pieces of the row on each page.
+    const report::Control& c = doc->definition().detail.controls[0];
+    const report::FittedText whole = doc->fit(c, name, report::BandKind::Detail);
+    QStringList expected(pages);
+    for (int p = 0; p < pages; ++p)
+        for (const report::PlacedBand& b : doc->layout().page(p)) {
+            if (b.row != 1) continue;
+            double lineTop = c.top + std::max(0.0, (c.height - whole.height()) / 2);
+            for (const QString& line : whole.lines) {
+                if (b.height < 0 || (lineTop >= b.offset && lineTop < b.offset + b.height)) expected[p] += line;
+                lineTop += whole.lineHeight;
+            }
+        }
+    EXPECT_EQ(expected.join(QString()), name);
+    const QString path = dir.filePath(QStringLiteral("pieces.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, path));
+    const QStringList printed = pdfText(path).split(QLatin1Char('\f'));
+    ASSERT_GE(printed.size(), pages);
+    for (int p = 0; p < pages; ++p) {
+        QString ofName;
+        for (QChar ch : printed[p])
+            if (ch.unicode() >= 0x4E00 && ch.unicode() < 0x4E00 + 2000) ofName += ch;
+        EXPECT_TRUE(ofName == expected[p]) << "page " << p + 1;
+    }
+}
+
 // On a machine of one CPU the document has no measuring threads: the window's thread measures
 // the rows itself, in steps, and a step of names that all wrap keeps to its budget (told in the
 // thread's CPU time, which another process's load does not stretch), never 100 ms.
