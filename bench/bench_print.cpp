@@ -97,9 +97,45 @@ void openAsTheProgram() {
 }
 
 struct PreviewRun {
-    double ms = -1;     // from the tool's click to the first page painted
-    double frozen = -1; // the longest the event loop did not turn meanwhile
+    double ms = -1;      // from the tool's click to the first page painted
+    double frozen = -1;  // the longest the event loop did not turn meanwhile
+    double turnCpu = -1; // the most CPU time of the window's thread in one turn meanwhile
     int painted = 0;
+};
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The most CPU time the window's thread spent between two turns of the event loop: what a shared
+// machine's other work cannot stretch, unlike the wall time of a freeze.
+class TurnCpu : public QObject {
+public:
+    TurnCpu() {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
+    }
+    void start() {
+        m_worst = 0;
+        m_last = threadCpuMs();
+        m_timer.start();
+    }
+    double stop() {
+        beat();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void beat() {
+        const double now = threadCpuMs();
+        m_worst = std::max(m_worst, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    double m_last = 0, m_worst = 0;
 };
 
 // The user's path: the print preview tool of a stamp window whose list shows every stamp. The
@@ -108,6 +144,7 @@ PreviewRun timePreview(frmStamp& window) {
     PreviewRun run;
     QElapsedTimer t;
     Heartbeat beat;
+    TurnCpu turns;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -116,11 +153,13 @@ PreviewRun timePreview(frmStamp& window) {
         if (!dlg || dlg->view()->lastPainted().isEmpty()) return;
         run.ms = t.nsecsElapsed() / 1e6;
         run.frozen = beat.stop();
+        run.turnCpu = turns.stop();
         run.painted = int(dlg->view()->lastPainted().size());
         watch.stop();
         dlg->reject();
     });
     beat.start();
+    turns.start();
     watch.start();
     t.start();
     emit window.abMain()->toolClick(QStringLiteral("miFilePrintPreview"));
@@ -167,8 +206,9 @@ int previewChild(const QString& path) {
     const bool reading = window.mixList->isLoading();
     const PreviewRun query = timePreview(window);
     if (!reading) std::fprintf(stderr, "the list had read every row before the third preview\n");
-    std::printf("preview %.1f %.1f %d %.1f %.1f %d %.1f %.1f %d %.1f %.1f\n", cold.ms, cold.frozen, cold.painted,
-                warm.ms, warm.frozen, warm.painted, query.ms, query.frozen, query.painted, peak, before);
+    std::printf("preview %.1f %.1f %d %.1f %.1f %d %.1f %.1f %d %.1f %.1f %.1f %.1f %.1f\n", cold.ms, cold.frozen,
+                cold.painted, warm.ms, warm.frozen, warm.painted, query.ms, query.frozen, query.painted, peak, before,
+                cold.turnCpu, warm.turnCpu, query.turnCpu);
     return 0;
 }
 
@@ -269,6 +309,7 @@ struct Verdicts {
     int stamps = 0;
     std::vector<double> cold, warm, query;                   // first page on screen, ms
     std::vector<double> coldFrozen, warmFrozen, queryFrozen; // longest freeze, ms
+    std::vector<double> coldTurn, warmTurn, queryTurn;       // most CPU of the window's thread in one turn, ms
     double peak = 0, pdfWall = 0, pdfCpu = 0, pdfFrozen = -1, memoryBefore = 0, memoryAfter = 0;
     bool ok = false;
 };
@@ -278,11 +319,12 @@ bool previewMet(const std::vector<double>& ms, const std::vector<double>& frozen
            *std::max_element(frozen.begin(), frozen.end()) <= 100;
 }
 
-void printRuns(const char* what, const std::vector<double>& ms, const std::vector<double>& frozen) {
-    std::printf("%-40s %10.1f ms   longest freeze %6.1f ms   (each run:", what, median(ms),
-                *std::max_element(frozen.begin(), frozen.end()));
+void printRuns(const char* what, const std::vector<double>& ms, const std::vector<double>& frozen,
+               const std::vector<double>& turn) {
+    std::printf("%-40s %10.1f ms   longest freeze %6.1f ms, longest turn %6.1f ms CPU   (each run:", what, median(ms),
+                *std::max_element(frozen.begin(), frozen.end()), *std::max_element(turn.begin(), turn.end()));
     for (size_t i = 0; i < ms.size(); ++i)
-        std::printf(" %.0f/%.0f", ms[i], frozen[i]);
+        std::printf(" %.0f/%.0f/%.0f", ms[i], frozen[i], turn[i]);
     std::printf(")\n");
 }
 
@@ -344,7 +386,7 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
             return v;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (f.size() != 12 || f[0] != "preview") {
+        if (f.size() != 15 || f[0] != "preview") {
             std::fprintf(stderr, "the preview process answered nothing usable\n");
             return v;
         }
@@ -357,6 +399,9 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
         previewPages = f[3].toInt();
         previewPeak.push_back(f[10].toDouble());
         previewGrowth.push_back(f[10].toDouble() - f[11].toDouble());
+        v.coldTurn.push_back(f[12].toDouble());
+        v.warmTurn.push_back(f[13].toDouble());
+        v.queryTurn.push_back(f[14].toDouble());
     }
 
     // Every page drawn into an image and written into a PDF, alternately.
@@ -400,9 +445,9 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
                 bareMs > 0 ? prepareMs / bareMs : 0);
     std::printf("%-40s %10.1f ms   (%.2fx the bare query)\n", "prepare: the list's rows, measuring, layout", fromListMs,
                 bareMs > 0 ? fromListMs / bareMs : 0);
-    printRuns("preview, list read: cold (first)", v.cold, v.coldFrozen);
-    printRuns("preview, list read: warm (again)", v.warm, v.warmFrozen);
-    printRuns("preview, list still reading", v.query, v.queryFrozen);
+    printRuns("preview, list read: cold (first)", v.cold, v.coldFrozen, v.coldTurn);
+    printRuns("preview, list read: warm (again)", v.warm, v.warmFrozen, v.warmTurn);
+    printRuns("preview, list still reading", v.query, v.queryFrozen, v.queryTurn);
     v.peak = median(previewPeak);
     std::printf("%-40s %10.0f MB   (%.0f MB over the process just before it)\n", "preview: peak memory of its process",
                 v.peak, median(previewGrowth));
@@ -475,6 +520,10 @@ void printVerdicts(const Verdicts& v, BenchNames names) {
     std::printf("goal at %s: preview's first page under 1 s, never frozen over 100 ms, list still reading: "
                 "%s (%.0f ms, longest freeze %.0f ms)\n",
                 at.c_str(), met(previewMet(v.query, v.queryFrozen)), median(v.query), worst(v.queryFrozen));
+    const double turn = std::max({worst(v.coldTurn), worst(v.warmTurn), worst(v.queryTurn)});
+    std::printf("goal at %s: no turn of the preview's window thread over 100 ms of its CPU, cold, warm and list still "
+                "reading: %s (longest %.0f ms)\n",
+                at.c_str(), met(turn <= 100), turn);
     std::printf("goal at %s: the preview's peak memory under 200 MB: %s (%.0f MB)\n", at.c_str(), met(v.peak < 200),
                 v.peak);
     std::printf("goal at %s: PDF within 1.5x of painting: %s (%.2fx wall, %.2fx CPU)\n", at.c_str(),

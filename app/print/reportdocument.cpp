@@ -337,16 +337,11 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         }
     }
     if (!m_measurers) {
-        // Slices small enough that rows of names that all wrap still return within the budget
-        // (each is shaped, a few hundred microseconds); a single very long text is one row's time.
-        constexpr int kMeasureSlice = 32;
-        while (m_measured < rows) {
-            const int to = std::min(rows, m_measured + kMeasureSlice);
-            measureRows(*m_rows, m_columns, m_measured, to, 0, m_fitter, m_tallRows, m_keptFits);
-            m_measured = m_handedOut = to;
-            if (clock.elapsed() >= budgetMs && m_measured < rows) return false;
-        }
-        return true;
+        // Up to the budget, looked at after every row: rows of names that all wrap are shaped in a
+        // few hundred microseconds each, and a single very long text is one row's time.
+        m_measured = m_handedOut = measureRows(*m_rows, m_columns, m_measured, rows, 0, m_fitter, m_tallRows,
+                                               m_keptFits, [&] { return clock.elapsed() >= budgetMs; });
+        return m_measured == rows;
     }
     // Chunks waiting or being measured at most: bounds the copies held at once.
     const int most = 2 * m_measurers->threads();
@@ -360,10 +355,10 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         // while the threads have their fill, and waits for the threads once every row is with them.
         if (m_handedOut < rows && m_measurers->outstanding() >= most) {
             // Few rows at a time: the threads do most, and a slice of this thread's goes over
-            // its budget by no more than a few long names (the first shaped cost tens of ms).
+            // its budget by no more than one long name (the first shaped cost tens of ms).
             constexpr int kMeasureSlice = 8;
-            const int to = std::min(rows, m_handedOut + kMeasureSlice);
-            measureRows(*m_rows, m_columns, m_handedOut, to, 0, m_fitter, m_tallRows, m_keptFits);
+            const int to = measureRows(*m_rows, m_columns, m_handedOut, std::min(rows, m_handedOut + kMeasureSlice), 0,
+                                       m_fitter, m_tallRows, m_keptFits, [&] { return clock.elapsed() >= budgetMs; });
             m_measured += to - m_handedOut;
             m_handedOut = to;
         } else if (m_handedOut == rows) {
@@ -503,38 +498,54 @@ const FittedText* Document::keptFit(const Control& c, int row) const {
     return it != m_keptFits.end() && it->row == row && it->control == &c ? &it->fitted : nullptr;
 }
 
-void Document::measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
-                           const TextFitter& fitter, TallRows& tall, KeptFits& kept) const {
+int Document::measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
+                          const TextFitter& fitter, TallRows& tall, KeptFits& kept,
+                          const std::function<bool()>& stop) const {
     const Band& detail = m_def.detail;
+    struct Bound {
+        const Control* c;
+        double points, width;
+        int col;
+        NumberFormat number;
+        int numberChars;
+    };
+    std::vector<Bound> bound;
     for (const Control& c : detail.controls) {
         if (!c.isBound()) continue;
         const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
         const double width = textBox(c).width;
         // A number in a number format: its length alone tells most, without writing it.
         const int col = c.expression || c.format.isEmpty() ? -1 : columns.value(&c, -1);
-        const NumberFormat number = numberFormat(c.format);
         const int numberChars =
             col < 0 ? 0 : fitter.surelyOneLineChars(QStringLiteral("0123456789,.-"), points, c.bold, width);
-        for (int row = from; row < to; ++row) {
-            if (col >= 0) {
-                const db::CellType type = rows.cellType(row, col);
+        bound.push_back({&c, points, width, col, numberFormat(c.format), numberChars});
+    }
+    // Row by row, so that a caller with a budget may stop after any row: a row of long texts
+    // costs tens of milliseconds, a few of them together more than a slice's budget.
+    for (int row = from; row < to; ++row) {
+        for (const Bound& b : bound) {
+            const Control& c = *b.c;
+            if (b.col >= 0) {
+                const db::CellType type = rows.cellType(row, b.col);
                 if (type == db::CellType::Null) continue;
                 if (type == db::CellType::Integer || type == db::CellType::Real) {
-                    const int most = numberTextLength(rows.value(row, col).toDouble(), number);
-                    if (most >= 0 && most <= numberChars) continue;
+                    const int most = numberTextLength(rows.value(row, b.col).toDouble(), b.number);
+                    if (most >= 0 && most <= b.numberChars) continue;
                 }
             }
             const QString value = cellText(rows, columns, c, row);
             // A value that fits on one line never makes its row taller. Its characters' summed
             // advances tell that for nearly all values without shaping them.
-            if (fitter.surelyOneLine(value, points, c.bold, width)) continue;
+            if (fitter.surelyOneLine(value, b.points, c.bold, b.width)) continue;
             FittedText f = fit(c, value, BandKind::Detail, fitter);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;
             tall.emplace_back(rowBase + row, needed);
             if (f.lines.size() >= kKeptLines) kept.push_back({rowBase + row, &c, std::move(f)});
         }
+        if (stop && row + 1 < to && stop()) return row + 1;
     }
+    return to;
 }
 
 QString Document::setPageSetup(const PageSetup& page) {

@@ -132,9 +132,11 @@ private:
     void takeMeasured(int waitMs);
     // Notes the rows from..to of rows whose wrapped texts need more height than the detail band,
     // as rowBase + row with their heights, in tall, and the texts of kKeptLines lines or more with
-    // their fits in kept. Safe on any thread with a fitter of its own.
-    void measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
-                     const TextFitter& fitter, TallRows& tall, KeptFits& kept) const;
+    // their fits in kept. Safe on any thread with a fitter of its own. Answers the row it stopped
+    // before: to, or an earlier one where stop, asked after each row, said so.
+    int measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
+                    const TextFitter& fitter, TallRows& tall, KeptFits& kept,
+                    const std::function<bool()>& stop = {}) const;
     // The height of a line of the texts a row grows for (see Layout).
     int tallLineHeight() const;
     // A bound control's text in a row of rows.
