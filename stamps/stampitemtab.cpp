@@ -4,6 +4,7 @@
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/longtextbox.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 
