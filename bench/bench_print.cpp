@@ -30,6 +30,7 @@
 #include "app/ui/actionbar.h"
 #include "bench/benchclock.h"
 #include "bench/benchsupport.h"
+#include "bench/benchturns.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 #include "stamps/core/modquotation.h"
@@ -101,41 +102,6 @@ struct PreviewRun {
     double frozen = -1;  // the longest the event loop did not turn meanwhile
     double turnCpu = -1; // the most CPU time of the window's thread in one turn meanwhile
     int painted = 0;
-};
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// The most CPU time the window's thread spent between two turns of the event loop: what a shared
-// machine's other work cannot stretch, unlike the wall time of a freeze.
-class TurnCpu : public QObject {
-public:
-    TurnCpu() {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
-    }
-    void start() {
-        m_worst = 0;
-        m_last = threadCpuMs();
-        m_timer.start();
-    }
-    double stop() {
-        beat();
-        m_timer.stop();
-        return m_worst;
-    }
-
-private:
-    void beat() {
-        const double now = threadCpuMs();
-        m_worst = std::max(m_worst, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    double m_last = 0, m_worst = 0;
 };
 
 // The user's path: the print preview tool of a stamp window whose list shows every stamp. The
