@@ -338,9 +338,14 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
     }
     if (!m_measurers) {
         // Up to the budget, looked at after every row: rows of names that all wrap are shaped in a
-        // few hundred microseconds each, and a single very long text is one row's time.
-        m_measured = m_handedOut = measureRows(*m_rows, m_columns, m_measured, rows, 0, m_fitter, m_tallRows,
-                                               m_keptFits, [&] { return clock.elapsed() >= budgetMs; });
+        // few hundred microseconds each; a row of a very long text goes to a measuring thread.
+        int handed = 0;
+        const int from = m_handedOut;
+        const int to = measureRows(
+            *m_rows, m_columns, from, rows, 0, m_fitter, m_tallRows, m_keptFits,
+            [&] { return clock.elapsed() >= budgetMs; }, [&](int row) { return handOffRow(row) && ++handed; });
+        m_measured += to - from - handed;
+        m_handedOut = to;
         return m_measured == rows;
     }
     // Chunks waiting or being measured at most: bounds the copies held at once.
@@ -357,14 +362,34 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
             // Few rows at a time: the threads do most, and a slice of this thread's goes over
             // its budget by no more than one long name (the first shaped cost tens of ms).
             constexpr int kMeasureSlice = 8;
-            const int to = measureRows(*m_rows, m_columns, m_handedOut, std::min(rows, m_handedOut + kMeasureSlice), 0,
-                                       m_fitter, m_tallRows, m_keptFits, [&] { return clock.elapsed() >= budgetMs; });
-            m_measured += to - m_handedOut;
+            int handed = 0;
+            const int to = measureRows(
+                *m_rows, m_columns, m_handedOut, std::min(rows, m_handedOut + kMeasureSlice), 0, m_fitter, m_tallRows,
+                m_keptFits, [&] { return clock.elapsed() >= budgetMs; },
+                [&](int row) { return handOffRow(row) && ++handed; });
+            m_measured += to - m_handedOut - handed;
             m_handedOut = to;
         } else if (m_handedOut == rows) {
             takeMeasured(int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())));
         }
     }
+}
+
+bool Document::handOffRow(int row) {
+    if (!m_measurers) {
+        const int threads = measuringThreads();
+        MeasuringPool* pool = MeasuringPool::instance(threads);
+        if (!pool) return false;
+        m_measurers = std::make_unique<Measurers>(*this, *pool, std::min(threads, pool->threads()));
+    }
+    auto chunk = std::make_unique<Measurers::Chunk>();
+    chunk->generation = m_rowsGeneration;
+    chunk->first = row;
+    chunk->count = 1;
+    chunk->rows = m_rows->copyRows(row, row + 1);
+    chunk->columns = m_columns;
+    m_measurers->hand(std::move(chunk));
+    return true;
 }
 
 void Document::handOutChunks(const QElapsedTimer& clock, int budgetMs) {
@@ -499,8 +524,8 @@ const FittedText* Document::keptFit(const Control& c, int row) const {
 }
 
 int Document::measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
-                          const TextFitter& fitter, TallRows& tall, KeptFits& kept,
-                          const std::function<bool()>& stop) const {
+                          const TextFitter& fitter, TallRows& tall, KeptFits& kept, const std::function<bool()>& stop,
+                          const std::function<bool(int row)>& handOff) const {
     const Band& detail = m_def.detail;
     struct Bound {
         const Control* c;
@@ -522,9 +547,12 @@ int Document::measureRows(const db::Recordset& rows, const Columns& columns, int
     }
     // Row by row, so that a caller with a budget may stop after any row: a row of long texts
     // costs tens of milliseconds, a few of them together more than a slice's budget.
+    std::vector<QString> values(bound.size());
     for (int row = from; row < to; ++row) {
-        for (const Bound& b : bound) {
-            const Control& c = *b.c;
+        bool longText = false;
+        for (size_t i = 0; i < bound.size(); ++i) {
+            const Bound& b = bound[i];
+            values[i] = QString();
             if (b.col >= 0) {
                 const db::CellType type = rows.cellType(row, b.col);
                 if (type == db::CellType::Null) continue;
@@ -533,10 +561,19 @@ int Document::measureRows(const db::Recordset& rows, const Columns& columns, int
                     if (most >= 0 && most <= b.numberChars) continue;
                 }
             }
-            const QString value = cellText(rows, columns, c, row);
+            values[i] = cellText(rows, columns, *b.c, row);
+            longText = longText || values[i].size() > kLongText;
+        }
+        // A text of many thousand characters takes longer to shape than a slice may last (a
+        // million characters, a quarter of a second): its row goes to a measuring thread whole.
+        if (longText && handOff && handOff(rowBase + row)) continue;
+        for (size_t i = 0; i < bound.size(); ++i) {
+            const Bound& b = bound[i];
+            const Control& c = *b.c;
+            const QString& value = values[i];
             // A value that fits on one line never makes its row taller. Its characters' summed
             // advances tell that for nearly all values without shaping them.
-            if (fitter.surelyOneLine(value, b.points, c.bold, b.width)) continue;
+            if (value.isEmpty() || fitter.surelyOneLine(value, b.points, c.bold, b.width)) continue;
             FittedText f = fit(c, value, BandKind::Detail, fitter);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;

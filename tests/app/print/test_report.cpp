@@ -1243,6 +1243,35 @@ TEST_F(Rows, ARowOverManyPagesIsFittedOnceForTheDocument) {
     }
 }
 
+// A text of hundreds of thousands of characters takes longer to shape than a step of the preview
+// may last: its row is measured on a measuring thread while the steps go on, and only the short
+// rows on the caller's thread. Its pages are laid out for it all the same.
+TEST_F(Rows, ARowOfAVeryLongTextIsMeasuredOffTheCallersThread) {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "no measuring threads on one CPU";
+    report::Definition def = report::listReport(
+        QStringLiteral("rptTest"), QStringLiteral("测试"),
+        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 3401}});
+    QString name;
+    for (int i = 0; i < 200000; ++i)
+        name += QChar(char16_t(0x4E00 + (i * 37) % 2000));
+    auto doc = std::make_shared<report::Document>(
+        def,
+        conn.openQuery(QStringLiteral("SELECT i AS id, CASE WHEN i = 5 THEN ? ELSE 'row ' || i END AS name "
+                                      "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
+                                      "WHERE i<40) SELECT i FROM s)"),
+                       {name}),
+        QDate(2024, 1, 1));
+    int steps = 0;
+    while (!doc->prepareSome(30))
+        ASSERT_LT(++steps, 100000);
+    EXPECT_EQ(doc->fitter().measurements(), 0) << "the long text was shaped on the caller's thread";
+    const report::Control& c = doc->definition().detail.controls[1];
+    ASSERT_NE(doc->keptFit(c, 4), nullptr);
+    EXPECT_EQ(doc->keptFit(c, 4)->lines.join(QString()), name);
+    EXPECT_GT(doc->pageCount(), 20);
+    EXPECT_EQ(doc->layout().pageOfRow(39), doc->pageCount() - 1);
+}
+
 // On a machine of one CPU the document has no measuring threads: the window's thread measures
 // the rows itself, in steps, and a step of names that all wrap keeps to its budget (told in the
 // thread's CPU time, which another process's load does not stretch), never 100 ms.
