@@ -52,6 +52,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -82,12 +83,11 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The stamp window's list query for the all-stamps node, in stamp-code order.
-SqlText stampListQuery() {
+// The stamp window's list query for a node of its class tree (all stamps by default), in stamp-code order.
+SqlText stampListQuery(const QString& node = QStringLiteral("A_all")) {
     StampListQuery query;
     query.Init(StampQuery::kFunctionStamp);
-    StampQuery::classNodeCondition(StampQuery::Mode::Stamp, QStringLiteral("A_all"), QString(),
-                                   query.QuerySqlWhereOption);
+    StampQuery::classNodeCondition(StampQuery::Mode::Stamp, node, QString(), query.QuerySqlWhereOption);
     return query.QuerySql(StampQuery::orderByClause(QStringLiteral("stamp_code"), 0));
 }
 
@@ -138,7 +138,7 @@ PreviewRun timePreview(frmStamp& window) {
 // come). Prints "preview" and,
 // for each, milliseconds, longest freeze and pages painted, then the peak MB and the MB before.
 // The peak is the process's highest size from just before the first preview on.
-int previewChild(const QString& path) {
+int previewChild(const QString& path, const QString& node) {
     if (!modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword())) return 2;
     openAsTheProgram();
     modClass::loadClassArrays(modCommonDB::gConn());
@@ -157,7 +157,7 @@ int previewChild(const QString& path) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         QApplication::processEvents();
     };
-    clickNode(QStringLiteral("A_all"));
+    clickNode(node);
     waitLoaded();
     if (!resetPeak()) std::fprintf(stderr, "the peak cannot be reset here; it includes the start\n");
     const double before = statusMb("VmRSS");
@@ -168,7 +168,7 @@ int previewChild(const QString& path) {
     // waits for the list's rows, measuring those read so far.
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
-    clickNode(QStringLiteral("A_all"));
+    clickNode(node);
     const bool reading = window.mixList->isLoading();
     const PreviewRun query = timePreview(window);
     if (!reading) std::fprintf(stderr, "the list had read every row before the third preview\n");
@@ -278,6 +278,7 @@ struct Verdicts {
     std::vector<double> coldTurn, warmTurn, queryTurn;       // most CPU of the window's thread in one turn, ms
     double peak = 0, pdfWall = 0, pdfCpu = 0, pdfFrozen = -1, memoryBefore = 0, memoryAfter = 0;
     bool ok = false;
+    std::vector<std::string> longNameGoals; // --names long: one name of up to 1,000,000 characters
 };
 
 bool previewMet(const std::vector<double>& ms, const std::vector<double>& frozen) {
@@ -292,6 +293,91 @@ void printRuns(const char* what, const std::vector<double>& ms, const std::vecto
     for (size_t i = 0; i < ms.size(); ++i)
         std::printf(" %.0f/%.0f/%.0f", ms[i], frozen[i], turn[i]);
     std::printf(")\n");
+}
+
+// One stamp's name made 100,000, 300,000 and 1,000,000 characters long (a paste puts no limit on
+// it), and the stamp list print-out of its class (a thousand stamps or more): prepared, every page
+// painted, the PDF written as 导出PDF writes it, and with the longest name the preview opened on
+// that class in a stamp window of its own process. The time should grow with the name's length, not
+// with its length times its pages. Prints the figures; answers the goal lines.
+std::vector<std::string> longNameRuns(db::Connection& conn, int stamps, const QString& path, const QString& schemaArg,
+                                      const QTemporaryDir& dir) {
+    const qint64 stampId = 200001 + 1;
+    const QString node = QStringLiteral("G_%1").arg(kFirstClass + 1);
+    const SqlText sql = stampListQuery(node);
+    const QString before =
+        conn.scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=?"), {stampId}).toString();
+    struct Run {
+        int length = 0, pages = 0;
+        double prepare = 0, paint = 0, pdf = 0, pdfFrozen = 0;
+    };
+    std::vector<Run> done;
+    for (const int length : {100000, 300000, 1000000}) {
+        QString name;
+        name.reserve(length);
+        for (int i = 0; name.size() < length; ++i)
+            name += benchStampName(i, BenchNames::Wrap);
+        name.truncate(length);
+        conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {name, stampId});
+        Run r;
+        r.length = length;
+        WallCpuTimer clock;
+        std::shared_ptr<report::Document> doc = rptStampList::Init(sql);
+        if (!doc) return {"goal: a name of 1,000,000 characters: NOT measured (no print-out)"};
+        doc->prepareAll();
+        r.prepare = clock.wallMs();
+        r.pages = doc->pageCount();
+        r.paint = paintAll(*doc).wall;
+        bool ok = false;
+        r.pdf = writePdfAsExported(*doc, dir.filePath(QStringLiteral("longname.pdf")), &ok, &r.pdfFrozen).wall;
+        if (!ok) r.pdf = -1;
+        std::printf("a name of %7d characters in a list of %d stamps: %5d pages; prepare %8.1f ms, painting all pages "
+                    "%8.1f ms, PDF %8.1f ms (the window's longest freeze %.0f ms)\n",
+                    length, doc->rows().rowCount(), r.pages, r.prepare, r.paint, r.pdf, r.pdfFrozen);
+        done.push_back(r);
+    }
+    // The preview of that class, in a process of its own, with the longest name.
+    double previewMs = -1, previewFrozen = -1, previewTurn = -1;
+    {
+        QProcess child;
+        child.start(QApplication::applicationFilePath(),
+                    {QStringLiteral("--preview-child"), path, QStringLiteral("--node"), node,
+                     QStringLiteral("--schema"), findSchemaDir(schemaArg)});
+        if (child.waitForFinished(600000) && child.exitCode() == 0) {
+            const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (f.size() == 15 && f[0] == "preview") {
+                previewMs = f[1].toDouble();
+                previewFrozen = std::max({f[2].toDouble(), f[5].toDouble(), f[8].toDouble()});
+                previewTurn = std::max({f[12].toDouble(), f[13].toDouble(), f[14].toDouble()});
+            }
+        }
+    }
+    std::printf("the preview of that list with the name of 1,000,000 characters: first page %.0f ms (cold), longest "
+                "freeze %.0f ms, longest turn %.0f ms CPU of the window's thread (cold, warm, list still reading)\n",
+                previewMs, previewFrozen, previewTurn);
+    conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {before, stampId});
+
+    // Time per character at 1,000,000 against at 100,000: about 1 when it grows with the length.
+    const Run& small = done.front();
+    const Run& large = done.back();
+    auto per = [](double ms, int length) { return ms / length * 100000; };
+    const double paintRatio = per(large.paint, large.length) / std::max(0.001, per(small.paint, small.length));
+    const double pdfRatio = per(large.pdf, large.length) / std::max(0.001, per(small.pdf, small.length));
+    std::vector<std::string> goals;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "goal at %d stamps (names long): a name of 1,000,000 characters prints in time proportional to its "
+                  "length (per character within 1.5x of a name of 100,000): %s (%d pages; painting %.1f s, %.2fx; PDF "
+                  "%.1f s, %.2fx per character)",
+                  stamps, met(paintRatio <= 1.5 && pdfRatio <= 1.5 && large.pdf >= 0), large.pages, large.paint / 1000,
+                  paintRatio, large.pdf / 1000, pdfRatio);
+    goals.emplace_back(line);
+    std::snprintf(line, sizeof line,
+                  "goal at %d stamps (names long): the preview with a name of 1,000,000 characters, no turn over 100 "
+                  "ms of the window thread's CPU: %s (longest %.0f ms; first page %.0f ms)",
+                  stamps, met(previewTurn >= 0 && previewTurn <= 100), previewTurn, previewMs);
+    goals.emplace_back(line);
+    return goals;
 }
 
 Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pdfArg, BenchNames names) {
@@ -465,6 +551,7 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     v.pdfWall = pdfOk ? median(wallRatio) : -1;
     v.pdfCpu = pdfOk ? median(cpuRatio) : -1;
     v.pdfFrozen = *std::max_element(pdfFrozen.begin(), pdfFrozen.end());
+    if (names == BenchNames::Long) v.longNameGoals = longNameRuns(conn, rows, path, schemaArg, dir);
     v.ok = true;
     modCommonDB::ConnectionClose(conn);
     return v;
@@ -501,6 +588,8 @@ void printVerdicts(const Verdicts& v, BenchNames names) {
     std::printf("goal at %s: memory after the PDFs back to what it was before the first (within 10 MB): %s (%.0f MB "
                 "before, %.0f MB after)\n",
                 at.c_str(), met(v.memoryAfter <= v.memoryBefore + 10), v.memoryBefore, v.memoryAfter);
+    for (const std::string& goal : v.longNameGoals)
+        std::printf("%s\n", goal.c_str());
 }
 
 } // namespace
@@ -510,7 +599,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<int> sizes = {100000, 300000};
     int runs = 3;
-    QString schemaArg, pdfArg, childOf;
+    QString schemaArg, pdfArg, childOf, node = QStringLiteral("A_all");
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps")) {
@@ -522,10 +611,11 @@ int main(int argc, char** argv) {
         if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
         if (args[i] == QLatin1String("--pdf")) pdfArg = args[i + 1];
         if (args[i] == QLatin1String("--preview-child")) childOf = args[i + 1];
+        if (args[i] == QLatin1String("--node")) node = args[i + 1];
     }
     PrintedMessages messages;
     Msg::setService(&messages);
-    if (!childOf.isEmpty()) return previewChild(childOf);
+    if (!childOf.isEmpty()) return previewChild(childOf, node);
 
     const BenchNames names = readNamesOption();
     std::vector<Verdicts> all;
