@@ -96,7 +96,15 @@ void PagePainter::paintControl(QPainter& p, const Control& c, const PlacedBand& 
     // and runs down the row, which the layout made tall enough. A row in pieces draws on each page
     // the lines whose tops fall in its piece.
     double lineTop = c.top + std::max(0.0, (c.height - fitted.height()) / 2);
-    for (const QString& line : fitted.lines) {
+    qsizetype first = 0;
+    // A piece far down a long text: the lines above it are counted over, not walked through, so
+    // that the pages of a text cost its length and not its length times its pages.
+    if (band.height >= 0 && fitted.lineHeight > 0 && band.offset > lineTop) {
+        first = std::max<qsizetype>(0, qsizetype((band.offset - lineTop) / fitted.lineHeight) - 1);
+        lineTop += double(first) * fitted.lineHeight;
+    }
+    for (qsizetype i = first; i < fitted.lines.size(); ++i) {
+        const QString& line = fitted.lines[i];
         // The lines after the piece belong to the pages after this one.
         if (band.height >= 0 && lineTop >= band.offset + band.height) break;
         const bool inPiece = band.height < 0 || (lineTop >= band.offset && lineTop < band.offset + band.height);
