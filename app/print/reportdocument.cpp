@@ -343,7 +343,12 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         const int from = m_handedOut;
         const int to = measureRows(
             *m_rows, m_columns, from, rows, 0, m_fitter, m_tallRows, m_keptFits,
-            [&] { return clock.elapsed() >= budgetMs; }, [&](int row) { return handOffRow(row) && ++handed; });
+            [&] { return clock.elapsed() >= budgetMs; },
+            [&](int row) {
+                const LongRow r = handOffRow(row);
+                handed += r == LongRow::HandedOff ? 1 : 0;
+                return r;
+            });
         m_measured += to - from - handed;
         m_handedOut = to;
         return m_measured == rows;
@@ -362,12 +367,12 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
             // Few rows at a time: the threads do most, and a slice of this thread's goes over
             // its budget by no more than one long name (the first shaped cost tens of ms).
             constexpr int kMeasureSlice = 8;
-            int handed = 0;
+            // A row of a very long text waits for the next chunk, which takes it to a thread.
             const int to = measureRows(
                 *m_rows, m_columns, m_handedOut, std::min(rows, m_handedOut + kMeasureSlice), 0, m_fitter, m_tallRows,
-                m_keptFits, [&] { return clock.elapsed() >= budgetMs; },
-                [&](int row) { return handOffRow(row) && ++handed; });
-            m_measured += to - m_handedOut - handed;
+                m_keptFits, [&] { return clock.elapsed() >= budgetMs; }, [](int) { return LongRow::StopBefore; });
+            if (to == m_handedOut) takeMeasured(int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())));
+            m_measured += to - m_handedOut;
             m_handedOut = to;
         } else if (m_handedOut == rows) {
             takeMeasured(int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())));
@@ -375,13 +380,15 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
     }
 }
 
-bool Document::handOffRow(int row) {
+Document::LongRow Document::handOffRow(int row) {
     if (!m_measurers) {
         const int threads = measuringThreads();
         MeasuringPool* pool = MeasuringPool::instance(threads);
-        if (!pool) return false;
+        if (!pool) return LongRow::MeasureHere;
         m_measurers = std::make_unique<Measurers>(*this, *pool, std::min(threads, pool->threads()));
     }
+    // As many copies at once as chunks: each takes a block of the rows' size for itself.
+    if (m_measurers->outstanding() >= 2 * m_measurers->threads()) return LongRow::StopBefore;
     auto chunk = std::make_unique<Measurers::Chunk>();
     chunk->generation = m_rowsGeneration;
     chunk->first = row;
@@ -389,7 +396,7 @@ bool Document::handOffRow(int row) {
     chunk->rows = m_rows->copyRows(row, row + 1);
     chunk->columns = m_columns;
     m_measurers->hand(std::move(chunk));
-    return true;
+    return LongRow::HandedOff;
 }
 
 void Document::handOutChunks(const QElapsedTimer& clock, int budgetMs) {
@@ -525,7 +532,7 @@ const FittedText* Document::keptFit(const Control& c, int row) const {
 
 int Document::measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
                           const TextFitter& fitter, TallRows& tall, KeptFits& kept, const std::function<bool()>& stop,
-                          const std::function<bool(int row)>& handOff) const {
+                          const std::function<LongRow(int row)>& handOff) const {
     const Band& detail = m_def.detail;
     struct Bound {
         const Control* c;
@@ -566,7 +573,11 @@ int Document::measureRows(const db::Recordset& rows, const Columns& columns, int
         }
         // A text of many thousand characters takes longer to shape than a slice may last (a
         // million characters, a quarter of a second): its row goes to a measuring thread whole.
-        if (longText && handOff && handOff(rowBase + row)) continue;
+        if (longText && handOff) {
+            const LongRow r = handOff(rowBase + row);
+            if (r == LongRow::StopBefore) return row;
+            if (r == LongRow::HandedOff) continue;
+        }
         for (size_t i = 0; i < bound.size(); ++i) {
             const Bound& b = bound[i];
             const Control& c = *b.c;

@@ -134,13 +134,15 @@ private:
     // as rowBase + row with their heights, in tall, and the texts of kKeptLines lines or more with
     // their fits in kept. Safe on any thread with a fitter of its own. Answers the row it stopped
     // before: to, or an earlier one where stop, asked after each row, said so. A row with a text of
-    // more than kLongText characters is offered to handOff, and left to it when it answers true.
+    // more than kLongText characters is offered to handOff first, which says what becomes of it.
+    enum class LongRow { MeasureHere, HandedOff, StopBefore };
     int measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
                     const TextFitter& fitter, TallRows& tall, KeptFits& kept, const std::function<bool()>& stop = {},
-                    const std::function<bool(int row)>& handOff = {}) const;
+                    const std::function<LongRow(int row)>& handOff = {}) const;
     static constexpr int kLongText = 4000;
-    // Hands one row (of a long text) to a measuring thread; false where there is none.
-    bool handOffRow(int row);
+    // Hands one row (of a long text) to a measuring thread; measured here where there is none, and
+    // left for later (to go with a chunk) while the threads have as many chunks as they may.
+    LongRow handOffRow(int row);
     // The height of a line of the texts a row grows for (see Layout).
     int tallLineHeight() const;
     // A bound control's text in a row of rows.
