@@ -30,6 +30,7 @@
 #include "app/ui/actionbar.h"
 #include "bench/benchclock.h"
 #include "bench/benchsupport.h"
+#include "bench/benchturns.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 #include "stamps/core/modquotation.h"
@@ -51,6 +52,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -81,12 +83,11 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The stamp window's list query for the all-stamps node, in stamp-code order.
-SqlText stampListQuery() {
+// The stamp window's list query for a node of its class tree (all stamps by default), in stamp-code order.
+SqlText stampListQuery(const QString& node = QStringLiteral("A_all")) {
     StampListQuery query;
     query.Init(StampQuery::kFunctionStamp);
-    StampQuery::classNodeCondition(StampQuery::Mode::Stamp, QStringLiteral("A_all"), QString(),
-                                   query.QuerySqlWhereOption);
+    StampQuery::classNodeCondition(StampQuery::Mode::Stamp, node, QString(), query.QuerySqlWhereOption);
     return query.QuerySql(StampQuery::orderByClause(QStringLiteral("stamp_code"), 0));
 }
 
@@ -97,8 +98,9 @@ void openAsTheProgram() {
 }
 
 struct PreviewRun {
-    double ms = -1;     // from the tool's click to the first page painted
-    double frozen = -1; // the longest the event loop did not turn meanwhile
+    double ms = -1;      // from the tool's click to the first page painted
+    double frozen = -1;  // the longest the event loop did not turn meanwhile
+    double turnCpu = -1; // the most CPU time of the window's thread in one turn meanwhile
     int painted = 0;
 };
 
@@ -108,6 +110,7 @@ PreviewRun timePreview(frmStamp& window) {
     PreviewRun run;
     QElapsedTimer t;
     Heartbeat beat;
+    TurnCpu turns;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -116,11 +119,13 @@ PreviewRun timePreview(frmStamp& window) {
         if (!dlg || dlg->view()->lastPainted().isEmpty()) return;
         run.ms = t.nsecsElapsed() / 1e6;
         run.frozen = beat.stop();
+        run.turnCpu = turns.stop();
         run.painted = int(dlg->view()->lastPainted().size());
         watch.stop();
         dlg->reject();
     });
     beat.start();
+    turns.start();
     watch.start();
     t.start();
     emit window.abMain()->toolClick(QStringLiteral("miFilePrintPreview"));
@@ -133,7 +138,7 @@ PreviewRun timePreview(frmStamp& window) {
 // come). Prints "preview" and,
 // for each, milliseconds, longest freeze and pages painted, then the peak MB and the MB before.
 // The peak is the process's highest size from just before the first preview on.
-int previewChild(const QString& path) {
+int previewChild(const QString& path, const QString& node) {
     if (!modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword())) return 2;
     openAsTheProgram();
     modClass::loadClassArrays(modCommonDB::gConn());
@@ -152,7 +157,7 @@ int previewChild(const QString& path) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         QApplication::processEvents();
     };
-    clickNode(QStringLiteral("A_all"));
+    clickNode(node);
     waitLoaded();
     if (!resetPeak()) std::fprintf(stderr, "the peak cannot be reset here; it includes the start\n");
     const double before = statusMb("VmRSS");
@@ -163,12 +168,13 @@ int previewChild(const QString& path) {
     // waits for the list's rows, measuring those read so far.
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
-    clickNode(QStringLiteral("A_all"));
+    clickNode(node);
     const bool reading = window.mixList->isLoading();
     const PreviewRun query = timePreview(window);
     if (!reading) std::fprintf(stderr, "the list had read every row before the third preview\n");
-    std::printf("preview %.1f %.1f %d %.1f %.1f %d %.1f %.1f %d %.1f %.1f\n", cold.ms, cold.frozen, cold.painted,
-                warm.ms, warm.frozen, warm.painted, query.ms, query.frozen, query.painted, peak, before);
+    std::printf("preview %.1f %.1f %d %.1f %.1f %d %.1f %.1f %d %.1f %.1f %.1f %.1f %.1f\n", cold.ms, cold.frozen,
+                cold.painted, warm.ms, warm.frozen, warm.painted, query.ms, query.frozen, query.painted, peak, before,
+                cold.turnCpu, warm.turnCpu, query.turnCpu);
     return 0;
 }
 
@@ -269,8 +275,10 @@ struct Verdicts {
     int stamps = 0;
     std::vector<double> cold, warm, query;                   // first page on screen, ms
     std::vector<double> coldFrozen, warmFrozen, queryFrozen; // longest freeze, ms
+    std::vector<double> coldTurn, warmTurn, queryTurn;       // most CPU of the window's thread in one turn, ms
     double peak = 0, pdfWall = 0, pdfCpu = 0, pdfFrozen = -1, memoryBefore = 0, memoryAfter = 0;
     bool ok = false;
+    std::vector<std::string> longNameGoals; // --names long: one name of up to 1,000,000 characters
 };
 
 bool previewMet(const std::vector<double>& ms, const std::vector<double>& frozen) {
@@ -278,12 +286,98 @@ bool previewMet(const std::vector<double>& ms, const std::vector<double>& frozen
            *std::max_element(frozen.begin(), frozen.end()) <= 100;
 }
 
-void printRuns(const char* what, const std::vector<double>& ms, const std::vector<double>& frozen) {
-    std::printf("%-40s %10.1f ms   longest freeze %6.1f ms   (each run:", what, median(ms),
-                *std::max_element(frozen.begin(), frozen.end()));
+void printRuns(const char* what, const std::vector<double>& ms, const std::vector<double>& frozen,
+               const std::vector<double>& turn) {
+    std::printf("%-40s %10.1f ms   longest freeze %6.1f ms, longest turn %6.1f ms CPU   (each run:", what, median(ms),
+                *std::max_element(frozen.begin(), frozen.end()), *std::max_element(turn.begin(), turn.end()));
     for (size_t i = 0; i < ms.size(); ++i)
-        std::printf(" %.0f/%.0f", ms[i], frozen[i]);
+        std::printf(" %.0f/%.0f/%.0f", ms[i], frozen[i], turn[i]);
     std::printf(")\n");
+}
+
+// One stamp's name made 100,000, 300,000 and 1,000,000 characters long (a paste puts no limit on
+// it), and the stamp list print-out of its class (a thousand stamps or more): prepared, every page
+// painted, the PDF written as 导出PDF writes it, and with the longest name the preview opened on
+// that class in a stamp window of its own process. The time should grow with the name's length, not
+// with its length times its pages. Prints the figures; answers the goal lines.
+std::vector<std::string> longNameRuns(db::Connection& conn, int stamps, const QString& path, const QString& schemaArg,
+                                      const QTemporaryDir& dir) {
+    const qint64 stampId = 200001 + 1;
+    const QString node = QStringLiteral("G_%1").arg(kFirstClass + 1);
+    const SqlText sql = stampListQuery(node);
+    const QString before =
+        conn.scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=?"), {stampId}).toString();
+    struct Run {
+        int length = 0, pages = 0;
+        double prepare = 0, paint = 0, pdf = 0, pdfFrozen = 0;
+    };
+    std::vector<Run> done;
+    for (const int length : {100000, 300000, 1000000}) {
+        QString name;
+        name.reserve(length);
+        for (int i = 0; name.size() < length; ++i)
+            name += benchStampName(i, BenchNames::Wrap);
+        name.truncate(length);
+        conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {name, stampId});
+        Run r;
+        r.length = length;
+        WallCpuTimer clock;
+        std::shared_ptr<report::Document> doc = rptStampList::Init(sql);
+        if (!doc) return {"goal: a name of 1,000,000 characters: NOT measured (no print-out)"};
+        doc->prepareAll();
+        r.prepare = clock.wallMs();
+        r.pages = doc->pageCount();
+        r.paint = paintAll(*doc).wall;
+        bool ok = false;
+        r.pdf = writePdfAsExported(*doc, dir.filePath(QStringLiteral("longname.pdf")), &ok, &r.pdfFrozen).wall;
+        if (!ok) r.pdf = -1;
+        std::printf("a name of %7d characters in a list of %d stamps: %5d pages; prepare %8.1f ms, painting all pages "
+                    "%8.1f ms, PDF %8.1f ms (the window's longest freeze %.0f ms)\n",
+                    length, doc->rows().rowCount(), r.pages, r.prepare, r.paint, r.pdf, r.pdfFrozen);
+        done.push_back(r);
+    }
+    // The preview of that class, in a process of its own, with the longest name.
+    double previewMs = -1, previewFrozen = -1, previewTurn = -1;
+    {
+        QProcess child;
+        child.start(QApplication::applicationFilePath(),
+                    {QStringLiteral("--preview-child"), path, QStringLiteral("--node"), node,
+                     QStringLiteral("--schema"), findSchemaDir(schemaArg)});
+        if (child.waitForFinished(600000) && child.exitCode() == 0) {
+            const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (f.size() == 15 && f[0] == "preview") {
+                previewMs = f[1].toDouble();
+                previewFrozen = std::max({f[2].toDouble(), f[5].toDouble(), f[8].toDouble()});
+                previewTurn = std::max({f[12].toDouble(), f[13].toDouble(), f[14].toDouble()});
+            }
+        }
+    }
+    std::printf("the preview of that list with the name of 1,000,000 characters: first page %.0f ms (cold), longest "
+                "freeze %.0f ms, longest turn %.0f ms CPU of the window's thread (cold, warm, list still reading)\n",
+                previewMs, previewFrozen, previewTurn);
+    conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {before, stampId});
+
+    // Time per character at 1,000,000 against at 100,000: about 1 when it grows with the length.
+    const Run& small = done.front();
+    const Run& large = done.back();
+    auto per = [](double ms, int length) { return ms / length * 100000; };
+    const double paintRatio = per(large.paint, large.length) / std::max(0.001, per(small.paint, small.length));
+    const double pdfRatio = per(large.pdf, large.length) / std::max(0.001, per(small.pdf, small.length));
+    std::vector<std::string> goals;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "goal at %d stamps (names long): a name of 1,000,000 characters prints in time proportional to its "
+                  "length (per character within 1.5x of a name of 100,000): %s (%d pages; painting %.1f s, %.2fx; PDF "
+                  "%.1f s, %.2fx per character)",
+                  stamps, met(paintRatio <= 1.5 && pdfRatio <= 1.5 && large.pdf >= 0), large.pages, large.paint / 1000,
+                  paintRatio, large.pdf / 1000, pdfRatio);
+    goals.emplace_back(line);
+    std::snprintf(line, sizeof line,
+                  "goal at %d stamps (names long): the preview with a name of 1,000,000 characters, no turn over 100 "
+                  "ms of the window thread's CPU: %s (longest %.0f ms; first page %.0f ms)",
+                  stamps, met(previewTurn >= 0 && previewTurn <= 100), previewTurn, previewMs);
+    goals.emplace_back(line);
+    return goals;
 }
 
 Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pdfArg, BenchNames names) {
@@ -344,7 +438,7 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
             return v;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (f.size() != 12 || f[0] != "preview") {
+        if (f.size() != 15 || f[0] != "preview") {
             std::fprintf(stderr, "the preview process answered nothing usable\n");
             return v;
         }
@@ -357,6 +451,9 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
         previewPages = f[3].toInt();
         previewPeak.push_back(f[10].toDouble());
         previewGrowth.push_back(f[10].toDouble() - f[11].toDouble());
+        v.coldTurn.push_back(f[12].toDouble());
+        v.warmTurn.push_back(f[13].toDouble());
+        v.queryTurn.push_back(f[14].toDouble());
     }
 
     // Every page drawn into an image and written into a PDF, alternately.
@@ -400,9 +497,9 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
                 bareMs > 0 ? prepareMs / bareMs : 0);
     std::printf("%-40s %10.1f ms   (%.2fx the bare query)\n", "prepare: the list's rows, measuring, layout", fromListMs,
                 bareMs > 0 ? fromListMs / bareMs : 0);
-    printRuns("preview, list read: cold (first)", v.cold, v.coldFrozen);
-    printRuns("preview, list read: warm (again)", v.warm, v.warmFrozen);
-    printRuns("preview, list still reading", v.query, v.queryFrozen);
+    printRuns("preview, list read: cold (first)", v.cold, v.coldFrozen, v.coldTurn);
+    printRuns("preview, list read: warm (again)", v.warm, v.warmFrozen, v.warmTurn);
+    printRuns("preview, list still reading", v.query, v.queryFrozen, v.queryTurn);
     v.peak = median(previewPeak);
     std::printf("%-40s %10.0f MB   (%.0f MB over the process just before it)\n", "preview: peak memory of its process",
                 v.peak, median(previewGrowth));
@@ -454,6 +551,7 @@ Verdicts runSize(int rows, int runs, const QString& schemaArg, const QString& pd
     v.pdfWall = pdfOk ? median(wallRatio) : -1;
     v.pdfCpu = pdfOk ? median(cpuRatio) : -1;
     v.pdfFrozen = *std::max_element(pdfFrozen.begin(), pdfFrozen.end());
+    if (names == BenchNames::Long) v.longNameGoals = longNameRuns(conn, rows, path, schemaArg, dir);
     v.ok = true;
     modCommonDB::ConnectionClose(conn);
     return v;
@@ -475,6 +573,10 @@ void printVerdicts(const Verdicts& v, BenchNames names) {
     std::printf("goal at %s: preview's first page under 1 s, never frozen over 100 ms, list still reading: "
                 "%s (%.0f ms, longest freeze %.0f ms)\n",
                 at.c_str(), met(previewMet(v.query, v.queryFrozen)), median(v.query), worst(v.queryFrozen));
+    const double turn = std::max({worst(v.coldTurn), worst(v.warmTurn), worst(v.queryTurn)});
+    std::printf("goal at %s: no turn of the preview's window thread over 100 ms of its CPU, cold, warm and list still "
+                "reading: %s (longest %.0f ms)\n",
+                at.c_str(), met(turn <= 100), turn);
     std::printf("goal at %s: the preview's peak memory under 200 MB: %s (%.0f MB)\n", at.c_str(), met(v.peak < 200),
                 v.peak);
     std::printf("goal at %s: PDF within 1.5x of painting: %s (%.2fx wall, %.2fx CPU)\n", at.c_str(),
@@ -486,6 +588,8 @@ void printVerdicts(const Verdicts& v, BenchNames names) {
     std::printf("goal at %s: memory after the PDFs back to what it was before the first (within 10 MB): %s (%.0f MB "
                 "before, %.0f MB after)\n",
                 at.c_str(), met(v.memoryAfter <= v.memoryBefore + 10), v.memoryBefore, v.memoryAfter);
+    for (const std::string& goal : v.longNameGoals)
+        std::printf("%s\n", goal.c_str());
 }
 
 } // namespace
@@ -495,7 +599,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<int> sizes = {100000, 300000};
     int runs = 3;
-    QString schemaArg, pdfArg, childOf;
+    QString schemaArg, pdfArg, childOf, node = QStringLiteral("A_all");
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps")) {
@@ -507,10 +611,11 @@ int main(int argc, char** argv) {
         if (args[i] == QLatin1String("--schema")) schemaArg = args[i + 1];
         if (args[i] == QLatin1String("--pdf")) pdfArg = args[i + 1];
         if (args[i] == QLatin1String("--preview-child")) childOf = args[i + 1];
+        if (args[i] == QLatin1String("--node")) node = args[i + 1];
     }
     PrintedMessages messages;
     Msg::setService(&messages);
-    if (!childOf.isEmpty()) return previewChild(childOf);
+    if (!childOf.isEmpty()) return previewChild(childOf, node);
 
     const BenchNames names = readNamesOption();
     std::vector<Verdicts> all;

@@ -56,6 +56,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/widgetmessages.h"
 #include "bench/benchsupport.h"
+#include "bench/benchturns.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
 #include "shell/frmlogin.h"
@@ -623,6 +624,94 @@ void printColdLoginGoals(const ColdLogin& f, int rows, BenchNames names) {
                 namesLabel(names), verdict(f.warmMs > 0 && f.warmMs < 1000), f.warmMs);
 }
 
+// Long names (--names long): the class that holds them (generated stamps named with 200 to 10,000
+// characters, one in five of that class) listed as a click lists it, cold and warm, and walked
+// row by row with the Down key, so that the pane's name box shows one long name after another.
+// Each is timed with the longest the event loop did not turn and the most CPU time the window's
+// thread spent in one turn. Prints the figures and the goal line.
+struct LongNamePaths {
+    frmStamp& window;
+    std::function<void(const QString& key)> clickNode;
+    std::function<void()> waitLoaded;
+    std::function<void(bool cold)> reopen;
+    std::function<void()> settle;
+    const PaintCounter& counter;
+};
+
+void longNameFigures(const LongNamePaths& p, int stamps, int runs) {
+    // The long names are those of stamps 250, 750, 1250 ... (benchsupport.h): all in one class.
+    const QString longClass = QStringLiteral("G_%1").arg(kFirstClass + 250 % kClasses);
+    Heartbeat wall;
+    TurnCpu cpu;
+    double worstWall = 0, worstCpu = 0;
+    QString worstCase;
+    auto note = [&](const QString& what, double w, double c) {
+        if (std::max(w, c) <= std::max(worstWall, worstCpu)) return;
+        worstWall = std::max(worstWall, w);
+        worstCpu = std::max(worstCpu, c);
+        worstCase = what;
+    };
+    int listed = 0;
+    for (const bool cold : {true, false}) {
+        std::vector<double> first, whole, frozen, turn;
+        for (int run = 0; run < runs; ++run) {
+            p.clickNode(QStringLiteral("T_0"));
+            p.waitLoaded();
+            p.settle();
+            if (cold) p.reopen(true);
+            const int before = p.counter.paints;
+            QElapsedTimer t;
+            wall.start();
+            cpu.start();
+            t.start();
+            p.clickNode(longClass);
+            waitForPaint(p.counter, before);
+            first.push_back(t.nsecsElapsed() / 1e6);
+            p.waitLoaded();
+            p.settle();
+            whole.push_back(t.nsecsElapsed() / 1e6);
+            frozen.push_back(wall.stop());
+            turn.push_back(cpu.stop());
+            listed = p.window.mixList->RecordCount();
+        }
+        const double fr = *std::max_element(frozen.begin(), frozen.end());
+        const double tu = *std::max_element(turn.begin(), turn.end());
+        std::printf("long names: the class of long names (%d stamps) listed, %s: first rows %.1f ms, shown whole "
+                    "%.1f ms; longest freeze %.1f ms, longest turn %.1f ms CPU of the window's thread (medians of %d; "
+                    "the worst run for the last two)\n",
+                    listed, cold ? "cold" : "warm", median(first), median(whole), fr, tu, runs);
+        note(QStringLiteral("the class listed %1").arg(cold ? "cold" : "warm"), fr, tu);
+    }
+
+    // Down through the list: each row's stamp in the pane, the long names among them.
+    ListGrid* grid = p.window.mixList->tdgList;
+    grid->setCurrentRow(0);
+    p.settle();
+    const int keys = std::min(100, grid->rowCount() - 1);
+    int longShown = 0;
+    double keyWall = 0, keyCpu = 0;
+    for (int k = 0; k < keys; ++k) {
+        wall.start();
+        cpu.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        QApplication::sendEvent(grid, &release);
+        p.settle();
+        keyWall = std::max(keyWall, wall.stop());
+        keyCpu = std::max(keyCpu, cpu.stop());
+        if (p.window.mixItem->StampName().size() >= 200) ++longShown;
+    }
+    std::printf("long names: %d rows walked with the Down key, %d long names shown in the pane: longest freeze %.1f "
+                "ms, longest turn %.1f ms CPU of the window's thread\n",
+                keys, longShown, keyWall, keyCpu);
+    note(QStringLiteral("Down through the list, the pane"), keyWall, keyCpu);
+    std::printf("goal at %d stamps (names long): the list of long names and the pane showing them, no turn over 100 "
+                "ms: %s (longest freeze %.0f ms, longest turn %.0f ms CPU, %s)\n",
+                stamps, worstWall <= 100 && worstCpu <= 100 ? "met" : "NOT met", worstWall, worstCpu,
+                qPrintable(worstCase));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -887,6 +976,8 @@ int main(int argc, char** argv) {
     // The same writes made in this window itself, through its own dialog and 删除.
     ownWriteFigures(window, conn, 5, rows, names);
     if (args.contains(QLatin1String("--follow-only"))) return 0;
+    if (names == BenchNames::Long)
+        longNameFigures({window, clickNode, waitLoaded, reopen, settleWindow, counter}, rows, runs);
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
 

@@ -5,6 +5,7 @@
 #include "app/ui/amountbox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/longtextbox.h"
 #include "app/ui/paneboxes.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
@@ -75,7 +76,8 @@ StampDetailsTab::StampDetailsTab(QWidget* parent) : QScrollArea(parent) {
 
     lblStampName = label(page, QString());
     lblStampCode = label(page, QString());
-    txtStampName = textBox(page, "txtStampName");
+    txtStampName = new LongTextBox(page);
+    txtStampName->setObjectName(QStringLiteral("txtStampName"));
     txtStampCode = textBox(page, "txtStampCode");
     txtPriceOri = numberBox(page, "txtPriceOri", 3);
     txtValueMoney = textBox(page, "txtValueMoney");

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 
 class ListGrid;
+class LongTextBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -49,7 +50,7 @@ public:
 
     QLabel* lblStampName = nullptr;
     QLabel* lblStampCode = nullptr;
-    QLineEdit* txtStampName = nullptr;
+    LongTextBox* txtStampName = nullptr; // a name may be of any length
     QLineEdit* txtStampCode = nullptr;
     QDoubleSpinBox* txtPriceOri = nullptr;
     QLineEdit* txtValueMoney = nullptr;

@@ -16,9 +16,11 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace report {
 
@@ -186,6 +188,7 @@ public:
         db::Recordset rows;
         Columns columns;
         TallRows tall;
+        KeptFits kept;
         std::exception_ptr error; // what measuring threw, thrown again on the document's thread
     };
 
@@ -236,8 +239,8 @@ public:
 private:
     void measure(std::unique_ptr<Chunk> chunk, const TextFitter& fitter) {
         try {
-            m_doc.measureRows(chunk->rows, chunk->columns, 0, chunk->rows.rowCount(), chunk->first, fitter,
-                              chunk->tall);
+            m_doc.measureRows(chunk->rows, chunk->columns, 0, chunk->rows.rowCount(), chunk->first, fitter, chunk->tall,
+                              chunk->kept);
         } catch (...) {
             chunk->error = std::current_exception();
         }
@@ -319,6 +322,7 @@ void Document::takeOwnRows() {
     m_handedOut = 0;
     ++m_rowsGeneration;
     m_tallRows.clear();
+    m_keptFits.clear();
     m_layoutJob.reset();
     bindColumns();
 }
@@ -333,16 +337,21 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         }
     }
     if (!m_measurers) {
-        // Slices small enough that rows of names that all wrap still return within the budget
-        // (each is shaped, a few hundred microseconds); a single very long text is one row's time.
-        constexpr int kMeasureSlice = 32;
-        while (m_measured < rows) {
-            const int to = std::min(rows, m_measured + kMeasureSlice);
-            measureRows(*m_rows, m_columns, m_measured, to, 0, m_fitter, m_tallRows);
-            m_measured = m_handedOut = to;
-            if (clock.elapsed() >= budgetMs && m_measured < rows) return false;
-        }
-        return true;
+        // Up to the budget, looked at after every row: rows of names that all wrap are shaped in a
+        // few hundred microseconds each; a row of a very long text goes to a measuring thread.
+        int handed = 0;
+        const int from = m_handedOut;
+        const int to = measureRows(
+            *m_rows, m_columns, from, rows, 0, m_fitter, m_tallRows, m_keptFits,
+            [&] { return clock.elapsed() >= budgetMs; },
+            [&](int row) {
+                const LongRow r = handOffRow(row);
+                handed += r == LongRow::HandedOff ? 1 : 0;
+                return r;
+            });
+        m_measured += to - from - handed;
+        m_handedOut = to;
+        return m_measured == rows;
     }
     // Chunks waiting or being measured at most: bounds the copies held at once.
     const int most = 2 * m_measurers->threads();
@@ -356,16 +365,38 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
         // while the threads have their fill, and waits for the threads once every row is with them.
         if (m_handedOut < rows && m_measurers->outstanding() >= most) {
             // Few rows at a time: the threads do most, and a slice of this thread's goes over
-            // its budget by no more than a few long names (the first shaped cost tens of ms).
+            // its budget by no more than one long name (the first shaped cost tens of ms).
             constexpr int kMeasureSlice = 8;
-            const int to = std::min(rows, m_handedOut + kMeasureSlice);
-            measureRows(*m_rows, m_columns, m_handedOut, to, 0, m_fitter, m_tallRows);
+            // A row of a very long text waits for the next chunk, which takes it to a thread.
+            const int to = measureRows(
+                *m_rows, m_columns, m_handedOut, std::min(rows, m_handedOut + kMeasureSlice), 0, m_fitter, m_tallRows,
+                m_keptFits, [&] { return clock.elapsed() >= budgetMs; }, [](int) { return LongRow::StopBefore; });
+            if (to == m_handedOut) takeMeasured(int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())));
             m_measured += to - m_handedOut;
             m_handedOut = to;
         } else if (m_handedOut == rows) {
             takeMeasured(int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())));
         }
     }
+}
+
+Document::LongRow Document::handOffRow(int row) {
+    if (!m_measurers) {
+        const int threads = measuringThreads();
+        MeasuringPool* pool = MeasuringPool::instance(threads);
+        if (!pool) return LongRow::MeasureHere;
+        m_measurers = std::make_unique<Measurers>(*this, *pool, std::min(threads, pool->threads()));
+    }
+    // As many copies at once as chunks: each takes a block of the rows' size for itself.
+    if (m_measurers->outstanding() >= 2 * m_measurers->threads()) return LongRow::StopBefore;
+    auto chunk = std::make_unique<Measurers::Chunk>();
+    chunk->generation = m_rowsGeneration;
+    chunk->first = row;
+    chunk->count = 1;
+    chunk->rows = m_rows->copyRows(row, row + 1);
+    chunk->columns = m_columns;
+    m_measurers->hand(std::move(chunk));
+    return LongRow::HandedOff;
 }
 
 void Document::handOutChunks(const QElapsedTimer& clock, int budgetMs) {
@@ -399,6 +430,7 @@ void Document::takeMeasured(int waitMs) {
         if (chunk->error) std::rethrow_exception(chunk->error);
         m_measured += chunk->count;
         m_tallRows.insert(m_tallRows.end(), chunk->tall.begin(), chunk->tall.end());
+        std::move(chunk->kept.begin(), chunk->kept.end(), std::back_inserter(m_keptFits));
     }
 }
 
@@ -462,6 +494,10 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
         m_tallRows = onePerRow(std::move(m_tallRows));
         m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows, tallLineHeight());
     }
+    // Looked up by row and control while pages are drawn, on any thread; never changed after.
+    std::sort(m_keptFits.begin(), m_keptFits.end(), [](const KeptFit& a, const KeptFit& b) {
+        return std::tie(a.row, a.control) < std::tie(b.row, b.control);
+    });
     m_prepared = true;
     // The threads have nothing more to do for this document.
     m_measurers.reset();
@@ -485,37 +521,79 @@ FittedText Document::fit(const Control& c, const QString& text, BandKind band, c
     return fitter.fit(text, points, c.bold, textBox(c).width, room);
 }
 
-void Document::measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
-                           const TextFitter& fitter, TallRows& tall) const {
+const FittedText* Document::keptFit(const Control& c, int row) const {
+    if (!m_prepared) return nullptr;
+    const auto it = std::lower_bound(m_keptFits.begin(), m_keptFits.end(), std::make_pair(row, &c),
+                                     [](const KeptFit& k, const std::pair<int, const Control*>& key) {
+                                         return std::tie(k.row, k.control) < std::tie(key.first, key.second);
+                                     });
+    return it != m_keptFits.end() && it->row == row && it->control == &c ? &it->fitted : nullptr;
+}
+
+int Document::measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
+                          const TextFitter& fitter, TallRows& tall, KeptFits& kept, const std::function<bool()>& stop,
+                          const std::function<LongRow(int row)>& handOff) const {
     const Band& detail = m_def.detail;
+    struct Bound {
+        const Control* c;
+        double points, width;
+        int col;
+        NumberFormat number;
+        int numberChars;
+    };
+    std::vector<Bound> bound;
     for (const Control& c : detail.controls) {
         if (!c.isBound()) continue;
         const double points = c.pointSize > 0 ? c.pointSize : m_def.pointSize;
         const double width = textBox(c).width;
         // A number in a number format: its length alone tells most, without writing it.
         const int col = c.expression || c.format.isEmpty() ? -1 : columns.value(&c, -1);
-        const NumberFormat number = numberFormat(c.format);
         const int numberChars =
             col < 0 ? 0 : fitter.surelyOneLineChars(QStringLiteral("0123456789,.-"), points, c.bold, width);
-        for (int row = from; row < to; ++row) {
-            if (col >= 0) {
-                const db::CellType type = rows.cellType(row, col);
+        bound.push_back({&c, points, width, col, numberFormat(c.format), numberChars});
+    }
+    // Row by row, so that a caller with a budget may stop after any row: a row of long texts
+    // costs tens of milliseconds, a few of them together more than a slice's budget.
+    std::vector<QString> values(bound.size());
+    for (int row = from; row < to; ++row) {
+        bool longText = false;
+        for (size_t i = 0; i < bound.size(); ++i) {
+            const Bound& b = bound[i];
+            values[i] = QString();
+            if (b.col >= 0) {
+                const db::CellType type = rows.cellType(row, b.col);
                 if (type == db::CellType::Null) continue;
                 if (type == db::CellType::Integer || type == db::CellType::Real) {
-                    const int most = numberTextLength(rows.value(row, col).toDouble(), number);
-                    if (most >= 0 && most <= numberChars) continue;
+                    const int most = numberTextLength(rows.value(row, b.col).toDouble(), b.number);
+                    if (most >= 0 && most <= b.numberChars) continue;
                 }
             }
-            const QString value = cellText(rows, columns, c, row);
+            values[i] = cellText(rows, columns, *b.c, row);
+            longText = longText || values[i].size() > kLongText;
+        }
+        // A text of many thousand characters takes longer to shape than a slice may last (a
+        // million characters, a quarter of a second): its row goes to a measuring thread whole.
+        if (longText && handOff) {
+            const LongRow r = handOff(rowBase + row);
+            if (r == LongRow::StopBefore) return row;
+            if (r == LongRow::HandedOff) continue;
+        }
+        for (size_t i = 0; i < bound.size(); ++i) {
+            const Bound& b = bound[i];
+            const Control& c = *b.c;
+            const QString& value = values[i];
             // A value that fits on one line never makes its row taller. Its characters' summed
             // advances tell that for nearly all values without shaping them.
-            if (fitter.surelyOneLine(value, points, c.bold, width)) continue;
-            const FittedText f = fit(c, value, BandKind::Detail, fitter);
+            if (value.isEmpty() || fitter.surelyOneLine(value, b.points, c.bold, b.width)) continue;
+            FittedText f = fit(c, value, BandKind::Detail, fitter);
             const int needed = c.top + int(std::ceil(f.height())) + kRowGap;
             if (f.lines.size() < 2 || needed <= detail.height) continue;
             tall.emplace_back(rowBase + row, needed);
+            if (f.lines.size() >= kKeptLines) kept.push_back({rowBase + row, &c, std::move(f)});
         }
+        if (stop && row + 1 < to && stop()) return row + 1;
     }
+    return to;
 }
 
 QString Document::setPageSetup(const PageSetup& page) {

@@ -88,6 +88,11 @@ public:
     FittedText fit(const Control& c, const QString& text, BandKind band) const;
     // The same measured by another fitter (one of a drawing thread's own).
     FittedText fit(const Control& c, const QString& text, BandKind band, const TextFitter& fitter) const;
+    // A detail text of kKeptLines lines or more as it was fitted when its row was measured, once
+    // prepared; nullptr for the others. Such a text may run over many pages, and fitting it whole
+    // again for every page it reaches made a long one cost its length times its pages.
+    const FittedText* keptFit(const Control& c, int row) const;
+    static constexpr int kKeptLines = 16;
 
     // Lays the pages out again on other paper or margins: rows per page follow the new height.
     // Answers "" when done; else, in the user's words, why the print-out cannot be laid out so,
@@ -104,6 +109,12 @@ private:
     struct LayoutJob;
     using Columns = QHash<const Control*, int>;
     using TallRows = std::vector<std::pair<int, int>>;
+    struct KeptFit {
+        int row = 0;
+        const Control* control = nullptr;
+        FittedText fitted;
+    };
+    using KeptFits = std::vector<KeptFit>;
 
     bool prepareFor(int budgetMs, bool readListed);
     // Looks up the column of each bound field control in the rows.
@@ -120,9 +131,18 @@ private:
     // Takes the chunks the threads have measured, waiting up to waitMs for one.
     void takeMeasured(int waitMs);
     // Notes the rows from..to of rows whose wrapped texts need more height than the detail band,
-    // as rowBase + row with their heights, in tall. Safe on any thread with a fitter of its own.
-    void measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
-                     const TextFitter& fitter, TallRows& tall) const;
+    // as rowBase + row with their heights, in tall, and the texts of kKeptLines lines or more with
+    // their fits in kept. Safe on any thread with a fitter of its own. Answers the row it stopped
+    // before: to, or an earlier one where stop, asked after each row, said so. A row with a text of
+    // more than kLongText characters is offered to handOff first, which says what becomes of it.
+    enum class LongRow { MeasureHere, HandedOff, StopBefore };
+    int measureRows(const db::Recordset& rows, const Columns& columns, int from, int to, int rowBase,
+                    const TextFitter& fitter, TallRows& tall, KeptFits& kept, const std::function<bool()>& stop = {},
+                    const std::function<LongRow(int row)>& handOff = {}) const;
+    static constexpr int kLongText = 4000;
+    // Hands one row (of a long text) to a measuring thread; measured here where there is none, and
+    // left for later (to go with a chunk) while the threads have as many chunks as they may.
+    LongRow handOffRow(int row);
     // The height of a line of the texts a row grows for (see Layout).
     int tallLineHeight() const;
     // A bound control's text in a row of rows.
@@ -140,6 +160,7 @@ private:
     bool m_prepared = false;
     QString m_printDate;
     TallRows m_tallRows;
+    KeptFits m_keptFits; // by row and control once prepared
     Layout m_layout;
     // The column of each bound field control, looked up once.
     Columns m_columns;

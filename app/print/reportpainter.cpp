@@ -79,9 +79,15 @@ void PagePainter::paint(QPainter& p, int page) const {
 }
 
 void PagePainter::paintControl(QPainter& p, const Control& c, const PlacedBand& band, int page) const {
-    const QString text = m_doc.text(c, band.row, page);
-    if (text.isEmpty()) return;
-    const FittedText fitted = m_doc.fit(c, text, band.kind, m_fitter);
+    // A text of many lines was fitted once, when its row was measured; the others are fitted here.
+    const FittedText* kept = band.kind == BandKind::Detail ? m_doc.keptFit(c, band.row) : nullptr;
+    FittedText own;
+    if (!kept) {
+        const QString text = m_doc.text(c, band.row, page);
+        if (text.isEmpty()) return;
+        own = m_doc.fit(c, text, band.kind, m_fitter);
+    }
+    const FittedText& fitted = kept ? *kept : own;
     const QFontMetricsF& metrics = m_fitter.metrics(fitted.points, c.bold);
     p.setFont(m_fitter.font(fitted.points, c.bold));
     const TextBox box = textBox(c);
@@ -90,7 +96,17 @@ void PagePainter::paintControl(QPainter& p, const Control& c, const PlacedBand& 
     // and runs down the row, which the layout made tall enough. A row in pieces draws on each page
     // the lines whose tops fall in its piece.
     double lineTop = c.top + std::max(0.0, (c.height - fitted.height()) / 2);
-    for (const QString& line : fitted.lines) {
+    qsizetype first = 0;
+    // A piece far down a long text: the lines above it are counted over, not walked through, so
+    // that the pages of a text cost its length and not its length times its pages.
+    if (band.height >= 0 && fitted.lineHeight > 0 && band.offset > lineTop) {
+        first = std::max<qsizetype>(0, qsizetype((band.offset - lineTop) / fitted.lineHeight) - 1);
+        lineTop += double(first) * fitted.lineHeight;
+    }
+    for (qsizetype i = first; i < fitted.lines.size(); ++i) {
+        const QString& line = fitted.lines[i];
+        // The lines after the piece belong to the pages after this one.
+        if (band.height >= 0 && lineTop >= band.offset + band.height) break;
         const bool inPiece = band.height < 0 || (lineTop >= band.offset && lineTop < band.offset + band.height);
         const double baseline = band.top - band.offset + lineTop + metrics.ascent();
         lineTop += fitted.lineHeight;

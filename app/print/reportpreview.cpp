@@ -229,6 +229,8 @@ void PageView::paintEvent(QPaintEvent* e) {
                                   : QStringLiteral("正在排版… %1%").arg(int(m_doc->measuredPart() * 100));
         p.setPen(Qt::white);
         p.drawText(viewport()->rect(), Qt::AlignCenter, state);
+        p.end();
+        emit painted();
         return;
     }
     const int pages = m_doc->pageCount();
@@ -253,6 +255,7 @@ void PageView::paintEvent(QPaintEvent* e) {
         p.restore();
         m_lastPainted.append(page);
     }
+    emit painted();
 }
 
 // --- PreviewDialog ---------------------------------------------------------------------------------
@@ -368,8 +371,21 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent) : Q
         m_preparer = new QTimer(this);
         m_preparer->setInterval(0);
         connect(m_preparer, &QTimer::timeout, this, &PreviewDialog::prepareStep);
-        m_preparer->start();
+        // The first slice waits for the dialog's first paint: the event loop would otherwise run
+        // the two in one turn, the window's first paint (its fonts, its tool icons) and a slice
+        // with the first rows copied for the measuring threads. Should no paint come (a window the
+        // system keeps hidden), it starts after a while all the same.
+        connect(m_view, &PageView::painted, this, &PreviewDialog::startPreparing);
+        constexpr int kFirstPaintWaitMs = 100;
+        QTimer::singleShot(kFirstPaintWaitMs, this, &PreviewDialog::startPreparing);
     }
+}
+
+void PreviewDialog::startPreparing() {
+    if (m_preparingStarted) return;
+    m_preparingStarted = true;
+    disconnect(m_view, &PageView::painted, this, &PreviewDialog::startPreparing);
+    m_preparer->start();
 }
 
 void PreviewDialog::prepareStep() {

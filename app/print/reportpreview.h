@@ -48,6 +48,8 @@ public:
 signals:
     void currentPageChanged(int page);
     void zoomChanged(double zoom);
+    // After every paint of the view.
+    void painted();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -108,6 +110,8 @@ private:
     // One slice of preparing the document; when it is done, the pages are shown and the tools
     // that need them are offered.
     void prepareStep();
+    // Starts preparing once, after the dialog's first paint.
+    void startPreparing();
     void showPreparedPages();
     // Made when first printed or set up: making one asks the system for its printers, which
     // took the first preview of a run tens of milliseconds before its window showed.
@@ -121,6 +125,7 @@ private:
     QLabel* m_pageCountLabel = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     QTimer* m_preparer = nullptr;
+    bool m_preparingStarted = false;
     QElapsedTimer m_progressShown; // since how far preparing is was last painted
     bool m_fitted = false;
 };

@@ -5,6 +5,7 @@
 #include "app/core/modcommon.h"
 #include "app/ui/focusframe.h"
 #include "app/ui/keptscrollbar.h"
+#include "app/ui/showntext.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -254,6 +255,8 @@ public:
         if (paintsLikeCommonStyle(style) && paintPlain(painter, option, index, style)) return;
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        // The style lays the whole text out, however little of it the cell shows.
+        opt.text = shownText::cut(opt.text, opt.font, opt.rect.width(), opt.textElideMode);
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
 
@@ -346,10 +349,13 @@ private:
     };
     static constexpr qsizetype kLayoutsKept = 1500;
 
-    void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& text, Qt::Alignment alignment,
+    void drawText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& whole, Qt::Alignment alignment,
                   const QColor& pen, const QStyle* style) const {
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        // A long text (a name of thousands of characters) is laid out only as far as the cell can
+        // show it: shaping the rest, to elide it away, cost tens of milliseconds a cell.
+        const QString text = shownText::cut(whole, opt.font, textRect.width(), opt.textElideMode);
         if (opt.font != m_layoutFont || m_layouts.size() >= kLayoutsKept) {
             m_layouts.clear();
             m_layoutFont = opt.font;

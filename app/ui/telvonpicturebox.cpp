@@ -267,10 +267,14 @@ void TelvonPictureBox::LayoutPicture() {
     in.frameBorder = m_picOuter->frameWidth();
     in.caption = m_lblCaption->text();
     // The caption keeps its own size unless its text needs more room than that, up to the frame.
-    const double innerWidth = std::max(0.0, in.controlWidth - 2 * in.frameBorder);
-    const int textWidth = m_lblCaption->fontMetrics().horizontalAdvance(in.caption) + 8;
-    in.captionWidth = std::min(innerWidth, double(std::max(kCaptionWidth, textWidth)));
-    in.captionHeight = std::max(kCaptionHeight, m_lblCaption->heightForWidth(int(in.captionWidth)));
+    // It shows only without a picture; with one, it is a stamp's code and name, which may run to
+    // thousands of characters and is not laid out for nothing.
+    if (!in.hasPicture) {
+        const double innerWidth = std::max(0.0, in.controlWidth - 2 * in.frameBorder);
+        const int textWidth = m_lblCaption->fontMetrics().horizontalAdvance(in.caption) + 8;
+        in.captionWidth = std::min(innerWidth, double(std::max(kCaptionWidth, textWidth)));
+        in.captionHeight = std::max(kCaptionHeight, m_lblCaption->heightForWidth(int(in.captionWidth)));
+    }
 
     const Result r = arrange(in);
     if (in.hasPicture) m_lblCaption->hide();

@@ -1188,6 +1188,90 @@ TEST_F(Rows, ATextLongerThanAPageIsPrintedWholeOverThePagesItNeeds) {
     EXPECT_GT(checked, 50);
 }
 
+// A row running over many pages is fitted once, when it is measured: drawing its pages fits
+// only the short rows, each on its one page, and every page draws the lines whose tops fall in
+// its piece of the row, as fitting the whole text for that page did.
+TEST_F(Rows, ARowOverManyPagesIsFittedOnceForTheDocument) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        << "poppler-utils missing (scripts/setup-deps.sh installs it)";
+    // No texts but the rows' own: every Chinese character on the pages is the long name's.
+    report::Definition def = smallDefinition();
+    def.detail.controls[0].name = QStringLiteral("txtName");
+    def.detail.controls[0].field = QStringLiteral("name");
+    def.detail.controls[0].width = 3000;
+    QString name;
+    for (int i = 0; i < 6000; ++i)
+        name += QChar(char16_t(0x4E00 + (i * 37) % 2000));
+    auto doc = report::prepare(
+        conn, def, QStringLiteral("SELECT 'first' AS name UNION ALL SELECT ? UNION ALL SELECT 'last'"), {name});
+    const int pages = doc->pageCount();
+    ASSERT_GE(pages, 4);
+
+    const int before = doc->fitter().measurements();
+    const report::PagePainter painter(*doc);
+    QImage image(800, 600, QImage::Format_RGB32);
+    for (int p = 0; p < pages; ++p) {
+        QPainter qp(&image);
+        report::PagePainter::scaleToTwips(qp, 96, 96);
+        painter.paint(qp, p);
+    }
+    EXPECT_EQ(doc->fitter().measurements() - before, 2) << pages << " pages";
+
+    // The lines of the whole text fitted anew, by the pieces of the row on each page.
+    const report::Control& c = doc->definition().detail.controls[0];
+    const report::FittedText whole = doc->fit(c, name, report::BandKind::Detail);
+    QStringList expected(pages);
+    for (int p = 0; p < pages; ++p)
+        for (const report::PlacedBand& b : doc->layout().page(p)) {
+            if (b.row != 1) continue;
+            double lineTop = c.top + std::max(0.0, (c.height - whole.height()) / 2);
+            for (const QString& line : whole.lines) {
+                if (b.height < 0 || (lineTop >= b.offset && lineTop < b.offset + b.height)) expected[p] += line;
+                lineTop += whole.lineHeight;
+            }
+        }
+    EXPECT_EQ(expected.join(QString()), name);
+    const QString path = dir.filePath(QStringLiteral("pieces.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, path));
+    const QStringList printed = pdfText(path).split(QLatin1Char('\f'));
+    ASSERT_GE(printed.size(), pages);
+    for (int p = 0; p < pages; ++p) {
+        QString ofName;
+        for (QChar ch : printed[p])
+            if (ch.unicode() >= 0x4E00 && ch.unicode() < 0x4E00 + 2000) ofName += ch;
+        EXPECT_TRUE(ofName == expected[p]) << "page " << p + 1;
+    }
+}
+
+// A text of hundreds of thousands of characters takes longer to shape than a step of the preview
+// may last: its row is measured on a measuring thread while the steps go on, and only the short
+// rows on the caller's thread. Its pages are laid out for it all the same.
+TEST_F(Rows, ARowOfAVeryLongTextIsMeasuredOffTheCallersThread) {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "no measuring threads on one CPU";
+    report::Definition def = report::listReport(
+        QStringLiteral("rptTest"), QStringLiteral("测试"),
+        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblName", "名称", "txtName", "name", 900, 3401}});
+    QString name;
+    for (int i = 0; i < 200000; ++i)
+        name += QChar(char16_t(0x4E00 + (i * 37) % 2000));
+    auto doc = std::make_shared<report::Document>(
+        def,
+        conn.openQuery(QStringLiteral("SELECT i AS id, CASE WHEN i = 5 THEN ? ELSE 'row ' || i END AS name "
+                                      "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
+                                      "WHERE i<40) SELECT i FROM s)"),
+                       {name}),
+        QDate(2024, 1, 1));
+    int steps = 0;
+    while (!doc->prepareSome(30))
+        ASSERT_LT(++steps, 100000);
+    EXPECT_EQ(doc->fitter().measurements(), 0) << "the long text was shaped on the caller's thread";
+    const report::Control& c = doc->definition().detail.controls[1];
+    ASSERT_NE(doc->keptFit(c, 4), nullptr);
+    EXPECT_EQ(doc->keptFit(c, 4)->lines.join(QString()), name);
+    EXPECT_GT(doc->pageCount(), 20);
+    EXPECT_EQ(doc->layout().pageOfRow(39), doc->pageCount() - 1);
+}
+
 // On a machine of one CPU the document has no measuring threads: the window's thread measures
 // the rows itself, in steps, and a step of names that all wrap keeps to its budget (told in the
 // thread's CPU time, which another process's load does not stretch), never 100 ms.

@@ -609,6 +609,48 @@ TEST_F(GridData, CellsLookAsTheStylePaintsThem) {
         EXPECT_EQ(ours[i], theirs[i]) << "picture " << i;
 }
 
+// Texts of any length, as they are in the cells, look as the style paints them whole, though only
+// what each cell can show is laid out: elided where they do not fit, in the cell with the focus (the
+// style's own way) too, and at every column width.
+TEST_F(GridData, LongTextsLookAsTheStylePaintsThemWhole) {
+    QString chinese, latin, lines;
+    for (int i = 0; i < 10000; ++i)
+        chinese += QChar(char16_t(0x4E00 + 7 * ((i * 2654435761u >> 9) % 3000)));
+    for (int i = 0; i < 2000; ++i)
+        latin += QStringLiteral("Olympic ");
+    lines = chinese.left(3000) + QLatin1Char('\n') + chinese.mid(3000, 3000);
+    auto rows = std::make_shared<XArray>(4, 2);
+    const QString texts[4] = {chinese, latin, lines, chinese.right(5000)};
+    for (int r = 0; r < 4; ++r) {
+        rows->setValue(r, 0, texts[r]);
+        rows->setValue(r, 1, texts[3 - r]);
+    }
+    auto paintGrid = [&](bool styleDelegate) {
+        std::vector<QImage> shots;
+        ListGrid grid;
+        if (styleDelegate) grid.setItemDelegate(new QStyledItemDelegate(&grid));
+        grid.resize(520, 200);
+        grid.setArray(rows);
+        modTrueDBGrid::setColumns(
+            &grid, group({{0, "stamp_name", "名称", 0, 0, "", 1, 3000}, {1, "remark", "备注", 1, 1, "", 1, 2500}}));
+        grid.show();
+        grid.setFocus();
+        grid.setCurrentRow(1);
+        shots.push_back(grid.grab().toImage());
+        grid.setCurrentRow(2);
+        grid.horizontalHeader()->resizeSection(0, 60);
+        shots.push_back(grid.grab().toImage());
+        grid.setTextElideMode(Qt::ElideMiddle);
+        grid.horizontalHeader()->resizeSection(0, 400);
+        shots.push_back(grid.grab().toImage());
+        return shots;
+    };
+    const std::vector<QImage> ours = paintGrid(false), theirs = paintGrid(true);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (size_t i = 0; i < ours.size(); ++i)
+        EXPECT_EQ(ours[i], theirs[i]) << "picture " << i;
+}
+
 // An empty list reached by Tab has no current row to draw the focus on: a focus frame shows it
 // has the keys, in a plain grid as in one with the list look (which paints the area past the rows).
 TEST(GridFocus, AnEmptyListShowsTheFocusWhenTabReachesIt) {
