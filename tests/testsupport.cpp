@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLockFile>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <algorithm>
 
 #include <stdexcept>
@@ -223,4 +224,12 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+QByteArray noise(int size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(random.bounded(1, 256));
+    return bytes;
 }

@@ -41,6 +41,8 @@ public:
 QByteArray readAll(const QString& path);
 // Writes bytes as the whole of a file (a fatal test failure when it cannot).
 void writeAll(const QString& path, const QByteArray& bytes);
+// Random bytes, the same for the same seed, none of them zero: a page of them is never all zeros.
+QByteArray noise(int size, quint32 seed);
 
 // Points the program's log at a fresh folder for the object's lifetime and puts it back after.
 class LogCapture {

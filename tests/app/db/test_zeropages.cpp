@@ -14,20 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
-
-namespace {
-
-QByteArray noise(int size, quint32 seed) {
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, '\0');
-    for (char& c : bytes)
-        c = char(random.bounded(1, 256)); // never zero: a page of it is never all zeros
-    return bytes;
-}
-
-} // namespace
 
 TEST(ZeroPages, EveryPageOfZerosOfAKeyedFileIsNamed) {
     TempFolder dir;

@@ -9,23 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace importfixtures;
-
-namespace {
-
-QByteArray noise(int size, quint32 seed) {
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, '\0');
-    for (char& c : bytes)
-        c = char(random.bounded(1, 256));
-    return bytes;
-}
-
-} // namespace
 
 TEST(QvimportTarget, ADamagedDataFileIsRefusedInChineseAndNothingIsWritten) {
     const QString program = QStringLiteral(QV_STAGE_DIR "/qvimport");
