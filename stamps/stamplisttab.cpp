@@ -169,8 +169,11 @@ bool StampListTab::followKeys(const QList<qint64>& stampIds) {
         getStat();
         showCaption();
     }
-    if (m_rows->rowCount() == 0) {
-        if (StampItemTab* item = hostItem()) item->setItem(kNoRecord);
+    // The item tools go by whether the list holds a stamp: a stamp made in a class that listed
+    // none enables them, the last one deleted disables them, as a whole read would.
+    if (StampItemTab* item = hostItem()) {
+        if (m_rows->rowCount() == 0) item->setItem(kNoRecord);
+        item->HasRecord = m_rows->rowCount() > 0;
     }
     modStamp::setToolStatus(m_host);
     return true;

@@ -8,6 +8,7 @@
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/modcommon.h"
+#include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
 #include "contacts/contactitemtab.h"
@@ -275,5 +276,71 @@ TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
         EXPECT_EQ(shown->text(now, shown->fieldIndex(p.nameField)), fileName);
         EXPECT_EQ(p.shown(), current);
         EXPECT_EQ(p.shownName(), fileName);
+    }
+}
+
+// The first record made in a class that listed none enables the item tools, and deleting the last
+// one disables them again, as a whole read of the list would: the tools follow what is listed.
+TEST_F(StampListFollow, TheItemToolsFollowAnEmptyListFilledAndEmptiedByItsOwnWindow) {
+    gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_class_code=17"));
+    gConn().execute(QStringLiteral("DELETE FROM tContact WHERE contact_class_code=3"));
+    frmStamp stamps;
+    stamps.setAppEvents(&events);
+    frmContact contacts;
+    contacts.setAppEvents(&events);
+    const auto typeInto = [](QWidget* dialog, const char* box, const QString& text) {
+        auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(box));
+        ASSERT_NE(edit, nullptr) << box;
+        edit->setText(text);
+    };
+    struct Window {
+        const char* what;
+        QWidget* window;
+        QTreeWidget* tree;
+        const char* node;
+        ActionBar* bar;
+        std::function<void(const QString&)> tool;
+        std::function<int()> listed;
+        std::function<void(QWidget*)> fill;
+    };
+    const Window windows[] = {
+        {"stamps", &stamps, stamps.mixNav->treClass, "G_17", stamps.abMain(),
+         [&](const QString& key) { stamps.abMain_ToolClick(key); }, [&] { return stamps.mixList->rows()->rowCount(); },
+         [&](QWidget* d) {
+             typeInto(d, "txtStampCode", QStringLiteral("N1"));
+             typeInto(d, "txtStampName", QStringLiteral("头一枚"));
+         }},
+        {"contacts", &contacts, contacts.mixNav->treClass, "G_3", contacts.abMain(),
+         [&](const QString& key) { contacts.abMain_ToolClick(key); },
+         [&] { return contacts.mixList->rows()->rowCount(); },
+         [&](QWidget* d) { typeInto(d, "txtContactName", QStringLiteral("头一位")); }},
+    };
+    const QStringList itemTools{QStringLiteral("miItemNewCopy"), QStringLiteral("miItemModify"),
+                                QStringLiteral("miItemDelete")};
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.what);
+        w.window->resize(1000, 700);
+        w.window->show();
+        w.tree->setCurrentItem(navTree::find(w.tree, QString::fromLatin1(w.node)));
+        QApplication::processEvents();
+        ASSERT_EQ(w.listed(), 0);
+        for (const QString& key : itemTools)
+            EXPECT_FALSE(w.bar->toolEnabled(key)) << key.toStdString();
+
+        Panes p;
+        p.tool = w.tool;
+        saveInDialog(p, "miItemNew", w.fill);
+        if (HasFatalFailure()) return;
+        QApplication::processEvents();
+        EXPECT_EQ(w.listed(), 1);
+        for (const QString& key : itemTools)
+            EXPECT_TRUE(w.bar->toolEnabled(key)) << key.toStdString() << " after the first record was made";
+
+        boxes.answer(Msg::Answer::Ok);
+        w.tool(QStringLiteral("miItemDelete"));
+        QApplication::processEvents();
+        EXPECT_EQ(w.listed(), 0) << boxes.lastText().toStdString();
+        for (const QString& key : itemTools)
+            EXPECT_FALSE(w.bar->toolEnabled(key)) << key.toStdString() << " after the last record was deleted";
     }
 }
