@@ -5,11 +5,13 @@
 #include "app/db/changewatch.h"
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
+#include "app/db/pagecheck.h"
 #include "app/db/sqltext.h"
 #include "app/db/zeropages.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <cstring>
 
@@ -63,6 +65,26 @@ private:
     const QString& m_sql;
     detail::StmtPtr m_stmt;
 };
+
+// True when the page (from 1) of the file at path is all zeros.
+bool pageOfZeros(const QString& path, qint64 page) {
+    QFile file(path);
+    if (page < 1 || !file.open(QIODevice::ReadOnly) || !file.seek((page - 1) * kCipherPageSize)) return false;
+    const QByteArray bytes = file.read(kCipherPageSize);
+    return bytes.size() == kCipherPageSize && bytes.count('\0') == kCipherPageSize;
+}
+
+// The engine's check meets a page of zeros the file layer refused as a page it could not read;
+// the scan of the file names that page already, in the program's words.
+bool echoesZeroPage(const QString& line, const QString& path) {
+    static const QRegularExpression failed(
+        QStringLiteral("(?:failed to get page (\\d+)|^Page (\\d+): unable to get the page\\. error code=11)$"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = failed.match(line);
+    if (!m.hasMatch()) return false;
+    const QString page = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    return pageOfZeros(path, page.toLongLong());
+}
 
 } // namespace
 
@@ -120,7 +142,7 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
     if (!create && !password.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw DbError(26, QStringLiteral("file is not a database"));
     auto handle = std::make_shared<detail::Handle>();
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, detail::checkedFileLayer());
     if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
     // Before the first read: the probe below and the settings read the file too.
     if (busyTimeoutMs > 0) sqlite3_busy_timeout(handle->db, busyTimeoutMs);
@@ -455,7 +477,7 @@ QStringList Connection::checkIntegrity() {
     const Recordset integrity = query(QStringLiteral("PRAGMA integrity_check"));
     for (int r = 0; r < integrity.rowCount(); ++r) {
         const QString line = integrity.text(r, 0);
-        if (line != QLatin1String("ok")) problems << line;
+        if (line != QLatin1String("ok") && !echoesZeroPage(line, path())) problems << line;
     }
     const Recordset fk = query(QStringLiteral("PRAGMA foreign_key_check"));
     for (int r = 0; r < fk.rowCount(); ++r)
@@ -475,11 +497,13 @@ QStringList Connection::quickCheck() {
     try {
         const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
         for (int r = 0; r < check.rowCount(); ++r)
-            if (check.text(r, 0) != QLatin1String("ok")) problems << check.text(r, 0);
+            if (check.text(r, 0) != QLatin1String("ok") && !echoesZeroPage(check.text(r, 0), path()))
+                problems << check.text(r, 0);
     } catch (const DbError& e) {
         // A file another connection holds for its write past the wait is busy, not damaged.
         if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED) throw;
-        problems << e.description();
+        // The engine stops at the first page of zeros, which the scan names already.
+        if (zeros.isEmpty() || !detail::isZeroPageRefusal(e.description())) problems << e.description();
     } catch (const AppError& e) {
         problems << e.description();
     }

@@ -3,6 +3,7 @@
 #include "app/core/failurekinds.h"
 #include "app/db/changewatch.h"
 #include "app/db/dberror.h"
+#include "app/db/pagecheck.h"
 #include "app/db/recordset.h"
 
 #include <algorithm>
@@ -84,6 +85,11 @@ void throwEngine(sqlite3* db, int rc) {
     if (code == SQLITE_READONLY && db && (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED || mainFileMoved(db)))
         throw DbError(code, modCommon::kDataFileReplacedSysText);
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    // A page of zeros the file layer refused: the engine says only "malformed"; the page is what
+    // the log must show, as the check at login names it.
+    if (code == SQLITE_CORRUPT)
+        if (const qint64 page = takeRefusedZeroPage(db); page > 0)
+            throw DbError(code, message + zeroPageRefusalText(page));
     throw DbError(code, message);
 }
 

@@ -62,7 +62,8 @@ struct Handle {
 bool mainFileMoved(sqlite3* db);
 
 // Throws DbError with the engine's primary code and message; a write refused because the file was
-// replaced, moved or deleted carries modCommon::kDataFileReplacedSysText instead.
+// replaced, moved or deleted carries modCommon::kDataFileReplacedSysText instead, and a page of
+// zeros refused as damage (pagecheck.h) adds the page to the engine's "malformed".
 [[noreturn]] void throwEngine(sqlite3* db, int rc);
 
 // Prepares exactly one statement; a text holding a second statement (or none) is refused.

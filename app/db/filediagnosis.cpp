@@ -2,6 +2,7 @@
 
 #include "app/db/connection.h"
 #include "app/db/engine.h"
+#include "app/db/pagecheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +46,8 @@ FileVerdict diagnoseDataFile(const QString& path, const QString& password) {
     if (info.size() == 0) return FileVerdict::Damaged;
 
     Closer c;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY,
+                        detail::checkedFileLayer()) != SQLITE_OK)
         return FileVerdict::KeyOrKind;
     if (!password.isEmpty()) {
         QByteArray key = password.toUtf8();

@@ -1,6 +1,7 @@
 // Pages of zeros in a keyed data file. The cipher reads an all-zero page as an empty one without
-// checking it, so the engine's own checks pass the zeroed last overflow page of a picture and the
-// picture silently reads with zeros at its end. The damage check finds such a page wherever it
+// checking it, so the engine alone would pass the zeroed last overflow page of a picture and read
+// the picture with zeros at its end; the file layer under the cipher refuses such a page at every
+// read. The damage check names such a page wherever it
 // runs (the login's check on its own thread, the open of the shared connection, the whole check
 // of a backup, a restore and a compaction), and the damaged file is left byte for byte.
 #include "app/db/connection.h"
@@ -71,17 +72,23 @@ TEST(ZeroPages, AZeroedOverflowPageOfAPictureIsRefusedAtLoginWithTheFileUnchange
     writeAll(path, bytes);
     const QString finding = QStringLiteral("第 %1 页的内容全为零").arg(lastPage);
     {
-        // The engine alone takes the page: its check answers ok and the picture ends in zeros.
+        // The cipher hands the page up as zeros; the file layer under it refuses it as damage, so
+        // that the picture never reads with zeros at its end, and the engine's own check finds it.
         db::Connection conn;
         conn.open(path, db::currentFormatPassword());
+        try {
+            conn.scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100001"));
+            ADD_FAILURE() << "the page of zeros was read";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.systemPart(), QStringLiteral("11 database disk image is malformed: page %1 of the data file "
+                                                     "reads as all zeros")
+                                          .arg(lastPage));
+        }
         const db::Recordset engine = conn.query(QStringLiteral("PRAGMA quick_check"));
         ASSERT_EQ(engine.rowCount(), 1);
-        ASSERT_EQ(engine.text(0, 0), QStringLiteral("ok"));
-        const QByteArray read =
-            conn.scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100001")).toByteArray();
-        ASSERT_EQ(read.size(), picture.size());
-        ASSERT_TRUE(read != picture);
-        ASSERT_TRUE(read.endsWith(QByteArray(64, '\0')));
+        EXPECT_TRUE(engine.text(0, 0).endsWith(QStringLiteral("failed to get page %1").arg(lastPage)))
+            << engine.text(0, 0).toStdString();
+        // The check says it once, in the program's words.
 
         EXPECT_EQ(conn.quickCheck(), QStringList{finding});
         EXPECT_EQ(conn.checkIntegrity(), QStringList{finding});

@@ -1,0 +1,38 @@
+// The file layer every connection of the program reads its files through: the engine's own
+// layer for the system's files with one check added. The cipher takes a page that is all zeros
+// for an empty page without checking it and hands it up as zeros, so a picture whose last page was
+// zeroed on the disk reads with zeros at its end, and a save that rewrites the row stores them in
+// fresh pages, where no check can find them again. Here a page of a data file that reads as all
+// zeros is refused as damage (the engine's SQLITE_CORRUPT, "database disk image is malformed"),
+// so that every statement reading it fails: a list, a picture, a save, a backup, a compaction,
+// an import. Nothing else is touched: reads past the file's end (the engine's own empty pages),
+// the header's short reads, journals and temporary files, and files without a key (a database
+// without a key may hold a page of zeros). Internal to app/db.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+struct sqlite3;
+
+namespace db::detail {
+
+// The layer's name for sqlite3_open_v2; the layer is registered on the first call, as the
+// engine's default, so that a file the engine opens by itself (an attached copy) goes through it
+// as well.
+const char* checkedFileLayer();
+
+// The page (from 1) of db's main file that last read as zeros and was refused, taken once: 0 when
+// none was refused since the last call.
+qint64 takeRefusedZeroPage(sqlite3* db);
+
+// What a refused page adds to the engine's "database disk image is malformed" (DbError 11), and
+// whether a failure's description holds it.
+QString zeroPageRefusalText(qint64 page);
+bool isZeroPageRefusal(const QString& description);
+
+// For the benchmarks alone, which measure what the check costs: false reads every page unchecked,
+// as the engine's own layer does. The program never calls it.
+void setZeroPageCheckForBench(bool on);
+
+} // namespace db::detail
