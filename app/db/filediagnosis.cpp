@@ -46,8 +46,8 @@ FileVerdict diagnoseDataFile(const QString& path, const QString& password) {
     if (info.size() == 0) return FileVerdict::Damaged;
 
     Closer c;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY,
-                        detail::checkedFileLayer()) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY, detail::checkedFileLayer()) !=
+        SQLITE_OK)
         return FileVerdict::KeyOrKind;
     if (!password.isEmpty()) {
         QByteArray key = password.toUtf8();

@@ -29,7 +29,7 @@ sqlite3_io_methods g_methods;
 struct CheckedFile {
     sqlite3_file base;
     sqlite3_file* system;
-    bool dataFile;     // a database's main file (not a journal, not a temporary file)
+    bool dataFile;      // a database's main file (not a journal, not a temporary file)
     qint64 refusedPage; // the page last refused, until taken
 };
 

@@ -129,7 +129,8 @@ TEST_F(DataSafety, NoWriteRewritesAPageThatReadsAsZeros) {
     gConn().execute(QStringLiteral("VACUUM"));
     const qint64 pagesBefore = gConn().pageCount();
     const QByteArray picture = noise(5 * kPage + 300, 11);
-    gConn().execute(QStringLiteral("UPDATE tStamp SET pic=?, pic_ext='png' WHERE stamp_id=?"), {picture, kPictureStamp});
+    gConn().execute(QStringLiteral("UPDATE tStamp SET pic=?, pic_ext='png' WHERE stamp_id=?"),
+                    {picture, kPictureStamp});
     const std::optional<stampItem::StampRecord> loaded = stampItem::loadStamp(gConn(), kPictureStamp, 4);
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(loaded->pic == picture);
@@ -185,7 +186,8 @@ TEST_F(DataSafety, NoWriteRewritesAPageThatReadsAsZeros) {
 TEST_F(DataSafety, ASaveOnAFileWithAZeroedFreePageWorks) {
     gConn().execute(QStringLiteral("VACUUM"));
     const QByteArray picture = noise(8 * kPage, 12);
-    gConn().execute(QStringLiteral("UPDATE tStamp SET pic=?, pic_ext='png' WHERE stamp_id=?"), {picture, kPictureStamp});
+    gConn().execute(QStringLiteral("UPDATE tStamp SET pic=?, pic_ext='png' WHERE stamp_id=?"),
+                    {picture, kPictureStamp});
     gConn().execute(QStringLiteral("UPDATE tStamp SET pic=NULL, pic_ext='' WHERE stamp_id=?"), {kPictureStamp});
     ASSERT_GE(gConn().scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong(), 4);
     const qint64 pages = gConn().pageCount();
@@ -222,7 +224,8 @@ TEST_F(DataSafety, ASaveOnAFileWithAZeroedFreePageWorks) {
     in.picture.ext = QStringLiteral("png");
     EXPECT_TRUE(stampEdit::saveStamp(gConn(), in).saved);
     EXPECT_EQ(gConn().scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong(), 0);
-    EXPECT_TRUE(gConn().scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=?"), {kPictureStamp}).toByteArray() ==
-                in.picture.bytes);
+    EXPECT_TRUE(
+        gConn().scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=?"), {kPictureStamp}).toByteArray() ==
+        in.picture.bytes);
     EXPECT_EQ(gConn().quickCheck(), QStringList());
 }
