@@ -60,22 +60,29 @@ protected:
     QString path() const { return gAppInfo().MainDataFile; }
 
     // The last page of the picture's chain: of the pages past the file's end before the picture
-    // went in, the last one whose zeros the picture's read meets and the row's other reads do not.
-    qint64 lastPictureOverflowPage(qint64 firstNew, qint64 lastNew) {
+    // went in, the last one whose zeros the picture's read meets (its end reads as zeros, or the
+    // read fails) and the row's other reads do not.
+    qint64 lastPictureOverflowPage(qint64 firstNew, qint64 lastNew, const QByteArray& picture) {
         for (qint64 page = lastNew; page >= firstNew; --page) {
             const QString copy = copyWithZeroPage(path(), page);
             db::Connection c;
+            bool met = false;
             try {
                 c.open(copy, db::currentFormatPassword());
                 c.scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=?"), {kPictureStamp});
+                try {
+                    const QByteArray read =
+                        c.scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=?"), {kPictureStamp})
+                            .toByteArray();
+                    met = read.size() == picture.size() && read.endsWith(QByteArray(64, '\0'));
+                } catch (const db::DbError& e) {
+                    met = isZeroPageDamage(e.systemPart(), page);
+                }
             } catch (const db::DbError&) {
-                continue;
             }
-            const QString failure = failureOf(
-                [&] { c.scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=?"), {kPictureStamp}); });
             c.close();
             QFile::remove(copy);
-            if (isZeroPageDamage(failure, page)) return page;
+            if (met) return page;
         }
         return 0;
     }
@@ -136,7 +143,7 @@ TEST_F(DataSafety, NoWriteRewritesAPageThatReadsAsZeros) {
     ASSERT_TRUE(loaded->pic == picture);
     const qint64 pagesAfter = gConn().pageCount();
     modCommonDB::ConnectionClose(gConn());
-    const qint64 page = lastPictureOverflowPage(pagesBefore + 1, pagesAfter);
+    const qint64 page = lastPictureOverflowPage(pagesBefore + 1, pagesAfter, picture);
     ASSERT_GT(page, 0) << "the picture's last page was not found";
 
     logIn();
