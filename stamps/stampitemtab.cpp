@@ -57,6 +57,8 @@ stampEdit::StampInput StampItemTab::editInput() const {
     in.priceMarketNewKept = untouched(m_details->txtPriceMarketNew);
     in.priceMarketCancelKept = untouched(m_details->txtPriceMarketCancel);
     in.fieldsChanged = ItemChanged();
+    in.remarkChanged = m_form.isChanged(QStringLiteral("description"));
+    in.memoChanged = m_form.isChanged(QStringLiteral("memo"));
     in.pricesChanged = QuotationChanged();
     in.picture.present = HasPicture();
     in.picture.changed = imgSmall->Changed();

@@ -55,7 +55,8 @@ double priceOf(const StampInput& in, const QString& text, const std::optional<do
     return k ? *k : priceOf(text);
 }
 
-// The stamp row's columns from stamp_class_code to memo.
+// The stamp row's columns from stamp_class_code to memo; of a stamp being changed, the long texts
+// only when the user changed them.
 QVariantMap rowValues(const StampInput& in) {
     const StampFields& f = in.fields;
     QVariantMap v;
@@ -67,9 +68,10 @@ QVariantMap rowValues(const StampInput& in) {
     v.insert(QStringLiteral("type_code"), modCommon::toWholeNumber(f.typeCode));
     v.insert(QStringLiteral("value_money_code"), modCommon::toWholeNumber(f.valueMoneyCode));
     v.insert(QStringLiteral("price_ori"), priceOf(in, in.priceOriText, in.priceOriKept));
-    v.insert(QStringLiteral("remark"), f.remark);
+    const bool changing = in.actionMode == kModeModify;
+    if (!changing || in.remarkChanged) v.insert(QStringLiteral("remark"), f.remark);
     v.insert(QStringLiteral("has_scattered"), f.hasScattered != 0 ? 1 : 0);
-    v.insert(QStringLiteral("memo"), f.memo);
+    if (!changing || in.memoChanged) v.insert(QStringLiteral("memo"), f.memo);
     return v;
 }
 

@@ -236,3 +236,36 @@ TEST_F(DataSafety, ASaveOnAFileWithAZeroedFreePageWorks) {
         in.picture.bytes);
     EXPECT_EQ(gConn().quickCheck(), QStringList());
 }
+
+// A save of a changed stamp writes its long texts only when the user changed them: the text as the
+// file holds it stays, whatever the pane shows of it.
+TEST_F(DataSafety, ASaveWritesOnlyTheLongTextsTheUserChanged) {
+    const struct {
+        bool remarkChanged, memoChanged;
+        const char *remark, *memo;
+    } cases[] = {
+        {false, false, "原介绍", "原备注"},
+        {true, false, "新介绍", "原备注"},
+        {false, true, "原介绍", "新备注"},
+        {true, true, "新介绍", "新备注"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.remark) + "/" + c.memo);
+        gConn().execute(QStringLiteral("UPDATE tStamp SET remark='原介绍', memo='原备注' WHERE stamp_id=?"),
+                        {kPictureStamp});
+        const std::optional<stampItem::StampRecord> loaded = stampItem::loadStamp(gConn(), kPictureStamp, 4);
+        ASSERT_TRUE(loaded);
+        stampEdit::StampInput in = renamed(*loaded, QByteArray());
+        in.picture = {};
+        in.fields.remark = QStringLiteral("新介绍");
+        in.fields.memo = QStringLiteral("新备注");
+        in.remarkChanged = c.remarkChanged;
+        in.memoChanged = c.memoChanged;
+        ASSERT_TRUE(stampEdit::saveStamp(gConn(), in).saved);
+        const db::Recordset row = gConn().query(
+            QStringLiteral("SELECT stamp_name,remark,memo FROM tStamp WHERE stamp_id=?"), {kPictureStamp});
+        EXPECT_EQ(row.text(0, 0), QStringLiteral("改过名字的明信片"));
+        EXPECT_EQ(row.text(0, 1), QString::fromUtf8(c.remark));
+        EXPECT_EQ(row.text(0, 2), QString::fromUtf8(c.memo));
+    }
+}
