@@ -536,3 +536,20 @@ TEST_F(StampPane, LookupButtonsOpenTheClassDialogs) {
     EXPECT_EQ(editable.UnitName(), QStringLiteral("版"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.lastText().toStdString();
 }
+
+// The pane tells the save which long texts the user changed, so that a save writes no other.
+TEST_F(StampPane, TheSaveIsToldWhichLongTextsTheUserChanged) {
+    ScriptedMessages messages;
+    m_pane->setItem(100001);
+    stampEdit::StampInput in = m_pane->editInput();
+    EXPECT_FALSE(in.fieldsChanged);
+    EXPECT_FALSE(in.remarkChanged);
+    EXPECT_FALSE(in.memoChanged);
+    child<QPlainTextEdit>("txtMemo")->setPlainText(QStringLiteral("品相上佳，有折痕"));
+    in = m_pane->editInput();
+    EXPECT_TRUE(in.fieldsChanged);
+    EXPECT_FALSE(in.remarkChanged);
+    EXPECT_TRUE(in.memoChanged);
+    child<QPlainTextEdit>("txtDescription")->setPlainText(QStringLiteral("第一轮生肖，庚申猴"));
+    EXPECT_TRUE(m_pane->editInput().remarkChanged);
+}
