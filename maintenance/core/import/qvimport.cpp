@@ -5,6 +5,8 @@
 // the data file password the program itself uses. Prints each step as it ends, with the rows it
 // handled, to standard error; then one line, what was imported or why it failed, and exits with
 // 0 on success, 1 when the import failed and 2 on wrong arguments.
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
 #include "app/core/failurekinds.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
@@ -67,8 +69,14 @@ int main(int argc, char** argv) {
         if (!Login::catalogMatches(conn)) return fail(QStringLiteral("所选数据文件不是本程序的数据文件：") + dataFile);
         modCommonDB::bringSchemaUpToDate(conn);
     } catch (const std::exception& e) {
-        // The program's words only: the engine's text may hold the password, and says nothing a
-        // user can act on.
+        // The program's words only: the engine's text says nothing a user can act on; it goes to
+        // the log, without the password.
+        QString why = QString::fromUtf8(e.what());
+        if (!password.isEmpty()) why.replace(password, QStringLiteral("******"));
+        modCommon::logError(QStringLiteral("qvimport.main()"), AppError(0, why));
+        if (why.contains(QLatin1String("file is not a database")))
+            return fail(QStringLiteral("数据文件无法打开：") + dataFile +
+                        QStringLiteral("。它可能已损坏，或不是本程序的数据文件。"));
         return fail(QStringLiteral("数据文件无法打开：") + dataFile + QStringLiteral("。") + modCommon::failureSaid(e));
     }
 

@@ -363,7 +363,9 @@ TEST_F(AppInfoSettings, EveryNumberOutOfItsRangeKeepsTheDefaultAndIsLogged) {
         EXPECT_EQ(read, c.taken ? QByteArray(c.text).toLongLong() : fallback);
         const QStringList lines = errorLines(context).mid(before);
         ASSERT_EQ(lines.size(), c.taken ? 0 : 1);
-        if (!c.taken) EXPECT_TRUE(lines[0].contains(QLatin1String(c.section) + QLatin1Char('/') + key));
+        if (!c.taken) {
+            EXPECT_TRUE(lines[0].contains(QLatin1String(c.section) + QLatin1Char('/') + key));
+        }
     }
 }
 
