@@ -49,6 +49,7 @@ bool CompactDB(const CompactHook& afterCopy) {
 
     bool failed = false;
     bool busy = false;
+    modCommon::FailureKind failure = modCommon::FailureKind::None;
     bool replaced = false;
     QString damage; // what the data file's own check found
     QString scratch;
@@ -88,6 +89,7 @@ bool CompactDB(const CompactHook& afterCopy) {
     } catch (const std::exception& e) {
         failed = true;
         busy = modCommon::isDataFileBusy(e);
+        failure = modCommon::failureKind(e);
         modCommon::logError(ctx, e);
         if (!scratch.isEmpty()) removeWithJournal(scratch);
     }
@@ -113,9 +115,13 @@ bool CompactDB(const CompactHook& afterCopy) {
     else if (reopened && busy)
         text = kBusyText;
     else if (reopened)
-        text = QStringLiteral("压缩和修复数据库失败，数据文件未被改动。");
+        // The copy is written beside the data file: that folder's disk is the one to free.
+        text = modCommon::failedBecause(QStringLiteral("压缩和修复数据库失败，数据文件未被改动。"), failure,
+                                        QFileInfo(dataFile).absolutePath());
     else
-        text = QStringLiteral("压缩和修复数据库失败，数据文件未被改动，但无法重新打开，请重新启动程序。");
+        text = modCommon::failedBecause(
+            QStringLiteral("压缩和修复数据库失败，数据文件未被改动，但无法重新打开，请重新启动程序。"), failure,
+            QFileInfo(dataFile).absolutePath());
     Msg::warning(text);
     return false;
 }

@@ -3,6 +3,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/core/modcommon.h"
 #include "app/db/datafilecheck.h"
 #include "app/db/datafilekeys.h"
@@ -136,11 +137,24 @@ void frmLogin::Form_Load() {
         // from the program's start (or the window's opening) on, and nothing is written before its verdict
         // (awaitDataFileCheck).
         const bool wasOpen = conn.isOpen();
+        if (!wasOpen && QFileInfo::exists(file) && !modCommonDB::isRegularFile(file)) {
+            refuseLogin(modCommon::kNotARegularFileText + QStringLiteral("：") + file + QStringLiteral("\r\n\r\n") +
+                        modCommon::failureAdvice(modCommon::FailureKind::NotARegularFile));
+            return;
+        }
         if (!modCommonDB::ConnectionOpenUnchecked(conn, file, db::currentFormatPassword())) {
             if (QFileInfo::exists(file))
                 refuseLogin(QStringLiteral("数据文件无法打开：它可能已损坏，或不是本程序的数据文件。\r\n") + file);
             else
                 refuseLogin(modCommonDB::missingDataFileText());
+            return;
+        }
+        // Every login writes its time, and every window its records: a file the engine could
+        // open for reading only is refused here with what to do, not at the first write.
+        if (conn.isReadOnly()) {
+            modCommonDB::ConnectionClose(conn);
+            refuseLogin(modCommon::kDataFileReadOnlyText + QStringLiteral("：") + file + QStringLiteral("\r\n\r\n") +
+                        modCommon::failureAdvice(modCommon::FailureKind::ReadOnly));
             return;
         }
         if (!wasOpen) {

@@ -114,24 +114,29 @@ void clsAppInfo::LoadData() {
             modCommon::logError(kContext, e);
         }
     };
-    // Years go into 16-bit places (the publish-date tree), so a year beyond them is refused here
-    // rather than breaking a window half-built.
+    // A year is one of stamps: every year of the range is a node of the issue-date tree with its
+    // twelve months, so a year of the whole 16-bit range would build some 800 000 nodes.
     auto readYear = [&](const char* key, qint32& target) {
         try {
             const QString text = readKey(file, QString::fromLatin1(key));
-            qint16 year = 0;
-            if (SettingsText::toInteger(text, year))
-                target = year;
+            qint64 year = 0;
+            if (toRange(text, clsAppInfo::kFirstYear, clsAppInfo::kLastYear, year))
+                target = qint32(year);
             else
                 logBadKey(QString::fromLatin1(key), text, true);
         } catch (const std::exception& e) {
             modCommon::logError(kContext, e);
         }
     };
-    auto readInteger = [&](const char* key, qint16& target) {
+    // Sort directions: 0 ascending, 1 descending, nothing else.
+    auto readDirection = [&](const char* key, qint16& target) {
         try {
             const QString text = readKey(file, QString::fromLatin1(key));
-            if (!SettingsText::toInteger(text, target)) logBadKey(QString::fromLatin1(key), text, true);
+            qint64 direction = 0;
+            if (toRange(text, 0, 1, direction))
+                target = qint16(direction);
+            else
+                logBadKey(QString::fromLatin1(key), text, true);
         } catch (const std::exception& e) {
             modCommon::logError(kContext, e);
         }
@@ -146,15 +151,15 @@ void clsAppInfo::LoadData() {
     readYear("PublishYearBegin", PublishYearBegin);
     readYear("PublishYearEnd", PublishYearEnd);
     readText("StampOrderByField", StampOrderByField);
-    readInteger("StampOrderBySort", StampOrderBySort);
+    readDirection("StampOrderBySort", StampOrderBySort);
     readText("QuotationBatchUpdateOrderByField", QuotationBatchUpdateOrderByField);
-    readInteger("QuotationBatchUpdateOrderBySort", QuotationBatchUpdateOrderBySort);
+    readDirection("QuotationBatchUpdateOrderBySort", QuotationBatchUpdateOrderBySort);
     readText("StockInitOrderByField", StockInitOrderByField);
-    readInteger("StockInitOrderBySort", StockInitOrderBySort);
+    readDirection("StockInitOrderBySort", StockInitOrderBySort);
     readText("ContactOrderByField", ContactOrderByField);
-    readInteger("ContactOrderBySort", ContactOrderBySort);
+    readDirection("ContactOrderBySort", ContactOrderBySort);
     readText("OrderOrderByField", OrderOrderByField);
-    readInteger("OrderOrderBySort", OrderOrderBySort);
+    readDirection("OrderOrderBySort", OrderOrderBySort);
 }
 
 clsAppInfo& gAppInfo() {

@@ -26,6 +26,10 @@ public:
     // program, so a key that is missing or unreadable leaves a usable value instead of 0.
     static constexpr qint32 kDefaultPublishYearBegin = 1949;
     static constexpr qint32 kDefaultPublishYearEnd = 2026;
+    // The years the settings file may name for that tree: from the first stamp's year on, to a
+    // year far beyond any issue; any other is refused (logged) and the default kept.
+    static constexpr qint32 kFirstYear = 1840;
+    static constexpr qint32 kLastYear = 2100;
 
     // Facts of the current run.
     QString AppVersion;

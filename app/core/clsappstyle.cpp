@@ -4,7 +4,6 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/toolslib.h"
-#include "app/core/twips.h"
 
 #include <limits>
 
@@ -18,8 +17,9 @@ constexpr qint32 kLongMax = std::numeric_limits<qint32>::max();
 // Colours are &HBBGGRR; -1 stands for "none" (the theme's own colour).
 constexpr qint32 kColourMin = -1;
 constexpr qint32 kColourMax = 0xFFFFFF;
-// Navigator widths in twips: up to a pane some 20 000 pixels wide.
-constexpr qint32 kWidthMax = twips::kSettingsMax;
+// Navigator widths in twips: up to a pane some 800 pixels wide; a wider one would leave the list
+// beside it a strip on any screen.
+constexpr qint32 kWidthMax = 12000;
 
 // clang-format off
 #define QV_KEY(name, min, max) {#name, &clsAppStyle::name, min, max}

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <initializer_list>
 
 namespace modCommon {
 
@@ -26,27 +27,125 @@ void logInfo(const QString& caller, const QString& message) {
     gLog()->Info(caller, message);
 }
 
-bool isDiskFull(const std::exception& e) {
+namespace {
+
+QString descriptionOf(const std::exception& e) {
     const auto* app = dynamic_cast<const AppError*>(&e);
-    const QString text = app ? app->description() : QString::fromUtf8(e.what());
-    return text.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
+    return app ? app->description() : QString::fromUtf8(e.what());
+}
+
+bool holdsAny(const QString& text, std::initializer_list<const char*> parts) {
+    for (const char* part : parts)
+        if (text.contains(QLatin1String(part), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+const QString kDiskFullFolder = QStringLiteral("空间不足的文件夹：");
+
+} // namespace
+
+bool isDiskFull(const std::exception& e) {
+    return holdsAny(descriptionOf(e), {"database or disk is full", "No space left on device", "Disk quota exceeded"});
 }
 
 bool isDataFileBusy(const std::exception& e) {
-    const auto* app = dynamic_cast<const AppError*>(&e);
-    const QString text = app ? app->description() : QString::fromUtf8(e.what());
-    return text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+    return descriptionOf(e).contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
 }
 
 bool isDataFileReplaced(const std::exception& e) {
-    const auto* app = dynamic_cast<const AppError*>(&e);
-    const QString text = app ? app->description() : QString::fromUtf8(e.what());
-    return text.contains(kDataFileReplacedSysText, Qt::CaseInsensitive);
+    return descriptionOf(e).contains(kDataFileReplacedSysText, Qt::CaseInsensitive);
 }
 
-namespace {
-const QString kDiskFullFolder = QStringLiteral("空间不足的文件夹：");
+FailureKind failureKind(const std::exception& e) {
+    const QString text = descriptionOf(e);
+    // The replaced file's text carries the engine's "readonly" words: it is asked first.
+    if (isDataFileReplaced(e)) return FailureKind::Replaced;
+    if (text.contains(kNotARegularFileSysText, Qt::CaseInsensitive)) return FailureKind::NotARegularFile;
+    if (text.contains(kNoLinksSysText, Qt::CaseInsensitive)) return FailureKind::NoLinks;
+    if (isDiskFull(e)) return FailureKind::DiskFull;
+    if (isDataFileBusy(e)) return FailureKind::Busy;
+    if (holdsAny(text, {"attempt to write a readonly database", "Read-only file system"})) return FailureKind::ReadOnly;
+    if (holdsAny(text, {"database disk image is malformed", "The data file is damaged"})) return FailureKind::Damaged;
+    return FailureKind::None;
+}
+
+QString failureTitle(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::None:
+        return QString();
+    case FailureKind::Busy:
+        return kDataFileBusyText;
+    case FailureKind::Replaced:
+        return kDataFileReplacedText;
+    case FailureKind::DiskFull:
+        return kDiskFullText;
+    case FailureKind::ReadOnly:
+        return kDataFileReadOnlyText;
+    case FailureKind::NoLinks:
+        return kNoLinksText;
+    case FailureKind::NotARegularFile:
+        return kNotARegularFileText;
+    case FailureKind::Damaged:
+        return kDataFileDamagedText;
+    }
+    return QString();
+}
+
+QString failureAdvice(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::None:
+        return QString();
+    case FailureKind::Busy:
+        return QStringLiteral("本程序的另一个副本（可能由另一个用户运行）正在写入同一个数据文件，"
+                              "本次操作没有完成，数据没有任何改动。\r\n\r\n请等它写完后再试一次。");
+    case FailureKind::Replaced:
+        return QStringLiteral("本程序的另一个副本恢复或压缩了数据文件（或有别的程序移走、删除了它），本程序打开的"
+                              "已不是现在的数据文件。本次操作没有完成，没有写入任何数据；窗口中输入的内容仍然保留。"
+                              "\r\n\r\n请记下还没有保存的内容，关闭本程序后重新启动，再输入一次。");
+    case FailureKind::DiskFull:
+        return QStringLiteral("磁盘空间不足，操作没有完成。\r\n\r\n请删除磁盘上不需要的文件，腾出空间后再试。");
+    case FailureKind::ReadOnly:
+        return QStringLiteral("数据文件（或它所在的文件夹、磁盘）是只读的，程序不能写入它，本次操作没有完成，"
+                              "数据没有任何改动。\r\n\r\n请在文件的属性中取消“只读”、解除锁定，或把数据文件"
+                              "复制到可以写入的文件夹和磁盘上，再试一次。");
+    case FailureKind::NoLinks:
+        return QStringLiteral("数据文件所在的磁盘（文件系统）不支持本操作所需的文件操作，操作没有完成，数据文件"
+                              "未被改动。\r\n\r\n请把程序和数据文件放到本机的磁盘上（如用户目录所在的磁盘）后再试。");
+    case FailureKind::NotARegularFile:
+        return QStringLiteral("数据文件的位置上不是普通的文件（而是文件夹、管道或设备），程序没有打开它，"
+                              "也没有改动它。\r\n\r\n请把它移走，换上数据文件或备份数据文件后再试。");
+    case FailureKind::Damaged:
+        return QStringLiteral("数据文件已损坏，本次操作没有完成。\r\n\r\n请用“数据恢复”从损坏之前的备份"
+                              "恢复数据文件。");
+    }
+    return QString();
+}
+
+QString failureAdvice(const std::exception& e) {
+    return failureAdvice(failureKind(e));
+}
+
+bool isOwnWords(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) return true;
+    return false;
+}
+
+QString failureSaid(const std::exception& e) {
+    const QString advice = failureAdvice(e);
+    if (!advice.isEmpty()) return advice;
+    const QString description = descriptionOf(e);
+    if (isOwnWords(description)) return description;
+    return QStringLiteral("程序运行时发生了意外的错误，操作没有完成，数据没有任何改动。详细情况已写入日志文件。");
+}
+
+QString failedBecause(const QString& failed, FailureKind kind, const QString& folder) {
+    if (kind == FailureKind::None) return failed;
+    if (kind == FailureKind::DiskFull && !folder.isEmpty())
+        return failed + QStringLiteral("\r\n\r\n磁盘空间不足：文件夹（%1）所在的磁盘没有足够的空间。请删除该磁盘上"
+                                       "不需要的文件，腾出空间后再试。")
+                            .arg(QDir::toNativeSeparators(folder));
+    return failed + QStringLiteral("\r\n\r\n") + failureAdvice(kind);
 }
 
 QString diskFullFolderText(const QString& folder) {
@@ -54,16 +153,12 @@ QString diskFullFolderText(const QString& folder) {
 }
 
 QString sysErrorNotice(const QString& errorText) {
-    if (errorText.startsWith(QStringLiteral("Define:") + kDataFileBusyText))
-        return QStringLiteral("本程序的另一个副本（可能由另一个用户运行）正在写入同一个数据文件，"
-                              "本次操作没有完成，数据没有任何改动。\r\n\r\n请等它写完后再试一次。");
-    if (errorText.startsWith(QStringLiteral("Define:") + kDataFileReplacedText))
-        return QStringLiteral("本程序的另一个副本恢复或压缩了数据文件（或有别的程序移走、删除了它），本程序打开的"
-                              "已不是现在的数据文件。本次操作没有完成，没有写入任何数据；窗口中输入的内容仍然保留。"
-                              "\r\n\r\n请记下还没有保存的内容，关闭本程序后重新启动，再输入一次。");
+    const QString define = errorText.left(errorText.indexOf(QLatin1Char('\t')));
+    for (const FailureKind kind : {FailureKind::Busy, FailureKind::Replaced, FailureKind::ReadOnly,
+                                   FailureKind::NoLinks, FailureKind::NotARegularFile, FailureKind::Damaged})
+        if (define.startsWith(QStringLiteral("Define:") + failureTitle(kind))) return failureAdvice(kind);
     if (!errorText.startsWith(QStringLiteral("Define:") + kDiskFullText)) return gLang().ERR_REPORT;
     // The folder the caller named, else the data file's, where nearly every write goes.
-    const QString define = errorText.left(errorText.indexOf(QLatin1Char('\t')));
     const int named = define.indexOf(kDiskFullFolder);
     QString where;
     if (named >= 0)
@@ -82,17 +177,9 @@ QString errorText(const std::exception& e, const QString& explanation) {
         systemPart = app->systemPart();
     else
         systemPart = QStringLiteral("0 ") + QString::fromUtf8(e.what());
-    if (isDiskFull(e))
-        return formatErrorText(
-            isBlank(explanation) ? kDiskFullText : kDiskFullText + QStringLiteral("。") + explanation, systemPart);
-    if (isDataFileReplaced(e))
-        return formatErrorText(isBlank(explanation) ? kDataFileReplacedText
-                                                    : kDataFileReplacedText + QStringLiteral("。") + explanation,
-                               systemPart);
-    if (isDataFileBusy(e))
-        return formatErrorText(isBlank(explanation) ? kDataFileBusyText
-                                                    : kDataFileBusyText + QStringLiteral("。") + explanation,
-                               systemPart);
+    const QString title = failureTitle(failureKind(e));
+    if (!title.isEmpty())
+        return formatErrorText(isBlank(explanation) ? title : title + QStringLiteral("。") + explanation, systemPart);
     return formatErrorText(explanation, systemPart);
 }
 

@@ -14,6 +14,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
 
 namespace db {
 
@@ -137,6 +142,13 @@ void Connection::create(const QString& path, const QString& password) {
 void Connection::openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs) {
     const bool create = (flags & SQLITE_OPEN_CREATE) != 0;
     if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);
+    // A pipe at the path would hold the engine's open (or its first read) until something writes
+    // into it, and a folder or a device is no data file: refused before anything opens it.
+    if (!create && path != QLatin1String(":memory:")) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw DbError(SQLITE_CANTOPEN, modCommon::kNotARegularFileSysText + QStringLiteral(": ") + path);
+    }
     // The engine takes an empty file for a new, empty database and would "open" it; a keyed data
     // file cut to nothing is a file that cannot be opened.
     if (!create && !password.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
@@ -303,6 +315,14 @@ void Connection::rollback() {
 
 bool Connection::inTransaction() const {
     return isOpen() && sqlite3_get_autocommit(m_handle->db) == 0;
+}
+
+bool Connection::fileReplaced() const {
+    return isOpen() && detail::mainFileMoved(m_handle->db);
+}
+
+bool Connection::isReadOnly() const {
+    return isOpen() && sqlite3_db_readonly(m_handle->db, "main") == 1;
 }
 
 QStringList Connection::tablesRead(const QString& sql) {
@@ -474,40 +494,140 @@ void Connection::exportCopy(const QString& destPath, const QString& destPassword
 
 QStringList Connection::checkIntegrity() {
     QStringList problems;
-    const Recordset integrity = query(QStringLiteral("PRAGMA integrity_check"));
-    for (int r = 0; r < integrity.rowCount(); ++r) {
-        const QString line = integrity.text(r, 0);
-        if (line != QLatin1String("ok") && !echoesZeroPage(line, path())) problems << line;
-    }
+    // What the cipher lets through unchecked, looked for beside the engine's own check.
+    const QStringList zeros = zeroPagesInUse([&] {
+        const Recordset integrity = query(QStringLiteral("PRAGMA integrity_check"));
+        for (int r = 0; r < integrity.rowCount(); ++r) {
+            const QString line = integrity.text(r, 0);
+            if (line != QLatin1String("ok") && !echoesZeroPage(line, path())) problems << line;
+        }
+    });
     const Recordset fk = query(QStringLiteral("PRAGMA foreign_key_check"));
     for (int r = 0; r < fk.rowCount(); ++r)
         problems << QStringLiteral("foreign key: %1 row %2 has no parent in %3")
                         .arg(fk.text(r, 0), fk.text(r, 1), fk.text(r, 2));
-    // What the cipher lets through unchecked.
-    problems << zeroPages(path(), kCipherPageSize, pageCount());
-    return problems;
+    return problems << zeros;
 }
 
 QStringList Connection::quickCheck() {
-    // What the cipher lets through unchecked, looked for first: the scan reads the whole file in
-    // order, so the engine's check, which walks its pages in the order of its trees, finds them in
-    // the system's file cache instead of seeking for each one on a cold start.
-    const QStringList zeros = zeroPages(path(), kCipherPageSize, pageCount());
+    // What the cipher lets through unchecked, looked for beside the engine's own check.
     QStringList problems;
-    try {
-        const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
-        for (int r = 0; r < check.rowCount(); ++r)
-            if (check.text(r, 0) != QLatin1String("ok") && !echoesZeroPage(check.text(r, 0), path()))
-                problems << check.text(r, 0);
-    } catch (const DbError& e) {
-        // A file another connection holds for its write past the wait is busy, not damaged.
-        if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED) throw;
-        // The engine stops at the first page of zeros, which the scan names already.
-        if (zeros.isEmpty() || !detail::isZeroPageRefusal(e.description())) problems << e.description();
-    } catch (const AppError& e) {
-        problems << e.description();
-    }
+    const QStringList zeros = zeroPagesInUse([&] {
+        try {
+            const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
+            for (int r = 0; r < check.rowCount(); ++r)
+                if (check.text(r, 0) != QLatin1String("ok") && !echoesZeroPage(check.text(r, 0), path()))
+                    problems << check.text(r, 0);
+        } catch (const DbError& e) {
+            // A file another connection holds for its write past the wait is busy, not damaged.
+            if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED) throw;
+            // The engine stops at the first page of zeros the file layer refused; the scan names it.
+            if (!detail::isZeroPageRefusal(e.description())) problems << e.description();
+        } catch (const AppError& e) {
+            problems << e.description();
+        }
+    });
     return problems << zeros;
+}
+
+namespace {
+
+// The pages a connection reads from its main file while a check runs, told by its file's reads.
+// The methods of the open file are swapped for a copy whose read notes the page first, and put
+// back afterwards; the file and what the pager does with it are otherwise untouched.
+class PagesRead {
+public:
+    PagesRead(sqlite3* db, int pageSize, qint64 pageCount) : m_pageSize(pageSize) {
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file ||
+            !m_file->pMethods || pageCount <= 0) {
+            m_file = nullptr;
+            return;
+        }
+        m_read.assign(size_t(pageCount) + 1, false);
+        m_original = m_file->pMethods;
+        m_wrapped = *m_original;
+        m_wrapped.xRead = &PagesRead::read;
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            logs()[m_file] = this;
+        }
+        m_file->pMethods = &m_wrapped;
+        // Pages in the connection's cache would not be read again: what the check needs comes
+        // from the file, and is noted.
+        sqlite3_db_release_memory(db);
+    }
+    ~PagesRead() {
+        if (!m_file) return;
+        m_file->pMethods = m_original;
+        std::lock_guard<std::mutex> lock(mutex());
+        logs().erase(m_file);
+    }
+    PagesRead(const PagesRead&) = delete;
+    PagesRead& operator=(const PagesRead&) = delete;
+
+    bool watching() const { return m_file != nullptr; }
+    bool wasRead(qint64 page) const {
+        std::lock_guard<std::mutex> lock(mutex());
+        return page > 0 && size_t(page) < m_read.size() && m_read[size_t(page)];
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::map<sqlite3_file*, PagesRead*>& logs() {
+        static std::map<sqlite3_file*, PagesRead*> m;
+        return m;
+    }
+    static int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+        const sqlite3_io_methods* original = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            const auto it = logs().find(file);
+            if (it == logs().end()) return SQLITE_IOERR_READ;
+            PagesRead* self = it->second;
+            original = self->m_original;
+            for (qint64 page = offset / self->m_pageSize + 1;
+                 page <= (offset + amount - 1) / self->m_pageSize + 1 && size_t(page) < self->m_read.size(); ++page)
+                self->m_read[size_t(page)] = true;
+        }
+        return original->xRead(file, buffer, amount, offset);
+    }
+
+    int m_pageSize;
+    sqlite3_file* m_file = nullptr;
+    const sqlite3_io_methods* m_original = nullptr;
+    sqlite3_io_methods m_wrapped{};
+    std::vector<bool> m_read;
+};
+
+} // namespace
+
+QStringList Connection::zeroPagesInUse(const std::function<void()>& check) {
+    // Looked for first: the scan reads the whole file in order, so the engine's check, which
+    // walks its pages in the order of its trees, finds them in the system's file cache instead of
+    // seeking for each one on a cold start.
+    const qint64 pages = pageCount();
+    constexpr int kMostFound = 1 << 20;
+    const QList<qint64> zeros = zeroPageNumbers(path(), kCipherPageSize, pages, kMostFound);
+    if (zeros.isEmpty()) {
+        check();
+        return {};
+    }
+    // A free page holds nothing: zeros there are no damage. The check reads every page in use
+    // (every tree's pages, the overflow pages of long values, the list of free pages itself) and
+    // none of the free pages that list names; a zeroed page it never read holds nothing.
+    PagesRead read(m_handle->db, kCipherPageSize, pages);
+    check();
+    QStringList found;
+    constexpr int kMostReported = 100;
+    for (const qint64 page : zeros) {
+        if (read.watching() && !read.wasRead(page)) continue;
+        found << zeroPageText(page);
+        if (found.size() >= kMostReported) break;
+    }
+    return found;
 }
 
 qint64 Connection::pageCount() {

@@ -82,6 +82,13 @@ public:
     // a failure); otherwise nothing.
     void rollback();
     bool inTransaction() const;
+    // True when the open file no longer bears the name it was opened under (another program put
+    // another file in its place, moved or deleted it): what was written here since went with it.
+    bool fileReplaced() const;
+    // True when the engine opened the file for reading only: the file, its folder or its disk
+    // cannot be written (a read-only file, an immutable one, a read-only mount), or it was opened
+    // with openReadOnly.
+    bool isReadOnly() const;
 
     // --- Schema ----------------------------------------------------------------------------------
     // True when a table or view of that name exists (name without regard to case).
@@ -146,6 +153,9 @@ private:
     void watchChanges(detail::Handle& handle);
     void openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs = 0);
     sqlite3* requireDb() const;
+    // The pages of zeros (zeroPages) among the pages the check run by check reads: a free page
+    // the file keeps for later use holds nothing, and zeros there are no damage.
+    QStringList zeroPagesInUse(const std::function<void()>& check);
     QString requireTable(const QString& table);
     QString requireColumn(const QString& table, const QString& column);
 

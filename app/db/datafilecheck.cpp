@@ -1,6 +1,8 @@
 #include "app/db/datafilecheck.h"
 
+#include "app/core/apperror.h"
 #include "app/db/connection.h"
+#include "app/db/modcommondb.h"
 
 #include <sqlite3.h>
 
@@ -47,6 +49,8 @@ void DataFileCheck::run(const QString& path, const QString& password) {
     {
         Connection check;
         try {
+            // A pipe would hold the open (and the window that waits for this worker) for good.
+            if (!modCommonDB::isRegularFile(path)) throw AppError(75, QStringLiteral("not a regular file"));
             check.openReadOnly(path, password);
             bool stopped = false;
             {

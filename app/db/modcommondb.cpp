@@ -2,14 +2,18 @@
 
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
 #include "app/db/querystatistics.h"
 #include "app/db/schemaupgrade.h"
 #include "app/db/sqltext.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <memory>
+#include <sys/stat.h>
 
 namespace modCommonDB {
 
@@ -42,12 +46,6 @@ QString& sharedPassword() {
     static QString password;
     return password;
 }
-
-// How long the shared connection waits for another connection's lock on the file (the
-// statistics refresh's step, another copy of the program on this or another account reading or
-// writing) before it fails with "database is locked": as long as a user waits for a click to
-// take, from the login's first read on and at every write.
-constexpr int kSharedBusyWaitMs = 5000;
 
 // The refresh of the shared connection's figures; it ends before that connection closes.
 std::unique_ptr<db::BackgroundQueryStatistics>& statisticsRefresh() {
@@ -87,6 +85,11 @@ bool queryStatisticsRefreshDone() {
     if (refresh && !refresh->finished()) return false;
     endStatisticsRefresh(false);
     return true;
+}
+
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 db::Connection& gConn() {
@@ -146,6 +149,44 @@ bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QS
     return true;
 }
 
+QString damageSaid(const QString& finding) {
+    const QString line = finding.trimmed();
+    // The check's own heading of the findings of one database.
+    if (line.isEmpty() || line.startsWith(QLatin1String("*** in database"))) return QString();
+    if (modCommon::isOwnWords(line)) return line;
+    static const QRegularExpression treePage(QStringLiteral("^(?:On tree page|Tree \\d+ page|Page) (\\d+)"));
+    static const QRegularExpression cell(QStringLiteral("cell (\\d+)"));
+    static const QRegularExpression anyPage(QStringLiteral("[Pp]age (\\d+)"));
+    static const QRegularExpression foreignKey(
+        QStringLiteral("^foreign key: (\\S+) row (\\S+) has no parent in (\\S+)"));
+    if (const QRegularExpressionMatch fk = foreignKey.match(line); fk.hasMatch())
+        return QStringLiteral("数据表 %1 的第 %2 行所引用的 %3 中的记录不存在")
+            .arg(fk.captured(1), fk.captured(2), fk.captured(3));
+    if (line.contains(QLatin1String("freelist"), Qt::CaseInsensitive))
+        return QStringLiteral("文件中空闲页的列表已损坏");
+    if (line.contains(QLatin1String("never used")) || line.contains(QLatin1String("used more than once"))) {
+        const QRegularExpressionMatch p = anyPage.match(line);
+        return p.hasMatch() ? QStringLiteral("第 %1 页不属于文件的任何部分（文件的页面结构已损坏）").arg(p.captured(1))
+                            : QStringLiteral("文件的页面结构已损坏");
+    }
+    if (line.contains(QLatin1String("index"), Qt::CaseInsensitive)) return QStringLiteral("索引与数据表中的记录不一致");
+    if (line.startsWith(QLatin1String("NULL value in")) || line.startsWith(QLatin1String("CHECK constraint")))
+        return QStringLiteral("数据表中有不符合规则的记录");
+    if (const QRegularExpressionMatch p = treePage.match(line); p.hasMatch()) {
+        const QRegularExpressionMatch c = cell.match(line);
+        if (c.hasMatch())
+            return QStringLiteral("第 %1 页（存放记录的页）中的第 %2 条记录已损坏").arg(p.captured(1), c.captured(1));
+        if (line.contains(QLatin1String("overflow"), Qt::CaseInsensitive))
+            return QStringLiteral("第 %1 页（存放长文本或图片的页）已损坏").arg(p.captured(1));
+        return QStringLiteral("第 %1 页（存放记录的页）无法读取").arg(p.captured(1));
+    }
+    if (const QRegularExpressionMatch p = anyPage.match(line); p.hasMatch())
+        return QStringLiteral("第 %1 页已损坏").arg(p.captured(1));
+    if (line.contains(QLatin1String("malformed")) || line.contains(QLatin1String("not a database")))
+        return QStringLiteral("文件的结构已损坏，无法读取");
+    return QStringLiteral("文件中有损坏的内容");
+}
+
 QString damagedDataFileText(const QString& path, const QString& damage) {
     return damagedDataFileRefusalText(QStringLiteral("程序没有使用它，也没有改动它"), path, damage,
                                       QStringLiteral("请用备份数据文件替换它后再启动程序。"));
@@ -155,7 +196,11 @@ QString damagedDataFileRefusalText(const QString& refused, const QString& path, 
                                    const QString& advice) {
     // The check lists up to a hundred findings; the first few say enough.
     constexpr int kShownLines = 3;
-    QStringList lines = damage.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QString& line : damage.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString said = damageSaid(line);
+        if (!said.isEmpty() && !lines.contains(said)) lines << said;
+    }
     if (lines.size() > kShownLines) {
         lines = lines.mid(0, kShownLines);
         lines << QStringLiteral("……");

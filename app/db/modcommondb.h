@@ -15,6 +15,18 @@
 
 namespace modCommonDB {
 
+// How long a connection waits for another connection's lock on the data file (the statistics
+// refresh's step, another copy of the program on this or another account reading or writing)
+// before it fails with "database is locked": as long as a user waits for a click to take. The
+// shared connection waits so long from the login's first read on and at every write; so does an
+// import into any data file.
+inline constexpr int kSharedBusyWaitMs = 5000;
+
+// True when path names a regular file (through any symbolic link). A pipe at a data file's path
+// would block the engine's open until something writes into it, and a folder or a device is no
+// data file: each is refused before anything opens it. Never opens the path.
+bool isRegularFile(const QString& path);
+
 // The program's one connection. The same object for the whole run; closing it drops everything
 // it held, so after ConnectionClose it behaves as a new connection.
 db::Connection& gConn();
@@ -38,6 +50,10 @@ bool ConnectionTakeVerdict(db::Connection& conn, const QStringList& problems, QS
 // The warning for a data file that opens but is damaged: the file, what the check found (its
 // first lines) and that nothing was changed.
 QString damagedDataFileText(const QString& path, const QString& damage);
+// One finding of the file's check (Connection::quickCheck) in the program's words: which page and
+// which part of the file (a page of records and the record, a page of a long text or picture, the
+// list of free pages, an index), never the engine's English; empty for the check's headings.
+QString damageSaid(const QString& finding);
 // The same for a command that refused to run on a damaged data file: "数据文件已损坏，" and what was
 // refused and left unchanged (refused), the file, what the check found, and what to do (advice).
 QString damagedDataFileRefusalText(const QString& refused, const QString& path, const QString& damage,

@@ -1,6 +1,7 @@
 #include "app/db/privatefile.h"
 
 #include "app/core/apperror.h"
+#include "app/core/failurekinds.h"
 #include "app/db/fileswap.h"
 
 #include <QFile>
@@ -43,7 +44,13 @@ void moveIntoPlace(const QString& scratch, const QString& to) {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) != 0) {
         // Folders whose file system cannot refuse a replacing rename get a second name instead.
         if (errno != EINVAL && errno != ENOSYS) throw fileError(to, errno);
-        if (::link(from.constData(), name.constData()) != 0) throw fileError(to, errno);
+        if (::link(from.constData(), name.constData()) != 0) {
+            // Nor a second name (a FAT or exFAT disk): said as what the folder's file system lacks.
+            if (errno == EPERM || errno == EOPNOTSUPP)
+                throw AppError(75,
+                               QStringLiteral("Path/File access error: %1 (%2)").arg(to, modCommon::kNoLinksSysText));
+            throw fileError(to, errno);
+        }
         ::unlink(from.constData());
     }
     const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());

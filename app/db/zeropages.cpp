@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace db {
@@ -17,10 +19,20 @@ constexpr int kMostReported = 100;
 
 } // namespace
 
-QStringList zeroPages(const QString& path, int pageSize, qint64 pageCount) {
-    QStringList problems;
+QList<qint64> zeroPageNumbers(const QString& path, int pageSize, qint64 pageCount, int most) {
+    QList<qint64> problems;
     QFile file(path);
-    if (pageSize <= 0 || pageCount == 0 || path.isEmpty() || !file.open(QIODevice::ReadOnly)) return problems;
+    if (pageSize <= 0 || pageCount == 0 || path.isEmpty()) return problems;
+    // Opened without waiting, and read only when it is a regular file: a pipe put at the path
+    // would hold the open, or the reads, for good.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return problems;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return problems;
+    }
     static const QByteArray plainHeader("SQLite format 3", 16); // with its closing zero
     if (file.peek(plainHeader.size()) == plainHeader) return problems;
     // Read in order from the first byte to the last: the system may read further ahead.
@@ -39,11 +51,22 @@ QStringList zeroPages(const QString& path, int pageSize, qint64 pageCount) {
             ++page;
             const char* begin = buffer.data() + at;
             if (page == lockPage || std::any_of(begin, begin + pageSize, [](char c) { return c != 0; })) continue;
-            problems << QStringLiteral("第 %1 页的内容全为零").arg(page);
-            if (problems.size() >= kMostReported) return problems;
+            problems << page;
+            if (problems.size() >= most) return problems;
         }
         if (got % pageSize != 0) break; // a short last page: the engine's check says what it is
     }
+    return problems;
+}
+
+QString zeroPageText(qint64 page) {
+    return QStringLiteral("第 %1 页的内容全为零").arg(page);
+}
+
+QStringList zeroPages(const QString& path, int pageSize, qint64 pageCount) {
+    QStringList problems;
+    for (const qint64 page : zeroPageNumbers(path, pageSize, pageCount, kMostReported))
+        problems << zeroPageText(page);
     return problems;
 }
 

@@ -4,6 +4,7 @@
 // free ones included, is encrypted and never all zeros. Reading the raw file finds them.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,5 +19,9 @@ namespace db {
 // one holding the lock byte at 1 GiB) is passed over. Reads the file only, in order and in large
 // blocks, so that the pages it read are in the system's file cache afterwards.
 QStringList zeroPages(const QString& path, int pageSize, qint64 pageCount);
+// The numbers of those pages, up to most of them, in order.
+QList<qint64> zeroPageNumbers(const QString& path, int pageSize, qint64 pageCount, int most);
+// The line zeroPages gives for a page.
+QString zeroPageText(qint64 page);
 
 } // namespace db

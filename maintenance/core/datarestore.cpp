@@ -191,6 +191,8 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         RestoreOutcome o = failed(open ? RestoreResult::FailedUnchanged : RestoreResult::FailedNoConnection,
                                   QString::fromUtf8(e.what()));
         o.dataFileBusy = modCommon::isDataFileBusy(e);
+        o.failure = modCommon::failureKind(e);
+        o.dataFile = dataFile;
         return o;
     }
 
@@ -242,7 +244,8 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
         if (o.dataFileBusy)
             return QStringLiteral("另一个程序（可能是本程序的另一个副本）正在写入数据文件，没有进行恢复，数据文件未被"
                                   "改动。\r\n\r\n请等它写完后再试；若本程序的另一个副本还开着，请先关闭它。");
-        return QStringLiteral("恢复失败，数据文件未被改动。");
+        return modCommon::failedBecause(QStringLiteral("恢复失败，数据文件未被改动。"), o.failure,
+                                        QFileInfo(o.dataFile).absolutePath());
     case RestoreResult::FailedSafetyBack:
         return QStringLiteral("恢复后的数据文件无法打开，已换回恢复前的数据文件。");
     case RestoreResult::FailedNoConnection:

@@ -11,6 +11,8 @@
 // it cannot open. A restore refused because another program was writing changed nothing.
 #pragma once
 
+#include "app/core/failurekinds.h"
+
 #include "app/db/connection.h"
 
 #include <QString>
@@ -46,6 +48,10 @@ struct RestoreOutcome {
     QString safetyCopyLeft;
     // FailedUnchanged because another program (another copy) was writing the data file.
     bool dataFileBusy = false;
+    // The kind of the failure that left the data file unchanged, said with the outcome's text.
+    modCommon::FailureKind failure = modCommon::FailureKind::None;
+    // The data file the restore was to replace, for the folder a full disk names.
+    QString dataFile;
 };
 
 // Checks the chosen file without changing the data file. current, when open, is the connection

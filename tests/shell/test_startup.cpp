@@ -39,6 +39,7 @@
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -433,6 +434,41 @@ TEST_F(LoginTest, MissingOrForeignDataFileLeavesOnlyCancel) {
     }
 }
 
+// A data file the engine can open for reading only (a read-only file, an immutable one, a
+// read-only mount; the test opens it read-only, since a test run as root writes any file) is
+// refused at the window's opening with what it is and what to do, never the error window.
+TEST_F(LoginTest, AReadOnlyDataFileIsSaidInChineseAtTheLogin) {
+    conn().openReadOnly(folder->dataFile(), db::currentFormatPassword());
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_FALSE(boxes.shown[0].sysError);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件是只读的")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("取消“只读”"))) << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    EXPECT_FALSE(w->cmdOK_Click());
+    for (const ShownBox& b : boxes.shown)
+        EXPECT_FALSE(b.sysError) << b.text.toStdString();
+    closeEverything();
+}
+
+// A pipe (or a folder) at the data file's path is refused before anything opens it, and closing
+// the window then ends at once.
+TEST_F(LoginTest, APipeAtTheDataFilesPathIsRefusedAndTheWindowCloses) {
+    QFile::remove(folder->dataFile());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder->dataFile()).constData(), 0600), 0);
+    QElapsedTimer t;
+    t.start();
+    frmLogin* w = login(QString(), QString());
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件不是普通文件")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    closeEverything();
+    EXPECT_LT(t.elapsed(), 10000);
+    QFile::remove(folder->dataFile());
+}
+
 namespace {
 
 QByteArray bytesOf(const QString& path) {
@@ -478,7 +514,7 @@ TEST_F(LoginTest, DamagedDataFileIsRefusedWithTheDamageAndNotWritten) {
     EXPECT_FALSE(boxes.shown[0].sysError);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件已损坏"))) << boxes.shown[0].text.toStdString();
     EXPECT_TRUE(boxes.shown[0].text.contains(folder->dataFile()));
-    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Page %1:").arg(page)))
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("第 %1 页").arg(page)))
         << boxes.shown[0].text.toStdString();
     EXPECT_FALSE(w->cmdOK->isEnabled());
     EXPECT_TRUE(w->cmdCancel->isEnabled());

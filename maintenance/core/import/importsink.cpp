@@ -2,12 +2,15 @@
 
 #include "app/core/domainfacts.h"
 #include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/core/modcommon.h"
 #include "app/core/moneyrange.h"
 #include "app/db/connection.h"
 #include "app/db/databuilder.h"
 #include "app/db/datareset.h"
+#include "app/db/dberror.h"
 #include "app/db/ids.h"
+#include "app/db/modcommondb.h"
 #include "app/db/passwordhash.h"
 #include "app/db/preparedstatement.h"
 #include "app/db/querystatistics.h"
@@ -771,21 +774,30 @@ void ImportSink::commit(const std::function<void()>& tick) {
         while (statistics.step())
             between();
     } catch (const std::exception& e) {
+        // A file replaced meanwhile took the import with it: what was committed went into the
+        // file that no longer bears the name, and the import failed.
+        if (modCommon::isDataFileReplaced(e)) throw;
         // Old figures only make some lists slower until the next login refreshes them.
-        m_statisticsNote = QStringLiteral("（查询统计未能更新：%1）").arg(QString::fromUtf8(e.what()));
+        modCommon::logError(QStringLiteral("ImportSink.commit()"), e);
+        m_statisticsNote = QStringLiteral("（查询统计未能更新，下次登录时会自动更新）");
     }
 }
 
 ImportOutcome guardedImport(db::Connection& current, const QString& versionText, const QStringList& steps,
                             const ImportListener& listener,
                             const std::function<QString(ImportProgress& progress)>& body) {
+    static const QString ctx = QStringLiteral("upgrade.guardedImport()");
     const QString failed = QStringLiteral("%1 版数据文件导入失败，当前数据未作任何改动。").arg(versionText);
     if (!current.isOpen()) return {false, false, failed + QStringLiteral("数据文件没有打开。")};
     if (current.inTransaction()) return {false, false, failed + QStringLiteral("数据文件正在进行另一项修改。")};
+    // A file another connection holds for its write is waited for as the windows wait for it.
+    current.setBusyTimeout(modCommonDB::kSharedBusyWaitMs);
     ImportProgress progress(listener, steps);
     try {
         progress.begin(steps.value(0));
         const QString summary = body(progress);
+        // Replaced after the last write: what was imported went with the file that lost its name.
+        if (current.fileReplaced()) throw db::DbError(8, modCommon::kDataFileReplacedSysText);
         progress.finish();
         return {true, false, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
     } catch (const ImportCancelled&) {
@@ -800,12 +812,13 @@ ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
                     QStringLiteral("时磁盘空间不足：数据文件所在的文件夹（%1）没有足够的空间。请删除该磁盘上不需要的"
                                    "文件，腾出空间后再导入。")
                         .arg(QDir::toNativeSeparators(QFileInfo(current.path()).absolutePath()))};
-        // The import's own refusals are written for the user: they go without their number.
-        const auto* app = dynamic_cast<const AppError*>(&e);
-        const QString what = dynamic_cast<const ImportError*>(&e) ? app->description()
-                             : app                                ? app->systemPart()
-                                                                  : QString::fromUtf8(e.what());
-        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + what};
+        // The engine's and the system's words go to the log; the user reads the program's.
+        if (!dynamic_cast<const ImportError*>(&e)) modCommon::logError(ctx, e);
+        if (modCommon::isDataFileReplaced(e))
+            return {false, false,
+                    QStringLiteral("%1 版数据文件导入失败：").arg(versionText) + progress.current() +
+                        QStringLiteral("时，") + modCommon::failureAdvice(e)};
+        return {false, false, failed + progress.current() + QStringLiteral("时出错：") + modCommon::failureSaid(e)};
     }
 }
 

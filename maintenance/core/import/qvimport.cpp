@@ -5,6 +5,9 @@
 // the data file password the program itself uses. Prints each step as it ends, with the rows it
 // handled, to standard error; then one line, what was imported or why it failed, and exits with
 // 0 on success, 1 when the import failed and 2 on wrong arguments.
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
@@ -41,13 +44,18 @@ int main(int argc, char** argv) {
     const QString oldPath = args.at(1);
     const QString dataFile = args.at(2);
     if (!QFileInfo(oldPath).isFile()) return fail(QStringLiteral("找不到旧版数据文件：") + oldPath);
-    if (!QFileInfo(dataFile).isFile()) return fail(QStringLiteral("找不到数据文件：") + dataFile);
+    if (!QFileInfo::exists(dataFile)) return fail(QStringLiteral("找不到数据文件：") + dataFile);
+    // A pipe there would hold the open for good, a folder or a device is no data file: refused
+    // before anything opens it.
+    if (!modCommonDB::isRegularFile(dataFile))
+        return fail(QStringLiteral("数据文件无法打开：") + dataFile + QStringLiteral("。") +
+                    modCommon::failureAdvice(modCommon::FailureKind::NotARegularFile));
 
     db::Connection conn;
     const QString password = db::currentFormatPassword();
     try {
         // As the login opens it: a password of blanks only is no password.
-        conn.open(dataFile, modCommon::hasText(password) ? password : QString());
+        conn.open(dataFile, modCommon::hasText(password) ? password : QString(), modCommonDB::kSharedBusyWaitMs);
         // Checked as the login checks it before anything reads around a damaged page or writes; the
         // refusal is the one line the program ends with.
         if (const QStringList problems = conn.quickCheck(); !problems.isEmpty()) {
@@ -61,12 +69,22 @@ int main(int argc, char** argv) {
         if (!Login::catalogMatches(conn)) return fail(QStringLiteral("所选数据文件不是本程序的数据文件：") + dataFile);
         modCommonDB::bringSchemaUpToDate(conn);
     } catch (const std::exception& e) {
+        // The program's words only: the engine's text says nothing a user can act on; it goes to
+        // the log, without the password.
         QString why = QString::fromUtf8(e.what());
         if (!password.isEmpty()) why.replace(password, QStringLiteral("******"));
-        return fail(QStringLiteral("数据文件无法打开：") + why);
+        modCommon::logError(QStringLiteral("qvimport.main()"), AppError(0, why));
+        if (why.contains(QLatin1String("file is not a database")))
+            return fail(QStringLiteral("数据文件无法打开：") + dataFile +
+                        QStringLiteral("。它可能已损坏，或不是本程序的数据文件。"));
+        return fail(QStringLiteral("数据文件无法打开：") + dataFile + QStringLiteral("。") + modCommon::failureSaid(e));
     }
 
     QTextStream err(stderr);
+    const auto said = [](QString text) {
+        // One line: the import's texts are written for a window.
+        return text.replace(QStringLiteral("\r\n\r\n"), QString()).replace(QStringLiteral("\r\n"), QString());
+    };
     const upgrade::ImportOutcome outcome =
         upgrade::runImport(*version, conn, oldPath, [&err](const upgrade::ImportStep& step) {
             if (step.finished)
@@ -75,7 +93,7 @@ int main(int argc, char** argv) {
             return true;
         });
     conn.close();
-    if (!outcome.ok) return fail(outcome.message);
-    QTextStream(stdout) << "qvimport: " << outcome.message << '\n';
+    if (!outcome.ok) return fail(said(outcome.message));
+    QTextStream(stdout) << "qvimport: " << said(outcome.message) << '\n';
     return 0;
 }

@@ -315,6 +315,60 @@ TEST_F(AppInfoSettings, NumbersBeyondWhatTheirUsersHoldKeepTheDefaults) {
     }
 }
 
+// Every number of the settings file is held to the range its user can take, as the window sizes
+// are: a year of stamps for the issue-date tree (the 16-bit range built some 800 000 nodes and
+// opened the stamp window in half a minute), 0 or 1 for a sort direction, a navigator no wider
+// than a screen leaves room beside (300 000 twips squeezed the list to a strip). Out of range:
+// the default, one line naming the key; at the edges the value is taken.
+TEST_F(AppInfoSettings, EveryNumberOutOfItsRangeKeepsTheDefaultAndIsLogged) {
+    const struct {
+        const char* section;
+        const char* key;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"Settings", "PublishYearBegin", "-32768", false}, {"Settings", "PublishYearEnd", "32767", false},
+        {"Settings", "PublishYearBegin", "1839", false},   {"Settings", "PublishYearEnd", "2101", false},
+        {"Settings", "PublishYearBegin", "1840", true},    {"Settings", "PublishYearEnd", "2100", true},
+        {"Settings", "StampOrderBySort", "2", false},      {"Settings", "OrderOrderBySort", "-1", false},
+        {"Settings", "ContactOrderBySort", "1", true},     {"Style", "StampNavWidth", "300000", false},
+        {"Style", "OrderNavWidth", "12001", false},        {"Style", "ContactNavWidth", "12000", true},
+        {"Style", "StampNavWidth", "4500", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+        writeAll(ini, shippedWith({{c.key, c.text}}));
+        const bool style = QLatin1String(c.section) == QLatin1String("Style");
+        const QString context = style ? kStyleCtx : kInfoCtx;
+        const int before = errorLines(context).size();
+        clsAppInfo info;
+        info.ConfigFileName = ini;
+        info.LoadData();
+        clsAppStyle looks;
+        looks.ConfigFileName = ini;
+        looks.LoadData();
+        const QString key = QString::fromLatin1(c.key);
+        qint64 read = 0, fallback = 0;
+        const clsAppInfo dInfo;
+        const clsAppStyle dStyle;
+        if (key == QLatin1String("PublishYearBegin")) read = info.PublishYearBegin, fallback = dInfo.PublishYearBegin;
+        if (key == QLatin1String("PublishYearEnd")) read = info.PublishYearEnd, fallback = dInfo.PublishYearEnd;
+        if (key == QLatin1String("StampOrderBySort")) read = info.StampOrderBySort, fallback = dInfo.StampOrderBySort;
+        if (key == QLatin1String("OrderOrderBySort")) read = info.OrderOrderBySort, fallback = dInfo.OrderOrderBySort;
+        if (key == QLatin1String("ContactOrderBySort"))
+            read = info.ContactOrderBySort, fallback = dInfo.ContactOrderBySort;
+        if (key == QLatin1String("StampNavWidth")) read = looks.StampNavWidth, fallback = dStyle.StampNavWidth;
+        if (key == QLatin1String("OrderNavWidth")) read = looks.OrderNavWidth, fallback = dStyle.OrderNavWidth;
+        if (key == QLatin1String("ContactNavWidth")) read = looks.ContactNavWidth, fallback = dStyle.ContactNavWidth;
+        EXPECT_EQ(read, c.taken ? QByteArray(c.text).toLongLong() : fallback);
+        const QStringList lines = errorLines(context).mid(before);
+        ASSERT_EQ(lines.size(), c.taken ? 0 : 1);
+        if (!c.taken) {
+            EXPECT_TRUE(lines[0].contains(QLatin1String(c.section) + QLatin1Char('/') + key));
+        }
+    }
+}
+
 // A window's kept size is read as the Style keys are: a value no window can take (beyond the
 // twips a screen holds, nothing or less, text) keeps the window's own size and logs one line
 // naming the key; a missing key is no error (the size was never kept).

@@ -224,3 +224,38 @@ TEST_F(SharedConnection, CountByFieldRefusesNamesOutsideTheSchema) {
     EXPECT_TRUE(msgs.shown.isEmpty());
     EXPECT_EQ(log.text().count(QStringLiteral("modCommonDB.getCountByField()")), cases.size() + 1);
 }
+
+// The damage a file's check finds is said in the program's words: which page and which part of the
+// file, never the engine's English lines; the refusal says what to do.
+TEST(DamageText, EveryFindingOfTheCheckIsSaidInChinese) {
+    const struct {
+        const char* finding;
+        const char* said; // empty: left out
+    } cases[] = {
+        {"*** in database main ***", ""},
+        {"Page 52: btreeInitPage() returns error code 11", "第 52 页（存放记录的页）无法读取"},
+        {"Tree 5 page 52: btreeInitPage() returns error code 11", "第 52 页（存放记录的页）无法读取"},
+        {"On tree page 7 cell 3: Rowid 12 out of order", "第 7 页（存放记录的页）中的第 3 条记录已损坏"},
+        {"Tree 2 page 9 cell 1: invalid page number 4000", "第 9 页（存放记录的页）中的第 1 条记录已损坏"},
+        {"On page 11 at right child: 2nd reference to page 12", "第 11 页已损坏"},
+        {"Main freelist: size is 3 but should be 4", "文件中空闲页的列表已损坏"},
+        {"Page 40 is never used", "第 40 页不属于文件的任何部分（文件的页面结构已损坏）"},
+        {"row 5 missing from index ixStamp", "索引与数据表中的记录不一致"},
+        {"database disk image is malformed", "文件的结构已损坏，无法读取"},
+        {"foreign key: tStamp row 7 has no parent in tStampClass",
+         "数据表 tStamp 的第 7 行所引用的 tStampClass 中的记录不存在"},
+        {"第 814 页的内容全为零", "第 814 页的内容全为零"},
+        {"something the check never said before", "文件中有损坏的内容"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finding);
+        EXPECT_EQ(modCommonDB::damageSaid(QString::fromUtf8(c.finding)), QString::fromUtf8(c.said));
+    }
+    const QString text = modCommonDB::damagedDataFileText(
+        QStringLiteral("/data/Q.zid"), QStringLiteral("*** in database main ***\nPage 52: btreeInitPage() returns "
+                                                      "error code 11\nOn tree page 7 cell 3: Rowid 12 out of order"));
+    EXPECT_FALSE(text.contains(QLatin1String("btreeInitPage"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("error code"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("第 52 页（存放记录的页）无法读取"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("请用备份数据文件替换它"))) << text.toStdString();
+}

@@ -226,7 +226,7 @@ TEST_F(SchemaUpgrade, DamagedFileIsRefusedBeforeTheStepWritesAnything) {
     EXPECT_TRUE(f.readAll() == before);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
     const QString text = modCommonDB::damagedDataFileText(path, damage);
-    EXPECT_TRUE(text.contains(path) && text.contains(QStringLiteral("Page %1:").arg(page)) &&
+    EXPECT_TRUE(text.contains(path) && text.contains(QStringLiteral("第 %1 页").arg(page)) &&
                 text.contains(QStringLiteral("已损坏")))
         << text.toStdString();
 

@@ -178,3 +178,69 @@ TEST(ZeroPages, ABusyFileIsNoFinding) {
     writing.rollback();
     EXPECT_EQ(checking.quickCheck(), QStringList());
 }
+
+// A free page (on the file's list of free pages, kept for later use) holds nothing: zeroed, every
+// record is intact, and the login's check, the shared connection's open, a backup's and a
+// compaction's checks (quickCheck, checkIntegrity) all pass the file. A zeroed page in use beside
+// it is still found.
+TEST(ZeroPages, AFreePageOfZerosIsNoDamage) {
+    loadToolsForTests();
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Quorvel.zid"));
+    buildTestDataFile(path);
+    const QByteArray kept = noise(3 * db::kCipherPageSize + 100, 8);
+    qint64 freePages = 0;
+    {
+        db::Connection conn;
+        conn.open(path, db::currentFormatPassword());
+        conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,unit_code,"
+                                    "type_code,value_money_code,pic,pic_ext) VALUES (100002,1,'U2','留下',1,1,1,?,"
+                                    "'png')"),
+                     {kept});
+        conn.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,unit_code,"
+                                    "type_code,value_money_code,pic,pic_ext) VALUES (100001,1,'U1','删除',1,1,1,?,"
+                                    "'png')"),
+                     {noise(20 * db::kCipherPageSize, 7)});
+        conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=100001"));
+        freePages = conn.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong();
+    }
+    ASSERT_GE(freePages, 10);
+    QByteArray bytes = readAll(path);
+    const int pages = int(bytes.size() / db::kCipherPageSize);
+    // The deleted picture's pages were the file's last: its last and one in its middle are free
+    // pages the first free page lists.
+    for (const int zeroed : {pages, pages - 5})
+        bytes.replace((zeroed - 1) * db::kCipherPageSize, db::kCipherPageSize, QByteArray(db::kCipherPageSize, '\0'));
+    writeAll(path, bytes);
+    ASSERT_EQ(db::zeroPages(path, db::kCipherPageSize, pages).size(), 2) << "the raw scan sees both";
+    {
+        db::Connection conn;
+        conn.open(path, db::currentFormatPassword());
+        EXPECT_EQ(conn.quickCheck(), QStringList());
+        EXPECT_EQ(conn.checkIntegrity(), QStringList());
+        EXPECT_TRUE(conn.scalar(QStringLiteral("SELECT pic FROM tStamp WHERE stamp_id=100002")).toByteArray() == kept);
+    }
+    {
+        db::DataFileCheck check(path, db::currentFormatPassword());
+        EXPECT_EQ(check.verdict().problems, QStringList());
+    }
+    QString damage;
+    EXPECT_TRUE(modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword(), &damage))
+        << damage.toStdString();
+    modCommonDB::ConnectionClose(modCommonDB::gConn());
+
+    // A page in use (the kept picture's last page, before the freed ones) zeroed as well is found.
+    bytes = readAll(path);
+    int inUse = 0;
+    {
+        db::Connection conn;
+        conn.open(path, db::currentFormatPassword());
+        inUse = int(conn.pageCount() - freePages);
+    }
+    bytes.replace((inUse - 1) * db::kCipherPageSize, db::kCipherPageSize, QByteArray(db::kCipherPageSize, '\0'));
+    writeAll(path, bytes);
+    db::Connection conn;
+    conn.open(path, db::currentFormatPassword());
+    EXPECT_TRUE(conn.quickCheck().contains(QStringLiteral("第 %1 页的内容全为零").arg(inUse)))
+        << conn.quickCheck().join(';').toStdString();
+}

@@ -489,3 +489,26 @@ TEST_F(BackupRestore, ARestoreWhileAnotherCopyWritesChangesNothingAndSaysSo) {
     other.close();
     EXPECT_EQ(restoreDataFile(conn, dataFile(), backup, key()).result, RestoreResult::Restored);
 }
+
+// A restore that failed with the data file unchanged says why, as the backup and the import do:
+// a full disk names the data file's folder to free, a file system without links, a read-only file
+// and another program's replacement each say what to do; never the engine's English.
+TEST(FailureTexts, ARestoreThatFailedSaysItsCauseInChinese) {
+    const QString dataFile = QStringLiteral("/srv/shared/data/Quorvel.zid");
+    for (const auto kind :
+         {modCommon::FailureKind::DiskFull, modCommon::FailureKind::NoLinks, modCommon::FailureKind::ReadOnly,
+          modCommon::FailureKind::Replaced, modCommon::FailureKind::NotARegularFile}) {
+        maintenance::RestoreOutcome o;
+        o.result = maintenance::RestoreResult::FailedUnchanged;
+        o.failure = kind;
+        o.dataFile = dataFile;
+        const QString text = maintenance::restoreOutcomeText(o);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("恢复失败，数据文件未被改动。"))) << text.toStdString();
+        if (kind == modCommon::FailureKind::DiskFull) {
+            EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足：文件夹（/srv/shared/data）")))
+                << text.toStdString();
+        } else {
+            EXPECT_TRUE(text.contains(modCommon::failureAdvice(kind))) << text.toStdString();
+        }
+    }
+}

@@ -287,7 +287,10 @@ TEST_P(Import35, AFailureLateInTheWritesRollsBackTheResetAndEverythingElse) {
     const QStringList before = dump();
     const ImportOutcome out = run();
     EXPECT_FALSE(out.ok);
-    EXPECT_TRUE(out.message.contains(QStringLiteral("injected failure"))) << out.message.toStdString();
+    // The engine's words go to the log; the user reads the step and the program's own words.
+    EXPECT_FALSE(out.message.contains(QStringLiteral("injected failure"))) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains(QStringLiteral("时出错：程序运行时发生了意外的错误")))
+        << out.message.toStdString();
     EXPECT_TRUE(out.message.contains(QStringLiteral("当前数据未作任何改动"))) << out.message.toStdString();
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(conn.inTransaction());
