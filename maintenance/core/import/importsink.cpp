@@ -800,11 +800,11 @@ ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
                     QStringLiteral("时磁盘空间不足：数据文件所在的文件夹（%1）没有足够的空间。请删除该磁盘上不需要的"
                                    "文件，腾出空间后再导入。")
                         .arg(QDir::toNativeSeparators(QFileInfo(current.path()).absolutePath()))};
-        // The import's own refusals are written for the user: they go without their number.
+        // The import's own refusals and the older-file reader's are written for the user: they go
+        // without their number.
         const auto* app = dynamic_cast<const AppError*>(&e);
-        const QString what = dynamic_cast<const ImportError*>(&e) ? app->description()
-                             : app                                ? app->systemPart()
-                                                                  : QString::fromUtf8(e.what());
+        const bool forUser = dynamic_cast<const ImportError*>(&e) || dynamic_cast<const oldfile::OldFileError*>(&e);
+        const QString what = forUser ? app->description() : app ? app->systemPart() : QString::fromUtf8(e.what());
         return {false, false, failed + progress.current() + QStringLiteral("时出错：") + what};
     }
 }
