@@ -284,7 +284,8 @@ void frmUser::ItemDelete() {
         const UserAdmin::Actor actor = UserAdmin::currentActor();
         UserAdmin::Verdict verdict = UserAdmin::checkDelete(conn, actor, m_currId);
         if (verdict == UserAdmin::Verdict::Done) {
-            if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+            if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok)
+                return;
             verdict = UserAdmin::deleteUser(conn, actor, m_currId);
         }
         if (verdict != UserAdmin::Verdict::Done) {

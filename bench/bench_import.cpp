@@ -15,17 +15,26 @@
 // it when it exists (for profiling). The fixture (defaults): user stamps in 100 user classes, each
 // with a price in a user set and a picture of 20 KB in every hundredth; 5,000 contacts; 10,000
 // order lines in 2,000 orders. Wall and CPU time are printed side by side, with the machine's load.
+// Last, the same import through the window 导入低版本数据 (frmUpgrade): the longest turn of the
+// window's event loop while it runs, in wall time and in the window thread's own CPU. Goal: at
+// most 100 ms, so that 取消 answers throughout. Run it with QT_QPA_PLATFORM=offscreen where there
+// is no display.
 #include "app/db/passwordhash.h"
 #include "app/db/sqltext.h"
 #include "bench/benchclock.h"
 #include "bench/benchsupport.h"
+#include "bench/benchturns.h"
 #include "maintenance/core/import/upgrade.h"
 #include "maintenance/core/oldfile/oldfile.h"
+#include "maintenance/frmupgrade.h"
 #include "tests/maintenance/importfixtures.h"
 
 #include <sqlite3.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -181,6 +190,46 @@ void printRatio(const char* what, const Figures& a, const Figures& b) {
     std::printf("%-52s %10.2f %10.2f\n", what, a.wall / b.wall, a.cpu / b.cpu);
 }
 
+// Answers Yes to the import window's question and Ok to every other box.
+class YesMessages : public PrintedMessages {
+public:
+    Msg::Answer box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) override {
+        if (buttons == Msg::Buttons::YesNoDefaultNo || buttons == Msg::Buttons::YesNo) return Msg::Answer::Yes;
+        return PrintedMessages::box(icon, title, text, buttons);
+    }
+};
+
+// The import of path through the window, on the shared connection: the whole import's wall and
+// CPU time (the window's thread), and the longest turn of the window's event loop in both.
+struct WindowFigures {
+    Figures whole, longestTurn;
+    bool imported = false;
+};
+WindowFigures importInWindow(const QString& path) {
+    YesMessages yes;
+    Msg::setService(&yes);
+    WindowFigures f;
+    {
+        frmUpgrade w;
+        w.show();
+        w.cboVersion->setCurrentIndex(5); // 4.x
+        w.txtPath->setText(path);
+        QCoreApplication::processEvents();
+        Heartbeat gaps;
+        TurnCpu turns;
+        WallCpuTimer t;
+        const double windowCpu = threadCpuMs();
+        gaps.start();
+        turns.start();
+        w.cmdOK_Click();
+        f.whole = Figures{t.wallMs(), threadCpuMs() - windowCpu};
+        f.longestTurn = Figures{gaps.stop(), turns.stop()};
+        f.imported = w.imported();
+    }
+    Msg::setService(nullptr);
+    return f;
+}
+
 struct Workload {
     int stamps = 20000, contacts = 5000, lines = 10000, runs = 3;
     QString schemaArg, fixture;
@@ -285,6 +334,14 @@ int runSize(const Workload& w) {
 
         if (!timeImport(noUsersPath, plains, false)) return 1;
     }
+    if (!openCopyOf(pristine)) return 2;
+    PrintedMessages printed;
+    const WindowFigures window = importInWindow(oldPath);
+    Msg::setService(&printed);
+    if (!window.imported) {
+        std::fprintf(stderr, "the import window did not import\n");
+        return 1;
+    }
     modCommonDB::ConnectionClose(conn);
 
     const Figures read = best(reads), import = best(imports), bare = best(bares), plain = best(plains);
@@ -297,6 +354,8 @@ int runSize(const Workload& w) {
     printLine("read + minimal bare write (the floor)", floor);
     printLine("whole import into the data file (as qvimport)", import);
     printLine("whole import of the file without users", plain);
+    printLine("import window: whole import (CPU: the window's thread)", window.whole);
+    printLine("import window: longest turn of its event loop", window.longestTurn);
     // The fixture's three passwords (two users and the default user) are hashed by design with a
     // deliberate cost that no row count changes; shown alone for scale.
     t.restart();
@@ -312,13 +371,15 @@ int runSize(const Workload& w) {
     };
     verdict("import <= 2.00x read (wall)", import.wall <= 2.0 * read.wall);
     verdict("import <= 1.30x read + minimal bare write (wall)", import.wall <= 1.3 * floor.wall);
+    verdict("import window's longest turn <= 100 ms (wall)", window.longestTurn.wall <= 100);
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Workload w;
     QList<int> sizes{20000, 100000};
     const QStringList args = app.arguments();

@@ -216,7 +216,8 @@ void frmBaseInfo::itemDelete() {
         case modBaseInfo::DeleteCheck::Allowed:
             break;
         }
-        if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok)
+            return;
         modBaseInfo::deleteRow(modCommonDB::gConn(), m_tableName, code);
         DataChanged = true;
         RefreshList(false);

@@ -4,12 +4,13 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/db/connection.h"
 #include "app/db/modcommondb.h"
 #include "maintenance/core/upgradechoice.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,6 +19,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -100,7 +106,7 @@ QString frmUpgrade::pickerFilter() const {
 }
 
 void frmUpgrade::cboVersion_Click(int index) {
-    setPath(QString());
+    // The path typed stays: a wrong version is corrected without typing the path again.
     lblTips->setText(upgrade::versionHint(index));
     const bool chosen = upgrade::versionAt(index).has_value();
     txtPath->setEnabled(chosen);
@@ -133,10 +139,8 @@ void frmUpgrade::cmdOK_Click() {
                     QGuiApplication::restoreOverrideCursor();
                 }
             } done{this};
-            const ImportRunner& run = runner();
-            outcome = (run ? run : ImportRunner(upgrade::runImport))(
-                *upgrade::versionAt(cboVersion->currentIndex()), modCommonDB::gConn(), txtPath->text(),
-                [this](const upgrade::ImportStep& step) { return showStep(step); });
+            outcome =
+                runOffThread(*upgrade::versionAt(cboVersion->currentIndex()), modCommonDB::gConn(), txtPath->text());
         }
         if (outcome.cancelled) {
             modCommon::msgInfo(outcome.message);
@@ -150,11 +154,64 @@ void frmUpgrade::cmdOK_Click() {
         }
         modCommon::logInfo(ctx, outcome.message);
         m_imported = true;
-        modCommon::msgInfo(upgrade::importSucceeded());
+        modCommon::msgInfo(upgrade::importSucceeded(outcome.message));
         accept();
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);
     }
+}
+
+upgrade::ImportOutcome frmUpgrade::runOffThread(upgrade::OldVersion version, db::Connection& conn,
+                                                const QString& path) {
+    // The import runs on a thread of its own, so that this window answers throughout (Cancel
+    // above all) however long one statement of it takes. The data file's connection is handed
+    // over whole: while the import runs, nothing on this thread uses it (the window is modal and
+    // the menu closed every other window first), and it comes back once the thread has ended.
+    // What the import writes is told to no window: the shell reloads everything after it.
+    struct Shared {
+        std::mutex mutex;
+        std::optional<upgrade::ImportStep> latest; // told by the import, not yet shown
+        upgrade::ImportOutcome outcome;
+        std::exception_ptr failure;
+    };
+    auto shared = std::make_shared<Shared>();
+    m_cancelFlag.store(false);
+    QEventLoop loop;
+    const auto showLatest = [this, shared] {
+        std::optional<upgrade::ImportStep> step;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            step.swap(shared->latest);
+        }
+        if (step) showStep(*step);
+    };
+    const upgrade::ImportListener listener = [this, shared, showLatest](const upgrade::ImportStep& step) {
+        bool post = false;
+        {
+            // Steps told faster than the window shows them are shown by their latest only.
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            post = !shared->latest;
+            shared->latest = step;
+        }
+        if (post) QMetaObject::invokeMethod(this, showLatest, Qt::QueuedConnection);
+        return !m_cancelFlag.load();
+    };
+    const ImportRunner run = runner() ? runner() : ImportRunner(upgrade::runImport);
+    db::QuietWrites quiet(conn);
+    std::thread worker([&] {
+        try {
+            shared->outcome = run(version, conn, path, listener);
+        } catch (...) {
+            shared->failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    // A step told last, after the window last turned.
+    showLatest();
+    if (shared->failure) std::rethrow_exception(shared->failure);
+    return shared->outcome;
 }
 
 void frmUpgrade::setImporting(bool on) {
@@ -187,8 +244,6 @@ bool frmUpgrade::showStep(const upgrade::ImportStep& step) {
         lblStep->setText(step.rows > 0 ? QStringLiteral("%1…（%2 行）").arg(step.name).arg(step.rows)
                                        : step.name + QStringLiteral("…"));
     }
-    // The window's own events only (Cancel above all); the window is modal.
-    QCoreApplication::processEvents();
     return !m_cancelRequested;
 }
 
@@ -196,6 +251,7 @@ void frmUpgrade::reject() {
     if (m_importing) {
         if (!m_cancelRequested && !m_committing) {
             m_cancelRequested = true;
+            m_cancelFlag.store(true);
             lblStep->setText(QStringLiteral("正在取消，已写入的数据将全部撤销…"));
             cmdCancel->setEnabled(false);
         }

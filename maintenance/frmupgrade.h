@@ -6,6 +6,7 @@
 #include "maintenance/core/import/upgrade.h"
 #include "maintenance/datafilewindow.h"
 
+#include <atomic>
 #include <functional>
 
 class QComboBox;
@@ -35,7 +36,8 @@ public:
     // True when an import completed: what the program holds in memory is stale.
     bool imported() const { return m_imported; }
 
-    // Replaces the import itself (tests); nullptr puts upgrade::runImport back.
+    // Replaces the import itself (tests); nullptr puts upgrade::runImport back. It runs on the
+    // import's own thread, as the import does, and its listener may be called there.
     using ImportRunner = std::function<upgrade::ImportOutcome(upgrade::OldVersion, db::Connection&, const QString&,
                                                               const upgrade::ImportListener&)>;
     static void setImportRunner(ImportRunner runner);
@@ -50,8 +52,10 @@ protected:
 
 private:
     void cboVersion_Click(int index);
-    // Shows where the import stands and lets the window's events through; false once the user
-    // asked to cancel.
+    // Runs the import on a thread of its own while this window's events go on; returns its
+    // outcome once the thread has ended (an exception of the import is thrown here).
+    upgrade::ImportOutcome runOffThread(upgrade::OldVersion version, db::Connection& conn, const QString& path);
+    // Shows where the import stands; false once the user asked to cancel.
     bool showStep(const upgrade::ImportStep& step);
     void setImporting(bool on);
 
@@ -60,4 +64,6 @@ private:
     bool m_cancelRequested = false;
     // The last step has begun: it can no longer be stopped.
     bool m_committing = false;
+    // Cancel asked, read by the import's thread at every step and every few hundred rows.
+    std::atomic<bool> m_cancelFlag{false};
 };

@@ -190,7 +190,8 @@ void frmOrder::ItemDelete() {
         // and no question is asked first.
         const bool deletable =
             s == QLatin1String(modOrder::kStatusSaved) || s == QLatin1String(modOrder::kStatusPlaceholder);
-        if (deletable && Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok)
+        if (deletable &&
+            Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok)
             return;
         deleteOrder(orderNo);
     } catch (const std::exception& e) {

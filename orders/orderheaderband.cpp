@@ -163,7 +163,10 @@ bool OrderHeaderBand::takeTyped() {
     // A date typed and not yet left; the box holds the order's date once it is taken.
     if (dateTyped() && !dateEdited()) return false;
     // The actual amount is taken as it is typed; what cannot be read as a number would be lost.
-    if (!txtPriceAct->isReadOnly() && !txtPriceAct->text().trimmed().isEmpty()) {
+    // The box still showing the order's own amount was left alone: that amount stays as it is,
+    // whatever it holds (an older file's ∞ cannot be read back from its text).
+    if (!txtPriceAct->isReadOnly() && !txtPriceAct->text().trimmed().isEmpty() &&
+        txtPriceAct->text() != modCommon::amountText(m_order->priceAct())) {
         double act = 0;
         if (!modCommon::readTypedNumber(txtPriceAct->text(), &act)) {
             modCommon::msgWarning(QStringLiteral("请输入数字!"));

@@ -265,7 +265,7 @@ void OrderLineBand::WareDelete() {
     }
     const QString question =
         QStringLiteral("确认删除明细中的\"") + m_order->lines()[row].stampName + QStringLiteral("\"吗?");
-    if (Msg::question(question, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+    if (Msg::question(question, Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok) return;
     m_order->removeLine(row);
     showLines();
     if (!m_order->lines().isEmpty()) tdgList->setCurrentRow(0);

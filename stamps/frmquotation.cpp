@@ -184,7 +184,8 @@ void frmQuotation::itemDelete() {
         case QuotationSets::DeleteVerdict::Allowed:
             break;
         }
-        if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok)
+            return;
         {
             WaitCursor wait;
             QuotationSets::deleteSet(modCommonDB::gConn(), id);

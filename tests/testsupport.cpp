@@ -36,7 +36,10 @@ Msg::Answer ScriptedMessages::box(Msg::Icon icon, const QString& title, const QS
     // for as long as the user reads it: no test may pass with one.
     if (shown.last().inTransaction) ADD_FAILURE() << "box shown inside a transaction: " << text.toStdString();
     if (!answers.isEmpty()) return answers.takeFirst();
-    return (buttons == Msg::Buttons::Ok || buttons == Msg::Buttons::OkCancel) ? Msg::Answer::Ok : Msg::Answer::Yes;
+    return (buttons == Msg::Buttons::Ok || buttons == Msg::Buttons::OkCancel ||
+            buttons == Msg::Buttons::OkCancelDefaultCancel)
+               ? Msg::Answer::Ok
+               : Msg::Answer::Yes;
 }
 
 void ScriptedMessages::sysError(const QString& title, const QString& errorText) {

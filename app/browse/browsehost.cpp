@@ -26,5 +26,5 @@ bool confirmItemDelete(const QString& refusal) {
         Msg::warning(refusal);
         return false;
     }
-    return Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancel) == Msg::Answer::Ok;
+    return Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancelDefaultCancel) == Msg::Answer::Ok;
 }

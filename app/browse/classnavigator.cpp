@@ -270,7 +270,8 @@ void ClassNavigator::ClassDelete() {
     try {
         QTreeWidgetItem* node = treClass->currentItem();
         if (!node || !nodeKey(node).startsWith(QLatin1Char('G'))) return;
-        if (Msg::question(gLang().Q_CLASS_DELETE_CONFIRM, Msg::Buttons::OkCancel) != Msg::Answer::Ok) return;
+        if (Msg::question(gLang().Q_CLASS_DELETE_CONFIRM, Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok)
+            return;
         const QString key = nodeKey(node);
         bool ok = false;
         const qint32 code = modCommon::getNodeKeyId(key).toInt(&ok);

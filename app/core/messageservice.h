@@ -8,9 +8,10 @@
 namespace Msg {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-// YesNo opens on Yes; YesNoDefaultNo opens on No, so that Enter answers No: every question
-// before data is destroyed or replaced is asked so.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
+// YesNo opens on Yes and OkCancel on OK; YesNoDefaultNo opens on No and OkCancelDefaultCancel on
+// Cancel, so that Enter answers No or Cancel: every question before data is deleted, destroyed or
+// replaced is asked so.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo, OkCancelDefaultCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class MessageService {

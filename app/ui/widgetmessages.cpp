@@ -43,6 +43,7 @@ Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QStr
         ok = mb.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         break;
     case Msg::Buttons::OkCancel:
+    case Msg::Buttons::OkCancelDefaultCancel:
         ok = mb.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         cancel = mb.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
         break;
@@ -58,7 +59,10 @@ Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QStr
         cancel = mb.addButton(QStringLiteral("取消(&C)"), QMessageBox::RejectRole);
         break;
     }
-    mb.setDefaultButton(ok ? ok : buttons == Msg::Buttons::YesNoDefaultNo ? no : yes);
+    mb.setDefaultButton(buttons == Msg::Buttons::OkCancelDefaultCancel ? cancel
+                        : ok                                           ? ok
+                        : buttons == Msg::Buttons::YesNoDefaultNo      ? no
+                                                                       : yes);
     // Escape and the close button give the safe answer: Cancel where there is one, else No.
     QPushButton* escape = cancel ? cancel : no ? no : ok;
     mb.setEscapeButton(escape);

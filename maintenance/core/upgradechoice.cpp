@@ -49,11 +49,25 @@ ChoiceVerdict checkChoice(int versionIndex, const QString& path, const QString& 
 }
 
 QString importQuestion() {
-    return QStringLiteral("准备升级低版本数据，是否继续？\r\n\r\n升级过程可能需要一点时间，请耐心等待。");
+    return QStringLiteral("准备升级低版本数据，是否继续？\r\n\r\n升级过程可能需要一点时间，请耐心等待。\r\n\r\n"
+                          "导入后将替换掉当前数据文件中的全部数据（邮票、联系人、单据、期初数量等）。");
 }
 
-QString importSucceeded() {
-    return QStringLiteral("数据导入成功!\r\n\r\n请重新启动本软件使用导入后的新数据。");
+QString importSucceeded(const QString& outcomeMessage) {
+    // The notes of the summary that say what was not taken as the older file held it; the log and
+    // qvimport give the same words.
+    QStringList leftOut;
+    const QStringList parts = outcomeMessage.split(QStringLiteral("；"));
+    for (int i = 1; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (part.contains(QStringLiteral("未导入")) || part.contains(QStringLiteral("已记为")) ||
+            part.contains(QStringLiteral("未能")) || part.contains(QStringLiteral("已作为")))
+            leftOut << part.trimmed();
+    }
+    QString text = QStringLiteral("数据导入成功!");
+    if (!leftOut.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + leftOut.join(QStringLiteral("；\r\n")) + QStringLiteral("。");
+    return text + QStringLiteral("\r\n\r\n请重新启动本软件使用导入后的新数据。");
 }
 
 } // namespace upgrade

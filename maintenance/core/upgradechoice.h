@@ -31,8 +31,9 @@ struct ChoiceVerdict {
 };
 ChoiceVerdict checkChoice(int versionIndex, const QString& path, const QString& currentDataFile);
 
-// The question OK asks, and the message of a completed import.
+// The question OK asks (it says that every record of the data file is replaced), and the
+// message of a completed import with what it left out or changed, from the outcome's summary.
 QString importQuestion();
-QString importSucceeded();
+QString importSucceeded(const QString& outcomeMessage = QString());
 
 } // namespace upgrade

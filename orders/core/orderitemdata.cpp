@@ -22,6 +22,11 @@ bool sameMoney(double a, double b) {
     return std::llround(a * 100.0) == std::llround(b * 100.0);
 }
 
+// The very amount, an infinity or NaN included: the test of a value left as it was loaded.
+bool sameAmount(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 QString dateCodeOf(const QString& date) {
     return modCommon::dateToCode(date);
 }
@@ -264,9 +269,16 @@ OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line)
 
 bool OrderItemData::setLineValues(int row, qint64 countNew, double priceNew, qint64 countCancel, double priceCancel) {
     if (row < 0 || row >= m_lines.size()) return false;
-    if (countNew < 0 || priceNew < 0 || countCancel < 0 || priceCancel < 0) return false;
-    if (modCommon::isMoneyTooLarge(priceNew) || modCommon::isMoneyTooLarge(priceCancel)) return false;
     OrderLine& l = m_lines[row];
+    // Only what is typed now is held to the rules: a value the line already holds (an older
+    // file's negative price beside the count being corrected) stays as it is.
+    const auto badCount = [](qint64 typed, qint64 held) { return typed != held && typed < 0; };
+    const auto badPrice = [](double typed, double held) {
+        return !sameAmount(typed, held) && (typed < 0 || modCommon::isMoneyTooLarge(typed));
+    };
+    if (badCount(countNew, l.countNew) || badCount(countCancel, l.countCancel) || badPrice(priceNew, l.priceNew) ||
+        badPrice(priceCancel, l.priceCancel))
+        return false;
     l.countNew = countNew;
     l.priceNew = priceNew;
     l.countCancel = countCancel;
@@ -288,21 +300,41 @@ OrderCheck OrderItemData::checkItem() const {
     if (m_contactId <= 0 || m_contactName.isEmpty())
         return OrderCheck::failed(QStringLiteral("请输入联系人!"), OrderField::Contact);
     if (m_lines.isEmpty()) return OrderCheck::failed(QStringLiteral("请输入单据明细!"), OrderField::Lines);
-    for (const OrderLine& l : m_lines)
-        if (l.countNew < 0 || l.countCancel < 0 || l.priceNew < 0 || l.priceCancel < 0)
+    // The checks hold what the user entered, not what the file holds: a stored order keeps a value
+    // left alone (an older file's negative price or amount, an older build's ∞) as it was loaded,
+    // so that changing its remark never meets a refusal of a value nobody typed. A new order (a
+    // copy too) holds everything it brings into the file to the checks.
+    for (const OrderLine& l : m_lines) {
+        const OrderLine* stored = storedLine(l.id);
+        const bool countNewTyped = !stored || stored->countNew != l.countNew;
+        const bool countCancelTyped = !stored || stored->countCancel != l.countCancel;
+        const bool priceNewTyped = !stored || !sameAmount(stored->priceNew, l.priceNew);
+        const bool priceCancelTyped = !stored || !sameAmount(stored->priceCancel, l.priceCancel);
+        if ((countNewTyped && l.countNew < 0) || (countCancelTyped && l.countCancel < 0) ||
+            (priceNewTyped && l.priceNew < 0) || (priceCancelTyped && l.priceCancel < 0))
             return OrderCheck::failed(QStringLiteral("单据明细[%1]的单价和数量不能小于零!").arg(l.stampName),
                                       OrderField::Lines);
-    for (const OrderLine& l : m_lines)
-        if (modCommon::isMoneyTooLarge(l.priceNew) || modCommon::isMoneyTooLarge(l.priceCancel))
+        if ((priceNewTyped && modCommon::isMoneyTooLarge(l.priceNew)) ||
+            (priceCancelTyped && modCommon::isMoneyTooLarge(l.priceCancel)))
             return OrderCheck::failed(
                 modCommon::moneyTooLargeText(QStringLiteral("单据明细[%1]的单价").arg(l.stampName)), OrderField::Lines);
+    }
     // The payment box must be able to take the total.
-    if (modCommon::isMoneyTooLarge(priceTotal()))
+    const bool totalKept = !isNew() && sameAmount(priceTotal(), m_loaded.priceTotal);
+    if (!totalKept && modCommon::isMoneyTooLarge(priceTotal()))
         return OrderCheck::failed(modCommon::moneyTooLargeText(QStringLiteral("单据总金额")), OrderField::Lines);
-    if (priceAct() < 0) return OrderCheck::failed(QStringLiteral("实付金额不能小于零!"), OrderField::None);
-    if (modCommon::isMoneyTooLarge(priceAct()))
+    const bool actKept = !isNew() && sameAmount(priceAct(), m_loaded.priceAct);
+    if (!actKept && priceAct() < 0) return OrderCheck::failed(QStringLiteral("实付金额不能小于零!"), OrderField::None);
+    if (!actKept && modCommon::isMoneyTooLarge(priceAct()))
         return OrderCheck::failed(modCommon::moneyTooLargeText(QStringLiteral("实付金额")), OrderField::None);
     return {};
+}
+
+const OrderLine* OrderItemData::storedLine(qint64 id) const {
+    if (id <= 0) return nullptr;
+    for (const OrderLine& l : m_stored)
+        if (l.id == id) return &l;
+    return nullptr;
 }
 
 bool OrderItemData::isHeaderChanged() const {

@@ -109,7 +109,8 @@ public:
     static OrderCheck checkLine(db::Connection& conn, const OrderLine& line);
     // Adds a line that passed checkLine.
     void addLine(const OrderLine& line) { m_lines.append(line); }
-    // Prices and counts of a line corrected in the grid; false for a value below 0.
+    // Prices and counts of a line corrected in the grid; false for a changed value below 0 or
+    // beyond the box's range (a value the line already holds is kept as it is).
     bool setLineValues(int row, qint64 countNew, double priceNew, qint64 countCancel, double priceCancel);
     void removeLine(int row);
 
@@ -140,6 +141,8 @@ public:
 private:
     OrderCheck reserve(db::Connection& conn, const QString& date);
     void readHeader(const db::Recordset& rs);
+    // The line of that id as the file holds it; nullptr for a line not stored yet.
+    const OrderLine* storedLine(qint64 id) const;
     void remember();
 
     qint32 m_orderClass = 0;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 using namespace orderTest;
@@ -652,5 +653,78 @@ TEST_F(OrderWindow, SavingAnOrderAnotherCopyDeletedSaysItIsGoneAndKeepsWhatWasTy
         boxes.answer(Msg::Answer::No);
         w->close();
         EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// An order as the import of an older file writes it may hold what the window never takes: a
+// negative price, count or amount, an ∞ actual amount. 修改, a remark typed and Ctrl+S save it
+// with those values as they were; what the user types into the same window is still checked.
+TEST_F(OrderWindow, AnImportedOrderWithANegativeAmountSavesWhenTheAmountIsLeftAlone) {
+    commonKeys::install();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* no;
+        qint64 countNew;
+        double priceNew, total, act;
+    } orders[] = {{"DIDA-20100101-0001", 2, -10.0, -20.0, -25.0},
+                  {"DIDA-20100102-0001", -1, 5.0, -5.0, inf},
+                  {"DIDA-20100103-0001", 3, 1.5, 4.5, -inf}};
+    qint64 lineId = 900;
+    for (const auto& o : orders) {
+        // As the import's sink writes them: every value bound as the older file held it.
+        conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                      "price_total,price_act,status,remark) VALUES (1010,1,?,?,?,?,'0110','旧单')"),
+                       {QString::fromLatin1(o.no),
+                        QDate::fromString(QString::fromLatin1(o.no).mid(5, 8), QStringLiteral("yyyyMMdd"))
+                            .toString(QStringLiteral("yyyy-MM-dd")),
+                        o.total, o.act});
+        conn().execute(QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,"
+                                      "count_new,price_new,count_cancel,price_cancel,price_total,remark) "
+                                      "VALUES (?,?,100001,'P1','明信片甲','枚',?,?,0,0,?,'')"),
+                       {++lineId, QString::fromLatin1(o.no), o.countNew, o.priceNew, o.total});
+    }
+    const QString stored =
+        QStringLiteral("SELECT o.price_total||'|'||o.price_act||'|'||w.count_new||'|'||w.price_new||'|'||w.price_total "
+                       "FROM tOrder o JOIN tOrderWare w ON w.order_no=o.order_no WHERE o.order_no=?");
+    const auto save = [](frmOrderItem& window) {
+        QApplication::setActiveWindow(&window);
+        QWidget* in = window.isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : &window;
+        QTest::keyClick(in, Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    const std::pair<qint64, qint64> holdings = held(100001);
+    for (const auto& o : orders) {
+        const QString no = QString::fromLatin1(o.no);
+        SCOPED_TRACE(o.no);
+        const QString before = conn().scalar(stored, {no}).toString();
+        {
+            frmOrderItem change;
+            ASSERT_TRUE(change.Init(1010, ActionMode::Modify, no));
+            change.show();
+            type(change.txtRemark, QStringLiteral("改过的备注"));
+            boxes.shown.clear();
+            save(change);
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("现款采购单据[%1]保存成功!").arg(no));
+            EXPECT_FALSE(change.isVisible());
+        }
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT remark FROM tOrder WHERE order_no=?"), {no}).toString(),
+                  QStringLiteral("改过的备注"));
+        EXPECT_EQ(conn().scalar(stored, {no}).toString(), before);
+        EXPECT_EQ(held(100001), holdings);
+
+        // Typed by the user: a negative 实付金额 and a negative count in the grid are refused.
+        frmOrderItem typed;
+        ASSERT_TRUE(typed.Init(1010, ActionMode::Modify, no));
+        typed.show();
+        type(typed.txtPriceAct, QStringLiteral("-3"));
+        save(typed);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("实付金额不能小于零!"));
+        EXPECT_TRUE(typed.isVisible());
+        QAbstractItemModel* model = typed.tdgList->model();
+        model->setData(model->index(0, 5), QStringLiteral("-7"), Qt::EditRole); // mint count
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
+        EXPECT_EQ(typed.order().lines()[0].countNew, o.countNew);
+        typed.hide();
+        EXPECT_EQ(conn().scalar(stored, {no}).toString(), before);
     }
 }

@@ -636,7 +636,9 @@ Plan plan(db::Connection& current, const File35& f) {
         stampOf.insert(newId.value(s.oldId), &s);
     for (const qint64 id : heldOrder) {
         const auto h = held.value(id);
-        if (h.first <= 0 && h.second <= 0) continue;
+        // Sold more than bought is what the older program showed as held: it is kept as it
+        // stands, as the 4.x and 5.x imports keep a negative count, beside the sales themselves.
+        if (h.first == 0 && h.second == 0) continue;
         const Stamp35* stamp = stampOf.value(id);
         if (h.first < -32768 || h.first > 32767 || h.second < -32768 || h.second > 32767)
             throw refused(

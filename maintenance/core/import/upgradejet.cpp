@@ -258,12 +258,14 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
                 h.countNew = s.countNew;
                 h.countCancel = s.countCancel;
                 h.memo = s.memo;
-                bool held = s.countNew > 0 || s.countCancel > 0 || !s.memo.isEmpty();
+                // Any count the older program held is copied as it stood, a negative one included
+                // (a sale recorded before its purchase): the reset left every catalogue stamp at 0.
+                bool held = s.countNew != 0 || s.countCancel != 0 || !s.memo.isEmpty();
                 if (layout == JetLayout::V5) {
                     h.countNewInit = s.countNewInit;
                     h.countCancelInit = s.countCancelInit;
                     h.hasScattered = s.hasScattered;
-                    held = held || s.countNewInit > 0 || s.countCancelInit > 0 || s.hasScattered == 1;
+                    held = held || s.countNewInit != 0 || s.countCancelInit != 0 || s.hasScattered == 1;
                 }
                 if (held) sink.setHoldings(h);
             }

@@ -25,7 +25,9 @@ QVariant OldTable::field(const QString& name) const {
     return field(col);
 }
 
-std::unique_ptr<OldFile> openOldFile(const QString& path, OldFormat format) {
+namespace {
+
+JetOpenSettings settingsOf(OldFormat format) {
     JetOpenSettings s;
     s.password = formatPassword(format);
     switch (format) {
@@ -39,7 +41,47 @@ std::unique_ptr<OldFile> openOldFile(const QString& path, OldFormat format) {
         s.formatName = QStringLiteral("3.5");
         break;
     }
-    return openJetFile(path, s);
+    return s;
+}
+
+// The versions of the import's list that write a format, as the user chooses them.
+QString versionsOf(OldFormat format) {
+    switch (format) {
+    case OldFormat::V5:
+        return QStringLiteral("5.5 或 5.2");
+    case OldFormat::V4:
+        return QStringLiteral("5.1、5.0 或 4.x");
+    case OldFormat::V35:
+        return QStringLiteral("3.5");
+    }
+    return QString();
+}
+
+} // namespace
+
+std::unique_ptr<OldFile> openOldFile(const QString& path, OldFormat format) {
+    try {
+        return openJetFile(path, settingsOf(format));
+    } catch (const OldFileError& e) {
+        if (e.number() != OldFileError::WrongPassword) throw;
+        // A file of another version was chosen: the password of the version it was written by
+        // opens it, which tells the user which version to choose instead.
+        for (const OldFormat other : {OldFormat::V5, OldFormat::V4, OldFormat::V35}) {
+            if (other == format) continue;
+            try {
+                openJetFile(path, settingsOf(other));
+            } catch (const OldFileError&) {
+                continue;
+            }
+            throw OldFileError(OldFileError::WrongPassword,
+                               e.description() +
+                                   QStringLiteral("这个文件是 %1 版的数据文件，请在版本列表中选择 %1 后再导入。")
+                                       .arg(versionsOf(other)));
+        }
+        throw OldFileError(OldFileError::WrongPassword,
+                           e.description() +
+                               QStringLiteral("请确认该文件的版本，在版本列表中选择它实际的版本后再导入。"));
+    }
 }
 
 } // namespace oldfile

@@ -113,6 +113,32 @@ TEST(WidgetMessages, ButtonsCarryChineseCaptionsAndEscapeIsTheSafeAnswer) {
     EXPECT_EQ(captions, QStringList{QStringLiteral("确定")});
 }
 
+// Each kind of box opens on its button: the questions before a delete or a replacement on 取消 or
+// 否, so that Enter never deletes.
+TEST(WidgetMessages, EachKindOpensOnItsDefaultButton) {
+    const struct {
+        Msg::Buttons buttons;
+        const char* opensOn;
+    } cases[] = {{Msg::Buttons::Ok, "确定"},
+                 {Msg::Buttons::OkCancel, "确定"},
+                 {Msg::Buttons::OkCancelDefaultCancel, "取消"},
+                 {Msg::Buttons::YesNo, "是(&Y)"},
+                 {Msg::Buttons::YesNoDefaultNo, "否(&N)"}};
+    WidgetMessages service;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opensOn);
+        QString opensOn;
+        QTimer::singleShot(0, [&] {
+            auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!mb) return;
+            opensOn = mb->defaultButton() ? mb->defaultButton()->text() : QString();
+            mb->escapeButton()->click();
+        });
+        service.box(Msg::Icon::Question, QStringLiteral("t"), QStringLiteral("q"), c.buttons);
+        EXPECT_EQ(opensOn, QString::fromUtf8(c.opensOn));
+    }
+}
+
 // A box with a short message is still as wide as its title, which the window manager would cut.
 TEST(WidgetMessages, AShortMessageKeepsItsTitleWhole) {
     WidgetMessages service;

@@ -165,7 +165,7 @@ TEST_F(BaseInfoDialog, ARowInUseIsKeptAndAFreeOneGoesAfterTheQuestion) {
     boxes.answer(Msg::Answer::Cancel);
     dlg->itemDelete();
     EXPECT_EQ(boxes.lastText(), gLang().Q_ITEM_DELETE_CONFIRM);
-    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::OkCancel);
+    EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::OkCancelDefaultCancel);
     EXPECT_EQ(dlg->rowCount(), 6);
     dlg->itemDelete(); // answered OK
     EXPECT_EQ(dlg->rowCount(), 5);

@@ -22,16 +22,46 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using modCommonDB::gConn;
 using upgrade::ChoiceCheck;
 using upgrade::OldVersion;
 
 namespace {
+
+// Holds the import's thread inside a step until the window's thread has acted on what it shows;
+// a test that never opens it lets the import go on after a while rather than hang.
+class ImportGate {
+public:
+    void holdHere(bool /*toldAlready*/) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reached = true;
+        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open.load(); })) m_timedOut = true;
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool reached() const { return m_reached.load(); }
+    bool opened() const { return m_open.load(); }
+    // The window's thread never acted while the import's thread was held: it was not turning.
+    bool timedOut() const { return m_timedOut.load(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_reached{false}, m_open{false}, m_timedOut{false};
+};
 
 TEST(UpgradeChoice, ChecksRefuseInOrderWithTheirMessages) {
     QTemporaryDir dir;
@@ -140,9 +170,10 @@ TEST_F(UpgradeWindow, VersionListPathBoxAndPickerFollowTheChoice) {
     EXPECT_EQ(w.txtPath->text(), oldFile());
     EXPECT_EQ(w.txtPath->toolTip(), oldFile());
 
-    // Another version empties the path and shows its hint; a cancelled picker keeps the box.
+    // Another version keeps the path (a wrong version is corrected without typing it again) and
+    // shows its hint; a cancelled picker keeps the box.
     w.cboVersion->setCurrentIndex(5);
-    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    EXPECT_EQ(w.txtPath->text(), oldFile());
     EXPECT_TRUE(w.lblTips->text().contains(QStringLiteral("Quorvel 4.x")));
     w.cboVersion->setCurrentIndex(6);
     w.txtPath->setText(QStringLiteral("typed"));
@@ -152,7 +183,7 @@ TEST_F(UpgradeWindow, VersionListPathBoxAndPickerFollowTheChoice) {
     EXPECT_EQ(titles, (QStringList{QStringLiteral("请选择5.5版本的数据库"), QStringLiteral("请选择3.5版本的数据库")}));
 
     w.cboVersion->setCurrentIndex(0);
-    EXPECT_TRUE(w.txtPath->text().isEmpty());
+    EXPECT_EQ(w.txtPath->text(), QStringLiteral("typed"));
     EXPECT_FALSE(w.txtPath->isEnabled());
     EXPECT_EQ(w.lblTips->text(), QStringLiteral("提示：数据库放置在程序的安装路径下。"));
 }
@@ -231,11 +262,54 @@ TEST_F(UpgradeWindow, ImportsA35FileAndReportsAFailureWithoutChange) {
     boxes.shown.clear();
     w.txtPath->setText(oldFile());
     w.cmdOK_Click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("数据导入成功!\r\n\r\n请重新启动本软件使用导入后的新数据。"));
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("数据导入成功!\r\n\r\n")));
+    EXPECT_TRUE(boxes.lastText().endsWith(QStringLiteral("\r\n\r\n请重新启动本软件使用导入后的新数据。")));
     EXPECT_TRUE(w.imported());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tUser WHERE user_id='张三'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 4);
     EXPECT_EQ(QDir(gAppInfo().MainDataFilePath).entryList(QDir::Files | QDir::Hidden), dataFolder);
+}
+
+// The question says that the import replaces every record of the data file and opens on No; a
+// file of another version says which version to choose, without an error number, and the path
+// typed stays while the version is changed; a completed 3.5 import says what it left out, as the
+// log does.
+TEST_F(UpgradeWindow, TheQuestionSaysAllIsReplacedAndAWrongVersionNamesTheFilesOwn) {
+    EXPECT_TRUE(upgrade::importQuestion().startsWith(QStringLiteral("准备升级低版本数据，是否继续？")));
+    EXPECT_TRUE(upgrade::importQuestion().contains(QStringLiteral("替换掉当前数据文件中的全部数据")));
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
+    frmUpgrade w;
+    w.show();
+    const QRegularExpression number(QStringLiteral("[0-9]{4} "));
+    const struct {
+        int index;       // the version chosen
+        const char* own; // the version the text names
+    } wrong[] = {{1, "3.5"}, {5, "3.5"}};
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(c.index);
+        boxes.shown.clear();
+        w.cboVersion->setCurrentIndex(c.index);
+        w.txtPath->setText(oldFile());
+        w.cmdOK_Click();
+        ASSERT_EQ(boxes.shown.size(), 2);
+        EXPECT_EQ(boxes.shown.first().buttons, Msg::Buttons::YesNoDefaultNo);
+        const QString text = boxes.lastText();
+        EXPECT_EQ(boxes.shown.last().icon, Msg::Icon::Warning);
+        EXPECT_FALSE(text.contains(number)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("这个文件是 %1 版的数据文件").arg(QString::fromLatin1(c.own))))
+            << text.toStdString();
+        EXPECT_FALSE(w.imported());
+    }
+    // The right version chosen: the path stays as it was typed.
+    w.cboVersion->setCurrentIndex(6);
+    EXPECT_EQ(w.txtPath->text(), oldFile());
+    boxes.shown.clear();
+    w.cmdOK_Click();
+    ASSERT_TRUE(w.imported());
+    const QString done = boxes.lastText();
+    EXPECT_TRUE(done.startsWith(QStringLiteral("数据导入成功!\r\n\r\n"))) << done.toStdString();
+    EXPECT_TRUE(done.contains(QStringLiteral("未导入")) || done.contains(QStringLiteral("已记为")))
+        << done.toStdString();
 }
 
 // The menu item: child windows closed first, the state reloaded after a completed import, and
@@ -266,7 +340,7 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
     ASSERT_TRUE(main->dispatch(QStringLiteral("miFileUpdate")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tUser WHERE user_id='张三'")), 1);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(boxes.lastText(), upgrade::importSucceeded());
+    EXPECT_TRUE(boxes.lastText().startsWith(upgrade::importSucceeded().left(7)));
 
     userGone = true;
     boxes.shown.clear();
@@ -275,7 +349,7 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
     QStringList texts;
     for (const ShownBox& box : boxes.shown)
         texts << box.text;
-    EXPECT_TRUE(texts.contains(upgrade::importSucceeded()));
+    EXPECT_TRUE(texts.filter(QStringLiteral("数据导入成功!")).size() == 1);
     EXPECT_TRUE(texts.contains(QStringLiteral("当前用户在数据文件中已不存在，请重新登录。")));
     EXPECT_FALSE(main->isVisible());
     // Deleting a login window deletes the windows it owns, which may stand later in the list.
@@ -289,8 +363,9 @@ TEST_F(UpgradeWindow, MenuItemReloadsAfterAnImportAndLeavesWhenTheUserIsGone) {
 }
 
 // While an import runs the window shows its steps on a progress bar and takes nothing but Cancel;
-// Cancel stops the import, which rolls back: the data file is byte for byte as it was and the
-// window stays open for another try.
+// the import runs beside the window, which answers throughout: Cancel clicked while the import's
+// thread is held inside a step stops it, the import rolls back, the data file is byte for byte as
+// it was and the window stays open for another try.
 TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     const auto sha256 = [] {
@@ -304,32 +379,44 @@ TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
     EXPECT_TRUE(w.pbImport->isHidden());
     EXPECT_TRUE(w.lblStep->isHidden());
 
-    QStringList shownSteps;
-    bool duringImport = false;
+    ImportGate gate;
+    std::atomic<int> stepsAfterCancel{0};
     frmUpgrade::setImportRunner(
         [&](OldVersion v, db::Connection& conn, const QString& path, const upgrade::ImportListener& listener) {
             return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
-                duringImport = w.pbImport->isVisible() && !w.cmdOK->isEnabled() && !w.cboVersion->isEnabled() &&
-                               !w.txtPath->isEnabled() && w.cmdCancel->isEnabled();
-                EXPECT_TRUE(duringImport) << step.name.toStdString();
-                if (step.name == QStringLiteral("导入邮票") && !step.finished) w.cmdCancel->click();
-                const bool goOn = listener(step);
-                if (!step.finished) {
-                    shownSteps << w.lblStep->text();
-                    EXPECT_EQ(w.pbImport->maximum(), step.count);
-                    EXPECT_EQ(w.pbImport->value(), step.index);
-                }
-                return goOn;
+                if (gate.opened()) ++stepsAfterCancel;
+                if (step.name == QStringLiteral("导入邮票") && !step.finished) gate.holdHere(listener(step));
+                return listener(step);
             });
         });
+    QStringList shownSteps;
+    bool duringImport = false;
+    QString afterCancel;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shownSteps.isEmpty() || shownSteps.last() != w.lblStep->text()) shownSteps << w.lblStep->text();
+        if (!gate.reached() || !w.lblStep->text().startsWith(QStringLiteral("导入邮票"))) return;
+        watch.stop();
+        // The import's thread is held inside a step: this turn of the window is beside it.
+        duringImport = w.importing() && w.pbImport->isVisible() && !w.cmdOK->isEnabled() &&
+                       !w.cboVersion->isEnabled() && !w.txtPath->isEnabled() && w.cmdCancel->isEnabled();
+        QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+        afterCancel = w.lblStep->text();
+        gate.open();
+    });
+    watch.start();
     w.cboVersion->setCurrentIndex(6);
     w.txtPath->setText(oldFile());
     w.cmdOK_Click();
 
+    EXPECT_TRUE(gate.reached());
+    EXPECT_FALSE(gate.timedOut()) << "the window did not answer while the import ran";
     EXPECT_TRUE(duringImport);
-    EXPECT_EQ(shownSteps.first(), QStringLiteral("打开旧版数据文件…"));
-    EXPECT_TRUE(shownSteps.contains(QStringLiteral("合并类别…")));
-    EXPECT_EQ(shownSteps.last(), QStringLiteral("正在取消，已写入的数据将全部撤销…"));
+    // The steps before it as well: the window showed the import's steps as they came.
+    EXPECT_GE(shownSteps.filter(QStringLiteral("…")).size(), 2) << shownSteps.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(afterCancel, QStringLiteral("正在取消，已写入的数据将全部撤销…"));
+    EXPECT_EQ(stepsAfterCancel.load(), 0) << "the import stopped at the step it was in";
     EXPECT_EQ(boxes.lastText(), QStringLiteral("导入已取消，当前数据未作任何改动。"));
     EXPECT_EQ(boxes.shown.last().icon, Msg::Icon::Information);
     EXPECT_FALSE(w.imported());
@@ -346,42 +433,52 @@ TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
 }
 
 // Once the commit has begun the import can no longer be undone: Cancel is disabled and the window
-// says so, Esc and the close box do nothing, the window is told (and repaints) throughout the
-// commit, and the import completes.
+// says so, Esc and the close box do nothing, the import is told throughout the commit, and it
+// completes.
 TEST_F(UpgradeWindow, DuringTheCommitCancelIsDisabledAndTheImportCompletes) {
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     frmUpgrade w;
     w.show();
-    QStringList commitTexts;
-    bool cancelDuringCommit = false;
+    ImportGate gate;
+    std::atomic<int> commitTold{0};
     frmUpgrade::setImportRunner(
         [&](OldVersion v, db::Connection& conn, const QString& path, const upgrade::ImportListener& listener) {
             return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
                 const bool goOn = listener(step);
                 if (step.name == QStringLiteral("提交导入") && !step.finished) {
-                    if (commitTexts.isEmpty()) {
-                        // The user presses Esc and clicks the close box as the commit begins.
-                        QWidget* focused = QApplication::focusWidget();
-                        QTest::keyClick(focused ? focused : &w, Qt::Key_Escape);
-                        w.close();
-                        QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
-                    }
-                    cancelDuringCommit = cancelDuringCommit || w.cmdCancel->isEnabled();
-                    commitTexts << w.lblStep->text();
+                    ++commitTold;
+                    if (!gate.reached()) gate.holdHere(goOn);
                 }
                 return goOn;
             });
         });
+    bool cancelDuringCommit = true;
+    QString commitText;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!gate.reached() || !w.lblStep->text().startsWith(QStringLiteral("提交导入"))) return;
+        watch.stop();
+        // The user presses Esc and clicks the close box as the commit begins.
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &w, Qt::Key_Escape);
+        w.close();
+        QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+        cancelDuringCommit = w.cmdCancel->isEnabled();
+        commitText = w.lblStep->text();
+        gate.open();
+    });
+    watch.start();
     w.cboVersion->setCurrentIndex(6);
     w.txtPath->setText(oldFile());
     w.cmdOK_Click();
 
-    ASSERT_FALSE(commitTexts.isEmpty());
-    EXPECT_GT(commitTexts.size(), 3) << "told between the parts of the commit";
+    ASSERT_TRUE(gate.reached());
+    EXPECT_FALSE(gate.timedOut()) << "the window did not answer while the import ran";
+    EXPECT_GT(commitTold.load(), 3) << "told between the parts of the commit";
     EXPECT_FALSE(cancelDuringCommit);
-    for (const QString& text : commitTexts)
-        EXPECT_EQ(text, QStringLiteral("提交导入…（正在写入数据文件，已无法取消，请稍候）"));
-    EXPECT_EQ(boxes.lastText(), upgrade::importSucceeded());
+    EXPECT_EQ(commitText, QStringLiteral("提交导入…（正在写入数据文件，已无法取消，请稍候）"));
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("数据导入成功!")));
     EXPECT_TRUE(w.imported());
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT count(*) FROM tOrder")).toInt(), 4);
 }
@@ -413,28 +510,40 @@ TEST_F(UpgradeWindow, HalfWayThroughAnImportTheStepAndItsBarShow) {
 
     // Half-way through a real import: the step, its rows and the bar.
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
-    bool shot = false;
+    ImportGate gate;
+    std::atomic<int> stepIndex{-1}, stepCount{0};
     frmUpgrade::setImportRunner(
         [&](OldVersion v, db::Connection& conn, const QString& path, const upgrade::ImportListener& listener) {
             return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
                 const bool goOn = listener(step);
-                if (step.name == QStringLiteral("导入邮票") && step.finished && !shot) {
-                    shot = screenshots::shootIfAsked(&w, QStringLiteral("frmUpgrade-importing"));
-                    EXPECT_TRUE(w.lblStep->isVisible());
-                    EXPECT_TRUE(w.lblStep->text().startsWith(QStringLiteral("导入邮票…")))
-                        << w.lblStep->text().toStdString();
-                    EXPECT_TRUE(w.pbImport->isVisible());
-                    EXPECT_EQ(w.pbImport->maximum(), step.count);
-                    EXPECT_EQ(w.pbImport->value(), step.index + 1);
-                    EXPECT_FALSE(w.cboVersion->isEnabled());
-                    EXPECT_FALSE(w.cmdOK->isEnabled());
+                if (step.name == QStringLiteral("导入邮票") && step.finished && !gate.reached()) {
+                    stepIndex = step.index;
+                    stepCount = step.count;
+                    gate.holdHere(goOn);
                 }
                 return goOn;
             });
         });
+    bool shot = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!gate.reached() || w.pbImport->value() != stepIndex + 1) return;
+        watch.stop();
+        shot = screenshots::shootIfAsked(&w, QStringLiteral("frmUpgrade-importing"));
+        EXPECT_TRUE(w.lblStep->isVisible());
+        EXPECT_TRUE(w.lblStep->text().startsWith(QStringLiteral("导入邮票…"))) << w.lblStep->text().toStdString();
+        EXPECT_TRUE(w.pbImport->isVisible());
+        EXPECT_EQ(w.pbImport->maximum(), stepCount.load());
+        EXPECT_FALSE(w.cboVersion->isEnabled());
+        EXPECT_FALSE(w.cmdOK->isEnabled());
+        gate.open();
+    });
+    watch.start();
     w.show();
     w.txtPath->setText(oldFile());
     w.cmdOK_Click();
+    EXPECT_FALSE(gate.timedOut());
     EXPECT_TRUE(shot);
 }
 

@@ -405,8 +405,8 @@ TEST_F(OrderSave, MoneyBeyondWhatTheFileAndThePrintOutsHoldIsRefused) {
         for (const OrderLine& l : o.lines)
             order.addLine(l);
         if (o.act >= 0) order.setPriceAct(o.act);
-        // A line in the grid takes no such price either.
-        EXPECT_FALSE(order.setLineValues(0, 1, 1e308, 0, 0));
+        // A line in the grid takes no such price typed either (one the line already holds stays).
+        EXPECT_FALSE(order.setLineValues(0, 1, 1e300, 0, 0));
         EXPECT_FALSE(order.setLineValues(0, 1, 0, 1, 1e9));
         const OrderCheck saved = order.save(conn(), kUser);
         EXPECT_FALSE(saved.ok);

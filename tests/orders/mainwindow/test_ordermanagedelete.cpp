@@ -95,7 +95,7 @@ TEST_F(OrderDeleteTest, ASavedPurchaseGivesItsCopiesBackASaleTakesThemBack) {
         w->abMain_ToolClick(QStringLiteral("miItemDelete"));
         ASSERT_EQ(boxes.shown.size(), 1) << boxes.lastText().toStdString();
         EXPECT_EQ(boxes.shown.first().text, gLang().Q_ITEM_DELETE_CONFIRM);
-        EXPECT_EQ(boxes.shown.first().buttons, Msg::Buttons::OkCancel);
+        EXPECT_EQ(boxes.shown.first().buttons, Msg::Buttons::OkCancelDefaultCancel);
         EXPECT_EQ(stock(), c.after);
         EXPECT_FALSE(orderExists(c.orderNo));
         EXPECT_EQ(lineCount(c.orderNo), 0);

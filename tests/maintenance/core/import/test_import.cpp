@@ -618,6 +618,72 @@ TEST_F(ImportTest, NegativeAmountsOfAnOlderFileAreTaken) {
               QStringLiteral("4.0|4.0"));
 }
 
+// The catalogue holdings the summary counts ("目录邮票持有记录 N").
+int summaryHoldings(const QString& message) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("目录邮票持有记录 (\\d+)")).match(message);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A negative holding (a sale recorded before its purchase) is what the older program showed: every
+// importer takes it as stored, on a catalogue stamp with or without a note, on an own stamp, and a
+// 3.5 stamp sold more than bought, and the summary counts each such record.
+TEST_F(ImportTest, HoldingsOfAnOlderFileFollowOneRule) {
+    const QString counts = QStringLiteral("SELECT count_new||'|'||count_cancel FROM tStamp WHERE stamp_id=?");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        freshDataFile();
+        const upgrade::ImportOutcome plain = c.importer(m_conn, writeOld(oldDataFile(c.layout)));
+        ASSERT_TRUE(plain.ok) << plain.message.toStdString();
+        const int plainHoldings = summaryHoldings(plain.message);
+        ASSERT_GT(plainHoldings, 0) << plain.message.toStdString();
+
+        freshDataFile();
+        Database old = oldDataFile(c.layout);
+        // 5005: a catalogue stamp that held nothing and has no note; 5003: one with a note;
+        // 100003: an own stamp.
+        setAmount(old, {"tStamp", 7, "count_new"}, -3);
+        setAmount(old, {"tStamp", 7, "count_cancel"}, -1);
+        setAmount(old, {"tStamp", 5, "count_new"}, -2);
+        setAmount(old, {"tStamp", 2, "count_new"}, -4);
+        if (isV5(c.layout)) setAmount(old, {"tStamp", 7, "count_new_init"}, -5);
+        const upgrade::ImportOutcome outcome = c.importer(m_conn, writeOld(old));
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(scalar(counts, {5005}).toString(), QStringLiteral("-3|-1"));
+        EXPECT_EQ(scalar(counts, {5003}).toString(), QStringLiteral("-2|0"));
+        EXPECT_EQ(scalar(counts, {100003}).toString(), QStringLiteral("-4|0"));
+        if (isV5(c.layout)) {
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count_new_init FROM tStamp WHERE stamp_id=5005")).toInt(), -5);
+        }
+        // 5005 is one record more; 5003 was counted for its note already.
+        EXPECT_EQ(summaryHoldings(outcome.message), plainHoldings + 1) << outcome.message.toStdString();
+    }
+
+    // 3.5: 纪1 bought 2 new and 1 used, then sold 5 new and 2 used; the own stamp 自1 sold 8 before 5 were
+    // bought. Both held what the older program showed, beside their sales.
+    SCOPED_TRACE("V35");
+    freshDataFile();
+    const upgrade::ImportOutcome plain = runCase(kCase35, m_conn, writeOld(fixtures35::database(JetVersion::Jet4)));
+    ASSERT_TRUE(plain.ok) << plain.message.toStdString();
+    freshDataFile();
+    Database old = fixtures35::database(JetVersion::Jet4);
+    setAmount(old, {"tStampHistory", 4, "count_new"}, 5);
+    setAmount(old, {"tStampHistory", 4, "count_cancel"}, 2);
+    setAmount(old, {"tStampHistory", 2, "count_new"}, 8);
+    const upgrade::ImportOutcome outcome = runCase(kCase35, m_conn, writeOld(old));
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(scalar(counts, {1}).toString(), QStringLiteral("-3|-1"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count_new||'|'||count_cancel FROM tStamp WHERE stamp_code='自1'")).toString(),
+        QStringLiteral("-3|0"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare w JOIN tOrder o ON o.order_no=w.order_no "
+                                   "WHERE w.stamp_id=1 AND w.count_new=5")),
+              1);
+    EXPECT_EQ(summaryHoldings(outcome.message), summaryHoldings(plain.message)) << outcome.message.toStdString();
+    const QRegularExpression userHoldings(QStringLiteral("用户邮票持有记录 \\d+"));
+    EXPECT_EQ(userHoldings.match(outcome.message).captured(), userHoldings.match(plain.message).captured());
+    EXPECT_TRUE(userHoldings.match(outcome.message).hasMatch()) << outcome.message.toStdString();
+}
+
 // Each step that writes ends with the rows it wrote, as the data file holds them afterwards.
 TEST_F(ImportTest, EachStepEndsWithTheRowsItWrote) {
     for (const auto& [version, layout] :
