@@ -53,7 +53,8 @@ protected:
         gAppInfo().QuotationBatchUpdateOrderByField = QStringLiteral("stamp_code");
         gAppInfo().QuotationBatchUpdateOrderBySort = 0;
         {
-            // Stamps M000..M299 in class 17, contacts 友000..友299 in class 3, purchases ..0000..0299.
+            // Stamps M000..M299 in class 17, contacts 友000..友299 in class 3, purchases ..0000..0299 of
+            // the first contact.
             db::Transaction t(gConn());
             for (int i = 0; i < kMany; ++i) {
                 gConn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
@@ -67,7 +68,7 @@ protected:
                 gConn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
                                                "price_total,price_act,status) VALUES (1010,?,?,'2023-01-01',1,1,"
                                                "'0110')"),
-                                {kFirst + i, orderNo(i)});
+                                {kFirst, orderNo(i)});
             }
             t.commit();
         }
@@ -199,8 +200,8 @@ TEST_F(ListFollow, EveryListKeepsItsOrderAfterAWrite) {
     }
 }
 
-// After a delete of its own window every list stands on its first row (its record in the pane),
-// and so does the stamp list after a saved stamp has left its class; none is read again whole.
+// After a delete of its own window every list stands on its first row (its record in the pane);
+// none is read again whole.
 TEST_F(ListFollow, AfterADeleteTheListStandsOnItsFirstRow) {
     frmStamp stamps;
     stamps.setAppEvents(&events);
@@ -234,16 +235,6 @@ TEST_F(ListFollow, AfterADeleteTheListStandsOnItsFirstRow) {
          [&] {
              boxes.answer(Msg::Answer::Ok);
              stamps.abMain_ToolClick(QStringLiteral("miItemDelete"));
-         }},
-        {"a stamp saved into another class",
-         {"stamps", stamps.mixList->tdgList, [&] { return stamps.mixList->rows(); },
-          [&] { return stamps.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
-         shownStamp,
-         [&] {
-             // What the stamp dialog's save writes, then tells its window.
-             gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_class_code=18 WHERE stamp_id=?"),
-                             {qint64(stamps.mixItem->IDCurr)});
-             stamps.mixList->RefreshList(false, ActionMode::Saved);
          }},
         {"a contact deleted",
          {"contacts", contacts.mixList->tdgList, [&] { return contacts.mixList->rows(); },

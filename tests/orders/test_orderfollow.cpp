@@ -244,8 +244,12 @@ class OrderListFollow : public OrderFollow {};
 // standing on the saved order with the pane showing what was saved. 搜索 of every order reads the
 // list in slices: its first rows at once, the rest on the event loop.
 TEST_F(OrderListFollow, AnOwnSaveLeavesTheOrderListUnreadWhole) {
-    const Place before = place();
     const QString current = manyNo(150);
+    // An order is saved with its lines.
+    conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,stamp_code,stamp_name,count_new,"
+                                  "price_new,price_total) VALUES (?,5001,'纪1','开国纪念',1,20,20)"),
+                   {current});
+    const Place before = place();
     bool saved = false;
     QTimer::singleShot(0, [&saved] {
         auto* dialog = qobject_cast<frmOrderItem*>(QApplication::activeModalWidget());
