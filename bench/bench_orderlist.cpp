@@ -15,13 +15,17 @@
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
+#include "app/core/tablechanges.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/listfollow.h"
 #include "app/ui/listgrid.h"
 #include "bench/benchsupport.h"
+#include "bench/benchturns.h"
 #include "classes/core/modclass.h"
 #include "orders/frmorder.h"
+#include "orders/orderlisttab.h"
+#include "orders/orderviewpane.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,9 +102,26 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     window.mixNav->chkOrderDate->setChecked(false);
     window.mixNav->txtText->clear();
+    // 搜索 lists every order in slices: its first rows at once, the rest with the window answering.
+    const auto waitListed = [&] {
+        QElapsedTimer guard;
+        guard.start();
+        while (window.mixList->tdgList->isLoading() && guard.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    Heartbeat heartbeat;
+    TurnCpu turns;
+    heartbeat.start();
+    turns.start();
     t.restart();
     window.mixNav->cmdSearch_Click();
+    const double firstRows = t.nsecsElapsed() / 1e6;
+    waitListed();
     const double firstListing = t.nsecsElapsed() / 1e6;
+    const double searchFrozen = heartbeat.stop(), searchTurn = turns.stop();
+    std::printf("搜索 of every purchase: the 搜索 call returned with its first rows in %.1f ms; the whole list read in "
+                "%.1f ms, the longest freeze %.1f ms, the longest turn %.1f ms CPU of the window's thread\n",
+                firstRows, firstListing, searchFrozen, searchTurn);
     listFollow::RowKeys keys(QStringLiteral("tOrder"), QStringLiteral("order_no"),
                              SqlText(QStringLiteral("order_class_code=?"), {1010}));
     t.restart();
@@ -166,6 +187,7 @@ int main(int argc, char** argv) {
             t.restart();
             w.write(run + 200);
             window.mixList->readAgainInPlace();
+            waitListed();
             QApplication::processEvents();
             whole.push_back(t.nsecsElapsed() / 1e6);
         }
@@ -174,6 +196,54 @@ int main(int argc, char** argv) {
                     w.what, median(followed), median(bare), median(whole), runs, kept ? "yes" : "NO",
                     notReread ? "no" : "YES");
     }
+
+    // The order window's own save: an order of 100 lines written as its save writes it (one
+    // transaction, the engine's notices gathered while the window is open), then the list follows
+    // what it wrote and stands on the saved order, as frmOrder does when its order window closes
+    // saved. Timed from the window's close to the list answering, with the longest turn of the
+    // window's thread; the list is never read again whole.
+    std::vector<double> ownSave, ownTurn, ownFrozen;
+    bool ownKept = true;
+    const QVariant someStamp = conn.scalar(QStringLiteral("SELECT min(stamp_id) FROM tStamp"));
+    for (int run = 0; run < runs; ++run) {
+        const QString no = QStringLiteral("DIDA-20991231-%1").arg(run + 1, 4, 10, QLatin1Char('0'));
+        TableChanges written;
+        conn.setChangeListener([&written](const TableChanges& c) { written.merge(c); });
+        {
+            db::Transaction tx(conn);
+            conn.execute(QStringLiteral("INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, "
+                                        "price_total, price_act, status) VALUES (1010,200001,?,'2099-12-31',100,100,"
+                                        "'0110')"),
+                         {no});
+            for (int line = 0; line < 100; ++line)
+                conn.execute(QStringLiteral("INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, "
+                                            "count_new, price_new, price_total) VALUES (?,?,?,?,1,1,1)"),
+                             {no, someStamp, QStringLiteral("S%1").arg(line), QStringLiteral("邮票%1").arg(line)});
+            tx.commit();
+        }
+        conn.setChangeListener(nullptr);
+        const quint64 filled = window.mixList->rows()->fillStamp();
+        heartbeat.start();
+        turns.start();
+        t.restart();
+        window.mixList->followOwnSave(no, written);
+        QApplication::processEvents();
+        ownSave.push_back(t.nsecsElapsed() / 1e6);
+        ownFrozen.push_back(heartbeat.stop());
+        ownTurn.push_back(turns.stop());
+        const int row = grid->currentRow();
+        ownKept = ownKept && window.mixList->rows()->fillStamp() == filled && row >= 0 &&
+                  window.mixList->rows()->text(row, keyField) == no && window.mixItem->orderNo() == no;
+    }
+    const double ownMost = *std::max_element(ownTurn.begin(), ownTurn.end());
+    std::printf("the order window's own save at %d orders listed (an order of 100 lines): to the list answering "
+                "%.1f ms (median of %d), the longest turn %.1f ms CPU of the window's thread, the longest freeze "
+                "%.1f ms; on the saved order, never read whole: %s\n",
+                window.mixList->rows()->rowCount(), median(ownSave), runs, ownMost,
+                *std::max_element(ownFrozen.begin(), ownFrozen.end()), ownKept ? "yes" : "NO");
+    std::printf("goal at %d orders: the order window's own save, no turn over 100 ms, the list never read whole: %s "
+                "(%.0f ms)\n",
+                rows, ownMost <= 100 && ownKept ? "met" : "NOT met", ownMost);
     window.setAppEvents(nullptr);
     Msg::setService(nullptr);
     return 0;

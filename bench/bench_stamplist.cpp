@@ -389,7 +389,7 @@ bool makeProgramFolder(const QString& folder, const QString& stage, const QStrin
 // its question answered at once) to the window's event loop turning again with the list answering:
 // wall and the process's CPU time. Checked each time: the list never read again whole (its fill
 // stamp stays), the scroll kept, and the list standing on the stamp saved, on the stamp made, or
-// after the delete on the row that took its place. Prints one line per write and the goal line.
+// after the delete on its first row. Prints one line per write and the goal line.
 void ownWriteFigures(frmStamp& window, db::Connection& conn, int runs, int stamps, BenchNames names) {
     AppEvents events;
     window.setAppEvents(&events);
@@ -432,7 +432,8 @@ void ownWriteFigures(frmStamp& window, db::Connection& conn, int runs, int stamp
         cpuStart = processCpuMs();
         clock.start();
     };
-    const auto timed = [&](Figures& f, const std::function<void()>& step, const std::function<bool()>& placeRight) {
+    const auto timed = [&](Figures& f, const std::function<void()>& step, const std::function<bool()>& placeRight,
+                           bool keepsScroll = true) {
         const quint64 filled = rowsNow()->fillStamp();
         const int scrolled = grid->verticalScrollBar()->value();
         step();
@@ -440,7 +441,7 @@ void ownWriteFigures(frmStamp& window, db::Connection& conn, int runs, int stamp
         f.wall.push_back(clock.nsecsElapsed() / 1e6);
         f.cpu.push_back(processCpuMs() - cpuStart);
         f.notReread = f.notReread && rowsNow()->fillStamp() == filled;
-        f.kept = f.kept && grid->verticalScrollBar()->value() == scrolled && placeRight();
+        f.kept = f.kept && (!keepsScroll || grid->verticalScrollBar()->value() == scrolled) && placeRight();
     };
     // The item dialog the tool opens, filled and saved with 保存.
     const auto throughDialog = [&](const QString& tool, const std::function<void(frmStampItem*)>& fill) {
@@ -482,19 +483,14 @@ void ownWriteFigures(frmStamp& window, db::Connection& conn, int runs, int stamp
                 return row >= 0 && rowsNow()->text(row, rowsNow()->fieldIndex(QStringLiteral("stamp_code"))) == code &&
                        window.mixItem->IDCurr == idAt(row) && onScreen(row);
             });
-        // The stamp just made, deleted: the row after it takes its place.
-        const int madeRow = grid->currentRow();
-        const qint64 after = madeRow + 1 < grid->rowCount() ? idAt(madeRow + 1) : -1;
+        // The stamp just made, deleted: the list stands on its first row.
         timed(
             deleted,
             [&] {
                 start();
                 window.abMain_ToolClick(QStringLiteral("miItemDelete"));
             },
-            [&] {
-                const int row = grid->currentRow();
-                return row == madeRow && idAt(row) == after && window.mixItem->IDCurr == after;
-            });
+            [&] { return grid->currentRow() == 0 && window.mixItem->IDCurr == idAt(0); }, false);
     }
     conn.setChangeListener(nullptr);
     window.setAppEvents(nullptr);
@@ -710,6 +706,153 @@ void longNameFigures(const LongNamePaths& p, int stamps, int runs) {
                 "ms: %s (longest freeze %.0f ms, longest turn %.0f ms CPU, %s)\n",
                 stamps, worstWall <= 100 && worstCpu <= 100 ? "met" : "NOT met", worstWall, worstCpu,
                 qPrintable(worstCase));
+}
+
+// --- Follows while the list reads, a notice of every row, a sort key renamed ---------------------
+//
+// The stamp window lists every stamp, as the user clicks 全部邮品. (1) 修改 → 保存 of the stamp stood
+// on, through the window's own dialog, while the list is still reading: timed from 保存 until the
+// list's last row is in, with the longest the event loop did not turn and the most CPU time of one
+// turn of the window's thread. (2) The current quotation set switched (the main window's notice
+// that every price is another) on the list read whole, standing on a stamp in the middle: the time
+// to the list's first rows painted again, the longest freeze and turn until its last row, and the
+// row and scroll it stands on then. (3) A stamp's 志号 renamed in another window on the list read
+// whole (ordered by 志号): the write and its follow, and whether the whole list is then in the order
+// its query gives on the file. Prints the figures and their goal lines.
+void followFigures(const LongNamePaths& p, db::Connection& conn, int stamps, BenchNames names) {
+    frmStamp& window = p.window;
+    ListGrid* grid = window.mixList->tdgList;
+    AppEvents events;
+    window.setAppEvents(&events);
+    conn.setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+    const auto rowsNow = [&] { return window.mixList->rows(); };
+    const auto idsNow = [&] {
+        const auto rows = rowsNow();
+        const int col = rows->fieldIndex(QStringLiteral("stamp_id"));
+        std::vector<qint64> ids;
+        ids.reserve(size_t(rows->rowCount()));
+        for (int r = 0; r < rows->rowCount(); ++r)
+            ids.push_back(rows->value(r, col).toLongLong());
+        return ids;
+    };
+    const auto idsOfFile = [&] {
+        const SqlText q = window.mixNav->QuerySql();
+        const db::Recordset rs = conn.query(q.text, q.params);
+        const int col = rs.fieldIndex(QStringLiteral("stamp_id"));
+        std::vector<qint64> ids;
+        ids.reserve(size_t(rs.rowCount()));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            ids.push_back(rs.value(r, col).toLongLong());
+        return ids;
+    };
+    Heartbeat wall;
+    TurnCpu cpu;
+
+    // (1) A write while the list reads.
+    double readingWall = 0, readingCpu = 0, readingTotal = 0;
+    bool readingRight = true;
+    for (int run = 0; run < 3; ++run) {
+        p.clickNode(QStringLiteral("T_0"));
+        p.waitLoaded();
+        p.settle();
+        const int before = p.counter.paints;
+        p.clickNode(QStringLiteral("A_all"));
+        waitForPaint(p.counter, before);
+        const bool reading = grid->isLoading();
+        const quint64 filled = rowsNow()->fillStamp();
+        QElapsedTimer t;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmStampItem*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialog->findChild<QLineEdit*>(QStringLiteral("txtStampName"))
+                ->setText(QStringLiteral("读时改名%1").arg(run));
+            wall.start();
+            cpu.start();
+            t.start();
+            if (!dialog->ItemSave()) std::fprintf(stderr, "the dialog did not save\n");
+            if (dialog->isVisible()) dialog->close();
+        });
+        window.abMain_ToolClick(QStringLiteral("miItemModify"));
+        p.waitLoaded();
+        readingTotal = std::max(readingTotal, t.nsecsElapsed() / 1e6);
+        readingWall = std::max(readingWall, wall.stop());
+        readingCpu = std::max(readingCpu, cpu.stop());
+        readingRight = readingRight && reading && rowsNow()->fillStamp() == filled && idsNow() == idsOfFile();
+    }
+    std::printf("a write while the list reads, at %d stamps (修改 → 保存 in the stamp window while 全部邮品 reads): "
+                "保存 to the last row in %.0f ms; longest freeze %.1f ms, longest turn %.1f ms CPU of the window's "
+                "thread (the worst of 3); rows as the file answers, never read whole: %s\n",
+                stamps, readingTotal, readingWall, readingCpu, readingRight ? "yes" : "NO");
+    std::printf("goal at %d stamps (%s): a write while the list reads, no turn over 100 ms, the rest read in its "
+                "slices: %s (longest freeze %.0f ms, longest turn %.0f ms CPU)\n",
+                stamps, namesLabel(names), readingWall <= 100 && readingCpu <= 100 && readingRight ? "met" : "NOT met",
+                readingWall, readingCpu);
+
+    // (2) The current set switched, standing in the middle of the list read whole.
+    const int middle = grid->rowCount() / 2;
+    grid->setCurrentRow(middle);
+    grid->scrollTo(grid->model()->index(middle, 1), QAbstractItemView::PositionAtCenter);
+    p.settle();
+    const qint64 standing = idsNow()[size_t(middle)];
+    const int scrolled = grid->verticalScrollBar()->value();
+    double setFirst = 0, setWall = 0, setCpu = 0, setWhole = 0;
+    bool setKept = true;
+    for (int run = 0; run < 3; ++run) {
+        const int before = p.counter.paints;
+        QElapsedTimer t;
+        wall.start();
+        cpu.start();
+        t.start();
+        events.currentSetChanged();
+        waitForPaint(p.counter, before);
+        setFirst = std::max(setFirst, t.nsecsElapsed() / 1e6);
+        p.waitLoaded();
+        setWhole = std::max(setWhole, t.nsecsElapsed() / 1e6);
+        setWall = std::max(setWall, wall.stop());
+        setCpu = std::max(setCpu, cpu.stop());
+        p.settle();
+        const int row = grid->currentRow();
+        setKept = setKept && row >= 0 && idsNow()[size_t(row)] == standing && window.mixItem->IDCurr == standing &&
+                  grid->verticalScrollBar()->value() == scrolled;
+    }
+    std::printf("the current set switched at %d stamps listed, standing in the middle: first rows painted in %.1f ms, "
+                "the last row in %.0f ms; longest freeze %.1f ms, longest turn %.1f ms CPU of the window's thread "
+                "(the worst of 3); the same stamp and scroll: %s\n",
+                stamps, setFirst, setWhole, setWall, setCpu, setKept ? "yes" : "NO");
+    std::printf(
+        "goal at %d stamps (%s): the current set switched, first rows within 100 ms, no turn over 100 ms, "
+        "the same stamp and scroll: %s (first rows %.0f ms, longest freeze %.0f ms, longest turn %.0f ms CPU)\n",
+        stamps, namesLabel(names), setFirst <= 100 && setWall <= 100 && setCpu <= 100 && setKept ? "met" : "NOT met",
+        setFirst, setWall, setCpu);
+
+    // (3) A 志号 renamed elsewhere: the row goes to its place.
+    std::vector<double> placed;
+    bool placedRight = true;
+    const auto rows = rowsNow();
+    const int codeCol = rows->fieldIndex(QStringLiteral("stamp_code"));
+    for (int run = 0; run < 3; ++run) {
+        const int at = grid->rowCount() / 4 + run;
+        const qint64 id = idsNow()[size_t(at)];
+        // Coded to go three quarters down the list: between two codes listed there.
+        const QString code = rowsNow()->text(grid->rowCount() * 3 / 4, codeCol) + QStringLiteral("~%1").arg(run);
+        const quint64 filled = rowsNow()->fillStamp();
+        QElapsedTimer t;
+        t.start();
+        conn.execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=?"), {code, id});
+        QApplication::processEvents();
+        placed.push_back(t.nsecsElapsed() / 1e6);
+        placedRight = placedRight && rowsNow()->fillStamp() == filled && idsNow() == idsOfFile();
+    }
+    const double placedMost = *std::max_element(placed.begin(), placed.end());
+    std::printf("a sort key renamed at %d stamps listed (志号 of a stamp a quarter down, to three quarters down, in "
+                "another window): write and follow %.1f ms (most %.1f of 3); the list in its query's order: %s\n",
+                stamps, median(placed), placedMost, placedRight ? "yes" : "NO");
+    std::printf("goal at %d stamps (%s): a renamed sort key's row at its place within 100 ms, never read whole: %s "
+                "(%.0f ms)\n",
+                stamps, namesLabel(names), placedMost <= 100 && placedRight ? "met" : "NOT met", placedMost);
+
+    conn.setChangeListener(nullptr);
+    window.setAppEvents(nullptr);
 }
 
 } // namespace
@@ -975,6 +1118,7 @@ int main(int argc, char** argv) {
     }
     // The same writes made in this window itself, through its own dialog and 删除.
     ownWriteFigures(window, conn, 5, rows, names);
+    followFigures({window, clickNode, waitLoaded, reopen, settleWindow, counter}, conn, rows, names);
     if (args.contains(QLatin1String("--follow-only"))) return 0;
     if (names == BenchNames::Long)
         longNameFigures({window, clickNode, waitLoaded, reopen, settleWindow, counter}, rows, runs);

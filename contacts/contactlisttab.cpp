@@ -75,10 +75,11 @@ bool ContactListTab::followOwnWrite(ActionMode mode) {
     if (m_rows->rowCount() > 0) {
         const int current = tdgList->currentRow();
         int row = -1;
-        if (wanted != kNoRecord)
+        if (wanted != kNoRecord && mode == ActionMode::Saved)
             row = current >= 0 && contactAt(current) == wanted ? current : resultList::rowOfId(*m_rows, field, wanted);
-        // A contact the choice does not list (saved into another class): the list stays where it stood.
-        if (row < 0) row = current >= 0 ? current : 0;
+        // After a delete, and after a save of a contact the choice does not list (saved into another
+        // class), the list stands on its first row.
+        if (row < 0) row = 0;
         if (row != current) {
             tdgList->setCurrentRow(row); // its contact comes to the pane
         } else if (item->IDCurr != contactAt(row) || (!followed && !reloaded && mode == ActionMode::Saved)) {
@@ -110,16 +111,14 @@ void ContactListTab::listRows(bool blnReGet, ActionMode mode) {
         const SqlText query = nav->QuerySql();
         // The rows are new: their first row loads the item pane even when it shows that id.
         m_shown.valid = false;
+        // After a save the list stands on the saved contact once its row is read (the first row when
+        // the list holds it no more), the rows before it coming in their slices.
+        if (mode == ActionMode::Saved && wanted != kNoRecord)
+            tdgList->standOnceRead(QStringLiteral("contact_id"), recordIdText(wanted), -1);
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
-        // The contact to stand on after a save or delete may lie beyond the rows read so far.
-        if (tdgList->isLoading() && (mode == ActionMode::Saved || mode == ActionMode::Deleted)) {
-            tdgList->loadAll();
-            m_count = m_rows ? m_rows->rowCount() : 0;
-        }
         tabMain->setTabText(0, resultList::caption(m_count));
 
-        standAfterRefresh(item, mode == ActionMode::Saved || mode == ActionMode::Deleted, idField(), wanted,
-                          Qt::CaseSensitive);
+        standAfterRefresh(item, false, idField(), wanted, Qt::CaseSensitive);
         modStamp::setToolStatus(m_host);
         getStat();
     } catch (const std::exception& e) {
@@ -128,10 +127,13 @@ void ContactListTab::listRows(bool blnReGet, ActionMode mode) {
 }
 
 void ContactListTab::readAgainInPlace() {
-    QScrollBar* bar = tdgList->verticalScrollBar();
-    const int scrolled = bar->value();
-    listRows(false, ActionMode::Saved);
-    bar->setValue(scrolled);
+    // Read anew in its slices, standing on the same contact at the same scroll once its row has
+    // been read again.
+    ContactItemTab* item = hostItem();
+    if (item && item->IDCurr != kNoRecord)
+        tdgList->standOnceRead(QStringLiteral("contact_id"), recordIdText(item->IDCurr),
+                               tdgList->verticalScrollBar()->value());
+    listRows(false, ActionMode::View);
 }
 
 bool ContactListTab::followTables(const TableChanges& changes) {
@@ -158,10 +160,8 @@ bool ContactListTab::followContacts(const QList<qint64>& contactIds) {
     ContactItemTab* item = hostItem();
     if (!nav || !item || contactIds.isEmpty() || idField() < 0) return false;
     const RecordId shown = item->IDCurr;
-    listFollow::RowSteps moving;
-    moving.moveToOrder = true; // the list has no state per row to carry along
     const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(),
-                                                               QStringLiteral("contact_id"), contactIds, moving);
+                                                               QStringLiteral("contact_id"), contactIds);
     if (!outcome.any()) return false;
     m_count = m_rows->rowCount();
     tabMain->setTabText(0, resultList::caption(m_count));

@@ -26,9 +26,8 @@ public:
     // reGet true lists the navigator's choice anew. A save or a delete of this window's own
     // (reGet false, ActionMode::Saved or Deleted; the item pane's IDCurr holds the contact saved,
     // or the one deleted) reaches the list as a write made elsewhere does: through the rows it
-    // touched, the list not read again, standing on the saved contact when it is listed and
-    // otherwise where it stood (after a delete, on the row that took the deleted one's place), at
-    // the same scroll.
+    // touched, the list not read again, standing on the saved contact when it is listed (at the
+    // same scroll) and otherwise, and after a delete, on its first row.
     void RefreshList(bool blnReGet, ActionMode mode) override;
     // The grid's columns again from the contact list's column settings; the rows stay.
     void RefreshColumnHeader();
@@ -38,7 +37,8 @@ public:
     // the list anew in place. Answers whether the contact pane was loaded again. Throws what the
     // engine throws.
     bool followTables(const TableChanges& changes);
-    // The list read anew through its query, on the contact it stood on and at the same scroll.
+    // The list read anew through its query in its slices, on the contact it stood on and at the same
+    // scroll once that row is read again.
     void readAgainInPlace();
     // The contact list has no statistics.
     void getStat() {}

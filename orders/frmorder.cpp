@@ -158,9 +158,8 @@ void frmOrder::openOrderWindow(ActionMode mode, const QString& orderNo, const ch
         }
         const TableChanges written = std::exchange(m_whileWriting, TableChanges());
         if (saved) {
-            // The list is read anew on the saved order; it only notes the numbers of the orders written.
-            mixList->followTables(written, false);
-            followSavedOrder(*saved);
+            // The list follows the save as any write, its rows in place, and stands on the saved order.
+            mixList->followOwnSave(*saved, written);
         } else {
             // Closed without a save: what its pickers wrote (a contact renamed, a stamp deleted) is
             // followed as any write made elsewhere.
@@ -172,8 +171,7 @@ void frmOrder::openOrderWindow(ActionMode mode, const QString& orderNo, const ch
 }
 
 void frmOrder::followSavedOrder(const QString& orderNo) {
-    mixItem->IDCurr = orderNo;
-    mixList->RefreshList(true, ActionMode::Saved);
+    mixList->followOwnSave(orderNo, TableChanges());
 }
 
 // --- Delete ----------------------------------------------------------------------------------
@@ -207,7 +205,9 @@ bool frmOrder::deleteOrder(const QString& orderNo) {
             Msg::warning(result.message);
             return false;
         }
-        // The list follows the delete as every window does, from the engine's notice.
+        // The list follows the delete as every window does, from the engine's notice, and then
+        // stands on its first row.
+        mixList->standOnFirstRow();
         return true;
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("deleteOrder()"), e);

@@ -37,7 +37,8 @@ public:
     // Deletes the order the view pane shows after the checks and the question: its copies go
     // back (purchase) or come back (sale) in the same transaction.
     void ItemDelete();
-    // After the order window saved an order: the list is read again and stands on it.
+    // After the order window saved an order: the list follows it as any write, its rows in place,
+    // and stands on it.
     void followSavedOrder(const QString& orderNo);
 
     // The notices of the run: the list follows the orders, lines and contacts written anywhere

@@ -25,10 +25,21 @@ QString ctx(const char* procedure) {
     return QStringLiteral("OrderListTab.") + QLatin1String(procedure);
 }
 
+constexpr int kFirstRowsMost = 1200;
+
 } // namespace
 
 OrderListTab::OrderListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("OrderListTab"));
+    // The orders of a search that are read within a few milliseconds come before it is shown, so
+    // that a short list is painted once.
+    tdgList->setFirstRowsMost(kFirstRowsMost);
+    // A long list shows its first screen at once and reads the rest on the event loop; the
+    // caption counts what has been read and settles on the whole count when the last row is in.
+    connect(tdgList, &ListGrid::rowsComplete, this, [this] {
+        m_count = m_rows ? m_rows->rowCount() : 0;
+        tabMain->setTabText(0, resultList::caption(m_count));
+    });
 }
 
 OrderListTab::~OrderListTab() = default;
@@ -71,15 +82,20 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         const SqlText query = nav->QuerySql();
         // The rows are new: their first row loads the view pane even when it shows that order.
         m_shown.valid = false;
-        m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params);
+        // After a save the list stands on the saved order once its row is read (the first row when
+        // the list holds it no more), the rows before it coming in their slices.
+        if (mode == ActionMode::Saved && !wanted.isEmpty())
+            tdgList->standOnceRead(QStringLiteral("order_no"), wanted, -1);
+        m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         // Once the orders are listed, a later delete is found by the number its row had.
         if (m_orderKeys && !m_orderKeys->isRead()) m_orderKeys->read(modCommonDB::gConn());
         tabMain->setTabText(0, resultList::caption(m_count));
 
-        standAfterRefresh(item, mode == ActionMode::Saved, keyField(), wanted, Qt::CaseInsensitive);
+        standAfterRefresh(item, false, keyField(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
-        // follows what that row now holds.
-        if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid) tdgList_RowColChange(tdgList->currentRow());
+        // follows what that row now holds (once it stands where it was asked to).
+        if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid && !tdgList->standing())
+            tdgList_RowColChange(tdgList->currentRow());
         setOrderToolStatus(m_host);
         getStat();
     } catch (const std::exception& e) {
@@ -90,13 +106,46 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
 void OrderListTab::readAgainInPlace() {
     OrderViewPane* item = hostItem();
     if (!item) return;
+    // Read anew in its slices, standing on the same order at the same scroll once its row has been
+    // read again; the view pane then shows what it holds now.
     const QString shown = item->orderNo();
-    QScrollBar* bar = tdgList->verticalScrollBar();
-    const int scrolled = bar->value();
-    item->IDCurr = shown;
-    RefreshList(false, ActionMode::Saved);
-    bar->setValue(scrolled);
-    if (!shown.isEmpty() && item->orderNo() == shown) item->setItem(shown);
+    if (!shown.isEmpty())
+        tdgList->standOnceRead(QStringLiteral("order_no"), shown, tdgList->verticalScrollBar()->value());
+    RefreshList(false, ActionMode::View);
+}
+
+void OrderListTab::followOwnSave(const QString& orderNo, const TableChanges& written) {
+    OrderViewPane* item = hostItem();
+    if (!item || !m_rows || !m_rows->isOpen() || keyField() < 0) {
+        if (item) item->IDCurr = orderNo;
+        RefreshList(true, ActionMode::Saved);
+        return;
+    }
+    // Without the engine's notice (a window that does not follow them) the list follows the order
+    // itself, as the notice would have.
+    if (written.isEmpty())
+        followOrders({orderNo}, false);
+    else
+        followTables(written);
+    if (m_rows->rowCount() == 0) return;
+    int row = -1;
+    for (int r = 0; r < m_rows->rowCount() && row < 0; ++r)
+        if (m_rows->text(r, keyField()).compare(orderNo, Qt::CaseInsensitive) == 0) row = r;
+    // An order the search does not list: the list stands on its first row.
+    if (row < 0) row = 0;
+    if (row != tdgList->currentRow()) {
+        tdgList->setCurrentRow(row); // its order comes to the view pane
+    } else if (item->orderNo().compare(m_rows->text(row, keyField()), Qt::CaseInsensitive) != 0) {
+        m_shown.valid = false;
+        tdgList_RowColChange(row);
+    }
+    setOrderToolStatus(m_host);
+}
+
+void OrderListTab::standOnFirstRow() {
+    if (!m_rows || m_rows->rowCount() == 0) return;
+    tdgList->setCurrentRow(0);
+    tdgList->scrollToTop();
 }
 
 void OrderListTab::followTables(const TableChanges& changes, bool show) {
@@ -176,10 +225,8 @@ void OrderListTab::followOrders(const QStringList& orders, bool linesGone) {
     OrderViewPane* item = hostItem();
     if (!nav || !item || keyField() < 0) return;
     const QString shown = item->orderNo();
-    listFollow::RowSteps moving;
-    moving.moveToOrder = true; // the list has no state per row to carry along
-    const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(),
-                                                               QStringLiteral("order_no"), orders, moving);
+    const listFollow::Outcome outcome =
+        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("order_no"), orders);
     if (outcome.any()) {
         m_count = m_rows->rowCount();
         tabMain->setTabText(0, resultList::caption(m_count));

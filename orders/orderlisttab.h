@@ -27,12 +27,18 @@ public:
     // they name) are read again through the list's own query, the list keeping its current order
     // and its scroll, and the view pane shows its order again when that was touched. A notice that
     // names no rows (a rewrite of the file, too many rows) reads the list anew in place. With show
-    // false the list only notes which order numbers the written rows hold (while the window's own
-    // order window saves, after which the list is read anew). Throws what the engine throws.
+    // false the list only notes which order numbers the written rows hold. Throws what the engine
+    // throws.
     void followTables(const TableChanges& changes, bool show = true);
-    // The list read anew through its query, on the order the view pane shows and at the same scroll;
-    // the pane reads that order again.
+    // The list read anew through its query in its slices, on the order the view pane shows and at the
+    // same scroll once that row is read again; the pane reads that order again.
     void readAgainInPlace();
+    // The window's own save of orderNo (what it wrote: written) followed as any write is, the rows
+    // in place and the list not read again, standing on the saved order (its first row when the
+    // search does not list it).
+    void followOwnSave(const QString& orderNo, const TableChanges& written);
+    // After a delete the list stands on its first row.
+    void standOnFirstRow();
     // The order list has no statistics.
     void getStat() {}
     void SetStyle();

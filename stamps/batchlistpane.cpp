@@ -202,25 +202,22 @@ void BatchListPane::followTables(const TableChanges& changes) {
                 m_edits.discardPending();
         }
         if (touched.all) {
-            QScrollBar* bar = tdgList->verticalScrollBar();
-            const int scrolled = bar->value();
+            // Read anew in its slices, standing on the same stamp at the same scroll once its row
+            // has been read again.
             const QVariant current = m_currentRow >= 0 && stampField >= 0 && m_currentRow < m_rows->rowCount()
                                          ? m_rows->value(m_currentRow, stampField)
                                          : QVariant();
+            if (current.isValid())
+                tdgList->standOnceRead(QStringLiteral("stamp_id"), current.toString(),
+                                       tdgList->verticalScrollBar()->value());
             RefreshList(true, ActionMode::View);
-            if (current.isValid() && m_rows) {
-                tdgList->loadAll();
-                const int field = m_rows->fieldIndex(QStringLiteral("stamp_id"));
-                const int row = resultList::rowOfKey(*m_rows, field, current.toString(), Qt::CaseSensitive);
-                if (row >= 0) tdgList->setCurrentRow(row);
-            }
-            bar->setValue(scrolled);
             return;
         }
         listFollow::RowSteps steps;
         steps.removed = [this](int row) { m_edits.rowRemoved(row); };
         steps.inserted = [this](int at) { m_edits.rowInserted(at); };
         steps.replaced = [this](int row) { m_edits.rowsReread({row}); };
+        steps.moved = [this](int from, int to) { m_edits.rowMoved(from, to); };
         const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), m_nav->QuerySql(),
                                                                    QStringLiteral("stamp_id"), touched.stamps, steps);
         if (outcome.left || outcome.came) {

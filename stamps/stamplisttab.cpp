@@ -101,11 +101,12 @@ void StampListTab::followTables(const TableChanges& changes) {
         const stampFollow::Touched touched = stampFollow::touched(
             changes, modCommonDB::gConn(), nav ? nav->QuerySql().text : QString(), item ? item->IDCurr : kNoRecord);
         if (touched.all) {
-            // Every row may have changed: the list is read anew and stands where it stood.
-            QScrollBar* bar = tdgList->verticalScrollBar();
-            const int scrolled = bar->value();
-            RefreshList(true, ActionMode::Saved);
-            bar->setValue(scrolled);
+            // Every row may have changed: the list is read anew in its slices and stands on the
+            // stamp it stood on, at the same scroll, once that row has been read again.
+            if (item && item->IDCurr != kNoRecord)
+                tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(item->IDCurr),
+                                       tdgList->verticalScrollBar()->value());
+            RefreshList(true, ActionMode::View);
         } else if (!touched.stamps.isEmpty()) {
             followKeys(touched.stamps);
         }
@@ -124,8 +125,10 @@ bool StampListTab::followKeys(const QList<qint64>& stampIds) {
     // The caption's count and totals cover the listed stamps. With every row read and added, the
     // totals follow the rows written: the followed stamps' rows taken out before, put in after, so
     // that one stamp written does not add up every row of a long list again.
+    // A list still reading follows among the rows read so far, every one of them added up first.
+    tdgList->showRowsRead();
     ensureFields();
-    const bool stepwise = !tdgList->isLoading() && m_running.allAdded() && m_fieldStampId >= 0;
+    const bool stepwise = m_running.allAdded() && m_fieldStampId >= 0;
     const QList<int> listedBefore = stepwise ? rowsOf(stampIds) : QList<int>();
     for (int r : listedBefore)
         m_running.takeOut(r);
@@ -204,6 +207,10 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
         const RecordId wanted = item->IDCurr;
         const SqlText query = nav->QuerySql();
         const db::Recordset* before = m_rows.get();
+        // After a save the list stands on the saved stamp once its row is read (the first row when
+        // the list holds it no more), the rows before it coming in their slices.
+        if (mode == ActionMode::Saved && wanted != kNoRecord)
+            tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         lookUpFields();
         // A new query that failed has left the previous rows in place; their totals are no
@@ -214,8 +221,6 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
         if (failed) {
             clearStat();
             m_statCount = -1;
-        } else if (tdgList->isLoading() && (mode == ActionMode::Saved || mode == ActionMode::Deleted)) {
-            tdgList->loadAll();
         }
         if (failed || !tdgList->isLoading()) {
             if (!failed) getStat();
@@ -234,8 +239,7 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
                 });
         }
 
-        standAfterRefresh(item, mode == ActionMode::Saved || mode == ActionMode::Deleted, m_fieldStampId, wanted,
-                          Qt::CaseSensitive);
+        standAfterRefresh(item, false, m_fieldStampId, wanted, Qt::CaseSensitive);
         modStamp::setToolStatus(m_host);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("RefreshList()"), e);
@@ -256,14 +260,24 @@ bool StampListTab::followOwnWrite(ActionMode mode) {
     if (m_rows->rowCount() > 0) {
         const int current = tdgList->currentRow();
         int row = -1;
-        if (wanted != kNoRecord) {
+        if (wanted != kNoRecord && mode == ActionMode::Saved) {
             // Where the engine's notice has just brought it, or else wherever it is listed.
             for (int r : m_followedRows)
                 if (stampAt(r) == wanted) row = r;
             if (row < 0) row = current >= 0 && stampAt(current) == wanted ? current : rowOf(wanted);
         }
-        // A stamp the choice does not list (saved into another class): the list stays where it stood.
-        if (row < 0) row = current >= 0 ? current : 0;
+        if (row < 0 && wanted != kNoRecord && mode == ActionMode::Saved && tdgList->isLoading()) {
+            // Its place lies among the rows still to come: the list stands on it once it is read
+            // (on its first row should the choice list it no more), the pane showing it meanwhile.
+            tdgList->standWhenRead(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
+            const WaitCursor wait;
+            item->setItem(wanted);
+            modStamp::setToolStatus(m_host);
+            return true;
+        }
+        // After a delete, and after a save of a stamp the choice does not list (saved into another
+        // class), the list stands on its first row.
+        if (row < 0) row = 0;
         if (row != current) {
             tdgList->setCurrentRow(row); // its stamp comes to the pane
         } else if (item->IDCurr != stampAt(row) || (!followed && mode == ActionMode::Saved)) {

@@ -33,8 +33,8 @@ public:
     // reGet true lists the navigator's choice anew. A save or a delete of this window's own
     // (reGet false, ActionMode::Saved or Deleted; the item pane's IDCurr holds the stamp saved, or
     // the one deleted) reaches the list as a write made elsewhere does: through the rows it touched,
-    // the list not read again, standing on the saved stamp when it is listed and otherwise where it
-    // stood (after a delete, on the row that took the deleted one's place), at the same scroll.
+    // the list not read again, standing on the saved stamp when it is listed (at the same scroll)
+    // and otherwise, and after a delete, on its first row.
     void RefreshList(bool blnReGet, ActionMode mode) override;
     // The listed stamps among stampIds read again (an order moved their holdings), without
     // listing all stamps again; the item pane shows its stamp again when it is one of them.

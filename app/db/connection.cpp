@@ -301,7 +301,10 @@ void Connection::beginTransaction() {
     // here: the transaction is refused before it starts, whatever it was going to write.
     if (!sqlite3_db_readonly(db, "main") && detail::mainFileMoved(db))
         throw DbError(SQLITE_READONLY, modCommon::kDataFileReplacedSysText);
-    m_handle->finishPending();
+    // A list still reading goes on reading in its slices beside the write: the engine keeps a read
+    // of the same connection running through the commit, and through a rollback that changes no
+    // table's shape; its rows are followed by the list (what the read brings of rows written since
+    // is the list's to judge). Only a start refused because of that read reads the lists first.
     execute(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
@@ -472,6 +475,8 @@ void Connection::exportCopy(const QString& destPath, const QString& destPassword
     } catch (const AppError&) {
         throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(destPath));
     }
+    // The engine detaches no file while a read runs: the lists still reading are read first.
+    m_handle->finishPending();
     try {
         execute(QStringLiteral("ATTACH DATABASE ? AS qv_copy KEY ?"), {destPath, destPassword});
         execute(QStringLiteral("PRAGMA qv_copy.cipher_page_size=%1").arg(kCipherPageSize));

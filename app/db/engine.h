@@ -32,8 +32,8 @@ struct Handle {
     // Recordsets still reading rows in steps; their statements must end before the file closes.
     std::vector<std::weak_ptr<Recordset>> pending;
     void addPending(std::weak_ptr<Recordset> rs);
-    // Reads the rest of every pending recordset, so that a transaction never has a read running
-    // beside it (a rollback would make that read fail half-way).
+    // Reads the rest of every pending recordset, where a statement cannot run beside a read (a
+    // file detached, a write refused because another connection waits for this read to end).
     void finishPending();
     // True while some recordset still has rows to read.
     bool hasPending() const;

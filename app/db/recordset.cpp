@@ -396,7 +396,6 @@ const unsigned char* Recordset::copyRowIn(const Recordset& from, int fromRow) {
 
 void Recordset::removeRow(int row) {
     requireOpen();
-    ensureRows();
     if (row < 0 || row >= m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(row));
     // The row's bytes stay in their block until the rows are read anew.
     m_rowStart.erase(m_rowStart.begin() + row);
@@ -406,7 +405,7 @@ void Recordset::removeRow(int row) {
 }
 
 void Recordset::insertRowFrom(int at, const Recordset& from, int fromRow) {
-    ensureRows();
+    requireOpen();
     if (at < 0 || at > m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(at));
     const unsigned char* p = copyRowIn(from, fromRow);
     m_rowStart.insert(m_rowStart.begin() + at, p);
@@ -416,7 +415,7 @@ void Recordset::insertRowFrom(int at, const Recordset& from, int fromRow) {
 }
 
 void Recordset::replaceRowFrom(int at, const Recordset& from, int fromRow) {
-    ensureRows();
+    requireOpen();
     if (at < 0 || at >= m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(at));
     m_rowStart[size_t(at)] = copyRowIn(from, fromRow);
 }

@@ -147,7 +147,8 @@ public:
                           const QVariantList& params = {});
 
     // Rows changed one by one, for a list that follows what was written without reading itself
-    // again (the rows must have been read to their end). from must hold the same columns.
+    // again, among the rows read so far (those still to come are read after them). from must hold
+    // the same columns.
     void removeRow(int row);
     // The row of from inserted before row at (rowCount() for the end), or put in place of row at.
     void insertRowFrom(int at, const Recordset& from, int fromRow);

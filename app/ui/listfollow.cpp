@@ -99,6 +99,79 @@ QString orderField(const QString& sql, bool* descending) {
 
 namespace {
 
+// The list's order as its query gives it, for a row placed by a follow: by the ORDER BY field (in
+// its direction), equal ones by key; without one, the row goes at the end.
+template <class K> struct ListOrder {
+    int keyCol = -1, orderCol = -1;
+    int answerKey = -1, answerOrder = -1;
+    bool descending = false;
+    bool ordered() const { return orderCol >= 0 && answerOrder >= 0; }
+    // The row r of rows comes before the row a of answer.
+    bool before(const db::Recordset& rows, int r, const db::Recordset& answer, int a) const {
+        if (!ordered()) return true;
+        int c = compareCells(rows.value(r, orderCol), answer.value(a, answerOrder));
+        if (descending) c = -c;
+        return c < 0 || (c == 0 && keyAt<K>(rows, r, keyCol) < keyAt<K>(answer, a, answerKey));
+    }
+    // Where the row a of answer goes among rows from..to of rows, which are in the list's order.
+    int place(const db::Recordset& rows, int from, int to, const db::Recordset& answer, int a) const {
+        if (!ordered()) return to;
+        int lo = from, hi = to;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (before(rows, mid, answer, a))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+};
+
+// The rows a follow wrote while the list was still reading: the query's statement, started before
+// the write, may still bring their old rows (or bring them twice), so each row of theirs that comes
+// is left out; the rows they hold now whose place lies among the rows still to come wait and go in
+// at their place as the reading passes it.
+template <class K> class FollowedArrivals : public ListGrid::Arrivals {
+public:
+    explicit FollowedArrivals(const ListOrder<K>& order) : m_order(order) {}
+
+    void follow(const K& key) {
+        m_keys.insert(key);
+        m_waiting.remove(key);
+    }
+    void wait(const K& key, db::Recordset row) {
+        m_waiting.insert(key, std::make_shared<db::Recordset>(std::move(row)));
+    }
+    bool sameOrder(const ListOrder<K>& order) const {
+        return order.keyCol == m_order.keyCol && order.orderCol == m_order.orderCol &&
+               order.descending == m_order.descending;
+    }
+
+    void arriving(db::Recordset& rows, int from, bool complete) override {
+        if (m_keys.isEmpty()) return;
+        for (int r = rows.rowCount() - 1; r >= from; --r)
+            if (m_keys.contains(keyAt<K>(rows, r, m_order.keyCol))) rows.removeRow(r);
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            const db::Recordset& row = **it;
+            const ListOrder<K>& order = m_order;
+            const int last = rows.rowCount() - 1;
+            // Its place is known once a row that comes after it has been read, or the last row.
+            if (!complete && (last < from || order.before(rows, last, row, 0))) {
+                ++it;
+                continue;
+            }
+            rows.insertRowFrom(order.place(rows, from, rows.rowCount(), row, 0), row, 0);
+            it = m_waiting.erase(it);
+        }
+    }
+
+private:
+    ListOrder<K> m_order;
+    QSet<K> m_keys;
+    QHash<K, std::shared_ptr<db::Recordset>> m_waiting;
+};
+
 template <class K>
 Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                      const QList<K>& keys, const RowSteps& steps) {
@@ -107,12 +180,15 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
     if (!rows || !rows->isOpen() || keys.isEmpty()) return outcome;
     const int keyCol = rows->fieldIndex(keyField);
     if (keyCol < 0) return outcome;
-    if (grid->isLoading()) grid->loadAll();
+    // A list still reading follows among the rows it shows (all it has read, the rows kept for
+    // those to come gone through first); the rest come in its slices.
+    grid->showRowsRead();
+    const bool reading = grid->isLoading();
 
     // The rows now listed for the keys.
     QHash<K, int> listed;
     const QSet<K> wanted(keys.cbegin(), keys.cend());
-    for (int r = 0; r < rows->rowCount() && listed.size() < wanted.size(); ++r) {
+    for (int r = 0; r < grid->rowCount() && listed.size() < wanted.size(); ++r) {
         const K key = keyAt<K>(*rows, r, keyCol);
         if (wanted.contains(key)) listed.insert(key, r);
     }
@@ -127,25 +203,33 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
     const int answerKey = answer.fieldIndex(keyField);
     if (answerKey < 0 || answer.columnCount() != rows->columnCount()) return outcome;
 
-    // The list's order, to place a row that comes (at the end without one) or moves.
-    bool descending = false;
-    const QString order = orderField(query.text, &descending);
-    const int orderCol = order.isEmpty() ? -1 : rows->fieldIndex(order);
-    const int answerOrder = order.isEmpty() ? -1 : answer.fieldIndex(order);
-    const bool ordered = orderCol >= 0 && answerOrder >= 0;
-    // The listed row r comes before the answer's row a.
-    const auto before = [&](int r, int a) {
-        int c = compareCells(rows->value(r, orderCol), answer.value(a, answerOrder));
-        if (descending) c = -c;
-        return c < 0 || (c == 0 && keyAt<K>(*rows, r, keyCol) < keyAt<K>(answer, a, answerKey));
-    };
+    // Every list keeps its own order: a row that comes, and one whose place changed, go where the
+    // list's ORDER BY puts them (at the end without one).
+    ListOrder<K> order;
+    order.keyCol = keyCol;
+    order.answerKey = answerKey;
+    const QString orderName = orderField(query.text, &order.descending);
+    order.orderCol = orderName.isEmpty() ? -1 : rows->fieldIndex(orderName);
+    order.answerOrder = orderName.isEmpty() ? -1 : answer.fieldIndex(orderName);
+
+    std::shared_ptr<FollowedArrivals<K>> arrivals;
+    if (reading) {
+        auto* kept = dynamic_cast<FollowedArrivals<K>*>(grid->arrivals().get());
+        if (kept && kept->sameOrder(order)) {
+            arrivals = std::static_pointer_cast<FollowedArrivals<K>>(grid->arrivals());
+        } else {
+            arrivals = std::make_shared<FollowedArrivals<K>>(order);
+            grid->setArrivals(arrivals);
+        }
+        for (const K& key : wanted)
+            arrivals->follow(key);
+    }
 
     const int currentRow = grid->currentRow();
-    QSet<K> answered;
-    QList<int> coming;
-    QList<int> leaving;
-    bool currentMoves = false;
     K currentKey{};
+    bool currentMoves = false;
+    QSet<K> answered;
+    QList<int> coming, moving;
     for (int a = 0; a < answer.rowCount(); ++a) {
         const K key = keyAt<K>(answer, a, answerKey);
         answered.insert(key);
@@ -155,12 +239,12 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
             continue;
         }
         const int r = *it;
-        // A row whose place in the order is another now moves there, where asked.
-        if (steps.moveToOrder && ordered && compareCells(rows->value(r, orderCol), answer.value(a, answerOrder)) != 0 &&
-            !((r == 0 || before(r - 1, a)) && (r + 1 >= rows->rowCount() || !before(r + 1, a)))) {
-            leaving << r;
-            coming << a;
-            ++outcome.changed;
+        ++outcome.changed;
+        // A row whose place in the order is another now moves there.
+        if (order.ordered() && compareCells(rows->value(r, order.orderCol), answer.value(a, order.answerOrder)) != 0 &&
+            !((r == 0 || order.before(*rows, r - 1, answer, a)) &&
+              (r + 1 >= grid->rowCount() ? !reading : !order.before(*rows, r + 1, answer, a)))) {
+            moving << a;
             if (r == currentRow) {
                 currentMoves = true;
                 currentKey = key;
@@ -169,50 +253,75 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
         }
         grid->replaceBoundRow(r, answer, a);
         if (steps.replaced) steps.replaced(r);
-        ++outcome.changed;
         if (r == currentRow) outcome.currentChanged = true;
     }
+
+    // A row taken out: the rows listed after it move up.
+    bool currentLeft = false;
+    const auto takeOut = [&](int r) {
+        if (grid->removeBoundRow(r) && !currentMoves) currentLeft = true;
+        for (auto it = listed.begin(); it != listed.end(); ++it)
+            if (*it > r) --*it;
+    };
+    // A row put in at its place, or kept for the rows still to come when its place lies among them.
+    const auto putIn = [&](int a) -> int {
+        const int at = order.place(*rows, 0, grid->rowCount(), answer, a);
+        const K key = keyAt<K>(answer, a, answerKey);
+        if (reading && at >= grid->rowCount()) {
+            arrivals->wait(key, answer.copyRows(a, a + 1));
+            return -1;
+        }
+        grid->insertBoundRow(at, answer, a);
+        for (auto it = listed.begin(); it != listed.end(); ++it)
+            if (*it >= at) ++*it;
+        listed.insert(key, at);
+        return at;
+    };
+
     // Those that no longer belong leave, the last first so that the rows before keep their places.
+    QList<int> leaving;
     for (auto it = listed.cbegin(); it != listed.cend(); ++it)
         if (!answered.contains(it.key())) {
             leaving << it.value();
             ++outcome.left;
         }
     std::sort(leaving.begin(), leaving.end(), std::greater<int>());
-    bool currentLeft = false;
     for (int r : leaving) {
-        if (grid->removeBoundRow(r)) currentLeft = true;
+        takeOut(r);
         if (steps.removed) steps.removed(r);
     }
-    // Those that now belong come at their place in the list's order.
-    for (int a : coming) {
-        int at = rows->rowCount();
-        if (ordered) {
-            int lo = 0, hi = rows->rowCount();
-            while (lo < hi) {
-                const int mid = lo + (hi - lo) / 2;
-                if (before(mid, a))
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            at = lo;
+    for (const K& key : listed.keys())
+        if (!answered.contains(key)) listed.remove(key);
+    // Those that move, one by one, so that each later place is sought in a list in its order.
+    for (int a : moving) {
+        const K key = keyAt<K>(answer, a, answerKey);
+        const int r = listed.take(key);
+        takeOut(r);
+        const int at = putIn(a);
+        if (at < 0) {
+            if (steps.removed) steps.removed(r);
+        } else if (steps.moved) {
+            steps.moved(r, at);
+        } else {
+            if (steps.removed) steps.removed(r);
+            if (steps.inserted) steps.inserted(at);
         }
-        grid->insertBoundRow(at, answer, a);
-        if (steps.inserted) steps.inserted(at);
-        if (!listed.contains(keyAt<K>(answer, a, answerKey))) ++outcome.came;
     }
+    // Those that now belong come at their place.
+    for (int a : coming) {
+        const int at = putIn(a);
+        ++outcome.came;
+        if (at >= 0 && steps.inserted) steps.inserted(at);
+    }
+
     if (currentMoves) {
         // The current record moved with its row: it stays current where it went, and the list stays
         // where the user scrolled it rather than jump after a write made elsewhere.
         outcome.currentChanged = true;
         QScrollBar* bar = grid->verticalScrollBar();
         const int scrolled = bar->value();
-        for (int r = 0; r < rows->rowCount(); ++r)
-            if (keyAt<K>(*rows, r, keyCol) == currentKey) {
-                grid->setCurrentRow(r);
-                break;
-            }
+        const auto it = listed.constFind(currentKey);
+        if (it != listed.cend()) grid->setCurrentRow(*it);
         bar->setValue(scrolled);
         grid->announceCurrent();
     } else if (currentLeft) {

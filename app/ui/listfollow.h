@@ -31,18 +31,21 @@ struct Outcome {
     bool any() const { return changed + left + came > 0; }
 };
 
-// What the list's owner keeps per row follows the rows: told after each row leaves or comes.
+// What the list's owner keeps per row follows the rows: told after each row leaves or comes. A
+// row whose value of the list's ORDER BY field changed moves to its new place, the current record
+// with it (told as moved, or without it as removed, then inserted); otherwise it is read again
+// where it is.
 struct RowSteps {
     std::function<void(int row)> removed;
     std::function<void(int at)> inserted;
     std::function<void(int row)> replaced;
-    // A row whose value of the list's ORDER BY field changed moves to its new place (told as
-    // removed, then inserted), the current record with it; otherwise it is read again where it is.
-    bool moveToOrder = false;
+    std::function<void(int from, int to)> moved;
 };
 
 // query: the list's own query (its ORDER BY last, if any); keyField: the whole-number key of its
-// rows. Needs every row read (the grid reads the rest first). Throws what the engine throws.
+// rows. Every list keeps the order its query gives. A list still reading follows among the rows it
+// shows: a row whose place lies among those still to come arrives there in the list's own slices,
+// and the old rows of the keys still to come are left out. Throws what the engine throws.
 Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                    const QList<qint64>& keys, const RowSteps& steps = {});
 // The same for a list keyed by a text (an order number), compared as the engine stores it.

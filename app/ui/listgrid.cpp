@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -497,10 +498,17 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     m_model->startReset();
     m_reader->stop();
     m_readAfterPaint = false;
+    if (!keepRow) {
+        // Other rows: what was kept for the rows still to come of the last ones goes with them.
+        m_arrivals.reset();
+        m_stand.bound = std::exchange(m_stand.asked, false);
+        m_stand.searched = 0;
+    }
     try {
         change();
         readFirstRows();
     } catch (...) {
+        m_stand.bound = false;
         m_shown = m_recordset ? m_recordset->rowCount() : 0;
         mapSources();
         m_model->finishReset();
@@ -512,8 +520,55 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     m_model->finishReset();
     applyLayout();
     keepVerticalBar();
-    announceCurrentRow(keepRow ? std::max(before, 0) : 0, before, !keepRow);
+    if (!m_stand.bound) {
+        announceCurrentRow(keepRow ? std::max(before, 0) : 0, before, !keepRow);
+    } else if (!standWhereAsked()) {
+        // Until the row asked for is read, the first row is current without a word: the owner's
+        // pane goes on showing the record it showed.
+        m_quiet = true;
+        if (rowCount() > 0 && gridColumnCount() > 0) setCurrentIndex(m_model->index(0, 0));
+        m_quiet = false;
+        if (currentRow() >= 0) m_recordset->setPosition(currentRow());
+    }
     startReading();
+}
+
+void ListGrid::standOnceRead(const QString& field, const QString& key, int scroll) {
+    m_stand.field = field;
+    m_stand.key = key;
+    m_stand.scroll = scroll;
+    m_stand.asked = true;
+}
+
+void ListGrid::standWhenRead(const QString& field, const QString& key, int scroll) {
+    if (!isLoading()) return;
+    m_stand.field = field;
+    m_stand.key = key;
+    m_stand.scroll = scroll;
+    m_stand.searched = m_shown;
+    m_stand.bound = true;
+}
+
+bool ListGrid::standWhereAsked() {
+    if (!m_stand.bound) return true;
+    const int field = m_recordset ? m_recordset->fieldIndex(m_stand.field) : -1;
+    int found = -1;
+    if (field >= 0)
+        for (int r = m_stand.searched; r < m_shown && found < 0; ++r)
+            if (m_recordset->text(r, field) == m_stand.key) found = r;
+    m_stand.searched = m_shown;
+    if (found < 0 && field >= 0 && isLoading()) return false;
+    m_stand.bound = false;
+    if (found < 0) {
+        announceCurrentRow(0, -1, true); // the rows hold it no more: their first
+        return true;
+    }
+    announceCurrentRow(found, -1, true);
+    if (m_stand.scroll >= 0) {
+        updateGeometries();
+        verticalScrollBar()->setValue(m_stand.scroll);
+    }
+    return true;
 }
 
 // New rows where there were none: the grid lays itself out at once for the current row (its row
@@ -536,6 +591,7 @@ void ListGrid::readFirstRows() {
         m_recordset->fetchMore(std::max(1, kFirstScreenRows - m_recordset->rowCount()));
         readRowsFor(*m_recordset, m_firstRowsMost, read, kFirstReadMs);
     }
+    takeArrivals();
     m_shown = m_recordset ? m_recordset->rowCount() : 0;
 }
 
@@ -632,16 +688,30 @@ void ListGrid::loadAll() {
     showReadRows();
 }
 
+void ListGrid::takeArrivals() {
+    if (!m_arrivals || !m_recordset) return;
+    try {
+        m_arrivals->arriving(*m_recordset, std::min(m_shown, m_recordset->rowCount()), m_recordset->isComplete());
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("ListGrid.takeArrivals()"), e);
+    }
+    if (m_recordset->isComplete()) m_arrivals.reset();
+}
+
 void ListGrid::showReadRows() {
+    takeArrivals();
     const int read = m_recordset ? m_recordset->rowCount() : 0;
     if (read > m_shown) {
         m_model->startInsert(m_shown, read - 1);
         m_shown = read;
         m_lastShown.start();
         m_model->finishInsert();
+        standWhereAsked();
         // The first rows may have been none: the new ones bring the current row.
-        if (currentRow() < 0) announceCurrentRow(0, -1, true);
+        if (currentRow() < 0 && !m_stand.bound) announceCurrentRow(0, -1, true);
         emit rowsRead();
+    } else if (!isLoading()) {
+        standWhereAsked();
     }
     if (!isLoading()) {
         m_reader->stop();
@@ -683,17 +753,19 @@ void ListGrid::announceCurrentRow(int wanted, int before, bool always) {
 }
 
 void ListGrid::onCurrentChanged(int row) {
+    if (!m_quiet) m_stand.bound = false; // the user's move comes first
     if (row >= 0 && row < rowCount() && m_recordset && m_recordset->isOpen()) m_recordset->setPosition(row);
     if (!m_quiet) emit currentRowChanged(row);
 }
 
 bool ListGrid::removeBoundRow(int row) {
-    if (!m_recordset || isLoading() || row < 0 || row >= m_shown) return false;
+    if (!m_recordset || row < 0 || row >= m_shown) return false;
     const int before = currentRow();
     m_quiet = true;
     m_model->startRemove(row);
     m_recordset->removeRow(row);
-    m_shown = m_recordset->rowCount();
+    --m_shown;
+    if (row < m_stand.searched) --m_stand.searched;
     m_model->finishRemove();
     m_quiet = false;
     const int now = currentRow();
@@ -708,12 +780,13 @@ void ListGrid::announceCurrent() {
 }
 
 void ListGrid::insertBoundRow(int at, const db::Recordset& from, int fromRow) {
-    if (!m_recordset || isLoading() || at < 0 || at > m_shown) return;
+    if (!m_recordset || at < 0 || at > m_shown) return;
     const int before = currentRow();
     m_quiet = true;
     m_model->startInsert(at, at);
     m_recordset->insertRowFrom(at, from, fromRow);
-    m_shown = m_recordset->rowCount();
+    ++m_shown;
+    if (at < m_stand.searched) ++m_stand.searched;
     m_model->finishInsert();
     m_quiet = false;
     if (currentRow() >= 0) m_recordset->setPosition(currentRow());
@@ -721,7 +794,7 @@ void ListGrid::insertBoundRow(int at, const db::Recordset& from, int fromRow) {
 }
 
 void ListGrid::replaceBoundRow(int row, const db::Recordset& from, int fromRow) {
-    if (!m_recordset || isLoading() || row < 0 || row >= m_shown) return;
+    if (!m_recordset || row < 0 || row >= m_shown) return;
     m_recordset->replaceRowFrom(row, from, fromRow);
     m_model->rowChanged(row);
 }

@@ -99,10 +99,11 @@ public:
     // Shows the bound rows again after they changed in place (rows added to the array ...).
     void refresh();
 
-    // The bound recordset's rows changed one by one, once every row was read (nothing otherwise):
-    // the view keeps its scroll position and its current record. The current row is announced
-    // not at all: removeBoundRow answers whether the current row left, and the caller then
-    // announceCurrent()s once what it keeps per row has followed.
+    // The bound recordset's rows changed one by one, among the rows shown (while the list still
+    // reads too: the rows still to come arrive after them): the view keeps its scroll position and
+    // its current record. The current row is announced not at all: removeBoundRow answers whether
+    // the current row left, and the caller then announceCurrent()s once what it keeps per row has
+    // followed.
     bool removeBoundRow(int row);
     void announceCurrent();
     void insertBoundRow(int at, const db::Recordset& from, int fromRow);
@@ -113,10 +114,34 @@ public:
     bool isLoading() const;
     // Reads and shows the rest of the rows now.
     void loadAll();
+    // Shows the rows read and not yet shown (they are shown a few times a second otherwise).
+    void showRowsRead() {
+        if (isLoading()) showReadRows();
+    }
     // Up to this many rows of a new list are read before it is shown, for as long as they come
     // within a few milliseconds: a list that short then arrives whole and the window is painted
     // once, not once for its first screen and again for the rest. At least the first screen's.
     void setFirstRowsMost(int rows);
+    // What a list still reading does with its rows before they are shown: told of rows from..the
+    // last read (from being the first not yet shown), it may take rows out of them or put rows in
+    // among them; complete when the recordset has read its last row. Dropped with the rows.
+    class Arrivals {
+    public:
+        virtual ~Arrivals() = default;
+        virtual void arriving(db::Recordset& rows, int from, bool complete) = 0;
+    };
+    void setArrivals(std::shared_ptr<Arrivals> arrivals) { m_arrivals = std::move(arrivals); }
+    const std::shared_ptr<Arrivals>& arrivals() const { return m_arrivals; }
+    // The next rows bound (setRecordset, requery) stand on the row whose field holds key, at this
+    // scroll (a negative one: wherever shows the row), once that row is read: the rows read before it come in the
+    // slices of any list, and the current record is not announced until then (the owner's pane keeps showing it). A
+    // move of the user's first, or rows without it, leave the grid where it is then (announced).
+    void standOnceRead(const QString& field, const QString& key, int scroll);
+    // The same for the rows bound now, whose rows shown do not hold key: the current row stays
+    // as it is until then.
+    void standWhenRead(const QString& field, const QString& key, int scroll);
+    // The rows bound are still to stand where standOnceRead asked.
+    bool standing() const { return m_stand.bound; }
     // -1 when there is no current row.
     int currentRow() const;
     void setCurrentRow(int row);
@@ -161,9 +186,13 @@ private:
     void startReading();
     void readMoreRows();
     void showReadRows();
+    // The rows read and not yet shown go through the arrivals, when any.
+    void takeArrivals();
     void mapSources();
     void applyLayout();
     void announceCurrentRow(int wanted, int before, bool always);
+    // Stands where standOnceRead asked when its row has been read; true when it did or gave up.
+    bool standWhereAsked();
     void onCurrentChanged(int row);
     int sourceColumn(int column) const;
     QVariant bareValue(int row, int column) const;
@@ -180,6 +209,13 @@ private:
     XArrayPtr m_array;
     bool m_editable = false;
     bool m_quiet = false;
+    std::shared_ptr<Arrivals> m_arrivals;
+    struct Stand {
+        QString field, key;
+        int scroll = 0;
+        int searched = 0; // rows looked at so far
+        bool asked = false, bound = false;
+    } m_stand;
     RowStyler m_rowStyler;
     CellStyler m_cellStyler;
 };

@@ -97,6 +97,17 @@ void BatchEdits::rowRemoved(int row) {
     m_written = std::move(moved);
 }
 
+void BatchEdits::rowMoved(int from, int to) {
+    const bool typing = m_pendingRow == from;
+    const QVariantMap pending = m_pending;
+    rowRemoved(from);
+    rowInserted(to);
+    if (!typing) return;
+    // What is being typed into the row goes with it.
+    m_pendingRow = to;
+    m_pending = pending;
+}
+
 void BatchEdits::rowInserted(int at) {
     if (m_pendingRow >= at) ++m_pendingRow;
     QHash<int, QVariantMap> moved;

@@ -75,6 +75,8 @@ public:
     void rowsReread(const QList<int>& rows);
     // A row left the rows (what was typed or written into it goes with it), or one came before
     // row at: the rows after it move by one, and their values with them.
+    // A row moved to its place in the list's order, from row to row to (as the list is then).
+    void rowMoved(int from, int to);
     void rowRemoved(int row);
     void rowInserted(int at);
 

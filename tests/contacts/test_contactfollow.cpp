@@ -11,6 +11,7 @@
 #include "contacts/frmcontactselect.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -195,6 +196,12 @@ TEST_F(ContactFollow, AWholeRewriteReadsTheListAgainInPlace) {
     gConn().execute(QStringLiteral("UPDATE tContact SET contact_name='友001改' WHERE contact_id=?"),
                     {kFirstOfMany + 1});
     events.everythingChanged();
+    // Read anew in its slices, the pane on its contact meanwhile.
+    EXPECT_EQ(window.mixItem->IDCurr, before.current);
+    QElapsedTimer clock;
+    clock.start();
+    while (window.mixList->tdgList->isLoading() && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     const auto rows = window.mixList->rows();
     EXPECT_EQ(window.mixItem->IDCurr, before.current);
     EXPECT_EQ(window.mixList->tdgList->verticalScrollBar()->value(), before.scrolled);

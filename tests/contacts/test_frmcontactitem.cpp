@@ -316,15 +316,12 @@ TEST_F(ContactDialog, TheContactWindowsItemToolsNewCopyModifyAndDelete) {
     EXPECT_EQ(boxes.lastText(), gLang().Q_ITEM_DELETE_CONFIRM);
     EXPECT_EQ(host->mixList->RecordCount(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100006")), 1);
-    // OK: the list stands on the row that took the deleted contact's place.
-    const int deletedRow = host->mixList->tdgList->currentRow();
+    // OK: the list stands on its first row.
     boxes.answer(Msg::Answer::Ok);
     host->abMain_ToolClick(QStringLiteral("miItemDelete"));
     EXPECT_EQ(host->mixList->RecordCount(), 2);
-    const int tookItsPlace = std::min(deletedRow, 1);
-    EXPECT_EQ(host->mixList->tdgList->currentRow(), tookItsPlace);
-    EXPECT_EQ(host->mixItem->IDCurr,
-              host->mixList->tdgList->cellValue(tookItsPlace, QStringLiteral("contact_id")).toLongLong());
+    EXPECT_EQ(host->mixList->tdgList->currentRow(), 0);
+    EXPECT_EQ(host->mixItem->IDCurr, host->mixList->tdgList->cellValue(0, QStringLiteral("contact_id")).toLongLong());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id=100006")), 0);
 
     // Refused deletes change nothing: a contact with orders, a shipped contact for an ordinary user.

@@ -1,8 +1,8 @@
 // A stamp or a contact saved, made or deleted in its own window (the item dialog's 保存, the tool
 // 删除) reaches that window's list as a write made elsewhere does: the list's rows are never read
 // again whole (the same recordset, never filled anew), it holds what its query answers on the file,
-// keeps its scroll, and stands on the record the user worked on: the one saved, the one made, or the
-// row that took the deleted one's place. The windows follow the engine's notices as in the program.
+// keeps its scroll, and stands on the record the user worked on: the one saved, the one made, or
+// after a delete its first row. The windows follow the engine's notices as in the program.
 #include "tests/stamps/stampcatalogue.h"
 
 #include "app/core/appevents.h"
@@ -20,6 +20,7 @@
 #include "stamps/stampitemtab.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -215,7 +216,6 @@ TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
         const quint64 filled = before->fillStamp();
         const int scrolled = p.grid->verticalScrollBar()->value();
         const int row = p.grid->currentRow();
-        const qint64 next = before->value(row + 1, before->fieldIndex(p.idField)).toLongLong();
 
         switch (c.write) {
         case Write::Save:
@@ -247,8 +247,9 @@ TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
         EXPECT_EQ(idsOf(*shown, p.idField), idsOf(gConn().query(q.text, q.params), p.idField));
         // Its count (and the stamps' market value) as the file has them.
         EXPECT_EQ(p.caption().toStdString(), p.captionOfFile().toStdString());
-        // The place kept: the same scroll, the record worked on current and on the screen.
-        EXPECT_EQ(p.grid->verticalScrollBar()->value(), scrolled);
+        // The place kept: the same scroll, the record worked on current and on the screen; after a
+        // delete the list's first row.
+        EXPECT_EQ(p.grid->verticalScrollBar()->value(), c.write == Write::Delete ? 0 : scrolled);
         const int now = p.grid->currentRow();
         ASSERT_GE(now, 0);
         const qint64 current = shown->value(now, shown->fieldIndex(p.idField)).toLongLong();
@@ -259,8 +260,8 @@ TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
             EXPECT_NE(current, kStoodOn);
             EXPECT_EQ(now, row + 1) << "the new record, next after the one stood on";
         } else {
-            EXPECT_EQ(current, next) << "the row that took the deleted one's place";
-            EXPECT_EQ(now, row);
+            EXPECT_EQ(current, shown->value(0, shown->fieldIndex(p.idField)).toLongLong());
+            EXPECT_EQ(now, 0) << "after a delete the list stands on its first row";
         }
         const int top = p.grid->rowViewportPosition(now);
         EXPECT_TRUE(top >= 0 && top + p.grid->rowHeight(now) <= p.grid->viewport()->height())
@@ -343,4 +344,152 @@ TEST_F(StampListFollow, TheItemToolsFollowAnEmptyListFilledAndEmptiedByItsOwnWin
         for (const QString& key : itemTools)
             EXPECT_FALSE(w.bar->toolEnabled(key)) << key.toStdString() << " after the last record was deleted";
     }
+}
+
+namespace {
+
+constexpr int kLong = 6000; // a list that is still reading after its first screen
+constexpr qint64 kFirstOfLong = 300000;
+
+// Stamps N0000..N5999 in class 17 after M000..M299, one of each held.
+void addLongList() {
+    db::Transaction t(gConn());
+    for (int i = 0; i < kLong; ++i) {
+        gConn().execute(
+            QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,"
+                           "unit_code,type_code,value_money_code,count_new) VALUES (?,17,?,?,1,10,1,1)"),
+            {kFirstOfLong + i, QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("长%1").arg(i)});
+        gConn().execute(QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,1,1)"), {kFirstOfLong + i});
+    }
+    t.commit();
+}
+
+// The stamps as the list's query answers on the file.
+QList<qint64> stampsOfFile(frmStamp& w) {
+    const SqlText q = w.mixNav->QuerySql();
+    return idsOf(gConn().query(q.text, q.params), QStringLiteral("stamp_id"));
+}
+
+// The caption the file gives the list of class 17.
+QString captionOfFile(frmStamp& w) {
+    const SqlText sum = w.mixNav->QuerySqlSum();
+    const stampHoldings::Totals totals = stampHoldings::fromStatRow(gConn().query(sum.text, sum.params));
+    return QStringLiteral("查询结果(记录数:%1 收藏市值:%2)")
+        .arg(stampsOfFile(w).size())
+        .arg(modCommon::formatMoney(totals.marketValue));
+}
+
+// Lets the grid read on in its slices until its last row; false when it does not come.
+bool readToTheEnd(ListGrid* grid) {
+    QElapsedTimer clock;
+    clock.start();
+    while (grid->isLoading() && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !grid->isLoading();
+}
+
+} // namespace
+
+// Writes followed while the list is still reading (its own dialog's save, a stamp still to come
+// renamed to come first, one still to come deleted, one read renamed to the far end) apply to the
+// rows read so far and leave the rest to the list's slices: the list is never read whole in one
+// call, and once its last slice is in it holds exactly what its query answers on the file, once each.
+TEST_F(StampListFollow, AWriteWhileTheListReadsLeavesTheRestToItsSlices) {
+    addLongList();
+    frmStamp stamps;
+    stamps.setAppEvents(&events);
+    stamps.resize(1000, 700);
+    stamps.show();
+    ListGrid* grid = stamps.mixList->tdgList;
+    stamps.mixNav->treClass->setCurrentItem(navTree::find(stamps.mixNav->treClass, QStringLiteral("G_17")));
+    ASSERT_TRUE(grid->isLoading());
+    const std::shared_ptr<db::Recordset> rows = stamps.mixList->rows();
+    const quint64 filled = rows->fillStamp();
+    ASSERT_EQ(stamps.mixItem->IDCurr, kFirstOfMany);
+
+    const auto stillReading = [&](const char* after) {
+        EXPECT_TRUE(grid->isLoading()) << "the rest of the list was read in one call after " << after;
+        EXPECT_LT(rows->rowCount(), kMany + kLong) << after;
+    };
+    // The stamp stood on, coded to go among the rows still to come.
+    Panes own;
+    own.tool = [&](const QString& key) { stamps.abMain_ToolClick(key); };
+    saveInDialog(own, "miItemModify", [](QWidget* d) {
+        auto* code = d->findChild<QLineEdit*>(QStringLiteral("txtStampCode"));
+        ASSERT_NE(code, nullptr);
+        code->setText(QStringLiteral("N4999A"));
+    });
+    if (HasFatalFailure()) return;
+    stillReading("its own dialog's save");
+    gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='A001' WHERE stamp_id=?"), {kFirstOfLong + 4000});
+    stillReading("a stamp still to come renamed to come first");
+    {
+        db::Transaction t(gConn());
+        gConn().execute(QStringLiteral("DELETE FROM tStampQuotation WHERE stamp_id=?"), {kFirstOfLong + 3000});
+        gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {kFirstOfLong + 3000});
+        t.commit();
+    }
+    stillReading("a stamp still to come deleted");
+    gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='Z1' WHERE stamp_id=?"), {kFirstOfMany + 10});
+    stillReading("a stamp read renamed to the far end");
+
+    ASSERT_TRUE(readToTheEnd(grid));
+    EXPECT_EQ(stamps.mixList->rows().get(), rows.get());
+    EXPECT_EQ(rows->fillStamp(), filled) << "the whole list was read again";
+    EXPECT_EQ(idsOf(*rows, QStringLiteral("stamp_id")), stampsOfFile(stamps));
+    EXPECT_EQ(stamps.mixList->tabMain->tabText(0).toStdString(), captionOfFile(stamps).toStdString());
+    // The stamp saved is current where its code put it, and the pane shows it.
+    const int now = grid->currentRow();
+    ASSERT_GE(now, 0);
+    EXPECT_EQ(rows->value(now, rows->fieldIndex(QStringLiteral("stamp_id"))).toLongLong(), kFirstOfMany);
+    EXPECT_EQ(stamps.mixItem->IDCurr, kFirstOfMany);
+}
+
+// A notice that touches every row (the current set made current again) reads the list anew in
+// its slices, never whole in one call; it stands on the same stamp at the same scroll once that
+// row is read again, the pane showing that stamp throughout.
+TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsInSlicesAndKeepsTheRow) {
+    addLongList();
+    frmStamp stamps;
+    stamps.setAppEvents(&events);
+    stamps.resize(1000, 700);
+    stamps.show();
+    ListGrid* grid = stamps.mixList->tdgList;
+    stamps.mixNav->treClass->setCurrentItem(navTree::find(stamps.mixNav->treClass, QStringLiteral("G_17")));
+    grid->loadAll(); // as when the user has scrolled to the end
+    const qint64 stoodOn = kFirstOfLong + 5000;
+    const int row = rowOf(*stamps.mixList->rows(), QStringLiteral("stamp_id"), stoodOn);
+    ASSERT_GE(row, 0);
+    grid->setCurrentRow(row);
+    QApplication::processEvents();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() +
+                                        grid->rowViewportPosition(row) / grid->rowHeight(row));
+    QApplication::processEvents();
+    const int scrolled = grid->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 1000);
+    ASSERT_EQ(stamps.mixItem->IDCurr, stoodOn);
+
+    gConn().execute(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=7 WHERE stamp_id=?"), {stoodOn});
+    events.currentSetChanged();
+    EXPECT_TRUE(grid->isLoading()) << "the list was read whole in one call";
+    EXPECT_LT(stamps.mixList->rows()->rowCount(), kMany + kLong);
+    EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn) << "the pane left the stamp before its row was read";
+    QElapsedTimer clock;
+    clock.start();
+    while (grid->isLoading() && clock.elapsed() < 60000) {
+        QApplication::processEvents(); // one turn of the event loop
+        if (grid->standing()) {
+            EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn);
+        }
+    }
+    ASSERT_FALSE(grid->isLoading());
+    const std::shared_ptr<db::Recordset> rows = stamps.mixList->rows();
+    EXPECT_EQ(idsOf(*rows, QStringLiteral("stamp_id")), stampsOfFile(stamps));
+    const int now = grid->currentRow();
+    ASSERT_GE(now, 0);
+    EXPECT_EQ(rows->value(now, rows->fieldIndex(QStringLiteral("stamp_id"))).toLongLong(), stoodOn);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn);
+    EXPECT_EQ(rows->value(now, rows->fieldIndex(QStringLiteral("price_market_new"))).toDouble(), 7.0);
+    EXPECT_EQ(stamps.mixList->tabMain->tabText(0).toStdString(), captionOfFile(stamps).toStdString());
 }

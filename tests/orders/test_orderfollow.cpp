@@ -6,13 +6,17 @@
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/appevents.h"
+#include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "orders/core/orderholdings.h"
 #include "orders/frmorder.h"
+#include "orders/frmorderitem.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -52,6 +56,7 @@ protected:
         w->mixNav->chkOrderDate->setChecked(false);
         w->mixNav->txtText->clear();
         w->mixNav->cmdSearch_Click();
+        w->mixList->tdgList->loadAll(); // as when the user has scrolled to the end
         const QStringList listed = numbersOf(*w->mixList->rows());
         ASSERT_GT(listed.size(), kMany);
         w->mixList->tdgList->setCurrentRow(int(listed.indexOf(manyNo(150))));
@@ -226,4 +231,62 @@ TEST_F(OrderFollow, WhatIsWrittenWhileAnOrderWindowIsOpenIsFollowedWhenItClosesU
     ASSERT_TRUE(ranInside);
     expectFollowed(before, true);
     EXPECT_EQ(w->mixItem->ContactName(), QStringLiteral("王二"));
+}
+
+namespace {
+
+class OrderListFollow : public OrderFollow {};
+
+} // namespace
+
+// The order window's own 保存 reaches the purchase window's list as any write does: its rows in
+// place (the same recordset, never filled anew), the list as the file answers it, the same scroll,
+// standing on the saved order with the pane showing what was saved. 搜索 of every order reads the
+// list in slices: its first rows at once, the rest on the event loop.
+TEST_F(OrderListFollow, AnOwnSaveLeavesTheOrderListUnreadWhole) {
+    const QString current = manyNo(150);
+    // An order is saved with its lines.
+    conn().execute(QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id,stamp_code,stamp_name,count_new,"
+                                  "price_new,price_total) VALUES (?,5001,'纪1','开国纪念',1,20,20)"),
+                   {current});
+    const Place before = place();
+    bool saved = false;
+    QTimer::singleShot(0, [&saved] {
+        auto* dialog = qobject_cast<frmOrderItem*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->txtRemark->setText(QStringLiteral("自己保存"));
+        const QList<QAction*> actions = dialog->abMain()->toolActions(QStringLiteral("miItemSave"));
+        ASSERT_FALSE(actions.isEmpty());
+        actions.first()->trigger();
+        saved = !dialog->isVisible();
+        if (dialog->isVisible()) dialog->reject();
+    });
+    w->abMain_ToolClick(QStringLiteral("miItemModify"));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND remark='自己保存'"), {current}),
+              1);
+    QApplication::processEvents();
+    expectFollowed(before, true);
+    EXPECT_EQ(w->mixItem->txtRemark->text(), QStringLiteral("自己保存"));
+
+    // 搜索 of more orders than the first screen's reading takes: the rest comes in slices.
+    {
+        db::Transaction t(conn());
+        for (int i = 0; i < 5000; ++i)
+            conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                          "status) VALUES (1010,100001,?,'2023-02-01','0110')"),
+                           {QStringLiteral("DIDA-20230201-%1").arg(i, 4, 10, QLatin1Char('0'))});
+        t.commit();
+    }
+    w->mixNav->cmdSearch_Click();
+    ListGrid* grid = w->mixList->tdgList;
+    EXPECT_TRUE(grid->isLoading()) << "搜索 read every order in one call";
+    QElapsedTimer clock;
+    clock.start();
+    while (grid->isLoading() && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(grid->isLoading());
+    const SqlText q = w->mixNav->QuerySql();
+    EXPECT_EQ(numbersOf(*w->mixList->rows()), numbersOf(conn().query(q.text, q.params)));
+    EXPECT_EQ(w->mixList->tabMain->tabText(0), QStringLiteral("查询结果(%1)").arg(w->mixList->rows()->rowCount()));
 }

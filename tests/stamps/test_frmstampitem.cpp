@@ -397,16 +397,13 @@ TEST_F(StampDialog, TheStampWindowsItemToolsNewCopyModifyAndDelete) {
     EXPECT_EQ(mode, frmStampItem::kModeModify);
     EXPECT_EQ(host->mixList->RecordCount(), 3);
 
-    // Delete: the list stands on the row that took the deleted stamp's place.
-    const int deletedRow = host->mixList->tdgList->currentRow();
+    // Delete: the list stands on its first row.
     boxes.answer(Msg::Answer::Ok);
     host->abMain_ToolClick(QStringLiteral("miItemDelete"));
     EXPECT_EQ(boxes.lastText(), gLang().Q_ITEM_DELETE_CONFIRM);
     EXPECT_EQ(host->mixList->RecordCount(), 2);
-    const int tookItsPlace = std::min(deletedRow, 1);
-    EXPECT_EQ(host->mixList->tdgList->currentRow(), tookItsPlace);
-    EXPECT_EQ(host->mixItem->IDCurr,
-              host->mixList->tdgList->cellValue(tookItsPlace, QStringLiteral("stamp_id")).toLongLong());
+    EXPECT_EQ(host->mixList->tdgList->currentRow(), 0);
+    EXPECT_EQ(host->mixItem->IDCurr, host->mixList->tdgList->cellValue(0, QStringLiteral("stamp_id")).toLongLong());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100007")), 0);
 
     // A refused delete changes nothing.

@@ -12,6 +12,7 @@
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -581,7 +582,14 @@ TEST_F(StampListTest, ASaveInAListStillReadingStandsOnTheSavedStampBeyondTheFirs
     // The last stamp in code order.
     host->item->IDCurr = 202999;
     host->list->RefreshList(false, ActionMode::Saved);
-    EXPECT_FALSE(host->list->tdgList->isLoading());
+    // The rest of the list comes in its slices, not in one call; the list stands on the stamp once
+    // its row is read, the pane showing it meanwhile.
+    EXPECT_TRUE(host->list->tdgList->isLoading());
+    EXPECT_EQ(host->item->IDCurr, 202999);
+    QElapsedTimer clock;
+    clock.start();
+    while (host->list->tdgList->isLoading() && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     const QList<qint64> ids = listed();
     ASSERT_EQ(ids.size(), host->list->tdgList->rowCount());
     const int row = host->list->tdgList->currentRow();

@@ -293,12 +293,16 @@ TEST_F(RecordsetFixture, ReadingInStepsAnswersLikeReadingAtOnce) {
     const auto pending = conn.openQuery(sql);
     pending->fetchMore(1);
     {
+        // A transaction leaves a list still reading as it is: it reads on after the rollback.
         db::Transaction tx(conn);
-        EXPECT_TRUE(pending->isComplete());
-        EXPECT_EQ(pending->rowCount(), 6);
+        EXPECT_FALSE(pending->isComplete());
+        EXPECT_EQ(pending->rowCount(), 1);
         conn.execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=6"));
     }
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toInt(), 6);
+    pending->fetchAll();
+    EXPECT_FALSE(pending->isCut());
+    EXPECT_EQ(pending->rowCount(), 6);
 
     const auto cut = conn.openQuery(sql);
     cut->fetchMore(3);

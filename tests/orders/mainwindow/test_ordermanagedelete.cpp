@@ -202,7 +202,7 @@ TEST_F(OrderDeleteTest, DeletingTheLastListedOrderLeavesAnEmptyListAndOnlyNew) {
         EXPECT_FALSE(w->abMain()->toolEnabled(QString::fromLatin1(key))) << key;
 }
 
-TEST_F(OrderDeleteTest, AfterASaveTheListIsReadAgainAndStandsOnTheSavedOrder) {
+TEST_F(OrderDeleteTest, AfterASaveTheListStandsOnTheSavedOrder) {
     frmOrder* w = standOn(1010, kPurchase);
     conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,status) "
                                   "VALUES (1010,100002,'DIDA-20240128-0001','2024-01-28','0110')"));
