@@ -2,6 +2,7 @@
 
 #include "app/core/modcommon.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -88,7 +89,9 @@ bool AmountBox::refusedBeyondRange() {
 
 void AmountBox::focusOutEvent(QFocusEvent* event) {
     // Left beyond the range, the box would fall back to its last amount without a word.
-    if (refusedBeyondRange()) {
+    // A message box or a menu taking the focus is no leaving.
+    const bool leaving = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    if (leaving && refusedBeyondRange()) {
         QWidget::focusOutEvent(event);
         return;
     }

@@ -378,39 +378,20 @@ private:
 };
 
 // Makes one date edit take a date typed whole, with or without separators, or a part of one typed
-// on its own in the part that is current. A paste, a drop and an input method's text take the
-// same path as keys.
+// on its own in the part that is current. A paste by key and an input method's text take the same
+// path as keys.
 class WholeDateTyping : public QObject {
 public:
     explicit WholeDateTyping(QDateEdit* box) : QObject(box), m_box(box) {
         setObjectName(QStringLiteral("qvWholeDate"));
         m_edit = box->findChild<QLineEdit*>();
         box->installEventFilter(this);
-        if (m_edit) m_edit->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_edit || (watched != m_box && watched != m_edit)) return false;
+        if (watched != m_box || !m_edit) return false;
         const bool editable = !m_box->isReadOnly() && m_box->isEnabled();
-        if (watched == m_edit) {
-            if (!editable) return false;
-            if (event->type() == QEvent::Drop) {
-                auto* drop = static_cast<QDropEvent*>(event);
-                if (!drop->mimeData()->hasText()) return false;
-                m_box->setFocus(Qt::OtherFocusReason);
-                arrive(drop->mimeData()->text());
-                drop->setDropAction(Qt::CopyAction);
-                drop->accept();
-                return true;
-            }
-            if (event->type() == QEvent::MouseButtonRelease &&
-                static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
-                if (QGuiApplication::clipboard()->supportsSelection()) arrive(clipboardText(QClipboard::Selection));
-                return true;
-            }
-            return false;
-        }
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* press = static_cast<QKeyEvent*>(event);
@@ -424,7 +405,8 @@ protected:
                 return true;
             }
             if (m_typed.isEmpty() || isModifierKey(press->key())) return false;
-            if (press->text().size() == 1 && isDateSeparator(press->text().at(0))) {
+            const QString folded = modCommon::foldWidth(press->text());
+            if (folded.size() == 1 && isDateSeparator(folded.at(0))) {
                 separate();
                 return true;
             }
@@ -478,7 +460,10 @@ protected:
 
 private:
     void type(QChar digit) {
-        if (m_typed.isEmpty()) m_startSection = startSection();
+        if (m_typed.isEmpty()) {
+            m_startSection = startSection();
+            m_separated = false;
+        }
         if (m_typed.size() >= kPlaces) return;
         m_typed += digit;
         if (m_typed.size() < kPlaces) {
@@ -497,6 +482,7 @@ private:
 
     // A separator typed after digits closes the month or the day typed with one digit.
     void separate() {
+        m_separated = true;
         if (m_typed.size() == 5 || m_typed.size() == 7) m_typed.insert(m_typed.size() - 1, QLatin1Char('0'));
         if (m_typed.size() >= kPlaces)
             finish();
@@ -518,14 +504,13 @@ private:
         finish();
     }
 
-    // The date the digits typed make: a whole date, a year and month, a year, or one part of
-    // the shown date typed in that part; an invalid QDate when they make none.
+    // The date the digits typed make: a whole date, or one part of the shown date typed in that
+    // part (a year of four digits); an invalid QDate when they make none.
     QDate typedDate() const {
         const QDate shown = m_box->date();
         const int n = int(m_typed.size());
         const int value = m_typed.toInt();
         if (n == kPlaces) return QDate::fromString(m_typed, QStringLiteral("yyyyMMdd"));
-        if (n == 6) return QDate(m_typed.left(4).toInt(), m_typed.mid(4).toInt(), shown.day());
         if (n == 4 && m_startSection == QDateTimeEdit::YearSection) return QDate(value, shown.month(), shown.day());
         if (n <= 2 && m_startSection == QDateTimeEdit::DaySection) return QDate(shown.year(), shown.month(), value);
         if (n <= 2 && m_startSection == QDateTimeEdit::MonthSection) return QDate(shown.year(), value, shown.day());
@@ -534,6 +519,9 @@ private:
 
     bool takeQuietly() {
         if (m_typed.isEmpty()) return true;
+        // The last part of a date typed with separators may have one digit ("2025/3/1").
+        if (m_separated && (m_typed.size() == 5 || m_typed.size() == 7))
+            m_typed.insert(m_typed.size() - 1, QLatin1Char('0'));
         const QDate date = typedDate();
         if (!date.isValid() || date < m_box->minimumDate() || date > m_box->maximumDate()) return false;
         m_typed.clear();
@@ -584,6 +572,7 @@ private:
     // that was current when the first came.
     QString m_typed;
     QDateTimeEdit::Section m_startSection = QDateTimeEdit::YearSection;
+    bool m_separated = false;
 };
 
 } // namespace

@@ -685,10 +685,11 @@ TEST_F(OrderWindow, AContactTypedOverIsFoundHoweverTheBoxIsLeft) {
         EXPECT_EQ(w->txtContactName->text(), second);
         addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
         ASSERT_TRUE(w->ItemSave()) << boxes.lastText().toStdString();
-        EXPECT_EQ(conn()
-                      .scalar(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
-                      .toLongLong(),
-                  2);
+        EXPECT_EQ(
+            conn()
+                .scalar(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
+                .toLongLong(),
+            2);
     }
     w = std::make_unique<frmOrderItem>();
     openNew();

@@ -3,11 +3,11 @@
 // warning on an empty list, the navigator width and the ordering the main window writes at exit.
 #include "tests/orders/orderlistbook.h"
 
+#include "app/core/modcommon.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/db/sqltext.h"
 #include "app/ui/actionbar.h"
-#include "app/core/modcommon.h"
 #include "app/ui/datebox.h"
 #include "app/ui/listgrid.h"
 #include "orders/frmorder.h"
@@ -15,8 +15,8 @@
 #include "tests/mainwindowfixture.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
