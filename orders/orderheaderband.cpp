@@ -149,6 +149,20 @@ void OrderHeaderBand::resolveContact() {
     emit contactResolved();
 }
 
+void OrderHeaderBand::contactLeft() {
+    // Left by Tab or a click, the box shows the contact its text finds, as Enter and the save
+    // find it; a text that finds none leaves no other contact's name beside it (the save then
+    // says so).
+    const QString text = txtContactId->text();
+    if (m_readOnly || txtContactId->isReadOnly() || text == modCommon::tagOf(txtContactId)) return;
+    std::optional<ContactPick> found;
+    if (!text.isEmpty()) found = modContact::setContactIdAndName(modCommonDB::gConn(), text);
+    if (found)
+        setContact(*found);
+    else
+        txtContactName->clear();
+}
+
 void OrderHeaderBand::pickContact() {
     if (m_readOnly) return;
     const std::optional<ContactPick> found = ::pickContact(m_window, QString(), m_events);
@@ -230,10 +244,15 @@ bool OrderHeaderBand::eventFilter(QObject* watched, QEvent* event) {
             resolveContact();
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut && watched == txtOrderDate) {
+    } else if (event->type() == QEvent::FocusOut && (watched == txtOrderDate || watched == txtContactId)) {
         // Focus going to the warning box or another window is not leaving the box.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) dateEdited();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == txtOrderDate)
+                dateEdited();
+            else
+                contactLeft();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -31,6 +31,7 @@ public:
     // The contact typed into the id box: the lookup, else the picker searched with the text.
     void resolveContact();
     void pickContact();
+    void contactLeft();
     // Takes the boxes into the model before a save or the close question; false when the contact
     // typed since its lookup resolves to none (a warning was shown).
     bool takeHeader(bool quiet);

@@ -350,20 +350,35 @@ bool OrderLineBand::WareAdd() {
             line.unitName = stamp->unitName;
         }
         double priceNew = 0, priceCancel = 0;
-        const bool pricesOk =
-            (txtPriceNew->text().trimmed().isEmpty() || modCommon::readTypedNumber(txtPriceNew->text(), &priceNew)) &&
-            (txtPriceCancel->text().trimmed().isEmpty() ||
-             modCommon::readTypedNumber(txtPriceCancel->text(), &priceCancel));
         qint64 countNew = 0, countCancel = 0;
-        const bool countsOk = countOf(txtCountNew->text(), &countNew) && countOf(txtCountCancel->text(), &countCancel);
+        // A box whose text is no number is named before any rule on the line's values, which
+        // would read it as nothing and blame another box.
+        const auto price = [](const QLineEdit* box, double* v) {
+            return box->text().trimmed().isEmpty() || modCommon::readTypedNumber(box->text(), v);
+        };
+        const struct {
+            bool read;
+            const char* caption;
+            OrderField field;
+            bool count;
+        } boxes[] = {{price(txtPriceNew, &priceNew), "新票单价", OrderField::PriceNew, false},
+                     {countOf(txtCountNew->text(), &countNew), "新票数量", OrderField::CountNew, true},
+                     {price(txtPriceCancel, &priceCancel), "盖销单价", OrderField::PriceCancel, false},
+                     {countOf(txtCountCancel->text(), &countCancel), "盖销数量", OrderField::CountCancel, true}};
+        for (const auto& box : boxes) {
+            if (box.read) continue;
+            modCommon::msgWarning(QStringLiteral("%1请输入%2!")
+                                      .arg(QString::fromUtf8(box.caption),
+                                           box.count ? QStringLiteral("不小于零的整数") : QStringLiteral("数字")));
+            focusField(box.field);
+            return false;
+        }
         line.priceNew = priceNew;
         line.priceCancel = priceCancel;
         line.countNew = countNew;
         line.countCancel = countCancel;
         line.remark = txtItemRemark->text();
         OrderCheck check = OrderItemData::checkLine(conn, line);
-        if (check.ok && !pricesOk) check = OrderCheck::failed(QStringLiteral("请输入数字!"), OrderField::PriceNew);
-        if (check.ok && !countsOk) check = OrderCheck::failed(QStringLiteral("请输入整数!"), OrderField::CountNew);
         if (!check.ok) {
             if (check.dbFailure)
                 modCommon::showSysError(check.message);

@@ -26,8 +26,9 @@ namespace {
 
 // An amount box: what the data file holds is shown as the lists show it, and saved as loaded
 // while it is left alone.
-QDoubleSpinBox* numberBox(QWidget* parent, const char* name, int decimals) {
+QDoubleSpinBox* numberBox(QWidget* parent, const char* name, int decimals, const QString& caption) {
     auto* box = new AmountBox(parent);
+    box->setCaption(caption);
     box->setObjectName(QString::fromLatin1(name));
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     // A point and "," between thousands, as the lists show money, whatever the desktop's language.
@@ -79,14 +80,14 @@ StampDetailsTab::StampDetailsTab(QWidget* parent) : QScrollArea(parent) {
     txtStampName = new LongTextBox(page);
     txtStampName->setObjectName(QStringLiteral("txtStampName"));
     txtStampCode = textBox(page, "txtStampCode");
-    txtPriceOri = numberBox(page, "txtPriceOri", 3);
+    txtPriceOri = numberBox(page, "txtPriceOri", 3, QStringLiteral("面值"));
     txtValueMoney = textBox(page, "txtValueMoney");
     txtPublishDate = textBox(page, "txtPublishDate");
-    txtPriceMarketNew = numberBox(page, "txtPriceMarketNew", 2);
+    txtPriceMarketNew = numberBox(page, "txtPriceMarketNew", 2, QStringLiteral("新票行情"));
     txtUnit = textBox(page, "txtUnit");
-    txtPriceMarketCancel = numberBox(page, "txtPriceMarketCancel", 2);
+    txtPriceMarketCancel = numberBox(page, "txtPriceMarketCancel", 2, QStringLiteral("盖销行情"));
     txtStampType = textBox(page, "txtStampType");
-    txtPriceMarketSum = numberBox(page, "txtPriceMarketSum", 2);
+    txtPriceMarketSum = numberBox(page, "txtPriceMarketSum", 2, QStringLiteral("收藏市值"));
     // Only shows the market value held; nothing is typed into it, in either kind of pane.
     modCommon::setReadOnly(txtPriceMarketSum, true, palette().color(QPalette::Button));
     txtDescription = new MemoBox(page);

@@ -165,8 +165,41 @@ QString formatCurrency(const QVariant& value) {
     return gLang().CURRENCY_FLAG + formatMoney(value);
 }
 
+QString foldWidth(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+        else if (u > 0x7F && c.category() == QChar::Number_DecimalDigit && c.digitValue() >= 0)
+            c = QChar(char16_t(u'0' + c.digitValue()));
+    }
+    return folded;
+}
+
+QString oneLineText(const QString& text) {
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            // A Windows line break is one break, one blank.
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            line += QLatin1Char(' ');
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QChar(0x2028) || c == QChar(0x2029) ||
+                   c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x85)) {
+            line += QLatin1Char(' ');
+        } else if (c.category() != QChar::Other_Control) {
+            line += c;
+        }
+    }
+    return line;
+}
+
 bool readTypedNumber(const QString& text, double* number) {
-    QString t = text.trimmed();
+    QString t = foldWidth(text).trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty()) return false;
     bool ok = false;

@@ -49,9 +49,17 @@ QString formatCurrency(const QVariant& value);
 // The whole number a value holds or its text spells (blanks around it allowed); anything else
 // throws 13 "Type mismatch". Ids and codes pass through it before they are bound.
 qint64 toWholeNumber(const QVariant& value);
-// A number as a user types it into a money or count box: blanks around it and "," between groups
-// allowed, always "." for decimals; false for an empty text, anything else, infinities and NaN.
+// A number as a user types, pastes or commits it into a money or count box, the one reading of
+// every such box: full-width characters as their ASCII twins (foldWidth), blanks around it and ","
+// between groups allowed, always "." for decimals, an exponent as C reads it ("1e5" is 100000);
+// false for an empty text, anything else, infinities and NaN.
 bool readTypedNumber(const QString& text, double* number);
+// The text with the full-width forms of ASCII (an input method's "１２", "，", "－") and the
+// ideographic space as their ASCII twins, and every other decimal digit as its ASCII digit.
+QString foldWidth(const QString& text);
+// A text as one line holds it: line breaks and tabs become blanks, other control characters are
+// left out; everything else, text after a NUL too, stays.
+QString oneLineText(const QString& text);
 // An amount as a box shows it: two decimals without groups, as it is typed ("1234.50"); an
 // amount no box takes as the lists show it ("∞", "-∞", "非数值", "1e+308").
 QString amountText(double amount);

@@ -2,7 +2,10 @@
 
 #include "app/core/modcommon.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <cmath>
 
 AmountBox::AmountBox(QWidget* parent) : QDoubleSpinBox(parent) {
@@ -38,4 +41,64 @@ double AmountBox::amount() const {
 QString AmountBox::textFromValue(double value) const {
     if (unheld()) return modCommon::formatMoney(*m_set);
     return QDoubleSpinBox::textFromValue(value);
+}
+
+namespace {
+
+// The number the box's text spells, without the prefix and suffix it shows.
+bool readBoxText(const AmountBox* box, QString text, double* number) {
+    if (!box->prefix().isEmpty() && text.startsWith(box->prefix())) text.remove(0, box->prefix().size());
+    if (!box->suffix().isEmpty() && text.endsWith(box->suffix())) text.chop(box->suffix().size());
+    return modCommon::readTypedNumber(text, number);
+}
+
+} // namespace
+
+QValidator::State AmountBox::validate(QString& text, int& pos) const {
+    Q_UNUSED(pos);
+    double number = 0;
+    if (readBoxText(this, text, &number))
+        return number >= minimum() && number <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    // On the way to a number: empty, a sign, "1.", "1e", "1e-".
+    const QString trimmed = modCommon::foldWidth(text).trimmed();
+    if (trimmed.isEmpty() || readBoxText(this, text + QLatin1Char('0'), &number) ||
+        readBoxText(this, text + QStringLiteral("00"), &number))
+        return QValidator::Intermediate;
+    return QValidator::Invalid;
+}
+
+double AmountBox::valueFromText(const QString& text) const {
+    double number = 0;
+    return readBoxText(this, text, &number) ? number : 0.0;
+}
+
+bool AmountBox::refusedBeyondRange() {
+    double number = 0;
+    if (isReadOnly() || !readBoxText(this, lineEdit()->text(), &number)) return false;
+    if (number >= minimum() && number <= maximum()) return false;
+    const QString limit = modCommon::formatMoney(number > maximum() ? maximum() : minimum());
+    const QString text = number > maximum() ? QStringLiteral("%1不能大于 %2!").arg(m_caption, limit)
+                                            : QStringLiteral("%1不能小于 %2!").arg(m_caption, limit);
+    modCommon::msgWarning(text);
+    QTimer::singleShot(0, this, [this] {
+        setFocus();
+        lineEdit()->selectAll();
+    });
+    return true;
+}
+
+void AmountBox::focusOutEvent(QFocusEvent* event) {
+    // Left beyond the range, the box would fall back to its last amount without a word.
+    // A message box or a menu taking the focus is no leaving.
+    const bool leaving = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    if (leaving && refusedBeyondRange()) {
+        QWidget::focusOutEvent(event);
+        return;
+    }
+    QDoubleSpinBox::focusOutEvent(event);
+}
+
+void AmountBox::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && refusedBeyondRange()) return;
+    QDoubleSpinBox::keyPressEvent(event);
 }

@@ -4,6 +4,10 @@
 // limit, a number nobody stored. Whatever was set stays the box's amount, exactly as set, until the
 // user types into the box: a save of a box left alone stores what was loaded, not what the box
 // made of it.
+//
+// What is typed, pasted or committed is read as every number box reads it
+// (modCommon::readTypedNumber: full-width digits, "1,234.50", "1e5" as 100000). An amount beyond
+// the box's range is kept on screen and said when the box is left, never cut to fewer digits.
 #pragma once
 
 #include <QDoubleSpinBox>
@@ -22,15 +26,25 @@ public:
     double amount() const;
     // The amount as last set, as long as the user has not changed the box since.
     std::optional<double> untouched() const { return m_set; }
+    // What the box is called in its words ("面值").
+    void setCaption(const QString& caption) { m_caption = caption; }
+
+    QValidator::State validate(QString& text, int& pos) const override;
+    double valueFromText(const QString& text) const override;
 
 protected:
     QString textFromValue(double value) const override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The amount set is one the box cannot show as a number.
     bool unheld() const;
+    // Says an amount typed beyond the range and gives the focus back; true when it did.
+    bool refusedBeyondRange();
 
     std::optional<double> m_set;
     QString m_shown; // the text setAmount showed
     bool m_setting = false;
+    QString m_caption = QStringLiteral("数值");
 };

@@ -1,12 +1,14 @@
 #include "app/ui/commonkeys.h"
 
 #include "app/ui/focusframe.h"
+#include "app/ui/onelinebox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
@@ -80,6 +82,7 @@ protected:
             return pageKey(watched, static_cast<QKeyEvent*>(event));
         case QEvent::Polish:
             if (auto* bar = qobject_cast<QTabBar*>(watched)) polish(bar);
+            if (auto* box = qobject_cast<QLineEdit*>(watched)) oneLineBox::keep(box);
             // A scroll area shows no focus of its own and is no stop: Tab goes on into the boxes
             // it holds.
             if (qobject_cast<QScrollArea*>(watched)) static_cast<QWidget*>(watched)->setFocusPolicy(Qt::NoFocus);

@@ -8,6 +8,7 @@
 // - Focus shown everywhere: every window draws it from its first moment, a list without a current
 //   row shows a frame, scroll areas are no Tab stops, Tab leaves a date box at once, and Esc on a
 //   menu bar that shows nothing gives the keys back.
+// - Every one-line box holds what reaches it as one line (oneLineBox).
 #pragma once
 
 class QTabBar;

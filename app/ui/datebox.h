@@ -4,10 +4,19 @@
 // stamp's issue date, the contact's birthday, the order's date. Every digit typed reaches the box,
 // wherever the caret stood: typed over the digits from the caret on, and, once they run past the
 // box's end, taken as a date typed whole from its start. A click past the digits puts the caret on
-// the first empty place. Digits of any width count (an input method's full-width ones too).
+// the first empty place. Digits of any width count (an input method's full-width ones too). Digits
+// that run past the end short of a year's four are not taken: the date typed earlier stays and the
+// box says what it left out when the run ends.
 //
-// A search range's date (a QDateEdit) takes a date typed whole by `takeWholeDates`, whatever part
-// of it is current; what is no date is refused with a word and the box keeps its date.
+// A text that arrives at once (pasted by Ctrl+V, Shift+Insert, the menu or the middle button,
+// dropped, or committed by an input method) is read as a date: its digits of any width, blanks
+// and separators ("-", "/", ".", 年月日) between its parts, blanks around it ignored. A whole date
+// (a year first) replaces the box's date; a part of one is typed at the caret as keys type it;
+// anything else is refused with a word and the box stays as it was.
+//
+// A search range's date (a QDateEdit) takes a date typed or pasted whole, with or without
+// separators, or a part typed on its own in the part that is current (End, 15, Tab: the 15th of
+// the shown month); what is no date is refused with a word and the box keeps its date.
 #pragma once
 
 #include <QString>

@@ -3,6 +3,7 @@
 // key or by an input method; leaving the box applies the box's own rule.
 #include "app/db/columnsettingsdb.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/amountbox.h"
 #include "app/ui/datebox.h"
 #include "classes/core/modclass.h"
 #include "contacts/contactitemtab.h"
@@ -10,10 +11,17 @@
 #include "stamps/core/modquotation.h"
 #include "stamps/stampitemtab.h"
 #include "tests/orders/orderbook.h"
+#include "tests/orders/orderkeys.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -243,4 +251,252 @@ TEST_F(DateBoxes, LeavingABoxAppliesItsOwnRule) {
             EXPECT_EQ(open.order->txtOrderNo->text(), numberBefore);
         }
     }
+}
+
+namespace {
+
+// Full-width forms of the digits and separators, as an input method or a Chinese table gives them.
+QString fullWidthText(const QString& text) {
+    QString wide;
+    for (QChar c : text)
+        wide += c == QLatin1Char(' ') ? QChar(0x3000) : QChar(char16_t(c.unicode() - 0x21 + 0xFF01));
+    return wide;
+}
+
+// Ways a text reaches a box.
+struct Arrival {
+    const char* name;
+    std::function<void(QLineEdit*, const QString&)> give;
+};
+
+void paste(QLineEdit* box, const QString& text, QKeyCombination keys) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, keys.key(), keys.keyboardModifiers());
+}
+
+const Arrival kArrivals[] = {
+    {"keys",
+     [](QLineEdit* b, const QString& t) {
+         for (QChar c : t)
+             QTest::sendKeyEvent(QTest::Click, b, Qt::Key_unknown, QString(c), Qt::NoModifier);
+     }},
+    {"an input method's commit",
+     [](QLineEdit* b, const QString& t) {
+         QInputMethodEvent commit;
+         commit.setCommitString(t);
+         QCoreApplication::sendEvent(b, &commit);
+     }},
+    {"Ctrl+V", [](QLineEdit* b, const QString& t) { paste(b, t, Qt::CTRL | Qt::Key_V); }},
+    {"Shift+Insert", [](QLineEdit* b, const QString& t) { paste(b, t, Qt::SHIFT | Qt::Key_Insert); }},
+    {"the context menu's 粘贴",
+     [](QLineEdit* b, const QString& t) {
+         QGuiApplication::clipboard()->setText(t);
+         QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), b->mapToGlobal(QPoint(5, 5)));
+         QCoreApplication::sendEvent(b, &request);
+         QMenu* menu = b->findChild<QMenu*>();
+         ASSERT_NE(menu, nullptr);
+         QAction* pasteAction = nullptr;
+         for (QAction* a : menu->actions())
+             if (a->objectName() == QLatin1String("edit-paste")) pasteAction = a;
+         ASSERT_NE(pasteAction, nullptr);
+         pasteAction->trigger();
+         menu->close();
+         QCoreApplication::processEvents();
+         // The closed menu gives the focus back to the box, as on a desktop.
+         QApplication::setActiveWindow(b->window());
+         b->setFocus(Qt::PopupFocusReason);
+     }},
+    {"a drop",
+     [](QLineEdit* b, const QString& t) {
+         QMimeData data;
+         data.setText(t);
+         const QPointF at(b->width() / 2.0, b->height() / 2.0);
+         // As a drag arrives: entering, moving over, then dropped.
+         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(b, &enter);
+         QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(b, &move);
+         QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(b, &drop);
+     }},
+};
+
+} // namespace
+
+// Each box, each way a text arrives, each caret place: a date given whole, in half- or full-width,
+// with or without separators, with a blank before it, is the box's date, every digit where the
+// text puts it; Tab takes it with no word, and the order is renumbered for it.
+TEST_F(DateBoxes, EveryWayTextArrivesKeepsWhatTheUserGave) {
+    const char* texts[] = {"2025-03-01", "20250301", " 2025-03-01", "2025/3/1", "2025.03.01", "2025年3月1日"};
+    const Click places[] = {
+        kClicks[0], kClicks[1], kClicks[3], kClicks[4], {"the whole date selected", [](QLineEdit* b) {
+                                                             clickAt(b, 6);
+                                                             b->selectAll();
+                                                         }}};
+    for (Box which : kBoxes) {
+        for (const Arrival& arrival : kArrivals) {
+            for (const Click& place : places) {
+                for (const char* ascii : texts) {
+                    for (bool wide : {false, true}) {
+                        const QString text = QString::fromUtf8(ascii);
+                        if (text.contains(u'年') && wide) continue;
+                        const QString given = wide ? fullWidthText(text) : text;
+                        SCOPED_TRACE(std::string(nameOf(which)) + ", " + arrival.name + ", " + place.name + ", \"" +
+                                     given.toStdString() + "\"");
+                        OpenBox open(which);
+                        QLineEdit* box = open.box;
+                        place.put(box);
+                        ASSERT_EQ(QApplication::focusWidget(), box);
+                        arrival.give(box, given);
+                        QCoreApplication::processEvents();
+                        EXPECT_EQ(dateBox::read(box), QStringLiteral("2025-03-01")) << box->displayText().toStdString();
+                        QTest::keyClick(box, Qt::Key_Tab);
+                        QCoreApplication::processEvents();
+                        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+                        boxes.shown.clear();
+                        EXPECT_EQ(box->displayText(), QStringLiteral("2025-03-01"));
+                        if (open.order) {
+                            EXPECT_EQ(open.order->txtOrderNo->text(), QStringLiteral("DIDA-20250301-0001"));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A year pasted after "2026-" is a year, never a month and a day; a part pasted is typed at the
+// caret; what is no date is refused with a word and the box keeps its date.
+TEST_F(DateBoxes, APasteIsADateOrAPartOrIsSaid) {
+    struct Case {
+        int caret;
+        const char* pasted;
+        const char* shown; // right after the paste
+        const char* said;  // the start of the word said, "" for none
+    };
+    const Case cases[] = {
+        {5, "1987", "1987-  -  ", ""},
+        {5, "１９８７０３１５", "1987-03-15", ""},
+        {8, "01", "2026-12-01", ""},
+        {10, "01", "2026-12-15", "日期已写满，多出的“01”未收下"},
+        {5, "abc", "2026-12-15", "“abc”不是日期"},
+        {5, "2025-03-01-02", "2026-12-15", "“2025-03-01-02”不是日期"},
+        {5, "202503011", "2026-12-15", "“202503011”不是日期"},
+    };
+    for (Box which : {Box::PublishDate, Box::OrderDate}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nameOf(which)) + " " + c.pasted);
+            boxes.shown.clear();
+            OpenBox open(which);
+            QLineEdit* box = open.box;
+            clickAt(box, c.caret);
+            paste(box, QString::fromUtf8(c.pasted), Qt::CTRL | Qt::Key_V);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(box->displayText(), QString::fromUtf8(c.shown));
+            if (*c.said) {
+                EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(c.said))) << boxes.lastText().toStdString();
+            } else {
+                EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+            }
+        }
+    }
+}
+
+// One digit more than the places hold: the date typed earlier stays, and the box says the digit it
+// left out; leaving keeps that date (the issue date and birthday by their rule, the order's whole).
+TEST_F(DateBoxes, OneDigitTooManyKeepsTheEarlierDate) {
+    for (Box which : kBoxes) {
+        SCOPED_TRACE(nameOf(which));
+        OpenBox open(which);
+        QLineEdit* box = open.box;
+        clickAt(box, 0);
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("19870315"));
+        // "105" typed before the day: the day is 10, the 5 has no place.
+        clickAt(box, 8);
+        QTest::keyClicks(box, QStringLiteral("105"));
+        EXPECT_EQ(box->displayText(), QStringLiteral("1987-03-10"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("日期已写满，多出的“5”未收下，日期仍是 1987-03-10。"));
+        EXPECT_EQ(dateBox::read(box), QStringLiteral("1987-03-10"));
+        if (open.order) {
+            EXPECT_EQ(open.order->txtOrderNo->text(), QStringLiteral("DIDA-19870310-0001"));
+        }
+    }
+}
+
+class NumberBoxes : public DateBoxes {};
+
+// 面值 and the order line's 新票单价 and 新票数量, each given its text by keys, an input method and a
+// paste: full-width digits, groups and an exponent are read as the boxes show numbers, the same
+// in every box; a number beyond 面值's range is said, never cut to fewer digits.
+TEST_F(NumberBoxes, EveryWayTextArrivesIsReadAsTheBoxShowsNumbers) {
+    struct Case {
+        const char* text;
+        double price;
+    };
+    const Case cases[] = {{"1,234.50", 1234.5}, {"１２３４.５", 1234.5}, {"１，２３４．５０", 1234.5}, {"1e5", 100000},
+                          {" 12 ", 12},         {"１ｅ２", 100}};
+    const Arrival* ways[] = {&kArrivals[0], &kArrivals[1], &kArrivals[2]};
+    for (const Arrival* way : ways) {
+        for (const Case& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            SCOPED_TRACE(std::string(way->name) + " \"" + c.text + "\"");
+            {
+                OpenBox open(Box::PublishDate);
+                auto* value = open.window->findChild<AmountBox*>(QStringLiteral("txtPriceOri"));
+                ASSERT_NE(value, nullptr);
+                value->setFocus();
+                value->findChild<QLineEdit*>()->selectAll();
+                way->give(value->findChild<QLineEdit*>(), text);
+                QTest::keyClick(value, Qt::Key_Tab);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+                EXPECT_DOUBLE_EQ(value->value(), c.price) << "面值";
+            }
+            {
+                OpenBox open(Box::OrderDate);
+                frmOrderItem* w = open.order;
+                orderKeys::type(w->txtWareName, QStringLiteral("F1"));
+                ASSERT_TRUE(w->isStampListVisible());
+                orderKeys::enter(w->txtWareName);
+                for (QLineEdit* box : {w->txtPriceNew, w->txtCountNew}) {
+                    box->setFocus();
+                    box->selectAll();
+                    way->give(box, box == w->txtCountNew ? QStringLiteral("２") : text);
+                }
+                orderKeys::enter(w->txtCountCancel);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+                ASSERT_EQ(w->order().lines().size(), 1);
+                EXPECT_DOUBLE_EQ(w->order().lines().first().priceNew, c.price) << "新票单价";
+                EXPECT_EQ(w->order().lines().first().countNew, 2) << "新票数量";
+            }
+        }
+    }
+    // A 13th digit in 面值 is kept on screen and said; the box keeps the focus for it to be mended.
+    OpenBox open(Box::PublishDate);
+    auto* value = open.window->findChild<AmountBox*>(QStringLiteral("txtPriceOri"));
+    value->setFocus();
+    value->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(value, QStringLiteral("1234567890123"));
+    EXPECT_EQ(value->findChild<QLineEdit*>()->text(), QStringLiteral("1234567890123"));
+    QTest::keyClick(value, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("面值不能大于 1,000,000,000,000.00!"));
+    EXPECT_EQ(value->findChild<QLineEdit*>()->text(), QStringLiteral("1234567890123"));
+    EXPECT_TRUE(value->hasFocus());
+    // A text that is no number names the box it is in.
+    boxes.shown.clear();
+    OpenBox order(Box::OrderDate);
+    frmOrderItem* w = order.order;
+    orderKeys::type(w->txtWareName, QStringLiteral("F1"));
+    orderKeys::enter(w->txtWareName);
+    orderKeys::type(w->txtPriceNew, QStringLiteral("1"));
+    orderKeys::type(w->txtCountNew, QStringLiteral("二"));
+    orderKeys::enter(w->txtCountCancel);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("新票数量请输入不小于零的整数!"));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtCountNew);
 }

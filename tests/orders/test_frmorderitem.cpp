@@ -728,3 +728,47 @@ TEST_F(OrderWindow, AnImportedOrderWithANegativeAmountSavesWhenTheAmountIsLeftAl
         EXPECT_EQ(conn().scalar(stored, {no}).toString(), before);
     }
 }
+
+// A contact number typed over a found contact is found again however the box is left (Tab,
+// Shift+Tab, Enter, a click elsewhere, the save key): the name shown is the contact saved. A text
+// that finds none leaves no other contact's name beside it.
+TEST_F(OrderWindow, AContactTypedOverIsFoundHoweverTheBoxIsLeft) {
+    const QString second =
+        conn().scalar(QStringLiteral("SELECT contact_name FROM tContact WHERE contact_id = 2")).toString();
+    ASSERT_FALSE(second.isEmpty());
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"Tab", [this] { QTest::keyClick(w->txtContactId, Qt::Key_Tab); }},
+        {"Shift+Tab", [this] { QTest::keyClick(w->txtContactId, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Enter", [this] { enter(w->txtContactId); }},
+        {"a click elsewhere",
+         [this] {
+             QTest::mouseClick(w->txtRemark, Qt::LeftButton);
+             w->txtRemark->setFocus(Qt::MouseFocusReason);
+         }},
+    };
+    for (const auto& [name, leave] : leaves) {
+        SCOPED_TRACE(name);
+        w = std::make_unique<frmOrderItem>();
+        openNew();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        chooseContact1();
+        type(w->txtContactId, QStringLiteral("2"));
+        leave();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->txtContactName->text(), second);
+        addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
+        ASSERT_TRUE(w->ItemSave()) << boxes.lastText().toStdString();
+        EXPECT_EQ(
+            conn()
+                .scalar(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no = ?"), {w->order().orderNo()})
+                .toLongLong(),
+            2);
+    }
+    w = std::make_unique<frmOrderItem>();
+    openNew();
+    chooseContact1();
+    type(w->txtContactId, QStringLiteral("nobody at all"));
+    QTest::keyClick(w->txtContactId, Qt::Key_Tab);
+    EXPECT_EQ(w->txtContactName->text(), QString());
+}

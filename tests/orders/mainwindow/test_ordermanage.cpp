@@ -3,6 +3,7 @@
 // warning on an empty list, the navigator width and the ordering the main window writes at exit.
 #include "tests/orders/orderlistbook.h"
 
+#include "app/core/modcommon.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/db/sqltext.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -288,6 +290,9 @@ TEST_F(OrderWindowTest, TheSearchDatesTakeADateTypedWholeFromAnyPart) {
         {"20250230", QDate(), false},
         {"20251301", QDate(), false},
         {"202511", QDate(), true},
+        {"2025-03-01", QDate(2025, 3, 1), false},
+        {"2025/3/1", QDate(2025, 3, 1), true},
+        {"２０２５－０３－０１", QDate(2025, 3, 1), false},
     };
     for (QDateEdit* box : {nav->dtpOrderDateBegin, nav->dtpOrderDateEnd}) {
         for (bool backwards : {false, true}) {
@@ -307,12 +312,73 @@ TEST_F(OrderWindowTest, TheSearchDatesTakeADateTypedWholeFromAnyPart) {
                     continue;
                 }
                 QString ascii;
-                for (QChar ch : typed)
-                    ascii += QChar(u'0' + ch.digitValue());
+                for (QChar ch : modCommon::foldWidth(typed))
+                    if (ch.isDigit()) ascii += ch;
                 EXPECT_EQ(boxes.lastText(), dateBox::notADateMessage(ascii));
                 EXPECT_EQ(box->date(), QDate(2026, 12, 15));
                 EXPECT_EQ(box->text(), QStringLiteral("2026-12-15"));
                 EXPECT_EQ(QApplication::focusWidget(), box);
+            }
+        }
+    }
+}
+
+// A part typed on its own in the part that is current (End, 15, Tab: the 15th of the shown month)
+// and a date pasted, with or without separators, in any width, are taken; a paste that is no date
+// is refused with a word.
+TEST_F(OrderWindowTest, TheSearchDatesTakeAPartOnItsOwnAndAPastedDate) {
+    frmOrder* w = open(1010);
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    OrderNavigator* nav = w->mixNav;
+    ASSERT_TRUE(nav->chkOrderDate->isChecked());
+    for (QDateEdit* box : {nav->dtpOrderDateBegin, nav->dtpOrderDateEnd}) {
+        SCOPED_TRACE(box == nav->dtpOrderDateBegin ? "从" : "至");
+        struct Part {
+            Qt::Key to; // the key that makes the part current
+            const char* typed;
+            QDate taken;
+        };
+        const Part parts[] = {{Qt::Key_End, "3", QDate(2026, 12, 3)},
+                              {Qt::Key_End, "28", QDate(2026, 12, 28)},
+                              {Qt::Key_Home, "2024", QDate(2024, 12, 15)}};
+        for (const Part& p : parts) {
+            SCOPED_TRACE(p.typed);
+            box->setDate(QDate(2026, 12, 15));
+            box->setFocus(Qt::TabFocusReason);
+            boxes.shown.clear();
+            QTest::keyClick(box, p.to);
+            QTest::keyClicks(box, QString::fromLatin1(p.typed));
+            QTest::keyClick(box, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+            EXPECT_EQ(box->date(), p.taken);
+        }
+        struct Paste {
+            const char* text;
+            QDate taken; // invalid: refused
+        };
+        const Paste pastes[] = {{"20250301", QDate(2025, 3, 1)},
+                                {" 2025-03-01", QDate(2025, 3, 1)},
+                                {"２０２５０３０１", QDate(2025, 3, 1)},
+                                {"2025年3月1日", QDate(2025, 3, 1)},
+                                {"20250230", QDate()},
+                                {"abc", QDate()}};
+        for (const Paste& p : pastes) {
+            SCOPED_TRACE(p.text);
+            box->setDate(QDate(2026, 12, 15));
+            box->setFocus(Qt::TabFocusReason);
+            boxes.shown.clear();
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(p.text));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            if (p.taken.isValid()) {
+                EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+                EXPECT_EQ(box->date(), p.taken);
+            } else {
+                EXPECT_FALSE(boxes.shown.isEmpty());
+                EXPECT_EQ(box->date(), QDate(2026, 12, 15));
             }
         }
     }

@@ -1,0 +1,17 @@
+// The one-line boxes of the program: whatever way a text reaches one (typed, pasted by key, menu
+// or middle button, dropped, committed by an input method, set), it holds it as one line: line
+// breaks and tabs become blanks, other control characters are left out, and nothing else is
+// dropped (text after a NUL stays). Every plain QLineEdit of the program gets this as it is first
+// shown (commonKeys watches the program); masked boxes and the line edits of number and date
+// boxes read their texts their own way and are left alone.
+#pragma once
+
+class QLineEdit;
+
+namespace oneLineBox {
+
+// Makes the box keep its text as one line; a box with a mask or a validator of its own is left
+// as it is.
+void keep(QLineEdit* box);
+
+} // namespace oneLineBox
