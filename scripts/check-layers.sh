@@ -52,9 +52,10 @@ elif [ "${1:-}" = "--build" ]; then
 fi
 features="${*:-classes stamps contacts orders admin maintenance}"
 
-# The project's own files, tracked or new; a build folder (one holding a CMakeCache.txt, whatever
-# its name or place) holds none of them.
-files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | awk -v builds="$(
+# The project's own files, tracked or new (every file of the tree when it is no git clone, as an
+# archive); a build folder (one holding a CMakeCache.txt, whatever its name or place) holds none.
+files=$({ git ls-files --cached --others --exclude-standard 2>/dev/null ||
+    find . -path ./.git -prune -o \( -type f -o -type l \) -printf '%P\n'; } | awk -v builds="$(
     find . -path ./.git -prune -o -name CMakeCache.txt -printf '%h/\n' | cut -c3-)" '
     BEGIN { n = split(builds, build_folder, "\n") }
     {
@@ -94,7 +95,7 @@ fi
 # subfolders of one core, one that names another's library (qv_<name>) in its CMake file stands
 # above it. A feature's other subfolders with a CMake file of their own are built with the feature.
 sublayers=""
-known="tools app/core app/db app/ui app/print app/browse app/dbbuilder shell"
+known="tools app/core app/db app/conn app/ui app/print app/browse app/dbbuilder shell"
 for feature in $features; do
     known="$known $feature $feature/core"
     for dir in "$feature"/*/; do
@@ -121,6 +122,21 @@ for f in $files; do
     [ -L "$f" ] && symlinks="$symlinks $f=$(realpath -m --relative-to=. "$f")"
 done
 
+# The reader of the sources (names on standard input): each file as "\001NAME", then its text with
+# continued lines joined and comments out, a comment holding "layers: conditional" as \003.
+export QV_READER='
+while (my $f = <STDIN>) {
+    chomp $f;
+    print "\001$f\n";
+    open(my $h, "<", $f) or do { print "\002\n"; next };
+    local $/;
+    my $t = <$h>;
+    $t =~ s/\r//g;
+    $t =~ s/\\\n//g;
+    $t =~ s{(R"([^(\s"]{0,16})\(.*?\)\2")|("(?:\\.|[^"\\\n])*")|(\x27(?:\\.|[^\x27\\\n])*\x27)|//([^\n]*)|/\*(.*?)\*/}
+           {$1 // $3 // $4 // ((($5 // $6) =~ /layers: conditional/) ? " \003 " : " ")}gse;
+    print $t, ($t =~ /\n\z/ ? "" : "\n");
+}'
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 list=$scratch/files
@@ -129,8 +145,6 @@ reals=$scratch/reals
 : >"$records"
 : >"$reals"
 if [ "$mode" = includes ]; then
-    [ -n "$files" ] || { echo "layers: no sources"; exit 0; }
-    command -v c++ >/dev/null || { echo "layers: no C++ compiler (c++) to read the sources with"; exit 1; }
     printf '%s\n' $files >"$list"
 fi
 
@@ -151,8 +165,9 @@ if [ -n "$build" ]; then
             $2 ~ /^CXX_COMPILER__/ && match($1, /CMakeFiles\/[^\/]+\.dir\//) {
                 t = substr($1, RSTART + 11, RLENGTH - 16)
                 if ((t in layer_target) || (t ~ /^probe_/ && (substr(t, 7) in layer_target))) print $1
-            }' | xargs -r ninja -t deps >"$records"
-        awk '/^    / { print $1 }' "$records" | sort -u >"$scratch/paths"
+            }' | xargs -r -d '\n' ninja -t deps >"$records"
+        grep -q '^    ' "$records" || { echo "layers: no dependency records in $build: build first"; exit 1; }
+        sed -n 's/^    //p' "$records" | sort -u >"$scratch/paths"
         xargs -r -d '\n' realpath -m -- <"$scratch/paths" | paste "$scratch/paths" - >"$reals"
     )
 fi
@@ -165,10 +180,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         # up in build order, the core of each just below it (above the feature before it) and
         # the libraries of the subfolders of a core just below that core, the shell 1000; the tests,
         # benchmarks and pictures above them all
-        rank["tools"] = 0; rank["app/core"] = 1; rank["app/db"] = 2; rank["app/ui"] = 3
+        rank["tools"] = 0; rank["app/core"] = 1; rank["app/db"] = 2; rank["app/conn"] = 2.5; rank["app/ui"] = 3
         rank["app/print"] = 3; rank["app/browse"] = 4; rank["shell"] = 1000; rank["app/dbbuilder"] = 1000
         rank["tests"] = 2000; rank["bench"] = 2000; rank["screens"] = 2000
-        widget_free["app/core"] = 1; widget_free["app/db"] = 1
+        widget_free["app/core"] = 1; widget_free["app/db"] = 1; widget_free["app/conn"] = 1
         n = split(features, f, " ")
         for (i = 1; i <= n; i++) {
             rank[f[i]] = 100 + 10 * i; feature[f[i]] = 1
@@ -197,16 +212,33 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         if (mode == "links") { check_links(); exit }
         if (build != "") judge_build()
 
-        # The sources: every file of a C or C++ kind; a file of another kind joins when an include
-        # names it.
+        # The sources: every file of a C or C++ kind or without one (as <QWidget>); a file of
+        # another kind joins when an include names it. One reader for all the files a round
+        # queued, the comments out: a comment mark inside a literal, a raw one too, counts for
+        # nothing, continued lines are joined; a comment with the marker leaves a \003.
         queued = 0
         while ((getline path < list) > 0) {
             tracked[path] = 1
-            if (path ~ /\.(h|hh|hpp|hxx|h\+\+|H|c|cc|cpp|cxx|c\+\+|C|inc|inl|ipp|tpp|tcc|txx|ixx|cppm|ccm|cxxm|mpp|def)$/)
+            if (path ~ /\.(h|hh|hpp|hxx|h\+\+|H|c|cc|cpp|cxx|c\+\+|C|inc|inl|ipp|tpp|tcc|txx|ixx|cppm|ccm|cxxm|mpp|def)$/ ||
+                (path ~ /\/[^.\/]+$/ && (dir_of(path) in known_folder)))
                 enqueue(path)
         }
         close(list)
-        for (q = 1; q <= queued; q++) check_file(queue[q])
+        if (!queued) { print "layers: no sources found under " project ": nothing checked"; bad = 1 }
+        for (done = 0; done < queued; done = q - 1) {
+            printf "" > list
+            for (q = done + 1; q <= queued; q++) print queue[q] > list
+            close(list)
+            cmd = "perl -e \"$QV_READER\" < " list
+            while ((cmd | getline line) > 0) {
+                if (line ~ /^\001/) { start_file(substr(line, 2)); continue }
+                if (line ~ /^\002/) { print file ": cannot be read"; bad = 1; continue }
+                if (skip) continue
+                if (scan_types) widget_types(file, line)
+                directive(file, line)
+            }
+            close(cmd)
+        }
         exit
     }
     # The build'"'"'s records: what the compiler opened for every object of a layer target (the
@@ -254,7 +286,6 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         if (index(real, project "/") == 1) {
             rel = substr(real, length(project) + 2)
-            opened[rel, from] = 1
             seen_files[++seen_count] = rel
             to = layer(rel)
             if (first) {
@@ -298,56 +329,45 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         return ""
     }
-    # Every program and library the build links, with what its link line gives it (after every
-    # generator expression is evaluated): a library or object of a project target, whatever its
-    # form: a path, "-lNAME", "-l NAME" or "-l:FILE", either inside a "-Wl," option too.
-    function judge_link_lines(    f, line, w, n, i, j, m, p, part, out, t, k, items, from, to, lt, base, prev) {
-        f = build "/build.ninja"
-        k = 0
-        while ((getline line < f) > 0) {
-            if (line ~ /^build /) {
-                t = ""
-                n = split(line, w, " ")
-                if (w[3] !~ /^CXX_[A-Z_]*_LINKER__/) continue
-                out = w[2]; sub(/:$/, "", out)
-                t = w[3]; sub(/^CXX_[A-Z_]*_LINKER__/, "", t); sub(/_[^_]*$/, "", t)
-                if (w[3] ~ /LIBRARY_LINKER/) {
-                    base = out; sub(/.*\//, "", base); lib_target[base] = t
-                    sub(/^lib/, "", base); sub(/\.(a|so)$/, "", base); lib_target["-l" base] = t
+    # Every program and shared library the build links, judged by what the linker itself loaded
+    # (its trace, kept as <output>.inputs by tests/probes/probelink.sh), however it was spelled: a
+    # library of a target, an object of a target, or a file the build made that is neither (a
+    # copy under another name), refused.
+    function judge_link_lines(    cmd, line, w, n, links, t, out, f, real, rel, lt, from, to) {
+        cmd = "cd " sq build sq " && ninja -t targets all"
+        while ((cmd | getline line) > 0) {
+            if (!match(line, /: CXX_[A-Z_]*_LINKER__/)) continue
+            out = substr(line, 1, RSTART - 1); t = substr(line, RSTART + RLENGTH); sub(/_[^_]*$/, "", t)
+            lib_target[out] = t
+            if (line !~ /STATIC_LIBRARY/) link_of[++links] = out SUBSEP t
+        }
+        close(cmd)
+        for (n = 1; n <= links; n++) {
+            split(link_of[n], w, SUBSEP); out = w[1]; t = w[2]
+            if (!(t in target_folder) || (from = layer(target_folder[t] "/-")) == "" || !(from in rank) || rank[from] >= 2000) continue
+            f = build "/" out ".inputs"
+            if ((getline real < f) <= 0) {
+                if (system("test -e " sq build "/" out sq) == 0) {
+                    print "layers: no record of what " out " linked: build it again"; bad = 1
                 }
-                items = ""
-                for (i = 4; i <= n && w[i] != "|" && w[i] != "||"; i++) items = items " " w[i]
-                link_of[++k] = t; link_items[k] = items
                 continue
             }
-            # The options and libraries of the link, where a library may be handed over in any form.
-            if (t != "" && line ~ /^  (FLAGS|LINK_FLAGS|LINK_LIBRARIES) = /) {
-                sub(/^  [A-Z_]+ = /, "", line); link_items[k] = link_items[k] " " line
-            }
-        }
-        close(f)
-        for (i = 1; i <= k; i++) {
-            t = link_of[i]
-            if (!(t in target_folder) || !(layer(target_folder[t] "/-") in rank) || rank[layer(target_folder[t] "/-")] >= 2000) continue
-            from = target_folder[t]
-            n = split(link_items[i], w, " ")
-            for (j = 1; j <= n; j++) {
-                gsub(/"/, "", w[j])
-                m = split(w[j] ~ /^-Wl,/ ? substr(w[j], 5) : w[j], part, ",")
-                for (p = 1; p <= m; p++) {
-                    base = (prev == "-l" ? "-l" : "") part[p]; prev = part[p]
-                    sub(/^-l:/, "", base); if (base !~ /^-l/) sub(/.*\//, "", base)
-                    lt = (base in lib_target) ? lib_target[base] : object_target(part[p])
-                    if (lt == "" || lt == t || !(lt in target_folder)) continue
-                    if (t ~ /^probe_/ && lt == substr(t, 7)) continue
-                    to = target_folder[lt]
-                    if (!allowed(layer(from "/-"), layer(to "/-"))) {
-                        print t " (" from ") links " w[j] " of " lt " (" to "); " layer(from "/-") " may not use " \
-                            layer(to "/-") " (see README, Layout)"
-                        bad = 1
-                    }
+            do {
+                if (index(real, build "/") != 1) continue
+                rel = substr(real, length(build) + 2)
+                lt = (rel in lib_target) ? lib_target[rel] : object_target(rel)
+                if (lt == t || (t ~ /^probe_/ && lt == substr(t, 7))) continue
+                if (lt == "" || !(lt in target_folder)) {
+                    print t " (" target_folder[t] ") links " rel ", a file the build made that is no library of a target"; bad = 1
+                    continue
                 }
-            }
+                to = layer(target_folder[lt] "/-")
+                if (!allowed(from, to)) {
+                    print t " (" target_folder[t] ") links " rel " of " lt " (" target_folder[lt] "); " from " may not use " to " (see README, Layout)"
+                    bad = 1
+                }
+            } while ((getline real < f) > 0)
+            close(f)
         }
     }
     function enqueue(path) {
@@ -428,12 +448,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             }
         }
     }
-    # The file read as the compiler reads its directives: the compiler'"'"'s own preprocessor takes the
-    # comments out (a comment mark inside a literal, a raw one too, counts for nothing), continued
-    # lines are joined here.
-    function check_file(file,    cmd, line, logical, quoted) {
-        folder = dir_of(file)
-        from = layer(file)
+    function start_file(path) {
+        file = path; folder = dir_of(file); from = layer(file); skip = 1; depth = 0
         if (from == "app") { print file ": app/ holds only the layers, each in its own folder"; bad = 1; return }
         if (!(folder in known_folder)) {
             if (!(folder in reported_folder))
@@ -441,21 +457,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             reported_folder[folder] = 1; bad = 1; return
         }
         # A header of a widget-free folder is read for the widget types it names, too.
-        scan_types = (from in widget_free) && !is_compiled(file)
-        # What the compiler opened for it as part of its own layer is judged by its records.
-        if (((file, from) in opened) && !scan_types) return
-        quoted = file; gsub(sq, sq "\\" sq sq, quoted)
-        cmd = "c++ -x c++ -std=c++17 -fpreprocessed -dD -E -P " sq quoted sq " 2>/dev/null"
-        logical = ""
-        while ((cmd | getline line) > 0) {
-            sub(/\r$/, "", line)
-            if (scan_types) widget_types(file, line)
-            if (line ~ /\\$/) { logical = logical substr(line, 1, length(line) - 1); continue }
-            directive(file, logical line)
-            logical = ""
-        }
-        close(cmd)
-        if (logical != "") directive(file, logical)
+        scan_types = (from in widget_free) && !is_compiled(file); skip = 0
     }
     # A widget type named in a widget-free header (a pointer to one, declared ahead, is enough to
     # tie the folder'"'"'s users to widgets), literals left out.
@@ -469,10 +471,17 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             }
         }
     }
+    # Every include is judged whatever the conditionals around it; one that must stay under its
+    # condition carries the marker "layers: conditional" in a comment of its line and is left to
+    # the records of the build.
     function directive(file, line,    inc, quoted, close_at, first, path, to, parts, k, i) {
+        if (line ~ /^[ \t]*(#|%:)[ \t]*if/) depth++
+        if (line ~ /^[ \t]*(#|%:)[ \t]*endif/) depth--
         if (line !~ /^[ \t]*(#|%:)[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) return
-        # What the compiler opened for this file as part of its own layer is judged by its records.
-        if ((file, from) in opened) return
+        if (index(line, "\003")) {
+            if (depth > 0) return
+            print file ": \"" line "\" carries the marker of a conditional include outside any condition"; bad = 1
+        }
         sub(/^[ \t]*(#|%:)[ \t]*(include_next|include|import)/, "", line)
         sub(/^[ \t]*/, "", line)
         quoted = (substr(line, 1, 1) == "\"")
