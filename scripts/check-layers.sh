@@ -1,44 +1,20 @@
 #!/usr/bin/env bash
-# Fails when a folder uses one above it: a generic layer including a feature or the shell, a
-# feature including the shell or a feature built after it, or a widget-free folder reaching for
-# widgets. The widget-free folders are known by folder: app/core, app/db, every feature's core/
-# and the subfolders of a core. A file there opens no header of Qt's widget and printing modules
-# (QtWidgets and every module built on it: QtOpenGLWidgets, QtPrintSupport, QtCharts, ...),
-# names no type of theirs in a header (not even one declared ahead, "class QWidget;"), and uses no
-# project folder but app/core, app/db, the tools library and the cores of the features before it
-# (a core's subfolder that is built as a library of its own, such as maintenance/core/import,
-# stands below its core and uses only the core and data layers and the subfolder libraries below
-# it). Arguments: the feature folders in build order.
+# Fails when a folder uses one above it, judged by one rank table (README, Layout): a shared layer
+# using a feature or the shell, a feature the shell or a later feature, a widget-free folder
+# (app/core, app/db, app/conn, every feature's core and its subfolder libraries) Qt's widget or
+# printing modules (a header of theirs, or a widget type named in a header, even declared ahead)
+# or anything but the core and data layers and the cores below it. Arguments: the features in order.
 #
-#   scripts/check-layers.sh [--build BUILD-FOLDER] classes stamps contacts orders admin maintenance
+#   scripts/check-layers.sh [--build BUILD-FOLDER | --links] classes stamps contacts orders admin maintenance
 #
-# With --build (the test "layering" passes the build folder) the build's own records are judged,
-# real paths with symbolic links resolved: every file the compiler opened for an object of a layer
-# library or program (ninja's dependency records), judged as that layer's, and for the object of a
-# layer's probe that includes every header of its folder, so a header is judged as part of its own
-# layer whoever else includes it; every source by the folder it lies in (a source belongs to the
-# library of its own folder); and every library and object of a project target on the link lines
-# of each program, library and layer probe (build.ninja, where CMake has evaluated every generator
-# expression), whether named by its path, by -lNAME, -l NAME or -l:FILE, or inside a -Wl,
-# option. The targets and their folders come from layer-targets.txt, which the configure writes;
-# tests/, bench/ and screens/ stand above every layer.
-#
-# The files no record shows as opened for their own layer (not yet built, or a header no probe
-# compiles) are read by hand as part of the layer of their folder: every source-like file outside
-# tests/, bench/, screens/ and any build folder (headers and sources of any C or C++ kind, such as
-# .inc, .ipp or .tpp, and any file an include names), its comments taken out by the compiler's own
-# preprocessor and continued lines joined, so a comment inside a directive hides nothing. Every
-# project include names its folder from the root, so the layer is read off the include, whether it
-# is written in quotes or in angle brackets, after "." and ".." are resolved and any symbolic link
-# in the tree is followed. An include through a macro (#include NAME) names no folder the check
-# could read, so it is refused, and so is a folder of sources that is no known layer: the build
-# would not place it.
-#
-# With --links first, it judges what the configure hands over on standard input (see
-# cmake/QuorvelLayers.cmake) by the same ranks: a line "<target> <its folder> <linked target> <its
-# folder>" is a link, "source <target> <its folder> <file>" a file the target lists and "pch
-# <target> <its folder> <file>" a header it precompiles; every one the target may not use is
-# printed.
+# Every include line of every file of the tree (git's files, or every file when there is no .git;
+# tests/, bench/, screens/ and build folders left out) is read by its text in one pass, whatever
+# the conditionals around it; the layer is read off the path the include names from the root. A
+# tree with nothing to read fails. With --build, the build's own records too: every file the
+# compiler opened for an object of a layer target or probe (ninja's deps), and everything the
+# linker loaded for each program and shared library (the <output>.inputs of probelink.sh). With
+# --links, the pairs the configure writes on standard input ("<target> <folder> <linked target>
+# <folder>", "source|pch <target> <folder> <file>", see cmake/QuorvelLayers.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=includes
