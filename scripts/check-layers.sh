@@ -58,13 +58,12 @@ fi
 widget_module_re='^Qt[A-Za-z0-9]*Widgets$|^QtPrintSupport$|^QtCharts|^QtDataVisualization$|^QtGraphs$|^QtDesigner'
 widget_headers=""
 if [ "$mode" = includes ]; then
-    if [ -n "$qt_headers" ]; then
-        for module in $(ls "$qt_headers" | grep -E "$widget_module_re"); do
-            widget_headers="$widget_headers $(ls "$qt_headers/$module" | tr '\n' ' ')"
-        done
-    else
-        echo "layers: no Qt headers found; set QV_QT_HEADERS to check the widget-free folders fully" >&2
-    fi
+    [ -n "$qt_headers" ] || echo "layers: no Qt headers found; set QV_QT_HEADERS to check the widget-free folders fully" >&2
+    for dir in "${qt_headers:-/nonexistent}"/*/; do
+        dir=${dir%/}
+        [[ ${dir##*/} =~ $widget_module_re ]] || continue
+        for header in "$dir"/*; do widget_headers+=" ${header##*/}"; done
+    done
 fi
 
 # A subfolder of a feature's core with a CMake file of its own is a library of its own. Among the
