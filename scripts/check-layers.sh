@@ -231,7 +231,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         while ((getline line < records) > 0) {
             if (line ~ /^[^ ]/) {
                 obj = line; sub(/: .*/, "", obj)
-                if (line ~ /deps not found/) { obj = ""; continue }
+                if (line ~ /deps not found/) { if (!missing++) unread = obj; obj = ""; continue }
                 t = object_target(obj); from = layer(target_folder[t] "/-"); first = 1; source = obj
                 split("", seen_files); seen_count = 0
                 continue
@@ -241,6 +241,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             judge_opened(obj, t, from, real_of[p], first)
             first = 0
         }
+        if (missing) { print "layers: no record of what the compiler opened for " unread " and " missing - 1 " more: build them first"; bad = 1 }
         judge_link_lines()
     }
     function object_target(obj,    t) {

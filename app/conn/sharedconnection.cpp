@@ -1,19 +1,15 @@
 // The shared connection and the helpers that read it without being handed a connection. This
 // library stands above the data layer and below the windows: no core links it, so a core that
 // reaches the shared connection (a call, a wrapper, a pointer, a default argument) does not link.
-#include "app/core/apperror.h"
-#include "app/core/columnsettings.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
-#include "app/db/columnsettingsdb.h"
 #include "app/db/dberror.h"
-#include "app/db/ids.h"
 #include "app/db/modcommondb.h"
-#include "app/db/moduser.h"
 #include "app/db/querystatistics.h"
 #include "app/db/sqltext.h"
 
 #include <memory>
+#include <utility>
 
 namespace modCommonDB {
 
@@ -69,10 +65,14 @@ void endStatisticsRefresh(bool stop) {
 
 db::Connection& gConn() {
     static db::Connection conn;
-    static const bool roleSet = (setSharedRole(conn, {kSharedBusyWaitMs,
-                                                      [](const QString& password) { sharedPassword() = password; },
-                                                      [] { endStatisticsRefresh(true); }}),
-                                 true);
+    static const bool roleSet = [] {
+        SharedRole role;
+        role.busyWaitMs = kSharedBusyWaitMs;
+        role.opened = [](const QString& password) { sharedPassword() = password; };
+        role.closing = [] { endStatisticsRefresh(true); };
+        setSharedRole(conn, std::move(role));
+        return true;
+    }();
     (void)roleSet;
     return conn;
 }

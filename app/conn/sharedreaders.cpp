@@ -1,6 +1,7 @@
 // The data layer's helpers that read the shared connection unasked, here beside it so that the
 // data layer itself never reaches it.
 #include "app/core/columnsettings.h"
+#include "app/core/errortail.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/connection.h"
 #include "app/db/dberror.h"
@@ -8,7 +9,6 @@
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
 #include "app/db/sqltext.h"
-#include "app/core/errortail.h"
 
 namespace modStamp {
 
