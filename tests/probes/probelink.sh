@@ -19,7 +19,9 @@ if "$@" -Wl,--trace >"$log.trace" 2>"$log"; then
     cat "$log" >&2
     grep -v '^/usr/bin/ld: mode' "$log.trace" | sort -u | xargs -r -d '\n' realpath -m -- >"$out.inputs"
     [ "$layer" = - ] && exit 0
-    nm -C "$out" | sed -n "s/^ *[wv] \(.*(.*\)\$/probe_$layer: undefined weak reference to \1/p" >"$log"
+    # The toolchain's own weak references (versioned ones of the system's libraries) excepted.
+    nm -C "$out" | sed -n 's/^ *[wv] //p' | grep -vE '@|^_ITM_|^__gmon_start__$' |
+        sed "s/^/probe_$layer: undefined weak reference to /" >"$log"
     [ -s "$log" ] || exit 0
     cat "$log" >&2
     rm -f "$out"

@@ -211,7 +211,7 @@ plant() {
         put app/ui/plant.h '#include "stamps/core/stampscore.h"' 'int uiCount(int n = stampsCore());'
         printf '%s\n' 'app/ui/plant.h: includes "stamps/core/stampscore.h"; app/ui may not use stamps/core' ;;
     link-library)
-        printf '%s\n' '-Wl,--library=qv_orders_core' >"$tree/extra/link.rsp"
+        printf '%s\n' '--library=qv_orders_core' >"$tree/extra/link.rsp"
         put extra/CMakeLists.txt 'target_link_directories(qv_classes INTERFACE $<TARGET_FILE_DIR:qv_orders_core>)' \
             'target_link_libraries(qv_classes INTERFACE -Wl,--library=qv_orders_core)' \
             'target_link_options(qv_stamps INTERFACE "-Wl,@${CMAKE_CURRENT_SOURCE_DIR}/link.rsp")'
