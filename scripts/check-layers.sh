@@ -52,9 +52,8 @@ if [ -z "$qt_headers" ]; then
         [ -d "$dir/QtWidgets" ] && { qt_headers=$dir; break; }
     done
 fi
-# A widget or printing module: QtWidgets, every module named for widgets (QtOpenGLWidgets,
-# QtQuickWidgets, ...), the printing and chart modules that stand on them. The same pattern is
-# applied in the awk program below to every folder of a path.
+# A widget or printing module: QtWidgets, every module named for widgets (QtOpenGLWidgets, ...),
+# the printing and chart modules on them; applied below to every folder of a path too.
 widget_module_re='^Qt[A-Za-z0-9]*Widgets$|^QtPrintSupport$|^QtCharts|^QtDataVisualization$|^QtGraphs$|^QtDesigner'
 widget_headers=""
 if [ "$mode" = includes ]; then
@@ -123,9 +122,8 @@ if [ "$mode" = includes ]; then
     printf '%s\n' $files >"$list"
 fi
 
-# The build's records: the objects of the layers' targets (layer-targets.txt names every target
-# with its folder) and of their probes, the files the compiler opened for each, and the real path
-# of each of those files.
+# What the compiler opened for each object of a layer target or probe (layer-targets.txt names
+# every target with its folder), each file with its real path.
 if [ -n "$build" ]; then
     [ -f "$build/layer-targets.txt" ] || { echo "layers: $build/layer-targets.txt is missing; configure first"; exit 1; }
     (
@@ -187,10 +185,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         if (mode == "links") { check_links(); exit }
         if (build != "") judge_build()
 
-        # The sources: every file of a C or C++ kind or without one (as <QWidget>); a file of
-        # another kind joins when an include names it. One reader for all the files a round
-        # queued, the comments out: a comment mark inside a literal, a raw one too, counts for
-        # nothing, continued lines are joined; a comment with the marker leaves a \003.
+        # Every file of a C or C++ kind or of none (as <QWidget>), and any an include names, each
+        # round read by one reader (a comment mark inside a literal, a raw one too, is no comment).
         queued = 0
         while ((getline path < list) > 0) {
             tracked[path] = 1
@@ -216,10 +212,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         exit
     }
-    # The build'"'"'s records: what the compiler opened for every object of a layer target (the
-    # source first), then what the linker was given for every program and library. A layer'"'"'s
-    # probe stands for the layer: what it opens for the layer'"'"'s headers is judged as the layer'"'"'s
-    # own, whoever else includes them.
+    # What the compiler opened for every object of a layer target (the source first), then what the
+    # linker loaded; what a probe opens for its layer'"'"'s headers is judged as that layer'"'"'s own.
     function judge_build(    line, w, obj, t, from, first, p) {
         while ((getline line < (build "/layer-targets.txt")) > 0) {
             split(line, w, " "); target_folder[w[1]] = w[2]
@@ -233,7 +227,6 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 obj = line; sub(/: .*/, "", obj)
                 if (line ~ /deps not found/) { if (!missing++) unread = obj; obj = ""; continue }
                 t = object_target(obj); from = layer(target_folder[t] "/-"); first = 1; source = obj
-                split("", seen_files); seen_count = 0
                 continue
             }
             if (obj == "" || line !~ /^    /) continue
@@ -262,7 +255,6 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         if (index(real, project "/") == 1) {
             rel = substr(real, length(project) + 2)
-            seen_files[++seen_count] = rel
             to = layer(rel)
             if (first) {
                 source = rel
@@ -278,8 +270,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             if (!(to in rank)) {
                 print source ": the compiler opened " rel " for " t ", a file of no layer (see README, Layout)"; bad = 1
             } else if (!allowed(from, to)) {
-                print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)" \
-                    written_in(rel)
+                print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)"
                 bad = 1
             }
             return
@@ -293,22 +284,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         print source ": the compiler opened " real " for " t "; " from " is widget-free and may not use Qt'"'"'s " m
         bad = 1
     }
-    # Which of the files opened before it names the file (by the last part of its path, or the
-    # symbolic link that leads to it): the most recent one is taken for the file that includes it.
-    function written_in(rel,    base, i, f, line, found) {
-        base = rel; sub(/.*\//, "", base)
-        for (i = seen_count - 1; i >= 1; i--) {
-            f = seen_files[i]; found = 0
-            while ((getline line < f) > 0) if (index(line, base)) { found = 1; break }
-            close(f)
-            if (found) return " (named in " f ")"
-        }
-        return ""
-    }
-    # Every program and shared library the build links, judged by what the linker itself loaded
-    # (its trace, kept as <output>.inputs by tests/probes/probelink.sh), however it was spelled: a
-    # library of a target, an object of a target, or a file the build made that is neither (a
-    # copy under another name), refused.
+    # Every program and shared library linked, judged by what the linker loaded (<output>.inputs of
+    # tests/probes/probelink.sh); a file the build made that is no target'"'"'s (a copy) is refused.
     function judge_link_lines(    cmd, line, w, n, links, t, out, f, real, rel, lt, from, to) {
         cmd = "cd " sq build sq " && ninja -t targets all"
         while ((cmd | getline line) > 0) {

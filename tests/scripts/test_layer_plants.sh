@@ -88,7 +88,7 @@ plant() {
     inc)
         put app/db/plant.inc '#include "stamps/frmstamps.h"'
         put app/db/plant.cpp '#include "app/db/plant.inc"'
-        printf '%s\n' 'named in app/db/plant.inc' 'app/db may not use stamps' ;;
+        printf '%s\n' 'app/db/plant.inc: includes "stamps/frmstamps.h"; app/db may not use stamps' ;;
     comment)
         put app/core/plant.cpp '#include /* the data layer */ "app/db/db.h"'
         printf '%s\n' 'app/core/plant.cpp' 'app/core may not use app/db' ;;
@@ -140,7 +140,8 @@ plant() {
         put app/ui/plantkind.h '#include "stamps/core/stampscore.h"'
         put stamps/frmstamps.cpp '#include "stamps/frmstamps.h"' '#include "app/ui/plantkind.h"' \
             'void showstamps() { stampsCore(); }'
-        printf '%s\n' 'for probe_qv_ui; app/ui may not use stamps/core' 'named in app/ui/plantkind.h' ;;
+        printf '%s\n' 'for probe_qv_ui; app/ui may not use stamps/core' \
+            'app/ui/plantkind.h: includes "stamps/core/stampscore.h"; app/ui may not use stamps/core' ;;
     unprobed-header)
         # A header no probe compiles (the tools library has none) is read by hand as its own layer's.
         put tools/tools.h '#include "app/db/db.h"'
