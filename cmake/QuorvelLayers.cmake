@@ -9,6 +9,14 @@
 # include names its folder from the project root ("app/db/connection.h"): the root is the only
 # include directory the layers hand on.
 
+# Every shared library or module the project builds (the tools library too) resolves each symbol
+# it uses at its link: a call into a layer it does not link fails there, not at run time.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
+string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,--no-undefined")
+# Every link keeps the linker's record of what it loaded beside its output (<output>.inputs), by
+# which check-layers.sh --build judges the links.
+set(CMAKE_CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/tests/probes/probelink.sh -)
+
 # qv_link_names(<out> <items>...)
 # The targets a list of link items names. An item under a generator expression
 # ($<BUILD_INTERFACE:...>, $<LINK_ONLY:...>, $<$<CONFIG:...>:...>, $<LINK_LIBRARY:...,...>) counts
@@ -228,11 +236,18 @@ endfunction()
 # sources it hands its users), each as a line "<kind> <target> <its folder> <file>" for
 # check-layers.sh --links; files of the build folder (generated ones) and outside the project are
 # left out. A name under a generator expression is read as the file it names; the objects of
-# another target ($<TARGET_OBJECTS:...>) are a link to it, "<target> <its folder> <other> <its folder>".
+# another target ($<TARGET_OBJECTS:...>) and a precompiled header reused from one are a link to it,
+# "<target> <its folder> <other> <its folder>".
 function(qv_target_files target out)
     qv_layer_folder(${target} from)
     get_target_property(dir ${target} SOURCE_DIR)
     set(lines "")
+    # A precompiled header reused from another target holds that target's headers.
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(reused)
+        qv_layer_folder(${reused} to)
+        list(APPEND lines "${target} ${from} ${reused} ${to}")
+    endif()
     foreach(prop SOURCES INTERFACE_SOURCES PRECOMPILE_HEADERS INTERFACE_PRECOMPILE_HEADERS)
         get_target_property(items ${target} ${prop})
         if(NOT items)

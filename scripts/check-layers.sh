@@ -1,44 +1,20 @@
 #!/usr/bin/env bash
-# Fails when a folder uses one above it: a generic layer including a feature or the shell, a
-# feature including the shell or a feature built after it, or a widget-free folder reaching for
-# widgets. The widget-free folders are known by folder: app/core, app/db, every feature's core/
-# and the subfolders of a core. A file there opens no header of Qt's widget and printing modules
-# (QtWidgets and every module built on it: QtOpenGLWidgets, QtPrintSupport, QtCharts, ...),
-# names no type of theirs in a header (not even one declared ahead, "class QWidget;"), and uses no
-# project folder but app/core, app/db, the tools library and the cores of the features before it
-# (a core's subfolder that is built as a library of its own, such as maintenance/core/import,
-# stands below its core and uses only the core and data layers and the subfolder libraries below
-# it). Arguments: the feature folders in build order.
+# Fails when a folder uses one above it, judged by one rank table (README, Layout): a shared layer
+# using a feature or the shell, a feature the shell or a later feature, a widget-free folder
+# (app/core, app/db, app/conn, every feature's core and its subfolder libraries) Qt's widget or
+# printing modules (a header of theirs, or a widget type named in a header, even declared ahead)
+# or anything but the core and data layers and the cores below it. Arguments: the features in order.
 #
-#   scripts/check-layers.sh [--build BUILD-FOLDER] classes stamps contacts orders admin maintenance
+#   scripts/check-layers.sh [--build BUILD-FOLDER | --links] classes stamps contacts orders admin maintenance
 #
-# With --build (the test "layering" passes the build folder) the build's own records are judged,
-# real paths with symbolic links resolved: every file the compiler opened for an object of a layer
-# library or program (ninja's dependency records), judged as that layer's, and for the object of a
-# layer's probe that includes every header of its folder, so a header is judged as part of its own
-# layer whoever else includes it; every source by the folder it lies in (a source belongs to the
-# library of its own folder); and every library and object of a project target on the link lines
-# of each program, library and layer probe (build.ninja, where CMake has evaluated every generator
-# expression), whether named by its path, by -lNAME, -l NAME or -l:FILE, or inside a -Wl,
-# option. The targets and their folders come from layer-targets.txt, which the configure writes;
-# tests/, bench/ and screens/ stand above every layer.
-#
-# The files no record shows as opened for their own layer (not yet built, or a header no probe
-# compiles) are read by hand as part of the layer of their folder: every source-like file outside
-# tests/, bench/, screens/ and any build folder (headers and sources of any C or C++ kind, such as
-# .inc, .ipp or .tpp, and any file an include names), its comments taken out by the compiler's own
-# preprocessor and continued lines joined, so a comment inside a directive hides nothing. Every
-# project include names its folder from the root, so the layer is read off the include, whether it
-# is written in quotes or in angle brackets, after "." and ".." are resolved and any symbolic link
-# in the tree is followed. An include through a macro (#include NAME) names no folder the check
-# could read, so it is refused, and so is a folder of sources that is no known layer: the build
-# would not place it.
-#
-# With --links first, it judges what the configure hands over on standard input (see
-# cmake/QuorvelLayers.cmake) by the same ranks: a line "<target> <its folder> <linked target> <its
-# folder>" is a link, "source <target> <its folder> <file>" a file the target lists and "pch
-# <target> <its folder> <file>" a header it precompiles; every one the target may not use is
-# printed.
+# Every include line of every file of the tree (git's files, or every file when there is no .git;
+# tests/, bench/, screens/ and build folders left out) is read by its text in one pass, whatever
+# the conditionals around it; the layer is read off the path the include names from the root. A
+# tree with nothing to read fails. With --build, the build's own records too: every file the
+# compiler opened for an object of a layer target or probe (ninja's deps), and everything the
+# linker loaded for each program and shared library (the <output>.inputs of probelink.sh). With
+# --links, the pairs the configure writes on standard input ("<target> <folder> <linked target>
+# <folder>", "source|pch <target> <folder> <file>", see cmake/QuorvelLayers.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=includes
@@ -52,9 +28,10 @@ elif [ "${1:-}" = "--build" ]; then
 fi
 features="${*:-classes stamps contacts orders admin maintenance}"
 
-# The project's own files, tracked or new; a build folder (one holding a CMakeCache.txt, whatever
-# its name or place) holds none of them.
-files=$(git ls-files --cached --others --exclude-standard 2>/dev/null | awk -v builds="$(
+# The project's own files, tracked or new (every file of the tree when it is no git clone, as an
+# archive); a build folder (one holding a CMakeCache.txt, whatever its name or place) holds none.
+files=$({ git ls-files --cached --others --exclude-standard 2>/dev/null ||
+    find . -path ./.git -prune -o \( -type f -o -type l \) -printf '%P\n'; } | awk -v builds="$(
     find . -path ./.git -prune -o -name CMakeCache.txt -printf '%h/\n' | cut -c3-)" '
     BEGIN { n = split(builds, build_folder, "\n") }
     {
@@ -75,26 +52,24 @@ if [ -z "$qt_headers" ]; then
         [ -d "$dir/QtWidgets" ] && { qt_headers=$dir; break; }
     done
 fi
-# A widget or printing module: QtWidgets, every module named for widgets (QtOpenGLWidgets,
-# QtQuickWidgets, ...), the printing and chart modules that stand on them. The same pattern is
-# applied in the awk program below to every folder of a path.
+# A widget or printing module: QtWidgets, every module named for widgets (QtOpenGLWidgets, ...),
+# the printing and chart modules on them; applied below to every folder of a path too.
 widget_module_re='^Qt[A-Za-z0-9]*Widgets$|^QtPrintSupport$|^QtCharts|^QtDataVisualization$|^QtGraphs$|^QtDesigner'
 widget_headers=""
 if [ "$mode" = includes ]; then
-    if [ -n "$qt_headers" ]; then
-        for module in $(ls "$qt_headers" | grep -E "$widget_module_re"); do
-            widget_headers="$widget_headers $(ls "$qt_headers/$module" | tr '\n' ' ')"
-        done
-    else
-        echo "layers: no Qt headers found; set QV_QT_HEADERS to check the widget-free folders fully" >&2
-    fi
+    [ -n "$qt_headers" ] || echo "layers: no Qt headers found; set QV_QT_HEADERS to check the widget-free folders fully" >&2
+    for dir in "${qt_headers:-/nonexistent}"/*/; do
+        dir=${dir%/}
+        [[ ${dir##*/} =~ $widget_module_re ]] || continue
+        for header in "$dir"/*; do widget_headers+=" ${header##*/}"; done
+    done
 fi
 
 # A subfolder of a feature's core with a CMake file of its own is a library of its own. Among the
 # subfolders of one core, one that names another's library (qv_<name>) in its CMake file stands
 # above it. A feature's other subfolders with a CMake file of their own are built with the feature.
 sublayers=""
-known="tools app/core app/db app/ui app/print app/browse app/dbbuilder shell"
+known="tools app/core app/db app/conn app/ui app/print app/browse app/dbbuilder shell"
 for feature in $features; do
     known="$known $feature $feature/core"
     for dir in "$feature"/*/; do
@@ -121,6 +96,21 @@ for f in $files; do
     [ -L "$f" ] && symlinks="$symlinks $f=$(realpath -m --relative-to=. "$f")"
 done
 
+# The reader of the sources (names on standard input): each file as "\001NAME", then its text with
+# continued lines joined and comments out, a comment holding "layers: conditional" as \003.
+export QV_READER='
+while (my $f = <STDIN>) {
+    chomp $f;
+    print "\001$f\n";
+    open(my $h, "<", $f) or do { print "\002\n"; next };
+    local $/;
+    my $t = <$h>;
+    $t =~ s/\r//g;
+    $t =~ s/\\\n//g;
+    $t =~ s{(R"([^(\s"]{0,16})\(.*?\)\2")|("(?:\\.|[^"\\\n])*")|(\x27(?:\\.|[^\x27\\\n])*\x27)|//([^\n]*)|/\*(.*?)\*/}
+           {$1 // $3 // $4 // ((($5 // $6) =~ /layers: conditional/) ? " \003 " : " ")}gse;
+    print $t, ($t =~ /\n\z/ ? "" : "\n");
+}'
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 list=$scratch/files
@@ -129,14 +119,11 @@ reals=$scratch/reals
 : >"$records"
 : >"$reals"
 if [ "$mode" = includes ]; then
-    [ -n "$files" ] || { echo "layers: no sources"; exit 0; }
-    command -v c++ >/dev/null || { echo "layers: no C++ compiler (c++) to read the sources with"; exit 1; }
     printf '%s\n' $files >"$list"
 fi
 
-# The build's records: the objects of the layers' targets (layer-targets.txt names every target
-# with its folder) and of their probes, the files the compiler opened for each, and the real path
-# of each of those files.
+# What the compiler opened for each object of a layer target or probe (layer-targets.txt names
+# every target with its folder), each file with its real path.
 if [ -n "$build" ]; then
     [ -f "$build/layer-targets.txt" ] || { echo "layers: $build/layer-targets.txt is missing; configure first"; exit 1; }
     (
@@ -151,8 +138,9 @@ if [ -n "$build" ]; then
             $2 ~ /^CXX_COMPILER__/ && match($1, /CMakeFiles\/[^\/]+\.dir\//) {
                 t = substr($1, RSTART + 11, RLENGTH - 16)
                 if ((t in layer_target) || (t ~ /^probe_/ && (substr(t, 7) in layer_target))) print $1
-            }' | xargs -r ninja -t deps >"$records"
-        awk '/^    / { print $1 }' "$records" | sort -u >"$scratch/paths"
+            }' | xargs -r -d '\n' ninja -t deps >"$records"
+        grep -q '^    ' "$records" || { echo "layers: no dependency records in $build: build first"; exit 1; }
+        sed -n 's/^    //p' "$records" | sort -u >"$scratch/paths"
         xargs -r -d '\n' realpath -m -- <"$scratch/paths" | paste "$scratch/paths" - >"$reals"
     )
 fi
@@ -165,10 +153,10 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         # up in build order, the core of each just below it (above the feature before it) and
         # the libraries of the subfolders of a core just below that core, the shell 1000; the tests,
         # benchmarks and pictures above them all
-        rank["tools"] = 0; rank["app/core"] = 1; rank["app/db"] = 2; rank["app/ui"] = 3
+        rank["tools"] = 0; rank["app/core"] = 1; rank["app/db"] = 2; rank["app/conn"] = 2.5; rank["app/ui"] = 3
         rank["app/print"] = 3; rank["app/browse"] = 4; rank["shell"] = 1000; rank["app/dbbuilder"] = 1000
         rank["tests"] = 2000; rank["bench"] = 2000; rank["screens"] = 2000
-        widget_free["app/core"] = 1; widget_free["app/db"] = 1
+        widget_free["app/core"] = 1; widget_free["app/db"] = 1; widget_free["app/conn"] = 1
         n = split(features, f, " ")
         for (i = 1; i <= n; i++) {
             rank[f[i]] = 100 + 10 * i; feature[f[i]] = 1
@@ -197,22 +185,35 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         if (mode == "links") { check_links(); exit }
         if (build != "") judge_build()
 
-        # The sources: every file of a C or C++ kind; a file of another kind joins when an include
-        # names it.
+        # Every file of a C or C++ kind or of none (as <QWidget>), and any an include names, each
+        # round read by one reader (a comment mark inside a literal, a raw one too, is no comment).
         queued = 0
         while ((getline path < list) > 0) {
             tracked[path] = 1
-            if (path ~ /\.(h|hh|hpp|hxx|h\+\+|H|c|cc|cpp|cxx|c\+\+|C|inc|inl|ipp|tpp|tcc|txx|ixx|cppm|ccm|cxxm|mpp|def)$/)
+            if (path ~ /\.(h|hh|hpp|hxx|h\+\+|H|c|cc|cpp|cxx|c\+\+|C|inc|inl|ipp|tpp|tcc|txx|ixx|cppm|ccm|cxxm|mpp|def)$/ ||
+                (path ~ /\/[^.\/]+$/ && (dir_of(path) in known_folder)))
                 enqueue(path)
         }
         close(list)
-        for (q = 1; q <= queued; q++) check_file(queue[q])
+        if (!queued) { print "layers: no sources found under " project ": nothing checked"; bad = 1 }
+        for (done = 0; done < queued; done = q - 1) {
+            printf "" > list
+            for (q = done + 1; q <= queued; q++) print queue[q] > list
+            close(list)
+            cmd = "perl -e \"$QV_READER\" < " list
+            while ((cmd | getline line) > 0) {
+                if (line ~ /^\001/) { start_file(substr(line, 2)); continue }
+                if (line ~ /^\002/) { print file ": cannot be read"; bad = 1; continue }
+                if (skip) continue
+                if (scan_types) widget_types(file, line)
+                directive(file, line)
+            }
+            close(cmd)
+        }
         exit
     }
-    # The build'"'"'s records: what the compiler opened for every object of a layer target (the
-    # source first), then what the linker was given for every program and library. A layer'"'"'s
-    # probe stands for the layer: what it opens for the layer'"'"'s headers is judged as the layer'"'"'s
-    # own, whoever else includes them.
+    # What the compiler opened for every object of a layer target (the source first), then what the
+    # linker loaded; what a probe opens for its layer'"'"'s headers is judged as that layer'"'"'s own.
     function judge_build(    line, w, obj, t, from, first, p) {
         while ((getline line < (build "/layer-targets.txt")) > 0) {
             split(line, w, " "); target_folder[w[1]] = w[2]
@@ -224,9 +225,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         while ((getline line < records) > 0) {
             if (line ~ /^[^ ]/) {
                 obj = line; sub(/: .*/, "", obj)
-                if (line ~ /deps not found/) { obj = ""; continue }
+                if (line ~ /deps not found/) { if (!missing++) unread = obj; obj = ""; continue }
                 t = object_target(obj); from = layer(target_folder[t] "/-"); first = 1; source = obj
-                split("", seen_files); seen_count = 0
                 continue
             }
             if (obj == "" || line !~ /^    /) continue
@@ -234,6 +234,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             judge_opened(obj, t, from, real_of[p], first)
             first = 0
         }
+        if (missing) { print "layers: no record of what the compiler opened for " unread " and " missing - 1 " more: build them first"; bad = 1 }
         judge_link_lines()
     }
     function object_target(obj,    t) {
@@ -254,8 +255,6 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
         if (index(real, project "/") == 1) {
             rel = substr(real, length(project) + 2)
-            opened[rel, from] = 1
-            seen_files[++seen_count] = rel
             to = layer(rel)
             if (first) {
                 source = rel
@@ -271,8 +270,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             if (!(to in rank)) {
                 print source ": the compiler opened " rel " for " t ", a file of no layer (see README, Layout)"; bad = 1
             } else if (!allowed(from, to)) {
-                print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)" \
-                    written_in(rel)
+                print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)"
                 bad = 1
             }
             return
@@ -286,68 +284,43 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         print source ": the compiler opened " real " for " t "; " from " is widget-free and may not use Qt'"'"'s " m
         bad = 1
     }
-    # Which of the files opened before it names the file (by the last part of its path, or the
-    # symbolic link that leads to it): the most recent one is taken for the file that includes it.
-    function written_in(rel,    base, i, f, line, found) {
-        base = rel; sub(/.*\//, "", base)
-        for (i = seen_count - 1; i >= 1; i--) {
-            f = seen_files[i]; found = 0
-            while ((getline line < f) > 0) if (index(line, base)) { found = 1; break }
-            close(f)
-            if (found) return " (named in " f ")"
+    # Every program and shared library linked, judged by what the linker loaded (<output>.inputs of
+    # tests/probes/probelink.sh); a file the build made that is no target'"'"'s (a copy) is refused.
+    function judge_link_lines(    cmd, line, w, n, links, t, out, f, real, rel, lt, from, to) {
+        cmd = "cd " sq build sq " && ninja -t targets all"
+        while ((cmd | getline line) > 0) {
+            if (!match(line, /: CXX_[A-Z_]*_LINKER__/)) continue
+            out = substr(line, 1, RSTART - 1); t = substr(line, RSTART + RLENGTH); sub(/_[^_]*$/, "", t)
+            lib_target[out] = t
+            if (line !~ /STATIC_LIBRARY/) link_of[++links] = out SUBSEP t
         }
-        return ""
-    }
-    # Every program and library the build links, with what its link line gives it (after every
-    # generator expression is evaluated): a library or object of a project target, whatever its
-    # form: a path, "-lNAME", "-l NAME" or "-l:FILE", either inside a "-Wl," option too.
-    function judge_link_lines(    f, line, w, n, i, j, m, p, part, out, t, k, items, from, to, lt, base, prev) {
-        f = build "/build.ninja"
-        k = 0
-        while ((getline line < f) > 0) {
-            if (line ~ /^build /) {
-                t = ""
-                n = split(line, w, " ")
-                if (w[3] !~ /^CXX_[A-Z_]*_LINKER__/) continue
-                out = w[2]; sub(/:$/, "", out)
-                t = w[3]; sub(/^CXX_[A-Z_]*_LINKER__/, "", t); sub(/_[^_]*$/, "", t)
-                if (w[3] ~ /LIBRARY_LINKER/) {
-                    base = out; sub(/.*\//, "", base); lib_target[base] = t
-                    sub(/^lib/, "", base); sub(/\.(a|so)$/, "", base); lib_target["-l" base] = t
+        close(cmd)
+        for (n = 1; n <= links; n++) {
+            split(link_of[n], w, SUBSEP); out = w[1]; t = w[2]
+            if (!(t in target_folder) || (from = layer(target_folder[t] "/-")) == "" || !(from in rank) || rank[from] >= 2000) continue
+            f = build "/" out ".inputs"
+            if ((getline real < f) <= 0) {
+                if (system("test -e " sq build "/" out sq) == 0) {
+                    print "layers: no record of what " out " linked: build it again"; bad = 1
                 }
-                items = ""
-                for (i = 4; i <= n && w[i] != "|" && w[i] != "||"; i++) items = items " " w[i]
-                link_of[++k] = t; link_items[k] = items
                 continue
             }
-            # The options and libraries of the link, where a library may be handed over in any form.
-            if (t != "" && line ~ /^  (FLAGS|LINK_FLAGS|LINK_LIBRARIES) = /) {
-                sub(/^  [A-Z_]+ = /, "", line); link_items[k] = link_items[k] " " line
-            }
-        }
-        close(f)
-        for (i = 1; i <= k; i++) {
-            t = link_of[i]
-            if (!(t in target_folder) || !(layer(target_folder[t] "/-") in rank) || rank[layer(target_folder[t] "/-")] >= 2000) continue
-            from = target_folder[t]
-            n = split(link_items[i], w, " ")
-            for (j = 1; j <= n; j++) {
-                gsub(/"/, "", w[j])
-                m = split(w[j] ~ /^-Wl,/ ? substr(w[j], 5) : w[j], part, ",")
-                for (p = 1; p <= m; p++) {
-                    base = (prev == "-l" ? "-l" : "") part[p]; prev = part[p]
-                    sub(/^-l:/, "", base); if (base !~ /^-l/) sub(/.*\//, "", base)
-                    lt = (base in lib_target) ? lib_target[base] : object_target(part[p])
-                    if (lt == "" || lt == t || !(lt in target_folder)) continue
-                    if (t ~ /^probe_/ && lt == substr(t, 7)) continue
-                    to = target_folder[lt]
-                    if (!allowed(layer(from "/-"), layer(to "/-"))) {
-                        print t " (" from ") links " w[j] " of " lt " (" to "); " layer(from "/-") " may not use " \
-                            layer(to "/-") " (see README, Layout)"
-                        bad = 1
-                    }
+            do {
+                if (index(real, build "/") != 1) continue
+                rel = substr(real, length(build) + 2)
+                lt = (rel in lib_target) ? lib_target[rel] : object_target(rel)
+                if (lt == t || (t ~ /^probe_/ && lt == substr(t, 7))) continue
+                if (lt == "" || !(lt in target_folder)) {
+                    print t " (" target_folder[t] ") links " rel ", a file the build made that is no library of a target"; bad = 1
+                    continue
                 }
-            }
+                to = layer(target_folder[lt] "/-")
+                if (!allowed(from, to)) {
+                    print t " (" target_folder[t] ") links " rel " of " lt " (" target_folder[lt] "); " from " may not use " to " (see README, Layout)"
+                    bad = 1
+                }
+            } while ((getline real < f) > 0)
+            close(f)
         }
     }
     function enqueue(path) {
@@ -428,12 +401,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             }
         }
     }
-    # The file read as the compiler reads its directives: the compiler'"'"'s own preprocessor takes the
-    # comments out (a comment mark inside a literal, a raw one too, counts for nothing), continued
-    # lines are joined here.
-    function check_file(file,    cmd, line, logical, quoted) {
-        folder = dir_of(file)
-        from = layer(file)
+    function start_file(path) {
+        file = path; folder = dir_of(file); from = layer(file); skip = 1; depth = 0
         if (from == "app") { print file ": app/ holds only the layers, each in its own folder"; bad = 1; return }
         if (!(folder in known_folder)) {
             if (!(folder in reported_folder))
@@ -441,21 +410,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             reported_folder[folder] = 1; bad = 1; return
         }
         # A header of a widget-free folder is read for the widget types it names, too.
-        scan_types = (from in widget_free) && !is_compiled(file)
-        # What the compiler opened for it as part of its own layer is judged by its records.
-        if (((file, from) in opened) && !scan_types) return
-        quoted = file; gsub(sq, sq "\\" sq sq, quoted)
-        cmd = "c++ -x c++ -std=c++17 -fpreprocessed -dD -E -P " sq quoted sq " 2>/dev/null"
-        logical = ""
-        while ((cmd | getline line) > 0) {
-            sub(/\r$/, "", line)
-            if (scan_types) widget_types(file, line)
-            if (line ~ /\\$/) { logical = logical substr(line, 1, length(line) - 1); continue }
-            directive(file, logical line)
-            logical = ""
-        }
-        close(cmd)
-        if (logical != "") directive(file, logical)
+        scan_types = (from in widget_free) && !is_compiled(file); skip = 0
     }
     # A widget type named in a widget-free header (a pointer to one, declared ahead, is enough to
     # tie the folder'"'"'s users to widgets), literals left out.
@@ -469,10 +424,17 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             }
         }
     }
+    # Every include is judged whatever the conditionals around it; one that must stay under its
+    # condition carries the marker "layers: conditional" in a comment of its line and is left to
+    # the records of the build.
     function directive(file, line,    inc, quoted, close_at, first, path, to, parts, k, i) {
+        if (line ~ /^[ \t]*(#|%:)[ \t]*if/) depth++
+        if (line ~ /^[ \t]*(#|%:)[ \t]*endif/) depth--
         if (line !~ /^[ \t]*(#|%:)[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) return
-        # What the compiler opened for this file as part of its own layer is judged by its records.
-        if ((file, from) in opened) return
+        if (index(line, "\003")) {
+            if (depth > 0) return
+            print file ": \"" line "\" carries the marker of a conditional include outside any condition"; bad = 1
+        }
         sub(/^[ \t]*(#|%:)[ \t]*(include_next|include|import)/, "", line)
         sub(/^[ \t]*/, "", line)
         quoted = (substr(line, 1, 1) == "\"")

@@ -7,7 +7,8 @@
 namespace modXArrayDB {
 
 // Loads the start-up groups 0, 14, 1, 2, 4, 3, 8, 10, 11, 12, 13, in this order, into the
-// global arrays below, replacing their content in place. Runs on the shared connection. Every
+// global arrays below, replacing their content in place. Runs on the shared connection (this and
+// loadGroupInto are defined in qv_conn, which no core links). Every
 // one of these groups must have rows: an empty group throws AppError (3021) for the caller's
 // error tail, and the groups after it stay as they were.
 void loadColumnSettings();

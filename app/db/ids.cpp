@@ -41,10 +41,6 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
     }
 }
 
-qint32 getNewId(const QString& table, const QString& field) {
-    return getNewId(modCommonDB::gConn(), table, field);
-}
-
 QString idLimitText() {
     return QStringLiteral("ID已达到上限(%1)！").arg(kAdminIdLimit);
 }

@@ -27,7 +27,7 @@ using domain::kFirstUserId;
 //   0  the id could not be read (unknown table or field, database failure); logged under
 //      "modStamp.getNewId()", nothing shown. No row may ever be written with id 0.
 qint32 getNewId(db::Connection& conn, const QString& table, const QString& field);
-// The same on the program's shared connection.
+// The same on the program's shared connection (defined in qv_conn, which no core links).
 qint32 getNewId(const QString& table, const QString& field);
 // The warning for getNewId's -1: "ID已达到上限(99999)！".
 QString idLimitText();

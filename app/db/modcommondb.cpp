@@ -5,15 +5,14 @@
 #include "app/core/failurekinds.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
-#include "app/db/querystatistics.h"
 #include "app/db/schemaupgrade.h"
 #include "app/db/sqltext.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 namespace modCommonDB {
 
@@ -28,73 +27,31 @@ AppError scrubbed(const std::exception& e, const QString& password) {
     return AppError(app ? app->number() : 0, description);
 }
 
-// A number given as text, for the places where a value is not a text.
-QVariant numberValue(const QVariant& value) {
-    if (!value.isValid()) return QVariant();
-    if (modCommon::isNumberValue(value) || value.typeId() == QMetaType::Bool) return value;
-    const QString text = value.toString().trimmed();
-    bool ok = false;
-    const qlonglong whole = text.toLongLong(&ok);
-    if (ok) return QVariant(whole);
-    const double real = text.toDouble(&ok);
-    if (ok) return QVariant(real);
-    throw db::DbError(13, QStringLiteral("Type mismatch"));
+// The shared connection's role, kept where only the functions below can see it: a core handed
+// any connection can never get the shared one out of it.
+struct Role {
+    const db::Connection* conn = nullptr;
+    SharedRole role;
+};
+
+Role& shared() {
+    static Role r;
+    return r;
 }
 
-// What the shared connection was opened with, for the statistics refresh's own connection.
-QString& sharedPassword() {
-    static QString password;
-    return password;
-}
-
-// The refresh of the shared connection's figures; it ends before that connection closes.
-std::unique_ptr<db::BackgroundQueryStatistics>& statisticsRefresh() {
-    static std::unique_ptr<db::BackgroundQueryStatistics> refresh;
-    return refresh;
-}
-
-// Takes the figures of a refresh that has ended into use, or logs why it failed; drops it.
-void endStatisticsRefresh(bool stop) {
-    static const QString ctx = QStringLiteral("modCommonDB.queryStatisticsRefresh()");
-    std::unique_ptr<db::BackgroundQueryStatistics>& refresh = statisticsRefresh();
-    if (!refresh) return;
-    if (stop) refresh->stop();
-    try {
-        if (const std::exception_ptr failure = refresh->failure()) std::rethrow_exception(failure);
-        if (!stop && refresh->refreshed() && gConn().isOpen()) db::reloadQueryStatistics(gConn());
-    } catch (const std::exception& e) {
-        modCommon::logError(ctx, e);
-    }
-    refresh.reset();
+const SharedRole* roleOf(const db::Connection& conn) {
+    return shared().conn == &conn ? &shared().role : nullptr;
 }
 
 } // namespace
-
-void startQueryStatisticsRefresh() {
-    static const QString ctx = QStringLiteral("modCommonDB.startQueryStatisticsRefresh()");
-    if (!gConn().isOpen() || (statisticsRefresh() && !queryStatisticsRefreshDone())) return;
-    try {
-        statisticsRefresh() = std::make_unique<db::BackgroundQueryStatistics>(gConn().path(), sharedPassword());
-    } catch (const std::exception& e) {
-        modCommon::logError(ctx, e);
-    }
-}
-
-bool queryStatisticsRefreshDone() {
-    std::unique_ptr<db::BackgroundQueryStatistics>& refresh = statisticsRefresh();
-    if (refresh && !refresh->finished()) return false;
-    endStatisticsRefresh(false);
-    return true;
-}
 
 bool isRegularFile(const QString& path) {
     struct stat st {};
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-db::Connection& gConn() {
-    static db::Connection conn;
-    return conn;
+void setSharedRole(const db::Connection& conn, SharedRole role) {
+    shared() = Role{&conn, std::move(role)};
 }
 
 QString missingDataFileText() {
@@ -123,8 +80,10 @@ bool ConnectionOpenUnchecked(db::Connection& conn, const QString& path, const QS
     if (!QFileInfo(path).isFile()) return false;
     try {
         // Like the old connection text: a password of blanks only is no password.
-        conn.open(path, modCommon::hasText(password) ? password : QString(), &conn == &gConn() ? kSharedBusyWaitMs : 0);
-        if (&conn == &gConn()) sharedPassword() = modCommon::hasText(password) ? password : QString();
+        const QString key = modCommon::hasText(password) ? password : QString();
+        const SharedRole* role = roleOf(conn);
+        conn.open(path, key, role ? role->busyWaitMs : 0);
+        if (role && role->opened) role->opened(key);
     } catch (const std::exception& e) {
         modCommon::logError(ctx, scrubbed(e, password));
         return false;
@@ -223,7 +182,7 @@ void bringSchemaUpToDate(db::Connection& conn) {
 
 void ConnectionClose(db::Connection& conn) {
     static const QString ctx = QStringLiteral("modCommonDB.ConnectionClose()");
-    if (&conn == &gConn()) endStatisticsRefresh(true);
+    if (const SharedRole* role = roleOf(conn); role && role->closing) role->closing();
     try {
         if (conn.isOpen()) conn.close();
     } catch (const std::exception& e) {
@@ -251,42 +210,6 @@ qint32 getRecordCount(db::Recordset& rs) {
         modCommon::logError(ctx, e);
         return 0;
     }
-}
-
-qint32 getCountByField(const QString& table, const QString& field, const QString& value, bool valueIsText,
-                       bool withExclusion, const QString& exclusionField, const QVariant& exclusionValue,
-                       bool exclusionIsText) {
-    static const QString ctx = QStringLiteral("modCommonDB.getCountByField()");
-    try {
-        db::Connection& conn = gConn();
-        // Names become part of the statement, so only names the schema itself holds pass.
-        auto schemaName = [&](const QString& name, const QString& tableName) {
-            const QString found = db::isPlainIdentifier(name) ? conn.schemaColumn(tableName, name) : QString();
-            if (found.isEmpty())
-                throw db::DbError(db::ErrItemNotFound,
-                                  QStringLiteral("Unknown field %1 of table %2.").arg(name, tableName));
-            return found;
-        };
-        if (!db::isPlainIdentifier(table) || !conn.hasTable(table))
-            throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown table %1.").arg(table));
-
-        QString sql = QStringLiteral("SELECT count(1) FROM ") + db::quoteIdentifier(table) + QStringLiteral(" WHERE ") +
-                      db::quoteIdentifier(schemaName(field, table)) + QStringLiteral("=?");
-        QVariantList params{valueIsText ? QVariant(value) : numberValue(value)};
-        if (withExclusion) {
-            sql += QStringLiteral(" AND ") + db::quoteIdentifier(schemaName(exclusionField, table)) +
-                   QStringLiteral("<>?");
-            params << (exclusionIsText ? QVariant(exclusionValue.toString()) : numberValue(exclusionValue));
-        }
-        return qint32(conn.scalar(sql, params).toLongLong());
-    } catch (const std::exception& e) {
-        modCommon::logError(ctx, e);
-        return 0;
-    }
-}
-
-bool existsOr(bool unknown, const QString& context, const std::function<SqlText()>& query) {
-    return existsOr(gConn(), unknown, context, query);
 }
 
 bool existsOr(db::Connection& conn, bool unknown, const QString& context, const std::function<SqlText()>& query) {

@@ -28,8 +28,20 @@ inline constexpr int kSharedBusyWaitMs = 5000;
 bool isRegularFile(const QString& path);
 
 // The program's one connection. The same object for the whole run; closing it drops everything
-// it held, so after ConnectionClose it behaves as a new connection.
+// it held, so after ConnectionClose it behaves as a new connection. It and every function here
+// that reads it unasked (marked "on the shared connection") are defined in qv_conn (app/conn),
+// which the windows and the shell link and no core does: a core that reaches it does not link.
 db::Connection& gConn();
+
+// What the shared connection asks of the functions below that take any connection: its wait for
+// another connection's lock, the password it was opened with, a step before it closes. Set once,
+// by gConn; none of this hands the connection out.
+struct SharedRole {
+    int busyWaitMs = 0;
+    std::function<void(const QString& password)> opened;
+    std::function<void()> closing;
+};
+void setSharedRole(const db::Connection& conn, SharedRole role);
 
 // True when the connection is open afterwards. An open connection answers True at once, on
 // whatever file it is open on. A missing file answers false with nothing shown or logged (the
@@ -67,7 +79,7 @@ void bringSchemaUpToDate(db::Connection& conn);
 // statistics refresh on its file.
 void ConnectionClose(db::Connection& conn);
 
-// Checks the query planner's figures of the shared connection's file, and refreshes them when
+// On the shared connection: checks the query planner's figures of the shared connection's file, and refreshes them when
 // stale, on a connection of its own on a worker thread (db::BackgroundQueryStatistics), so the
 // caller's window never waits for it. The shared connection waits meanwhile for the worker's short
 // writes instead of failing. One refresh at a time: a second start while one works does nothing.

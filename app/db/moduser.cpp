@@ -14,10 +14,4 @@ QString getUserOwner() {
     return isAdminUser() ? QStringLiteral("S") : QStringLiteral("U");
 }
 
-bool checkUserIdExist(const QString& userId) {
-    return modCommonDB::existsOr(false, QStringLiteral("modUser.checkUserIdExist()"), [&] {
-        return SqlText(QStringLiteral("SELECT 1 FROM tUser WHERE user_id=?"), {userId});
-    });
-}
-
 } // namespace modUser

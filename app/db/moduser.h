@@ -17,7 +17,8 @@ bool isAdminUser();
 // else "U".
 QString getUserOwner();
 // True when tUser holds a row with that user_id (compared as the login compares it, without
-// regard to case). Silent: a failure is logged and answers false.
+// regard to case), on the shared connection (defined in qv_conn, which no core links). Silent: a
+// failure is logged and answers false.
 bool checkUserIdExist(const QString& userId);
 
 } // namespace modUser

@@ -7,7 +7,8 @@
 # caught, a widget-free folder (app/core, app/db, a feature's core and its subfolders) reaching for
 # a header of any widget or printing module (by any path), a widget layer or a feature's windows,
 # or naming a widget type in a header, is caught, and the includes the layers allow pass (also one
-# commented out).
+# commented out, and one under a condition that carries the marker). An include under a condition
+# is judged all the same, an extension-less header too, and a tree without sources fails.
 set -uo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh"
 scratch=$(mktemp -d)
@@ -69,6 +70,10 @@ bad|app/db/more/probe.h|int probe;
 bad|stamps/core/more/probe.h|int probe;
 bad|stamps/more/probe.cpp|int probe;
 bad|probe.cpp|int probe;|app/core/ids.cpp|int ids;
+bad|app/ui/probe.h|#ifdef STAMPS\n#include "stamps/frmstamp.h"\n#endif
+bad|app/ui/probe.h|#include "stamps/frmstamp.h" // layers: conditional
+bad|app/ui/Probe|#include "stamps/frmstamp.h"
+ok|app/ui/probe.h|#ifdef STAMPS\n#include "stamps/frmstamp.h" // layers: conditional\n#endif
 ok|app/core/probe.cpp|const long n = 1\x27000;\n#include "app/core/apperror.h"
 ok|app/core/probe.cpp|// #include "shell/frmmain.h"
 ok|app/core/probe.cpp|/*\n#include "shell/frmmain.h"\n*/
@@ -127,6 +132,13 @@ while IFS='|' read -r expected file line other text; do
         failures=$((failures + 1))
     fi
 done <<<"$cases"
+
+# A tree with no sources is no tree checked.
+mkdir -p "$scratch/empty/scripts" && cp "$script" "$scratch/empty/scripts/"
+if out=$("$scratch/empty/scripts/check-layers.sh" 2>&1) || [[ $out != *"nothing checked"* ]]; then
+    echo "FAIL: a tree without sources passed: $out"
+    failures=$((failures + 1))
+fi
 
 echo "$n cases, $failures failed"
 [ "$failures" -eq 0 ]

@@ -4,14 +4,15 @@
 # probes of tests/probes and tests/scripts/test_probe_templates.sh): the configure, the build with
 # its probes, the check of the build's records and the count of the probes' templates must refuse
 # the plant with a message naming its file and the rule, and the clean project passes them all, a
-# build folder of a developer's own beside the sources too.
-# One build folder serves every case, so each plant rebuilds only what it touches.
+# build folder of a developer's own beside the sources, a new feature file, test or bench too. The
+# tree lies under a path with a space, as a clone may; a copy without .git (an archive) is read
+# all the same. One build folder serves every case, so each plant rebuilds only what it touches.
 set -uo pipefail
 export LC_ALL=C
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-tree="$scratch/tree"
+tree="$scratch/the tree"
 build="$scratch/build"
 features="classes stamps contacts orders"
 
@@ -37,16 +38,21 @@ put CMakeLists.txt 'cmake_minimum_required(VERSION 3.25)' 'project(LayerPlants L
     'target_include_directories(qv_core PUBLIC ${PROJECT_SOURCE_DIR})' \
     'qv_add_layer(qv_db FOLDER app/db LINKS qv_core)' \
     'set_property(GLOBAL APPEND PROPERTY QV_WIDGET_FREE_TARGETS qv_core qv_db)' \
-    'qv_add_layer(qv_ui FOLDER app/ui LINKS qv_db)' 'qv_add_layer(qv_browse FOLDER app/browse LINKS qv_ui)' \
+    'qv_add_layer(qv_conn FOLDER app/conn LINKS qv_db)' 'qv_add_layer(qv_ui FOLDER app/ui LINKS qv_conn)' 'qv_add_layer(qv_browse FOLDER app/browse LINKS qv_ui)' \
     'set_property(GLOBAL PROPERTY QV_FEATURE_BASE qv_browse)' \
     'foreach(feature ${QV_FEATURE_ORDER})' '    qv_add_feature(${feature})' 'endforeach()' \
-    'add_subdirectory(extra)' 'add_subdirectory(tests/probes)'
+    'add_subdirectory(tools)' 'add_subdirectory(extra)' 'add_subdirectory(tests/probes)'
 put extra/CMakeLists.txt '# links and files written by hand'
 # One function in each layer, each calling the one below.
 put app/core/core.h 'int coreValue();'
 put app/core/core.cpp '#include "app/core/core.h"' 'int coreValue() { return 1; }'
 put app/db/db.h 'int dbValue();'
 put app/db/db.cpp '#include "app/db/db.h"' '#include "app/core/core.h"' 'int dbValue() { return coreValue(); }'
+# The shared connection: declared in the data layer, defined above it where no core links it.
+put app/db/shared.h 'int& sharedValue();' 'inline int readShared(int& value = sharedValue()) { return value; }'
+put app/conn/conn.cpp '#include "app/db/shared.h"' 'int& sharedValue() {' '    static int value;' '    return value;' '}'
+put tools/CMakeLists.txt 'add_library(TelvonTools SHARED tools.cpp)'
+put tools/tools.cpp 'int toolsValue() { return 0; }'
 put app/ui/ui.h 'int uiValue();'
 put app/ui/ui.cpp '#include "app/ui/ui.h"' '#include "app/db/db.h"' 'int uiValue() { return dbValue(); }'
 put app/browse/frame.h '#include "app/ui/ui.h"' 'template <class Pane> int frameValue(Pane) { return uiValue(); }'
@@ -82,7 +88,7 @@ plant() {
     inc)
         put app/db/plant.inc '#include "stamps/frmstamps.h"'
         put app/db/plant.cpp '#include "app/db/plant.inc"'
-        printf '%s\n' 'named in app/db/plant.inc' 'app/db may not use stamps' ;;
+        printf '%s\n' 'app/db/plant.inc: includes "stamps/frmstamps.h"; app/db may not use stamps' ;;
     comment)
         put app/core/plant.cpp '#include /* the data layer */ "app/db/db.h"'
         printf '%s\n' 'app/core/plant.cpp' 'app/core may not use app/db' ;;
@@ -134,7 +140,8 @@ plant() {
         put app/ui/plantkind.h '#include "stamps/core/stampscore.h"'
         put stamps/frmstamps.cpp '#include "stamps/frmstamps.h"' '#include "app/ui/plantkind.h"' \
             'void showstamps() { stampsCore(); }'
-        printf '%s\n' 'for probe_qv_ui; app/ui may not use stamps/core' 'named in app/ui/plantkind.h' ;;
+        printf '%s\n' 'for probe_qv_ui; app/ui may not use stamps/core' \
+            'app/ui/plantkind.h: includes "stamps/core/stampscore.h"; app/ui may not use stamps/core' ;;
     unprobed-header)
         # A header no probe compiles (the tools library has none) is read by hand as its own layer's.
         put tools/tools.h '#include "app/db/db.h"'
@@ -165,8 +172,8 @@ plant() {
         put extra/CMakeLists.txt 'target_link_directories(qv_classes INTERFACE $<TARGET_FILE_DIR:qv_orders_core>)' \
             'target_link_libraries(qv_classes INTERFACE -lqv_orders_core)' \
             'target_link_options(qv_stamps INTERFACE -l qv_orders_core)'
-        printf '%s\n' 'probe_qv_classes (classes) links -lqv_orders_core' 'classes may not use orders/core' \
-            'probe_qv_stamps (stamps) links qv_orders_core of qv_orders_core' ;;
+        printf '%s\n' 'probe_qv_classes (classes) links' 'classes may not use orders/core' \
+            'probe_qv_stamps (stamps) links' 'of qv_orders_core' ;;
     whole-archive)
         put extra/CMakeLists.txt \
             'target_link_options(qv_classes INTERFACE "LINKER:--whole-archive,$<TARGET_FILE:qv_orders_core>,--no-whole-archive")'
@@ -180,6 +187,51 @@ plant() {
     target-objects)
         put extra/CMakeLists.txt 'target_sources(qv_classes PRIVATE $<TARGET_OBJECTS:qv_orders_core>)'
         printf '%s\n' 'qv_classes (classes) links' 'classes may not use orders/core' ;;
+    ifdef-include)
+        # An upward include and call under a macro only the includer defines.
+        put app/ui/plant.h '#ifdef STAMPS_WINDOWS' '#include "stamps/frmstamps.h"' \
+            'inline void uiStep() { showstamps(); }' '#endif'
+        put stamps/frmstamps.cpp '#define STAMPS_WINDOWS' '#include "stamps/frmstamps.h"' '#include "app/ui/plant.h"' \
+            'void showstamps() { uiStep(); }'
+        printf '%s\n' 'app/ui/plant.h: includes "stamps/frmstamps.h"; app/ui may not use stamps' ;;
+    inc-inline)
+        put app/ui/plant.inc 'void showstamps();' 'inline int uiStep() {' '    showstamps();' '    return 0;' '}'
+        printf '%s\n' 'uiStep(), defined at' 'probe_qv_ui: qv_ui with only the layers it links' ;;
+    plain-header)
+        put app/ui/Plant 'void showstamps();' 'inline int uiStep() {' '    showstamps();' '    return 0;' '}'
+        printf '%s\n' 'uiStep(), defined at' 'probe_qv_ui: qv_ui with only the layers it links' ;;
+    weak-call)
+        put app/ui/plant.cpp 'void showstamps() __attribute__((weak));' \
+            'int uiStep() {' '    if (showstamps) showstamps();' '    return 0;' '}'
+        printf '%s\n' 'probe_qv_ui: undefined weak reference to showstamps()' ;;
+    pch-reuse)
+        put extra/CMakeLists.txt 'target_precompile_headers(qv_orders_core PRIVATE ${PROJECT_SOURCE_DIR}/orders/core/orderscore.h)' \
+            'set_target_properties(qv_db PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM qv_orders_core)'
+        printf '%s\n' 'qv_db (app/db) links qv_orders_core (orders/core)' 'app/db may not use orders/core' ;;
+    default-argument)
+        put app/ui/plant.h '#include "stamps/core/stampscore.h"' 'int uiCount(int n = stampsCore());'
+        printf '%s\n' 'app/ui/plant.h: includes "stamps/core/stampscore.h"; app/ui may not use stamps/core' ;;
+    link-library)
+        printf '%s\n' '--library=qv_orders_core' >"$tree/extra/link.rsp"
+        put extra/CMakeLists.txt 'target_link_directories(qv_classes INTERFACE $<TARGET_FILE_DIR:qv_orders_core>)' \
+            'target_link_libraries(qv_classes INTERFACE -Wl,--library=qv_orders_core)' \
+            'target_link_options(qv_stamps INTERFACE "-Wl,@${CMAKE_CURRENT_SOURCE_DIR}/link.rsp")'
+        printf '%s\n' 'probe_qv_classes (classes) links' 'probe_qv_stamps (stamps) links' 'of qv_orders_core' ;;
+    conn-pointer)
+        put stamps/core/plant.cpp '#include "app/db/shared.h"' 'int* plantShared = &sharedValue();'
+        printf '%s\n' 'probe_qv_stamps_core: qv_stamps_core with only the layers it links' ;;
+    conn-default)
+        put contacts/core/plant.cpp '#include "app/db/shared.h"' 'int plantRead() { return readShared(); }'
+        printf '%s\n' "undefined reference to \`sharedValue()'" 'probe_qv_contacts_core: qv_contacts_core with only the layers it links' ;;
+    tools-call)
+        put tools/tools.cpp 'int coreValue();' 'int toolsValue() { return coreValue(); }'
+        printf '%s\n' 'undefined reference to `coreValue()' ;;
+    new-files)
+        put stamps/frmplant.cpp '#include "stamps/core/stampscore.h"' '#include "app/ui/ui.h"' \
+            'int plantShow() { return stampsCore() + uiValue(); }'
+        put tests/plant.cpp '#include "shell/frmmain.h"'
+        put bench/plant.cpp '#include "stamps/frmstamps.h"'
+        echo PASS ;;
     build-folder)
         # A build folder of the developer's own in the clone is no source: the guards pass.
         cmake -S "$tree" -B "$tree/build-tsan" -G Ninja >/dev/null 2>&1
@@ -197,7 +249,9 @@ fi
 # QV_PLANTS names some of the plants to run only those.
 cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-prefix opengl-widgets build-interface
        inline-call overload pch target-sources widget-type link-option header-layer unprobed-header hpp-inline tpp-template
-       generic-lambda variable-template instantiated link-l whole-archive bench-library target-objects build-folder"}
+       generic-lambda variable-template instantiated link-l whole-archive bench-library target-objects build-folder
+       ifdef-include inc-inline plain-header weak-call pch-reuse default-argument link-library conn-pointer conn-default
+       tools-call new-files"}
 for name in $cases; do
     git -C "$tree" checkout -q . && git -C "$tree" clean -fdq
     expected=$(plant "$name")
@@ -222,6 +276,22 @@ for name in $cases; do
         grep -vE '^(\[|FAILED|: &&)' | head -4 |
         sed "s|$scratch/||g; s/^/    /"
 done
+
+# An archive of the tree (no .git) is read all the same: clean it passes, a plant in it is refused.
+git -C "$tree" checkout -q . && git -C "$tree" clean -fdq
+mkdir "$scratch/the archive" && git -C "$tree" archive HEAD | tar -x -C "$scratch/the archive"
+if ! "$scratch/the archive/scripts/check-layers.sh" $features >"$scratch/log" 2>&1; then
+    echo "FAIL: the archive was refused:"; cat "$scratch/log"; failures=$((failures + 1))
+fi
+put() { mkdir -p "$scratch/the archive/$(dirname "$1")"; f=$1; shift; printf '%s\n' "$@" >"$scratch/the archive/$f"; }
+put app/db/plant.cpp '#include "stamps/frmstamps.h"'
+if "$scratch/the archive/scripts/check-layers.sh" $features >"$scratch/log" 2>&1 ||
+    ! grep -qF 'app/db/plant.cpp: includes "stamps/frmstamps.h"; app/db may not use stamps' "$scratch/log"; then
+    echo "FAIL: a plant in the archive was not refused:"; cat "$scratch/log"; failures=$((failures + 1))
+else
+    echo "plant 'archive' refused"
+fi
+cases="$cases archive"
 
 n=$(echo $cases | wc -w)
 echo "$n plants, $failures failed"

@@ -2,7 +2,7 @@
 # Every template a layer's headers define is instantiated in that layer's probe
 # (tests/probes/<library>.cpp), so none of its code escapes the link with the layer alone: each
 # class, function or variable template and each generic lambda defined in a header of any kind
-# (.h, .hh, .hpp, .hxx, .inl, .ipp, .tpp) of the layer's folder (members too) is counted,
+# (.h, .hh, .hpp, .hxx, .inl, .ipp, .tpp, .inc, none) of the layer's folder (members too) is counted,
 # overloads apart, and the probe must name it in as many explicit instantiations as the headers
 # define templates of that name. A template only declared in a header (defined in the library's
 # own source) is left out. Also run on headers made here, with a template the probe lacks and
@@ -17,7 +17,7 @@ features="classes stamps contacts orders admin maintenance"
 # The layer folders and their libraries (the shell has nothing above it to call into).
 layers() {
     local f sub
-    printf '%s\n' app/core=qv_core app/db=qv_db app/ui=qv_ui app/print=qv_print app/browse=qv_browse
+    printf '%s\n' app/core=qv_core app/db=qv_db app/conn=qv_conn app/ui=qv_ui app/print=qv_print app/browse=qv_browse
     for f in $features; do
         echo "$f/core=qv_${f}_core"
         echo "$f=qv_$f"
@@ -87,10 +87,8 @@ for pair in $(layers); do
     folder=${pair%%=*}
     library=${pair#*=}
     headers=()
-    for kind in h hh hpp hxx inl ipp tpp; do
-        for header in "$root/$folder"/*."$kind"; do
-            [ -e "$header" ] && headers+=("$header")
-        done
+    for header in "$root/$folder"/*; do
+        [[ -f $header && ${header##*/} =~ ^[^.]+$|\.(h|hh|hpp|hxx|inl|ipp|tpp|inc)$ ]] && headers+=("$header")
     done
     [ ${#headers[@]} -gt 0 ] || continue
     found=$((found + $(template_defs "${headers[@]}" | wc -l)))
