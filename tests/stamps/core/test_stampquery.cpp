@@ -379,9 +379,10 @@ TEST_F(StampQueryTest, BatchModeWalksTheOrdersIndexAndFindsTheSameRows) {
                 QString steps;
                 for (int r = 0; r < plan.rowCount(); ++r)
                     steps += plan.value(r, plan.columnCount() - 1).toString() + QLatin1Char('\n');
-                if (everyStamp)
+                if (everyStamp) {
                     EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE"))) << order << sort << "\n"
                                                                                 << steps.toStdString();
+                }
                 // The same rows in the same order of the column as the query led by the prices.
                 QString old = sql.text;
                 old.replace(QStringLiteral("FROM tStamp S CROSS JOIN tStampQuotation Q"), pricesFirst);
