@@ -47,6 +47,7 @@
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
 #include "app/core/toolslib.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/databuilder.h"
@@ -64,10 +65,14 @@
 #include "shell/frmsplash.h"
 #include "shell/modmain.h"
 #include "shell/singleinstance.h"
+#include "stamps/batchlistpane.h"
+#include "stamps/core/holdingstotals.h"
 #include "stamps/core/modquotation.h"
+#include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstampitem.h"
 #include "stamps/stampitemtab.h"
+#include "stamps/stamplisttab.h"
 
 #include <sqlite3.h>
 
@@ -96,6 +101,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -855,6 +861,171 @@ void followFigures(const LongNamePaths& p, db::Connection& conn, int stamps, Ben
     window.setAppEvents(nullptr);
 }
 
+// The caption over stored ∞ prices, a key typed into a 1,000,000-character name and the batch
+// window's first rows (--names of any kind). Prints the figures and three goal lines.
+struct SpeedBoxPaths {
+    frmStamp& window;
+    db::Connection& conn;
+    std::function<void(const QString& key)> clickNode;
+    std::function<void()> waitLoaded;
+    std::function<void()> settle;
+};
+
+void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int runs) {
+    db::Connection& conn = p.conn;
+    const qint64 set = currentQuotation().id();
+    // A held copy at ∞ and none at ∞ (0 × ∞, Null to the engine) among every stamp's prices.
+    const qint64 infinite = 200001 + stamps / 2, noneAtInfinite = 200001 + stamps / 3;
+    const QVariant inf = std::numeric_limits<double>::infinity();
+    const QVariantList keep = {
+        conn.scalar(QStringLiteral("SELECT price_market_new_ori FROM tStampQuotation WHERE "
+                                   "stamp_id=? AND quotation_id=?"),
+                    {infinite, set}),
+        conn.scalar(QStringLiteral("SELECT price_market_new_ori FROM tStampQuotation WHERE "
+                                   "stamp_id=? AND quotation_id=?"),
+                    {noneAtInfinite, set}),
+        conn.scalar(QStringLiteral("SELECT count_new FROM tStamp WHERE stamp_id=?"), {noneAtInfinite})};
+    const QString price =
+        QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=? WHERE stamp_id=? AND quotation_id=?");
+    conn.execute(QStringLiteral("UPDATE tStamp SET count_new=MAX(count_new,1) WHERE stamp_id=?"), {infinite});
+    conn.execute(QStringLiteral("UPDATE tStamp SET count_new=0 WHERE stamp_id=?"), {noneAtInfinite});
+    conn.execute(price, {inf, infinite, set});
+    conn.execute(price, {inf, noneAtInfinite, set});
+    std::vector<double> captionTimes;
+    bool captionRight = true;
+    QString shown, expected;
+    for (int run = 0; run < runs; ++run) {
+        p.clickNode(QStringLiteral("T_0"));
+        p.waitLoaded();
+        p.settle();
+        QElapsedTimer t;
+        t.start();
+        p.clickNode(QStringLiteral("A_all"));
+        p.waitLoaded();
+        captionTimes.push_back(t.nsecsElapsed() / 1e6);
+        const SqlText sum = p.window.mixNav->QuerySqlSum();
+        const stampHoldings::Totals query = stampHoldings::fromStatRow(conn.query(sum.text, sum.params));
+        expected = QStringLiteral("收藏市值:") + modCommon::formatMoney(query.marketValue);
+        shown = p.window.mixList->tabMain->tabText(0);
+        captionRight = captionRight && shown.contains(expected) && !shown.contains(QStringLiteral("非数值"));
+    }
+    std::printf("caption over ∞ prices: all stamps listed whole with its caption in %.0f ms (median of %d); caption "
+                "\"%s\", the statistics query's \"%s\"\n",
+                median(captionTimes), runs, qPrintable(shown), qPrintable(expected));
+    std::printf("goal at %d stamps (%s): a caption over ∞ and 0 × ∞ prices says what the statistics query says, "
+                "never 非数值: %s (%.0f ms to the whole list and its caption)\n",
+                stamps, namesLabel(names), captionRight ? "met" : "NOT met", median(captionTimes));
+    conn.execute(price, {keep[0], infinite, set});
+    conn.execute(price, {keep[1], noneAtInfinite, set});
+    conn.execute(QStringLiteral("UPDATE tStamp SET count_new=? WHERE stamp_id=?"), {keep[2], noneAtInfinite});
+
+    // 修改 on a stamp named with 1,000,000 characters, then keys typed into its name box.
+    const qint64 named = 200001 + stamps / 5;
+    const QVariant oldName = conn.scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=?"), {named});
+    QString million;
+    million.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        million += QChar(char16_t(0x4E00 + (i * 7919) % 3000));
+    conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {million, named});
+    p.window.mixItem->IDCurr = RecordId(named);
+    Heartbeat wall;
+    TurnCpu cpu;
+    double opened = 0, openCpu = 0, keyWall = 0, keyCpu = 0, blinkWall = 0, blinkCpu = 0;
+    int laidOut = 0;
+    {
+        QElapsedTimer t;
+        t.start();
+        cpu.start();
+        frmStampItem dialog(&p.window);
+        dialog.Init(&p.window, ActionMode::Modify);
+        dialog.show();
+        QApplication::processEvents();
+        opened = t.nsecsElapsed() / 1e6;
+        openCpu = cpu.stop();
+        auto* box = dialog.mixItem->findChild<QLineEdit*>(QStringLiteral("txtStampName"));
+        if (box && box->text().size() == million.size()) {
+            QApplication::setActiveWindow(&dialog);
+            box->setFocus(Qt::TabFocusReason);
+            p.settle();
+            const auto press = [&](Qt::Key key, const QString& text) {
+                wall.start();
+                cpu.start();
+                QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+                QApplication::sendEvent(box, &down);
+                QApplication::sendEvent(box, &up);
+                box->repaint();
+                QApplication::processEvents();
+                keyWall = std::max(keyWall, wall.stop());
+                keyCpu = std::max(keyCpu, cpu.stop());
+            };
+            press(Qt::Key_End, QString());
+            for (int k = 0; k < 20; ++k)
+                press(Qt::Key_A, QStringLiteral("a"));
+            press(Qt::Key_Home, QString());
+            press(Qt::Key_B, QStringLiteral("b"));
+            // A caret blink: the box drawn again, nothing typed.
+            for (int b = 0; b < 5; ++b) {
+                wall.start();
+                cpu.start();
+                box->repaint();
+                blinkWall = std::max(blinkWall, wall.stop());
+                blinkCpu = std::max(blinkCpu, cpu.stop());
+            }
+            laidOut = int(static_cast<QLineEdit*>(box)->QLineEdit::text().size());
+        }
+        dialog.hide();
+    }
+    conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {oldName, named});
+    std::printf("a 1,000,000-character name: 修改 opens in %.0f ms (%.0f ms CPU); a key in the name box: longest %.1f "
+                "ms, %.1f ms CPU; a caret blink: longest %.1f ms, %.1f ms CPU; the box lays out %d characters\n",
+                opened, openCpu, keyWall, keyCpu, blinkWall, blinkCpu, laidOut);
+    std::printf("goal at %d stamps (%s): a key and a caret blink in a 1,000,000-character name within 100 ms: %s "
+                "(key %.0f ms, blink %.0f ms)\n",
+                stamps, namesLabel(names), std::max(keyWall, blinkWall) <= 100 && laidOut > 0 ? "met" : "NOT met",
+                keyWall, blinkWall);
+
+    // 批量修改当前行情: all stamps, its first rows painted, beside the stamp window's.
+    frmQuotationBatchUpdate batch;
+    batch.resize(1280, 900);
+    batch.show();
+    QApplication::processEvents();
+    PaintCounter batchPaints;
+    batch.mixList->tdgList->viewport()->installEventFilter(&batchPaints);
+    auto clickBatch = [&batch](const QString& key) {
+        batch.mixNav->setCurrTab(0);
+        batch.mixNav->treClass->setCurrentItem(navTree::find(batch.mixNav->treClass, key));
+    };
+    std::vector<double> firstRows;
+    QString plan;
+    for (int run = 0; run < runs; ++run) {
+        clickBatch(QStringLiteral("T_0"));
+        p.settle();
+        const int before = batchPaints.paints;
+        QElapsedTimer t;
+        t.start();
+        clickBatch(QStringLiteral("A_all"));
+        while (batch.mixList->tdgList->rowCount() == 0 && t.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForPaint(batchPaints, before);
+        firstRows.push_back(t.nsecsElapsed() / 1e6);
+        p.settle();
+    }
+    {
+        const SqlText q = batch.mixNav->QuerySql();
+        const db::Recordset steps = conn.query(QStringLiteral("EXPLAIN QUERY PLAN ") + q.text, q.params);
+        for (int r = 0; r < steps.rowCount(); ++r)
+            plan += (r ? QStringLiteral("; ") : QString()) + steps.value(r, steps.columnCount() - 1).toString();
+    }
+    batch.hide();
+    const double first = median(firstRows);
+    std::printf("批量修改当前行情, all stamps: first rows painted in %.0f ms (median of %d); plan: %s\n", first, runs,
+                qPrintable(plan));
+    std::printf("goal at %d stamps (%s): the batch window's first rows of all stamps under 150 ms, no sort before "
+                "them: %s (%.0f ms)\n",
+                stamps, namesLabel(names),
+                first <= 150 && !plan.contains(QStringLiteral("TEMP B-TREE")) ? "met" : "NOT met", first);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1122,6 +1293,7 @@ int main(int argc, char** argv) {
     if (args.contains(QLatin1String("--follow-only"))) return 0;
     if (names == BenchNames::Long)
         longNameFigures({window, clickNode, waitLoaded, reopen, settleWindow, counter}, rows, runs);
+    speedBoxGoals({window, conn, clickNode, waitLoaded, settleWindow}, rows, names, runs);
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
 

@@ -63,19 +63,22 @@ void frmOrderItem::followWrites(const TableChanges& changes) {
     try {
         db::Connection& conn = modCommonDB::gConn();
         if (!conn.isOpen()) return;
-        // A stamp deleted meanwhile (in this window's own picker, say) leaves the lines that name it.
+        // A stamp deleted meanwhile (in this window's own picker, say) leaves the lines that name it;
+        // the user is told which before they go, once the write's notice has reached every window.
         if (changes.touches(QStringLiteral("tStamp"))) {
             const bool all = changes.allRowsOf(QStringLiteral("tStamp"));
             const QList<qint64> touched = changes.rowsOf(QStringLiteral("tStamp"));
-            bool removed = false;
-            for (int row = int(m_order.lines().size()) - 1; row >= 0; --row) {
-                const qint64 stamp = qint64(m_order.lines()[row].stampId);
+            bool gone = false;
+            for (const OrderLine& line : m_order.lines()) {
+                const qint64 stamp = qint64(line.stampId);
                 if (!all && !touched.contains(stamp)) continue;
                 if (conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=?"), {stamp}).isValid()) continue;
-                m_order.removeLine(row);
-                removed = true;
+                gone = true;
             }
-            if (removed) m_lines->showLines();
+            if (gone && !m_goneStampsPending) {
+                m_goneStampsPending = true;
+                QTimer::singleShot(0, this, [this] { dropLinesOfGoneStamps(); });
+            }
         }
         // The order's contact renamed: the name box says so. Deleted (in this window's own picker,
         // say): the order has no contact any more, and the user hears it now rather than from a
@@ -102,6 +105,31 @@ void frmOrderItem::followWrites(const TableChanges& changes) {
         }
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.followWrites()"), e);
+    }
+}
+
+void frmOrderItem::dropLinesOfGoneStamps() {
+    m_goneStampsPending = false;
+    try {
+        db::Connection& conn = modCommonDB::gConn();
+        if (!conn.isOpen()) return;
+        QList<RecordId> gone;
+        QStringList names;
+        for (const OrderLine& line : m_order.lines()) {
+            if (gone.contains(line.stampId)) continue;
+            if (conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=?"), {qint64(line.stampId)}).isValid())
+                continue;
+            gone.append(line.stampId);
+            names.append(QStringLiteral("%1 %2").arg(line.stampCode, line.stampName).trimmed());
+        }
+        if (gone.isEmpty()) return;
+        modCommon::msgWarning(
+            QStringLiteral("邮品“%1”已被删除，单据中该邮品的明细将被移除!").arg(names.join(QStringLiteral("”、“"))));
+        for (int row = int(m_order.lines().size()) - 1; row >= 0; --row)
+            if (gone.contains(m_order.lines()[row].stampId)) m_order.removeLine(row);
+        m_lines->showLines();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("frmOrderItem.dropLinesOfGoneStamps()"), e);
     }
 }
 

@@ -48,6 +48,9 @@ public:
     // Follows what the run writes: lines of stamps deleted meanwhile leave, the contact's new name
     // shows.
     void followWrites(const TableChanges& changes);
+    // The unsaved lines of stamps deleted since (in the window's own picker, say): named in a
+    // message, then taken out.
+    void dropLinesOfGoneStamps();
 
     // Prepares the window for the class and mode; false when it cannot open (a message was shown).
     bool Init(qint32 orderClass, ActionMode mode, const QString& orderNo);
@@ -113,6 +116,7 @@ private:
     ActionMode m_mode = ActionMode::New;
     bool m_readOnly = false;
     bool m_closing = false;
+    bool m_goneStampsPending = false; // dropLinesOfGoneStamps is on its way
     std::optional<QString> m_lastSaved;
     QPointer<AppEvents> m_events;
 };

@@ -23,6 +23,7 @@ protected:
     void initPane() override;
     void paneReady() override;
     void paneTool(const QString& key) override;
+    bool hasChanges() const override;
 };
 
 // The item commands of a stamp browse window: a new stamp dialog over the host in the mode

@@ -29,6 +29,14 @@ bool StampItemTab::QuotationChanged(const QString& field) const {
     return (all || field == QLatin1String("txtPriceMarketCancel")) && m_form.isChanged(kFieldUsedPrice);
 }
 
+bool StampItemTab::anythingChanged() const {
+    const stampEdit::StampInput in = editInput();
+    if (in.fieldsChanged || in.pricesChanged || in.picture.changed) return true;
+    if (!in.themes || !in.themesLoaded) return false;
+    const stampEdit::ThemeChanges themes = stampEdit::themeChanges(*in.themes, *in.themesLoaded, false);
+    return !themes.link.isEmpty() || !themes.unlink.isEmpty();
+}
+
 stampEdit::StampInput StampItemTab::editInput() const {
     stampEdit::StampInput in;
     in.actionMode = ActionMode;
@@ -89,6 +97,15 @@ void StampItemTab::focusBox(stampEdit::Focus focus) {
         break;
     case stampEdit::Focus::PriceMarketCancel:
         box = m_details->txtPriceMarketCancel;
+        break;
+    case stampEdit::Focus::Unit:
+        box = m_details->txtUnit;
+        break;
+    case stampEdit::Focus::Type:
+        box = m_details->txtStampType;
+        break;
+    case stampEdit::Focus::ValueMoney:
+        box = m_details->txtValueMoney;
         break;
     case stampEdit::Focus::None:
         break;

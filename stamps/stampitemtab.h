@@ -23,6 +23,9 @@ public:
     // A market price differs from its loaded value: "txtPriceMarketNew", "txtPriceMarketCancel"
     // or "ALL".
     bool QuotationChanged(const QString& field = QStringLiteral("ALL")) const;
+    // Whether anything a save would write differs from the record as loaded: its boxes, prices,
+    // picture or themes. A box the program itself rewrote (a reference renamed) is none.
+    bool anythingChanged() const;
     // Writes the picture into the images folder of the program folder (the built-in
     // administrator only; checked here).
     void ImageExport();

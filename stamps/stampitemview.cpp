@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/db/modcommondb.h"
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
@@ -103,9 +104,34 @@ void StampItemView::openLookup(const QString& table) {
         frmBaseInfo dialog(window());
         dialog.setTableName(table, !m_readOnly, box);
         dialog.exec();
+        followLookup(table, box);
     } catch (const std::exception& e) {
         modCommon::reportError(ctx, e);
     }
+}
+
+void StampItemView::followLookup(const QString& table, QLineEdit* box) {
+    // The picker writes its list as the 基础资料 window does: the box follows what it wrote, as a
+    // window follows a write made elsewhere. A rename is shown and is no change of the record's.
+    const QString field = box == m_details->txtStampType ? QStringLiteral("type")
+                          : box == m_details->txtUnit    ? QStringLiteral("unit")
+                                                         : QStringLiteral("money");
+    const QString caption = box == m_details->txtStampType ? QStringLiteral("品种")
+                            : box == m_details->txtUnit    ? QStringLiteral("单位")
+                                                           : QStringLiteral("币种");
+    const QString code = modCommon::tagOf(box);
+    bool whole = false;
+    const qint64 value = code.trimmed().toLongLong(&whole);
+    if (!whole) return;
+    const QVariant name = modCommonDB::gConn().scalar(
+        QStringLiteral("SELECT class_name FROM ") + table + QStringLiteral(" WHERE class_code=?"), {value});
+    if (!name.isValid()) {
+        const QString gone = box->text();
+        m_form.pick(field, QString());
+        modCommon::msgWarning(QStringLiteral("%1“%2”已被删除，请重新选择%1!").arg(caption, gone));
+        return;
+    }
+    if (box->text() != name.toString()) box->setText(name.toString());
 }
 
 void StampItemView::bindForm() {

@@ -19,6 +19,7 @@
 
 class StampQuotationTab;
 class StampTradesTab;
+class QLineEdit;
 class QToolButton;
 
 class StampItemView : public ItemPaneBase, public ClassPickHost {
@@ -106,6 +107,9 @@ public:
     // reference list of "tTypeClass", "tUnitClass" or "tMoneyClass" for the others. A read-only
     // pane opens the lists for editing and takes no pick.
     void openLookup(const QString& table);
+    // After the reference-list dialog of table closed: box names the row as it is now, or nothing
+    // (said) when the row was deleted there.
+    void followLookup(const QString& table, QLineEdit* box);
 
     // The theme tick array and its copy as loaded.
     XArrayPtr themeArray() const { return m_details->themes; }

@@ -2,27 +2,56 @@
 
 #include "app/ui/showntext.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 LongTextBox::LongTextBox(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
-    // Typed, pasted, or set through the line box's own setText: what the box shows is the whole.
+    // Typed, pasted, or set through the line box's own setText.
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (m_setting) return;
+        if (m_windowed) {
+            takeWindowEdit();
+            return;
+        }
+        // What the box shows is the whole.
         m_partShown = false;
         m_whole.clear();
     });
 }
 
 QString LongTextBox::text() const {
-    return m_partShown ? m_whole : QLineEdit::text();
+    return m_partShown || m_windowed ? m_whole : QLineEdit::text();
+}
+
+int LongTextBox::windowSize() const {
+    // Some box widths, so that the window moves seldom; never so few that a word is cut often.
+    return std::max(4096, 4 * shownText::mostShown(font(), std::max(contentsRect().width(), 1)));
 }
 
 void LongTextBox::setText(const QString& text) {
+    m_undo.clear();
+    m_redo.clear();
+    m_allSelected = false;
+    if (hasFocus() && text.size() > windowSize()) {
+        m_whole = text;
+        m_partShown = false;
+        m_windowed = true;
+        // A line box set with a text puts its cursor at the end.
+        showWindow(text.size(), text.size());
+        return;
+    }
+    m_windowed = false;
     display(text, hasFocus() ? text : partOf(text));
 }
 
@@ -42,16 +71,253 @@ void LongTextBox::display(QString whole, QString shown) {
 
 void LongTextBox::showPart() {
     const QString whole = text();
+    m_windowed = false;
+    m_allSelected = false;
     const QString part = partOf(whole);
     // A text that shows whole is left as it is, its cursor and undo steps with it.
-    if (!m_partShown && part.size() == whole.size()) return;
+    if (!m_partShown && part.size() == whole.size() && QLineEdit::text().size() == whole.size()) return;
     display(whole, part);
+}
+
+void LongTextBox::showWindow(qsizetype caret, qsizetype anchor) {
+    const qsizetype size = m_whole.size();
+    caret = std::clamp<qsizetype>(caret, 0, size);
+    anchor = std::clamp<qsizetype>(anchor, 0, size);
+    const qsizetype window = windowSize();
+    const qsizetype low = std::min(caret, anchor), high = std::max(caret, anchor);
+    // The caret in the middle; a selection wider than a window widens it.
+    qsizetype start = std::max<qsizetype>(0, std::min(caret - window / 2, size - window));
+    start = std::min(start, std::max<qsizetype>(0, low - window / 8));
+    qsizetype end = std::min(size, std::max(start + window, high + window / 8));
+    // Never between the halves of a pair.
+    if (start > 0 && m_whole.at(start).isLowSurrogate()) --start;
+    if (end < size && end > 0 && m_whole.at(end - 1).isHighSurrogate()) ++end;
+    m_offset = start;
+    m_shownSize = end - start;
+    m_setting = true;
+    QLineEdit::setText(m_whole.mid(start, end - start));
+    if (caret == anchor)
+        QLineEdit::setCursorPosition(int(caret - start));
+    else
+        QLineEdit::setSelection(int(anchor - start), int(caret - anchor));
+    m_setting = false;
+}
+
+void LongTextBox::takeWindowEdit() {
+    const QString shown = QLineEdit::text();
+    const qsizetype before = m_shownSize, now = shown.size();
+    // What differs between the window as it was and as it is: the rest of the whole stays.
+    qsizetype same = 0;
+    const qsizetype most = std::min(before, now);
+    while (same < most && m_whole.at(m_offset + same) == shown.at(same))
+        ++same;
+    qsizetype sameEnd = 0;
+    while (sameEnd < most - same && m_whole.at(m_offset + before - 1 - sameEnd) == shown.at(now - 1 - sameEnd))
+        ++sameEnd;
+    Edit edit;
+    edit.at = m_offset + same;
+    edit.removed = m_whole.mid(edit.at, before - same - sameEnd);
+    edit.inserted = shown.mid(same, now - same - sameEnd);
+    m_whole.replace(edit.at, edit.removed.size(), edit.inserted);
+    m_shownSize = now;
+    m_allSelected = false;
+    m_redo.clear();
+    m_undo.push_back(std::move(edit));
+}
+
+void LongTextBox::followCaret() {
+    if (!hasFocus()) return;
+    if (!m_windowed) {
+        // Grown long by a paste or by typing: worked in through a window from now on.
+        if (QLineEdit::text().size() <= windowSize()) return;
+        const int caret = cursorPosition();
+        const int anchor = hasSelectedText() ? (selectionStart() == caret ? selectionEnd() : selectionStart()) : caret;
+        m_whole = QLineEdit::text();
+        m_windowed = true;
+        m_partShown = false;
+        showWindow(caret, anchor);
+        return;
+    }
+    const qsizetype margin = windowSize() / 8;
+    const qsizetype caret = cursorPosition();
+    const bool nearStart = caret < margin && m_offset > 0;
+    const bool nearEnd = caret > m_shownSize - margin && m_offset + m_shownSize < m_whole.size();
+    // Typed or pasted into, the window grows: cut back to its size around the caret.
+    const bool grown = m_shownSize > 2 * qsizetype(windowSize());
+    if (!nearStart && !nearEnd && !grown) return;
+    qsizetype anchor = caret;
+    if (hasSelectedText())
+        anchor = selectionStart() == caret ? selectionStart() + selectedText().size() : selectionStart();
+    showWindow(m_offset + caret, m_offset + anchor);
+}
+
+void LongTextBox::replaceAll(const QString& with) {
+    Edit edit{0, m_whole, with};
+    m_redo.clear();
+    m_allSelected = false;
+    apply(edit, false);
+    m_undo.push_back(std::move(edit));
+}
+
+void LongTextBox::apply(const Edit& edit, bool undoing) {
+    const QString& out = undoing ? edit.inserted : edit.removed;
+    const QString& in = undoing ? edit.removed : edit.inserted;
+    m_whole.replace(edit.at, out.size(), in);
+    m_partShown = false;
+    m_windowed = true;
+    showWindow(edit.at + in.size(), edit.at + in.size());
+    emit textEdited(QLineEdit::text());
+}
+
+void LongTextBox::undoEdit() {
+    if (!m_windowed) {
+        undo();
+        return;
+    }
+    if (m_undo.empty()) return;
+    Edit edit = std::move(m_undo.back());
+    m_undo.pop_back();
+    apply(edit, true);
+    m_redo.push_back(std::move(edit));
+}
+
+void LongTextBox::redoEdit() {
+    if (!m_windowed) {
+        redo();
+        return;
+    }
+    if (m_redo.empty()) return;
+    Edit edit = std::move(m_redo.back());
+    m_redo.pop_back();
+    apply(edit, false);
+    m_undo.push_back(std::move(edit));
+}
+
+void LongTextBox::keyPressEvent(QKeyEvent* e) {
+    if (!m_windowed) {
+        QLineEdit::keyPressEvent(e);
+        followCaret();
+        return;
+    }
+    if (e == QKeySequence::Undo) return undoEdit();
+    if (e == QKeySequence::Redo) return redoEdit();
+    if (e == QKeySequence::SelectAll) {
+        m_allSelected = true;
+        QLineEdit::selectAll();
+        return;
+    }
+    if (m_allSelected) {
+        const QString typed = e->text();
+        if (e == QKeySequence::Copy) {
+            QApplication::clipboard()->setText(m_whole);
+            return;
+        }
+        if (e == QKeySequence::Cut && !isReadOnly()) {
+            QApplication::clipboard()->setText(m_whole);
+            return replaceAll(QString());
+        }
+        if (isReadOnly()) {
+            // Nothing to write; a key that moves leaves the whole selection.
+        } else if (e == QKeySequence::Paste) {
+            return replaceAll(QApplication::clipboard()->text());
+        } else if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
+            return replaceAll(QString());
+        } else if (!typed.isEmpty() && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
+            return replaceAll(typed);
+        }
+        m_allSelected = false;
+    }
+    // The ends of the whole text, not of the window.
+    const qsizetype caret = m_offset + cursorPosition();
+    qsizetype anchor = caret;
+    if (hasSelectedText())
+        anchor = m_offset +
+                 (selectionStart() == cursorPosition() ? selectionStart() + selectedText().size() : selectionStart());
+    if (e == QKeySequence::MoveToStartOfLine || e == QKeySequence::MoveToStartOfDocument) return showWindow(0, 0);
+    if (e == QKeySequence::MoveToEndOfLine || e == QKeySequence::MoveToEndOfDocument)
+        return showWindow(m_whole.size(), m_whole.size());
+    if (e == QKeySequence::SelectStartOfLine || e == QKeySequence::SelectStartOfDocument) return showWindow(0, anchor);
+    if (e == QKeySequence::SelectEndOfLine || e == QKeySequence::SelectEndOfDocument)
+        return showWindow(m_whole.size(), anchor);
+    QLineEdit::keyPressEvent(e);
+    followCaret();
+}
+
+void LongTextBox::mousePressEvent(QMouseEvent* e) {
+    m_allSelected = false;
+    QLineEdit::mousePressEvent(e);
+}
+
+void LongTextBox::mouseMoveEvent(QMouseEvent* e) {
+    QLineEdit::mouseMoveEvent(e);
+    followCaret();
+}
+
+void LongTextBox::mouseReleaseEvent(QMouseEvent* e) {
+    QLineEdit::mouseReleaseEvent(e);
+    followCaret();
+}
+
+void LongTextBox::inputMethodEvent(QInputMethodEvent* e) {
+    if (m_allSelected && !e->commitString().isEmpty() && !isReadOnly()) {
+        replaceAll(e->commitString());
+        return;
+    }
+    QLineEdit::inputMethodEvent(e);
+    followCaret();
+}
+
+void LongTextBox::contextMenuEvent(QContextMenuEvent* e) {
+    if (!m_windowed) {
+        QLineEdit::contextMenuEvent(e);
+        return;
+    }
+    // The menu's undo, redo and select all work on the whole text, and so do copy, cut, paste and
+    // delete while all of it is selected.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    const auto rewire = [&menu](const char* name, bool enabled, const std::function<void()>& run) {
+        for (QAction* a : menu->actions()) {
+            if (a->objectName() != QLatin1String(name)) continue;
+            a->disconnect();
+            a->setEnabled(enabled);
+            QObject::connect(a, &QAction::triggered, run);
+        }
+    };
+    const bool writable = !isReadOnly();
+    rewire("edit-undo", writable && !m_undo.empty(), [this] { undoEdit(); });
+    rewire("edit-redo", writable && !m_redo.empty(), [this] { redoEdit(); });
+    rewire("select-all", !m_whole.isEmpty(), [this] {
+        m_allSelected = true;
+        QLineEdit::selectAll();
+    });
+    if (m_allSelected) {
+        rewire("edit-copy", true, [this] { QApplication::clipboard()->setText(m_whole); });
+        rewire("edit-cut", writable, [this] {
+            QApplication::clipboard()->setText(m_whole);
+            replaceAll(QString());
+        });
+        rewire("edit-paste", writable, [this] { replaceAll(QApplication::clipboard()->text()); });
+        rewire("edit-delete", writable, [this] { replaceAll(QString()); });
+    }
+    menu->exec(e->globalPos());
 }
 
 void LongTextBox::focusInEvent(QFocusEvent* e) {
     // Before the line box's own handling, which selects all of it when tabbed into.
-    if (m_partShown) display(m_whole, m_whole);
+    if (m_partShown) {
+        if (m_whole.size() > windowSize()) {
+            m_partShown = false;
+            m_windowed = true;
+            m_undo.clear();
+            m_redo.clear();
+            showWindow(m_whole.size(), m_whole.size());
+        } else {
+            display(m_whole, m_whole);
+        }
+    }
     QLineEdit::focusInEvent(e);
+    // Tabbed into: all of it is selected, as a line box selects its whole text.
+    if (m_windowed && hasSelectedText() && selectedText().size() == QLineEdit::text().size()) m_allSelected = true;
 }
 
 void LongTextBox::focusOutEvent(QFocusEvent* e) {

@@ -18,7 +18,8 @@ struct Totals {
     // Mint copies, their value, used copies, their value, all copies, their value; empty when
     // no stamp was listed, as the statistics query gives them.
     QVariant cells[6];
-    // The value of all copies, 0 when none.
+    // The value of all copies, 0 when none or when the engine's sum is Null (∞ and -∞ both
+    // held); ±∞ when a held copy's price is; never NaN.
     double marketValue = 0;
 };
 
@@ -51,12 +52,39 @@ private:
     // The row's part added to the totals, sign times.
     void add(int row, int sign);
 
+    // A value column's sum kept as the engine's sum() would give it over the rows in, whatever the
+    // order they came and went in: the finite terms apart, the infinite ones counted, terms the
+    // engine makes Null (0 × ∞, a Null) left out. A sum of doubles alone goes to NaN for good once
+    // an ∞ is taken out again, and reads 0 × ∞ as NaN where the engine reads Null.
+    struct ValueSum {
+        // The finite terms summed exactly, in fixed point over every double's bits (2^-1074 to
+        // 2^1024, 32 of them a limb): taking a term out gives back exactly what was there before,
+        // however far apart the amounts are; only the value read is rounded.
+        static constexpr int kLimbs = 69;
+        qint64 limbs[kLimbs] = {};
+        int unsettled = 0; // adds since the carries were last settled
+        qint64 terms = 0;  // the terms that are not Null, infinite ones included
+        qint64 plusInfinite = 0, minusInfinite = 0;
+        void add(double term, int sign);
+        void settle();
+        double finiteValue();
+        // The engine's sum: Null (invalid) over no terms or over both infinities.
+        QVariant value();
+    };
+
     const db::Recordset* m_rows = nullptr;
     int m_fields[4] = {-1, -1, -1, -1}; // count_new, count_cancel, price_market_new, price_market_cancel
     int m_added = 0;
+    qint64 m_rowsIn = 0; // rows added less rows taken out
     qint64 m_sumNew = 0, m_sumCancel = 0;
-    double m_valueNew = 0, m_valueCancel = 0;
+    ValueSum m_valueNew, m_valueCancel;
 };
+
+// What the statistics query gives for a sum of two sums: Null when either is, or when they are
+// the two infinities.
+QVariant addedSums(const QVariant& a, const QVariant& b);
+// What the engine makes of a count times a price: Null (NaN here) for 0 × ∞.
+double engineProduct(double count, double price);
 // Reads the totals from the one row of the statistics query (the *_stat fields).
 Totals fromStatRow(const db::Recordset& stat);
 // Writes them into row 0 of the list's statistics array ("市值" and the six cells); a totals

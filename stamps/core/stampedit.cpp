@@ -116,6 +116,26 @@ Check checkInput(db::Connection& conn, const StampInput& in) {
     if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(conn, code))
         return {Focus::StampCode, QString(), lang.Q_STAMP_CODE_EXIST};
     if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
+    // The file has no foreign key on the three reference codes: a row deleted in its list (in the
+    // dialog's own picker, say) would leave the stamp naming nothing.
+    const struct {
+        const QString& code;
+        const char* table;
+        const char* box;
+        Focus focus;
+    } references[] = {{in.fields.unitCode, "tUnitClass", "单位", Focus::Unit},
+                      {in.fields.typeCode, "tTypeClass", "品种", Focus::Type},
+                      {in.fields.valueMoneyCode, "tMoneyClass", "币种", Focus::ValueMoney}};
+    for (const auto& r : references) {
+        bool whole = false;
+        const qint64 value = r.code.trimmed().toLongLong(&whole);
+        const bool found = whole && conn.scalar(QStringLiteral("SELECT 1 FROM ") + QLatin1String(r.table) +
+                                                    QStringLiteral(" WHERE class_code=?"),
+                                                {value})
+                                        .isValid();
+        if (!found)
+            return refuse(QStringLiteral("所选%1已不存在，请重新选择%1!").arg(QString::fromUtf8(r.box)), r.focus);
+    }
     const struct {
         const QString& text;
         bool kept;

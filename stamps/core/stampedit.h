@@ -34,7 +34,18 @@ inline constexpr ActionMode kModeNew = ActionMode::New; // also a copy
 inline constexpr ActionMode kModeModify = ActionMode::Modify;
 
 // The box a failed check puts the focus into.
-enum class Focus { None, Class, StampCode, StampName, PriceOri, PriceMarketNew, PriceMarketCancel };
+enum class Focus {
+    None,
+    Class,
+    StampCode,
+    StampName,
+    PriceOri,
+    PriceMarketNew,
+    PriceMarketCancel,
+    Unit,
+    Type,
+    ValueMoney
+};
 
 // What the stamp row stores; the texts as the boxes show them (the save trims code and name).
 struct StampFields {

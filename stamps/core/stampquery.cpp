@@ -237,11 +237,14 @@ void StampListQuery::Init(const QString& functionCode) {
         break;
     case Mode::QuotationBatchUpdate:
         m_columns = gxListColsQuotation;
+        // The stamps lead, as in vStamp: a list ordered by a stamp's column walks that column's
+        // index and its first rows come at once. Led by the set's price rows, every row of the
+        // set was sorted before the first showed.
         QuerySqlBody = QStringLiteral(
             "SELECT Q.quotation_id,Q.stamp_id,"
             "S.stamp_class_code,S.stamp_code,S.stamp_name,S.publish_date,S.price_ori,S.type_code,S.count_new,"
-            "S.count_cancel,Q.price_market_new_ori,Q.price_market_cancel_ori FROM tStampQuotation Q,tStamp "
-            "S");
+            "S.count_cancel,Q.price_market_new_ori,Q.price_market_cancel_ori FROM tStamp S CROSS JOIN "
+            "tStampQuotation Q");
         break;
     case Mode::StockInit:
         m_columns = gxListColsStockInit;

@@ -1,12 +1,18 @@
 // The order window driven as a user drives it: the type-ahead list, the input band, the contact,
 // the save with its questions and failures, the close question and the view mode.
 #include "app/core/appevents.h"
+#include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/commonkeys.h"
 #include "app/ui/listgrid.h"
+#include "classes/core/modclass.h"
+#include "classes/navtrees.h"
 #include "orders/frmorderitem.h"
+#include "stamps/core/modquotation.h"
 #include "stamps/frmstampselect.h"
+#include "stamps/stamplisttab.h"
+#include "stamps/stampnavigator.h"
 #include "tests/modelcheck.h"
 #include "tests/orders/orderbook.h"
 #include "tests/orders/orderkeys.h"
@@ -29,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <utility>
 
 using namespace orderTest;
@@ -771,4 +778,80 @@ TEST_F(OrderWindow, AContactTypedOverIsFoundHoweverTheBoxIsLeft) {
     type(w->txtContactId, QStringLiteral("nobody at all"));
     QTest::keyClick(w->txtContactId, Qt::Key_Tab);
     EXPECT_EQ(w->txtContactName->text(), QString());
+}
+
+// A stamp entered on an unsaved line, then deleted in the window's own stamp picker: the window
+// names it in a message while its line still shows, and takes the line out after.
+namespace {
+
+// Boxes answered as the scripted ones, each seen as it is shown.
+struct TellingMessages : ScriptedMessages {
+    std::function<void(const QString&)> onShow;
+    Msg::Answer box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) override {
+        if (onShow) onShow(text);
+        return ScriptedMessages::box(icon, title, text, buttons);
+    }
+};
+
+} // namespace
+
+TEST_F(OrderWindow, AStampDeletedInItsPickerIsSaidBeforeItsLineGoes) {
+    AppEvents events;
+    conn().setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+    w->setAppEvents(&events);
+    conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, "
+                                  "unit_code, type_code, value_money_code) "
+                                  "SELECT 100900, stamp_class_code, 'NEW9', '新邮品九', unit_code, type_code, "
+                                  "value_money_code FROM tStamp WHERE stamp_id = 100001"));
+    conn().execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id) "
+                                  "SELECT 100900, quotation_id FROM tStampQuotation WHERE stamp_id = 100001"));
+    openNew();
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("1"));
+    addLine(QStringLiteral("NEW9"), QStringLiteral("5"), QStringLiteral("2"));
+    ASSERT_EQ(w->tdgList->rowCount(), 2);
+    ASSERT_EQ(qint64(w->order().lines()[1].stampId), 100900);
+    // What the window shows when the message is up.
+    int linesWhenTold = -1;
+    auto telling = std::make_unique<TellingMessages>();
+    // The picker's lists, as after a login.
+    modXArrayDB::loadColumnSettings();
+    modClass::loadClassArrays(conn());
+    modQuotation::getCurrQuotation(conn());
+    telling->onShow = [&](const QString& text) {
+        if (text.contains(QStringLiteral("新邮品九"))) linesWhenTold = w->tdgList->rowCount();
+    };
+    bool deleted = false;
+    QTimer::singleShot(0, [&] {
+        auto* p = qobject_cast<frmStampSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(p, nullptr);
+        p->mixNav->setCurrTab(0);
+        p->mixNav->treClass->setCurrentItem(navTree::find(p->mixNav->treClass, QStringLiteral("A_all")));
+        ListGrid* grid = p->mixList->tdgList;
+        grid->loadAll();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->cellValue(r, QStringLiteral("stamp_id")).toLongLong() == 100900) grid->setCurrentRow(r);
+        if (p->mixItem->IDCurr == 100900) {
+            telling->answer(Msg::Answer::Ok);
+            p->abMain_ToolClick(QStringLiteral("miItemDelete"));
+            deleted = !conn().scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=100900")).isValid();
+        }
+        p->reject();
+    });
+    w->cmdStamp->click();
+    QString said;
+    for (const ShownBox& b : telling->shown)
+        said += b.text + QLatin1Char('\n');
+    ASSERT_TRUE(deleted) << said.toStdString();
+    const auto told = [&telling] {
+        for (const ShownBox& b : telling->shown)
+            if (b.text == QStringLiteral("邮品“NEW9 新邮品九”已被删除，单据中该邮品的明细将被移除!")) return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(told)) << telling->lastText().toStdString();
+    EXPECT_EQ(linesWhenTold, 2);
+    ASSERT_EQ(w->tdgList->rowCount(), 1);
+    EXPECT_EQ(qint64(w->order().lines()[0].stampId), 100001);
+    conn().setChangeListener(nullptr);
+    telling.reset();
+    Msg::setService(&boxes);
 }

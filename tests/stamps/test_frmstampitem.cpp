@@ -10,6 +10,8 @@
 #include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/telvonpicturebox.h"
+#include "classes/core/modclass.h"
+#include "classes/frmbaseinfo.h"
 #include "classes/navtrees.h"
 #include "stamps/core/stampitemdata.h"
 #include "stamps/frmstamp.h"
@@ -813,4 +815,110 @@ TEST_F(StampDialog, EveryPageIsReachedByTheKeysAndF3LeadsBack) {
     EXPECT_EQ(QSet<int>(seen.begin(), seen.end()).size(), tabs->count());
     press(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+namespace {
+
+// Runs handle on the reference-list dialog as soon as it shows, then closes it as 退出 does.
+void onTheReferenceList(std::function<void(frmBaseInfo*)> handle) {
+    QTimer::singleShot(0, [handle] {
+        auto* d = qobject_cast<frmBaseInfo*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        handle(d);
+        if (d->isVisible()) d->reject();
+    });
+}
+
+void standOnCode(frmBaseInfo* d, qint64 code) {
+    for (int r = 0; r < d->tdgList->rowCount(); ++r)
+        if (d->tdgList->cellValue(r, QStringLiteral("class_code")).toLongLong() == code) d->tdgList->setCurrentRow(r);
+    ASSERT_EQ(d->classCode().toLongLong(), code);
+}
+
+} // namespace
+
+// 单位, 品种 and 币种 "…" open their lists with 新建/修改/删除: the box follows what was written
+// there. The row the box names renamed: the box shows the new name and the record is unchanged
+// (Esc closes without a question). A row picked and then deleted there: the box is emptied and
+// says so, and a save refuses a code that names no row, the box named.
+TEST_F(StampDialog, AReferenceRowDeletedInItsPickerLeavesTheBox) {
+    const struct {
+        const char* table;
+        const char* box;
+        const char* column;
+        const char* caption;
+    } lookups[] = {{"tUnitClass", "txtUnit", "unit_code", "单位"},
+                   {"tTypeClass", "txtStampType", "type_code", "品种"},
+                   {"tMoneyClass", "txtValueMoney", "value_money_code", "币种"}};
+    choose("G_18");
+    standOn(100004);
+    for (const auto& l : lookups) {
+        SCOPED_TRACE(l.table);
+        const QString table = QLatin1String(l.table);
+        const QString caption = QString::fromUtf8(l.caption);
+        const QString stored =
+            QStringLiteral("SELECT ") + QLatin1String(l.column) + QStringLiteral(" FROM tStamp WHERE stamp_id=100004");
+        const qint64 loaded = gConn().scalar(stored).toLongLong();
+        boxes.shown.clear();
+
+        // Renamed in the list: the new name, and nothing to ask about.
+        open(frmStampItem::kModeModify);
+        QLineEdit* box = this->box<QLineEdit>(l.box);
+        onTheReferenceList([&](frmBaseInfo* d) {
+            gConn().execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET class_name=? WHERE class_code=?"),
+                            {QStringLiteral("改名") + caption, loaded});
+            d->DataChanged = true;
+        });
+        dialog->mixItem->openLookup(table);
+        EXPECT_EQ(box->text(), QStringLiteral("改名") + caption);
+        EXPECT_EQ(box->property("tag").toString().toLongLong(), loaded);
+        dialog->reject();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+
+        // Made, picked, then deleted in the list: the box lets it go and says so.
+        // A row of the user's own: the built-in ones (codes up to 100000) are never deleted.
+        const qint64 made =
+            gConn().scalar(QStringLiteral("SELECT max(max(class_code)+1,100001) FROM ") + table).toLongLong();
+        gConn().execute(QStringLiteral("INSERT INTO ") + table +
+                            QStringLiteral(" (class_code,class_name,important) VALUES (?,?,0)"),
+                        {made, QStringLiteral("临时") + caption});
+        modClass::loadClassArray(gConn(), table, *modClass::classArrayOf(table));
+        open(frmStampItem::kModeModify);
+        box = this->box<QLineEdit>(l.box);
+        onTheReferenceList([&](frmBaseInfo* d) {
+            standOnCode(d, made);
+            d->itemSelect();
+        });
+        dialog->mixItem->openLookup(table);
+        ASSERT_EQ(box->property("tag").toString().toLongLong(), made);
+        onTheReferenceList([&](frmBaseInfo* d) {
+            standOnCode(d, made);
+            boxes.answer(Msg::Answer::Ok);
+            d->itemDelete();
+        });
+        dialog->mixItem->openLookup(table);
+        ASSERT_FALSE(
+            gConn()
+                .scalar(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE class_code=?"), {made})
+                .isValid());
+        EXPECT_EQ(box->text(), QString());
+        EXPECT_EQ(box->property("tag").toString(), QString());
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("%1“临时%1”已被删除，请重新选择%1!").arg(caption));
+
+        // Saved as it is: refused, the box named; the stamp keeps the row it named.
+        click("miItemSave");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("所选%1已不存在，请重新选择%1!").arg(caption));
+        EXPECT_EQ(gConn().scalar(stored).toLongLong(), loaded);
+        // A code that names nothing, however it came into the box, is refused too.
+        box->setProperty("tag", QString::number(made));
+        click("miItemSave");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("所选%1已不存在，请重新选择%1!").arg(caption));
+        EXPECT_EQ(gConn().scalar(stored).toLongLong(), loaded);
+        boxes.answer(Msg::Answer::No);
+        dialog->reject();
+    }
 }

@@ -6,11 +6,15 @@
 #include "app/ui/widgethelpers.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,7 +159,10 @@ TEST(LongTextBox, ShowsWhatALineBoxShowsAndKeepsTheWholeText) {
 
     QTest::keyClick(w.before, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), w.box);
-    EXPECT_EQ(w.laidOut(), name);
+    // Worked in through a window around the caret, the whole text its own.
+    EXPECT_TRUE(name.endsWith(w.laidOut()));
+    EXPECT_LE(w.laidOut().size(), w.box->windowSize() + 1);
+    EXPECT_EQ(w.box->text(), name);
     EXPECT_FALSE(w.box->showsPart());
     QTest::keyClick(w.box, Qt::Key_End);
     QTest::keyClicks(w.box, QStringLiteral("X"));
@@ -172,7 +179,7 @@ TEST(LongTextBox, ShowsWhatALineBoxShowsAndKeepsTheWholeText) {
     EXPECT_EQ(w.box->text(), huge);
     QTest::keyClick(w.after, Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), w.box);
-    EXPECT_EQ(w.laidOut(), huge);
+    EXPECT_TRUE(huge.endsWith(w.laidOut()));
     EXPECT_EQ(w.box->text(), huge);
 
     // A short name is a line box's text as ever, its cursor where the user left it.
@@ -184,4 +191,108 @@ TEST(LongTextBox, ShowsWhatALineBoxShowsAndKeepsTheWholeText) {
     QTest::keyClick(w.box, Qt::Key_Home);
     QTest::keyClick(w.box, Qt::Key_Tab);
     EXPECT_EQ(w.box->cursorPosition(), 0);
+}
+
+namespace {
+
+// The characters the line box lays out and draws: only what it holds.
+qsizetype laidOutSize(const BoxWindow& w) {
+    return w.laidOut().size();
+}
+
+} // namespace
+
+// A name of 1,000,000 characters: tabbed into, typed in, its caret moved past a window's edge and
+// to both ends, selected whole, undone and redone, pasted into, the box never lays out or draws more
+// than a window of a few box widths, and each key is one short turn; the whole name is edited as in
+// any line box.
+TEST(LongTextBox, AKeyInAVeryLongNameAnswersAtOnce) {
+    BoxWindow w;
+    const QString name = longName(1000000, 3);
+    w.box->setText(name);
+    // A window grows as it is typed into, up to twice its size before it is cut back.
+    const qsizetype most = 2 * w.box->windowSize() + 2;
+    ASSERT_LT(most, 20000);
+    QElapsedTimer turn;
+    qint64 longest = 0;
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        turn.start();
+        QTest::keyClick(w.box, k, m);
+        w.box->repaint(); // a caret blink draws the box again
+        longest = std::max(longest, turn.elapsed());
+        EXPECT_LE(laidOutSize(w), most) << "after key " << k;
+    };
+
+    QTest::keyClick(w.before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.box);
+    EXPECT_TRUE(w.box->editsThroughWindow());
+    EXPECT_LE(laidOutSize(w), most);
+    // Tabbed in, all of it is selected: a key typed takes its place, undo brings it back.
+    key(Qt::Key_Z);
+    EXPECT_EQ(w.box->text(), QStringLiteral("z"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(w.box->text(), name);
+
+    key(Qt::Key_End);
+    key(Qt::Key_X);
+    EXPECT_EQ(w.box->text(), name + QStringLiteral("x"));
+    key(Qt::Key_Home);
+    EXPECT_EQ(w.box->cursorPosition(), 0);
+    key(Qt::Key_A);
+    QString now = QStringLiteral("a") + name + QStringLiteral("x");
+    EXPECT_EQ(w.box->text(), now);
+
+    // Past the window's edge, the caret walks on through the whole name.
+    const int steps = int(most) + 100;
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(w.box, Qt::Key_Right);
+    key(Qt::Key_B);
+    now.insert(1 + steps, QLatin1Char('b'));
+    EXPECT_EQ(w.box->text(), now);
+    key(Qt::Key_Backspace);
+    now.remove(1 + steps, 1);
+    EXPECT_EQ(w.box->text(), now);
+    // A selection in the window, copied and pasted elsewhere.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(w.box, Qt::Key_Left, Qt::ShiftModifier);
+    const QString picked = now.mid(1 + steps - 3, 3);
+    EXPECT_EQ(w.box->selectedText(), picked);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), picked);
+    key(Qt::Key_Home);
+    key(Qt::Key_V, Qt::ControlModifier);
+    now.insert(0, picked);
+    EXPECT_EQ(w.box->text(), now);
+    // Undone step by step back to the name, and redone.
+    const QString pasted = now;
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.box->text(), name);
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.box->text(), pasted);
+    // An input method's commit lands at the caret as a key does.
+    key(Qt::Key_End);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("邮"));
+    QApplication::sendEvent(w.box, &commit);
+    EXPECT_EQ(w.box->text(), pasted + QStringLiteral("邮"));
+    EXPECT_LE(laidOutSize(w), most);
+    // Select all and delete: empty, and undone whole.
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(w.box->text(), QString());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.box->text(), pasted + QStringLiteral("邮"));
+
+    // Left, the box shows its part and keeps the whole name.
+    QTest::keyClick(w.box, Qt::Key_Tab);
+    EXPECT_TRUE(w.box->showsPart());
+    EXPECT_EQ(w.box->text(), pasted + QStringLiteral("邮"));
+    // What each key costs is what it lays out, bounded above; the time is the bench's to judge
+    // (under the sanitizers and a loaded machine it says little), kept here for the record.
+    RecordProperty("longestKeyMs", int(longest));
 }

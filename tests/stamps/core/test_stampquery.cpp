@@ -351,3 +351,51 @@ TEST_F(StampQueryTest, BatchModeJoinsPricesOfTheCurrentSet) {
     const SqlText sql = batch.QuerySql(QStringLiteral(" ORDER BY stamp_code ASC"));
     EXPECT_EQ(idsOf(gConn().query(sql.text, sql.params)), (QList<qint64>{100004, 100003, 100006, 100001, 100002}));
 }
+
+// 批量修改当前行情 over every stamp ordered by a stamp's column walks that column's index, as the
+// stamp list does, so its first rows come without every row sorted first; its rows are those of
+// the set led by its price rows.
+TEST_F(StampQueryTest, BatchModeWalksTheOrdersIndexAndFindsTheSameRows) {
+    StampListQuery batch;
+    batch.Init(StampQuery::kFunctionQuotationBatchUpdate);
+    const QString pricesFirst = QStringLiteral("FROM tStampQuotation Q,tStamp S");
+    ASSERT_FALSE(batch.QuerySqlBody.contains(pricesFirst));
+    SqlText all;
+    ASSERT_TRUE(StampQuery::classNodeCondition(batch.mode(), QStringLiteral("A_all"), QStringLiteral("all"), all));
+    SqlText oneClass;
+    ASSERT_TRUE(StampQuery::classNodeCondition(batch.mode(), QStringLiteral("G_18"), QStringLiteral("2"), oneClass));
+    // A class's stamps may be found by the class's index and sorted, as the stamp list's are; every
+    // stamp is walked in the order's index.
+    const SqlText options[2] = {all, oneClass};
+    for (int o = 0; o < 2; ++o) {
+        const SqlText& option = options[o];
+        const bool everyStamp = o == 0;
+        for (const char* order : {"stamp_code", "stamp_name", "publish_date"}) {
+            for (int sort : {0, 1}) {
+                const QString orderBy = StampQuery::orderByClause(QLatin1String(order), sort);
+                batch.QuerySqlWhereOption = option;
+                const SqlText sql = batch.QuerySql(orderBy);
+                const db::Recordset plan = gConn().query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.text, sql.params);
+                QString steps;
+                for (int r = 0; r < plan.rowCount(); ++r)
+                    steps += plan.value(r, plan.columnCount() - 1).toString() + QLatin1Char('\n');
+                if (everyStamp) {
+                    EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE"))) << order << sort << "\n"
+                                                                                << steps.toStdString();
+                }
+                // The same rows in the same order of the column as the query led by the prices.
+                QString old = sql.text;
+                old.replace(QStringLiteral("FROM tStamp S CROSS JOIN tStampQuotation Q"), pricesFirst);
+                ASSERT_NE(old, sql.text);
+                const db::Recordset a = gConn().query(sql.text, sql.params);
+                const db::Recordset b = gConn().query(old, sql.params);
+                EXPECT_EQ(setOf(idsOf(a)), setOf(idsOf(b))) << order;
+                ASSERT_EQ(a.rowCount(), b.rowCount());
+                EXPECT_GT(a.rowCount(), 0) << order;
+                const int f = a.fieldIndex(QLatin1String(order));
+                for (int r = 0; r < a.rowCount(); ++r)
+                    EXPECT_EQ(a.value(r, f), b.value(r, f)) << order << " row " << r;
+            }
+        }
+    }
+}
