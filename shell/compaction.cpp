@@ -49,6 +49,8 @@ bool CompactDB(const CompactHook& afterCopy) {
 
     bool failed = false;
     bool busy = false;
+    bool diskFull = false;
+    bool nameTaken = false; // another program put another file under the data file's name
     bool replaced = false;
     QString damage; // what the data file's own check found
     QString scratch;
@@ -61,6 +63,9 @@ bool CompactDB(const CompactHook& afterCopy) {
         {
             db::Connection source;
             source.open(dataFile, password);
+            // Only the file the lock holds is copied: any other under its name may be written by
+            // anyone meanwhile, and what it gets after the copy would go with the swap.
+            lock->requireSameFile(source);
             // The copy is written through the cipher: a page it lets through unchecked would come
             // out freshly encrypted in a file every check passes. The file read is checked first,
             // as the login checks it.
@@ -70,6 +75,7 @@ bool CompactDB(const CompactHook& afterCopy) {
                                        problems.join(QStringLiteral("; ")));
             }
             source.exportCopy(scratch, password);
+            lock->requireSameFile(source);
         }
         if (afterCopy) afterCopy(scratch);
         {
@@ -83,11 +89,14 @@ bool CompactDB(const CompactHook& afterCopy) {
                 throw AppError(11, QStringLiteral("The compacted copy fails its checks: ") +
                                        problems.join(QStringLiteral("; ")));
         }
+        lock->requireNamed();
         replaceFile(scratch, dataFile);
         replaced = true;
     } catch (const std::exception& e) {
         failed = true;
         busy = modCommon::isDataFileBusy(e);
+        nameTaken = modCommon::isDataFileReplaced(e);
+        diskFull = modCommon::isDiskFull(e);
         modCommon::logError(ctx, e);
         if (!scratch.isEmpty()) removeWithJournal(scratch);
     }
@@ -112,6 +121,12 @@ bool CompactDB(const CompactHook& afterCopy) {
         text = QStringLiteral("数据库已压缩，但无法重新打开数据文件，请重新启动程序。");
     else if (reopened && busy)
         text = kBusyText;
+    else if (reopened && diskFull)
+        text = modCommon::kDiskFullText + QStringLiteral("，没有进行压缩和修复，数据文件未被改动。\r\n\r\n"
+                                                         "请删除磁盘上不需要的文件，腾出空间后再试。");
+    else if (reopened && nameTaken)
+        text = QStringLiteral("压缩期间另一个程序（可能是本程序的另一个副本）替换了数据文件，没有进行压缩和修复，"
+                              "数据文件未被改动。\r\n\r\n请稍后再试。");
     else if (reopened)
         text = QStringLiteral("压缩和修复数据库失败，数据文件未被改动。");
     else

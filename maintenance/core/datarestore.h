@@ -46,6 +46,10 @@ struct RestoreOutcome {
     QString safetyCopyLeft;
     // FailedUnchanged because another program (another copy) was writing the data file.
     bool dataFileBusy = false;
+    // FailedUnchanged because the disk was full.
+    bool diskFull = false;
+    // FailedUnchanged because another program put another file under the data file's name.
+    bool dataFileReplaced = false;
 };
 
 // Checks the chosen file without changing the data file. current, when open, is the connection
@@ -58,9 +62,11 @@ RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile
 using ReopenFn = std::function<bool(db::Connection& conn, const QString& dataFile, const QString& password)>;
 
 // Replaces the data file (on which conn is open) with candidate as described above. The default
-// reopen is modCommonDB::ConnectionOpen.
+// reopen is modCommonDB::ConnectionOpen. beforeSwap (tests) runs under the lock, just before the
+// restored file takes the data file's name.
 RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
-                               const QString& password, const ReopenFn& reopen = ReopenFn());
+                               const QString& password, const ReopenFn& reopen = ReopenFn(),
+                               const std::function<void()>& beforeSwap = {});
 
 // The warning or confirmation the window shows for an outcome.
 QString restoreOutcomeText(const RestoreOutcome& outcome);
