@@ -10,6 +10,7 @@
 #include "app/ui/screenfit.h"
 #include "app/ui/telvonpicturebox.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -314,11 +315,26 @@ bool frmPictureImport::treeReadFor(int key) {
     if (m_treeSettling) return false;
     const QModelIndex current = dirPhoto->currentIndex();
     if (!current.isValid()) return true;
+    // The model lists a folder's subfolders as they are read and sorts them a moment later, in an
+    // event of its own: read means listed whole and in the order the model sorts by.
     const auto read = [this](const QModelIndex& folder) {
         if (!folder.isValid()) return true; // the top: the drives, listed at once
-        if (m_readFolders.contains(QDir::cleanPath(m_dirs->filePath(folder)))) return true;
-        if (m_dirs->canFetchMore(folder)) m_dirs->fetchMore(folder);
-        return false;
+        if (!m_readFolders.contains(QDir::cleanPath(m_dirs->filePath(folder)))) {
+            if (m_dirs->canFetchMore(folder)) m_dirs->fetchMore(folder);
+            return false;
+        }
+        static const QCollator byName = [] {
+            QCollator c;
+            c.setNumericMode(true);
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        const int rows = m_dirs->rowCount(folder);
+        for (int r = 1; r < rows; ++r)
+            if (byName.compare(m_dirs->fileName(m_dirs->index(r - 1, 0, folder)),
+                               m_dirs->fileName(m_dirs->index(r, 0, folder))) > 0)
+                return false;
+        return true;
     };
     bool ready = read(current.parent());
     const bool opens = key == Qt::Key_Right || key == Qt::Key_Plus || key == Qt::Key_Asterisk;
