@@ -62,6 +62,9 @@ bool CompactDB(const CompactHook& afterCopy) {
         {
             db::Connection source;
             source.open(dataFile, password);
+            // Only the file the lock holds is copied: any other under its name may be written by
+            // anyone meanwhile, and what it gets after the copy would go with the swap.
+            lock->requireSameFile(source);
             // The copy is written through the cipher: a page it lets through unchecked would come
             // out freshly encrypted in a file every check passes. The file read is checked first,
             // as the login checks it.
@@ -71,6 +74,7 @@ bool CompactDB(const CompactHook& afterCopy) {
                                        problems.join(QStringLiteral("; ")));
             }
             source.exportCopy(scratch, password);
+            lock->requireSameFile(source);
         }
         if (afterCopy) afterCopy(scratch);
         {
@@ -84,6 +88,7 @@ bool CompactDB(const CompactHook& afterCopy) {
                 throw AppError(11, QStringLiteral("The compacted copy fails its checks: ") +
                                        problems.join(QStringLiteral("; ")));
         }
+        lock->requireNamed();
         replaceFile(scratch, dataFile);
         replaced = true;
     } catch (const std::exception& e) {

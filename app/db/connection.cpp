@@ -480,6 +480,8 @@ void Connection::exportCopy(const QString& destPath, const QString& destPassword
     try {
         execute(QStringLiteral("ATTACH DATABASE ? AS qv_copy KEY ?"), {destPath, destPassword});
         execute(QStringLiteral("PRAGMA qv_copy.cipher_page_size=%1").arg(kCipherPageSize));
+        // The copy is on the disk, not only handed to the system, before anyone renames it over a file.
+        execute(QStringLiteral("PRAGMA qv_copy.synchronous=FULL"));
     } catch (...) {
         QFile::remove(destPath);
         throw;

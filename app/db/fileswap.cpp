@@ -1,13 +1,21 @@
 #include "app/db/fileswap.h"
 
 #include "app/core/apperror.h"
+#include "app/core/failurekinds.h"
+#include "app/db/dberror.h"
+#include "app/db/engine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace db {
 namespace {
@@ -76,9 +84,80 @@ QString scratchNameBeside(const QString& target, const QString& suffix) {
     return name;
 }
 
-WriteLock::WriteLock(const QString& path, const QString& password, int waitMs) {
-    m_conn.open(path, password, waitMs);
-    m_conn.beginTransaction();
+FileId fileIdOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return FileId{quint64(st.st_dev), quint64(st.st_ino), true};
+}
+
+FileId fileIdOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {};
+    return FileId{quint64(st.st_dev), quint64(st.st_ino), true};
+}
+
+namespace {
+
+std::function<void()>& waitHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+[[noreturn]] void throwReplaced() {
+    throw DbError(SQLITE_READONLY, modCommon::kDataFileReplacedSysText);
+}
+
+// The file conn has open, when it is the one the name leads to (judged before and after the
+// engine's own judgement, so that a name that changed in between is seen); invalid otherwise.
+FileId namedFileOf(Connection& conn, const QString& path) {
+    const FileId before = fileIdOf(path);
+    if (!before.valid || detail::mainFileMoved(conn.handle())) return {};
+    const FileId after = fileIdOf(path);
+    return after == before ? after : FileId{};
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The lock's wait: one deadline over every try, instead of the engine's wait per statement.
+struct LockWait {
+    Clock::time_point deadline;
+    static int step(void* self, int) {
+        const auto* wait = static_cast<LockWait*>(self);
+        if (Clock::now() >= wait->deadline) return 0;
+        if (waitHook()) waitHook()();
+        const auto left = wait->deadline - Clock::now();
+        std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
+        return 1;
+    }
+};
+
+} // namespace
+
+void WriteLock::setWaitHook(std::function<void()> hook) {
+    waitHook() = std::move(hook);
+}
+
+WriteLock::WriteLock(const QString& path, const QString& password, int waitMs) : m_path(path) {
+    LockWait wait{Clock::now() + std::chrono::milliseconds(waitMs)};
+    // Each try costs the key's derivation; a name replaced more often than that within the wait
+    // is refused as a file another program keeps busy.
+    constexpr int kTries = 8;
+    for (int attempt = 1;; ++attempt) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait.deadline - Clock::now());
+        m_conn.open(path, password, int(std::max<qint64>(0, left.count())));
+        sqlite3_busy_handler(m_conn.handle(), &LockWait::step, &wait);
+        m_conn.beginTransaction();
+        m_file = namedFileOf(m_conn, path);
+        if (m_file.valid) {
+            // What waits later (nothing should) waits no longer than the program's connection.
+            m_conn.setBusyTimeout(waitMs);
+            return;
+        }
+        // Closing ends the transaction, and with it the lock on a file nobody will use.
+        m_conn.close();
+        if (attempt >= kTries || Clock::now() >= wait.deadline)
+            throw DbError(SQLITE_BUSY, QStringLiteral("database is locked: the data file was replaced while waiting"));
+    }
 }
 
 WriteLock::~WriteLock() {
@@ -86,11 +165,28 @@ WriteLock::~WriteLock() {
     m_conn.close();
 }
 
+void WriteLock::requireNamed() const {
+    if (fileIdOf(m_path) != m_file || detail::mainFileMoved(m_conn.handle())) throwReplaced();
+}
+
+void WriteLock::requireSameFile(Connection& conn) const {
+    requireNamed();
+    if (namedFileOf(conn, m_path) != m_file) throwReplaced();
+    requireNamed();
+}
+
 void replaceFile(const QString& from, const QString& to) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
                             std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
     if (ec) throw fileError(to + QStringLiteral(" (") + QString::fromStdString(ec.message()) + QLatin1Char(')'));
+    // The new name outlives a power cut only once the folder is flushed too.
+    const int dir =
+        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 } // namespace db

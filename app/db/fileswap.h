@@ -7,8 +7,22 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace db {
+
+// A file's identity on the disk: another file put under the same name has another one.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+    bool operator==(const FileId& o) const { return valid && o.valid && device == o.device && inode == o.inode; }
+    bool operator!=(const FileId& o) const { return !(*this == o); }
+};
+// The identity of the file the name leads to now; not valid when there is none.
+FileId fileIdOf(const QString& path);
+// The identity of an open file.
+FileId fileIdOf(int fd);
 
 // How long taking a WriteLock waits for another program's write to end, as long as the program's
 // own connection waits for one.
@@ -20,6 +34,11 @@ inline constexpr int kWriteLockWaitMs = 5000;
 // and no journal of a write half-done is left to be played into the file that takes its place.
 // Readers go on reading. A write in progress is waited for up to waitMs; then the constructor
 // throws the engine's 5 "database is locked" (modCommon::isDataFileBusy), and nothing was done.
+//
+// The lock is on the file the name names once the wait is over: another copy of the program that
+// compacted or restored the file meanwhile put a new file under the name, and a lock on the old,
+// unlinked one would keep nobody from writing the new one. Such a lock is let go and taken again
+// on the file that now bears the name, within the same wait.
 class WriteLock {
 public:
     WriteLock(const QString& path, const QString& password, int waitMs = kWriteLockWaitMs);
@@ -27,8 +46,23 @@ public:
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
+    // The file locked, as it was named when the lock was taken.
+    const FileId& lockedFile() const { return m_file; }
+    // Throws the data layer's "replaced" failure (8, modCommon::isDataFileReplaced) unless the
+    // name still names the locked file: only that file may be copied or replaced under the lock.
+    void requireNamed() const;
+    // Throws as requireNamed unless conn has the locked file open (the very file, not merely one
+    // under the same name).
+    void requireSameFile(Connection& conn) const;
+
+    // Called each time a lock waits a step for another connection; tests let another copy of the
+    // program act there. Empty in the program.
+    static void setWaitHook(std::function<void()> hook);
+
 private:
     Connection m_conn;
+    QString m_path;
+    FileId m_file;
 };
 
 // A free scratch name beside target ending in suffix ("<target><suffix>" when it can be had). A

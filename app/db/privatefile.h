@@ -10,6 +10,8 @@
 
 namespace db {
 
+struct FileId;
+
 // Owner read and write only.
 constexpr unsigned kPrivateFileMode = 0600;
 
@@ -26,7 +28,10 @@ void createPrivateFile(const QString& path, unsigned mode = kPrivateFileMode);
 // the bytes go to the scratch file "<to>.part" (a fresh "<to>.XXXXXX.part" when that name cannot
 // be had), which is flushed to the disk and then renamed to to. A copy cut short by a kill leaves
 // only the scratch file, which the next copy to the same name or the start-up clean-up removes.
-// Throws AppError 75 when to exists or on any failure; the scratch file is then gone.
-void copyPrivately(const QString& from, const QString& to, int mode = -1);
+// Throws AppError 75 when to exists or on any failure; the scratch file is then gone. The copy is
+// written by SafeFile, so a file system without hard links nor a rename that refuses to replace
+// gets it too. With expected, only that very file is copied: when the name leads to another, the
+// data layer's "replaced" failure (8, modCommon::isDataFileReplaced) is thrown and nothing made.
+void copyPrivately(const QString& from, const QString& to, int mode = -1, const FileId* expected = nullptr);
 
 } // namespace db

@@ -1,5 +1,7 @@
 #include "app/print/reportpainter.h"
 
+#include "app/core/safefile.h"
+
 #include "app/core/twips.h"
 #include "app/print/exportleftovers.h"
 
@@ -156,12 +158,10 @@ bool printDocument(const Document& doc, QPrinter& printer, int fromPage, int toP
 
 namespace {
 
-// Draws every page into a new PDF file at path, asking pageDone after each whether to go on.
-// Answers false when the file cannot be written or pageDone stopped it (what was written is then
-// the caller's to remove).
-bool writePages(const Document& doc, const PagePainter& painter, const QString& path,
-                const std::function<bool()>& pageDone) {
-    QPdfWriter writer(path);
+// Draws every page into the open file out, asking pageDone after each whether to go on. Answers
+// false when pageDone stopped it; the writer's failed writes are out's to tell.
+bool writePages(const Document& doc, const PagePainter& painter, SafeFile& out, const std::function<bool()>& pageDone) {
+    QPdfWriter writer(&out);
     writer.setResolution(1200);
     writer.setPageLayout(pageLayoutOf(doc.definition(), false));
     // The title on the page is the document's title.
@@ -220,7 +220,7 @@ void releaseFreedMemory() {
 
 } // namespace
 
-bool writePdf(const Document& doc, const QString& path, const PageProgress& progress) {
+bool writePdf(const Document& doc, const QString& path, const PageProgress& progress, QString* failure) {
     const int pages = doc.pageCount();
     if (pages <= 0) return false;
     // The PDF grows under a name of its own and takes the file's name only when complete, so a
@@ -228,6 +228,10 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
     // next start should this process be killed meanwhile.
     const QString partial = path + QStringLiteral(".part");
     const ExportNote note(partial);
+    // The writer does not see its own failed writes (a full disk): the file it writes into does,
+    // and says what happened.
+    QString failedText;
+    QFile::remove(partial);
     // Fonts are looked up (and the report font's file loaded when the font database lacks it)
     // here, before the writer's thread asks for one.
     reportFont(doc.definition().fontFamily, doc.definition().pointSize, false);
@@ -249,12 +253,18 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
     const std::unique_ptr<QThread> writer(QThread::create([&] {
         letPageBuffersStay();
         {
-            const PagePainter painter(doc, PagePainter::OwnFitter{});
-            written = writePages(doc, painter, partial, [&] {
-                ++done;
-                tell();
-                return !stop.load();
-            });
+            SafeFile out(path, SafeFile::Existing::Replace, -1, partial);
+            if (out.open(QIODevice::WriteOnly)) {
+                const PagePainter painter(doc, PagePainter::OwnFitter{});
+                written = writePages(doc, painter, out,
+                                     [&] {
+                                         ++done;
+                                         tell();
+                                         return !stop.load();
+                                     }) &&
+                          !stop.load() && out.commit();
+            }
+            if (!written) failedText = out.failureText();
         }
         // Here rather than on the calling thread: handing memory back takes a few milliseconds.
         releaseFreedMemory();
@@ -279,16 +289,8 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
         if (end) break;
     }
     writer->wait();
-    const bool ok = written && !stop.load() && QFileInfo(partial).isFile();
-    if (!ok) {
-        QFile::remove(partial);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
+    if (!written && failure) *failure = failedText;
+    return written;
 }
 
 } // namespace report

@@ -60,7 +60,9 @@ bool printDocument(const Document& doc, QPrinter& printer, int fromPage = 0, int
 // answers false. Progress is told on the calling thread the pages done so far, after pages are
 // done and every few tens of milliseconds meanwhile (0 before the first page is done, the same
 // number again while a long page or the end is written), so that a window handling its events
-// there answers throughout; it may skip numbers.
-bool writePdf(const Document& doc, const QString& path, const PageProgress& progress = {});
+// there answers throughout; it may skip numbers. The file is written through SafeFile: every write
+// checked and flushed to the disk before it takes the name. failure (when given) receives what
+// went wrong, in Chinese; empty when progress stopped it.
+bool writePdf(const Document& doc, const QString& path, const PageProgress& progress = {}, QString* failure = nullptr);
 
 } // namespace report

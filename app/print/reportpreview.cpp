@@ -534,14 +534,15 @@ void PreviewDialog::exportPdf() {
     if (path.isEmpty()) return;
     bool ok = false;
     bool cancelled = false;
+    QString failure;
     {
         PrintProgress progress(this, QStringLiteral("正在导出PDF…"), m_doc->pageCount());
-        ok = writePdf(*m_doc, path, std::ref(progress));
+        ok = writePdf(*m_doc, path, std::ref(progress), &failure);
         cancelled = progress.cancelled();
     }
     if (cancelled) return;
     if (!ok) {
-        Msg::warning(QStringLiteral("无法写入文件：") + path);
+        Msg::warning(failure.isEmpty() ? QStringLiteral("无法写入文件：") + path : failure);
         return;
     }
     lastPdfFolder() = QFileInfo(path).absolutePath();

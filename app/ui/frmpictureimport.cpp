@@ -10,7 +10,9 @@
 #include "app/ui/screenfit.h"
 #include "app/ui/telvonpicturebox.h"
 
+#include <QCollator>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -193,6 +196,31 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
         });
     };
     connect(m_dirs, &QFileSystemModel::directoryLoaded, this, keepInView);
+    // The tree walks only what it has read: a key waits until the folders it walks are read and
+    // sorted, then goes where it would have gone had the user waited.
+    m_treeSettled = new QTimer(this);
+    m_treeSettled->setSingleShot(true);
+    m_treeSettled->setInterval(0);
+    connect(m_treeSettled, &QTimer::timeout, this, [this] {
+        m_treeSettling = false;
+        replayHeldKeys(false);
+    });
+    m_keysGiveUp = new QTimer(this);
+    m_keysGiveUp->setSingleShot(true);
+    m_keysGiveUp->setInterval(15000);
+    connect(m_keysGiveUp, &QTimer::timeout, this, [this] { replayHeldKeys(true); });
+    const auto treeChanged = [this] {
+        m_treeSettling = true;
+        m_treeSettled->start();
+    };
+    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, [this, treeChanged](const QString& path) {
+        m_readFolders.insert(QDir::cleanPath(path));
+        treeChanged();
+    });
+    connect(m_dirs, &QAbstractItemModel::rowsInserted, this, treeChanged);
+    connect(m_dirs, &QAbstractItemModel::rowsRemoved, this, treeChanged);
+    connect(m_dirs, &QAbstractItemModel::layoutChanged, this, treeChanged);
+    dirPhoto->installEventFilter(this);
     connect(m_dirs, &QAbstractItemModel::layoutChanged, this, keepInView);
     connect(m_dirs, &QAbstractItemModel::rowsInserted, this, keepInView);
     // The current file, however it became current (a click, the arrow keys, a letter typed), is
@@ -258,6 +286,90 @@ void frmPictureImport::showFolder(const QString& folder, bool intoView) {
 
 QString frmPictureImport::fileOf(const QModelIndex& index) const {
     return index.isValid() ? m_files->filePath(m_shown->mapToSource(index)) : QString();
+}
+
+namespace {
+
+bool walksTheTree(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+    case Qt::Key_Asterisk:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool frmPictureImport::treeReadFor(int key) {
+    if (m_treeSettling) return false;
+    const QModelIndex current = dirPhoto->currentIndex();
+    if (!current.isValid()) return true;
+    // The model lists a folder's subfolders as they are read and sorts them a moment later, in an
+    // event of its own: read means listed whole and in the order the model sorts by.
+    const auto read = [this](const QModelIndex& folder) {
+        if (!folder.isValid()) return true; // the top: the drives, listed at once
+        if (!m_readFolders.contains(QDir::cleanPath(m_dirs->filePath(folder)))) {
+            if (m_dirs->canFetchMore(folder)) m_dirs->fetchMore(folder);
+            return false;
+        }
+        static const QCollator byName = [] {
+            QCollator c;
+            c.setNumericMode(true);
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        const int rows = m_dirs->rowCount(folder);
+        for (int r = 1; r < rows; ++r)
+            if (byName.compare(m_dirs->fileName(m_dirs->index(r - 1, 0, folder)),
+                               m_dirs->fileName(m_dirs->index(r, 0, folder))) > 0)
+                return false;
+        return true;
+    };
+    bool ready = read(current.parent());
+    const bool opens = key == Qt::Key_Right || key == Qt::Key_Plus || key == Qt::Key_Asterisk;
+    const bool goesDown = key == Qt::Key_Down || key == Qt::Key_PageDown || key == Qt::Key_End;
+    if (opens || (goesDown && dirPhoto->isExpanded(current))) ready = read(current) && ready;
+    if (key == Qt::Key_Up && current.row() > 0) {
+        const QModelIndex above = current.siblingAtRow(current.row() - 1);
+        if (dirPhoto->isExpanded(above)) ready = read(above) && ready;
+    }
+    return ready;
+}
+
+void frmPictureImport::replayHeldKeys(bool evenUnread) {
+    while (!m_heldKeys.empty()) {
+        if (!evenUnread && !treeReadFor(m_heldKeys.front()->key())) return;
+        const std::unique_ptr<QKeyEvent> key = std::move(m_heldKeys.front());
+        m_heldKeys.erase(m_heldKeys.begin());
+        m_replaying = true;
+        QCoreApplication::sendEvent(dirPhoto, key.get());
+        m_replaying = false;
+    }
+    m_keysGiveUp->stop();
+}
+
+bool frmPictureImport::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dirPhoto && event->type() == QEvent::KeyPress && !m_replaying) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (walksTheTree(key->key()) && (!m_heldKeys.empty() || !treeReadFor(key->key()))) {
+            m_heldKeys.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text(),
+                                                             key->isAutoRepeat(), key->count()));
+            if (!m_keysGiveUp->isActive()) m_keysGiveUp->start();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmPictureImport::showEvent(QShowEvent* event) {

@@ -8,15 +8,20 @@
 #pragma once
 
 #include <QDialog>
+#include <QSet>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QComboBox;
 class QFileSystemModel;
+class QKeyEvent;
 class QLabel;
 class QListView;
 class QModelIndex;
 class QPushButton;
 class QSortFilterProxyModel;
+class QTimer;
 class QTreeView;
 class TelvonPictureBox;
 
@@ -53,6 +58,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Keeps the size the user gave the dialog for the next time it opens.
     void done(int result) override;
+    // Holds the tree's walking keys until the folders they walk are read (see treeReadFor).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showFolder(const QString& folder, bool intoView);
@@ -60,6 +67,11 @@ private:
     void filePhoto_PathChange();
     void preview(const QModelIndex& file);
     QString fileOf(const QModelIndex& index) const;
+    // True when the tree holds, sorted, every folder the key walks from the current folder: its
+    // siblings, and its own subfolders where the key opens it or goes into it. A folder not read
+    // yet is asked for; the key then waits for it, as do the keys pressed after it.
+    bool treeReadFor(int key);
+    void replayHeldKeys(bool evenUnread);
 
     ImageTarget m_target;
     QFileSystemModel* m_dirs = nullptr;
@@ -71,4 +83,15 @@ private:
     QString m_folder;
     // The file whose read was last started for the preview.
     QString m_previewing;
+    // The folders whose subfolders the tree has read whole.
+    QSet<QString> m_readFolders;
+    // Set while the tree's model has changed and not yet sorted what it got; the timer clears it
+    // after the model's own sorting, which runs first.
+    bool m_treeSettling = false;
+    QTimer* m_treeSettled = nullptr;
+    // Keys pressed before the tree had read what they walk, in order; past m_keysGiveUp they are
+    // answered from what there is, so that a folder that never answers cannot take the keys.
+    std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
+    QTimer* m_keysGiveUp = nullptr;
+    bool m_replaying = false;
 };

@@ -1,11 +1,11 @@
 #include "maintenance/core/admincommands.h"
 
+#include "app/core/safefile.h"
 #include "app/db/datareset.h"
 #include "app/db/transactionguard.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace maintenance {
@@ -100,9 +100,9 @@ PictureExport exportPictures(db::Connection& conn, const QString& programFolder)
         }
         // Written under a scratch name and renamed, so a file of that name never keeps the tail
         // of an earlier, longer picture, nor is left half-written.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            result.failures << path + QStringLiteral(": ") + file.errorString();
+        QString failure;
+        if (!SafeFile::writeWhole(path, bytes, &failure)) {
+            result.failures << path + QStringLiteral(": ") + failure;
             continue;
         }
         ++result.written;

@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/failurekinds.h"
+#include "app/core/safefile.h"
 #include "app/db/filediagnosis.h"
 #include "app/db/fileswap.h"
 #include "app/db/login.h"
@@ -75,10 +76,16 @@ RestoreOutcome failed(RestoreResult result, const QString& detail) {
 // Gives the data file a second name, the safety copy, before another file takes its name: the
 // same file on the disk (a hard link), so nothing is copied and a run killed before the swap leaves
 // only another name of the data file itself. Where the file system has no such links, a copy.
-void keepAside(const QString& dataFile, const QString& safety) {
-    if (::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(safety).constData()) == 0) return;
+// Either way it is the file the lock holds: another under the name is not the data being replaced.
+void keepAside(const QString& dataFile, const QString& safety, const db::WriteLock& lock) {
+    if (SafeFile::linkName(dataFile, safety)) {
+        if (db::fileIdOf(safety) == lock.lockedFile()) return;
+        QFile::remove(safety);
+        lock.requireNamed();
+        throw AppError(75, QStringLiteral("Path/File access error: the safety copy is not the data file ") + safety);
+    }
     if (errno == EEXIST) throw AppError(75, QStringLiteral("Path/File access error: ") + safety);
-    db::copyPrivately(dataFile, safety);
+    db::copyPrivately(dataFile, safety, -1, &lock.lockedFile());
 }
 
 // True when the two files hold the same bytes (or are one file under two names).
@@ -146,7 +153,8 @@ RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile
 }
 
 RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
-                               const QString& password, const ReopenFn& reopenFn) {
+                               const QString& password, const ReopenFn& reopenFn,
+                               const std::function<void()>& beforeSwap) {
     const ReopenFn reopen = reopenFn ? reopenFn : [](db::Connection& c, const QString& file, const QString& password) {
         return modCommonDB::ConnectionOpen(c, file, password);
     };
@@ -181,8 +189,10 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         // Kept only once it is made: a name someone else took meanwhile fails it, and the clean-up
         // below must not remove that file.
         const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
-        keepAside(dataFile, safetyName);
+        keepAside(dataFile, safetyName, lock);
         safety = safetyName;
+        if (beforeSwap) beforeSwap();
+        lock.requireNamed();
         db::replaceFile(staged, dataFile);
     } catch (const std::exception& e) {
         if (!staged.isEmpty()) db::removeWithJournal(staged);

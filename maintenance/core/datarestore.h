@@ -64,9 +64,11 @@ RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile
 using ReopenFn = std::function<bool(db::Connection& conn, const QString& dataFile, const QString& password)>;
 
 // Replaces the data file (on which conn is open) with candidate as described above. The default
-// reopen is modCommonDB::ConnectionOpen.
+// reopen is modCommonDB::ConnectionOpen. beforeSwap (tests) runs under the lock, just before the
+// restored file takes the data file's name.
 RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
-                               const QString& password, const ReopenFn& reopen = ReopenFn());
+                               const QString& password, const ReopenFn& reopen = ReopenFn(),
+                               const std::function<void()>& beforeSwap = {});
 
 // The warning or confirmation the window shows for an outcome.
 QString restoreOutcomeText(const RestoreOutcome& outcome);

@@ -4,6 +4,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
+#include "app/core/safefile.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
@@ -13,7 +14,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 #include <QVariantMap>
 
 namespace stampEdit {
@@ -281,10 +281,11 @@ PictureExport exportPicture(const QString& folder, const QString& stampCode, con
     if (!modUser::isAdminUser()) return {QString(), QStringLiteral("只有系统管理员才能导出图片！")};
     if (!picture.present || picture.bytes.isEmpty()) return {QString(), kNoPictureToExport};
     const QString path = QDir(folder).filePath(exportFileName(stampCode, stampName, picture.ext));
-    QSaveFile file(path);
-    const bool written = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) &&
-                         file.write(picture.bytes) == picture.bytes.size() && file.commit();
-    if (!written) return {QString(), QStringLiteral("图片导出失败：\r\n\r\n") + QDir::toNativeSeparators(path)};
+    if (!QDir().mkpath(folder))
+        return {QString(), QStringLiteral("图片导出失败：\r\n\r\n") + QDir::toNativeSeparators(path)};
+    QString failure;
+    if (!SafeFile::writeWhole(path, picture.bytes, &failure))
+        return {QString(), QStringLiteral("图片导出失败。") + failure};
     return {path, QStringLiteral("图片已成功导出到：\r\n\r\n") + QDir::toNativeSeparators(path)};
 }
 

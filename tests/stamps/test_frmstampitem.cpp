@@ -711,21 +711,22 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
     // Other programs' folders come and go in the parent folder meanwhile; the tree keeps
     // bringing its folder back into view as they do.
     auto inView = [&] { return d->dirPhoto->viewport()->rect().contains(d->dirPhoto->visualRect(start).center()); };
-    const QDeadlineTimer shown(3000);
+    // Each wait ends on the state it waits for; the bound is for a run under heavy load.
+    const QDeadlineTimer shown(30000);
     while (!shown.hasExpired() && !inView())
         settle(20);
     EXPECT_TRUE(inView()) << "the folder it opens at is out of view";
 
     // The folders in it are read in the background first, as a user waits for the tree to fill.
     dirs->fetchMore(start);
-    const QDeadlineTimer until(10000);
+    const QDeadlineTimer until(30000);
     while (!until.hasExpired() && dirs->rowCount(start) < 3)
         settle(20);
     ASSERT_EQ(dirs->rowCount(start), 3); // empty, sub1, sub2
     d->dirPhoto->setFocus();
     ASSERT_EQ(QPersistentModelIndex(d->dirPhoto->currentIndex()), start);
     QTest::keyClick(d->dirPhoto, Qt::Key_Right);
-    const QDeadlineTimer opened(3000);
+    const QDeadlineTimer opened(30000);
     while (!opened.hasExpired() && !d->dirPhoto->isExpanded(start))
         settle(20);
     EXPECT_TRUE(d->dirPhoto->isExpanded(start));
@@ -740,14 +741,15 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
         {Qt::Key_Left, ".", false},
     };
     for (const Step& s : steps) {
+        // Pressed at once, whatever the tree has read by now: the tree answers it from what it has
+        // read, so its outcome is the same at any load, and is waited for.
         QTest::keyClick(d->dirPhoto, s.key);
-        // The tree reads its folders in the background: each key's outcome is waited for.
         const auto reached = [&] {
             return d->currentFolder() == folder(s.current) &&
                    pathOf(d->dirPhoto->currentIndex()) == folder(s.current) &&
                    d->dirPhoto->isExpanded(dirs->index(folder("sub1"))) == s.sub1Open;
         };
-        const QDeadlineTimer stepped(5000);
+        const QDeadlineTimer stepped(30000);
         while (!stepped.hasExpired() && !reached())
             settle(20);
         EXPECT_EQ(d->currentFolder(), folder(s.current)) << s.current;

@@ -5,6 +5,7 @@
 #include "app/core/errortail.h"
 #include "app/core/failurekinds.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/fileswap.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
 #include "maintenance/core/databackup.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace orderKeys;
@@ -213,4 +215,90 @@ TEST_F(DataSafety, ACompactionOrRestoreWhileAnotherCopyWritesSaysSoAndChangesNot
     // The compaction kept the write it had waited for; the restore put the backup's data in place.
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=100006")).toString(),
               memoOfTheBackup);
+}
+
+// This copy compacts or restores the data file while another copy holds it for its own
+// compaction: the wait ends when the other copy has put its compacted file under the name. The
+// lock this copy then holds is on that new file, so a third program's write between this copy's
+// copy and its swap is refused, instead of going into a file the swap throws away; whatever the
+// third program was told it wrote is in the data file afterwards.
+TEST_F(DataSafety, ALockWaitedForAnotherCopysSwapLocksTheNewFile) {
+    const QString backup = dir.filePath(QStringLiteral("backup.zid"));
+    maintenance::backupDataFile(conn(), dataFile(), backup, key());
+    const QString memoOfTheBackup =
+        conn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=100006")).toString();
+    using Between = std::function<void()>;
+    struct Case {
+        const char* name;
+        std::function<bool(const Between&)> run;
+        QString memoAfter;
+        QString said;
+    } cases[] = {
+        {"compaction", [](const Between& between) { return modMain::CompactDB([&](const QString&) { between(); }); },
+         QStringLiteral("the other copy's"), QStringLiteral("压缩和修复数据库成功!")},
+        {"restore",
+         [&](const Between& between) {
+             const maintenance::RestoreOutcome o =
+                 maintenance::restoreDataFile(conn(), dataFile(), backup, key(), {}, between);
+             Msg::warning(maintenance::restoreOutcomeText(o));
+             return o.result == maintenance::RestoreResult::Restored;
+         },
+         memoOfTheBackup, QStringLiteral("恢复成功！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(conn().isOpen());
+        // The other copy holds the file for its compaction: this copy's command waits for it.
+        std::optional<db::WriteLock> other;
+        other.emplace(dataFile(), key());
+        bool swapped = false;
+        db::WriteLock::setWaitHook([&] {
+            if (swapped) return;
+            swapped = true;
+            const QString scratch = dataFile() + QStringLiteral(".other");
+            QFile::remove(scratch);
+            {
+                db::Connection source;
+                source.open(dataFile(), key());
+                source.exportCopy(scratch, key());
+            }
+            {
+                db::Connection copy;
+                copy.open(scratch, key());
+                copy.execute(QStringLiteral("UPDATE tStamp SET memo=? WHERE stamp_id=100006"),
+                             {QStringLiteral("the other copy's")});
+            }
+            db::replaceFile(scratch, dataFile());
+            other.reset();
+        });
+        bool thirdWrote = false;
+        const Between between = [&] {
+            db::Connection third;
+            third.open(dataFile(), key());
+            try {
+                third.execute(QStringLiteral("UPDATE tStamp SET memo=? WHERE stamp_id=100006"),
+                              {QStringLiteral("the third program's")});
+                thirdWrote = true;
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(modCommon::isDataFileBusy(e)) << e.what();
+            }
+        };
+        boxes.shown.clear();
+        const bool done = c.run(between);
+        db::WriteLock::setWaitHook({});
+        other.reset();
+        EXPECT_TRUE(swapped);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(boxes.lastText(), c.said);
+
+        db::Connection after;
+        after.open(dataFile(), key());
+        const QString memo = after.scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=100006")).toString();
+        if (thirdWrote)
+            EXPECT_EQ(memo, QStringLiteral("the third program's"));
+        else
+            EXPECT_EQ(memo, c.memoAfter);
+        EXPECT_FALSE(thirdWrote);
+        ASSERT_TRUE(conn().isOpen());
+    }
 }
