@@ -63,7 +63,9 @@ RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
                 return refused(RestoreRefusal::NotOurs, QStringLiteral("no column %1 in table %2").arg(column, table));
     }
     if (!Login::catalogMatches(file)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no catalogue row CN"));
-    return RestoreOutcome{RestoreResult::Restored, RestoreRefusal::None, QString(), QString(), false};
+    RestoreOutcome o;
+    o.result = RestoreResult::Restored;
+    return o;
 }
 
 RestoreOutcome failed(RestoreResult result, const QString& detail) {
