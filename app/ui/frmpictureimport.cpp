@@ -107,6 +107,8 @@ QStringList frmPictureImport::filePatterns() {
     return patterns;
 }
 
+frmPictureImport::~frmPictureImport() = default;
+
 frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPictureImport"));
     setWindowTitle(QStringLiteral("导入图片"));

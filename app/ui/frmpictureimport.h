@@ -32,6 +32,7 @@ public:
     using ImageTarget = std::function<void(const QString& action, const QString& file)>;
 
     explicit frmPictureImport(QWidget* parent = nullptr);
+    ~frmPictureImport() override;
 
     // Keeps the target; called once before the dialog is shown.
     void Init(ImageTarget target);
