@@ -82,7 +82,7 @@ struct OpenBox {
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        if (which != Box::OrderDate) box->setText(QStringLiteral("2026-12-15"));
+        box->setText(QStringLiteral("2026-12-15"));
     }
     ~OpenBox() {
         // The new order's placeholder goes with its window.

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using modCommonDB::gConn;
 using upgrade::ChoiceCheck;
@@ -381,10 +383,20 @@ TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
 
     ImportGate gate;
     std::atomic<int> stepsAfterCancel{0};
+    // The window shows the latest step it is told of; the import's thread waits (a while at most)
+    // for it to have shown one before it goes on to the next, so that each is seen.
+    std::atomic<int> stepsSeen{0};
+    int stepsBegun = 0;
     frmUpgrade::setImportRunner(
         [&](OldVersion v, db::Connection& conn, const QString& path, const upgrade::ImportListener& listener) {
             return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
                 if (gate.opened()) ++stepsAfterCancel;
+                if (!step.finished && ++stepsBegun > 1) {
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (stepsSeen.load() < 1 && waited.elapsed() < 10000)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 if (step.name == QStringLiteral("导入邮票") && !step.finished) gate.holdHere(listener(step));
                 return listener(step);
             });
@@ -396,6 +408,7 @@ TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (shownSteps.isEmpty() || shownSteps.last() != w.lblStep->text()) shownSteps << w.lblStep->text();
+        stepsSeen = int(shownSteps.filter(QStringLiteral("…")).size());
         if (!gate.reached() || !w.lblStep->text().startsWith(QStringLiteral("导入邮票"))) return;
         watch.stop();
         // The import's thread is held inside a step: this turn of the window is beside it.

@@ -1035,6 +1035,9 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
     };
     const auto check = [&](const char* after, const std::vector<QString>& stoodOn) {
         SCOPED_TRACE(after);
+        // The order window says which of its stamps are gone once the notice has reached every
+        // window, then takes their lines out.
+        QCoreApplication::processEvents();
         for (size_t i = 0; i < std::size(followed); ++i) {
             const FollowedList& l = followed[i];
             SCOPED_TRACE(l.name);
@@ -1385,9 +1388,8 @@ TEST_F(WindowsFollow, AContactRenamedInAWindowIsNamedSoByTheTradesAndTheOrderWin
     }
 }
 
-// A stamp deleted in the stamp picker of an open order window that has a line of it: the line
-// leaves the order, and Ctrl+S then saves the order with its other line, saying nothing of a stamp
-// that no longer exists.
+// A stamp deleted in the stamp picker of an open order window that has a line of it: the window
+// says so, the line leaves the order, and Ctrl+S then saves the order with its other line.
 TEST_F(WindowsFollow, AStampDeletedInTheOrderWindowsPickerLeavesItsLines) {
     ASSERT_NE(newOrderWindow(1010), nullptr);
     chooseContact();
@@ -1406,9 +1408,11 @@ TEST_F(WindowsFollow, AStampDeletedInTheOrderWindowsPickerLeavesItsLines) {
         picker->abMain_ToolClick(QStringLiteral("miFileExit"));
     });
     QTest::mouseClick(order->cmdStamp, Qt::LeftButton);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(stood);
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100002")), 0)
         << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("单据中该邮品的明细将被移除"))) << boxes.lastText().toStdString();
     ASSERT_EQ(order->order().lines().size(), 1);
     EXPECT_EQ(qint64(order->order().lines().first().stampId), 100001);
     EXPECT_EQ(order->tdgList->rowCount(), 1);
