@@ -1412,7 +1412,8 @@ TEST_F(WindowsFollow, AStampDeletedInTheOrderWindowsPickerLeavesItsLines) {
     ASSERT_TRUE(stood);
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100002")), 0)
         << boxes.lastText().toStdString();
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("单据中该邮品的明细将被移除"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("单据中该邮品的明细将被移除")))
+        << boxes.lastText().toStdString();
     ASSERT_EQ(order->order().lines().size(), 1);
     EXPECT_EQ(qint64(order->order().lines().first().stampId), 100001);
     EXPECT_EQ(order->tdgList->rowCount(), 1);
