@@ -65,6 +65,16 @@ bool countOf(const QString& text, qint64* count) {
     return true;
 }
 
+// A whole count beyond what a holding keeps is no wrong text: it is named as too large.
+bool countTooLarge(const QString& text) {
+    double v = 0;
+    return modCommon::readTypedNumber(text, &v) && v == std::floor(v) && v > double(holdings::kCountMax);
+}
+
+QString countTooLargeText(const QString& what) {
+    return QStringLiteral("%1不能大于 %2!").arg(what).arg(holdings::kCountMax);
+}
+
 } // namespace
 
 QWidget* OrderLineBand::buildInput(QWidget* parent) {
@@ -241,7 +251,8 @@ void OrderLineBand::lineEdited(int row, int column, const QVariant& value) {
         m_lineRefused = true;
         const bool count = column == cCountNew || column == cCountCancel;
         const double price = column == cPriceNew ? priceNew : priceCancel;
-        modCommon::msgWarning(count ? QStringLiteral("请输入不小于零的整数!")
+        modCommon::msgWarning(count ? (countTooLarge(text) ? countTooLargeText(QStringLiteral("数量"))
+                                                           : QStringLiteral("请输入不小于零的整数!"))
                               : ok && modCommon::isMoneyTooLarge(price)
                                   ? modCommon::moneyTooLargeText(QStringLiteral("单价"))
                                   : QStringLiteral("请输入不小于零的数字!"));
@@ -360,16 +371,21 @@ bool OrderLineBand::WareAdd() {
             bool read;
             const char* caption;
             OrderField field;
-            bool count;
-        } boxes[] = {{price(txtPriceNew, &priceNew), "新票单价", OrderField::PriceNew, false},
-                     {countOf(txtCountNew->text(), &countNew), "新票数量", OrderField::CountNew, true},
-                     {price(txtPriceCancel, &priceCancel), "盖销单价", OrderField::PriceCancel, false},
-                     {countOf(txtCountCancel->text(), &countCancel), "盖销数量", OrderField::CountCancel, true}};
+            const QLineEdit* count;
+        } boxes[] = {
+            {price(txtPriceNew, &priceNew), "新票单价", OrderField::PriceNew, nullptr},
+            {countOf(txtCountNew->text(), &countNew), "新票数量", OrderField::CountNew, txtCountNew},
+            {price(txtPriceCancel, &priceCancel), "盖销单价", OrderField::PriceCancel, nullptr},
+            {countOf(txtCountCancel->text(), &countCancel), "盖销数量", OrderField::CountCancel, txtCountCancel}};
         for (const auto& box : boxes) {
             if (box.read) continue;
-            modCommon::msgWarning(QStringLiteral("%1请输入%2!")
-                                      .arg(QString::fromUtf8(box.caption),
-                                           box.count ? QStringLiteral("不小于零的整数") : QStringLiteral("数字")));
+            const QString caption = QString::fromUtf8(box.caption);
+            if (box.count && countTooLarge(box.count->text()))
+                modCommon::msgWarning(countTooLargeText(caption));
+            else
+                modCommon::msgWarning(
+                    QStringLiteral("%1请输入%2!")
+                        .arg(caption, box.count ? QStringLiteral("不小于零的整数") : QStringLiteral("数字")));
             focusField(box.field);
             return false;
         }

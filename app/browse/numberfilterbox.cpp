@@ -1,5 +1,7 @@
 #include "app/browse/numberfilterbox.h"
 
+#include "app/core/modcommon.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -13,10 +15,21 @@
 
 namespace {
 
+// Full-width digits (an input method's, or pasted) are digits here as in every number box; the
+// plain validator would refuse them without a word.
+class NumberValidator : public QDoubleValidator {
+public:
+    using QDoubleValidator::QDoubleValidator;
+    State validate(QString& text, int& pos) const override {
+        text = modCommon::foldWidth(text);
+        return QDoubleValidator::validate(text, pos);
+    }
+};
+
 // Numbers are typed in the C form everywhere, whatever the desktop's locale.
 QLineEdit* makeNumberBox(QWidget* parent) {
     auto* box = new QLineEdit(parent);
-    auto* validator = new QDoubleValidator(box);
+    auto* validator = new NumberValidator(box);
     validator->setLocale(QLocale::c());
     validator->setNotation(QDoubleValidator::StandardNotation);
     box->setValidator(validator);

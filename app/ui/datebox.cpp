@@ -386,10 +386,19 @@ public:
         setObjectName(QStringLiteral("qvWholeDate"));
         m_edit = box->findChild<QLineEdit*>();
         box->installEventFilter(this);
+        // A drop, the middle button and the context menu reach the inner line edit, not the box:
+        // only those are taken there (the keys come through the box, which is the edit's focus
+        // proxy, and stay with the box's own path).
+        if (m_edit) {
+            m_edit->installEventFilter(this);
+            m_edit->setAcceptDrops(true);
+        }
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_edit && watched == m_edit) return editEvent(event);
+        if (watched == m_box && event->type() == QEvent::ContextMenu) return editEvent(event);
         if (watched != m_box || !m_edit) return false;
         const bool editable = !m_box->isReadOnly() && m_box->isEnabled();
         switch (event->type()) {
@@ -459,6 +468,54 @@ protected:
     }
 
 private:
+    // What reaches the inner line edit without passing the box: a drop, a paste by the middle
+    // button or by the context menu, each read whole as a paste by key is.
+    bool editEvent(QEvent* event) {
+        const bool editable = !m_box->isReadOnly() && m_box->isEnabled();
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!editable || !drag->mimeData()->hasText()) {
+                drag->ignore();
+            } else {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!editable || !drop->mimeData()->hasText()) return true;
+            m_box->setFocus(Qt::OtherFocusReason);
+            arrive(drop->mimeData()->text());
+            // Copied, never moved: a drag out of the box itself leaves its text where it was.
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::MiddleButton) return false;
+            if (editable && QGuiApplication::clipboard()->supportsSelection()) {
+                m_box->setFocus(Qt::MouseFocusReason);
+                arrive(clipboardText(QClipboard::Selection));
+            }
+            return true;
+        }
+        case QEvent::ContextMenu:
+            if (!editable) return false;
+            popupMenu(m_edit, static_cast<QContextMenuEvent*>(event)->globalPos(), this,
+                      [this] { arrive(clipboardText(QClipboard::Clipboard)); });
+            return true;
+        default:
+            return false;
+        }
+    }
+
     void type(QChar digit) {
         if (m_typed.isEmpty()) {
             m_startSection = startSection();

@@ -4,25 +4,62 @@
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QValidator>
+#include <limits>
 
 namespace oneLineBox {
 
 namespace {
 
-// Cleans the text at every change, so every way text arrives takes the same path.
+// Cleans the text at every change the user makes, so every way text arrives takes the same path.
+// A text the program sets (a stored record shown) is left as it is: the box draws its control
+// characters as blanks, and a cleaned copy would differ from what was loaded, so merely showing a
+// record would mark it changed and its save would rewrite a field the user never touched.
+//
+// The box's own length limit would cut a text that arrives whole (a paste, a drop) without a word;
+// the validator holds the limit instead and refuses such an edit with a word, the box as it was.
 class OneLine : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit OneLine(QLineEdit* box)
+        : QValidator(box), m_box(box), m_limit(box->maxLength()), m_held(box->text().size()) {
+        box->setMaxLength(std::numeric_limits<int>::max());
+    }
 
     State validate(QString& text, int& pos) const override {
+        // setText() clears the box's undo history before it validates; an edit of the user's has
+        // just been added to it.
+        if (!m_box->isModified()) {
+            m_held = text.size();
+            return Acceptable;
+        }
         const QString line = modCommon::oneLineText(text);
+        // Only an edit that makes the text longer is held to the limit: a longer stored text
+        // shown can still be shortened.
+        if (line.size() > m_limit && line.size() > m_held) {
+            if (!m_saying) {
+                m_saying = true;
+                QTimer::singleShot(0, m_box, [this] {
+                    modCommon::msgWarning(
+                        QStringLiteral("此框最多容纳 %1 个字符，输入的文字超出了，未予接受。").arg(m_limit));
+                    m_saying = false;
+                });
+            }
+            return Invalid;
+        }
         if (line != text) {
             pos = int(modCommon::oneLineText(text.left(pos)).size());
             text = line;
         }
+        m_held = line.size();
         return Acceptable;
     }
+
+private:
+    QLineEdit* m_box;
+    int m_limit;
+    mutable bool m_saying = false;
+    mutable qsizetype m_held; // the length of the text last taken
 };
 
 } // namespace

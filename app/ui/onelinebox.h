@@ -1,9 +1,11 @@
 // The one-line boxes of the program: whatever way a text reaches one (typed, pasted by key, menu
-// or middle button, dropped, committed by an input method, set), it holds it as one line: line
-// breaks and tabs become blanks, other control characters are left out, and nothing else is
-// dropped (text after a NUL stays). Every plain QLineEdit of the program gets this as it is first
-// shown (commonKeys watches the program); masked boxes and the line edits of number and date
-// boxes read their texts their own way and are left alone.
+// or middle button, dropped, committed by an input method), it holds it as one line: line breaks
+// and tabs become blanks, other control characters are left out, and nothing else is dropped (text
+// after a NUL stays; a text longer than the box holds is refused with a word). A text the program
+// sets (a stored record shown) is kept as stored, so showing it is no change; the box draws its
+// control characters as blanks. Every plain QLineEdit of the program gets this as it is first
+// shown (commonKeys watches the program); masked boxes and the line edits of number and date boxes
+// read their texts their own way and are left alone.
 #pragma once
 
 class QLineEdit;

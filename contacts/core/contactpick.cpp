@@ -1,6 +1,7 @@
 #include "contacts/core/contactpick.h"
 
 #include "app/core/errortail.h"
+#include "app/core/modcommon.h"
 #include "app/db/connection.h"
 #include "app/db/recordset.h"
 #include "app/db/sqltext.h"
@@ -16,7 +17,8 @@ std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QStri
                                      " WHERE contact_name LIKE ? ESCAPE '\\'");
         QVariantList params{db::likeContains(typed)};
         bool numeric = false;
-        const qint64 id = typed.toLongLong(&numeric);
+        // A number typed in full width names the same contact, as every number box reads it.
+        const qint64 id = modCommon::foldWidth(typed).toLongLong(&numeric);
         if (numeric) {
             sql += QStringLiteral(" OR contact_id=?");
             params << id;

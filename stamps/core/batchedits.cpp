@@ -144,8 +144,9 @@ BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QStri
         return v;
     }
 
-    // Opening counts: whole numbers as the counts are kept, 16 bits.
-    const QString t = text.trimmed();
+    // Opening counts: whole numbers as the counts are kept, 16 bits; full-width digits are read
+    // as digits, as every number box of the program reads them.
+    const QString t = modCommon::foldWidth(text).trimmed();
     bool ok = false;
     const qint64 typed = t.toLongLong(&ok);
     if (!modCommon::isInteger(QVariant(t)) || !ok) {

@@ -20,12 +20,13 @@ namespace {
 using namespace modXArrayDB;
 
 // The number a number box holds, bound as a double: "" or anything else that is not a plain
-// number is no value.
+// number is no value. Read as every number box reads (full-width digits are digits).
 bool numberOf(const QString& text, QVariant& value) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
     bool ok = false;
-    double d = QLocale::c().toDouble(t, &ok);
+    double d = 0;
+    ok = modCommon::readTypedNumber(t, &d);
     if (!ok) d = QLocale::system().toDouble(t, &ok);
     if (!ok) return false;
     value = d;

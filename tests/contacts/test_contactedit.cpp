@@ -358,10 +358,11 @@ TEST_F(ContactEdit, LookupFromTypedText) {
         {"o'b", 100002, "O'Brien"}, // an apostrophe, and the case of Latin letters ignored
         {"_", 100003, "李_四"},     // "_" and "%" match only themselves
         {"%", 0, ""},
-        {"100005", 100005, "赵六"}, // a number: the id (the remark does not count)
-        {"2", 2, "散客"},           // the id, no name holds "2"
-        {"1", 0, ""},               // contact 1 and "1号邮商"
-        {"12abc", 0, ""},           // not a number, no name
+        {"100005", 100005, "赵六"},       // a number: the id (the remark does not count)
+        {"2", 2, "散客"},                 // the id, no name holds "2"
+        {"１００００５", 100005, "赵六"}, // a full-width number is the same id
+        {"1", 0, ""},                     // contact 1 and "1号邮商"
+        {"12abc", 0, ""},                 // not a number, no name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

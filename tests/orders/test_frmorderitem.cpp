@@ -491,6 +491,28 @@ TEST_F(OrderWindow, TheTypeAheadAndLineModelsKeepQtsRules) {
     EXPECT_TRUE(check.faults.isEmpty()) << check.faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A whole count beyond what a holding keeps, typed in the line band, names its box as too large.
+TEST_F(OrderWindow, ACountBeyondTheHoldingsRangeIsNamedAsTooLarge) {
+    openNew();
+    for (const char* typed : {"40000", "４００００"}) {
+        boxes.shown.clear();
+        type(w->txtWareName, QStringLiteral("F1"));
+        enter(w->txtWareName);
+        type(w->txtPriceNew, QStringLiteral("1"));
+        type(w->txtCountNew, QString::fromUtf8(typed));
+        enter(w->txtCountCancel);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("新票数量不能大于 32767!")) << typed;
+        EXPECT_EQ(QApplication::focusWidget(), w->txtCountNew);
+        EXPECT_TRUE(w->order().lines().isEmpty());
+        type(w->txtCountNew, QStringLiteral("0"));
+        type(w->txtCountCancel, QString::fromUtf8(typed));
+        enter(w->txtCountCancel);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("盖销数量不能大于 32767!")) << typed;
+        EXPECT_TRUE(w->order().lines().isEmpty());
+        type(w->txtCountCancel, QStringLiteral("0"));
+    }
+}
+
 TEST_F(OrderWindow, GridCorrectionsAndLineRemovalKeepTotals) {
     openNew();
     addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
@@ -505,6 +527,14 @@ TEST_F(OrderWindow, GridCorrectionsAndLineRemovalKeepTotals) {
     model->setData(model->index(0, 5), QStringLiteral("-1"), Qt::EditRole);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
     EXPECT_EQ(w->order().lines()[0].countNew, 4);
+    // A whole count beyond what a holding keeps, typed or pasted, half- or full-width, is named
+    // as too large, not as a text that is no count.
+    for (const char* typed : {"40000", "４００００", "32,768"}) {
+        boxes.shown.clear();
+        model->setData(model->index(0, 5), QString::fromUtf8(typed), Qt::EditRole);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("数量不能大于 32767!")) << typed;
+        EXPECT_EQ(w->order().lines()[0].countNew, 4);
+    }
     // Removing asks first; Cancel keeps the line.
     w->tdgList->setCurrentRow(0);
     boxes.answer(Msg::Answer::Cancel);

@@ -1,6 +1,8 @@
 // One-line boxes hold what reaches them as one line, however it arrives.
 #include "app/ui/commonkeys.h"
 #include "app/ui/longtextbox.h"
+#include "app/ui/recordform.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,5 +88,78 @@ TEST(OneLineBoxes, APastedTextIsOneLineAndNothingElseIsLost) {
                 EXPECT_EQ(box->text(), c.held);
             }
         }
+    }
+}
+
+// A stored name holding control characters (an older file's, written before the boxes held one
+// line) is shown as stored: showing it is no change of the user's, and a save of another field
+// writes the name back as it was. Once the user edits the box, the whole text is one line.
+TEST(OneLineBoxes, AStoredTextShownIsNoChangeUntilTheUserEditsIt) {
+    commonKeys::install();
+    const QString stored = QStringLiteral("纪念\t邮票\n二") + QChar(0x01) + QStringLiteral("号");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* plain = new QLineEdit(&window);
+    auto* name = new LongTextBox(&window);
+    layout->addWidget(plain);
+    layout->addWidget(name);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (QLineEdit* box : {plain, static_cast<QLineEdit*>(name)}) {
+        SCOPED_TRACE(box == plain ? "plain box" : "name box");
+        RecordForm form;
+        form.addField(QStringLiteral("name"), RecordForm::Kind::Text, box);
+        form.load(QStringLiteral("name"), stored);
+        EXPECT_EQ(box->text(), stored);
+        EXPECT_FALSE(form.isChanged());
+        EXPECT_EQ(form.value(QStringLiteral("name")).toString(), stored);
+        box->setFocus();
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_A);
+        EXPECT_EQ(box->text(), QStringLiteral("纪念 邮票 二号a"));
+        EXPECT_TRUE(form.isChanged());
+    }
+}
+
+// A text longer than a box holds (the search's keyword box holds 255 characters), however it
+// arrives, is refused with a word and the box keeps what it had; a stored text longer than that is
+// shown whole and can still be shortened.
+TEST(OneLineBoxes, ATextBeyondTheBoxsLengthIsRefusedWithAWord) {
+    commonKeys::install();
+    ScriptedMessages boxes;
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* box = new QLineEdit(&window);
+        box->setMaxLength(10);
+        layout->addWidget(box);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        box->setText(QStringLiteral("邮票"));
+        box->end(false);
+        boxes.shown.clear();
+        way.give(box, QStringLiteral("123456789"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), QStringLiteral("邮票"));
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("此框最多容纳 10 个字符，输入的文字超出了，未予接受。"));
+        boxes.shown.clear();
+        box->end(false);
+        way.give(box, QStringLiteral("12345678"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), QStringLiteral("邮票12345678"));
+        EXPECT_TRUE(boxes.shown.isEmpty());
+
+        box->setText(QStringLiteral("一二三四五六七八九十十一十二"));
+        EXPECT_EQ(box->text(), QStringLiteral("一二三四五六七八九十十一十二"));
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), QStringLiteral("一二三四五六七八九十十一十"));
+        EXPECT_TRUE(boxes.shown.isEmpty());
     }
 }

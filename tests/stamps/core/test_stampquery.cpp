@@ -209,6 +209,9 @@ TEST_F(StampQueryTest, PriceAndCountConditions) {
         {"count_new", false, 1, "0", "", "", zodiac() + QSet<qint64>{5001, 100002, 100003, 100004}},
         {"count_cancel", true, 0, "", "1", "3", {100003, 100006}},
         {"count_new", false, 3, " 2 ", "", "", {100001}}, // >= 2, blanks around
+        // Full-width digits, as an input method gives them, are the same numbers.
+        {"count_new", false, 3, "２", "", "", {100001}},
+        {"price_ori", true, 0, "", "０.８", "１.２", {100001, 100003, 100006}},
     };
     for (const Case& c : cases) {
         StampQuery::SearchConditions s;
@@ -218,9 +221,9 @@ TEST_F(StampQueryTest, PriceAndCountConditions) {
         n.field = QString::fromLatin1(c.field);
         n.range = c.range;
         n.op = c.op;
-        n.one = QString::fromLatin1(c.one);
-        n.begin = QString::fromLatin1(c.begin);
-        n.end = QString::fromLatin1(c.end);
+        n.one = QString::fromUtf8(c.one);
+        n.begin = QString::fromUtf8(c.begin);
+        n.end = QString::fromUtf8(c.end);
         EXPECT_EQ(found(s), c.expected) << c.field << " " << c.one << c.begin;
     }
 }
