@@ -389,11 +389,7 @@ TEST_F(DateBoxes, APasteIsADateOrAPartOrIsSaid) {
             boxes.shown.clear();
             OpenBox open(which);
             QLineEdit* box = open.box;
-            // A new order opens on today's date, not on the date the other boxes are given.
-            QString shown = QString::fromUtf8(c.shown);
-            if (which == Box::OrderDate && shown.startsWith(QLatin1String("2026-12-")))
-                shown = shown == QLatin1String("2026-12-15") ? box->displayText()
-                                                             : box->displayText().left(8) + shown.mid(8);
+            const QString shown = QString::fromUtf8(c.shown);
             clickAt(box, c.caret);
             paste(box, QString::fromUtf8(c.pasted), Qt::CTRL | Qt::Key_V);
             QCoreApplication::processEvents();
