@@ -370,8 +370,8 @@ TEST_F(Windows, OpeningStockCarriesIntoTheHoldingAndRefusesWhatItCannotHold) {
 TEST_F(Windows, ABatchCellLeftAsItWasRefusesNothingAndWritesNothing) {
     gConn().execute(
         QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=-5 WHERE quotation_id=4 AND stamp_id=100001"));
-    gConn().execute(
-        QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=9e999 WHERE quotation_id=4 AND stamp_id=100002"));
+    gConn().execute(QStringLiteral(
+        "UPDATE tStampQuotation SET price_market_new_ori=9e999 WHERE quotation_id=4 AND stamp_id=100002"));
     gConn().execute(QStringLiteral("UPDATE tStamp SET count_new_init=-3 WHERE stamp_id=100001"));
     const auto leaveEachCell = [&](BatchListPane* pane, const char* field, const QStringList& shownTexts) {
         const int column = pane->tdgList->columnOfField(QString::fromLatin1(field));
@@ -403,8 +403,9 @@ TEST_F(Windows, ABatchCellLeftAsItWasRefusesNothingAndWritesNothing) {
     EXPECT_EQ(
         cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001).toDouble(),
         -5.0);
-    EXPECT_TRUE(std::isinf(
-        cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100002).toDouble()));
+    EXPECT_TRUE(
+        std::isinf(cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100002)
+                       .toDouble()));
 
     main->dispatch(QStringLiteral("miStockInit"));
     auto* stock = child<frmStockInit>("frmStockInit");
