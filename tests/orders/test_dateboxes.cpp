@@ -389,10 +389,15 @@ TEST_F(DateBoxes, APasteIsADateOrAPartOrIsSaid) {
             boxes.shown.clear();
             OpenBox open(which);
             QLineEdit* box = open.box;
+            // The order's box holds today's date, the others 2026-12-15.
+            const QString held = box->text();
+            const QString shown = QString::fromUtf8(c.shown)
+                                      .replace(QStringLiteral("2026-12-15"), held)
+                                      .replace(QStringLiteral("2026-12-"), held.left(8));
             clickAt(box, c.caret);
             paste(box, QString::fromUtf8(c.pasted), Qt::CTRL | Qt::Key_V);
             QCoreApplication::processEvents();
-            EXPECT_EQ(box->displayText(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(box->displayText(), shown);
             if (*c.said) {
                 EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(c.said))) << boxes.lastText().toStdString();
             } else {
