@@ -196,6 +196,10 @@ upgrade::ImportOutcome frmUpgrade::runOffThread(upgrade::OldVersion version, db:
         if (post) QMetaObject::invokeMethod(this, showLatest, Qt::QueuedConnection);
         return !m_cancelFlag.load();
     };
+    // Nor does the main window's watch of the figures' refresh, which takes them into use on the
+    // shared connection once the refresh ends: the refresh is ended first (its worker's writes
+    // would also keep the import waiting on a busy file).
+    modCommonDB::stopQueryStatisticsRefresh();
     const ImportRunner run = runner() ? runner() : ImportRunner(upgrade::runImport);
     db::QuietWrites quiet(conn);
     std::thread worker([&] {

@@ -230,13 +230,19 @@ void OrderLineBand::lineEdited(int row, int column, const QVariant& value) {
     qint64 countNew = l.countNew, countCancel = l.countCancel;
     double priceNew = l.priceNew, priceCancel = l.priceCancel;
     const QString text = value.toString();
+    // A price cell left as it was shown keeps the amount the line holds: the cell shows two
+    // decimals (an older file's 1.2345 as "1.23") and "∞" for what no one can type, and an editor
+    // opened and left commits what it showed.
+    const auto readPrice = [&text](double* price) {
+        return text == money(*price) || modCommon::readTypedNumber(text, price);
+    };
     bool ok = true;
     switch (column) {
     case cPriceNew:
-        ok = modCommon::readTypedNumber(text, &priceNew);
+        ok = readPrice(&priceNew);
         break;
     case cPriceCancel:
-        ok = modCommon::readTypedNumber(text, &priceCancel);
+        ok = readPrice(&priceCancel);
         break;
     case cCountNew:
         ok = countOf(text, &countNew);

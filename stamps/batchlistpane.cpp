@@ -277,6 +277,9 @@ void BatchListPane::rowChanged(int row) {
 bool BatchListPane::cellTyped(int row, int column, const QString& text) {
     try {
         const GridColumn& col = tdgList->gridColumn(column);
+        // An editor opened and left commits the text it was given: nothing was typed, so nothing
+        // is checked (an older file's negative price or count, an ∞ price, an empty cell).
+        if (text == plainText(m_edits.value(row, col.dataField))) return true;
         if (m_edits.hasPending() && m_edits.pendingRow() != row && !save()) return false;
         const BatchEdits::Verdict v = m_edits.edit(row, col.dataField, text);
         if (!v.accepted) {

@@ -88,6 +88,10 @@ bool queryStatisticsRefreshDone() {
     return true;
 }
 
+void stopQueryStatisticsRefresh() {
+    endStatisticsRefresh(true);
+}
+
 qint32 getCountByField(const QString& table, const QString& field, const QString& value, bool valueIsText,
                        bool withExclusion, const QString& exclusionField, const QVariant& exclusionValue,
                        bool exclusionIsText) {

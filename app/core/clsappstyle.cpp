@@ -5,18 +5,17 @@
 #include "app/core/errortail.h"
 #include "app/core/toolslib.h"
 
-#include <limits>
-
 namespace {
 
 const char* const kContext = "clsAppStyle.LoadData()";
 const QString kSection = QStringLiteral("Style");
 
-constexpr qint32 kLongMin = std::numeric_limits<qint32>::min();
-constexpr qint32 kLongMax = std::numeric_limits<qint32>::max();
 // Colours are &HBBGGRR; -1 stands for "none" (the theme's own colour).
 constexpr qint32 kColourMin = -1;
 constexpr qint32 kColourMax = 0xFFFFFF;
+// An on/off look and the two ways rows are told apart: the options window writes 0 or 1 only.
+constexpr qint32 kFlagMin = 0;
+constexpr qint32 kFlagMax = 1;
 // Navigator widths in twips: up to a pane some 800 pixels wide; a wider one would leave the list
 // beside it a strip on any screen.
 constexpr qint32 kWidthMax = 12000;
@@ -24,7 +23,7 @@ constexpr qint32 kWidthMax = 12000;
 // clang-format off
 #define QV_KEY(name, min, max) {#name, &clsAppStyle::name, min, max}
 #define QV_COLOUR(name) QV_KEY(name, kColourMin, kColourMax)
-#define QV_FLAG(name) QV_KEY(name, kLongMin, kLongMax)
+#define QV_FLAG(name) QV_KEY(name, kFlagMin, kFlagMax)
 const clsAppStyle::Key kKeys[] = {
     QV_COLOUR(StyleColor),
     QV_COLOUR(NeedBackColor),

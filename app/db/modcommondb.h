@@ -88,6 +88,10 @@ void startQueryStatisticsRefresh();
 // use on the shared connection, and a failure has been logged: old figures only make some lists
 // slower.
 bool queryStatisticsRefreshDone();
+// Ends a refresh under way at once; figures it had not yet written wait for the next refresh.
+// For a command that hands the shared connection to a thread of its own: the main window's watch
+// would otherwise take the figures into use on that connection from its own thread meanwhile.
+void stopQueryStatisticsRefresh();
 // Closes an open recordset and keeps the object.
 void RecordSetClose(db::Recordset& rs);
 

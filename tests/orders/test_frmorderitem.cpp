@@ -766,6 +766,46 @@ TEST_F(OrderWindow, AnImportedOrderWithANegativeAmountSavesWhenTheAmountIsLeftAl
     }
 }
 
+// A price cell of the lines grid opened and left commits the text it showed: "∞" for an older
+// build's infinite price, two decimals of an older file's four. The line keeps the amount it
+// holds, no box is shown, and the order saves with the amount as it was.
+TEST_F(OrderWindow, APriceCellLeftAsShownKeepsTheAmountTheLineHolds) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* no;
+        double price;
+        const char* shown;
+    } orders[] = {{"DIDA-20100104-0001", inf, "∞"}, {"DIDA-20100105-0001", 1.2345, "1.23"}};
+    qint64 lineId = 950;
+    for (const auto& o : orders) {
+        const QString no = QString::fromLatin1(o.no);
+        SCOPED_TRACE(o.no);
+        conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                      "price_total,price_act,status,remark) VALUES (1010,1,?,'2010-01-04',?,?,"
+                                      "'0110','旧单')"),
+                       {no, o.price * 2, o.price * 2});
+        conn().execute(QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,"
+                                      "count_new,price_new,count_cancel,price_cancel,price_total,remark) "
+                                      "VALUES (?,?,100001,'P1','明信片甲','枚',2,?,0,0,?,'')"),
+                       {++lineId, no, o.price, o.price * 2});
+        frmOrderItem change;
+        ASSERT_TRUE(change.Init(1010, ActionMode::Modify, no));
+        change.show();
+        QAbstractItemModel* model = change.tdgList->model();
+        const QModelIndex price = model->index(0, 4);
+        const QVariant shown = model->data(price, Qt::EditRole);
+        EXPECT_EQ(shown.toString(), QString::fromUtf8(o.shown));
+        boxes.shown.clear();
+        model->setData(price, shown, Qt::EditRole);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.lastText());
+        EXPECT_EQ(change.order().lines()[0].priceNew, o.price);
+        type(change.txtRemark, QStringLiteral("改过的备注"));
+        EXPECT_TRUE(change.ItemSave()) << qPrintable(boxes.lastText());
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT price_new FROM tOrderWare WHERE id=?"), {lineId}).toDouble(),
+                  o.price);
+    }
+}
+
 // A contact number typed over a found contact is found again however the box is left (Tab,
 // Shift+Tab, Enter, a click elsewhere, the save key): the name shown is the contact saved. A text
 // that finds none leaves no other contact's name beside it.

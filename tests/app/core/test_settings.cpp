@@ -289,6 +289,12 @@ TEST_F(AppInfoSettings, NumbersBeyondWhatTheirUsersHoldKeepTheDefaults) {
         {"Style", "StyleColor", "16777216"},
         {"Style", "StampNavWidth", "-3600"},
         {"Style", "ContactNavWidth", "2000000000"},
+        {"Style", "TabBoldCurr", "2"},
+        {"Style", "TabShowFocusRect", "-2147483648"},
+        {"Style", "TdgAlternatingRowStyle", "-1"},
+        {"Style", "TdgEmptyRows", "65536"},
+        {"Style", "TdgStampDiffType", "2"},
+        {"Style", "TdgHistoryDiffType", "-7"},
     };
     for (const auto& c : cases) {
         writeAll(ini, shippedWith({{c.key, c.text}}));

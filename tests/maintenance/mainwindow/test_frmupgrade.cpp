@@ -3,6 +3,8 @@
 // keeps the window open and the data unchanged; a screenshot when QV_SCREENSHOT_DIR is set.
 #include "app/core/clsappinfo.h"
 #include "app/core/globals.h"
+#include "app/db/connection.h"
+#include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "maintenance/core/upgradechoice.h"
 #include "maintenance/frmupgrade.h"
@@ -561,3 +563,48 @@ TEST_F(UpgradeWindow, HalfWayThroughAnImportTheStepAndItsBarShow) {
 }
 
 } // namespace
+
+// The import has the shared connection to itself on its thread: the main window's watch of the
+// figures' refresh, which turns with this window and takes new figures into use on that
+// connection once the refresh ends, finds no refresh at work while the import runs. The refresh
+// is held at its write by another program's write, let go a moment after the import was asked.
+TEST_F(UpgradeWindow, NoStatisticsRefreshIsAtWorkWhileTheImportHasTheConnection) {
+    gConn().execute(QStringLiteral("ANALYZE"));
+    gConn().execute(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl='tStamp'"));
+    db::Connection other;
+    other.open(gConn().path(), db::currentFormatPassword());
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    modCommonDB::startQueryStatisticsRefresh();
+    ASSERT_FALSE(modCommonDB::queryStatisticsRefreshDone());
+
+    std::atomic<bool> importing{false};
+    std::atomic<bool> refreshSeenAtWork{false};
+    frmUpgrade::setImportRunner([&](OldVersion, db::Connection&, const QString&, const upgrade::ImportListener&) {
+        importing = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        importing = false;
+        return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
+    });
+    // As the main window looks: every few milliseconds, on the window's thread.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (importing && !modCommonDB::queryStatisticsRefreshDone()) refreshSeenAtWork = true;
+    });
+    watch.start();
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.execute(QStringLiteral("ROLLBACK"));
+    });
+    jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
+    frmUpgrade w;
+    w.show();
+    w.cboVersion->setCurrentIndex(6);
+    w.txtPath->setText(oldFile());
+    w.cmdOK_Click();
+    release.join();
+    watch.stop();
+    EXPECT_TRUE(w.imported());
+    EXPECT_FALSE(refreshSeenAtWork) << "the window's thread would take the figures into use on the import's connection";
+    EXPECT_TRUE(modCommonDB::queryStatisticsRefreshDone());
+}

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <cmath>
 
 using namespace stampTest;
 using modCommonDB::gConn;
@@ -361,6 +362,57 @@ TEST_F(Windows, OpeningStockCarriesIntoTheHoldingAndRefusesWhatItCannotHold) {
     EXPECT_FALSE(pane->cellTyped(again, init, QStringLiteral("3")));
     settle();
     EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("不能小于0")));
+}
+
+// A cell whose editor is opened and left commits the text the editor was given: an older file's
+// negative price, an ∞ price and a negative opening count are no edit, so nothing is refused and
+// nothing is written.
+TEST_F(Windows, ABatchCellLeftAsItWasRefusesNothingAndWritesNothing) {
+    gConn().execute(
+        QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=-5 WHERE quotation_id=4 AND stamp_id=100001"));
+    gConn().execute(QStringLiteral(
+        "UPDATE tStampQuotation SET price_market_new_ori=9e999 WHERE quotation_id=4 AND stamp_id=100002"));
+    gConn().execute(QStringLiteral("UPDATE tStamp SET count_new_init=-3 WHERE stamp_id=100001"));
+    const auto leaveEachCell = [&](BatchListPane* pane, const char* field, const QStringList& shownTexts) {
+        const int column = pane->tdgList->columnOfField(QString::fromLatin1(field));
+        ASSERT_GE(column, 0);
+        const int rows[] = {rowOf(pane, 100001), rowOf(pane, 100002)};
+        for (int i = 0; i < int(shownTexts.size()); ++i) {
+            const QModelIndex index = pane->tdgList->model()->index(rows[i], column);
+            pane->tdgList->setCurrentIndex(index);
+            pane->tdgList->edit(index);
+            auto* editor = pane->tdgList->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text(), shownTexts[i]);
+            EXPECT_TRUE(pane->tdgList->commitOpenEditor());
+            settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(boxes.shown.isEmpty()) << field << ": " << qPrintable(boxes.lastText());
+        }
+        pane->tdgList->setCurrentRow(rows[0]);
+        pane->tdgList->setCurrentRow(rows[1]);
+        settle();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << field << ": " << qPrintable(boxes.lastText());
+    };
+
+    main->dispatch(QStringLiteral("miQuotationBatchUpdate"));
+    auto* prices = child<frmQuotationBatchUpdate>("frmQuotationBatchUpdate");
+    ASSERT_NE(prices, nullptr);
+    click(prices->mixNav, "G_17");
+    leaveEachCell(prices->mixList, "price_market_new_ori", {QStringLiteral("-5"), QStringLiteral("inf")});
+    EXPECT_EQ(
+        cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001).toDouble(),
+        -5.0);
+    EXPECT_TRUE(
+        std::isinf(cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100002)
+                       .toDouble()));
+
+    main->dispatch(QStringLiteral("miStockInit"));
+    auto* stock = child<frmStockInit>("frmStockInit");
+    ASSERT_NE(stock, nullptr);
+    click(stock->mixNav, "G_17");
+    leaveEachCell(stock->mixList, "count_new_init", {QStringLiteral("-3")});
+    EXPECT_EQ(cell("SELECT count_new_init FROM tStamp WHERE stamp_id=?", 100001).toInt(), -3);
 }
 
 // --- Pictures ---------------------------------------------------------------------------------
