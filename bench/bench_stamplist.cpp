@@ -930,7 +930,7 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
     QString million;
     million.reserve(1000000);
     for (int i = 0; i < 1000000; ++i)
-        million += QChar(char16_t(0x4E00 + (i * 7919) % 3000));
+        million += QChar(char16_t(0x4E00 + (qint64(i) * 7919) % 3000)); // i * 7919 overflows an int
     conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {million, named});
     p.window.mixItem->IDCurr = RecordId(named);
     Heartbeat wall;
@@ -948,7 +948,8 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
         opened = t.nsecsElapsed() / 1e6;
         openCpu = cpu.stop();
         auto* box = dialog.mixItem->findChild<QLineEdit*>(QStringLiteral("txtStampName"));
-        if (box && box->text().size() == million.size()) {
+        // The box's whole text is its "text" property (QLineEdit::text() is the window it lays out).
+        if (box && box->property("text").toString().size() == million.size()) {
             QApplication::setActiveWindow(&dialog);
             box->setFocus(Qt::TabFocusReason);
             p.settle();
