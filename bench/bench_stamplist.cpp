@@ -3,13 +3,15 @@
 // program up to its login window against a bare dialog.
 //
 //   bench_stamplist [--stamps N] [--runs N] [--schema DIR] [--only WORKLOAD] [--names plain|wrap|long]
-//                   [--follow-only] [--make-file PATH]
+//                   [--follow-only] [--goals-only] [--make-file PATH]
 //
 // --runs: runs of each workload, cold and warm (5 by default; each figure is their median, and a
 // switch of some 30 ms on a shared machine wanders by a quarter from run to run).
 // --only (all, class, keyword) times that workload alone, for a profiler, and skips the rest.
 // --follow-only stops after the figures of a write made in another window and of the same writes
 // made in the stamp window itself (its own dialog's 保存, its 删除).
+// --goals-only stops after the follow goals, the long names' (with --names long), the caption's,
+// the name box's and the batch window's: every goal line but the list table's and start-up's.
 // --make-file PATH copies the data file the bench made (with --stamps N) to PATH and stops: a file
 // of that many stamps for trying the program by hand.
 //
@@ -462,7 +464,10 @@ void ownWriteFigures(frmStamp& window, db::Connection& conn, int runs, int stamp
         window.abMain_ToolClick(tool);
     };
     for (int run = 0; run < runs; ++run) {
+        // Each run from the same place: the stamp in the middle of the screen (the delete before
+        // left the list on its first row, at its top).
         grid->setCurrentRow(rowOf(standing));
+        grid->scrollTo(grid->model()->index(rowOf(standing), 1), QAbstractItemView::PositionAtCenter);
         QApplication::processEvents();
         timed(
             saved,
@@ -925,7 +930,7 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
     QString million;
     million.reserve(1000000);
     for (int i = 0; i < 1000000; ++i)
-        million += QChar(char16_t(0x4E00 + (i * 7919) % 3000));
+        million += QChar(char16_t(0x4E00 + (qint64(i) * 7919) % 3000)); // i * 7919 overflows an int
     conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {million, named});
     p.window.mixItem->IDCurr = RecordId(named);
     Heartbeat wall;
@@ -943,7 +948,8 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
         opened = t.nsecsElapsed() / 1e6;
         openCpu = cpu.stop();
         auto* box = dialog.mixItem->findChild<QLineEdit*>(QStringLiteral("txtStampName"));
-        if (box && box->text().size() == million.size()) {
+        // The box's whole text is its "text" property (QLineEdit::text() is the window it lays out).
+        if (box && box->property("text").toString().size() == million.size()) {
             QApplication::setActiveWindow(&dialog);
             box->setFocus(Qt::TabFocusReason);
             p.settle();
@@ -1030,6 +1036,8 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each line as it is printed: a run stopped or piped into a file still shows how far it went.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc >= 4 && std::strcmp(argv[1], "--real-start") == 0)
         return runRealStartChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QApplication app(argc, argv);
@@ -1294,6 +1302,7 @@ int main(int argc, char** argv) {
     if (names == BenchNames::Long)
         longNameFigures({window, clickNode, waitLoaded, reopen, settleWindow, counter}, rows, runs);
     speedBoxGoals({window, conn, clickNode, waitLoaded, settleWindow}, rows, names, runs);
+    if (args.contains(QLatin1String("--goals-only"))) return 0;
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -207,6 +208,13 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
     sqlite3* db = requireDb();
     detail::StmtPtr stmt = detail::prepareSingle(db, sql);
     detail::bindAll(db, stmt.get(), params);
+    // A change of a table's shape is refused while a read of this connection runs (DROP), or ends
+    // that read when its transaction is rolled back (CREATE): the lists still reading are read to
+    // their end first. Such statements are rare (an import's first table of its own, an upgrade).
+    static const QRegularExpression shape(QStringLiteral("^\\s*(CREATE|DROP|ALTER|VACUUM|DETACH)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (m_handle->hasPending() && !sqlite3_stmt_readonly(stmt.get()) && shape.match(sql).hasMatch())
+        m_handle->finishPending();
     try {
         detail::runToEnd(db, stmt.get());
     } catch (const DbError& e) {
@@ -303,8 +311,9 @@ void Connection::beginTransaction() {
         throw DbError(SQLITE_READONLY, modCommon::kDataFileReplacedSysText);
     // A list still reading goes on reading in its slices beside the write: the engine keeps a read
     // of the same connection running through the commit, and through a rollback that changes no
-    // table's shape; its rows are followed by the list (what the read brings of rows written since
-    // is the list's to judge). Only a start refused because of that read reads the lists first.
+    // table's shape (a statement that changes one reads the lists first, see execute()); its rows
+    // are followed by the list (what the read brings of rows written since is the list's to judge).
+    // Only a start refused because of that read reads the lists first.
     execute(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
@@ -326,6 +335,48 @@ bool Connection::fileReplaced() const {
 
 bool Connection::isReadOnly() const {
     return isOpen() && sqlite3_db_readonly(m_handle->db, "main") == 1;
+}
+
+QString Connection::resultCollation(const QString& sql, const QString& column) {
+    sqlite3* db = requireDb();
+    const QString binary = QStringLiteral("BINARY");
+    if (sql.trimmed().isEmpty()) return binary;
+    const detail::StmtPtr stmt = detail::prepareSingle(db, sql);
+    for (int c = 0; c < sqlite3_column_count(stmt.get()); ++c) {
+        if (QString::fromUtf8(sqlite3_column_name(stmt.get(), c)).compare(column, Qt::CaseInsensitive) != 0) continue;
+        const char* base = sqlite3_column_database_name(stmt.get(), c);
+        const char* table = sqlite3_column_table_name(stmt.get(), c);
+        const char* origin = sqlite3_column_origin_name(stmt.get(), c);
+        if (!table || !origin) return binary;
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(db, base, table, origin, nullptr, &collation, nullptr, nullptr, nullptr) !=
+                SQLITE_OK ||
+            !collation)
+            return binary;
+        return QString::fromUtf8(collation).toUpper();
+    }
+    return binary;
+}
+
+int Connection::collate(const QString& a, const QString& b, const QString& collation) {
+    QByteArray x = a.toUtf8(), y = b.toUtf8();
+    if (collation == QLatin1String("RTRIM")) {
+        while (x.endsWith(' '))
+            x.chop(1);
+        while (y.endsWith(' '))
+            y.chop(1);
+    }
+    const bool fold = collation == QLatin1String("NOCASE");
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned char p = uchar(x[i]), q = uchar(y[i]);
+        if (fold) {
+            if (p >= 'A' && p <= 'Z') p = uchar(p + ('a' - 'A'));
+            if (q >= 'A' && q <= 'Z') q = uchar(q + ('a' - 'A'));
+        }
+        if (p != q) return p < q ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
 
 QStringList Connection::tablesRead(const QString& sql) {

@@ -105,6 +105,13 @@ public:
     // schema, and only prepared; asked again it costs a lookup. A blank text reads nothing.
     // Throws DbError.
     QStringList tablesRead(const QString& sql);
+    // The collation the engine orders the statement's result column by ("BINARY", "NOCASE",
+    // "RTRIM"), learnt from the table column it reads (through a view too); "BINARY" for a column
+    // computed or not found. Only prepared. Throws DbError.
+    QString resultCollation(const QString& sql, const QString& column);
+    // Two texts compared as the engine's collation compares them: BINARY by their UTF-8 bytes,
+    // NOCASE folding the ASCII letters alone, RTRIM without trailing spaces (-1, 0, 1).
+    static int collate(const QString& a, const QString& b, const QString& collation);
 
     // --- Keyed row edits, in place of editing through an updatable recordset ------------------
     // Table and column names must exist in the schema (3265 otherwise); they are quoted as

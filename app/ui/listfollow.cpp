@@ -16,9 +16,10 @@ namespace listFollow {
 
 namespace {
 
-// The list's order as the engine keeps it, for a row that comes: numbers as numbers, texts without
-// regard to case, NULL first; equal ones by key.
-int compareCells(const QVariant& a, const QVariant& b) {
+// The list's order as the engine keeps it, for a row that comes: numbers as numbers, texts by the
+// collation the query orders its column with (as the engine compares them, not as the program
+// would), NULL first; equal ones by key.
+int compareCells(const QVariant& a, const QVariant& b, const QString& collation) {
     const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
     if (aNull || bNull) return int(bNull) - int(aNull);
     const bool aText = a.typeId() == QMetaType::QString, bText = b.typeId() == QMetaType::QString;
@@ -27,7 +28,7 @@ int compareCells(const QVariant& a, const QVariant& b) {
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (aText != bText) return aText ? 1 : -1; // the engine puts numbers before texts
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    return db::Connection::collate(a.toString(), b.toString(), collation);
 }
 
 // A row's key as the list compares it: a whole number without a text each, or the text stored.
@@ -105,11 +106,12 @@ template <class K> struct ListOrder {
     int keyCol = -1, orderCol = -1;
     int answerKey = -1, answerOrder = -1;
     bool descending = false;
+    QString collation = QStringLiteral("BINARY");
     bool ordered() const { return orderCol >= 0 && answerOrder >= 0; }
     // The row r of rows comes before the row a of answer.
     bool before(const db::Recordset& rows, int r, const db::Recordset& answer, int a) const {
         if (!ordered()) return true;
-        int c = compareCells(rows.value(r, orderCol), answer.value(a, answerOrder));
+        int c = compareCells(rows.value(r, orderCol), answer.value(a, answerOrder), collation);
         if (descending) c = -c;
         return c < 0 || (c == 0 && keyAt<K>(rows, r, keyCol) < keyAt<K>(answer, a, answerKey));
     }
@@ -145,7 +147,7 @@ public:
     }
     bool sameOrder(const ListOrder<K>& order) const {
         return order.keyCol == m_order.keyCol && order.orderCol == m_order.orderCol &&
-               order.descending == m_order.descending;
+               order.descending == m_order.descending && order.collation == m_order.collation;
     }
 
     void arriving(db::Recordset& rows, int from, bool complete) override {
@@ -211,6 +213,7 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
     const QString orderName = orderField(query.text, &order.descending);
     order.orderCol = orderName.isEmpty() ? -1 : rows->fieldIndex(orderName);
     order.answerOrder = orderName.isEmpty() ? -1 : answer.fieldIndex(orderName);
+    if (order.ordered()) order.collation = conn.resultCollation(query.text, orderName);
 
     std::shared_ptr<FollowedArrivals<K>> arrivals;
     if (reading) {
@@ -241,7 +244,8 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
         const int r = *it;
         ++outcome.changed;
         // A row whose place in the order is another now moves there.
-        if (order.ordered() && compareCells(rows->value(r, order.orderCol), answer.value(a, order.answerOrder)) != 0 &&
+        if (order.ordered() &&
+            compareCells(rows->value(r, order.orderCol), answer.value(a, order.answerOrder), order.collation) != 0 &&
             !((r == 0 || order.before(*rows, r - 1, answer, a)) &&
               (r + 1 >= grid->rowCount() ? !reading : !order.before(*rows, r + 1, answer, a)))) {
             moving << a;

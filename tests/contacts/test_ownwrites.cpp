@@ -493,3 +493,46 @@ TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsInSlicesAndKeepsTheRow) {
     EXPECT_EQ(rows->value(now, rows->fieldIndex(QStringLiteral("price_market_new"))).toDouble(), 7.0);
     EXPECT_EQ(stamps.mixList->tabMain->tabText(0).toStdString(), captionOfFile(stamps).toStdString());
 }
+
+// A stamp saved in its own dialog into a class the list does not show leaves the list, which then
+// stands on its first row with that row's stamp in the pane, as after a delete: read whole, and
+// while it still reads (the stamp among the rows read).
+TEST_F(StampListFollow, AStampSavedIntoAnotherClassLeavesTheListOnItsFirstRow) {
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "read whole" : "still reading");
+        if (!whole) addLongList();
+        frmStamp stamps;
+        stamps.setAppEvents(&events);
+        stamps.resize(1000, 700);
+        stamps.show();
+        ListGrid* grid = stamps.mixList->tdgList;
+        stamps.mixNav->treClass->setCurrentItem(navTree::find(stamps.mixNav->treClass, QStringLiteral("G_17")));
+        if (whole) grid->loadAll();
+        ASSERT_EQ(grid->isLoading(), !whole);
+        const qint64 saved = kFirstOfMany + (whole ? 20 : 30);
+        const int row = rowOf(*stamps.mixList->rows(), QStringLiteral("stamp_id"), saved);
+        ASSERT_GE(row, 0);
+        grid->setCurrentRow(row);
+        QApplication::processEvents();
+        ASSERT_EQ(stamps.mixItem->IDCurr, saved);
+        Panes own;
+        own.tool = [&](const QString& key) { stamps.abMain_ToolClick(key); };
+        saveInDialog(own, "miItemModify", [](QWidget* d) {
+            auto* dialog = qobject_cast<frmStampItem*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->mixItem->setClassCode(QStringLiteral("18"), false); // as picked by the user
+        });
+        if (HasFatalFailure()) return;
+        QApplication::processEvents();
+        ASSERT_EQ(
+            gConn().scalar(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=?"), {saved}).toInt(),
+            18);
+        if (!whole) {
+            ASSERT_TRUE(readToTheEnd(grid));
+        }
+        const std::shared_ptr<db::Recordset> rows = stamps.mixList->rows();
+        EXPECT_EQ(idsOf(*rows, QStringLiteral("stamp_id")), stampsOfFile(stamps));
+        EXPECT_EQ(grid->currentRow(), 0) << "the list stands on its first row";
+        EXPECT_EQ(stamps.mixItem->IDCurr, rows->value(0, rows->fieldIndex(QStringLiteral("stamp_id"))).toLongLong());
+    }
+}

@@ -200,6 +200,55 @@ TEST_F(ListFollow, EveryListKeepsItsOrderAfterAWrite) {
     }
 }
 
+// A row placed by a follow goes where the engine's own ORDER BY puts it, texts compared by the
+// column's collation (NOCASE folds the ASCII letters alone, the rest by their UTF-8 bytes), not
+// where a comparison of the program's own would put them: É and é are two letters to the engine,
+// one to a case-blind comparison, so "Éc" goes between "Éb" and "éa".
+TEST_F(ListFollow, ARowIsPlacedWhereTheEngineOrdersItsText) {
+    {
+        db::Transaction t(gConn());
+        const QString code = QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=?");
+        gConn().execute(code, {QStringLiteral("Éb"), kFirst + 1});
+        gConn().execute(code, {QStringLiteral("éa"), kFirst + 2});
+        gConn().execute(code, {QStringLiteral("ＡＢ"), kFirst + 3});
+        t.commit();
+    }
+    frmStamp stamps;
+    stamps.setAppEvents(&events);
+    frmQuotationBatchUpdate batch;
+    batch.setAppEvents(&events);
+    for (QWidget* w : std::initializer_list<QWidget*>{&stamps, &batch}) {
+        w->resize(1000, 700);
+        w->show();
+    }
+    choose(stamps.mixNav->treClass, "G_17");
+    choose(batch.mixNav->treClass, "G_17");
+    const List lists[] = {
+        {"stamp list", stamps.mixList->tdgList, [&] { return stamps.mixList->rows(); },
+         [&] { return stamps.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
+        {"batch prices", batch.mixList->tdgList, [&] { return batch.mixList->tdgList->recordset(); },
+         [&] { return batch.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
+    };
+    for (const List& l : lists)
+        l.grid->loadAll();
+    const struct {
+        const char* code;
+        qint64 id;
+    } renames[] = {
+        {"Éc", kFirst + 10}, {"ｍ", kFirst + 11}, {"ＡＡ", kFirst + 12}, {"ａａ", kFirst + 13}, {"m150X", kFirst + 14}};
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.code);
+        gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=?"),
+                        {QString::fromUtf8(r.code), r.id});
+        QApplication::processEvents();
+        for (const List& l : lists) {
+            SCOPED_TRACE(l.what);
+            const SqlText q = l.query();
+            EXPECT_EQ(keysOf(*l.rows(), l.key), keysOf(gConn().query(q.text, q.params), l.key));
+        }
+    }
+}
+
 // After a delete of its own window every list stands on its first row (its record in the pane);
 // none is read again whole.
 TEST_F(ListFollow, AfterADeleteTheListStandsOnItsFirstRow) {

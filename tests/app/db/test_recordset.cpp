@@ -312,6 +312,32 @@ TEST_F(RecordsetFixture, ReadingInStepsAnswersLikeReadingAtOnce) {
     EXPECT_EQ(cut->value(2, 0).toInt(), 3);
 }
 
+// A change of a table's shape while a list still reads: a table made in a transaction rolled back,
+// and a table dropped, each succeed and the list keeps its every row (the engine would end the
+// read at the rollback, and refuse the drop beside it).
+TEST_F(RecordsetFixture, AShapeChangedWhileAListReadsLeavesItsRowsWhole) {
+    const QString sql = QStringLiteral("SELECT stamp_id FROM tStamp ORDER BY stamp_id");
+    const int rows = conn.query(sql).rowCount();
+    ASSERT_GT(rows, 2);
+    const auto made = conn.openQuery(sql);
+    made->fetchMore(1);
+    {
+        db::Transaction tx(conn);
+        conn.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tMadeHere (a INTEGER)"));
+    }
+    made->fetchAll();
+    EXPECT_FALSE(made->isCut());
+    EXPECT_EQ(made->rowCount(), rows);
+
+    conn.execute(QStringLiteral("CREATE TABLE tDroppedHere (a INTEGER)"));
+    const auto dropped = conn.openQuery(sql);
+    dropped->fetchMore(1);
+    EXPECT_NO_THROW(conn.execute(QStringLiteral("DROP TABLE tDroppedHere")));
+    dropped->fetchAll();
+    EXPECT_FALSE(dropped->isCut());
+    EXPECT_EQ(dropped->rowCount(), rows);
+}
+
 // A copy of some rows (as a print-out takes them to another thread) reads as those rows did, from
 // its own row 0, and is untouched when the rows it came from are dropped or read again.
 TEST_F(RecordsetFixture, ACopyOfSomeRowsKeepsThemWhateverTheirRecordsetDoes) {
