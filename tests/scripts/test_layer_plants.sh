@@ -236,11 +236,13 @@ plant() {
     checks-off)
         # Link options that silence the linker (or drop the calls) come before its own checks.
         put app/ui/plant.cpp 'void showstamps();' 'int uiStep() {' '    showstamps();' '    return 0;' '}'
-        put tools/tools.cpp 'int coreValue();' 'int toolsValue() { return coreValue(); }'
         put extra/CMakeLists.txt 'target_compile_options(qv_ui PRIVATE -ffunction-sections)' \
-            'target_link_options(qv_ui INTERFACE "LINKER:--unresolved-symbols=ignore-all,--warn-unresolved-symbols,--gc-sections")' \
-            'target_link_options(TelvonTools PRIVATE "LINKER:-z,undefs")'
-        printf '%s\n' 'probe_qv_ui: qv_ui with only the layers it links' 'undefined reference to `coreValue()' ;;
+            'target_link_options(qv_ui INTERFACE "LINKER:--unresolved-symbols=ignore-all,--warn-unresolved-symbols,--gc-sections")'
+        printf '%s\n' 'probe_qv_ui: qv_ui with only the layers it links' ;;
+    tools-undefs)
+        put tools/tools.cpp 'int coreValue();' 'int toolsValue() { return coreValue(); }'
+        put extra/CMakeLists.txt 'target_link_options(TelvonTools PRIVATE "LINKER:-z,undefs")'
+        printf '%s\n' 'undefined reference to `coreValue()' ;;
     new-files)
         put stamps/frmplant.cpp '#include "stamps/core/stampscore.h"' '#include "app/ui/ui.h"' \
             'int plantShow() { return stampsCore() + uiValue(); }'
@@ -269,7 +271,7 @@ cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-pref
        inline-call overload pch target-sources widget-type link-option header-layer unprobed-header hpp-inline tpp-template
        generic-lambda variable-template instantiated link-l whole-archive bench-library target-objects build-folder
        ifdef-include inc-inline plain-header weak-call pch-reuse default-argument link-library conn-pointer conn-default
-       tools-call marked-conditional checks-off new-files"}
+       tools-call marked-conditional checks-off tools-undefs new-files"}
 for name in $cases; do
     git -C "$tree" checkout -q . && git -C "$tree" clean -fdq
     expected=$(plant "$name")
