@@ -105,6 +105,7 @@ while (my $f = <STDIN>) {
     open(my $h, "<", $f) or do { print "\002\n"; next };
     local $/;
     my $t = <$h>;
+    $t =~ s/\A\xEF\xBB\xBF//;
     $t =~ s/\r//g;
     $t =~ s/\\\n//g;
     $t =~ s{(R"([^(\s"]{0,16})\(.*?\)\2")|("(?:\\.|[^"\\\n])*")|(\x27(?:\\.|[^\x27\\\n])*\x27)|//([^\n]*)|/\*(.*?)\*/}
@@ -425,25 +426,26 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         }
     }
     # Every include is judged whatever the conditionals around it; one that must stay under its
-    # condition carries the marker "layers: conditional" in a comment of its line and is left to
-    # the records of the build.
-    function directive(file, line,    inc, quoted, close_at, first, path, to, parts, k, i) {
+    # condition (a header that may be missing, one named by a macro) carries the marker "layers:
+    # conditional" in a comment of its line and is left to the records of the build, unless it
+    # names a widget header or a layer above: the includer may define the condition.
+    function directive(file, line,    inc, quoted, close_at, first, path, to, parts, k, i, marked) {
         if (line ~ /^[ \t]*(#|%:)[ \t]*if/) depth++
         if (line ~ /^[ \t]*(#|%:)[ \t]*endif/) depth--
         if (line !~ /^[ \t]*(#|%:)[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) return
-        if (index(line, "\003")) {
-            if (depth > 0) return
+        if ((marked = index(line, "\003")) && depth == 0) {
             print file ": \"" line "\" carries the marker of a conditional include outside any condition"; bad = 1
         }
         sub(/^[ \t]*(#|%:)[ \t]*(include_next|include|import)/, "", line)
         sub(/^[ \t]*/, "", line)
         quoted = (substr(line, 1, 1) == "\"")
         if (!quoted && substr(line, 1, 1) != "<") {
+            if (marked) return
             print file ": \"#include " line "\" names its header through a macro; write the header itself"; bad = 1
             return
         }
         close_at = index(substr(line, 2), quoted ? "\"" : ">")
-        if (close_at == 0) { print file ": \"#include " line "\" is not closed"; bad = 1; return }
+        if (close_at == 0) { if (marked) return; print file ": \"#include " line "\" is not closed"; bad = 1; return }
         inc = substr(line, 2, close_at - 1)
         if (inc ~ /\.moc$/) return
         if (!(from in rank)) return
@@ -460,12 +462,12 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
             }
             if (inc !~ /\// || !(first[1] in root)) return
         }
-        if (inc !~ /\//) { print file ": \"" inc "\" does not name its folder"; bad = 1; return }
+        if (inc !~ /\//) { if (marked) return; print file ": \"" inc "\" does not name its folder"; bad = 1; return }
         if (inc ~ /^\.\.?\//) { print file ": \"" inc "\" does not name its folder from the root"; bad = 1 }
         path = normalise(inc, file)
-        if (path == "") { print file ": \"" inc "\" leaves the project"; bad = 1; return }
+        if (path == "") { if (marked) return; print file ": \"" inc "\" leaves the project"; bad = 1; return }
         to = layer(path)
-        if (!(to in rank)) { print file ": \"" inc "\" is outside the layers"; bad = 1; return }
+        if (!(to in rank)) { if (marked) return; print file ": \"" inc "\" is outside the layers"; bad = 1; return }
         if (path in tracked) enqueue(path)
         if (!allowed(from, to)) {
             print file ": includes \"" inc "\"" (path != inc ? " (" path ")" : "") "; " from " may not use " to " (see README, Layout)"

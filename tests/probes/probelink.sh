@@ -13,9 +13,13 @@ for arg in "$@"; do
     [ "$prev" = -o ] && out=$arg
     prev=$arg
 done
+# Last on the line, so no option given before (an --unresolved-symbols=ignore-all, a -z undefs, a
+# --warn-unresolved-symbols, a probe's --gc-sections that drops the calls) turns the checks off.
+checks=-Wl,--no-undefined,--unresolved-symbols=report-all,--error-unresolved-symbols
+[ "$layer" = - ] || checks+=,--no-gc-sections
 log=$(mktemp)
 trap 'rm -f "$log" "$log.trace"' EXIT
-if "$@" -Wl,--trace >"$log.trace" 2>"$log"; then
+if "$@" "$checks" -Wl,--trace >"$log.trace" 2>"$log"; then
     cat "$log" >&2
     grep -v '^/usr/bin/ld: mode' "$log.trace" | sort -u | xargs -r -d '\n' realpath -m -- >"$out.inputs"
     [ "$layer" = - ] && exit 0

@@ -73,7 +73,10 @@ bad|probe.cpp|int probe;|app/core/ids.cpp|int ids;
 bad|app/ui/probe.h|#ifdef STAMPS\n#include "stamps/frmstamp.h"\n#endif
 bad|app/ui/probe.h|#include "stamps/frmstamp.h" // layers: conditional
 bad|app/ui/Probe|#include "stamps/frmstamp.h"
-ok|app/ui/probe.h|#ifdef STAMPS\n#include "stamps/frmstamp.h" // layers: conditional\n#endif
+bad|app/core/probe.h|\xEF\xBB\xBF#include "stamps/frmstamp.h"
+bad|app/ui/probe.h|#ifdef STAMPS\n#include "stamps/frmstamp.h" // layers: conditional\n#endif
+ok|app/ui/probe.h|#ifdef STAMPS\n#include STAMPS // layers: conditional\n#endif
+ok|app/ui/probe.h|#if __has_include("gen/x.h")\n#include "gen/x.h" // layers: conditional\n#endif
 ok|app/core/probe.cpp|const long n = 1\x27000;\n#include "app/core/apperror.h"
 ok|app/core/probe.cpp|// #include "shell/frmmain.h"
 ok|app/core/probe.cpp|/*\n#include "shell/frmmain.h"\n*/

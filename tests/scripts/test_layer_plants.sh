@@ -226,6 +226,23 @@ plant() {
     tools-call)
         put tools/tools.cpp 'int coreValue();' 'int toolsValue() { return coreValue(); }'
         printf '%s\n' 'undefined reference to `coreValue()' ;;
+    marked-conditional)
+        # The marker lets a conditional include stand, but not one upward: the includer sets the macro.
+        put app/ui/plant.h '#ifdef STAMPS_WINDOWS' '#include "stamps/frmstamps.h" // layers: conditional' \
+            'inline void uiStep() { showstamps(); }' '#endif'
+        put stamps/frmstamps.cpp '#define STAMPS_WINDOWS' '#include "stamps/frmstamps.h"' '#include "app/ui/plant.h"' \
+            'void showstamps() { uiStep(); }'
+        printf '%s\n' 'app/ui/plant.h: includes "stamps/frmstamps.h"; app/ui may not use stamps' ;;
+    checks-off)
+        # Link options that silence the linker (or drop the calls) come before its own checks.
+        put app/ui/plant.cpp 'void showstamps();' 'int uiStep() {' '    showstamps();' '    return 0;' '}'
+        put extra/CMakeLists.txt 'target_compile_options(qv_ui PRIVATE -ffunction-sections)' \
+            'target_link_options(qv_ui INTERFACE "LINKER:--unresolved-symbols=ignore-all,--warn-unresolved-symbols,--gc-sections")'
+        printf '%s\n' 'probe_qv_ui: qv_ui with only the layers it links' ;;
+    tools-undefs)
+        put tools/tools.cpp 'int coreValue();' 'int toolsValue() { return coreValue(); }'
+        put extra/CMakeLists.txt 'target_link_options(TelvonTools PRIVATE "LINKER:-z,undefs")'
+        printf '%s\n' 'undefined reference to `coreValue()' ;;
     new-files)
         put stamps/frmplant.cpp '#include "stamps/core/stampscore.h"' '#include "app/ui/ui.h"' \
             'int plantShow() { return stampsCore() + uiValue(); }'
@@ -241,7 +258,10 @@ plant() {
 }
 
 failures=0
-if ! cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$scratch/log" 2>&1 || ! guards; then
+# ccache, when present, compiles each file once: a plant undone is no rebuild.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) && export CCACHE_BASEDIR="$scratch" CCACHE_NOHASHDIR=true
+if ! cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >"$scratch/log" 2>&1 || ! guards; then
     echo "FAIL: the clean project was refused:"
     cat "$scratch/log"
     failures=$((failures + 1))
@@ -251,7 +271,7 @@ cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-pref
        inline-call overload pch target-sources widget-type link-option header-layer unprobed-header hpp-inline tpp-template
        generic-lambda variable-template instantiated link-l whole-archive bench-library target-objects build-folder
        ifdef-include inc-inline plain-header weak-call pch-reuse default-argument link-library conn-pointer conn-default
-       tools-call new-files"}
+       tools-call marked-conditional checks-off tools-undefs new-files"}
 for name in $cases; do
     git -C "$tree" checkout -q . && git -C "$tree" clean -fdq
     expected=$(plant "$name")
