@@ -165,7 +165,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_box) return false;
+        // A box being destroyed still hands its last events (the focus it gives up) to its
+        // filters, when it is a line edit no more: nothing of it may be asked then.
+        if (watched != m_box || !qobject_cast<QLineEdit*>(watched)) return false;
         const bool editable = !m_box->isReadOnly() && m_box->isEnabled();
         switch (event->type()) {
         case QEvent::KeyPress: {
@@ -397,7 +399,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_edit && watched == m_edit) return editEvent(event);
+        // As in a date box: a box or an edit being destroyed is asked nothing.
+        if (m_edit && watched == m_edit) return qobject_cast<QLineEdit*>(watched) && editEvent(event);
+        if (!qobject_cast<QDateEdit*>(watched)) return false;
         if (watched == m_box && event->type() == QEvent::ContextMenu) return editEvent(event);
         if (watched != m_box || !m_edit) return false;
         const bool editable = !m_box->isReadOnly() && m_box->isEnabled();

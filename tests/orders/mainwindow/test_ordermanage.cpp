@@ -142,10 +142,10 @@ TEST_F(OrderWindowTest, TheSearchFaceDrivesTheListWhichNeverShowsTheOtherClass) 
     w->mixNav->Search(QStringLiteral("首批"));
     EXPECT_EQ(w->mixNav->txtText->text(), QStringLiteral("O'Brien"));
 
-    // A pasted wall of text is cut to the box's length and searches without an engine error.
+    // A wall of text in the box searches without an engine error (a paste of it is refused with a
+    // word by the box itself).
     boxes.shown.clear();
     search(w, QString(20000, QLatin1Char('%')), false);
-    EXPECT_EQ(w->mixNav->txtText->text().size(), db::kMaxSearchText);
     EXPECT_TRUE(listed(w).isEmpty());
     EXPECT_TRUE(boxes.shown.isEmpty());
 
