@@ -399,8 +399,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // As in a date box: a box or an edit being destroyed is asked nothing.
-        if (m_edit && watched == m_edit) return qobject_cast<QLineEdit*>(watched) && editEvent(event);
+        // As in a date box: a box or an edit being destroyed is asked nothing (not even which it is).
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) return edit == m_edit && editEvent(event);
         if (!qobject_cast<QDateEdit*>(watched)) return false;
         if (watched == m_box && event->type() == QEvent::ContextMenu) return editEvent(event);
         if (watched != m_box || !m_edit) return false;
