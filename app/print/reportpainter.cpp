@@ -239,12 +239,16 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
+    // Every page drawn: the file waits for the caller's answer to the last page before it takes
+    // its name, so a stop asked for at any time before then is kept, however fast the pages came.
+    std::atomic<bool> allDrawn{false};
+    std::atomic<bool> lastAnswered{false};
     std::mutex mutex;
     std::condition_variable changed;
     auto tell = [&] {
         // Taken so that a wake-up cannot fall between the waiter's test and its wait.
         const std::lock_guard<std::mutex> lock(mutex);
-        changed.notify_one();
+        changed.notify_all();
     };
     bool written = false;
     // One writer, on a thread of its own with a fitter of its own: the calling thread (the
@@ -256,13 +260,18 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
             SafeFile out(path, SafeFile::Existing::Replace, -1, partial);
             if (out.open(QIODevice::WriteOnly)) {
                 const PagePainter painter(doc, PagePainter::OwnFitter{});
-                written = writePages(doc, painter, out,
-                                     [&] {
-                                         ++done;
-                                         tell();
-                                         return !stop.load();
-                                     }) &&
-                          !stop.load() && out.commit();
+                const bool drawn = writePages(doc, painter, out, [&] {
+                    ++done;
+                    tell();
+                    return !stop.load();
+                });
+                if (drawn) {
+                    allDrawn = true;
+                    tell();
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return lastAnswered.load(); });
+                }
+                written = drawn && !stop.load() && out.commit();
             }
             if (!written) failedText = out.failureText();
         }
@@ -280,12 +289,17 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait_for(lock, std::chrono::milliseconds(kTellMs),
-                             [&] { return finished.load() || done.load() != told; });
+                             [&] { return finished.load() || done.load() != told || (allDrawn && !lastAnswered); });
         }
         const int now = done.load();
         const bool end = finished.load();
+        const bool last = allDrawn.load() && !lastAnswered.load();
         if (progress && !stop.load() && !progress(now, pages)) stop = true;
         told = now;
+        if (last) {
+            lastAnswered = true;
+            tell();
+        }
         if (end) break;
     }
     writer->wait();

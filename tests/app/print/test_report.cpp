@@ -345,7 +345,8 @@ const QString kLongLatin = QStringLiteral("Commemorative souvenir sheet of the f
 } // namespace
 
 // A PDF stopped from its progress leaves nothing under the chosen name (an earlier file there
-// stays whole) and no part-written file beside it.
+// stays whole) and no part-written file beside it, even when the pages were all drawn before the
+// stop was asked for (the caller's window slow to answer).
 TEST_F(Rows, APdfStoppedOnTheWayLeavesNothingHalfWritten) {
     auto doc = report::prepare(conn, smallDefinition(),
                                QStringLiteral("SELECT * FROM (%1)")
@@ -355,6 +356,7 @@ TEST_F(Rows, APdfStoppedOnTheWayLeavesNothingHalfWritten) {
     const QString path = dir.filePath(QStringLiteral("list.pdf"));
     QList<int> told;
     auto stopAtTwo = [&](int done, int total) {
+        if (told.isEmpty()) QThread::msleep(300); // the writer draws on meanwhile
         told.append(done);
         EXPECT_EQ(total, doc->pageCount());
         return done < 2;
