@@ -58,7 +58,9 @@ void startNow() {
 }
 
 // At the application's making it is not yet whole: the log starts at its first turn.
-void startTurnLog() { QTimer::singleShot(0, startNow); }
+void startTurnLog() {
+    QTimer::singleShot(0, startNow);
+}
 
 } // namespace
 

@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace IniFile {
 
@@ -320,7 +322,16 @@ bool writeValue(const QString& fileName, const QString& section, const QString& 
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) return false;
+    // The rename itself lives in the folder: flushed too, so a power cut right after the write
+    // finds the new file under the name, not the old one or none.
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
 } // namespace IniFile
