@@ -100,8 +100,8 @@ int makeFile(const QString& from, const QString& path, int rows) {
         std::fprintf(stderr, "the file holds too few stamps\n");
         return 3;
     }
-    const qint64 firstContact = conn.scalar(QStringLiteral("SELECT max(max(contact_id),200000)+1 FROM tContact"))
-                                    .toLongLong();
+    const qint64 firstContact =
+        conn.scalar(QStringLiteral("SELECT max(max(contact_id),200000)+1 FROM tContact")).toLongLong();
     std::vector<qint64> bought(stamps.size(), 0);
     db::Transaction tx(conn);
     for (int c = 0; c < kContacts; ++c)
@@ -121,10 +121,10 @@ int makeFile(const QString& from, const QString& path, int rows) {
                                  .arg(2000 + i / 5000)
                                  .arg(i / 400 % 12 + 1, 2, 10, QLatin1Char('0'))
                                  .arg(i / 14 % 28 + 1, 2, 10, QLatin1Char('0'));
-        const QString no = QStringLiteral("%1-%2-%3")
-                               .arg(sale ? QStringLiteral("XSXK") : QStringLiteral("DIDA"),
-                                    QString(date).remove(QLatin1Char('-')))
-                               .arg(i % 9000 + 1, 4, 10, QLatin1Char('0'));
+        const QString no =
+            QStringLiteral("%1-%2-%3")
+                .arg(sale ? QStringLiteral("XSXK") : QStringLiteral("DIDA"), QString(date).remove(QLatin1Char('-')))
+                .arg(i % 9000 + 1, 4, 10, QLatin1Char('0'));
         double total = 0;
         std::vector<QVariantList> values;
         for (int l = 0; l < lineCount; ++l) {
@@ -142,7 +142,8 @@ int makeFile(const QString& from, const QString& path, int rows) {
             conn.execute(line, v);
         lines += int(values.size());
     };
-    for (int i = 0; i < rows; ++i) addOrder(i, i % 3 == 2, 1 + i % 5);
+    for (int i = 0; i < rows; ++i)
+        addOrder(i, i % 3 == 2, 1 + i % 5);
     addOrder(rows, false, 100);
     for (size_t s = 0; s < stamps.size(); ++s)
         if (bought[s])
@@ -173,7 +174,8 @@ int main(int argc, char** argv) {
     Msg::setService(&messages);
     {
         const QStringList args = QCoreApplication::arguments();
-        const int at = int(args.indexOf(QLatin1String("--make-file"))), from = int(args.indexOf(QLatin1String("--from")));
+        const int at = int(args.indexOf(QLatin1String("--make-file"))),
+                  from = int(args.indexOf(QLatin1String("--from")));
         if (at > 0 && at + 1 < args.size()) {
             if (from < 0 || from + 1 >= args.size()) {
                 std::fprintf(stderr, "--make-file needs --from FILE\n");
