@@ -3,6 +3,7 @@
 // list followed before).
 //
 //   bench_orderlist [--rows N] [--runs N] [--schema DIR]
+//   bench_orderlist --make-file PATH --from FILE [--rows N]
 //
 // N purchases (100,000 by default) of 1,000 contacts are listed whole (the date condition off) and
 // the list stands on a row in the middle. Each write is a plain statement whose commit the engine
@@ -12,6 +13,11 @@
 // listing of every order, and the reading of the order numbers by rowid that lets a deleted order be
 // found (which the window does once, at its first listing), with and without the class condition,
 // beside the bare query. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+//
+// --make-file PATH --from FILE copies the data file FILE (one of many stamps, e.g. from
+// bench_stamplist --make-file) to PATH, adds 1,000 contacts and N orders (100,000 by default) with
+// their lines, purchases and sales alike, and one purchase of 100 lines, the holdings moved as the
+// orders' save moves them, and stops: a file for trying the program by hand.
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/messageservice.h"
@@ -64,6 +70,93 @@ void fillOrders(db::Connection& conn, int rows) {
     tx.commit();
 }
 
+// N orders with 1 to 5 lines each over the file's first stamps, every third a sale of fewer copies
+// than the purchases before it bought, and one purchase of 100 lines; the contacts in class 2.
+int makeFile(const QString& from, const QString& path, int rows) {
+    QFile::remove(path);
+    if (!QFile::copy(from, path)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(from));
+        return 1;
+    }
+    db::Connection& conn = modCommonDB::gConn();
+    if (!modCommonDB::ConnectionOpen(conn, path, db::currentFormatPassword())) {
+        std::fprintf(stderr, "cannot open the data file\n");
+        return 2;
+    }
+    QElapsedTimer t;
+    t.start();
+    struct Stamp {
+        qint64 id;
+        QString code, name;
+    };
+    std::vector<Stamp> stamps;
+    {
+        const db::Recordset rs = conn.query(QStringLiteral(
+            "SELECT stamp_id, stamp_code, substr(stamp_name,1,60) FROM tStamp ORDER BY stamp_id LIMIT 5000"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            stamps.push_back({rs.value(r, 0).toLongLong(), rs.value(r, 1).toString(), rs.value(r, 2).toString()});
+    }
+    if (stamps.size() < 200) {
+        std::fprintf(stderr, "the file holds too few stamps\n");
+        return 3;
+    }
+    const qint64 firstContact =
+        conn.scalar(QStringLiteral("SELECT max(max(contact_id),200000)+1 FROM tContact")).toLongLong();
+    std::vector<qint64> bought(stamps.size(), 0);
+    db::Transaction tx(conn);
+    for (int c = 0; c < kContacts; ++c)
+        conn.execute(QStringLiteral("INSERT INTO tContact (contact_id, contact_class_code, contact_name, tel, remark) "
+                                    "VALUES (?,2,?,?,?)"),
+                     {firstContact + c, QStringLiteral("邮友%1").arg(c, 4, 10, QLatin1Char('0')),
+                      QStringLiteral("0571-%1").arg(8800000 + c), QStringLiteral("联系人备注%1").arg(c % 50)});
+    const QString header = QStringLiteral(
+        "INSERT INTO tOrder (order_class_code, contact_id, order_no, order_date, price_total, price_act, status, "
+        "remark, created_by, created_date_time) VALUES (?,?,?,?,?,?,'0110',?,'Quorvel',?)");
+    const QString line = QStringLiteral(
+        "INSERT INTO tOrderWare (order_no, stamp_id, stamp_code, stamp_name, unit_name, count_new, price_new, "
+        "count_cancel, price_cancel, price_total) VALUES (?,?,?,?,'枚',?,?,0,0,?)");
+    int lines = 0;
+    const auto addOrder = [&](int i, bool sale, int lineCount) {
+        const QString date = QStringLiteral("%1-%2-%3")
+                                 .arg(2000 + i / 5000)
+                                 .arg(i / 400 % 12 + 1, 2, 10, QLatin1Char('0'))
+                                 .arg(i / 14 % 28 + 1, 2, 10, QLatin1Char('0'));
+        const QString no =
+            QStringLiteral("%1-%2-%3")
+                .arg(sale ? QStringLiteral("XSXK") : QStringLiteral("DIDA"), QString(date).remove(QLatin1Char('-')))
+                .arg(i % 9000 + 1, 4, 10, QLatin1Char('0'));
+        double total = 0;
+        std::vector<QVariantList> values;
+        for (int l = 0; l < lineCount; ++l) {
+            const size_t s = size_t(i * 7 + l * 13) % stamps.size();
+            const qint64 count = sale ? (bought[s] > 0 ? 1 : 0) : 2;
+            if (sale && count == 0) continue;
+            bought[s] += sale ? -count : count;
+            const double price = 1.5 + (i + l) % 40;
+            values.push_back({no, stamps[s].id, stamps[s].code, stamps[s].name, count, price, price * count});
+            total += price * count;
+        }
+        conn.execute(header, {sale ? 2010 : 1010, firstContact + i % kContacts, no, date, total, total,
+                              QStringLiteral("备注%1").arg(i % 300), date + QStringLiteral(" 10:00:00")});
+        for (const QVariantList& v : values)
+            conn.execute(line, v);
+        lines += int(values.size());
+    };
+    for (int i = 0; i < rows; ++i)
+        addOrder(i, i % 3 == 2, 1 + i % 5);
+    addOrder(rows, false, 100);
+    for (size_t s = 0; s < stamps.size(); ++s)
+        if (bought[s])
+            conn.execute(QStringLiteral("UPDATE tStamp SET count_new=count_new+? WHERE stamp_id=?"),
+                         {bought[s], stamps[s].id});
+    tx.commit();
+    conn.execute(QStringLiteral("ANALYZE"));
+    modCommonDB::ConnectionClose(conn);
+    std::printf("data file %s: %d orders (%d lines) of %d contacts added in %.0f ms\n", qPrintable(path), rows + 1,
+                lines, kContacts, t.nsecsElapsed() / 1e6);
+    return 0;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -79,6 +172,18 @@ int main(int argc, char** argv) {
     const QString& schemaArg = options.schema;
     PrintedMessages messages;
     Msg::setService(&messages);
+    {
+        const QStringList args = QCoreApplication::arguments();
+        const int at = int(args.indexOf(QLatin1String("--make-file"))),
+                  from = int(args.indexOf(QLatin1String("--from")));
+        if (at > 0 && at + 1 < args.size()) {
+            if (from < 0 || from + 1 >= args.size()) {
+                std::fprintf(stderr, "--make-file needs --from FILE\n");
+                return 1;
+            }
+            return makeFile(args[from + 1], args[at + 1], rows);
+        }
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvel.zid"));

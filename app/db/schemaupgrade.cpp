@@ -82,6 +82,38 @@ bool upgradeOrderLineCollation(Connection& conn) {
     return true;
 }
 
+// Indexes added after files were made: each is made once on a file that lacks it (the usage
+// checks of units and currencies otherwise read every stamp). A file without the column is none of
+// this program's own and is left alone.
+struct AddedIndex {
+    const char* name;
+    const char* table;
+    const char* column;
+};
+const AddedIndex kAddedIndexes[] = {
+    {"ixStampUnit", "tStamp", "unit_code"},
+    {"ixStampMoney", "tStamp", "value_money_code"},
+};
+
+QStringList addMissingIndexes(Connection& conn) {
+    QList<const AddedIndex*> missing;
+    for (const AddedIndex& index : kAddedIndexes)
+        if (schemaText(conn, QStringLiteral("index"), QString::fromLatin1(index.name)).isEmpty() &&
+            !columnCollation(conn, QString::fromLatin1(index.table), QString::fromLatin1(index.column)).isEmpty())
+            missing << &index;
+    QStringList made;
+    if (missing.isEmpty()) return made;
+    Transaction tx(conn);
+    for (const AddedIndex* index : missing) {
+        conn.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                         .arg(QString::fromLatin1(index->name), QString::fromLatin1(index->table),
+                              QString::fromLatin1(index->column)));
+        made << QString::fromLatin1(index->name);
+    }
+    tx.commit();
+    return made;
+}
+
 } // namespace
 
 QString columnCollation(Connection& conn, const QString& table, const QString& column) {
@@ -97,6 +129,8 @@ QStringList upgradeSchema(Connection& conn) {
     QStringList done;
     if (upgradeOrderLineCollation(conn))
         done << QStringLiteral("order lines: order_no now compares as the orders' key does (NOCASE)");
+    for (const QString& index : addMissingIndexes(conn))
+        done << QStringLiteral("stamps: index %1 made").arg(index);
     return done;
 }
 

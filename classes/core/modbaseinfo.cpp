@@ -140,20 +140,26 @@ void moveRow(db::Connection& conn, const QString& table, qint32 code, qint32 tar
     tx.commit();
 }
 
+QString inUseQuery(const QString& table) {
+    const QString t = requireReferenceTable(table);
+    // The first row that names the code answers: the stamps are found through the index of the
+    // column, so a name no stamp uses is known at once however many stamps the file holds.
+    QString from;
+    if (t == QLatin1String("tUnitClass"))
+        from = QStringLiteral("tStamp WHERE unit_code=?");
+    else if (t == QLatin1String("tTypeClass"))
+        from = QStringLiteral("tStamp WHERE type_code=?");
+    else if (t == QLatin1String("tMoneyClass"))
+        from = QStringLiteral("tStamp WHERE value_money_code=?");
+    else
+        from = QStringLiteral("tStampTheme WHERE theme_id=?");
+    return QStringLiteral("SELECT EXISTS(SELECT 1 FROM ") + from + QStringLiteral(")");
+}
+
 bool isRowInUse(db::Connection& conn, const QString& table, qint32 code) {
     static const QString ctx = QStringLiteral("modBaseInfo.isRowInUse()");
     try {
-        const QString t = requireReferenceTable(table);
-        QString sql;
-        if (t == QLatin1String("tUnitClass"))
-            sql = QStringLiteral("SELECT count(1) FROM tStamp WHERE unit_code=?");
-        else if (t == QLatin1String("tTypeClass"))
-            sql = QStringLiteral("SELECT count(1) FROM tStamp WHERE type_code=?");
-        else if (t == QLatin1String("tMoneyClass"))
-            sql = QStringLiteral("SELECT count(1) FROM tStamp WHERE value_money_code=?");
-        else
-            sql = QStringLiteral("SELECT count(1) FROM tStampTheme WHERE theme_id=?");
-        return conn.scalar(sql, {code}).toLongLong() != 0;
+        return conn.scalar(inUseQuery(table), {code}).toLongLong() != 0;
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
         return true;

@@ -62,6 +62,9 @@ enum class DeleteCheck { Allowed, Protected, InUse };
 // check that fails counts as in use (logged under "modBaseInfo.isRowInUse()").
 DeleteCheck checkDelete(db::Connection& conn, const QString& table, qint32 code);
 bool isRowInUse(db::Connection& conn, const QString& table, qint32 code);
+// The usage check's statement for a reference table (one bound code); throws AppError for
+// another table.
+QString inUseQuery(const QString& table);
 // Deletes the row and closes the gap it leaves.
 void deleteRow(db::Connection& conn, const QString& table, qint32 code);
 

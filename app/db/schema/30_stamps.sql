@@ -52,6 +52,10 @@ CREATE INDEX ixStampCode ON tStamp (stamp_code);
 CREATE INDEX ixStampName ON tStamp (stamp_name);
 CREATE INDEX ixStampType ON tStamp (type_code, stamp_code);
 CREATE INDEX ixStampPublishDate ON tStamp (publish_date);
+-- A unit or currency may be deleted only while no stamp names it: the check finds the first such
+-- stamp through these instead of reading every stamp.
+CREATE INDEX ixStampUnit ON tStamp (unit_code);
+CREATE INDEX ixStampMoney ON tStamp (value_money_code);
 
 -- One price row per stamp and set. The program never deletes these rows itself: they go with
 -- their stamp or their set. Ids are handed out again after the newest row is deleted, so rows

@@ -170,6 +170,28 @@ TEST_F(SchemaUpgrade, LineLookupsInTheKeysCollationUseTheIndexOnlyAfterTheStep) 
             << sql.toStdString() << ": " << planOf(conn, sql, no).toStdString();
 }
 
+// A file made before the stamps' unit and currency had their indexes gets them once, as a file
+// built today has them, with every row as it was.
+TEST_F(SchemaUpgrade, AFileWithoutTheStampsUnitAndCurrencyIndexesGetsThemOnce) {
+    db::upgradeSchema(conn);
+    conn.executeScript(QStringLiteral("DROP INDEX ixStampUnit; DROP INDEX ixStampMoney;"));
+    const auto before = dump(conn);
+    const QStringList steps = db::upgradeSchema(conn);
+    EXPECT_EQ(steps.size(), 2) << steps.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dump(conn), before);
+    QTemporaryDir other;
+    const QString fresh = other.filePath(QStringLiteral("current.zid"));
+    db::buildDataFile(fresh, schemaScripts(), QStringLiteral("admin-test-pw"));
+    db::Connection current;
+    current.open(fresh, db::currentFormatPassword());
+    for (const QString& name : {QStringLiteral("ixStampUnit"), QStringLiteral("ixStampMoney")}) {
+        EXPECT_FALSE(definitionOf(conn, name).isEmpty()) << name.toStdString();
+        EXPECT_EQ(definitionOf(conn, name), definitionOf(current, name)) << name.toStdString();
+    }
+    EXPECT_TRUE(db::upgradeSchema(conn).isEmpty());
+    EXPECT_TRUE(db::upgradeSchema(current).isEmpty());
+}
+
 TEST_F(SchemaUpgrade, FailedStepLeavesTheFileAsItWas) {
     // A table in the way of the step's own name makes it fail half-way, after the views went.
     conn.executeScript(QStringLiteral("CREATE TABLE tOrderWare_before_upgrade (x);"));

@@ -184,6 +184,24 @@ TEST_F(BaseInfo, RowsInUseAndShippedRowsAreKept) {
               DeleteCheck::InUse); // the zodiac stamps
 }
 
+// However many stamps the file holds, the check finds the first one naming the code through an
+// index of its column, and reads no stamp when none names it.
+TEST_F(BaseInfo, TheUsageCheckReadsNoStampThatDoesNotNameTheCode) {
+    for (const char* table : {"tUnitClass", "tTypeClass", "tMoneyClass", "tTheme"}) {
+        SCOPED_TRACE(table);
+        const db::Recordset plan = conn().query(
+            QStringLiteral("EXPLAIN QUERY PLAN ") + modBaseInfo::inUseQuery(QString::fromUtf8(table)), {100001});
+        QStringList steps;
+        for (int r = 0; r < plan.rowCount(); ++r)
+            steps << plan.text(r, plan.columnCount() - 1);
+        const QString text = steps.join(QStringLiteral("; "));
+        EXPECT_TRUE(text.contains(QStringLiteral("SEARCH")) && text.contains(QStringLiteral("INDEX")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("SCAN"))) << text.toStdString();
+    }
+    EXPECT_THROW(modBaseInfo::inUseQuery(QStringLiteral("tUser")), AppError);
+}
+
 TEST_F(BaseInfo, AUsageCheckThatCannotAnswerCountsAsInUse) {
     LogCapture log;
     conn().close();
