@@ -35,8 +35,11 @@ QString LongTextBox::text() const {
 }
 
 int LongTextBox::windowSize() const {
-    // Some box widths, so that the window moves seldom; never so few that a word is cut often.
-    return std::max(4096, 4 * shownText::mostShown(font(), std::max(contentsRect().width(), 1)));
+    // Some box widths, so that the window moves seldom, and no more: the line box shapes all of it
+    // at every key and draws every glyph of it at every blink (rasterising each glyph afresh that a
+    // key moved by a fraction of a pixel), whatever part shows. A window of thousands of
+    // characters cost tens of milliseconds a key.
+    return std::max(256, 4 * shownText::mostShown(font(), std::max(contentsRect().width(), 1)));
 }
 
 void LongTextBox::setText(const QString& text) {

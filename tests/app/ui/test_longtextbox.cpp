@@ -210,9 +210,13 @@ TEST(LongTextBox, AKeyInAVeryLongNameAnswersAtOnce) {
     BoxWindow w;
     const QString name = longName(1000000, 3);
     w.box->setText(name);
-    // A window grows as it is typed into, up to twice its size before it is cut back.
-    const qsizetype most = 2 * w.box->windowSize() + 2;
-    ASSERT_LT(most, 20000);
+    // A window of a few box widths, no more: the line box shapes all of it at every key and draws
+    // every glyph of it at every blink. It grows as it is typed into, up to twice its size before
+    // it is cut back.
+    const int shown = shownText::mostShown(w.box->font(), w.box->contentsRect().width());
+    EXPECT_LE(w.box->windowSize(), std::max(256, 4 * shown));
+    const qsizetype most = 2 * std::max(256, 4 * shown) + 2;
+    ASSERT_LT(most, 2000);
     QElapsedTimer turn;
     qint64 longest = 0;
     const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
