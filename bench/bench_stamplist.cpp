@@ -990,6 +990,9 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
                 "(key %.0f ms, blink %.0f ms)\n",
                 stamps, namesLabel(names), std::max(keyWall, blinkWall) <= 100 && laidOut > 0 ? "met" : "NOT met",
                 keyWall, blinkWall);
+    std::printf("goal at %d stamps (%s): 修改 opened on a stamp of a 1,000,000-character name, no turn over 100 ms of "
+                "the window thread's CPU: %s (longest turn %.0f ms CPU, opened in %.0f ms)\n",
+                stamps, namesLabel(names), openCpu <= 100 && laidOut > 0 ? "met" : "NOT met", openCpu, opened);
 
     // 批量修改当前行情: all stamps, its first rows painted, beside the stamp window's.
     frmQuotationBatchUpdate batch;

@@ -65,6 +65,7 @@ stampEdit::StampInput StampItemTab::editInput() const {
     in.priceMarketNewKept = untouched(m_details->txtPriceMarketNew);
     in.priceMarketCancelKept = untouched(m_details->txtPriceMarketCancel);
     in.fieldsChanged = ItemChanged();
+    in.nameChanged = m_form.isChanged(QStringLiteral("stampName"));
     in.remarkChanged = m_form.isChanged(QStringLiteral("description"));
     in.memoChanged = m_form.isChanged(QStringLiteral("memo"));
     in.pricesChanged = QuotationChanged();

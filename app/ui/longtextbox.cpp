@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -35,8 +36,11 @@ QString LongTextBox::text() const {
 }
 
 int LongTextBox::windowSize() const {
-    // Some box widths, so that the window moves seldom; never so few that a word is cut often.
-    return std::max(4096, 4 * shownText::mostShown(font(), std::max(contentsRect().width(), 1)));
+    // Some box widths, so that the window moves seldom, and no more: the line box shapes all of it
+    // at every key and draws every glyph of it at every blink (rasterising each glyph afresh that a
+    // key moved by a fraction of a pixel), whatever part shows. A window of thousands of
+    // characters cost tens of milliseconds a key.
+    return std::max(256, 4 * shownText::mostShown(font(), std::max(contentsRect().width(), 1)));
 }
 
 void LongTextBox::setText(const QString& text) {
@@ -152,11 +156,41 @@ void LongTextBox::followCaret() {
 }
 
 void LongTextBox::replaceAll(const QString& with) {
-    Edit edit{0, m_whole, with};
+    replaceRange(0, m_whole.size(), with);
+}
+
+void LongTextBox::replaceRange(qsizetype from, qsizetype to, const QString& with) {
+    Edit edit{from, m_whole.mid(from, to - from), with};
     m_redo.clear();
     m_allSelected = false;
     apply(edit, false);
     m_undo.push_back(std::move(edit));
+}
+
+bool LongTextBox::pasteIntoWhole() {
+    if (isReadOnly()) return false;
+    const QString pasted = QApplication::clipboard()->text();
+    if (!m_windowed) {
+        // What the line box can lay out at once it pastes itself, its own undo step with it.
+        if (QLineEdit::text().size() - selectedText().size() + pasted.size() <= windowSize()) return false;
+        m_whole = QLineEdit::text();
+        m_windowed = true;
+        m_partShown = false;
+        m_allSelected = false;
+        m_offset = 0;
+        m_shownSize = m_whole.size();
+    }
+    if (m_allSelected) {
+        replaceAll(pasted);
+        return true;
+    }
+    qsizetype from = m_offset + cursorPosition(), to = from;
+    if (hasSelectedText()) {
+        from = m_offset + selectionStart();
+        to = from + selectedText().size();
+    }
+    replaceRange(from, to, pasted);
+    return true;
 }
 
 void LongTextBox::apply(const Edit& edit, bool undoing) {
@@ -194,6 +228,7 @@ void LongTextBox::redoEdit() {
 }
 
 void LongTextBox::keyPressEvent(QKeyEvent* e) {
+    if (e == QKeySequence::Paste && pasteIntoWhole()) return;
     if (!m_windowed) {
         QLineEdit::keyPressEvent(e);
         followCaret();
@@ -204,6 +239,14 @@ void LongTextBox::keyPressEvent(QKeyEvent* e) {
     if (e == QKeySequence::SelectAll) {
         m_allSelected = true;
         QLineEdit::selectAll();
+        return;
+    }
+    // Ctrl or Shift pressed on the way to Ctrl+V or Shift+Delete leaves all of it selected.
+    static constexpr Qt::Key kModifiers[] = {Qt::Key_Shift,   Qt::Key_Control, Qt::Key_Meta,
+                                             Qt::Key_Alt,     Qt::Key_AltGr,   Qt::Key_Super_L,
+                                             Qt::Key_Super_R, Qt::Key_Hyper_L, Qt::Key_Hyper_R};
+    if (std::find(std::begin(kModifiers), std::end(kModifiers), e->key()) != std::end(kModifiers)) {
+        QLineEdit::keyPressEvent(e);
         return;
     }
     if (m_allSelected) {
@@ -218,8 +261,6 @@ void LongTextBox::keyPressEvent(QKeyEvent* e) {
         }
         if (isReadOnly()) {
             // Nothing to write; a key that moves leaves the whole selection.
-        } else if (e == QKeySequence::Paste) {
-            return replaceAll(QApplication::clipboard()->text());
         } else if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
             return replaceAll(QString());
         } else if (!typed.isEmpty() && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
@@ -268,12 +309,7 @@ void LongTextBox::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void LongTextBox::contextMenuEvent(QContextMenuEvent* e) {
-    if (!m_windowed) {
-        QLineEdit::contextMenuEvent(e);
-        return;
-    }
-    // The menu's undo, redo and select all work on the whole text, and so do copy, cut, paste and
-    // delete while all of it is selected.
+    // The menu's paste of a long text goes into the whole text, not through the line box.
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     const auto rewire = [&menu](const char* name, bool enabled, const std::function<void()>& run) {
         for (QAction* a : menu->actions()) {
@@ -284,6 +320,15 @@ void LongTextBox::contextMenuEvent(QContextMenuEvent* e) {
         }
     };
     const bool writable = !isReadOnly();
+    rewire("edit-paste", writable && !QApplication::clipboard()->text().isEmpty(), [this] {
+        if (!pasteIntoWhole()) paste();
+    });
+    if (!m_windowed) {
+        menu->exec(e->globalPos());
+        return;
+    }
+    // Undo, redo and select all work on the whole text, and so do copy, cut and delete while all
+    // of it is selected.
     rewire("edit-undo", writable && !m_undo.empty(), [this] { undoEdit(); });
     rewire("edit-redo", writable && !m_redo.empty(), [this] { redoEdit(); });
     rewire("select-all", !m_whole.isEmpty(), [this] {
@@ -296,7 +341,6 @@ void LongTextBox::contextMenuEvent(QContextMenuEvent* e) {
             QApplication::clipboard()->setText(m_whole);
             replaceAll(QString());
         });
-        rewire("edit-paste", writable, [this] { replaceAll(QApplication::clipboard()->text()); });
         rewire("edit-delete", writable, [this] { replaceAll(QString()); });
     }
     menu->exec(e->globalPos());

@@ -71,6 +71,12 @@ private:
     void takeWindowEdit();
     // The whole text replaced (all of it selected): one undo step.
     void replaceAll(const QString& with);
+    // The whole text's characters from from to to replaced: one undo step.
+    void replaceRange(qsizetype from, qsizetype to, const QString& with);
+    // A paste put into the whole text at the caret (or over the selection, all of it selected too)
+    // when the line box would lay out more than a window at once; false when the line box is to
+    // paste itself.
+    bool pasteIntoWhole();
     // Applies an edit to the whole text, the caret after what it put in.
     void apply(const Edit& edit, bool undoing);
 

@@ -56,19 +56,20 @@ double priceOf(const StampInput& in, const QString& text, const std::optional<do
 }
 
 // The stamp row's columns from stamp_class_code to memo; of a stamp being changed, the long texts
+// (the name among them: it has no limit, and a name written again is written into its index too)
 // only when the user changed them.
 QVariantMap rowValues(const StampInput& in) {
     const StampFields& f = in.fields;
+    const bool changing = in.actionMode == kModeModify;
     QVariantMap v;
     v.insert(QStringLiteral("stamp_class_code"), modCommon::toWholeNumber(f.classCode));
     v.insert(QStringLiteral("stamp_code"), f.stampCode.trimmed());
-    v.insert(QStringLiteral("stamp_name"), f.stampName.trimmed());
+    if (!changing || in.nameChanged) v.insert(QStringLiteral("stamp_name"), f.stampName.trimmed());
     v.insert(QStringLiteral("publish_date"), f.publishDate);
     v.insert(QStringLiteral("unit_code"), modCommon::toWholeNumber(f.unitCode));
     v.insert(QStringLiteral("type_code"), modCommon::toWholeNumber(f.typeCode));
     v.insert(QStringLiteral("value_money_code"), modCommon::toWholeNumber(f.valueMoneyCode));
     v.insert(QStringLiteral("price_ori"), priceOf(in, in.priceOriText, in.priceOriKept));
-    const bool changing = in.actionMode == kModeModify;
     if (!changing || in.remarkChanged) v.insert(QStringLiteral("remark"), f.remark);
     v.insert(QStringLiteral("has_scattered"), f.hasScattered != 0 ? 1 : 0);
     if (!changing || in.memoChanged) v.insert(QStringLiteral("memo"), f.memo);

@@ -84,6 +84,7 @@ struct StampInput {
     bool fieldsChanged = false; // a field of the stamp row differs from its loaded value
     // The long texts of a stamp being changed: one the user left alone is not written again, so
     // that a save never rewrites a text it did not change.
+    bool nameChanged = true;
     bool remarkChanged = true;
     bool memoChanged = true;
     bool pricesChanged = false; // a market price differs from its loaded value

@@ -9,6 +9,8 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/longtextbox.h"
+#include "app/ui/showntext.h"
 #include "app/ui/telvonpicturebox.h"
 #include "classes/core/modclass.h"
 #include "classes/frmbaseinfo.h"
@@ -20,12 +22,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -923,4 +927,96 @@ TEST_F(StampDialog, AReferenceRowDeletedInItsPickerLeavesTheBox) {
         boxes.answer(Msg::Answer::No);
         dialog->reject();
     }
+}
+
+// 修改 on a stamp named with 1,000,000 characters: opened, typed into (a key, an input method's
+// commit, Backspace, a paste, all selected and typed over), the name box lays out no more than a
+// few of its widths at any step, which is what each key and each caret blink costs; the name as
+// edited is what the save stores, and 类似新建 and a close without a change work on it as well.
+TEST_F(StampDialog, AVeryLongNameIsEditedThroughAFewBoxWidthsAndSavedWhole) {
+    QString million;
+    million.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        million += QChar(char16_t(0x4E00 + (qint64(i) * 7919) % 3000));
+    gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=100004"), {million});
+    choose("G_18");
+    standOn(100004);
+    EXPECT_EQ(host->mixItem->StampName(), million);
+
+    open(frmStampItem::kModeModify);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* name = dialog->mixItem->findChild<LongTextBox*>(QStringLiteral("txtStampName"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    const int shown = shownText::mostShown(name->font(), name->contentsRect().width());
+    const qsizetype most = 2 * std::max(256, 4 * shown) + 2;
+    const auto laidOut = [&name] { return static_cast<QLineEdit*>(name)->QLineEdit::text().size(); };
+    EXPECT_LE(laidOut(), most);
+    EXPECT_FALSE(dialog->mixItem->anythingChanged());
+
+    QString now = million;
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(name, k, m);
+        EXPECT_LE(laidOut(), most) << "after key " << k;
+    };
+    key(Qt::Key_End);
+    key(Qt::Key_A);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("邮票"));
+    QApplication::sendEvent(name, &commit);
+    EXPECT_LE(laidOut(), most);
+    key(Qt::Key_Backspace);
+    now += QStringLiteral("a邮");
+    EXPECT_EQ(name->text(), now);
+    key(Qt::Key_Home);
+    QApplication::clipboard()->setText(QString(1000, QLatin1Char('p')));
+    key(Qt::Key_V, Qt::ControlModifier);
+    now.prepend(QString(1000, QLatin1Char('p')));
+    EXPECT_EQ(name->text(), now);
+    EXPECT_TRUE(dialog->mixItem->anythingChanged());
+
+    // Closed without saving: nothing written.
+    boxes.answer(Msg::Answer::No);
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
+              million);
+
+    // Opened again and closed unchanged: no question.
+    open(frmStampItem::kModeModify);
+    const int asked = boxes.shown.size();
+    dialog->reject();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(boxes.shown.size(), asked);
+
+    // Typed into and saved: the whole name as edited.
+    open(frmStampItem::kModeModify);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    name = dialog->mixItem->findChild<LongTextBox*>(QStringLiteral("txtStampName"));
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    key(Qt::Key_End);
+    key(Qt::Key_Z);
+    click("miItemSave");
+    EXPECT_TRUE(boxes.shown.size() == asked) << boxes.lastText().toStdString();
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
+              million + QStringLiteral("z"));
+    EXPECT_EQ(host->mixItem->StampName(), million + QStringLiteral("z"));
+
+    // 类似新建: all of it selected, typed over, saved as a new stamp of that one name.
+    open(frmStampItem::kModeNewCopy);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    name = dialog->mixItem->findChild<LongTextBox*>(QStringLiteral("txtStampName"));
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    EXPECT_LE(laidOut(), most);
+    EXPECT_EQ(name->text(), million + QStringLiteral("z"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Q);
+    EXPECT_EQ(name->text(), QStringLiteral("q"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), million + QStringLiteral("z"));
+    click("miItemCancel");
+    EXPECT_FALSE(dialog->isVisible());
 }

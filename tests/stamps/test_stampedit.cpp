@@ -327,6 +327,34 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
               1);
 }
 
+// A stamp's name has no limit: a change of another field leaves a name the user did not change
+// unwritten (a name written again is written into its index too), and a changed name is written.
+TEST_F(StampEdit, ANameLeftAloneIsNotWrittenAgain) {
+    gConn().execute(QStringLiteral("CREATE TEMP TABLE name_writes (n INTEGER)"));
+    gConn().execute(QStringLiteral("CREATE TEMP TRIGGER name_written AFTER UPDATE OF stamp_name ON main.tStamp "
+                                   "BEGIN INSERT INTO name_writes VALUES (1); END"));
+    const QString stored =
+        gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString();
+
+    stampEdit::StampInput code = modify();
+    code.fieldsChanged = true;
+    code.nameChanged = false;
+    code.fields.stampCode = QStringLiteral("X9");
+    ASSERT_TRUE(stampEdit::saveStamp(modCommonDB::gConn(), code).written);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_code FROM tStamp WHERE stamp_id=100004")).toString(),
+              QStringLiteral("X9"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM name_writes")), 0);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(), stored);
+
+    stampEdit::StampInput name = modify();
+    name.fieldsChanged = true;
+    name.fields.stampName = QStringLiteral("信封丙");
+    ASSERT_TRUE(stampEdit::saveStamp(modCommonDB::gConn(), name).written);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM name_writes")), 1);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
+              QStringLiteral("信封丙"));
+}
+
 TEST_F(StampEdit, AVanishedStampIsReportedAndNothingWritten) {
     gConn().execute(QStringLiteral("DELETE FROM tStamp WHERE stamp_id=100004"));
     const QList<qint64> before = footprint();

@@ -543,13 +543,18 @@ TEST_F(StampPane, TheSaveIsToldWhichLongTextsTheUserChanged) {
     m_pane->setItem(100001);
     stampEdit::StampInput in = m_pane->editInput();
     EXPECT_FALSE(in.fieldsChanged);
+    EXPECT_FALSE(in.nameChanged);
     EXPECT_FALSE(in.remarkChanged);
     EXPECT_FALSE(in.memoChanged);
     child<QPlainTextEdit>("txtMemo")->setPlainText(QStringLiteral("品相上佳，有折痕"));
     in = m_pane->editInput();
     EXPECT_TRUE(in.fieldsChanged);
+    EXPECT_FALSE(in.nameChanged);
     EXPECT_FALSE(in.remarkChanged);
     EXPECT_TRUE(in.memoChanged);
     child<QPlainTextEdit>("txtDescription")->setPlainText(QStringLiteral("第一轮生肖，庚申猴"));
     EXPECT_TRUE(m_pane->editInput().remarkChanged);
+    EXPECT_FALSE(m_pane->editInput().nameChanged);
+    child<QLineEdit>("txtStampName")->setText(QStringLiteral("庚申猴"));
+    EXPECT_TRUE(m_pane->editInput().nameChanged);
 }

@@ -210,9 +210,13 @@ TEST(LongTextBox, AKeyInAVeryLongNameAnswersAtOnce) {
     BoxWindow w;
     const QString name = longName(1000000, 3);
     w.box->setText(name);
-    // A window grows as it is typed into, up to twice its size before it is cut back.
-    const qsizetype most = 2 * w.box->windowSize() + 2;
-    ASSERT_LT(most, 20000);
+    // A window of a few box widths, no more: the line box shapes all of it at every key and draws
+    // every glyph of it at every blink. It grows as it is typed into, up to twice its size before
+    // it is cut back.
+    const int shown = shownText::mostShown(w.box->font(), w.box->contentsRect().width());
+    EXPECT_LE(w.box->windowSize(), std::max(256, 4 * shown));
+    const qsizetype most = 2 * std::max(256, 4 * shown) + 2;
+    ASSERT_LT(most, 2000);
     QElapsedTimer turn;
     qint64 longest = 0;
     const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -288,10 +292,39 @@ TEST(LongTextBox, AKeyInAVeryLongNameAnswersAtOnce) {
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(w.box->text(), pasted + QStringLiteral("邮"));
 
+    // Select all and paste a text as long (Ctrl pressed first, as a user's Ctrl+V is): the whole
+    // text is the pasted one, pasted without laying it out whole; undone whole.
+    const QString other = longName(1000000, 4);
+    QApplication::clipboard()->setText(other);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.box->text(), other);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.box->text(), pasted + QStringLiteral("邮"));
+    // Pasted at the caret, the same.
+    key(Qt::Key_Home);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.box->text(), other + pasted + QStringLiteral("邮"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.box->text(), pasted + QStringLiteral("邮"));
+
     // Left, the box shows its part and keeps the whole name.
     QTest::keyClick(w.box, Qt::Key_Tab);
     EXPECT_TRUE(w.box->showsPart());
     EXPECT_EQ(w.box->text(), pasted + QStringLiteral("邮"));
+    // A short name, all of it selected, pasted over with a long one: the box never lays the pasted
+    // name out whole; undone, the short name is back.
+    w.box->setText(QStringLiteral("庚申"));
+    QTest::keyClick(w.after, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), w.box);
+    EXPECT_FALSE(w.box->editsThroughWindow());
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.box->text(), other);
+    EXPECT_TRUE(w.box->editsThroughWindow());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.box->text(), QStringLiteral("庚申"));
+
     // What each key costs is what it lays out, bounded above; the time is the bench's to judge
     // (under the sanitizers and a loaded machine it says little), kept here for the record.
     RecordProperty("longestKeyMs", int(longest));
