@@ -1,6 +1,7 @@
 #include "admin/frmoptionlist.h"
 
 #include "app/core/errortail.h"
+#include "app/core/modcommon.h"
 #include "app/core/twips.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
@@ -10,12 +11,12 @@
 #include "app/ui/waitcursor.h"
 
 #include <QComboBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 
 using namespace modXArrayDB;
@@ -52,6 +53,20 @@ public:
     }
 };
 
+// Digits only, ASCII or full-width (an input method's), up to the widest width a column takes.
+class WidthValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        const QString folded = modCommon::foldWidth(input).trimmed();
+        if (folded.isEmpty()) return Intermediate;
+        for (const QChar c : folded)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+        qint64 width = 0;
+        return OptionList::parseWidth(folded, width) ? Acceptable : Invalid;
+    }
+};
+
 // The width cell takes only a whole number of twips in the sensible range; anything else is
 // refused there and the cell keeps its value.
 class WidthDelegate : public QStyledItemDelegate {
@@ -59,7 +74,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* edit = new QLineEdit(parent);
-        edit->setValidator(new QIntValidator(0, int(OptionList::kMaxWidthTwips), edit));
+        edit->setValidator(new WidthValidator(edit));
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return edit;
     }

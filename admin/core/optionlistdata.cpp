@@ -30,7 +30,8 @@ QString captionForGroup(int group) {
 
 bool parseWidth(const QVariant& typed, qint64& width) {
     bool ok = false;
-    const qint64 value = typed.toString().trimmed().toLongLong(&ok);
+    // Typed as the user types: full-width digits (an input method's) read as their ASCII twins.
+    const qint64 value = modCommon::foldWidth(typed.toString()).trimmed().toLongLong(&ok);
     if (!ok || value < 0 || value > kMaxWidthTwips) return false;
     width = value;
     return true;

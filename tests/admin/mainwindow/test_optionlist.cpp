@@ -15,6 +15,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -300,11 +301,20 @@ TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
         EXPECT_EQ(cell.data(Qt::EditRole), width) << typed;
     }
     EXPECT_FALSE(tool(dlg, "miApply"));
-    QWidget* editor = delegate->createEditor(dlg.tdgList->viewport(), QStyleOptionViewItem(), cell);
-    static_cast<QLineEdit*>(editor)->setText(QStringLiteral("1777"));
-    delegate->setModelData(editor, model, cell);
-    delete editor;
-    EXPECT_EQ(cell.data(Qt::EditRole).toLongLong(), 1777);
+    // Typed by key, ASCII or full-width from an input method: the box takes what the cell keeps.
+    for (const QString& typed : {QStringLiteral("1777"), QStringLiteral("１７７８")}) {
+        QWidget* editor = delegate->createEditor(dlg.tdgList->viewport(), QStyleOptionViewItem(), cell);
+        auto* line = static_cast<QLineEdit*>(editor);
+        line->setFocus();
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(line, &press);
+        }
+        EXPECT_EQ(line->text(), typed);
+        delegate->setModelData(editor, model, cell);
+        delete editor;
+    }
+    EXPECT_EQ(cell.data(Qt::EditRole).toLongLong(), 1778);
     EXPECT_TRUE(tool(dlg, "miApply"));
 
     // The alignment cells store the number.
