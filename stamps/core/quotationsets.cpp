@@ -106,9 +106,9 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
                                               "WHERE stamp_id>? ORDER BY stamp_id LIMIT ?"),
                                {id, after, rows});
         if (written > 0)
-            after = conn.scalar(QStringLiteral("SELECT stamp_id FROM tStampQuotation WHERE rowid=?"),
-                                {conn.lastInsertId()})
-                        .toLongLong();
+            after =
+                conn.scalar(QStringLiteral("SELECT stamp_id FROM tStampQuotation WHERE rowid=?"), {conn.lastInsertId()})
+                    .toLongLong();
         stepper.stepDone(written);
         if (written < rows) break;
     }
@@ -156,9 +156,9 @@ void deleteSet(db::Connection& conn, RecordId id, const PriceRowsSteps& steps) {
                                                              "LIMIT ?)"),
                                               {id, stepper.rows()});
         if (span.rowCount() == 0 || span.isNull(0, 0)) break;
-        const int deleted = conn.execute(
-            QStringLiteral("DELETE FROM tStampQuotation WHERE quotation_id=? AND rowid BETWEEN ? AND ?"),
-            {id, span.value(0, 0), span.value(0, 1)});
+        const int deleted =
+            conn.execute(QStringLiteral("DELETE FROM tStampQuotation WHERE quotation_id=? AND rowid BETWEEN ? AND ?"),
+                         {id, span.value(0, 0), span.value(0, 1)});
         stepper.stepDone(deleted);
     }
     conn.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id=?"), {id});
