@@ -29,7 +29,9 @@ PriceRowsWait::PriceRowsWait(QWidget* parent, const QString& label) : m_parent(p
     m_clock.start();
 }
 
-PriceRowsWait::~PriceRowsWait() = default;
+PriceRowsWait::~PriceRowsWait() {
+    if (m_dialog) QGuiApplication::restoreOverrideCursor();
+}
 
 QuotationSets::PriceRowsSteps PriceRowsWait::steps() {
     QuotationSets::PriceRowsSteps s;
@@ -46,6 +48,8 @@ bool PriceRowsWait::stepDone(const QuotationSets::PriceRowsProgress& p) {
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
         m_dialog->setMinimumDuration(0);
+        // Over the caller's hourglass: the window's 取消 can be clicked.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
         m_dialog->show();
     }
     if (m_dialog) {
