@@ -3,6 +3,10 @@
 //    of the current set's price rows; unticked: zero prices for every stamp), against the least
 //    work that writes the same rows: one INSERT ... SELECT over the engine's C API, the rows in
 //    key order (ORDER BY stamp_id), in one transaction; goal: within 1.3 times that bound;
+//  - the longest turn the window's thread would take while a set is created (hold box ticked and
+//    not) or deleted, the steps of the write told between turns, the commit included, and a stop
+//    half-way with its roll-back; beside each, the one statement that did it all in one turn;
+//    goal: no turn over 100 ms CPU;
 //  - the batch price window listing every stamp of the current set: the pane's work and the first
 //    rows painted; goal: painted under 300 ms.
 //
@@ -76,6 +80,40 @@ bool boundCreate(sqlite3* db, qint64 id, qint64 copyFrom) {
     return ok(db, sqlite3_exec(db, good ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr), "end") && good;
 }
 
+// The set deleted by one statement, its price rows going with it through the cascade.
+bool boundDelete(sqlite3* db, qint64 id) {
+    bool good = ok(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
+    sqlite3_stmt* del = nullptr;
+    good = good &&
+           ok(db, sqlite3_prepare_v2(db, "DELETE FROM tQuotation WHERE quotation_id=?", -1, &del, nullptr), "prepare");
+    good = good && ok(db, sqlite3_bind_int64(del, 1, id), "bind") && ok(db, sqlite3_step(del), "delete set");
+    sqlite3_finalize(del);
+    return ok(db, sqlite3_exec(db, good ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr), "end") && good;
+}
+
+// The longest stretch between two answers of the listener (and from the call to the first, and
+// from the last to the return): what the window's thread does in one turn while it waits.
+struct LongestTurn {
+    double wall = 0;
+    double cpu = 0;
+    int steps = 0;
+    WallCpuTimer clock;
+    void turnEnds() {
+        wall = std::max(wall, clock.wallMs());
+        cpu = std::max(cpu, clock.cpuMs());
+        clock.restart();
+    }
+    // Steps told to this; stopAt > 0 stops the write at that step.
+    QuotationSets::PriceRowsSteps told(int stopAt = 0) {
+        QuotationSets::PriceRowsSteps s;
+        s.listener = [this, stopAt](const QuotationSets::PriceRowsProgress&) {
+            turnEnds();
+            return ++steps != stopAt;
+        };
+        return s;
+    }
+};
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -148,6 +186,68 @@ int main(int argc, char** argv) {
     }
     std::printf("goal at %d stamps: createSet within 1.3x of INSERT ... SELECT in key order: %s\n", rows,
                 setsWithin ? "met" : "NOT met");
+
+    // --- The longest turn of the window's thread --------------------------------------------------
+    std::printf("\nlongest turn of the window's thread at %d stamps, median of %d runs (load %s)\n", rows, runs,
+                qPrintable(loadAverage()));
+    std::printf("%-26s %22s %8s %22s\n", "", "longest turn wall / CPU", "steps", "one statement wall / CPU");
+    bool turnsWithin = true;
+    auto turnLine = [&](const char* what, const std::vector<LongestTurn>& turns, const std::vector<double>& oneWall,
+                        const std::vector<double>& oneCpu) {
+        std::vector<double> wall, cpu, steps;
+        for (const LongestTurn& t : turns) {
+            wall.push_back(t.wall);
+            cpu.push_back(t.cpu);
+            steps.push_back(t.steps);
+        }
+        const double c = *std::max_element(cpu.begin(), cpu.end());
+        turnsWithin = turnsWithin && c <= 100;
+        std::printf("%-26s %10.1f / %6.1f ms %8.0f", what, median(wall), median(cpu), median(steps));
+        if (!oneWall.empty()) std::printf(" %10.1f / %6.1f ms", median(oneWall), median(oneCpu));
+        std::printf("   (worst CPU %.1f ms)\n", c);
+    };
+    for (const bool hold : {true, false}) {
+        std::vector<LongestTurn> creates(runs), deletes(runs), stops(runs);
+        std::vector<double> oneCreate, oneCreateCpu, oneDelete, oneDeleteCpu;
+        for (int run = 0; run < runs; ++run) {
+            LongestTurn& c = creates[run];
+            c.clock.restart();
+            const qint32 id =
+                QuotationSets::createSet(conn, QStringLiteral("2099-1"), QString(), hold ? current : 0, c.told());
+            c.turnEnds();
+            if (id <= 0) return 1;
+            LongestTurn& d = deletes[run];
+            d.clock.restart();
+            QuotationSets::deleteSet(conn, id, d.told());
+            d.turnEnds();
+
+            // The same in one statement each, as the window did before.
+            WallCpuTimer clock;
+            if (!boundCreate(conn.handle(), id, hold ? current : 0)) return 1;
+            oneCreate.push_back(clock.wallMs());
+            oneCreateCpu.push_back(clock.cpuMs());
+            clock.restart();
+            if (!boundDelete(conn.handle(), id)) return 1;
+            oneDelete.push_back(clock.wallMs());
+            oneDeleteCpu.push_back(clock.cpuMs());
+
+            // Stopped half-way: the last turn is the roll-back.
+            LongestTurn& s = stops[run];
+            const int half = std::max(1, int(c.steps / 2));
+            s.clock.restart();
+            try {
+                QuotationSets::createSet(conn, QStringLiteral("2099-1"), QString(), hold ? current : 0, s.told(half));
+                std::fprintf(stderr, "the stop was not heard\n");
+                return 1;
+            } catch (const QuotationSets::PriceRowsStopped&) {
+            }
+            s.turnEnds();
+        }
+        turnLine(hold ? "create, hold box ticked" : "create, hold box unticked", creates, oneCreate, oneCreateCpu);
+        turnLine(hold ? "delete (a copied set)" : "delete (a zero set)", deletes, oneDelete, oneDeleteCpu);
+        turnLine(hold ? "create stopped, roll-back" : "create 0 stopped, roll-back", stops, {}, {});
+    }
+    std::printf("goal at %d stamps: no turn over 100 ms CPU: %s\n", rows, turnsWithin ? "met" : "NOT met");
 
     // --- The batch price window over every row ------------------------------------------------------
     modXArrayDB::loadColumnSettings();

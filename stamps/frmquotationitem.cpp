@@ -146,7 +146,14 @@ bool frmQuotationItem::savePane() {
         if (actionMode() == kModeNew || actionMode() == kModeSaveNew) {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;
-            const qint32 id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom);
+            qint32 id = 0;
+            try {
+                PriceRowsWait steps(this, QStringLiteral("正在写入新行情的价格……"));
+                id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom, steps.steps());
+            } catch (const QuotationSets::PriceRowsStopped&) {
+                // 取消: nothing was written; the input stays in the boxes.
+                return false;
+            }
             // -1: the id range is used up; the set's transaction is closed before the warning.
             if (id == -1) {
                 modCommon::msgWarning(modStamp::idLimitText());

@@ -9,7 +9,9 @@
 #include "stamps/core/modquotation.h"
 #include "stamps/core/stampitemdata.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
+#include <limits>
 
 namespace QuotationSets {
 
@@ -18,6 +20,34 @@ namespace {
 AppError missingSet(qint64 id) {
     return AppError(3021, gLang().ERR_QUOTATION_SET_GONE.arg(id));
 }
+
+// Hands out the rows of each step and tells the listener after it. Left to itself it sizes the
+// steps by the time they take, so that a slow disk or a busy machine gets smaller ones.
+class PriceRowsStepper {
+public:
+    PriceRowsStepper(const PriceRowsSteps& steps, qint64 total) : m_steps(steps), m_rows(steps.rows) {
+        m_progress.total = total;
+        if (m_rows <= 0) m_rows = 2000;
+        m_clock.start();
+    }
+    int rows() const { return m_rows; }
+    void stepDone(int changed) {
+        m_progress.done += changed;
+        if (m_steps.rows <= 0) {
+            const double ms = std::max<double>(m_clock.nsecsElapsed() / 1e6, 0.5);
+            const double factor = std::clamp(kPriceRowsStepMs / ms, 0.5, 2.0);
+            m_rows = std::clamp(int(m_rows * factor), 250, 100000);
+        }
+        if (m_steps.listener && !m_steps.listener(m_progress)) throw PriceRowsStopped();
+        m_clock.restart();
+    }
+
+private:
+    const PriceRowsSteps& m_steps;
+    PriceRowsProgress m_progress;
+    int m_rows;
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -41,7 +71,8 @@ QList<QuotationSet> listSets(db::Connection& conn) {
     return sets;
 }
 
-qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, RecordId copyFrom) {
+qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, RecordId copyFrom,
+                 const PriceRowsSteps& steps) {
     if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
     db::TransactionGuard tx(conn);
     const qint32 id = modStamp::getNewId(conn, QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
@@ -49,21 +80,38 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
     if (id <= 0) return id;
     conn.execute(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark) VALUES (?,?,?)"),
                  {id, date, remark});
-    // One statement for every price row: the engine checks each row as it goes, and the first one
-    // it refuses ends the statement and, through the guard, the whole set. The rows go in in key
-    // order, so the price table's key index grows at its end; in any other order (a scan of a
-    // smaller index of tStamp, say) every row lands on a page of its own and the write takes
-    // several times as long.
-    if (copyFrom > 0)
-        conn.execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
-                                    "price_market_cancel_ori) SELECT stamp_id,?,price_market_new_ori,"
-                                    "price_market_cancel_ori FROM tStampQuotation WHERE quotation_id=? "
-                                    "ORDER BY stamp_id"),
-                     {id, copyFrom});
-    else
-        conn.execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
-                                    "price_market_cancel_ori) SELECT stamp_id,?,0,0 FROM tStamp ORDER BY stamp_id"),
-                     {id});
+    const qint64 total =
+        copyFrom > 0
+            ? conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {copyFrom})
+                  .toLongLong()
+            : conn.scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toLongLong();
+    // The rows go in in key order, a step taking up where the last one ended, so the price table's
+    // key index grows at its end; in any other order (a scan of a smaller index of tStamp, say)
+    // every row lands on a page of its own and the write takes several times as long. Each step
+    // walks the key index from its bound, never the rows before it. The engine checks each row as
+    // it goes, and the first one it refuses ends the step and, through the guard, the whole set.
+    PriceRowsStepper stepper(steps, total);
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        const int rows = stepper.rows();
+        const int written =
+            copyFrom > 0
+                ? conn.execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
+                                              "price_market_cancel_ori) SELECT stamp_id,?,price_market_new_ori,"
+                                              "price_market_cancel_ori FROM tStampQuotation WHERE quotation_id=? "
+                                              "AND stamp_id>? ORDER BY stamp_id LIMIT ?"),
+                               {id, copyFrom, after, rows})
+                : conn.execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id,quotation_id,price_market_new_ori,"
+                                              "price_market_cancel_ori) SELECT stamp_id,?,0,0 FROM tStamp "
+                                              "WHERE stamp_id>? ORDER BY stamp_id LIMIT ?"),
+                               {id, after, rows});
+        if (written > 0)
+            after =
+                conn.scalar(QStringLiteral("SELECT stamp_id FROM tStampQuotation WHERE rowid=?"), {conn.lastInsertId()})
+                    .toLongLong();
+        stepper.stepDone(written);
+        if (written < rows) break;
+    }
     tx.commit();
     return id;
 }
@@ -87,7 +135,7 @@ DeleteVerdict checkDelete(RecordId id, RecordId currentId) {
     return DeleteVerdict::Allowed;
 }
 
-void deleteSet(db::Connection& conn, RecordId id) {
+void deleteSet(db::Connection& conn, RecordId id, const PriceRowsSteps& steps) {
     if (checkDelete(id, currentQuotation().id()) != DeleteVerdict::Allowed)
         throw AppError(5, gLang().ERR_QUOTATION_SET_NO_DELETE.arg(id));
     db::TransactionGuard tx(conn);
@@ -96,6 +144,23 @@ void deleteSet(db::Connection& conn, RecordId id) {
         conn.scalar(QStringLiteral("SELECT active_status FROM tQuotation WHERE quotation_id=?"), {id});
     if (!active.isValid()) throw missingSet(id);
     if (active.toInt() == 1) throw AppError(5, gLang().ERR_QUOTATION_CURRENT_NO_DELETE);
+    // The price rows go first, in steps: the set's lowest row numbers, found through the set's
+    // index, bound each step on both sides, so it reads no row of the other sets outside the
+    // set's own span; the set's row then takes nothing else with it.
+    const qint64 total =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=?"), {id}).toLongLong();
+    PriceRowsStepper stepper(steps, total);
+    for (;;) {
+        const db::Recordset span = conn.query(QStringLiteral("SELECT min(r),max(r) FROM (SELECT rowid AS r FROM "
+                                                             "tStampQuotation WHERE quotation_id=? ORDER BY rowid "
+                                                             "LIMIT ?)"),
+                                              {id, stepper.rows()});
+        if (span.rowCount() == 0 || span.isNull(0, 0)) break;
+        const int deleted =
+            conn.execute(QStringLiteral("DELETE FROM tStampQuotation WHERE quotation_id=? AND rowid BETWEEN ? AND ?"),
+                         {id, span.value(0, 0), span.value(0, 1)});
+        stepper.stepDone(deleted);
+    }
     conn.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id=?"), {id});
     tx.commit();
 }

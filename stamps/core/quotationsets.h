@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <exception>
+#include <functional>
 
 namespace db {
 class Connection;
@@ -34,12 +36,36 @@ int compareDates(const QString& a, const QString& b);
 // Every set, newest date first (ties: the higher id first).
 QList<QuotationSet> listSets(db::Connection& conn);
 
+// The price rows of a whole set are written or deleted in steps of one transaction, so that the
+// window that waits can paint and show how far the write has come between them.
+struct PriceRowsProgress {
+    qint64 done = 0;  // price rows written (or deleted) so far
+    qint64 total = 0; // price rows the write has to do, as counted at its start
+};
+// Told after every step; answers false to stop: the write then rolls back and throws
+// PriceRowsStopped. Whatever it does, it must not write through the connection (the write would
+// join the set's transaction).
+using PriceRowsListener = std::function<bool(const PriceRowsProgress&)>;
+struct PriceRowsSteps {
+    PriceRowsListener listener;
+    // Rows per step; 0: as many as take about kPriceRowsStepMs, learnt from the steps before.
+    int rows = 0;
+};
+inline constexpr int kPriceRowsStepMs = 25;
+
+// The listener asked to stop; nothing was written.
+class PriceRowsStopped : public std::exception {
+public:
+    const char* what() const noexcept override { return "price rows stopped"; }
+};
+
 // A new set with the date and remark exactly as typed and one price row per stamp: a copy of
 // every price row of copyFrom (> 0), or 0 and 0 for every stamp of tStamp (copyFrom 0). All or
-// nothing. Answers the new id; -1 when the user's id range is used up (the window warns with
-// modStamp::idLimitText()) and 0 when no id could be read (logged); nothing is written then. The date must not be
-// empty (AppError 5).
-qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, RecordId copyFrom);
+// nothing: one transaction, the price rows written in steps of it. Answers the new id; -1 when
+// the user's id range is used up (the window warns with modStamp::idLimitText()) and 0 when no id
+// could be read (logged); nothing is written then. The date must not be empty (AppError 5).
+qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, RecordId copyFrom,
+                 const PriceRowsSteps& steps = {});
 
 // Changes date and remark of a set; AppError 3021 when the set no longer exists. A new date of the
 // current set goes into currentQuotation() and is told through its currentQuotationChanged().
@@ -49,8 +75,9 @@ enum class DeleteVerdict { Allowed, Protected, Current };
 // Shipped sets are protected from everyone but the built-in administrator; the current set
 // cannot be deleted, since every stamp query reads its prices.
 DeleteVerdict checkDelete(RecordId id, RecordId currentId);
-// Deletes the set (its price rows go with it); refuses what checkDelete refuses (AppError 5).
-void deleteSet(db::Connection& conn, RecordId id);
+// Deletes the set and its price rows, in steps of one transaction as createSet writes them;
+// refuses what checkDelete refuses (AppError 5).
+void deleteSet(db::Connection& conn, RecordId id, const PriceRowsSteps& steps = {});
 
 // Makes the set current in one transaction (every other set loses the flag), then sets
 // currentQuotation() and tells its currentQuotationChanged(). A set that is current

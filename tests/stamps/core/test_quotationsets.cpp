@@ -112,6 +112,143 @@ TEST_F(Sets, AFailedPriceRowLeavesNoSetAndNoPriceRows) {
     EXPECT_EQ(priceRows(id), count(QStringLiteral("SELECT count(*) FROM tStamp")));
 }
 
+// The price rows written in steps of every size are the rows one INSERT ... SELECT wrote, in the
+// same key order; each step is told, the counts add up, and the open lists hear of the set once,
+// after its commit. The delete goes the same way.
+TEST_F(Sets, ACopyInStepsWritesWhatOneStatementWrote) {
+    const int stamps = count(QStringLiteral("SELECT count(*) FROM tStamp"));
+    ASSERT_GT(stamps, 3);
+    QList<TableChanges> notices;
+    gConn().setChangeListener([&notices](const TableChanges& c) { notices.append(c); });
+    for (const qint64 copyFrom : {qint64(4), qint64(0)}) {
+        // What one statement writes: the source's rows (or every stamp at 0) in key order.
+        const db::Recordset expected = gConn().query(
+            copyFrom > 0 ? QStringLiteral("SELECT stamp_id,price_market_new_ori,price_market_cancel_ori FROM "
+                                          "tStampQuotation WHERE quotation_id=? ORDER BY stamp_id")
+                         : QStringLiteral("SELECT stamp_id,0.0,0.0 FROM tStamp WHERE ?=0 ORDER BY stamp_id"),
+            {copyFrom});
+        QList<QVariantList> wanted;
+        for (int r = 0; r < expected.rowCount(); ++r)
+            wanted.append({expected.value(r, 0), expected.value(r, 1), expected.value(r, 2)});
+        const qint64 total = wanted.size();
+        for (const int rows : {1, 2, 3, stamps - 1, stamps, stamps + 1, 0}) {
+            SCOPED_TRACE(QStringLiteral("copy of %1, %2 rows a step").arg(copyFrom).arg(rows).toStdString());
+            QList<QuotationSets::PriceRowsProgress> told;
+            notices.clear();
+            QuotationSets::PriceRowsSteps steps;
+            steps.rows = rows;
+            steps.listener = [&](const QuotationSets::PriceRowsProgress& p) {
+                told.append(p);
+                EXPECT_TRUE(gConn().inTransaction());
+                EXPECT_TRUE(notices.isEmpty()); // nothing is told before the commit
+                return true;
+            };
+            const qint32 id = QuotationSets::createSet(gConn(), QStringLiteral("2010-9"), QString(), copyFrom, steps);
+            ASSERT_GT(id, 0);
+            EXPECT_FALSE(gConn().inTransaction());
+            EXPECT_EQ(prices(id), wanted);
+            const db::Recordset order = gConn().query(
+                QStringLiteral("SELECT stamp_id FROM tStampQuotation WHERE quotation_id=? ORDER BY rowid"), {id});
+            for (int r = 1; r < order.rowCount(); ++r)
+                EXPECT_LT(order.value(r - 1, 0).toLongLong(), order.value(r, 0).toLongLong()) << r;
+            if (rows > 0) {
+                // A step of rows rows each, and one that finds nothing left when they divide evenly.
+                EXPECT_EQ(told.size(), total / rows + 1);
+            }
+            ASSERT_FALSE(told.isEmpty());
+            for (int i = 0; i < told.size(); ++i) {
+                EXPECT_EQ(told[i].total, total);
+                if (rows > 0) {
+                    EXPECT_EQ(told[i].done, std::min<qint64>(total, qint64(i + 1) * rows)) << i;
+                }
+            }
+            EXPECT_EQ(told.last().done, total);
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices[0].touches(QStringLiteral("tQuotation")));
+            EXPECT_TRUE(notices[0].touches(QStringLiteral("tStampQuotation")));
+
+            told.clear();
+            notices.clear();
+            QuotationSets::deleteSet(gConn(), id, steps);
+            EXPECT_EQ(priceRows(id), 0);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE quotation_id=?"), {id}), 0);
+            if (rows > 0) {
+                EXPECT_EQ(told.size(), (total + rows - 1) / rows);
+            }
+            ASSERT_FALSE(told.isEmpty());
+            EXPECT_EQ(told.last().done, total);
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices[0].touches(QStringLiteral("tQuotation")));
+            EXPECT_TRUE(notices[0].touches(QStringLiteral("tStampQuotation")));
+        }
+        if (copyFrom > 0) {
+            EXPECT_EQ(prices(4), wanted); // the source is as it was
+        }
+    }
+    gConn().setChangeListener(nullptr);
+}
+
+// A step the engine refuses half-way, and a stop asked for between steps, leave the file as it
+// was: no set, no price row, no transaction; the delete keeps the set whole the same way.
+TEST_F(Sets, AFailedStepLeavesNoSet) {
+    const int sets = count(QStringLiteral("SELECT count(*) FROM tQuotation"));
+    const int rows = count(QStringLiteral("SELECT count(*) FROM tStampQuotation"));
+    const qint64 lastStamp = count(QStringLiteral("SELECT max(stamp_id) FROM tStamp"));
+    const qint32 kept = QuotationSets::createSet(gConn(), QStringLiteral("2011-02"), QString(), 4);
+    ASSERT_GT(kept, 0);
+    const QList<QVariantList> keptPrices = prices(kept);
+    const int withKept = rows + int(keptPrices.size());
+    enum class Failure { RefusedRow, Stopped };
+    for (const Failure failure : {Failure::RefusedRow, Failure::Stopped}) {
+        for (const qint64 copyFrom : {qint64(4), qint64(0)}) {
+            SCOPED_TRACE(QStringLiteral("%1, copy of %2")
+                             .arg(failure == Failure::RefusedRow ? "refused row" : "stopped")
+                             .arg(copyFrom)
+                             .toStdString());
+            // The last stamp's row comes in the last step, after others have been written.
+            if (failure == Failure::RefusedRow) failPriceRowOf(lastStamp);
+            int stepsTold = 0;
+            QuotationSets::PriceRowsSteps steps;
+            steps.rows = 2;
+            steps.listener = [&](const QuotationSets::PriceRowsProgress&) {
+                ++stepsTold;
+                return failure != Failure::Stopped || stepsTold < 2;
+            };
+            if (failure == Failure::RefusedRow) {
+                EXPECT_THROW(QuotationSets::createSet(gConn(), QStringLiteral("2011-01"), QString(), copyFrom, steps),
+                             AppError);
+                EXPECT_GE(stepsTold, 1);
+                gConn().execute(QStringLiteral("DROP TRIGGER forcedFailure"));
+            } else {
+                EXPECT_THROW(QuotationSets::createSet(gConn(), QStringLiteral("2011-01"), QString(), copyFrom, steps),
+                             QuotationSets::PriceRowsStopped);
+                EXPECT_EQ(stepsTold, 2);
+            }
+            EXPECT_FALSE(gConn().inTransaction());
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation")), sets + 1);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation")), withKept);
+        }
+        // The delete: a price row the engine will not let go, or a stop, half-way.
+        if (failure == Failure::RefusedRow)
+            gConn().execute(QStringLiteral("CREATE TEMP TRIGGER forcedFailure BEFORE DELETE ON tStampQuotation "
+                                           "WHEN OLD.stamp_id=%1 BEGIN SELECT RAISE(ABORT,'forced failure'); END")
+                                .arg(lastStamp));
+        int stepsTold = 0;
+        QuotationSets::PriceRowsSteps steps;
+        steps.rows = 2;
+        steps.listener = [&](const QuotationSets::PriceRowsProgress&) {
+            ++stepsTold;
+            return failure != Failure::Stopped || stepsTold < 2;
+        };
+        EXPECT_ANY_THROW(QuotationSets::deleteSet(gConn(), kept, steps));
+        EXPECT_GE(stepsTold, 1);
+        if (failure == Failure::RefusedRow) gConn().execute(QStringLiteral("DROP TRIGGER forcedFailure"));
+        EXPECT_FALSE(gConn().inTransaction());
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE quotation_id=?"), {kept}), 1);
+        EXPECT_EQ(prices(kept), keptPrices);
+    }
+}
+
 TEST_F(Sets, NoIdMeansNothingIsWritten) {
     gAppInfo().UserId = QStringLiteral("someone");
     gConn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (2147483647,'x')"));
