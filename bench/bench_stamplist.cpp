@@ -1026,7 +1026,53 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
         for (int r = 0; r < steps.rowCount(); ++r)
             plan += (r ? QStringLiteral("; ") : QString()) + steps.value(r, steps.columnCount() - 1).toString();
     }
+    // The current set switched with the stamp window and the batch window both listing every
+    // stamp, read to the end: each list is read anew, neither in the notice's turn nor with the
+    // other's slices in one turn.
+    double bothWall = 0, bothCpu = 0, bothWhole = 0;
+    bool bothRight = true;
+    {
+        AppEvents events;
+        p.window.setAppEvents(&events);
+        batch.setAppEvents(&events);
+        p.clickNode(QStringLiteral("A_all"));
+        p.waitLoaded();
+        ListGrid* batchGrid = batch.mixList->tdgList;
+        QElapsedTimer guard;
+        guard.start();
+        while (batchGrid->isLoading() && guard.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        p.settle();
+        Heartbeat wall;
+        TurnCpu cpu;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer t;
+            wall.start();
+            cpu.start();
+            t.start();
+            events.currentSetChanged();
+            while ((ListGrid::anyToReadAnew() || p.window.mixList->tdgList->isLoading() || batchGrid->isLoading()) &&
+                   t.elapsed() < 120000)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            bothWhole = std::max(bothWhole, t.nsecsElapsed() / 1e6);
+            bothWall = std::max(bothWall, wall.stop());
+            bothCpu = std::max(bothCpu, cpu.stop());
+            bothRight = bothRight && batchGrid->rowCount() == p.window.mixList->tdgList->rowCount() &&
+                        batchGrid->rowCount() >= stamps;
+            p.settle();
+        }
+        p.window.setAppEvents(nullptr);
+        batch.setAppEvents(nullptr);
+    }
     batch.hide();
+    std::printf("the current set switched at %d stamps with the stamp window and 批量修改当前行情 both listing all "
+                "stamps: both read anew in %.0f ms; longest freeze %.1f ms, longest turn %.1f ms CPU of the window's "
+                "thread (the worst of 3); both lists whole: %s\n",
+                stamps, bothWhole, bothWall, bothCpu, bothRight ? "yes" : "NO");
+    std::printf("goal at %d stamps (%s): the current set switched with two windows listing all stamps, no turn over "
+                "100 ms: %s (longest freeze %.0f ms, longest turn %.0f ms CPU)\n",
+                stamps, namesLabel(names), bothWall <= 100 && bothCpu <= 100 && bothRight ? "met" : "NOT met",
+                bothWall, bothCpu);
     const double first = median(firstRows);
     std::printf("批量修改当前行情, all stamps: first rows painted in %.0f ms (median of %d); plan: %s\n", first, runs,
                 qPrintable(plan));

@@ -203,14 +203,19 @@ void BatchListPane::followTables(const TableChanges& changes) {
         }
         if (touched.all) {
             // Read anew in its slices, standing on the same stamp at the same scroll once its row
-            // has been read again.
-            const QVariant current = m_currentRow >= 0 && stampField >= 0 && m_currentRow < m_rows->rowCount()
-                                         ? m_rows->value(m_currentRow, stampField)
-                                         : QVariant();
-            if (current.isValid())
-                tdgList->standOnceRead(QStringLiteral("stamp_id"), current.toString(),
-                                       tdgList->verticalScrollBar()->value());
-            RefreshList(true, ActionMode::View);
+            // has been read again; its first rows wait for a turn of their own, as every other
+            // list's the notice reads anew.
+            ListGrid::readAnewInTurn(this, [this] {
+                if (!m_nav || !m_rows || !m_rows->isOpen()) return;
+                const int field = m_rows->fieldIndex(QStringLiteral("stamp_id"));
+                const QVariant current = m_currentRow >= 0 && field >= 0 && m_currentRow < m_rows->rowCount()
+                                             ? m_rows->value(m_currentRow, field)
+                                             : QVariant();
+                if (current.isValid())
+                    tdgList->standOnceRead(QStringLiteral("stamp_id"), current.toString(),
+                                           tdgList->verticalScrollBar()->value());
+                RefreshList(true, ActionMode::View);
+            });
             return;
         }
         listFollow::RowSteps steps;

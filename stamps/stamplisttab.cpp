@@ -102,11 +102,16 @@ void StampListTab::followTables(const TableChanges& changes) {
             changes, modCommonDB::gConn(), nav ? nav->QuerySql().text : QString(), item ? item->IDCurr : kNoRecord);
         if (touched.all) {
             // Every row may have changed: the list is read anew in its slices and stands on the
-            // stamp it stood on, at the same scroll, once that row has been read again.
-            if (item && item->IDCurr != kNoRecord)
-                tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(item->IDCurr),
-                                       tdgList->verticalScrollBar()->value());
-            RefreshList(true, ActionMode::View);
+            // stamp it stood on, at the same scroll, once that row has been read again. Its first
+            // rows wait for a turn of their own, as every other list's the notice reads anew.
+            ListGrid::readAnewInTurn(this, [this] {
+                StampItemTab* pane = hostItem();
+                if (!m_host || !m_rows) return;
+                if (pane && pane->IDCurr != kNoRecord)
+                    tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(pane->IDCurr),
+                                           tdgList->verticalScrollBar()->value());
+                RefreshList(true, ActionMode::View);
+            });
         } else if (!touched.stamps.isEmpty()) {
             followKeys(touched.stamps);
         }

@@ -14,12 +14,14 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <limits>
 #include <utility>
 
@@ -42,6 +44,76 @@ constexpr int kSliceMs = 40;
 // Rows read in slices are shown this often: each showing repaints the list and its scroll bar,
 // which done after every slice cost a long list a third more than its reading.
 constexpr int kShowEveryMs = 250;
+
+// The lists still reading share one reader that reads one slice of one list at each turn of the
+// event loop, the lists in turn: each list's own reader read a slice of every list at every turn,
+// and three windows reading at once kept the window's thread three slices long from its events.
+// A list to be read anew (ListGrid::readAnewInTurn) takes its turn among them the same way.
+class SliceReader : public QObject {
+public:
+    static SliceReader& instance() {
+        static QPointer<SliceReader> reader;
+        if (!reader) reader = new SliceReader(QCoreApplication::instance());
+        return *reader;
+    }
+    // Reads at every turn of its own until taken out.
+    void add(ListGrid* grid, std::function<void()> read) {
+        for (const Entry& e : m_lists)
+            if (e.owner == grid) return;
+        m_lists.push_back({grid, std::move(read), false});
+        m_timer.start();
+    }
+    // Runs once at a turn of its own; asked again before it ran, it runs once, as last asked.
+    void once(QObject* owner, std::function<void()> run) {
+        for (Entry& e : m_lists)
+            if (e.owner == owner && e.once) {
+                e.run = std::move(run);
+                return;
+            }
+        m_lists.push_back({owner, std::move(run), true});
+        m_timer.start();
+    }
+    void remove(const ListGrid* grid) {
+        m_lists.erase(std::remove_if(m_lists.begin(), m_lists.end(),
+                                     [grid](const Entry& e) { return !e.once && e.owner == grid; }),
+                      m_lists.end());
+        if (m_lists.empty()) m_timer.stop();
+    }
+    bool hasOnce() const {
+        return std::any_of(m_lists.begin(), m_lists.end(), [](const Entry& e) { return e.once && e.owner; });
+    }
+
+private:
+    explicit SliceReader(QObject* parent) : QObject(parent) {
+        // Not 0: a timer due at once is due again at once, and Qt fires it again in the same turn
+        // while other timers of that turn are still to come; a millisecond later waits for the next.
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] { runNext(); });
+    }
+    void runNext() {
+        m_lists.erase(std::remove_if(m_lists.begin(), m_lists.end(), [](const Entry& e) { return !e.owner; }),
+                      m_lists.end());
+        if (m_lists.empty()) {
+            m_timer.stop();
+            return;
+        }
+        // The list read goes last; a list that ends its reading takes itself out.
+        const Entry next = m_lists.front();
+        m_lists.pop_front();
+        if (!next.once) m_lists.push_back(next);
+        if (m_lists.empty()) m_timer.stop();
+        next.run();
+    }
+
+    struct Entry {
+        QPointer<QObject> owner;
+        std::function<void()> run;
+        bool once = false;
+    };
+    std::deque<Entry> m_lists;
+    QTimer m_timer;
+};
 
 // Reads until the recordset holds rows rows or is complete, or budgetMs have passed on clock.
 void readRowsFor(db::Recordset& rs, int rows, const QElapsedTimer& clock, int budgetMs) {
@@ -415,9 +487,6 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     m_firstRowsMost = kFirstRows;
-    m_reader = new QTimer(this);
-    m_reader->setInterval(0);
-    connect(m_reader, &QTimer::timeout, this, [this] { readMoreRows(); });
     // Tab moves on to the next control, as everywhere else in a window; the arrow keys move
     // within the grid.
     setTabKeyNavigation(false);
@@ -496,7 +565,7 @@ void ListGrid::refresh() {
 void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     const int before = currentRow();
     m_model->startReset();
-    m_reader->stop();
+    SliceReader::instance().remove(this);
     m_readAfterPaint = false;
     if (!keepRow) {
         // Other rows: what was kept for the rows still to come of the last ones goes with them.
@@ -610,10 +679,10 @@ void ListGrid::startReading() {
         QTimer::singleShot(kFirstPaintWaitMs, this, [this] {
             if (!m_readAfterPaint) return;
             m_readAfterPaint = false;
-            if (isLoading()) m_reader->start();
+            if (isLoading()) readInSlices();
         });
     } else {
-        m_reader->start();
+        readInSlices();
     }
 }
 
@@ -652,7 +721,7 @@ void ListGrid::paintEvent(QPaintEvent* e) {
     paintCurrentRowWithoutSelection(this);
     if (m_readAfterPaint) {
         m_readAfterPaint = false;
-        if (isLoading()) m_reader->start();
+        if (isLoading()) readInSlices();
     }
 }
 
@@ -660,9 +729,21 @@ bool ListGrid::isLoading() const {
     return m_recordset && (!m_recordset->isComplete() || m_shown < m_recordset->rowCount());
 }
 
+void ListGrid::readAnewInTurn(QObject* owner, std::function<void()> read) {
+    SliceReader::instance().once(owner, std::move(read));
+}
+
+bool ListGrid::anyToReadAnew() {
+    return SliceReader::instance().hasOnce();
+}
+
+void ListGrid::readInSlices() {
+    SliceReader::instance().add(this, [this] { readMoreRows(); });
+}
+
 void ListGrid::readMoreRows() {
     if (!isLoading()) {
-        m_reader->stop();
+        SliceReader::instance().remove(this);
         return;
     }
     QElapsedTimer slice;
@@ -714,7 +795,7 @@ void ListGrid::showReadRows() {
         standWhereAsked();
     }
     if (!isLoading()) {
-        m_reader->stop();
+        SliceReader::instance().remove(this);
         emit rowsComplete();
     }
 }

@@ -96,6 +96,13 @@ public:
     // Runs the bound recordset's query again and shows its rows from the first. Throws what the
     // recordset throws; the grid shows no rows then.
     void requery();
+    // Runs read (an owner's reading of its list anew) at a later turn of the event loop, one of its
+    // own, in turn with the slices of the lists still reading: a notice that has every open list
+    // read anew keeps the window's thread no longer than one list's first rows in any turn. Asked
+    // again for the same owner before it ran, it runs once, as last asked; not after owner is gone.
+    static void readAnewInTurn(QObject* owner, std::function<void()> read);
+    // Whether a list is still to be read anew so.
+    static bool anyToReadAnew();
     // Shows the bound rows again after they changed in place (rows added to the array ...).
     void refresh();
 
@@ -184,6 +191,8 @@ private:
     void readFirstRows();
     void keepVerticalBar();
     void startReading();
+    // Reads the rest in slices on the event loop, in turn with the other lists still reading.
+    void readInSlices();
     void readMoreRows();
     void showReadRows();
     // The rows read and not yet shown go through the arrivals, when any.
@@ -198,7 +207,6 @@ private:
     QVariant bareValue(int row, int column) const;
 
     ListGridModel* m_model = nullptr;
-    QTimer* m_reader = nullptr;
     int m_firstRowsMost = 0;
     bool m_readAfterPaint = false; // the first slice waits for the first screen's paint
     QElapsedTimer m_lastShown;     // since rows read in slices were last shown

@@ -471,6 +471,9 @@ TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsInSlicesAndKeepsTheRow) {
 
     gConn().execute(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=7 WHERE stamp_id=?"), {stoodOn});
     events.currentSetChanged();
+    // The list is read anew at a turn of its own.
+    while (ListGrid::anyToReadAnew())
+        QApplication::processEvents();
     EXPECT_TRUE(grid->isLoading()) << "the list was read whole in one call";
     EXPECT_LT(stamps.mixList->rows()->rowCount(), kMany + kLong);
     EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn) << "the pane left the stamp before its row was read";
@@ -492,6 +495,46 @@ TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsInSlicesAndKeepsTheRow) {
     EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn);
     EXPECT_EQ(rows->value(now, rows->fieldIndex(QStringLiteral("price_market_new"))).toDouble(), 7.0);
     EXPECT_EQ(stamps.mixList->tabMain->tabText(0).toStdString(), captionOfFile(stamps).toStdString());
+}
+
+// A notice that touches every row of two open lists reads neither anew in its own turn, and each
+// at a turn of its own after it: two windows' first rows in one turn kept the window's thread
+// twice as long.
+TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn) {
+    addLongList();
+    frmStamp first, second;
+    frmStamp* windows[2] = {&first, &second};
+    std::shared_ptr<db::Recordset> before[2];
+    for (int i = 0; i < 2; ++i) {
+        windows[i]->setAppEvents(&events);
+        windows[i]->resize(1000, 700);
+        windows[i]->show();
+        windows[i]->mixNav->treClass->setCurrentItem(
+            navTree::find(windows[i]->mixNav->treClass, QStringLiteral("G_17")));
+        windows[i]->mixList->tdgList->loadAll();
+        before[i] = windows[i]->mixList->rows();
+    }
+    QApplication::processEvents();
+    events.currentSetChanged();
+    auto readAnew = [&] {
+        int n = 0;
+        for (int i = 0; i < 2; ++i)
+            if (windows[i]->mixList->rows() != before[i]) ++n;
+        return n;
+    };
+    EXPECT_EQ(readAnew(), 0) << "a list was read anew in the notice's own turn";
+    QElapsedTimer clock;
+    clock.start();
+    while (readAnew() < 2 && clock.elapsed() < 10000) {
+        const int before = readAnew();
+        QApplication::processEvents(); // one turn of the event loop
+        EXPECT_LE(readAnew() - before, 1) << "both lists' first rows were read in one turn";
+    }
+    EXPECT_EQ(readAnew(), 2);
+    for (frmStamp* w : windows) {
+        ASSERT_TRUE(readToTheEnd(w->mixList->tdgList));
+        EXPECT_EQ(idsOf(*w->mixList->rows(), QStringLiteral("stamp_id")), stampsOfFile(*w));
+    }
 }
 
 // A stamp saved in its own dialog into a class the list does not show leaves the list, which then

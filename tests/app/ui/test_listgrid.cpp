@@ -428,6 +428,55 @@ TEST_F(GridData, RowsThatComeSlowlyAreReadByTheClockWithinEachChunk) {
     EXPECT_LT(most, 100) << "a slice read 500 rows before it looked at the clock";
 }
 
+// Two lists reading at once (two windows listing all stamps) read one slice between them at each
+// turn of the event loop, in turn: a slice of each at every turn kept the window's thread twice
+// as long from its events.
+TEST_F(GridData, ListsReadingAtOnceReadOneSliceAtATurnBetweenThem) {
+    db::Connection& conn = modCommonDB::gConn();
+    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
+    auto slowRow = [](sqlite3_context* context, int, sqlite3_value** values) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sqlite3_result_value(context, values[0]);
+    };
+    ASSERT_EQ(sqlite3_create_function(conn.handle(), "slow_row", 1, SQLITE_UTF8, nullptr, slowRow, nullptr, nullptr),
+              SQLITE_OK);
+    const QString query =
+        QStringLiteral("SELECT slow_row(p.person_id) AS person_id, person_name FROM tPerson p ORDER BY p.person_id");
+    ListGrid first, second;
+    std::shared_ptr<db::Recordset> rows[2];
+    ListGrid* grids[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        modTrueDBGrid::setColumns(grids[i], group({{0, "person_id", "编号"}, {1, "person_name", "姓名"}}));
+        rows[i] = conn.openQuery(query);
+        grids[i]->setRecordset(rows[i]);
+        ASSERT_TRUE(grids[i]->isLoading());
+    }
+    // A timer of the test's own, due at every turn, sees which lists read since its last turn.
+    int last[2] = {rows[0]->rowCount(), rows[1]->rowCount()};
+    int both = 0, turns = 0;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        int read = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (rows[i]->rowCount() != last[i]) ++read;
+            last[i] = rows[i]->rowCount();
+        }
+        if (read == 2) ++both;
+        ++turns;
+    });
+    beat.start();
+    QElapsedTimer guard;
+    guard.start();
+    while ((first.isLoading() || second.isLoading()) && guard.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(first.model()->rowCount(), 400);
+    EXPECT_EQ(second.model()->rowCount(), 400);
+    EXPECT_GT(turns, 4);
+    EXPECT_EQ(both, 0) << "both lists read a slice in the same turn";
+}
+
 // New rows in an empty grid: the grid lays itself out once, its vertical scroll bar in place at
 // once, and ends as Qt's own layout leaves it; rows let go take the bar away again.
 TEST_F(GridData, RowsInAnEmptyGridLayItOutOnceWithItsScrollBar) {

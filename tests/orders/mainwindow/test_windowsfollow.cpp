@@ -159,6 +159,7 @@ protected:
     // shows a count or a price holds what the data file holds.
     void expectGridTrue(BatchListPane* pane, const char* what) {
         if (!pane) return;
+        letListsReadAnew();
         SCOPED_TRACE(what);
         const bool prices = pane->edits().target() == BatchEdits::Target::Quotation;
         const QStringList fields =
@@ -181,8 +182,14 @@ protected:
             }
         }
     }
+    // The lists a notice has read anew each at a turn of its own.
+    static void letListsReadAnew() {
+        while (ListGrid::anyToReadAnew())
+            QApplication::processEvents();
+    }
     void expectStampListTrue(frmStamp* stamps) {
         if (!stamps) return;
+        letListsReadAnew();
         const auto rows = stamps->mixList->rows();
         ASSERT_TRUE(rows);
         const int id = rows->fieldIndex(QStringLiteral("stamp_id"));
@@ -1038,6 +1045,7 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
         // The order window says which of its stamps are gone once the notice has reached every
         // window, then takes their lines out.
         QCoreApplication::processEvents();
+        letListsReadAnew();
         for (size_t i = 0; i < std::size(followed); ++i) {
             const FollowedList& l = followed[i];
             SCOPED_TRACE(l.name);
@@ -1569,6 +1577,7 @@ TEST_F(WindowsFollow, AReferenceListRenamedInItsWindowIsFollowedByTheStampWindow
             name)
             << boxes.lastText().toStdString();
 
+        letListsReadAnew();
         const auto shown = stamps->mixList->rows();
         ASSERT_TRUE(shown);
         const SqlText q = nav->QuerySql();
@@ -1981,6 +1990,7 @@ TEST_F(WindowsFollow, AListFollowsEveryTableItsQueryReads) {
     for (const char* write : writes) {
         SCOPED_TRACE(write);
         conn().execute(QString::fromUtf8(write));
+        letListsReadAnew();
         for (const auto& l : lists) {
             SCOPED_TRACE(l.name);
             const SqlText q = l.nav->QuerySql();

@@ -6,6 +6,7 @@
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
 #include "app/ui/actionbar.h"
+#include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
 #include "shell/frmmain.h"
 #include "stamps/core/quotationsets.h"
@@ -200,6 +201,9 @@ TEST_F(Windows, MakingASetCurrentRewritesTheStatusBandAndTheOpenLists) {
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(currentQuotation().id(), 4);
     dlg.itemSelect();
+    // The open lists are read anew each at a turn of its own.
+    while (ListGrid::anyToReadAnew())
+        QCoreApplication::processEvents();
     EXPECT_EQ(boxes.lastText(), gLang().Q_QUOTATION_CHANGE_CONFIRM);
     EXPECT_FALSE(dlg.isVisible()); // closed after the change
     EXPECT_EQ(currentQuotation().id(), 3);
