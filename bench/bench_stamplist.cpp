@@ -1071,8 +1071,8 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
                 stamps, bothWhole, bothWall, bothCpu, bothRight ? "yes" : "NO");
     std::printf("goal at %d stamps (%s): the current set switched with two windows listing all stamps, no turn over "
                 "100 ms: %s (longest freeze %.0f ms, longest turn %.0f ms CPU)\n",
-                stamps, namesLabel(names), bothWall <= 100 && bothCpu <= 100 && bothRight ? "met" : "NOT met",
-                bothWall, bothCpu);
+                stamps, namesLabel(names), bothWall <= 100 && bothCpu <= 100 && bothRight ? "met" : "NOT met", bothWall,
+                bothCpu);
     const double first = median(firstRows);
     std::printf("批量修改当前行情, all stamps: first rows painted in %.0f ms (median of %d); plan: %s\n", first, runs,
                 qPrintable(plan));
