@@ -67,7 +67,22 @@ private:
 void keep(QLineEdit* box) {
     if (!box || box->validator() || !box->inputMask().isEmpty()) return;
     if (qobject_cast<QAbstractSpinBox*>(box->parentWidget())) return;
+    // A new length limit sets the box's text again, which drops the selection and puts the caret
+    // at the end: a grid cell's editor, whose value was selected before it first showed, would
+    // add the first key to the value instead of replacing it. Both are put back.
+    const int start = box->selectionStart();
+    const int length = box->selectionLength();
+    const int caret = box->cursorPosition();
     box->setValidator(new OneLine(box));
+    if (start >= 0 && length > 0) {
+        // The caret at the selection's start means it was made backwards.
+        if (caret == start)
+            box->setSelection(start + length, -length);
+        else
+            box->setSelection(start, length);
+    } else {
+        box->setCursorPosition(caret);
+    }
 }
 
 } // namespace oneLineBox

@@ -163,3 +163,29 @@ TEST(OneLineBoxes, ATextBeyondTheBoxsLengthIsRefusedWithAWord) {
         EXPECT_TRUE(boxes.shown.isEmpty());
     }
 }
+
+// A box given its text and selected before it is first shown (a grid cell's editor, which a key
+// opens over the cell's value) still has all of it selected when shown: the first key replaces
+// the value instead of being added to it.
+TEST(OneLineBoxes, ATextSelectedBeforeTheBoxShowsIsReplacedByTheFirstKey) {
+    commonKeys::install();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* selected = new QLineEdit(&window);
+    auto* caret = new QLineEdit(&window);
+    layout->addWidget(selected);
+    layout->addWidget(caret);
+    selected->setText(QStringLiteral("12.00"));
+    selected->selectAll();
+    caret->setText(QStringLiteral("12.00"));
+    caret->setCursorPosition(2);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(selected->validator()) << "the box was not kept to one line";
+    EXPECT_EQ(selected->selectedText(), QStringLiteral("12.00"));
+    EXPECT_EQ(caret->cursorPosition(), 2);
+    selected->setFocus();
+    QTest::keyClicks(selected, QStringLiteral("7.5"));
+    EXPECT_EQ(selected->text(), QStringLiteral("7.5"));
+}

@@ -18,6 +18,7 @@
 #include "tests/mainwindowfixture.h"
 #include "tests/stamps/gridsteps.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -417,6 +419,45 @@ TEST_F(Windows, ABatchCellLeftAsItWasRefusesNothingAndWritesNothing) {
     click(stock->mixNav, "G_17");
     leaveEachCell(stock->mixList, "count_new_init", {QStringLiteral("-3")});
     EXPECT_EQ(cell("SELECT count_new_init FROM tStamp WHERE stamp_id=?", 100001).toInt(), -3);
+}
+
+// A key typed on a cell opens its editor over the value, all of it selected: what is typed
+// replaces the value (it was once added after it: 12.00 and "7.5" gave 127.5).
+TEST_F(Windows, TypingOverABatchCellReplacesItsValue) {
+    const auto typeOver = [&](BatchListPane* pane, const char* field, const QString& typed) {
+        const int column = pane->tdgList->columnOfField(QString::fromLatin1(field));
+        ASSERT_GE(column, 0);
+        const QModelIndex index = pane->tdgList->model()->index(rowOf(pane, 100001), column);
+        pane->tdgList->setFocus();
+        pane->tdgList->setCurrentIndex(index);
+        settle();
+        for (const QChar c : typed) {
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            QTest::keyClick(to, c.toLatin1());
+        }
+        auto* editor = pane->tdgList->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << field;
+        EXPECT_EQ(editor->text(), typed) << field;
+        EXPECT_TRUE(pane->tdgList->commitOpenEditor());
+        settle();
+    };
+    main->dispatch(QStringLiteral("miQuotationBatchUpdate"));
+    auto* prices = child<frmQuotationBatchUpdate>("frmQuotationBatchUpdate");
+    ASSERT_NE(prices, nullptr);
+    click(prices->mixNav, "G_17");
+    typeOver(prices->mixList, "price_market_new_ori", QStringLiteral("7.5"));
+    prices->mixList->tdgList->setCurrentRow(rowOf(prices->mixList, 100002));
+    settle();
+    EXPECT_EQ(
+        cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001).toDouble(),
+        7.5);
+
+    main->dispatch(QStringLiteral("miStockInit"));
+    auto* stock = child<frmStockInit>("frmStockInit");
+    ASSERT_NE(stock, nullptr);
+    click(stock->mixNav, "G_17");
+    typeOver(stock->mixList, "count_new_init", QStringLiteral("4"));
 }
 
 // --- Pictures ---------------------------------------------------------------------------------
