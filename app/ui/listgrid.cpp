@@ -636,6 +636,12 @@ bool ListGrid::standWhereAsked() {
     if (m_stand.scroll >= 0) {
         updateGeometries();
         verticalScrollBar()->setValue(m_stand.scroll);
+        // The scroll kept shows the row stood on only where the rows before it stayed as they
+        // were; in rows of another kind (another set's, many more or fewer) the row is brought
+        // into view, or the pane would show a stamp the list does not.
+        const int top = rowViewportPosition(found);
+        if (top < 0 || top + rowHeight(found) > viewport()->height())
+            scrollTo(model()->index(found, std::max(0, currentIndex().column())), PositionAtCenter);
     }
     return true;
 }

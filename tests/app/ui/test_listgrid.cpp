@@ -477,6 +477,49 @@ TEST_F(GridData, ListsReadingAtOnceReadOneSliceAtATurnBetweenThem) {
     EXPECT_EQ(both, 0) << "both lists read a slice in the same turn";
 }
 
+// A list read anew standing on the row it stood on, at the same scroll: where that scroll no
+// longer shows the row (rows of another kind came before it), the row is brought into view.
+TEST_F(GridData, ARowStoodOnAfterAReadAnewIsOnScreen) {
+    db::Connection& conn = modCommonDB::gConn();
+    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
+    ListGrid grid;
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号"}, {1, "person_name", "姓名"}}));
+    grid.resize(300, 200);
+    grid.show();
+    const auto readWhole = [&](const QString& where) {
+        grid.setRecordset(people(where));
+        QElapsedTimer guard;
+        guard.start();
+        while (grid.isLoading() && guard.elapsed() < 20000)
+            QCoreApplication::processEvents();
+    };
+    const auto onScreen = [&](int row) {
+        const int top = grid.rowViewportPosition(row);
+        return row >= 0 && top >= 0 && top + grid.rowHeight(row) <= grid.viewport()->height();
+    };
+    const auto rowOf = [&](int id) {
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            if (grid.model()->index(r, 0).data().toInt() == id) return r;
+        return -1;
+    };
+    readWhole(QStringLiteral("WHERE person_id IN (1,2,3,250)"));
+    grid.setCurrentRow(rowOf(250));
+    ASSERT_EQ(grid.verticalScrollBar()->value(), 0);
+    grid.standOnceRead(QStringLiteral("person_id"), QStringLiteral("250"), grid.verticalScrollBar()->value());
+    readWhole(QString());
+    EXPECT_EQ(grid.currentRow(), rowOf(250));
+    EXPECT_TRUE(onScreen(grid.currentRow()));
+
+    // Where the scroll still shows it, the scroll is kept as it was.
+    grid.setCurrentRow(rowOf(10));
+    grid.standOnceRead(QStringLiteral("person_id"), QStringLiteral("10"), grid.verticalScrollBar()->value());
+    const int scrolled = grid.verticalScrollBar()->value();
+    readWhole(QString());
+    EXPECT_EQ(grid.currentRow(), rowOf(10));
+    EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled);
+}
+
 // New rows in an empty grid: the grid lays itself out once, its vertical scroll bar in place at
 // once, and ends as Qt's own layout leaves it; rows let go take the bar away again.
 TEST_F(GridData, RowsInAnEmptyGridLayItOutOnceWithItsScrollBar) {
