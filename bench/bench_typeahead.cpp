@@ -1,7 +1,7 @@
 // The order window's stamp box at many stamps: keys typed into it, a stamp named with 1,000,000
 // characters taken from its drop-down, and that line added with 加入.
 //
-//   bench_typeahead [--stamps 300000] [--names plain|wrap|long] [--file PATH]
+//   bench_typeahead [--stamps 300000] [--names plain|wrap|long] [--file PATH] [--make-file PATH]
 //
 // The data file is made with --stamps N stamps (names as --names, "long" by default) and one of
 // them renamed with 1,000,000 characters; or, with --file PATH, a copy of that data file is used
@@ -9,7 +9,8 @@
 // read to the end, then each word is typed key by key; each key's figure is the CPU time of the
 // window's thread from the press until the window has handled it and painted the drop-down. Goal:
 // every key, the taking of the long-named stamp and its 加入 under 100 ms of the window thread's
-// CPU. Wall time is printed beside it, with the machine's load.
+// CPU. Wall time is printed beside it, with the machine's load. --make-file PATH copies the data file
+// it made to PATH and stops: a file for trying the program by hand.
 #include "app/core/clsappinfo.h"
 #include "app/db/modcommondb.h"
 #include "bench/benchclock.h"
@@ -63,10 +64,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     int stamps = 300000;
-    QString file;
+    QString file, makeFile;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--stamps")) stamps = std::max(1000, args[i + 1].toInt());
         if (args[i] == QLatin1String("--file")) file = args[i + 1];
+        if (args[i] == QLatin1String("--make-file")) makeFile = args[i + 1];
     }
     const BenchNames names = args.contains(QLatin1String("--names")) ? readNamesOption() : BenchNames::Long;
     PrintedMessages messages;
@@ -92,6 +94,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 1000000; ++i)
             million += QChar(char16_t(0x4E00 + (qint64(i) * 7919) % 3000));
         conn.execute(QStringLiteral("UPDATE tStamp SET stamp_name=? WHERE stamp_id=?"), {million, 200001 + stamps / 5});
+    }
+    if (!makeFile.isEmpty()) {
+        modCommonDB::ConnectionClose(conn);
+        QFile::remove(makeFile);
+        const bool copied = QFile::copy(path, makeFile);
+        std::printf("data file of %d stamps: %s\n", stamps, copied ? qPrintable(makeFile) : "not copied");
+        return copied ? 0 : 1;
     }
     stamps = conn.scalar(QStringLiteral("SELECT count(*) FROM tStamp")).toInt();
     const db::Recordset longest = conn.query(
