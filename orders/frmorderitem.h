@@ -7,6 +7,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/appevents.h"
+#include "app/ui/longtextbox.h"
 #include "orders/core/orderitemdata.h"
 #include "orders/core/stampchoices.h"
 
@@ -77,7 +78,8 @@ public:
 
     // Boxes by their names (tests reach them); they belong to the bands.
     QLineEdit *txtOrderDate = nullptr, *txtOrderNo = nullptr, *txtContactId = nullptr, *txtContactName = nullptr;
-    QLineEdit *txtWareName = nullptr, *txtItemRemark = nullptr, *txtWareCode = nullptr, *txtUnit = nullptr;
+    LongTextBox* txtWareName = nullptr;
+    QLineEdit *txtItemRemark = nullptr, *txtWareCode = nullptr, *txtUnit = nullptr;
     QLineEdit *txtPriceNew = nullptr, *txtCountNew = nullptr, *txtPriceCancel = nullptr, *txtCountCancel = nullptr;
     QLineEdit *txtPriceTotal = nullptr, *txtPriceAct = nullptr, *txtRemark = nullptr;
     QPushButton *cmdContact = nullptr, *cmdStamp = nullptr, *cmdWareAdd = nullptr;

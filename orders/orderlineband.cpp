@@ -6,6 +6,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/longtextbox.h"
 #include "app/ui/widgethelpers.h"
 #include "orders/stamptypeahead.h"
 #include "stamps/frmstampselect.h"
@@ -82,7 +83,9 @@ QWidget* OrderLineBand::buildInput(QWidget* parent) {
     ceInput->setObjectName(QStringLiteral("ceInput"));
     auto* input = new QGridLayout(ceInput);
     input->setContentsMargins(0, 4, 0, 4);
-    txtWareName = makeBox(ceInput, "txtWareName", QStringLiteral("输入志号或名称的部分内容,将自动弹出下拉框"));
+    txtWareName = new LongTextBox(ceInput);
+    txtWareName->setObjectName(QStringLiteral("txtWareName"));
+    txtWareName->setToolTip(QStringLiteral("输入志号或名称的部分内容,将自动弹出下拉框"));
     cmdStamp = makePickButton(ceInput, "cmdStamp");
     txtItemRemark = makeBox(ceInput, "txtItemRemark");
     txtWareCode = makeBox(ceInput, "txtWareCode");
@@ -116,9 +119,15 @@ QWidget* OrderLineBand::buildInput(QWidget* parent) {
         m_chosenStampId = 0;
         txtWareCode->clear();
         txtUnit->clear();
-        filterStampList();
+        // A long name is edited through a window of it, and the box puts the edit into the whole
+        // name only after it has told of it: the list is filtered once it has.
+        if (txtWareName->editsThroughWindow())
+            QMetaObject::invokeMethod(this, &OrderLineBand::filterStampList, Qt::QueuedConnection);
+        else
+            filterStampList();
     });
-    for (QLineEdit* box : {txtWareName, txtItemRemark, txtPriceNew, txtCountNew, txtPriceCancel, txtCountCancel})
+    for (QLineEdit* box : {static_cast<QLineEdit*>(txtWareName), txtItemRemark, txtPriceNew, txtCountNew,
+                           txtPriceCancel, txtCountCancel})
         box->installEventFilter(this);
     connect(cmdStamp, &QPushButton::clicked, this, &OrderLineBand::pickStamp);
     connect(cmdWareAdd, &QPushButton::clicked, this, &OrderLineBand::WareAdd);
@@ -177,7 +186,8 @@ void OrderLineBand::setReadOnly(bool readOnly) {
     for (QLineEdit* box : {txtWareCode, txtUnit})
         modCommon::setReadOnly(box, true, faces.face);
     modCommon::setReadOnly(txtItemRemark, readOnly, readOnly ? faces.face : faces.optional);
-    for (QLineEdit* box : {txtWareName, txtPriceNew, txtCountNew, txtPriceCancel, txtCountCancel})
+    for (QLineEdit* box :
+         {static_cast<QLineEdit*>(txtWareName), txtPriceNew, txtCountNew, txtPriceCancel, txtCountCancel})
         modCommon::setReadOnly(box, readOnly, readOnly ? faces.face : faces.need);
     ceInput->setVisible(!readOnly);
     if (readOnly) {
@@ -309,7 +319,9 @@ void OrderLineBand::selectStamp(bool take) {
         }
     } else {
         m_chosenStampId = 0;
-        for (QLineEdit* box : {txtWareCode, txtWareName, txtUnit, txtItemRemark})
+        // The whole name, not only the window of it the box may be editing through.
+        txtWareName->setText(QString());
+        for (QLineEdit* box : {txtWareCode, txtUnit, txtItemRemark})
             box->clear();
         txtPriceNew->setText(QStringLiteral("0.00"));
         txtPriceCancel->setText(QStringLiteral("0.00"));

@@ -8,6 +8,7 @@
 #include "orders/orderband.h"
 
 class ListGrid;
+class LongTextBox;
 class QLineEdit;
 class QPushButton;
 class StampTypeAhead;
@@ -43,7 +44,9 @@ public:
     bool commitOpenEditor();
     QWidget* fieldBox(OrderField field) const override;
 
-    QLineEdit *txtWareName = nullptr, *txtItemRemark = nullptr, *txtWareCode = nullptr, *txtUnit = nullptr;
+    // The stamp box holds a chosen stamp's name whole, whatever its length, and lays out only what shows.
+    LongTextBox* txtWareName = nullptr;
+    QLineEdit *txtItemRemark = nullptr, *txtWareCode = nullptr, *txtUnit = nullptr;
     QLineEdit *txtPriceNew = nullptr, *txtCountNew = nullptr, *txtPriceCancel = nullptr, *txtCountCancel = nullptr;
     QPushButton *cmdStamp = nullptr, *cmdWareAdd = nullptr;
     QWidget* ceInput = nullptr;

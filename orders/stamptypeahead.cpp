@@ -5,6 +5,7 @@
 #include "app/core/twips.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/showntext.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 // The type-ahead list's rows: the indexes of the matching stamps, so a filter over 100,000 stamps
 // builds no row objects. The view is handed them a few hundred at a time as it scrolls down to
@@ -46,16 +48,24 @@ public:
     void fetchMore(const QModelIndex& parent) override {
         if (!parent.isValid()) showUpTo(m_shown + kShownStep);
     }
+    // The view whose cells show the rows: a code or name is given as far as its cell can show it.
+    void setView(const QTableView* view) { m_view = view; }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !m_stamps || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
-        const StampRef& s = m_stamps->at(m_rows[size_t(index.row())]);
-        switch (index.column()) {
+        const int column = index.column();
+        // A name of a million characters laid out whole took the drop-down a second at every key
+        // that listed it: the cell gets what its width can show, cut before it is even decoded.
+        const QFont font = m_view ? m_view->font() : QFont();
+        const int width = m_view ? m_view->columnWidth(column) : 0;
+        const int most = m_view ? 4 * (shownText::mostShown(font, width) + 1) : std::numeric_limits<int>::max();
+        const StampRef s = m_stamps->at(m_rows[size_t(index.row())], most);
+        switch (column) {
         case 0:
             return QString::number(s.stampId);
         case 1:
-            return s.stampCode;
+            return m_view ? shownText::cut(s.stampCode, font, width) : s.stampCode;
         case 2:
-            return s.stampName;
+            return m_view ? shownText::cut(s.stampName, font, width) : s.stampName;
         default:
             return s.unitName;
         }
@@ -78,6 +88,7 @@ private:
     }
 
     const StampChoices* m_stamps = nullptr;
+    const QTableView* m_view = nullptr;
     std::vector<int> m_rows;
     int m_shown = 0; // the rows the view is told of
 };
@@ -94,6 +105,7 @@ StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(windo
     m_view = new QTableView(window);
     m_view->setObjectName(QStringLiteral("tdgStamp"));
     m_model = new StampChoiceModel(m_view);
+    m_model->setView(m_view);
     m_view->setModel(m_model);
     modCommon::setGridStyle(m_view);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);

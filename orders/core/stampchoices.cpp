@@ -3,6 +3,8 @@
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #if defined(__SSE2__)
@@ -88,6 +90,23 @@ const char* findKey(const char* from, const char* end, const QByteArray& key) {
 #endif
     const void* at = memmem(p, size_t(end - p), k, n);
     return at ? static_cast<const char*>(at) : end;
+}
+
+// The text of the UTF-8 from begin to end, up to most UTF-16 units: a character of four bytes
+// takes two, one of fewer one; a pair that would pass most is left out whole.
+QString utf8Start(const char* begin, const char* end, int most) {
+    if (end - begin <= most) return QString::fromUtf8(begin, end - begin);
+    const char* p = begin;
+    int units = 0;
+    while (p < end) {
+        const unsigned char lead = static_cast<unsigned char>(*p);
+        const int bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const int takes = bytes == 4 ? 2 : 1;
+        if (units + takes > most) break;
+        units += takes;
+        p += std::min<std::ptrdiff_t>(bytes, end - p);
+    }
+    return QString::fromUtf8(begin, p - begin);
 }
 
 } // namespace
@@ -227,14 +246,18 @@ const StampChoices::Block& StampChoices::blockOf(int row) const {
 }
 
 StampRef StampChoices::at(int row) const {
+    return at(row, std::numeric_limits<int>::max());
+}
+
+StampRef StampChoices::at(int row, int most) const {
     const Block& b = blockOf(row);
     const size_t r = size_t(row - b.firstRow);
     const char* begin = b.text.constData() + b.textStart[r];
     const size_t length = b.textStart[r + 1] - b.textStart[r];
     const char* codeEnd = static_cast<const char*>(std::memchr(begin, kEnd, length));
     const char* nameEnd = begin + length - 1;
-    return StampRef{b.ids[r], QString::fromUtf8(begin, codeEnd - begin),
-                    QString::fromUtf8(codeEnd + 1, nameEnd - codeEnd - 1), m_unitNames.value(qsizetype(b.units[r]))};
+    return StampRef{b.ids[r], utf8Start(begin, codeEnd, most), utf8Start(codeEnd + 1, nameEnd, most),
+                    m_unitNames.value(qsizetype(b.units[r]))};
 }
 
 size_t StampChoices::heldBytes() const {

@@ -50,6 +50,10 @@ public:
     int size() const { return m_rows; }
     // Row from 0 to size() - 1.
     StampRef at(int row) const;
+    // The same with its code and name each cut after at most most UTF-16 units (never between the
+    // halves of a pair): what a cell of the list can show, without decoding a name of a million
+    // characters each time the cell is painted.
+    StampRef at(int row, int most) const;
     // The bytes the list holds, for the figure per stamp.
     size_t heldBytes() const;
 
