@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPointer>
@@ -952,6 +953,23 @@ bool ListGrid::commitOpenEditor() {
         return true;
     }
     return false;
+}
+
+void ListGrid::inputMethodEvent(QInputMethodEvent* e) {
+    const bool editing = state() == QAbstractItemView::EditingState;
+    QTableView::inputMethodEvent(e);
+    if (editing || state() != QAbstractItemView::EditingState) return;
+    // An input method's text that opened a cell's editor is its first input, as a key's is: the
+    // view opens the editor over the value, all of it selected, without giving it the text (a
+    // price committed by an input method was lost and the cell kept its value).
+    for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow()) continue;
+        QWidget* to = child;
+        while (to->focusProxy())
+            to = to->focusProxy();
+        QCoreApplication::sendEvent(to, e);
+        return;
+    }
 }
 
 void ListGrid::setEditable(bool editable) {

@@ -5,6 +5,7 @@
 #include "app/core/toolslib.h"
 #include "app/db/connection.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/commonkeys.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/listtdg.h"
@@ -14,10 +15,12 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -771,5 +774,87 @@ TEST(GridFocus, AnEmptyListShowsTheFocusWhenTabReachesIt) {
         EXPECT_FALSE(grid->currentIndex().isValid()) << styled;
         const QImage focused = grid->viewport()->grab().toImage();
         EXPECT_NE(focused, away) << "the focus shows, styled " << styled;
+    }
+}
+
+// Whatever way the first input reaches a cell (a key, an input method's commit, F2 or a double
+// click and then keys, F2 and a paste), it replaces the cell's value, never adds to it.
+TEST(GridEditing, TheFirstInputOnACellReplacesItsValue) {
+    commonKeys::install();
+    enum class Way { Key, InputMethod, Composed, F2ThenKeys, DoubleClickThenKeys, F2ThenPaste };
+    const struct {
+        Way way;
+        const char* name;
+    } ways[] = {{Way::Key, "key"},       {Way::InputMethod, "input method"},         {Way::Composed, "composed"},
+                {Way::F2ThenKeys, "F2"}, {Way::DoubleClickThenKeys, "double click"}, {Way::F2ThenPaste, "paste"}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* grid = new ListGrid(&window);
+        layout->addWidget(grid);
+        auto rows = std::make_shared<XArray>(2, 1);
+        rows->setValue(0, 0, QStringLiteral("12.00"));
+        rows->setValue(1, 0, QStringLiteral("3"));
+        GridColumn column;
+        column.caption = QStringLiteral("单价");
+        column.dataField = QStringLiteral("price");
+        column.widthTwips = 1500;
+        column.locked = false;
+        grid->setGridColumns({column});
+        grid->setArray(rows);
+        modCommon::setEditGridStyle(grid);
+        grid->setEditable(true);
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        const QModelIndex cell = grid->model()->index(0, 0);
+        grid->setCurrentIndex(cell);
+        QCoreApplication::processEvents();
+        const auto keys = [] {
+            for (const char c : {'7', '.', '5'})
+                QTest::keyClick(QApplication::focusWidget(), c);
+        };
+        switch (w.way) {
+        case Way::Key:
+            keys();
+            break;
+        case Way::InputMethod: {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("7.5"));
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+            break;
+        }
+        case Way::Composed: {
+            // The input method shows what is being composed before it commits it.
+            QInputMethodEvent composing(QStringLiteral("7"), {});
+            QApplication::sendEvent(QApplication::focusWidget(), &composing);
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("7.5"));
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+            break;
+        }
+        case Way::F2ThenKeys:
+            QTest::keyClick(grid, Qt::Key_F2);
+            keys();
+            break;
+        case Way::DoubleClickThenKeys: {
+            const QPoint at = grid->visualRect(cell).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            keys();
+            break;
+        }
+        case Way::F2ThenPaste:
+            QApplication::clipboard()->setText(QStringLiteral("7.5"));
+            QTest::keyClick(grid, Qt::Key_F2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            break;
+        }
+        auto* editor = grid->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QStringLiteral("7.5"));
     }
 }
