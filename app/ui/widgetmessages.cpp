@@ -1,18 +1,47 @@
 #include "app/ui/widgetmessages.h"
 
 #include "app/ui/frmsyserror.h"
+#include "app/ui/showntext.h"
 #include "app/ui/themeicons.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
+
+namespace {
+
+// The lines a message box gives one line of its message before the middle of it is left out.
+constexpr int kShownLines = 4;
+
+// The message as the box shows it: a line of it longer than a few lines of the screen can show (a
+// name or a typed text quoted whole, which has no limit) keeps its start and its end, where the
+// message says what is wrong, and leaves its middle out. The box's label lays out all of its text
+// to size itself: a quoted name of 1,000,000 characters held the window for seconds.
+QString shownMessage(const QString& text, const QFont& font, int width) {
+    const qsizetype most = qsizetype(shownText::mostShown(font, width)) * kShownLines;
+    if (text.size() <= most) return text;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.size() <= most) continue;
+        qsizetype head = most / 2;
+        if (line.at(head - 1).isHighSurrogate()) --head;
+        qsizetype tail = line.size() - (most - head);
+        if (line.at(tail).isLowSurrogate()) ++tail;
+        line = line.left(head) + QChar(0x2026) + line.mid(tail);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) {
     QMessageBox mb(QApplication::activeWindow());
     mb.setWindowTitle(title);
-    mb.setText(text);
+    const QScreen* screen = mb.screen() ? mb.screen() : QApplication::primaryScreen();
+    mb.setText(shownMessage(text, mb.font(), screen ? screen->availableGeometry().width() : 1600));
     switch (icon) {
     case Msg::Icon::Information:
         mb.setIcon(QMessageBox::Information);

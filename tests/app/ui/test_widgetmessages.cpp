@@ -176,3 +176,39 @@ TEST(SysErrorWindow, AFullDiskSaysSoAboveTheDetails) {
         EXPECT_FALSE(notice.contains(QStringLiteral("日志"))) << notice.toStdString();
     }
 }
+
+// A message quoting a very long name shows the start and the end of its line, where the message
+// says what is wrong, and leaves the middle out; a short message is shown as it is. The box laid
+// out the whole text to size itself, seconds for a name of 1,000,000 characters.
+TEST(WidgetMessages, AVeryLongQuotedNameShowsItsEndsAndNotItsWhole) {
+    const QString name(300000, QChar(u'邮'));
+    const QString head = QStringLiteral("单位“");
+    const QString tail = QStringLiteral("”已被删除，请重新选择单位!");
+    const struct {
+        QString text;
+        bool whole;
+    } cases[] = {{head + name + tail, false},
+                 {QStringLiteral("第一行\n") + head + name + tail, false},
+                 {QStringLiteral("联系人“张三”已被删除，请重新输入或选择联系人!"), true},
+                 {QStringLiteral("两行\n之二"), true}};
+    WidgetMessages service;
+    for (const auto& c : cases) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!mb) return;
+            shown = mb->text();
+            mb->escapeButton()->click();
+        });
+        service.box(Msg::Icon::Warning, QStringLiteral("t"), c.text, Msg::Buttons::Ok);
+        if (c.whole) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        EXPECT_LT(shown.size(), 20000);
+        EXPECT_TRUE(shown.endsWith(tail));
+        EXPECT_TRUE(shown.contains(head + QStringLiteral("邮邮")));
+        EXPECT_TRUE(shown.contains(QChar(0x2026)));
+        EXPECT_EQ(shown.startsWith(QStringLiteral("第一行\n")), c.text.startsWith(QStringLiteral("第一行\n")));
+    }
+}
