@@ -2,6 +2,7 @@
 
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
+#include "app/core/modcommon.h"
 #include "app/core/twips.h"
 
 #include <QApplication>
@@ -113,6 +114,22 @@ public:
 private:
     QProgressDialog m_dialog;
     QElapsedTimer m_sinceShown;
+};
+
+// The page number box takes full-width digits (an input method's, or pasted) as every number box
+// does: the spin box's own check refused them key by key without a word.
+class PageNumberBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override {
+        text = modCommon::foldWidth(text);
+        return QSpinBox::validate(text, pos);
+    }
+    int valueFromText(const QString& text) const override {
+        return QSpinBox::valueFromText(modCommon::foldWidth(text));
+    }
 };
 
 } // namespace
@@ -299,7 +316,7 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent) : Q
         [this] { m_view->showPage(0); });
     add(QStringLiteral("actPrevious"), QStringLiteral("上一页"), "go-previous", IconOnly, {Qt::Key_PageUp},
         [this] { m_view->showPage(m_view->currentPage() - 1); });
-    m_pageBox = new QSpinBox(this);
+    m_pageBox = new PageNumberBox(this);
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
     m_pageBox->setRange(1, std::max(1, m_doc->pageCount()));
     m_pageBox->setKeyboardTracking(false);

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPageLayout>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -284,4 +286,28 @@ TEST_F(PreviewTools, AListStillReadingReadsOnUnderThePreviewOfItsRows) {
     EXPECT_EQ(&doc->rows(), grid.recordset().get());
     EXPECT_EQ(doc->rows().rowCount(), 20000);
     EXPECT_EQ(grid.rowCount(), 20000);
+}
+
+// A page number in full-width digits, typed or committed by an input method, turns to that page as
+// ASCII digits do; the box refused them without a word.
+TEST_F(PreviewTools, ThePageBoxTakesFullWidthDigits) {
+    auto doc = document(200);
+    report::PreviewDialog dlg(doc);
+    showActive(dlg);
+    ASSERT_GT(doc->pageCount(), 3);
+    auto* box = dlg.findChild<QSpinBox*>(QStringLiteral("pageBox"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("３"));
+    QApplication::sendEvent(box, &typed);
+    QTest::keyClick(box, Qt::Key_Enter);
+    EXPECT_EQ(dlg.view()->currentPage(), 2);
+
+    box->selectAll();
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("２"));
+    QApplication::sendEvent(box, &committed);
+    QTest::keyClick(box, Qt::Key_Enter);
+    EXPECT_EQ(dlg.view()->currentPage(), 1);
 }
