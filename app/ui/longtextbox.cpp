@@ -304,6 +304,10 @@ void LongTextBox::inputMethodEvent(QInputMethodEvent* e) {
         replaceAll(e->commitString());
         return;
     }
+    // An input method shows what it composes before it commits it: the composing takes the place
+    // of what is selected, which is all of the text, not the window the line box holds (the text
+    // composed replaced a window's worth in the middle of a long name).
+    if (m_allSelected && !e->preeditString().isEmpty() && !isReadOnly()) replaceAll(QString());
     QLineEdit::inputMethodEvent(e);
     followCaret();
 }

@@ -329,3 +329,53 @@ TEST(LongTextBox, AKeyInAVeryLongNameAnswersAtOnce) {
     // (under the sanitizers and a loaded machine it says little), kept here for the record.
     RecordProperty("longestKeyMs", int(longest));
 }
+
+// Tabbed into, a long name is selected whole; the first input replaces all of it whatever way it
+// comes: a key, an input method's commit, or the composing an input method shows before it
+// commits (that replaced only the part the line box held, in the middle of the name).
+TEST(LongTextBox, TheFirstInputAfterTabReplacesTheWholeName) {
+    enum class Way { Key, Commit, Composed };
+    for (const Way way : {Way::Key, Way::Commit, Way::Composed}) {
+        SCOPED_TRACE(int(way));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        auto* box = new LongTextBox(&window);
+        layout->addWidget(before);
+        layout->addWidget(box);
+        box->setText(QString(200000, QLatin1Char('1')));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        switch (way) {
+        case Way::Key:
+            QTest::keyClicks(box, QStringLiteral("8"));
+            break;
+        case Way::Commit: {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("八"));
+            QApplication::sendEvent(box, &commit);
+            break;
+        }
+        case Way::Composed: {
+            QInputMethodEvent composing(QStringLiteral("ba"), {});
+            QApplication::sendEvent(box, &composing);
+            EXPECT_TRUE(box->text().isEmpty()) << box->text().size();
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("八"));
+            QApplication::sendEvent(box, &commit);
+            break;
+        }
+        }
+        const QString expected = way == Way::Key ? QStringLiteral("8") : QStringLiteral("八");
+        EXPECT_TRUE(box->text() == expected) << box->text().size();
+        // One undo gives the name back where one edit replaced it.
+        if (way != Way::Composed) {
+            box->undoEdit();
+            EXPECT_EQ(box->text().size(), 200000);
+        }
+    }
+}
