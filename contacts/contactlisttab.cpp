@@ -10,6 +10,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listfollow.h"
+#include "app/ui/listgrid.h"
 #include "app/ui/toolstates.h"
 #include "contacts/contactitemtab.h"
 #include "contacts/contactnavigator.h"
@@ -146,7 +147,10 @@ bool ContactListTab::followTables(const TableChanges& changes) {
         listFollow::touchedRows(modCommonDB::gConn(), changes, {nav->QuerySql().text}, QStringLiteral("tContact"),
                                 QStringLiteral("contact_id"));
     if (touched.all) {
-        readAgainInPlace();
+        // Its first rows wait for a turn of their own, as every other list's the notice reads anew.
+        ListGrid::readAnewInTurn(this, [this] {
+            if (m_rows && m_rows->isOpen()) readAgainInPlace();
+        });
         m_writeFollowed = true;
         return true;
     }

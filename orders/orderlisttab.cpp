@@ -11,6 +11,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listfollow.h"
+#include "app/ui/listgrid.h"
 #include "orders/core/orderviewdata.h"
 #include "orders/ordernavigator.h"
 #include "orders/orderviewpane.h"
@@ -114,6 +115,13 @@ void OrderListTab::readAgainInPlace() {
     RefreshList(false, ActionMode::View);
 }
 
+void OrderListTab::readAnewInTurn() {
+    // Its first rows wait for a turn of their own, as every other list's the notice reads anew.
+    ListGrid::readAnewInTurn(this, [this] {
+        if (m_rows && m_rows->isOpen()) readAgainInPlace();
+    });
+}
+
 void OrderListTab::followOwnSave(const QString& orderNo, const TableChanges& written) {
     OrderViewPane* item = hostItem();
     if (!item || !m_rows || !m_rows->isOpen() || keyField() < 0) {
@@ -208,13 +216,13 @@ void OrderListTab::followTables(const TableChanges& changes, bool show) {
     }
     if (all) {
         if (m_orderKeys && m_orderKeys->isRead()) m_orderKeys->read(conn);
-        if (show && m_rows) readAgainInPlace();
+        if (show && m_rows) readAnewInTurn();
         return;
     }
     if (!show || !m_rows || !nav) return;
     if (orders.isEmpty() && !paneAnyway) return;
     if (orders.size() > TableChanges::kMostRowsNamed) {
-        readAgainInPlace();
+        readAnewInTurn();
         return;
     }
     followOrders(QStringList(orders.cbegin(), orders.cend()), paneAnyway);

@@ -51,6 +51,8 @@ private:
     void tdgList_RowColChange(int row) override;
     int keyField() const;
     void followOrders(const QStringList& orders, bool linesGone);
+    // readAgainInPlace at a turn of its own, after the notice's.
+    void readAnewInTurn();
 
     // The order number of every order of the window's class by rowid, so that a deleted order the
     // engine names by its rowid is found in the list.

@@ -634,16 +634,16 @@ bool ListGrid::standWhereAsked() {
         return true;
     }
     announceCurrentRow(found, -1, true);
-    if (m_stand.scroll >= 0) {
-        updateGeometries();
-        verticalScrollBar()->setValue(m_stand.scroll);
-        // The scroll kept shows the row stood on only where the rows before it stayed as they
-        // were; in rows of another kind (another set's, many more or fewer) the row is brought
-        // into view, or the pane would show a stamp the list does not.
-        const int top = rowViewportPosition(found);
-        if (top < 0 || top + rowHeight(found) > viewport()->height())
-            scrollTo(model()->index(found, std::max(0, currentIndex().column())), PositionAtCenter);
-    }
+    // The rows of this slice were just inserted: the scroll bar takes their range before the
+    // current row is scrolled to, or it stops at the end of the rows before them.
+    updateGeometries();
+    if (m_stand.scroll >= 0) verticalScrollBar()->setValue(m_stand.scroll);
+    // The scroll kept shows the row stood on only where the rows before it stayed as they were;
+    // in rows of another kind (another set's, many more or fewer) the row is brought into view,
+    // or the pane would show a stamp the list does not. So is it where no scroll was kept.
+    const int top = rowViewportPosition(found);
+    if (top < 0 || top + rowHeight(found) > viewport()->height())
+        scrollTo(model()->index(found, std::max(0, currentIndex().column())), PositionAtCenter);
     return true;
 }
 

@@ -196,7 +196,9 @@ TEST_F(ContactFollow, AWholeRewriteReadsTheListAgainInPlace) {
     gConn().execute(QStringLiteral("UPDATE tContact SET contact_name='友001改' WHERE contact_id=?"),
                     {kFirstOfMany + 1});
     events.everythingChanged();
-    // Read anew in its slices, the pane on its contact meanwhile.
+    // Read anew at a turn of its own and in its slices, the pane on its contact meanwhile.
+    while (ListGrid::anyToReadAnew())
+        QApplication::processEvents();
     EXPECT_EQ(window.mixItem->IDCurr, before.current);
     QElapsedTimer clock;
     clock.start();
@@ -209,4 +211,48 @@ TEST_F(ContactFollow, AWholeRewriteReadsTheListAgainInPlace) {
     EXPECT_EQ(idsOf(*rows), idsOf(gConn().query(q.text, q.params)));
     EXPECT_EQ(rows->text(int(idsOf(*rows).indexOf(kFirstOfMany + 1)), rows->fieldIndex(QStringLiteral("contact_name"))),
               QStringLiteral("友001改"));
+}
+
+// A notice that touches every row leaves the lists as they are in its own turn; each list is then
+// read anew at a turn of its own, so that two windows never read their first rows in one turn.
+TEST_F(ContactFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn) {
+    frmContact first, second;
+    frmContact* windows[2] = {&first, &second};
+    quint64 before[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        windows[i]->setAppEvents(&events);
+        openOn(*windows[i], windows[i], kFirstOfMany + 150);
+        if (HasFatalFailure()) return;
+        before[i] = windows[i]->mixList->rows()->fillStamp();
+    }
+    QApplication::processEvents();
+    gConn().execute(QStringLiteral("UPDATE tContact SET contact_name='友002改' WHERE contact_id=?"),
+                    {kFirstOfMany + 2});
+    events.everythingChanged();
+    auto readAnew = [&] {
+        int n = 0;
+        for (int i = 0; i < 2; ++i)
+            if (windows[i]->mixList->rows()->fillStamp() != before[i]) ++n;
+        return n;
+    };
+    EXPECT_EQ(readAnew(), 0) << "a list was read anew in the notice's own turn";
+    QElapsedTimer clock;
+    clock.start();
+    while (readAnew() < 2 && clock.elapsed() < 10000) {
+        const int was = readAnew();
+        QApplication::processEvents(); // one turn of the event loop
+        EXPECT_LE(readAnew() - was, 1) << "both lists' first rows were read in one turn";
+    }
+    EXPECT_EQ(readAnew(), 2);
+    for (frmContact* w : windows) {
+        while (w->mixList->tdgList->isLoading() && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        const auto rows = w->mixList->rows();
+        const SqlText q = w->mixNav->QuerySql();
+        EXPECT_EQ(idsOf(*rows), idsOf(gConn().query(q.text, q.params)));
+        EXPECT_EQ(
+            rows->text(int(idsOf(*rows).indexOf(kFirstOfMany + 2)), rows->fieldIndex(QStringLiteral("contact_name"))),
+            QStringLiteral("友002改"));
+        EXPECT_EQ(w->mixItem->IDCurr, kFirstOfMany + 150);
+    }
 }

@@ -579,3 +579,51 @@ TEST_F(StampListFollow, AStampSavedIntoAnotherClassLeavesTheListOnItsFirstRow) {
         EXPECT_EQ(stamps.mixItem->IDCurr, rows->value(0, rows->fieldIndex(QStringLiteral("stamp_id"))).toLongLong());
     }
 }
+
+// A unit, type or currency added in its reference list is named by no stamp: the stamp list is
+// neither read anew nor told of a row; one renamed reaches the rows of the stamps naming it in place.
+TEST_F(StampListFollow, AReferenceRowAddedLeavesTheStampListUnreadAndOneRenamedFollowsItsStamps) {
+    frmStamp stamps;
+    stamps.setAppEvents(&events);
+    stamps.resize(1000, 700);
+    stamps.show();
+    stamps.mixNav->treClass->setCurrentItem(navTree::find(stamps.mixNav->treClass, QStringLiteral("G_17")));
+    stamps.mixList->tdgList->loadAll();
+    const auto rows = stamps.mixList->rows();
+    ASSERT_TRUE(rows);
+    const quint64 fill = rows->fillStamp();
+    const auto unreadWhole = [&] {
+        while (ListGrid::anyToReadAnew())
+            QApplication::processEvents();
+        EXPECT_EQ(stamps.mixList->rows().get(), rows.get());
+        EXPECT_EQ(rows->fillStamp(), fill) << "the stamp list was read anew";
+        const SqlText q = stamps.mixNav->QuerySql();
+        const db::Recordset file = gConn().query(q.text, q.params);
+        ASSERT_EQ(idsOf(*rows, QStringLiteral("stamp_id")), idsOf(file, QStringLiteral("stamp_id")));
+        for (int c = 0; c < file.columnCount(); ++c) {
+            const int mine = rows->fieldIndex(file.columnName(c));
+            ASSERT_GE(mine, 0);
+            for (int r = 0; r < file.rowCount(); ++r)
+                ASSERT_EQ(rows->text(r, mine), file.text(r, c)) << file.columnName(c).toStdString() << " row " << r;
+        }
+    };
+    for (const char* table : {"tUnitClass", "tTypeClass", "tMoneyClass"}) {
+        SCOPED_TRACE(table);
+        gConn().execute(
+            QStringLiteral("INSERT INTO %1 (class_code,class_name) VALUES (900,'新增')").arg(QLatin1String(table)));
+        unreadWhole();
+        if (HasFatalFailure()) return;
+    }
+    // One stamp moved onto the new unit, type and currency, which are then renamed.
+    gConn().execute(QStringLiteral("UPDATE tStamp SET unit_code=900,type_code=900,value_money_code=900 WHERE "
+                                   "stamp_id=?"),
+                    {kStoodOn});
+    unreadWhole();
+    for (const char* table : {"tUnitClass", "tTypeClass", "tMoneyClass"}) {
+        SCOPED_TRACE(table);
+        gConn().execute(
+            QStringLiteral("UPDATE %1 SET class_name='改名' WHERE class_code=900").arg(QLatin1String(table)));
+        unreadWhole();
+        if (HasFatalFailure()) return;
+    }
+}

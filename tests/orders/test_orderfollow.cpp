@@ -205,6 +205,9 @@ TEST_F(OrderFollow, AWholeRewriteReadsTheListAgainInPlace) {
     const Place before = place();
     conn().execute(QStringLiteral("UPDATE tOrder SET remark='全部' WHERE order_no=?"), {manyNo(1)});
     events.everythingChanged();
+    // Read anew at a turn of its own.
+    while (ListGrid::anyToReadAnew())
+        QApplication::processEvents();
     EXPECT_EQ(w->mixItem->orderNo(), before.current);
     EXPECT_EQ(w->mixList->tdgList->verticalScrollBar()->value(), before.scrolled);
     const auto rows = w->mixList->rows();
@@ -212,6 +215,49 @@ TEST_F(OrderFollow, AWholeRewriteReadsTheListAgainInPlace) {
     EXPECT_EQ(numbersOf(*rows), numbersOf(conn().query(q.text, q.params)));
     EXPECT_EQ(rows->text(int(numbersOf(*rows).indexOf(manyNo(1))), rows->fieldIndex(QStringLiteral("remark"))),
               QStringLiteral("全部"));
+}
+
+// A notice that touches every row leaves the lists as they are in its own turn; each list is then
+// read anew at a turn of its own, so that two windows never read their first rows in one turn.
+TEST_F(OrderFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn) {
+    frmOrder other(1010);
+    other.setAppEvents(&events);
+    other.resize(1000, 600);
+    other.show();
+    other.mixNav->chkOrderDate->setChecked(false);
+    other.mixNav->txtText->clear();
+    other.mixNav->cmdSearch_Click();
+    other.mixList->tdgList->loadAll();
+    frmOrder* windows[2] = {w.get(), &other};
+    const quint64 before[2] = {w->mixList->rows()->fillStamp(), other.mixList->rows()->fillStamp()};
+    QApplication::processEvents();
+    conn().execute(QStringLiteral("UPDATE tOrder SET remark='全部' WHERE order_no=?"), {manyNo(2)});
+    events.everythingChanged();
+    auto readAnew = [&] {
+        int n = 0;
+        for (int i = 0; i < 2; ++i)
+            if (windows[i]->mixList->rows()->fillStamp() != before[i]) ++n;
+        return n;
+    };
+    EXPECT_EQ(readAnew(), 0) << "a list was read anew in the notice's own turn";
+    QElapsedTimer clock;
+    clock.start();
+    while (readAnew() < 2 && clock.elapsed() < 10000) {
+        const int was = readAnew();
+        QApplication::processEvents(); // one turn of the event loop
+        EXPECT_LE(readAnew() - was, 1) << "both lists' first rows were read in one turn";
+    }
+    EXPECT_EQ(readAnew(), 2);
+    for (frmOrder* o : windows) {
+        while (o->mixList->tdgList->isLoading() && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        const auto rows = o->mixList->rows();
+        const SqlText q = o->mixNav->QuerySql();
+        EXPECT_EQ(numbersOf(*rows), numbersOf(conn().query(q.text, q.params)));
+        EXPECT_EQ(rows->text(int(numbersOf(*rows).indexOf(manyNo(2))), rows->fieldIndex(QStringLiteral("remark"))),
+                  QStringLiteral("全部"));
+    }
+    EXPECT_EQ(w->mixItem->orderNo(), manyNo(150));
 }
 
 // A contact renamed while an order window opened from the list is open (in its contact picker) is

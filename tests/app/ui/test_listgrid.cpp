@@ -523,6 +523,35 @@ TEST_F(GridData, ARowStoodOnAfterAReadAnewIsOnScreen) {
     EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled);
 }
 
+// A list that stands on a row once it is read, with no scroll to keep (after a save, or a search
+// narrowed onto the record shown), has that row on screen whichever slice brought it, at the top
+// of the list as well as far below it.
+TEST_F(GridData, ARowStoodOnOnceReadWithoutAScrollIsOnScreen) {
+    db::Connection& conn = modCommonDB::gConn();
+    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
+    ListGrid grid;
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号"}, {1, "person_name", "姓名"}}));
+    grid.resize(300, 200);
+    grid.show();
+    const auto onScreen = [&](int row) {
+        const int top = grid.rowViewportPosition(row);
+        return row >= 0 && top >= 0 && top + grid.rowHeight(row) <= grid.viewport()->height();
+    };
+    for (const int id : {2900, 1500, 200, 2}) {
+        SCOPED_TRACE(id);
+        grid.standOnceRead(QStringLiteral("person_id"), QString::number(id), -1);
+        grid.setRecordset(people(QString()));
+        QElapsedTimer guard;
+        guard.start();
+        while (grid.isLoading() && guard.elapsed() < 20000)
+            QCoreApplication::processEvents();
+        ASSERT_GE(grid.currentRow(), 0);
+        EXPECT_EQ(grid.model()->index(grid.currentRow(), 0).data().toInt(), id);
+        EXPECT_TRUE(onScreen(grid.currentRow()));
+    }
+}
+
 // New rows in an empty grid: the grid lays itself out once, its vertical scroll bar in place at
 // once, and ends as Qt's own layout leaves it; rows let go take the bar away again.
 TEST_F(GridData, RowsInAnEmptyGridLayItOutOnceWithItsScrollBar) {

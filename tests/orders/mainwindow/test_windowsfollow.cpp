@@ -2024,6 +2024,7 @@ TEST_F(WindowsFollow, AListFollowsEveryTableItsQueryReads) {
     for (const char* write : notes) {
         SCOPED_TRACE(write);
         conn().execute(QString::fromUtf8(write));
+        letListsReadAnew();
         const auto rows = orders->mixList->rows();
         const SqlText q = orders->mixNav->QuerySql();
         const db::Recordset file = conn().query(q.text, q.params);
