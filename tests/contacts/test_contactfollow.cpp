@@ -3,6 +3,7 @@
 // its own query answers on the file, in that order, stands on the contact it stood on while that is
 // still listed, at the same scroll, and the contact pane shows the current contact as the file has it.
 #include "tests/contacts/contactbook.h"
+#include "tests/listturns.h"
 
 #include "app/core/appevents.h"
 #include "app/ui/listgrid.h"
@@ -235,15 +236,9 @@ TEST_F(ContactFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn
             if (windows[i]->mixList->rows()->fillStamp() != before[i]) ++n;
         return n;
     };
-    EXPECT_EQ(readAnew(), 0) << "a list was read anew in the notice's own turn";
+    expectListsReadAnewOneATurn(readAnew, 2);
     QElapsedTimer clock;
     clock.start();
-    while (readAnew() < 2 && clock.elapsed() < 10000) {
-        const int was = readAnew();
-        QApplication::processEvents(); // one turn of the event loop
-        EXPECT_LE(readAnew() - was, 1) << "both lists' first rows were read in one turn";
-    }
-    EXPECT_EQ(readAnew(), 2);
     for (frmContact* w : windows) {
         while (w->mixList->tdgList->isLoading() && clock.elapsed() < 60000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -3,6 +3,7 @@
 // again whole (the same recordset, never filled anew), it holds what its query answers on the file,
 // keeps its scroll, and stands on the record the user worked on: the one saved, the one made, or
 // after a delete its first row. The windows follow the engine's notices as in the program.
+#include "tests/listturns.h"
 #include "tests/stamps/stampcatalogue.h"
 
 #include "app/core/appevents.h"
@@ -522,15 +523,7 @@ TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsO
             if (windows[i]->mixList->rows() != before[i]) ++n;
         return n;
     };
-    EXPECT_EQ(readAnew(), 0) << "a list was read anew in the notice's own turn";
-    QElapsedTimer clock;
-    clock.start();
-    while (readAnew() < 2 && clock.elapsed() < 10000) {
-        const int before = readAnew();
-        QApplication::processEvents(); // one turn of the event loop
-        EXPECT_LE(readAnew() - before, 1) << "both lists' first rows were read in one turn";
-    }
-    EXPECT_EQ(readAnew(), 2);
+    expectListsReadAnewOneATurn(readAnew, 2);
     for (frmStamp* w : windows) {
         ASSERT_TRUE(readToTheEnd(w->mixList->tdgList));
         EXPECT_EQ(idsOf(*w->mixList->rows(), QStringLiteral("stamp_id")), stampsOfFile(*w));

@@ -3,6 +3,7 @@
 // its own query answers on the file, in that order, stands on the order it stood on while that is
 // still listed, at the same scroll, and the 详细 pane shows the current order as the file has it: its
 // contact's name, its totals, its lines.
+#include "tests/listturns.h"
 #include "tests/orders/orderlistbook.h"
 
 #include "app/core/appevents.h"
@@ -239,15 +240,9 @@ TEST_F(OrderFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn) 
             if (windows[i]->mixList->rows()->fillStamp() != before[i]) ++n;
         return n;
     };
-    EXPECT_EQ(readAnew(), 0) << "a list was read anew in the notice's own turn";
+    expectListsReadAnewOneATurn(readAnew, 2);
     QElapsedTimer clock;
     clock.start();
-    while (readAnew() < 2 && clock.elapsed() < 10000) {
-        const int was = readAnew();
-        QApplication::processEvents(); // one turn of the event loop
-        EXPECT_LE(readAnew() - was, 1) << "both lists' first rows were read in one turn";
-    }
-    EXPECT_EQ(readAnew(), 2);
     for (frmOrder* o : windows) {
         while (o->mixList->tdgList->isLoading() && clock.elapsed() < 60000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -1,0 +1,22 @@
+// A check the window tests share: after a notice that has every open list read anew, each list
+// is read anew at a turn of its own, none in the notice's own turn.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+// readAnew counts the lists read anew so far, of lists in all; the event loop is turned one turn
+// at a time until each has been (10 s at most).
+inline void expectListsReadAnewOneATurn(const std::function<int()>& readAnew, int lists) {
+    EXPECT_EQ(readAnew(), 0) << "a list was read anew in the notice's own turn";
+    QElapsedTimer clock;
+    clock.start();
+    while (readAnew() < lists && clock.elapsed() < 10000) {
+        const int was = readAnew();
+        QApplication::processEvents(); // one turn of the event loop
+        EXPECT_LE(readAnew() - was, 1) << "both lists' first rows were read in one turn";
+    }
+    EXPECT_EQ(readAnew(), lists);
+}
