@@ -5,25 +5,40 @@
 #include "app/ui/themeicons.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <algorithm>
 
 namespace {
 
 // The lines a message box gives one line of its message before the middle of it is left out.
 constexpr int kShownLines = 4;
+// The screen's height a message's lines may fill before the middle ones are left out, the rest
+// being the box's title, icon and buttons.
+constexpr double kShownHeight = 0.6;
 
 // The message as the box shows it: a line of it longer than a few lines of the screen can show (a
 // name or a typed text quoted whole, which has no limit) keeps its start and its end, where the
 // message says what is wrong, and leaves its middle out. The box's label lays out all of its text
 // to size itself: a quoted name of 1,000,000 characters held the window for seconds.
-QString shownMessage(const QString& text, const QFont& font, int width) {
-    const qsizetype most = qsizetype(shownText::mostShown(font, width)) * kShownLines;
-    if (text.size() <= most) return text;
+// So are the middle lines of a message of more lines than the screen holds (a list of every stamp
+// an order's delete would leave below nothing): the box grew past the screen, its buttons off it.
+QString shownMessage(const QString& text, const QFont& font, const QSize& screen) {
+    const qsizetype most = qsizetype(shownText::mostShown(font, screen.width())) * kShownLines;
+    const int mostLines = std::max(8, int(screen.height() * kShownHeight / QFontMetrics(font).lineSpacing()));
+    if (text.size() <= most && text.count(QLatin1Char('\n')) < mostLines) return text;
     QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > mostLines) {
+        const int kept = mostLines - 1;
+        const int head = kept - kept / 4;
+        const int left = int(lines.size()) - kept;
+        lines = lines.mid(0, head) + QStringList{QStringLiteral("……（中间 %1 行未列出）").arg(left)} +
+                lines.mid(lines.size() - (kept - head));
+    }
     for (QString& line : lines) {
         if (line.size() <= most) continue;
         qsizetype head = most / 2;
@@ -41,7 +56,7 @@ Msg::Answer WidgetMessages::box(Msg::Icon icon, const QString& title, const QStr
     QMessageBox mb(QApplication::activeWindow());
     mb.setWindowTitle(title);
     const QScreen* screen = mb.screen() ? mb.screen() : QApplication::primaryScreen();
-    mb.setText(shownMessage(text, mb.font(), screen ? screen->availableGeometry().width() : 1600));
+    mb.setText(shownMessage(text, mb.font(), screen ? screen->availableGeometry().size() : QSize(1600, 900)));
     switch (icon) {
     case Msg::Icon::Information:
         mb.setIcon(QMessageBox::Information);

@@ -212,3 +212,31 @@ TEST(WidgetMessages, AVeryLongQuotedNameShowsItsEndsAndNotItsWhole) {
         EXPECT_EQ(shown.startsWith(QStringLiteral("第一行\n")), c.text.startsWith(QStringLiteral("第一行\n")));
     }
 }
+
+// A message of more lines than the screen holds (every stamp an order's delete would leave below
+// nothing) keeps its first and last lines and says how many were left out between them: the box
+// grew past the screen with its buttons off it.
+TEST(WidgetMessages, AMessageOfMoreLinesThanTheScreenHoldsFitsOnIt) {
+    QStringList lines{QStringLiteral("删除后下列邮品的数量将小于零：")};
+    for (int i = 1; i <= 3000; ++i)
+        lines << QStringLiteral("J%1-1 纪念邮票：新票 -1").arg(i);
+    lines << QStringLiteral("请先修改相关单据。");
+    WidgetMessages service;
+    QString shown;
+    int height = 0, screenHeight = 0;
+    QTimer::singleShot(0, [&] {
+        auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!mb) return;
+        shown = mb->text();
+        height = mb->sizeHint().height();
+        screenHeight = mb->screen()->availableGeometry().height();
+        mb->escapeButton()->click();
+    });
+    service.box(Msg::Icon::Warning, QStringLiteral("t"), lines.join(QLatin1Char('\n')), Msg::Buttons::Ok);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LE(height, screenHeight);
+    EXPECT_TRUE(shown.startsWith(lines.first() + QStringLiteral("\nJ1-1 ")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("J3000-1 纪念邮票：新票 -1\n请先修改相关单据。")));
+    const int listed = int(shown.count(QLatin1Char('\n'))) + 1;
+    EXPECT_TRUE(shown.contains(QStringLiteral("……（中间 %1 行未列出）").arg(int(lines.size()) - (listed - 1))));
+}
