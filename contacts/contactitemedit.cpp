@@ -6,13 +6,13 @@
 #include "app/core/appevents.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/memobox.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 void ContactItemTab::bindForm() {
     using Kind = RecordForm::Kind;

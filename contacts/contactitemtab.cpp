@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -335,7 +334,7 @@ void ContactItemTab::postAddressChanged(int index, bool ticked) {
 }
 
 QString ContactItemTab::Description() const {
-    return txtDescription->toPlainText();
+    return txtDescription->text();
 }
 
 QString ContactItemTab::boxText(const QString& column) const {

@@ -20,7 +20,7 @@ class ListGrid;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
+class MemoBox;
 class QPushButton;
 class QToolButton;
 
@@ -92,7 +92,7 @@ public:
     QLineEdit* txtMobile = nullptr;
     QLineEdit* txtTel = nullptr;
     QLineEdit* txtClass = nullptr;
-    QPlainTextEdit* txtDescription = nullptr;
+    MemoBox* txtDescription = nullptr;
     QLineEdit* txtCompanyZip = nullptr;
     QLineEdit* txtCompanyAddress = nullptr;
     QLineEdit* txtCompanyTel = nullptr;

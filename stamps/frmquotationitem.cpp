@@ -10,6 +10,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/memobox.h"
 #include "app/ui/waitcursor.h"
 #include "stamps/core/quotationsets.h"
 #include "stamps/frmquotation.h"
@@ -18,14 +19,13 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 
 QString textOf(const QWidget* box) {
     if (auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(box)) return plain->toPlainText();
+    if (auto* memo = qobject_cast<const MemoBox*>(box)) return memo->text();
     return QString();
 }
 
@@ -47,8 +47,7 @@ frmQuotationItem::frmQuotationItem(QWidget* parent)
     auto* form = new QFormLayout;
     txtQuotationDate = new QLineEdit(ceMain);
     txtQuotationDate->setObjectName(QStringLiteral("txtQuotationDate"));
-    txtRemark = new QPlainTextEdit(ceMain);
-    txtRemark->setTabChangesFocus(true);
+    txtRemark = new MemoBox(ceMain);
     txtRemark->setObjectName(QStringLiteral("txtRemark"));
     txtRemark->setFixedHeight(90);
     form->addRow(QStringLiteral("行情日期:"), txtQuotationDate);
@@ -72,7 +71,7 @@ frmQuotationItem::~frmQuotationItem() = default;
 void frmQuotationItem::setBox(QWidget* box, const QString& text, const QString& tag) {
     box->setProperty("tag", tag);
     if (auto* line = qobject_cast<QLineEdit*>(box)) line->setText(text);
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) plain->setPlainText(text);
+    if (auto* memo = qobject_cast<MemoBox*>(box)) memo->setText(text);
 }
 
 void frmQuotationItem::Init(frmQuotation* frm, ::ActionMode mode) {
@@ -142,7 +141,7 @@ bool frmQuotationItem::savePane() {
     try {
         WaitCursor wait;
         const QString date = txtQuotationDate->text();
-        const QString remark = txtRemark->toPlainText();
+        const QString remark = txtRemark->text();
         if (actionMode() == kModeNew || actionMode() == kModeSaveNew) {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;

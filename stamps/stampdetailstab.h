@@ -13,7 +13,7 @@ class LongTextBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class MemoBox;
 class QToolButton;
 class TelvonPictureBox;
 
@@ -60,7 +60,7 @@ public:
     QDoubleSpinBox* txtPriceMarketCancel = nullptr;
     QLineEdit* txtStampType = nullptr;
     QDoubleSpinBox* txtPriceMarketSum = nullptr;
-    QPlainTextEdit* txtDescription = nullptr;
+    MemoBox* txtDescription = nullptr;
     QLineEdit* txtClass = nullptr;
     ListGrid* tdgTheme = nullptr;
 

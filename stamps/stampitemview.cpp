@@ -9,6 +9,7 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/longtextbox.h"
+#include "app/ui/memobox.h"
 #include "app/ui/picturepair.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
@@ -24,7 +25,6 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -273,7 +273,7 @@ void StampItemView::setPublishDate(const QString& date) {
 }
 
 QString StampItemView::Description() const {
-    return m_details->txtDescription->toPlainText();
+    return m_details->txtDescription->text();
 }
 
 void StampItemView::setDescription(const QString& text) {
@@ -281,7 +281,7 @@ void StampItemView::setDescription(const QString& text) {
 }
 
 QString StampItemView::Memo() const {
-    return m_trades->txtMemo->toPlainText();
+    return m_trades->txtMemo->text();
 }
 
 void StampItemView::setMemo(const QString& text) {

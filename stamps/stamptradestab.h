@@ -11,7 +11,7 @@
 
 class ListGrid;
 class QCheckBox;
-class QPlainTextEdit;
+class MemoBox;
 class QPushButton;
 class QTabWidget;
 
@@ -42,7 +42,7 @@ public:
     ListGrid* tdgHistory = nullptr;
     ListGrid* tdgStat = nullptr;
     QCheckBox* chkHasScattered = nullptr;
-    QPlainTextEdit* txtMemo = nullptr;
+    MemoBox* txtMemo = nullptr;
 
 private:
     void fitStatHeight();

@@ -10,6 +10,7 @@
 #include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/longtextbox.h"
+#include "app/ui/memobox.h"
 #include "app/ui/showntext.h"
 #include "app/ui/telvonpicturebox.h"
 #include "classes/core/modclass.h"
@@ -933,6 +934,45 @@ TEST_F(StampDialog, AReferenceRowDeletedInItsPickerLeavesTheBox) {
 // commit, Backspace, a paste, all selected and typed over), the name box lays out no more than a
 // few of its widths at any step, which is what each key and each caret blink costs; the name as
 // edited is what the save stores, and 类似新建 and a close without a change work on it as well.
+// A description and a remark of 1,000,000 characters: the pane standing on the stamp and the dialog
+// over it hold a window of a few screenfuls of each, and the description is saved whole as edited.
+TEST_F(StampDialog, AVeryLongDescriptionIsEditedThroughAWindowAndSavedWhole) {
+    QString million;
+    million.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        million += QChar(char16_t(0x4E00 + (qint64(i) * 7919) % 3000));
+    gConn().execute(QStringLiteral("UPDATE tStamp SET remark=?, memo=? WHERE stamp_id=100004"), {million, million});
+    choose("G_18");
+    standOn(100004);
+    const auto laidOut = [](const MemoBox* box) { return box->document()->characterCount() - 1; };
+    for (const char* name : {"txtDescription", "txtMemo"}) {
+        const auto* box = host->mixItem->findChild<MemoBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_TRUE(box->editsThroughWindow()) << name;
+        EXPECT_LE(laidOut(box), 2 * box->windowSize() + 2) << name;
+        EXPECT_EQ(box->text(), million) << name;
+    }
+    EXPECT_EQ(host->mixItem->Description(), million);
+
+    open(frmStampItem::kModeModify);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* box = dialog->mixItem->findChild<MemoBox*>(QStringLiteral("txtDescription"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_LE(laidOut(box), 2 * box->windowSize() + 2);
+    EXPECT_FALSE(dialog->mixItem->anythingChanged());
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Z);
+    EXPECT_LE(laidOut(box), 2 * box->windowSize() + 2);
+    EXPECT_TRUE(dialog->mixItem->anythingChanged());
+    click("miItemSave");
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT remark FROM tStamp WHERE stamp_id=100004")).toString(),
+              million + QStringLiteral("z"));
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=100004")).toString(), million);
+    EXPECT_EQ(host->mixItem->Description(), million + QStringLiteral("z"));
+}
+
 TEST_F(StampDialog, AVeryLongNameIsEditedThroughAFewBoxWidthsAndSavedWhole) {
     QString million;
     million.reserve(1000000);

@@ -7,6 +7,7 @@
 #include "app/core/globals.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/memobox.h"
 #include "classes/navtrees.h"
 #include "shell/frmmain.h"
 #include "stamps/core/quotationsets.h"
@@ -90,7 +91,7 @@ TEST_F(Windows, TheSetsWindowListsNewestFirstAndCreatesSetsThroughItsEditor) {
         EXPECT_FALSE(editor.ItemSave());
         EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入行情日期!"));
         editor.txtQuotationDate->setText(QStringLiteral("2011-3"));
-        editor.txtRemark->setPlainText(QStringLiteral("复制"));
+        editor.txtRemark->setText(QStringLiteral("复制"));
         EXPECT_TRUE(editor.ItemSave());
     }
     ASSERT_EQ(dlg.rowCount(), 7);
@@ -120,7 +121,7 @@ TEST_F(Windows, TheSetsWindowListsNewestFirstAndCreatesSetsThroughItsEditor) {
         frmQuotationItem editor(&dlg);
         editor.Init(&dlg, ActionMode::Modify);
         editor.show();
-        editor.txtRemark->setPlainText(QStringLiteral("未保存"));
+        editor.txtRemark->setText(QStringLiteral("未保存"));
         boxes.answer(Msg::Answer::Cancel);
         editor.reject();
         EXPECT_TRUE(editor.isVisible());
