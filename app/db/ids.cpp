@@ -45,8 +45,8 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
             throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown field %1 of table %2.").arg(field, table));
         const QString t = db::quoteIdentifier(table), f = db::quoteIdentifier(column);
         const bool admin = modUser::isAdminUser();
-        // Joins the caller's transaction, which inserts the row under the id: a save that fails
-        // takes the mark back with it, and another copy of the program waits for the number.
+        // Joins the caller's transaction, which inserts the row under the id: the mark and the row
+        // are written together, and a save that fails takes the mark back with it.
         db::TransactionGuard tx(conn);
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 %3 ? ORDER BY %1 DESC LIMIT 1")
                                 .arg(f, t, admin ? QStringLiteral("<") : QStringLiteral(">="));
@@ -75,7 +75,7 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
                               .toLongLong(&ok);
         if (!ok) throw db::DbError(13, QStringLiteral("Type mismatch"));
         if (id > std::numeric_limits<qint32>::max()) throw db::DbError(6, QStringLiteral("Overflow"));
-        // Left uncommitted: the mark stays where it was.
+        // Not committed: the transaction is rolled back (here or by the caller) with the mark.
         if (admin && id > kAdminIdLimit) return -1;
         tx.commit();
         return qint32(id);
