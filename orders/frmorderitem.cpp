@@ -79,6 +79,7 @@ void frmOrderItem::followWrites(const TableChanges& changes) {
                 m_goneStampsPending = true;
                 QTimer::singleShot(0, this, [this] { dropLinesOfGoneStamps(); });
             }
+            if (m_lines) m_lines->followStampWrites(conn, all, touched);
         }
         // The order's contact renamed: the name box says so. Deleted (in this window's own picker,
         // say): the order has no contact any more, and the user hears it now rather than from a

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -356,6 +357,39 @@ void OrderLineBand::pickStamp() {
     m_busy = false;
     m_typeAhead->hide();
     txtItemRemark->setFocus();
+}
+
+void OrderLineBand::followStampWrites(db::Connection& conn, bool all, const QList<qint64>& touched) {
+    const auto gone = [&conn](qint64 stamp) {
+        return !conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=?"), {stamp}).isValid();
+    };
+    bool listed = false;
+    for (qint64 stamp : touched)
+        if (!listed && gone(stamp)) listed = true;
+    // The list offers only stamps that are there; read again once the write's notice has reached
+    // every window.
+    if (listed && m_typeAhead)
+        QTimer::singleShot(0, this, [this] {
+            try {
+                m_typeAhead->load();
+            } catch (const std::exception& e) {
+                modCommon::reportError(QStringLiteral("frmOrderItem.loadStampChoices()"), e);
+            }
+        });
+    if (m_chosenStampId <= 0 || (!all && !touched.contains(m_chosenStampId)) || !gone(m_chosenStampId)) return;
+    // The band named that stamp by its number alone: it lets it go rather than add a line for a
+    // stamp the user no longer sees.
+    const QString name = txtWareName->text();
+    m_busy = true;
+    m_chosenStampId = 0;
+    txtWareName->setText(QString());
+    txtWareCode->clear();
+    txtUnit->clear();
+    m_busy = false;
+    m_typeAhead->hide();
+    // Told once the write's notice has reached every window, not in the middle of it.
+    QTimer::singleShot(
+        0, this, [name] { modCommon::msgWarning(QStringLiteral("邮品“%1”已被删除，请重新选择邮品!").arg(name)); });
 }
 
 void OrderLineBand::applyCountDefault(QLineEdit* price, QLineEdit* count) {

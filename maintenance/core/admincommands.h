@@ -35,7 +35,8 @@ QString safeFileName(const QString& name);
 
 struct PictureExport {
     int written = 0;
-    // One line per picture that could not be written: the path and why.
+    // One line per picture that could not be written (the path and why) or read (the stamp and
+    // why; each such failure is logged too).
     QStringList failures;
 };
 
@@ -44,7 +45,7 @@ struct PictureExport {
 // class without a row goes straight into "新中国". Folders are created as needed; a file of the
 // same name is replaced whole. Two stamps that would get the same file name get distinct ones
 // ("T46.jpg", "T46(2).jpg"), in the order of their ids, so a second export writes the same names.
-// A picture that cannot be written is listed and the export goes on.
+// A picture that cannot be read (a damaged page) or written is listed and the export goes on.
 PictureExport exportPictures(db::Connection& conn, const QString& programFolder);
 
 // The export's root folder under the program folder.

@@ -117,6 +117,7 @@ OrderCheck OrderItemData::startNew(db::Connection& conn, const QString& date) {
     m_actTyped = false;
     m_lines.clear();
     m_stored.clear();
+    m_storedTotal.reset();
     m_loaded = Loaded();
     return reserve(conn, date);
 }
@@ -163,8 +164,9 @@ bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
     m_lines = readLines(conn, m_orderNo);
     m_stored = m_lines;
     const double storedTotal = rs.value(0, rs.fieldIndex(QStringLiteral("price_total"))).toDouble();
+    m_storedTotal = storedTotal;
     // An amount that differs from the total was typed by the user; it stays as typed.
-    m_actTyped = !sameMoney(m_priceAct, storedTotal) || !sameMoney(storedTotal, priceTotal());
+    m_actTyped = !sameMoney(m_priceAct, storedTotal) || !sameMoney(storedTotal, linesTotal());
     remember();
     return true;
 }
@@ -214,6 +216,13 @@ void OrderItemData::setContact(RecordId id, const QString& name) {
 }
 
 double OrderItemData::priceTotal() const {
+    // An order of an older file may hold a total other than its lines' sum (rounded otherwise, or
+    // typed): it stands as stored until the lines change.
+    if (m_storedTotal && m_lines == m_stored) return *m_storedTotal;
+    return linesTotal();
+}
+
+double OrderItemData::linesTotal() const {
     double sum = 0;
     for (const OrderLine& l : m_lines)
         sum += l.total();
@@ -355,6 +364,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     if (!checked.ok) return checked;
     const bool wasNew = isNew();
     const bool headerChanged = isHeaderChanged();
+    const double total = priceTotal();
     QList<qint64> newIds;
     QList<qint64> moved;
     try {
@@ -428,9 +438,8 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                 conn.execute(QStringLiteral("UPDATE tOrder SET contact_id = ?, price_total = ?, price_act = ?, "
                                             "remark = ?, status = ?, ") +
                                  audit + QStringLiteral(" WHERE order_no = ? AND status = ?"),
-                             {m_contactId, priceTotal(), priceAct(), m_remark,
-                              QString::fromLatin1(modOrder::kStatusSaved), userId, modCommon::formatDateTime(now),
-                              m_orderNo, m_status}),
+                             {m_contactId, total, priceAct(), m_remark, QString::fromLatin1(modOrder::kStatusSaved),
+                              userId, modCommon::formatDateTime(now), m_orderNo, m_status}),
                 QStringLiteral("单据[%1]").arg(m_orderNo));
         }
         tx.commit();
@@ -442,6 +451,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     for (int i = 0; i < m_lines.size(); ++i)
         m_lines[i].id = newIds.at(i);
     m_stored = m_lines;
+    if (wasNew || headerChanged) m_storedTotal = total;
     m_status = QString::fromLatin1(modOrder::kStatusSaved);
     m_lastMoved = moved;
     remember();

@@ -96,7 +96,8 @@ public:
     const QString& remark() const { return m_remark; }
     void setRemark(const QString& remark) { m_remark = remark; }
 
-    // The sum of the line totals.
+    // The order's total: as stored while the lines are the stored ones, else the sum of the line
+    // totals.
     double priceTotal() const;
     // The actual amount follows the total until the user types one.
     double priceAct() const { return m_actTyped ? m_priceAct : priceTotal(); }
@@ -144,6 +145,7 @@ private:
     // The line of that id as the file holds it; nullptr for a line not stored yet.
     const OrderLine* storedLine(qint64 id) const;
     void remember();
+    double linesTotal() const;
 
     qint32 m_orderClass = 0;
     QString m_orderNo;
@@ -156,6 +158,8 @@ private:
     bool m_actTyped = false;
     QList<OrderLine> m_lines;
     QList<OrderLine> m_stored;
+    // The header's total as the file holds it; none for a new order.
+    std::optional<double> m_storedTotal;
     QList<qint64> m_lastMoved;
 
     // The header as loaded or last saved, for isHeaderChanged.
