@@ -1,5 +1,6 @@
 #include "classes/frmbaseinfoitem.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -102,7 +103,10 @@ bool frmBaseInfoItem::savePane() {
         m_lastValidation = validate();
         if (!m_lastValidation) return false;
         if (!m_frm) return false;
-        const QString name = txtClassName->text();
+        // Stored as the duplicate test compares it, trimmed and folded; blanks alone stay a name as
+        // typed.
+        const QString typed = txtClassName->text();
+        const QString name = boxText::storedName(typed).isEmpty() ? typed : boxText::storedName(typed);
         qint32 code = 0;
         switch (actionMode()) {
         case ModeNew:

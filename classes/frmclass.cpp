@@ -1,5 +1,6 @@
 #include "classes/frmclass.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -272,7 +273,8 @@ void frmClass::updateOk() {
 
 bool frmClass::cmdOk_Click() {
     const QString ctx = QStringLiteral("frmClass.cmdOk_Click()");
-    const QString name = txtClassName->text();
+    // Stored trimmed and folded, so a name that looks like another is that name.
+    const QString name = boxText::storedName(txtClassName->text());
     if (name.isEmpty()) {
         modCommon::msgWarning(gLang().ERR_CLASS_NAME_NOT_BLANK);
         txtClassName->setFocus();
@@ -293,7 +295,13 @@ bool frmClass::cmdOk_Click() {
     }
     if (!chosen) return false;
     // Asked before the write's transaction opens: the user may take his time over the box.
-    if (m_mode == ModeNew && modClass::checkClassNameExist(modCommonDB::gConn(), m_table, name) &&
+    // A rename to another class's name is asked as a new class's is: the two would stand side by
+    // side, alike.
+    const bool renamedToAnother = m_mode == ModeRename && [&] {
+        QTreeWidgetItem* node = navTree::find(treClass, m_openingKey);
+        return !node || boxText::storedName(node->text(0)).compare(name, Qt::CaseInsensitive) != 0;
+    }();
+    if ((m_mode == ModeNew || renamedToAnother) && modClass::checkClassNameExist(modCommonDB::gConn(), m_table, name) &&
         Msg::question(gLang().Q_CLASS_NAME_EXIST, Msg::Buttons::YesNo) != Msg::Answer::Yes)
         return false;
 

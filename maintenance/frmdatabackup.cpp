@@ -1,6 +1,7 @@
 #include "maintenance/frmdatabackup.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -31,11 +32,18 @@ QString frmDataBackup::pickerPreset() const {
 
 void frmDataBackup::cmdOK_Click() {
     const QString ctx = QStringLiteral("frmDataBackup.cmdOk_Click()");
-    const QString target = txtPath->text();
+    const QString target = takenPath();
     try {
         const QString dataFile = gAppInfo().MainDataFile;
-        if (target.trimmed().isEmpty()) {
+        if (target.isEmpty()) {
             modCommon::msgWarning(QStringLiteral("请输入备份文件名！"));
+            txtPath->setFocus();
+            return;
+        }
+        // A folder, or a folder that is not there, is said before anything is written, with the
+        // path: the write's own failure would reach the user in the engine's words.
+        if (const QString problem = boxText::pathWriteProblem(target); !problem.isEmpty()) {
+            modCommon::msgWarning(problem);
             txtPath->setFocus();
             return;
         }

@@ -51,14 +51,15 @@ QString frmDataRestore::pickerStart() const {
 void frmDataRestore::cmdOK_Click() {
     using maintenance::RestoreResult;
     const QString ctx = QStringLiteral("frmDataRestore.cmdOk_Click()");
+    const QString source = takenPath();
     try {
         // A file that would be refused (the data file itself, a missing or foreign file) is
         // refused before the question: nobody confirms a restore that cannot happen. The restore
         // checks again, for the file may change while the question waits.
         {
             WaitCursor wait;
-            m_outcome = maintenance::checkBackupFile(txtPath->text(), gAppInfo().MainDataFile,
-                                                     db::currentFormatPassword(), &modCommonDB::gConn());
+            m_outcome = maintenance::checkBackupFile(source, gAppInfo().MainDataFile, db::currentFormatPassword(),
+                                                     &modCommonDB::gConn());
         }
         if (m_outcome.refusal != maintenance::RestoreRefusal::None) {
             modCommon::msgWarning(maintenance::restoreOutcomeText(m_outcome));
@@ -69,7 +70,7 @@ void frmDataRestore::cmdOK_Click() {
         if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes) return;
         {
             WaitCursor wait;
-            m_outcome = maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, txtPath->text(),
+            m_outcome = maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, source,
                                                      db::currentFormatPassword(), reopenStep());
         }
         const QString text = maintenance::restoreOutcomeText(m_outcome);

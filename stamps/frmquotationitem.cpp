@@ -1,6 +1,7 @@
 #include "stamps/frmquotationitem.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -140,7 +141,11 @@ bool frmQuotationItem::savePane() {
     if (!checkItem() || !m_caller) return false;
     try {
         WaitCursor wait;
-        const QString date = txtQuotationDate->text();
+        // Stored as names are, its digits folded: " ２０２５－０３ " is the set of 2025-03 and sorts
+        // with it. Blanks alone stay a date as typed.
+        const QString typed = txtQuotationDate->text();
+        const QString folded = boxText::storedName(modCommon::foldWidth(typed));
+        const QString date = folded.isEmpty() ? typed : folded;
         const QString remark = txtRemark->text();
         if (actionMode() == kModeNew || actionMode() == kModeSaveNew) {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();

@@ -1,5 +1,6 @@
 #include "admin/core/useradmin.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
@@ -21,9 +22,15 @@ bool isSystemOwner(const QString& owner) {
 // Another row holds the id (the data file compares without regard to case). The built-in
 // administrator's id is taken even where his row is missing: whoever held it would be treated
 // as the administrator.
+// Ids are compared as they are stored (boxText::storedName): an id written before the boxes
+// trimmed it (" quorvel ") is the id it looks like.
 bool idTaken(db::Connection& conn, const QString& id) {
     if (sameId(id, modUser::QORBEX)) return true;
-    return conn.scalar(QStringLiteral("SELECT 1 FROM tUser WHERE user_id=?"), {id}).isValid();
+    const db::Recordset rs = conn.query(QStringLiteral("SELECT user_id FROM tUser"), {});
+    for (int row = 0; row < rs.rowCount(); ++row) {
+        if (sameId(boxText::storedName(rs.text(row, 0)), id)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -74,7 +81,8 @@ std::optional<UserRow> loadUser(db::Connection& conn, const QString& id) {
     return UserRow{rs.text(0, 0), rs.value(0, 1).toLongLong() != 0, rs.text(0, 2), rs.text(0, 3)};
 }
 
-Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input) {
+Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& typed) {
+    const UserInput input{boxText::storedName(typed.id), typed.password, typed.isShow};
     if (input.id.isEmpty()) return Verdict::IdBlank;
     if (idTaken(conn, input.id)) return Verdict::IdExists;
     // Blanks only would be refused at the login, so such a user could never log in.
@@ -85,7 +93,8 @@ Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input
     return Verdict::Done;
 }
 
-Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input) {
+Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& typed) {
+    const UserInput input{boxText::storedName(typed.id), typed.password, typed.isShow};
     if (input.id.isEmpty()) return Verdict::IdBlank;
     // Exact comparison: a change of letter case only is a new id, and the existence test then
     // finds the user's own row.

@@ -1,6 +1,7 @@
 #include "classes/core/modclass.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
@@ -144,11 +145,18 @@ QString getClassName(const XArray& array, const QString& code) {
 }
 
 bool checkClassNameExist(db::Connection& conn, const QString& table, const QString& name) {
-    return modCommonDB::existsOr(conn, false, QStringLiteral("modClass.checkClassNameExist()"), [&] {
-        return SqlText(QStringLiteral("SELECT 1 FROM ") + requireClassTable(table) +
-                           QStringLiteral(" WHERE class_name=?"),
-                       {name});
-    });
+    // Compared as names are stored: a name written before the boxes trimmed and folded it
+    // (" 纪念邮票 ", one with a zero-width character) is the name it looks like.
+    const QString wanted = boxText::storedName(name);
+    try {
+        const db::Recordset rs = conn.query(QStringLiteral("SELECT class_name FROM ") + requireClassTable(table), {});
+        for (int row = 0; row < rs.rowCount(); ++row)
+            if (boxText::storedName(rs.text(row, 0)).compare(wanted, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("modClass.checkClassNameExist()"), e);
+        return false;
+    }
 }
 
 qint32 getNextImportant(db::Connection& conn, const QString& table, qint32 parentCode) {

@@ -66,8 +66,8 @@ int findClassRow(const XArray& array, int startRow, int column, const QVariant& 
 // not a whole number throws 13.
 QString getClassName(const XArray& array, const QString& code);
 
-// True when a row of the table has the name (by the data file's comparison: without regard to
-// case). On failure: logged under "modClass.checkClassNameExist()", false.
+// True when a row of the table has the name as names are stored (boxText::storedName), without
+// regard to case as the data file compares. On failure: logged under "modClass.checkClassNameExist()", false.
 bool checkClassNameExist(db::Connection& conn, const QString& table, const QString& name);
 // The position a new last child of parent takes: the highest `important` + 1, or 1. Throws.
 qint32 getNextImportant(db::Connection& conn, const QString& table, qint32 parentCode);

@@ -1,5 +1,7 @@
 #include "stamps/core/batchedits.h"
 
+#include "app/core/boxtext.h"
+
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
@@ -144,12 +146,10 @@ BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QStri
         return v;
     }
 
-    // Opening counts: whole numbers as the counts are kept, 16 bits; full-width digits are read
-    // as digits, as every number box of the program reads them.
-    const QString t = modCommon::foldWidth(text).trimmed();
-    bool ok = false;
-    const qint64 typed = t.toLongLong(&ok);
-    if (!modCommon::isInteger(QVariant(t)) || !ok) {
+    // Opening counts: whole numbers as the counts are kept, 16 bits, read as the order line reads
+    // its count ("1,000", "1e2", "12.0", full-width digits).
+    qint64 typed = 0;
+    if (!boxText::readTypedCount(text, &typed)) {
         v.message = gLang().ERR_INVALID_INT;
         return v;
     }

@@ -1,5 +1,7 @@
 #include "stamps/core/stampedit.h"
 
+#include "app/core/boxtext.h"
+
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
@@ -63,8 +65,8 @@ QVariantMap rowValues(const StampInput& in) {
     const bool changing = in.actionMode == kModeModify;
     QVariantMap v;
     v.insert(QStringLiteral("stamp_class_code"), modCommon::toWholeNumber(f.classCode));
-    v.insert(QStringLiteral("stamp_code"), f.stampCode.trimmed());
-    if (!changing || in.nameChanged) v.insert(QStringLiteral("stamp_name"), f.stampName.trimmed());
+    v.insert(QStringLiteral("stamp_code"), boxText::storedName(f.stampCode));
+    if (!changing || in.nameChanged) v.insert(QStringLiteral("stamp_name"), boxText::storedName(f.stampName));
     v.insert(QStringLiteral("publish_date"), f.publishDate);
     v.insert(QStringLiteral("unit_code"), modCommon::toWholeNumber(f.unitCode));
     v.insert(QStringLiteral("type_code"), modCommon::toWholeNumber(f.typeCode));
@@ -110,13 +112,13 @@ Check checkInput(db::Connection& conn, const StampInput& in) {
     const clsLangChs& lang = gLang();
     if (in.className.trimmed().isEmpty()) return refuse(lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class);
     // Blanks alone are no code and no name: the save would store them empty.
-    const QString code = in.fields.stampCode.trimmed();
+    const QString code = boxText::storedName(in.fields.stampCode);
     if (code.isEmpty()) return refuse(lang.ERR_STAMP_CODE_BLANK, Focus::StampCode);
     const bool testCode =
-        in.actionMode == kModeNew || (in.actionMode == kModeModify && code != in.stampCodeLoaded.trimmed());
+        in.actionMode == kModeNew || (in.actionMode == kModeModify && code != boxText::storedName(in.stampCodeLoaded));
     if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(conn, code))
         return {Focus::StampCode, QString(), lang.Q_STAMP_CODE_EXIST};
-    if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
+    if (boxText::storedName(in.fields.stampName).isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
     // The file has no foreign key on the three reference codes: a row deleted in its list (in the
     // dialog's own picker, say) would leave the stamp naming nothing.
     const struct {

@@ -33,6 +33,12 @@ const UserCase kCases[] = {
     {"AddEmptyIdStopsAtId", "u1", false, Op::Add, "", "", "", true, Verdict::IdBlank},
     {"AddExistingIdOtherCase", "u1", false, Op::Add, "", "QUORVEL", "pw", true, Verdict::IdExists},
     {"AddAdministratorsId", "u1", false, Op::Add, "", "qorbex", "pw", true, Verdict::IdExists},
+    // An id that only looks other (blanks around, a character that shows nothing) is the id it
+    // looks like.
+    {"AddLookAlikeIdWithBlanks", "u1", false, Op::Add, "", " quorvel ", "pw", true, Verdict::IdExists},
+    {"AddLookAlikeIdWithInvisibles", "u1", false, Op::Add, "", "\u200FQuor\u200Bvel\uFEFF", "pw", true,
+     Verdict::IdExists},
+    {"AddBlankId", "u1", false, Op::Add, "", " \u200B ", "pw", true, Verdict::IdBlank},
     {"AddWithoutPassword", "u1", false, Op::Add, "", "newX", "", true, Verdict::PasswordBlank},
     {"AddWithBlankPassword", "u1", false, Op::Add, "", "newX", "   ", true, Verdict::PasswordBlank},
     {"AddIdWithApostrophe", "u1", false, Op::Add, "", "Tom's", "pw-3", true, Verdict::Done},
@@ -42,6 +48,7 @@ const UserCase kCases[] = {
     {"RenameOtherUser", "u1", false, Op::Modify, "u2", "u2new", "", true, Verdict::Done},
     {"RenameApostropheUser", "u1", false, Op::Modify, "O'Brien", "O'Neil", "", true, Verdict::Done},
     {"RenameToTakenId", "u1", false, Op::Modify, "u2", "quorvel", "", true, Verdict::IdExists},
+    {"RenameToLookAlikeId", "u1", false, Op::Modify, "u2", "  Quorvel\u202C", "", true, Verdict::IdExists},
     {"RenameOwnIdInCaseOnly", "u1", false, Op::Modify, "u1", "U1", "", true, Verdict::IdExists},
     {"RenameSelf", "u1", false, Op::Modify, "u1", "u1new", "", true, Verdict::LoggedInRename},
     {"ChangeOwnPassword", "u1", false, Op::Modify, "u1", "u1", "mine-new", true, Verdict::Done},

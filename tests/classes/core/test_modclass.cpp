@@ -80,7 +80,11 @@ TEST_F(ModClass, LookupsAnswerForKnownAndUnknownCodes) {
     EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张")));
     EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp,
                                               QStringLiteral("j字头邮票"))); // the file's comparison
-    EXPECT_FALSE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张 ")));
+    // Compared as names are stored: blanks around and characters that show nothing make no other
+    // name.
+    EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral(" 小型张 ")));
+    EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型\u200B张\uFEFF")));
+    EXPECT_FALSE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张二")));
 }
 
 TEST_F(ModClass, CodeListIsDepthFirstAndFollowsEveryChild) {

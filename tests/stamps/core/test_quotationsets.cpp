@@ -509,7 +509,10 @@ TEST_F(Edits, OpeningCountsOutsideTheirRangeAreRefusedBeforeAnythingIsWritten) {
     const Case cases[] = {
         {3, newInit, "abc", false, "not a number"},
         {3, newInit, "", false, "empty"},
-        {3, newInit, "2.0", false, "a point is no whole number"},
+        {3, newInit, "2.0", true, "a whole number written with its point, as the order line takes it"},
+        {4, newInit, "1,000", true, "grouped, as the order line takes it"},
+        {4, newInit, "1e2", true, "an exponent, as the order line takes it"},
+        {4, newInit, "1e999", false, "beyond every number"},
         {3, newInit, "1.5", false, "not whole"},
         {3, newInit, "-2", false, "an opening count below 0"},
         {3, newInit, "32768", false, "above 16 bits"},
@@ -529,7 +532,7 @@ TEST_F(Edits, OpeningCountsOutsideTheirRangeAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(v.accepted, c.accepted) << c.why;
         EXPECT_EQ(v.message.isEmpty(), c.accepted) << c.why;
     }
-    EXPECT_EQ(edits.check(3, newInit, QStringLiteral("2.0")).message, QStringLiteral("请输入整数!"));
+    EXPECT_EQ(edits.check(3, newInit, QStringLiteral("2.5")).message, QStringLiteral("请输入整数!"));
     for (const char* field : {"count_new", "count_cancel", "price_ori", "stamp_name"})
         EXPECT_FALSE(edits.check(3, QString::fromLatin1(field), QStringLiteral("1")).accepted) << field;
 
