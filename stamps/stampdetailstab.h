@@ -41,6 +41,8 @@ public:
     // Ticks the themes of the stamp ("" none) and takes them as the ones loaded; the rows are the
     // themes as they are now.
     void loadThemes(RecordId stampId);
+    // No theme ticked, without reading.
+    void clearThemes();
     // The ticks now are the ones loaded.
     void markThemesSaved();
 
