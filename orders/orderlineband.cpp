@@ -3,6 +3,7 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/core/twips.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
@@ -11,6 +12,7 @@
 #include "orders/stamptypeahead.h"
 #include "stamps/frmstampselect.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,6 +40,11 @@ enum LineColumn {
     cRemark,
     kLineColumns
 };
+
+// The 志号 column grows up to this width to show the lines' codes whole; a cell's room around
+// its text.
+constexpr int kCodeWidthMaxTwips = 4500;
+constexpr int kCellMargins = 12;
 
 // The input band's own widget: Enter moves the focus on as Tab does, through the window's chain.
 class InputRow : public QWidget {
@@ -202,6 +210,20 @@ void OrderLineBand::setReadOnly(bool readOnly) {
 
 // --- The lines ------------------------------------------------------------------------------------
 
+void OrderLineBand::fitCodes() {
+    // The whole 志号 of every line, up to a width the grid can spare: stamps that share a name
+    // differ in it alone. The column only grows, so a width the user gave it stays.
+    const QFontMetrics metrics(tdgList->font());
+    const int most = twips::toPixels(kCodeWidthMaxTwips);
+    int width = tdgList->columnWidth(cStampCode);
+    for (const OrderLine& line : m_order->lines()) {
+        if (width >= most) break;
+        width = std::max(width, metrics.horizontalAdvance(line.stampCode.left(256)) + kCellMargins);
+    }
+    width = std::min(width, most);
+    if (width > tdgList->columnWidth(cStampCode)) tdgList->setColumnWidth(cStampCode, width);
+}
+
 void OrderLineBand::showLines() {
     const QList<OrderLine>& lines = m_order->lines();
     auto rows = std::make_shared<XArray>(int(lines.size()), int(kLineColumns));
@@ -232,6 +254,7 @@ void OrderLineBand::showLines() {
         tdgList->setArray(rows);
         if (!lines.isEmpty()) tdgList->setCurrentRow(qBound(0, current, int(lines.size()) - 1));
     }
+    fitCodes();
     emit linesChanged();
 }
 
@@ -447,6 +470,14 @@ bool OrderLineBand::WareAdd() {
         line.countCancel = countCancel;
         line.remark = txtItemRemark->text();
         OrderCheck check = OrderItemData::checkLine(conn, line);
+        // No one stamp by the typed name: a name two stamps share is said as shared, and the list
+        // opens on them to pick one by its 志号.
+        if (!check.ok && !stamp && !check.dbFailure && OrderItemData::isSharedName(conn, txtWareName->text())) {
+            modCommon::msgWarning(kSharedStampNameText);
+            focusField(OrderField::StampName);
+            if (m_typeAhead) m_typeAhead->filter(txtWareName->text());
+            return false;
+        }
         if (!check.ok) {
             if (check.dbFailure)
                 modCommon::showSysError(check.message);

@@ -67,6 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitCodes();
     void lineEdited(int row, int column, const QVariant& value);
     void applyCountDefault(QLineEdit* price, QLineEdit* count);
     void enterMovesOn();

@@ -623,7 +623,7 @@ void frmMain::saveOnExit() {
             if (a != b) iniSet(file, settings, QString::fromUtf8(key), a);
         };
         auto sort = [&](const char* key, qint16 a, qint16 b) {
-            if (a != b) iniSet(file, settings, QString::fromUtf8(key), QString::number(a));
+            if (a != b) SettingsText::writeNumber(file, QString::fromUtf8(key), a);
         };
         field("StampOrderByField", now.StampOrderByField, start.StampOrderByField);
         sort("StampOrderBySort", now.StampOrderBySort, start.StampOrderBySort);

@@ -21,7 +21,8 @@ namespace {
 
 AppError fileError(const QString& path, int err) {
     return AppError(
-        75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))),
+        AppError::Voice::System, path);
 }
 
 // Opens a new file with exactly mode; fchmod undoes what the umask took away.

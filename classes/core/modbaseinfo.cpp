@@ -20,7 +20,7 @@ QString requireReferenceTable(const QString& table) {
 qint32 importantOf(db::Connection& conn, const QString& table, qint32 code) {
     const QVariant v =
         conn.scalar(QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
-    if (!v.isValid()) throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
+    if (!v.isValid()) throw AppError(3021, gLang().ERR_ROW_GONE.arg(code), AppError::Voice::Own);
     return qint32(v.toLongLong());
 }
 
@@ -106,7 +106,7 @@ void renameRow(db::Connection& conn, const QString& table, qint32 code, const QS
     db::Transaction tx(conn);
     if (conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"),
                      {name, code}) == 0)
-        throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
+        throw AppError(3021, gLang().ERR_ROW_GONE.arg(code), AppError::Voice::Own);
     tx.commit();
 }
 

@@ -70,7 +70,8 @@ bool isInSubtree(db::Connection& conn, const QString& table, qint32 ancestor, qi
 qint32 levelOf(db::Connection& conn, const QString& table, qint32 code) {
     if (code == 0) return 0;
     ClassRow row;
-    if (!readClass(conn, table, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
+    if (!readClass(conn, table, code, row))
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code), AppError::Voice::Own);
     return row.level;
 }
 
@@ -208,7 +209,7 @@ ClassChange addClass(db::Connection& conn, const QString& table, const QString& 
     ClassRow chosen;
     const bool isRoot = chosenCode == 0;
     if (!isRoot && !readClass(conn, t, chosenCode, chosen))
-        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode));
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode), AppError::Voice::Own);
     switch (position) {
     case Position::LastChild:
         change.parentCode = chosenCode;
@@ -244,7 +245,7 @@ ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code,
     db::Connection& c = conn;
     db::Transaction tx(c);
     ClassRow row;
-    if (!readClass(conn, t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
+    if (!readClass(conn, t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code), AppError::Voice::Own);
     c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"), {name, code});
     tx.commit();
     ClassChange change;
@@ -352,7 +353,8 @@ DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArra
                                const SubtreeGuard& guard) {
     const QString t = requireClassTable(table);
     ClassRow row;
-    if (!readClass(conn, t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
+    if (!readClass(conn, t, classCode, row))
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode), AppError::Voice::Own);
     loadClassArray(conn, t, array);
     const QList<qint64> codes = modTreeView::getClassCodeList(array, classCode);
     // Every row of the subtree goes, so every row of it must be one the user may delete.
@@ -382,7 +384,8 @@ DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& arr
     try {
         const QString t = requireClassTable(table);
         ClassRow row;
-        if (!readClass(conn, t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
+        if (!readClass(conn, t, classCode, row))
+            throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode), AppError::Voice::Own);
         switch (checkDeleteClass(conn, t, array, classCode, guard)) {
         case DeleteVerdict::Protected:
             return {false, gLang().ERR_CANT_DELETE_SYSINFO};

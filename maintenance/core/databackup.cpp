@@ -47,8 +47,9 @@ QString backupFailureExplanation(const std::exception& e, const QString& target)
 
 void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target, const QString& password,
                     const BackupHook& beforeCheck) {
-    if (isSameFile(target, dataFile)) throw AppError(75, gLang().ERR_BACKUP_OVER_DATA_FILE.arg(target));
-    if (QFileInfo(target).isDir()) throw AppError(75, gLang().ERR_BACKUP_IS_FOLDER.arg(target));
+    if (isSameFile(target, dataFile))
+        throw AppError(75, gLang().ERR_BACKUP_OVER_DATA_FILE.arg(target), AppError::Voice::Own);
+    if (QFileInfo(target).isDir()) throw AppError(75, gLang().ERR_BACKUP_IS_FOLDER.arg(target), AppError::Voice::Own);
 
     // The copy is written by the engine, page by page through the cipher: a page the cipher lets
     // through unchecked (one of zeros) would come out freshly encrypted, a backup every check
@@ -65,7 +66,8 @@ void backupDataFile(db::Connection& conn, const QString& dataFile, const QString
             copy.open(scratch, password);
             const QStringList problems = copy.checkIntegrity();
             if (!problems.isEmpty())
-                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(problems.join(QStringLiteral("; "))));
+                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(problems.join(QStringLiteral("; "))),
+                               AppError::Voice::Own);
         }
         db::replaceFile(scratch, target);
     } catch (...) {

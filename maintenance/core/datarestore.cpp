@@ -178,7 +178,7 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
             copy.open(staged, password);
             const RestoreOutcome again = inspect(copy, nullptr);
             if (again.refusal != RestoreRefusal::None)
-                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(again.detail));
+                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(again.detail), AppError::Voice::Own);
         }
         // From the safety copy to the swap no other copy of the program writes the data file: a
         // write made meanwhile would be in neither.
@@ -186,7 +186,7 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         // A journal left beside the data file would be played into whatever file bears its
         // name next; with one there, the file is not ours to replace.
         if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
-            throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile));
+            throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile), AppError::Voice::Own);
         // A safety copy an earlier restore left may be the only copy of that data: never reused.
         // Kept only once it is made: a name someone else took meanwhile fails it, and the clean-up
         // below must not remove that file.

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kErrRowCount = 3197; // a write that did not change exactly the one row it names
 constexpr int kUniqueConstraint = 19;
+const QString kStampMissingText = QStringLiteral("输入的邮品不存在，请重新输入!");
 
 // Money is compared to the cent, as the boxes show it.
 bool sameMoney(double a, double b) {
@@ -250,11 +251,19 @@ std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, Record
     return StampRef{rs.value(0, 0).toLongLong(), rs.text(0, 1), rs.text(0, 2), rs.text(0, 3)};
 }
 
+bool OrderItemData::isSharedName(db::Connection& conn, const QString& typedName) {
+    return !typedName.isEmpty() &&
+           conn.scalar(QStringLiteral("SELECT count(1) FROM (SELECT 1 FROM tStamp WHERE stamp_name = ? COLLATE BINARY "
+                                      "LIMIT 2)"),
+                       {typedName})
+                   .toLongLong() > 1;
+}
+
 OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line) {
     try {
         if (line.stampId <= 0 ||
             !conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id = ?"), {line.stampId}).isValid())
-            return OrderCheck::failed(QStringLiteral("输入的邮品不存在，请重新输入!"), OrderField::StampName);
+            return OrderCheck::failed(kStampMissingText, OrderField::StampName);
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.WareAdd()"), e);
         return OrderCheck::error(modCommon::errorText(e));

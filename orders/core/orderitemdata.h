@@ -60,6 +60,9 @@ struct OrderCheck {
     static OrderCheck error(const QString& text) { return OrderCheck{false, text, OrderField::None, true}; }
 };
 
+// A line whose typed name two or more stamps bear: which one is meant is for the user to pick.
+inline const QString kSharedStampNameText = QStringLiteral("输入的名称有多枚同名邮品，请从列表中按志号选择!");
+
 class OrderItemData {
 public:
     explicit OrderItemData(qint32 orderClass = 0) : m_orderClass(orderClass) {}
@@ -118,6 +121,10 @@ public:
     // The stamp a line names: the chosen id when it exists, else the one stamp whose name is
     // exactly the typed text; nothing otherwise.
     static std::optional<StampRef> resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName);
+    // Whether two or more stamps bear exactly the typed name: resolveStamp then finds none, and
+    // the line is refused with kSharedStampNameText (one is picked from the list by its 志号)
+    // rather than as missing.
+    static bool isSharedName(db::Connection& conn, const QString& typedName);
 
     // --- Saving ----------------------------------------------------------------------------------
     // The header checks before a save, in the order the window shows them.

@@ -137,6 +137,9 @@ BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QStri
             v.message = gLang().ERR_PRICE_MARKET_INVALID;
             return v;
         }
+        // Kept as the cell shows it, to the cent, as the stamp dialog's price boxes keep it: the
+        // list, the print-out and the totals then agree with what the user read.
+        d = modCommon::formatMoney(d).remove(QLatin1Char(',')).toDouble();
         if (modCommon::isMoneyTooLarge(d)) {
             v.message = modCommon::moneyTooLargeText(QStringLiteral("行情价格"));
             return v;
@@ -250,7 +253,8 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
     const QString sql =
         QStringLiteral("UPDATE tStampQuotation SET ") + set + QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
     params << toRecordId(stampId) << toRecordId(setId);
-    if (conn.execute(sql, params) != 1) throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()));
+    if (conn.execute(sql, params) != 1)
+        throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()), AppError::Voice::Own);
     QVariantMap& written = m_written[row];
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         written.insert(it.key(), it.value());

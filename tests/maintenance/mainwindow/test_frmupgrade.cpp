@@ -274,13 +274,16 @@ TEST_F(UpgradeWindow, ImportsA35FileAndReportsAFailureWithoutChange) {
     EXPECT_EQ(QDir(gAppInfo().MainDataFilePath).entryList(QDir::Files | QDir::Hidden), dataFolder);
 }
 
-// The question says that the import replaces every record of the data file and opens on No; a
+// The question says that the import replaces every record of the data file, the users and their
+// passwords among them, and opens on No; a
 // file of another version says which version to choose, without an error number, and the path
 // typed stays while the version is changed; a completed 3.5 import says what it left out, as the
 // log does.
 TEST_F(UpgradeWindow, TheQuestionSaysAllIsReplacedAndAWrongVersionNamesTheFilesOwn) {
     EXPECT_TRUE(upgrade::importQuestion().startsWith(QStringLiteral("准备升级低版本数据，是否继续？")));
     EXPECT_TRUE(upgrade::importQuestion().contains(QStringLiteral("替换掉当前数据文件中的全部数据")));
+    // The users' passwords go too: the next login takes the older file's.
+    EXPECT_TRUE(upgrade::importQuestion().contains(QStringLiteral("用户和他们的密码")));
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     frmUpgrade w;
     w.show();
