@@ -29,6 +29,18 @@
 
 namespace {
 
+// Every question of the jobs is answered as a user going ahead answers it.
+class GoingAhead : public PrintedMessages {
+public:
+    Msg::Answer box(Msg::Icon icon, const QString& title, const QString& text, Msg::Buttons buttons) override {
+        PrintedMessages::box(icon, title, text, buttons);
+        return buttons == Msg::Buttons::Ok || buttons == Msg::Buttons::OkCancel ||
+                       buttons == Msg::Buttons::OkCancelDefaultCancel
+                   ? Msg::Answer::Ok
+                   : Msg::Answer::Yes;
+    }
+};
+
 double wallMs(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
@@ -104,7 +116,7 @@ int main(int argc, char** argv) {
     const BenchOptions options = readBenchOptions(300000, 1);
     const int stamps = std::max(options.rows, kClasses * 10);
     const int orders = stamps / 3;
-    PrintedMessages messages;
+    GoingAhead messages;
     Msg::setService(&messages);
     QTemporaryDir dir;
     gAppInfo().setFilePaths(dir.path());
@@ -248,13 +260,13 @@ int main(int argc, char** argv) {
         // The move alone, on the window's thread (what follows it in the open windows is measured
         // by bench_stamplist).
         figures << program(QStringLiteral("移动类别"), [&] {
-            modClass::moveClass(conn, QStringLiteral("tStampClass"), qint32(kFirstClass + 1), 0,
+            modClass::moveClass(conn, QStringLiteral("tStampClass"), qint32(kFirstClass + 1), qint32(kFirstClass + 2),
                                 modClass::Position::LastChild);
         });
         db::Connection c;
         plain(c);
         figures.last().engineMs = engine([&] {
-            modClass::moveClass(c, QStringLiteral("tStampClass"), qint32(kFirstClass + 1), 0,
+            modClass::moveClass(c, QStringLiteral("tStampClass"), qint32(kFirstClass + 1), qint32(kFirstClass + 2),
                                 modClass::Position::LastChild);
         });
     }
