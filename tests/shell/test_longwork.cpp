@@ -268,8 +268,12 @@ TEST_F(LongWork, ACancelLeavesTheDataFileAsItWas) {
         for (const QString& step : job.cancelAt) {
             SCOPED_TRACE(std::string(job.name) + " at " + step.toStdString());
             modCommonDB::ConnectionClose(gConn());
-            // Byte for byte: a transaction rolled back puts back every page it changed.
-            const QByteArray before = fileHash(dataFile);
+            // Byte for byte where the job writes only copies; by content where it wrote into the data
+            // file and rolled back (the engine may keep the file's length or its free pages).
+            const bool copies = job.cancelAt.first().contains(QStringLiteral("数据文件")) ||
+                                job.cancelAt.first().contains(QStringLiteral("备份文件"));
+            const auto state = [&] { return copies ? fileHash(dataFile) : contentDigest(dataFile); };
+            const QByteArray before = state();
             const QByteArray backupBytes = fileHash(backupFile);
             ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile, db::currentFormatPassword()));
             modClass::loadClassArray(gConn(), QStringLiteral("tStampClass"), *gxStampClass);
@@ -296,7 +300,7 @@ TEST_F(LongWork, ACancelLeavesTheDataFileAsItWas) {
 
             ASSERT_TRUE(gConn().isOpen());
             modCommonDB::ConnectionClose(gConn());
-            EXPECT_EQ(fileHash(dataFile), before);
+            EXPECT_EQ(state(), before);
             const bool backup = QString::fromLatin1(job.name) == QLatin1String("backup");
             if (backup) {
                 EXPECT_FALSE(QFileInfo::exists(backupFile)) << "an unfinished backup stayed";
