@@ -8,6 +8,7 @@
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/okcancelrow.h"
+#include "app/ui/waitcursor.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
@@ -310,6 +311,9 @@ bool frmClass::cmdOk_Click() {
     const QString chosenKey = navTree::key(chosen);
     const int index = cboPosition->currentIndex();
     const bool chosenHadChildren = chosen->childCount() > 0;
+    // A move renumbers the siblings, and the windows that list what is filed in them follow: the
+    // hourglass says so until the trees have followed too.
+    WaitCursor busy;
     try {
         switch (m_mode) {
         case ModeNew:
@@ -328,10 +332,12 @@ bool frmClass::cmdOk_Click() {
             return false;
         }
     } catch (const std::exception& e) {
+        busy.release();
         modCommon::reportError(ctx, e);
         return false;
     }
     if (!change.written) {
+        busy.release();
         if (!change.warning.isEmpty()) modCommon::msgWarning(change.warning);
         return false;
     }
@@ -354,8 +360,10 @@ bool frmClass::cmdOk_Click() {
             break;
         }
     } catch (const std::exception& e) {
+        busy.release();
         modCommon::reportError(ctx, e);
     }
+    busy.release();
     accept();
     return true;
 }

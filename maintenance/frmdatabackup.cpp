@@ -9,7 +9,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "app/ui/waitcursor.h"
+#include "app/ui/jobwait.h"
 #include "maintenance/core/databackup.h"
 
 #include <QFileInfo>
@@ -57,9 +57,13 @@ void frmDataBackup::cmdOK_Click() {
             return;
         db::Connection& conn = modCommonDB::gConn();
         if (!conn.isOpen()) throw AppError(3704, QStringLiteral("The data file is not open."));
-        {
-            WaitCursor wait;
-            maintenance::backupDataFile(conn, dataFile, target, db::currentFormatPassword());
+        // The copy is made on connections of its own beside this window, which goes on answering.
+        const QString password = db::currentFormatPassword();
+        if (JobWait::run(this, windowTitle(), [=](db::JobControl& control) {
+                maintenance::backupDataFile(control, dataFile, target, password);
+            }) == db::LongJob::Outcome::Cancelled) {
+            modCommon::msgInfo(QStringLiteral("备份已取消，数据文件和已有的备份都没有改动。"));
+            return;
         }
         modCommon::msgInfo(gLang().BACKUP_OK);
         accept();

@@ -582,8 +582,9 @@ QStringList Connection::quickCheck() {
                 if (check.text(r, 0) != QLatin1String("ok") && !echoesZeroPage(check.text(r, 0), path()))
                     problems << check.text(r, 0);
         } catch (const DbError& e) {
-            // A file another connection holds for its write past the wait is busy, not damaged.
-            if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED) throw;
+            // A file another connection holds for its write past the wait is busy, not damaged;
+            // a check a long job's stop ended found nothing either.
+            if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED || e.number() == SQLITE_INTERRUPT) throw;
             // The engine stops at the first page of zeros the file layer refused; the scan names it.
             if (!detail::isZeroPageRefusal(e.description())) problems << e.description();
         } catch (const AppError& e) {

@@ -10,7 +10,10 @@
 #include "app/db/moduser.h"
 #include "app/db/sqltext.h"
 
+#include <QElapsedTimer>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 XArrayPtr gxStampClass = std::make_shared<XArray>(0, modClass::kClassArrayColumns);
 XArrayPtr gxContactClass = std::make_shared<XArray>(0, modClass::kClassArrayColumns);
@@ -376,8 +379,55 @@ DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArra
     return guard ? guard(codes) : DeleteVerdict::Allowed;
 }
 
+namespace {
+
+// What a class table's cascade takes along: the rows filed in its classes.
+struct FiledRows {
+    const char* table;
+    const char* classColumn;
+};
+std::optional<FiledRows> filedRowsOf(const QString& classTable) {
+    if (classTable.compare(QLatin1String("tStampClass"), Qt::CaseInsensitive) == 0)
+        return FiledRows{"tStamp", "stamp_class_code"};
+    if (classTable.compare(QLatin1String("tContactClass"), Qt::CaseInsensitive) == 0)
+        return FiledRows{"tContact", "contact_class_code"};
+    return std::nullopt;
+}
+
+struct DeleteStopped {};
+
+// A step as long as a turn of the window's thread may take: a class of thousands of stamps with
+// their price rows would otherwise go in one statement of seconds.
+constexpr int kDeleteStepMs = 25;
+
+void deleteFiledInSteps(db::Connection& c, const FiledRows& filed, const SqlText& subtree,
+                        const db::StepListener& steps) {
+    const QString items = QString::fromLatin1(filed.table);
+    const QString where = QString::fromLatin1(filed.classColumn) + QLatin1Char(' ') + subtree.text;
+    const qint64 total =
+        c.scalar(QStringLiteral("SELECT count(*) FROM ") + items + QStringLiteral(" WHERE ") + where, subtree.params)
+            .toLongLong();
+    const QString step = QStringLiteral("DELETE FROM ") + items +
+                         QStringLiteral(" WHERE rowid IN (SELECT rowid FROM ") + items + QStringLiteral(" WHERE ") +
+                         where + QStringLiteral(" LIMIT ?)");
+    qint64 done = 0;
+    int rows = 200;
+    QElapsedTimer clock;
+    while (done < total) {
+        clock.restart();
+        const int n = c.execute(step, subtree.params + QVariantList{rows});
+        if (n == 0) break;
+        done += n;
+        const double ms = std::max<double>(clock.nsecsElapsed() / 1e6, 0.5);
+        rows = std::clamp(int(rows * std::clamp(kDeleteStepMs / ms, 0.5, 2.0)), 20, 20000);
+        if (!steps(done, total)) throw DeleteStopped();
+    }
+}
+
+} // namespace
+
 DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
-                         const SubtreeGuard& guard, const QString& inUseText) {
+                         const SubtreeGuard& guard, const QString& inUseText, const db::StepListener& steps) {
     static const QString ctx = QStringLiteral("modClass.deleteClass()");
     // The parent is taken from the stored row, which cannot disagree with the table.
     Q_UNUSED(parentCode);
@@ -397,6 +447,8 @@ DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& arr
         const SqlText subtree = db::inList(modTreeView::getClassCodeList(array, classCode));
         db::Connection& c = conn;
         db::Transaction tx(c);
+        if (const std::optional<FiledRows> filed = filedRowsOf(t); filed && steps)
+            deleteFiledInSteps(c, *filed, subtree, steps);
         c.execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code ") + subtree.text,
                   subtree.params);
         c.execute(QStringLiteral("UPDATE ") + t +
@@ -405,6 +457,8 @@ DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& arr
         c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
                   {row.parentCode});
         tx.commit();
+    } catch (const DeleteStopped&) {
+        return {false, QString(), true};
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
         return {};

@@ -17,6 +17,7 @@
 
 #include "app/core/columnsettings.h"
 #include "app/core/tablechanges.h"
+#include "app/db/longjob.h"
 #include "app/db/modcommondb.h"
 
 #include <QList>
@@ -140,6 +141,8 @@ DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArra
 struct DeleteResult {
     bool deleted = false;
     QString warning;
+    // Stopped by the listener: everything rolled back, nothing to say.
+    bool cancelled = false;
 };
 
 // Deletes the class with its whole subtree when checkDeleteClass allows it; a Protected verdict
@@ -148,8 +151,11 @@ struct DeleteResult {
 // through the data file's cascades. The array is read afresh from the table before the subtree is
 // taken from it and again after the commit, so it is current either way. Failures are logged
 // under "modClass.deleteClass()" (no window) and answer not deleted; the table keeps its rows.
+// With steps, the stamps or contacts filed in the subtree are deleted first, in steps of the same
+// transaction, each told to steps; a false answer rolls everything back (answered cancelled).
 DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
-                         const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString());
+                         const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString(),
+                         const db::StepListener& steps = db::StepListener());
 
 } // namespace modClass
 

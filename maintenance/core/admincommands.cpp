@@ -28,6 +28,45 @@ int clearAllOrders(db::Connection& conn) {
     return orders;
 }
 
+namespace {
+
+// The job's own connection, waiting for another's write as the shared connection does.
+void openForJob(db::Connection& conn, const QString& dataFile, const QString& password) {
+    conn.open(dataFile, password, modCommonDB::kSharedBusyWaitMs);
+}
+
+void requireLastStep(db::JobControl& control) {
+    if (!control.beginFinalStep(QStringLiteral("正在写入数据文件"))) throw db::JobCancelled();
+}
+
+} // namespace
+
+int clearAllOrders(db::JobControl& control, const QString& dataFile, const QString& password) {
+    db::Connection conn;
+    openForJob(conn, dataFile, password);
+    const db::EngineWatch watch(conn, control);
+    control.setStep(QStringLiteral("正在删除单据"));
+    db::Transaction tx(conn);
+    const int orders = int(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrder")).toLongLong());
+    modCommonDB::initOrderData(conn);
+    requireLastStep(control);
+    tx.commit();
+    return orders;
+}
+
+void resetAllData(db::JobControl& control, const QString& dataFile, const QString& password) {
+    db::Connection conn;
+    openForJob(conn, dataFile, password);
+    const db::EngineWatch watch(conn, control);
+    modCommonDB::ResetSteps steps;
+    steps.begin = [&control](const QString& step) {
+        control.throwIfCancelled();
+        control.setStep(step);
+    };
+    steps.beforeCommit = [&control] { requireLastStep(control); };
+    modCommonDB::initData(conn, steps);
+}
+
 int copyOldPrices(db::Connection& conn) {
     db::TransactionGuard tx(conn);
     const int changed = conn.execute(

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/db/connection.h"
+#include "app/db/longjob.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,12 @@ namespace maintenance {
 // Deletes every order; their lines go with them. Holdings (the stamps' counts) stay as they are.
 // Answers the number of orders deleted.
 int clearAllOrders(db::Connection& conn);
+
+// The two clears as long jobs: on a connection of the job's own to dataFile (never the shared
+// one), the steps named in control and stoppable until their commit; a stop rolls everything back
+// and throws (db::isJobStop). clearAllOrders answers as above.
+int clearAllOrders(db::JobControl& control, const QString& dataFile, const QString& password);
+void resetAllData(db::JobControl& control, const QString& dataFile, const QString& password);
 
 // The fixed sets and bound of the old-price copy: the prices of set 3 go to set 4 for the stamps
 // with ids up to 1701.

@@ -399,7 +399,7 @@ TEST_F(ModClass, ATradedStampOrContactKeepsItsClasses) {
 TEST_F(ModClass, AUsageCheckThatCannotAnswerKeepsTheClass) {
     LogCapture log;
     const QList<qint32> t = userSubtree();
-    conn().execute(QStringLiteral("DROP VIEW vOrderWare"));
+    conn().execute(QStringLiteral("ALTER TABLE tOrderWare RENAME TO tOrderWareAway"));
     EXPECT_EQ(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, t[0], 0).warning,
               QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
     EXPECT_EQ(rowOf(kStamp, t[0]).code, t[0]);
