@@ -62,7 +62,8 @@ bool deleteInPicker(frmStampSelect* p, qint64 stampId) {
 
 } // namespace
 
-class ActedRecord : public OrderBook {
+// A suite of its own: the failed-read tests of this binary have a fixture of their own.
+class ActedRecordNumbers : public OrderBook {
 protected:
     void SetUp() override {
         OrderBook::SetUp();
@@ -88,7 +89,7 @@ protected:
     std::unique_ptr<frmOrderItem> w;
 };
 
-TEST_F(ActedRecord, ANumberFreedAndGivenAgainIsNeverTakenForTheRowChosen) {
+TEST_F(ActedRecordNumbers, ANumberFreedAndGivenAgainIsNeverTakenForTheRowChosen) {
     const struct Case {
         const char* name;
         bool inOwnPicker; // else another copy of the program deletes and makes
