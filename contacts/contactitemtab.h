@@ -116,6 +116,7 @@ public:
 protected:
     QWidget* firstField() const override;
     SaveOutcome saveRecord() override;
+    db::RowSnapshot readStored(RecordId id) const override;
     void markSaved() override;
     QString deleteRefusal(RecordId id) const override;
     void deleteRecord(RecordId id) override;

@@ -118,6 +118,7 @@ OrderCheck OrderItemData::startNew(db::Connection& conn, const QString& date) {
     m_lines.clear();
     m_stored.clear();
     m_loaded = Loaded();
+    m_read = {};
     return reserve(conn, date);
 }
 
@@ -157,6 +158,9 @@ void OrderItemData::readHeader(const db::Recordset& rs) {
 }
 
 bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
+    // Read before the order itself: a write landing between the two reads then makes the save
+    // refuse rather than overwrite.
+    db::RowSnapshot read = readStored(conn, orderNo);
     const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM vOrder WHERE order_no = ?"), {orderNo});
     if (rs.rowCount() == 0) return false;
     readHeader(rs);
@@ -165,8 +169,23 @@ bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
     const double storedTotal = rs.value(0, rs.fieldIndex(QStringLiteral("price_total"))).toDouble();
     // An amount that differs from the total was typed by the user; it stays as typed.
     m_actTyped = !sameMoney(m_priceAct, storedTotal) || !sameMoney(storedTotal, priceTotal());
+    m_read = read;
     remember();
     return true;
+}
+
+db::RowSnapshot OrderItemData::readStored(db::Connection& conn, const QString& orderNo) {
+    db::RowSnapshot s;
+    s.read(conn,
+           QStringLiteral("SELECT order_class_code, contact_id, order_no, order_date, price_total, price_act, "
+                          "status, remark FROM tOrder WHERE order_no = ?"),
+           {orderNo});
+    s.read(conn,
+           QStringLiteral("SELECT id, stamp_id, stamp_code, stamp_name, unit_name, count_new, price_new, "
+                          "count_cancel, price_cancel, price_total, remark FROM tOrderWare "
+                          "WHERE order_no = ? ORDER BY id"),
+           {orderNo});
+    return s;
 }
 
 OrderCheck OrderItemData::changeDate(db::Connection& conn, const QString& date) {
@@ -357,6 +376,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     const bool headerChanged = isHeaderChanged();
     QList<qint64> newIds;
     QList<qint64> moved;
+    db::RowSnapshot read;
     try {
         db::Transaction tx(conn);
         // The lines as the file holds them now, not as they were loaded: another editor of the
@@ -372,6 +392,15 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                     .arg(m_orderNo),
                 OrderField::None);
         requireOneRow(present, QStringLiteral("单据[%1]").arg(m_orderNo));
+        // The header and the lines are written as this window holds them, so a change another
+        // copy saved meanwhile would go back to what this window read.
+        if (m_read.isTaken() && m_read.compare(conn) != db::RowSnapshot::Verdict::AsRead) {
+            OrderCheck refused = OrderCheck::failed(
+                QStringLiteral("单据[%1]已被本程序的另一个副本修改，未保存。是否载入已保存的单据？").arg(m_orderNo),
+                OrderField::None);
+            refused.changedElsewhere = true;
+            return refused;
+        }
         const QList<OrderLine> inFile = readLines(conn, m_orderNo);
         const QList<modOrder::StampDiff> diff = modOrder::getOrderWareDiff(countsOf(inFile), countsOf(m_lines));
         QList<holdings::Delta> deltas;
@@ -433,6 +462,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                               m_orderNo, m_status}),
                 QStringLiteral("单据[%1]").arg(m_orderNo));
         }
+        read = readStored(conn, m_orderNo);
         tx.commit();
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.ItemSave()"), e);
@@ -444,6 +474,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     m_stored = m_lines;
     m_status = QString::fromLatin1(modOrder::kStatusSaved);
     m_lastMoved = moved;
+    m_read = read;
     remember();
     return {};
 }
