@@ -124,7 +124,7 @@ bool frmBaseInfoItem::savePane() {
                     // No keeps the name typed; Yes shows the name the other copy stored, and the
                     // next save writes over that one.
                     if (Msg::question(
-                            QStringLiteral("此项已被本程序的另一个副本改名为“%1”，未保存。是否载入已保存的名称？")
+                            QStringLiteral("此项的名称已被本程序的另一个副本修改为“%1”，未保存。是否载入已保存的名称？")
                                 .arg(stored),
                             Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
                         modCommon::setTagText(txtClassName, stored);

@@ -328,7 +328,7 @@ bool frmClass::cmdOk_Click() {
     if (change.changedElsewhere) {
         // No keeps the name typed; Yes shows the name the other copy stored, and a rename then
         // writes over that one.
-        if (Msg::question(QStringLiteral("此类别已被本程序的另一个副本改名为“%1”，未保存。是否载入已保存的名称？")
+        if (Msg::question(QStringLiteral("此类别的名称已被本程序的另一个副本修改为“%1”，未保存。是否载入已保存的名称？")
                               .arg(change.storedName),
                           Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes) {
             m_openingName = change.storedName;
