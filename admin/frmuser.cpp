@@ -174,21 +174,31 @@ void frmUser::setItemReadOnly(bool readOnly) {
 void frmUser::setItem(const QString& userId) {
     try {
         // The password box never shows a stored password: it only takes a new one.
+        m_stored = {};
         if (userId.isEmpty()) {
             m_form.load(QStringLiteral("user_id"), QString());
             m_form.load(QStringLiteral("is_show"), 1);
             txtUserPwd->clear();
             return;
         }
-        const auto row = UserAdmin::loadUser(modCommonDB::gConn(), userId);
-        if (!row) return;
-        m_form.load(QStringLiteral("user_id"), row->id);
-        m_form.load(QStringLiteral("is_show"), row->isShow ? 1 : 0);
-        m_currId = row->id;
+        loadStored(userId);
         txtUserPwd->clear();
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmUser.setItem()"), e);
     }
+}
+
+void frmUser::loadStored(const QString& userId) {
+    db::Connection& conn = modCommonDB::gConn();
+    // Read before the boxes are filled: a write landing between the two reads then makes the
+    // save refuse rather than overwrite.
+    db::RowSnapshot stored = UserAdmin::readStored(conn, userId);
+    const auto row = UserAdmin::loadUser(conn, userId);
+    if (!row) return;
+    m_form.load(QStringLiteral("user_id"), row->id);
+    m_form.load(QStringLiteral("is_show"), row->isShow ? 1 : 0);
+    m_currId = row->id;
+    m_stored = stored;
 }
 
 bool frmUser::ItemChanged(const QString& fieldName) const {
@@ -232,7 +242,14 @@ bool frmUser::ItemSave() {
         if (m_actionMode == ActionMode::New)
             verdict = UserAdmin::addUser(conn, actor, input);
         else if (ItemChanged(QStringLiteral("ALL")))
-            verdict = UserAdmin::modifyUser(conn, actor, m_currId, input);
+            verdict = UserAdmin::modifyUser(conn, actor, m_currId, input, m_stored);
+
+        if (verdict == UserAdmin::Verdict::ChangedElsewhere) {
+            // Asked with the save's transaction closed; No keeps every box as typed.
+            if (Msg::question(UserAdmin::verdictText(verdict), Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
+                loadStored(m_currId);
+            return false;
+        }
 
         if (verdict != UserAdmin::Verdict::Done && verdict != UserAdmin::Verdict::Unchanged) {
             modCommon::msgWarning(UserAdmin::verdictText(verdict));

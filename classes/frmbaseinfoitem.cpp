@@ -4,6 +4,7 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
@@ -120,7 +121,22 @@ bool frmBaseInfoItem::savePane() {
             break;
         case ModeRename:
             code = m_frm->classCode().toInt();
-            if (nameChanged()) modBaseInfo::renameRow(modCommonDB::gConn(), m_table, code, name);
+            if (nameChanged()) {
+                QString stored;
+                if (!modBaseInfo::renameRow(modCommonDB::gConn(), m_table, code, name, modCommon::tagOf(txtClassName),
+                                            &stored)) {
+                    // No keeps the name typed; Yes shows the name the other copy stored, and the
+                    // next save writes over that one.
+                    if (Msg::question(
+                            QStringLiteral("此项的名称已被本程序的另一个副本修改为“%1”，未保存。是否载入已保存的名称？")
+                                .arg(stored),
+                            Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
+                        modCommon::setTagText(txtClassName, stored);
+                    // Nothing was saved: a close that asked to save leaves the dialog open.
+                    m_lastValidation = false;
+                    return false;
+                }
+            }
             break;
         default:
             return false;

@@ -139,6 +139,7 @@ void frmClass::setActionType(const QString& tableName, XArrayPtr xClass, int Act
             setWindowTitle(QStringLiteral("修改类别名称"));
             lblAction->setText(QStringLiteral("您要修改的是如下类别:"));
             txtClassName->setText(start->text(0));
+            m_openingName = start->text(0);
             modCommon::setReadOnly(txtClassName, false, need);
             cboPosition->setVisible(false);
             treClass->setEnabled(false);
@@ -320,8 +321,9 @@ bool frmClass::cmdOk_Click() {
             change = modClass::addClass(modCommonDB::gConn(), m_table, name, nodeCode(chosen), toPosition(index));
             break;
         case ModeRename:
-            change = modClass::renameClass(modCommonDB::gConn(), m_table,
-                                           qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name);
+            change =
+                modClass::renameClass(modCommonDB::gConn(), m_table,
+                                      qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name, m_openingName);
             break;
         case ModeMove:
             change = modClass::moveClass(modCommonDB::gConn(), m_table,
@@ -334,6 +336,18 @@ bool frmClass::cmdOk_Click() {
     } catch (const std::exception& e) {
         busy.release();
         modCommon::reportError(ctx, e);
+        return false;
+    }
+    if (change.changedElsewhere) {
+        // No keeps the name typed; Yes shows the name the other copy stored, and a rename then
+        // writes over that one.
+        if (Msg::question(QStringLiteral("此类别的名称已被本程序的另一个副本修改为“%1”，未保存。是否载入已保存的名称？")
+                              .arg(change.storedName),
+                          Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes) {
+            m_openingName = change.storedName;
+            if (QTreeWidgetItem* node = navTree::find(treClass, m_openingKey)) node->setText(0, change.storedName);
+            txtClassName->setText(change.storedName);
+        }
         return false;
     }
     if (!change.written) {

@@ -117,6 +117,7 @@ protected:
     void emptyPane() override;
     QWidget* firstField() const override;
     SaveOutcome saveRecord() override;
+    db::RowSnapshot readStored(RecordId id) const override;
     void markSaved() override;
     QString deleteRefusal(RecordId id) const override;
     void deleteRecord(RecordId id) override;

@@ -169,7 +169,22 @@ bool frmQuotationItem::savePane() {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             if (!highlighted) throw AppError(3021, QStringLiteral("No quotation set is highlighted."));
             const qint64 id = highlighted->id;
-            QuotationSets::changeSet(modCommonDB::gConn(), id, date, remark);
+            const std::pair<QString, QString> shown{txtQuotationDate->property("tag").toString(),
+                                                    txtRemark->property("tag").toString()};
+            if (!QuotationSets::changeSet(modCommonDB::gConn(), id, date, remark, shown)) {
+                // No keeps what was typed; Yes shows what the other copy stored, and the next save
+                // writes over that.
+                if (Msg::question(
+                        QStringLiteral("此行情已被本程序的另一个副本修改，未保存。是否载入已保存的日期和说明？"),
+                        Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes) {
+                    for (const QuotationSets::QuotationSet& set : QuotationSets::listSets(modCommonDB::gConn()))
+                        if (set.id == id) {
+                            setBox(txtQuotationDate, set.date, set.date);
+                            setBox(txtRemark, set.remark, set.remark);
+                        }
+                }
+                return false;
+            }
             m_caller->CurrCode = id;
         }
         return true;

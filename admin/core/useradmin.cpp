@@ -60,6 +60,8 @@ QString verdictText(Verdict verdict) {
         return QStringLiteral("您不能删除当前登录的用户!");
     case Verdict::LoggedInRename:
         return QStringLiteral("您不能修改当前登录用户的用户名!");
+    case Verdict::ChangedElsewhere:
+        return db::kRecordChangedElsewhere;
     }
     return QString();
 }
@@ -93,12 +95,14 @@ Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& typed
     return Verdict::Done;
 }
 
-Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& typed) {
+Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& typed,
+                   const db::RowSnapshot& loaded) {
     const UserInput input{boxText::storedName(typed.id), typed.password, typed.isShow};
     if (input.id.isEmpty()) return Verdict::IdBlank;
     // Exact comparison: a change of letter case only is a new id, and the existence test then
     // finds the user's own row.
     const bool renamed = input.id != loadedId;
+    db::Transaction tx(conn);
     if (renamed && idTaken(conn, input.id)) return Verdict::IdExists;
     const bool newPassword = !input.password.isEmpty();
     if (newPassword && modCommon::isBlank(input.password)) return Verdict::PasswordBlank;
@@ -106,6 +110,13 @@ Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& load
     const std::optional<UserRow> row = loadUser(conn, loadedId);
     if (!row) return Verdict::NotFound;
     if (!renamed && !newPassword && input.isShow == row->isShow) return Verdict::Unchanged;
+    // The id and the flag are written as the window holds them, so a change another copy made
+    // meanwhile would silently go back to what this window read.
+    if (loaded.isTaken()) {
+        const db::RowSnapshot::Verdict verdict = loaded.compare(conn);
+        if (verdict == db::RowSnapshot::Verdict::Gone) return Verdict::NotFound;
+        if (verdict == db::RowSnapshot::Verdict::Changed) return Verdict::ChangedElsewhere;
+    }
 
     const bool self = sameId(row->id, actor.userId);
     if (self && renamed) return Verdict::LoggedInRename;
@@ -120,7 +131,15 @@ Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& load
     }
     sql += QStringLiteral(" WHERE user_id=?");
     params << row->id;
-    return conn.execute(sql, params) > 0 ? Verdict::Done : Verdict::NotFound;
+    if (conn.execute(sql, params) == 0) return Verdict::NotFound;
+    tx.commit();
+    return Verdict::Done;
+}
+
+db::RowSnapshot readStored(db::Connection& conn, const QString& id) {
+    db::RowSnapshot s;
+    s.read(conn, QStringLiteral("SELECT user_id,is_show FROM tUser WHERE user_id=?"), {id});
+    return s;
 }
 
 Verdict checkDelete(db::Connection& conn, const Actor& actor, const QString& id) {

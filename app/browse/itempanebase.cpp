@@ -162,6 +162,7 @@ bool ItemPaneBase::setItem(RecordId id) {
 void ItemPaneBase::ItemNew(bool isHoldData) {
     try {
         ActionMode = ::ActionMode::New;
+        m_stored = {};
         if (!isHoldData) setItem(kNoRecord);
         setCurrTab(0);
         firstField()->setFocus();
@@ -173,6 +174,7 @@ void ItemPaneBase::ItemNew(bool isHoldData) {
 bool ItemPaneBase::ItemNewCopy(RecordId itemId) {
     try {
         ActionMode = ::ActionMode::New;
+        m_stored = {};
         setCurrTab(0);
         if (!readForEdit(itemId)) return false;
         copiedAsNew();
@@ -186,6 +188,10 @@ bool ItemPaneBase::ItemNewCopy(RecordId itemId) {
 bool ItemPaneBase::ItemModify(RecordId itemId) {
     try {
         ActionMode = ::ActionMode::Modify;
+        // Read before the boxes are filled: a write landing between the two reads then makes
+        // the save refuse rather than overwrite.
+        m_stored = {};
+        m_stored = readStored(itemId);
         return readForEdit(itemId);
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemModify()"), e);
@@ -207,9 +213,16 @@ bool ItemPaneBase::ItemSave() {
         // What leaving the date box would have done: a save from the tool bar takes no focus.
         if (!m_readOnly && m_dateBox) dateBox::normalize(m_dateBox);
         const SaveOutcome r = saveRecord();
+        if (r.changedElsewhere) {
+            // Asked only now, with the save's transaction closed; No keeps every box as typed.
+            if (Msg::question(db::kRecordChangedElsewhere, Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
+                ItemModify(IDCurr);
+            return false;
+        }
         if (!r.saved) return false;
         if (ActionMode == ::ActionMode::New || ActionMode == ::ActionMode::Modify) {
             IDCurr = r.id;
+            m_stored = r.stored;
             markSaved();
         }
         ActionMode = ::ActionMode::Saved;

@@ -7,6 +7,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/recordid.h"
+#include "app/db/rowsnapshot.h"
 #include "app/ui/inputlooks.h"
 #include "app/ui/recordform.h"
 
@@ -75,7 +76,9 @@ public:
     // Changing record itemId; mode 1. False as for ItemNewCopy.
     bool ItemModify(RecordId itemId);
     // Checks and saves the record in one transaction. True when saved, also when nothing needed
-    // writing. A refusal or failure keeps every value and the mode; failures are reported.
+    // writing. A refusal or failure keeps every value and the mode; failures are reported. A
+    // record another copy of the program changed since it was read is not saved over: the pane
+    // keeps what was typed and asks whether to load the stored record instead (No by default).
     bool ItemSave();
     // Deletes the shown record after its refusals and the question; raises ItemChange(false, ActionMode::Deleted).
     void ItemDelete();
@@ -127,9 +130,15 @@ protected:
 
     // What the record's save did: stored (or found nothing to write), written, the record's id.
     struct SaveOutcome {
-        bool saved = false;
-        bool written = false;
-        RecordId id = kNoRecord;
+        SaveOutcome(bool saved = false, bool written = false, RecordId id = kNoRecord)
+            : saved(saved), written(written), id(id) {}
+        bool saved;
+        bool written;
+        RecordId id;
+        // Refused: another copy changed the record since it was read.
+        bool changedElsewhere = false;
+        // The record as the save left it.
+        db::RowSnapshot stored;
     };
     // The picture boxes' captions: where to right-click in an editable pane, what there is to
     // see in a read-only one.
@@ -154,6 +163,9 @@ protected:
     virtual SaveOutcome saveRecord() = 0;
     // What was saved becomes the loaded state, so a second save finds nothing to write.
     virtual void markSaved() = 0;
+    // What a save of record id writes over, as the file holds it now; taken before a record to
+    // be changed is loaded. None by default.
+    virtual db::RowSnapshot readStored(RecordId) const { return {}; }
     // The reason the record may not be deleted; "" when it may.
     virtual QString deleteRefusal(RecordId id) const = 0;
     virtual void deleteRecord(RecordId id) = 0;
@@ -164,6 +176,8 @@ protected:
     QByteArray m_picData;
     QString m_picExt;
     QPointer<AppEvents> m_events;
+    // The record being changed as it was read or last saved (readStored); empty for a new one.
+    db::RowSnapshot m_stored;
 
 private:
     // setItem for a dialog's record: false when it could not be read or is gone (both said).

@@ -8,6 +8,7 @@
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
+#include "app/db/rowsnapshot.h"
 #include "app/db/sqltext.h"
 
 #include <QElapsedTimer>
@@ -243,12 +244,24 @@ ClassChange addClass(db::Connection& conn, const QString& table, const QString& 
     return change;
 }
 
-ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name) {
+ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name,
+                        const std::optional<QString>& loadedName) {
     const QString t = requireClassTable(table);
     db::Connection& c = conn;
     db::Transaction tx(c);
     ClassRow row;
     if (!readClass(conn, t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code), AppError::Voice::Own);
+    if (loadedName) {
+        db::RowSnapshot shown;
+        shown.keep(QStringLiteral("SELECT class_name FROM ") + t + QStringLiteral(" WHERE class_code=?"), {code},
+                   {{*loadedName}});
+        if (shown.compare(conn) == db::RowSnapshot::Verdict::Changed) {
+            ClassChange refused;
+            refused.changedElsewhere = true;
+            refused.storedName = row.name;
+            return refused;
+        }
+    }
     c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"), {name, code});
     tx.commit();
     ClassChange change;

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 namespace modClass {
 
@@ -103,6 +104,10 @@ struct ClassChange {
     qint32 important = 0;
     qint32 oldParentCode = 0; // moves: the parent before the move
     QString warning;          // not written: the refusal the window shows (the transaction is closed)
+    // Not written: another copy of the program renamed the class since the window showed its name,
+    // which storedName now holds.
+    bool changedElsewhere = false;
+    QString storedName;
 };
 
 // Adds the class `name` relative to the class chosenCode (0: the root, which takes only
@@ -111,8 +116,10 @@ struct ClassChange {
 // code is left in the user's range nothing is stored and `warning` holds modStamp::idLimitText().
 ClassChange addClass(db::Connection& conn, const QString& table, const QString& name, qint32 chosenCode,
                      Position position);
-// Gives the class a new name; names are not unique and are not tested.
-ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name);
+// Gives the class a new name; names are not unique and are not tested. loadedName: the name the
+// window showed; a class that holds another name now is not renamed (changedElsewhere).
+ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name,
+                        const std::optional<QString>& loadedName = std::nullopt);
 // Whether the class may move relative to targetCode: not onto itself or into its own subtree,
 // not before or after the root, not as last child of its present parent (nothing would change).
 // Throws on a database failure.

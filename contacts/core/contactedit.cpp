@@ -132,6 +132,7 @@ SaveResult saveContact(db::Connection& conn, const ContactInput& in) {
 
     if (!in.fieldsChanged && !in.picture.changed) {
         result.saved = true;
+        result.stored = in.loaded;
         return result;
     }
     // A contact deleted since the dialog opened leaves the pane without an id.
@@ -145,17 +146,40 @@ SaveResult saveContact(db::Connection& conn, const ContactInput& in) {
         result.warning = kContactGone;
         return result;
     }
+    // Every box is written as the dialog holds it, so a change another copy made meanwhile would
+    // silently go back to what this dialog loaded.
+    if (in.loaded.isTaken()) {
+        const db::RowSnapshot::Verdict verdict = in.loaded.compare(conn);
+        if (verdict == db::RowSnapshot::Verdict::Gone) {
+            result.warning = kContactGone;
+            return result;
+        }
+        if (verdict == db::RowSnapshot::Verdict::Changed) {
+            result.changedElsewhere = true;
+            return result;
+        }
+    }
     QVariantMap row;
     if (in.fieldsChanged) row = rowValues(in);
     if (in.picture.changed) putPicture(row, in.picture);
     row.insert(QStringLiteral("last_updated_by"), gAppInfo().UserId);
     row.insert(QStringLiteral("last_updated_date_time"), now());
     conn.updateRow(QStringLiteral("tContact"), QStringLiteral("contact_id"), contact, row);
+    result.stored = readStored(conn, contact);
     tx.commit();
     result.saved = true;
     // A new picture alone is stored but leaves the lists as they are.
     result.written = in.fieldsChanged;
     return result;
+}
+
+db::RowSnapshot readStored(db::Connection& conn, RecordId contactId) {
+    db::RowSnapshot s;
+    s.read(conn,
+           QStringLiteral("SELECT contact_class_code, ") + textColumns().join(QStringLiteral(", ")) +
+               QStringLiteral(", sex, post_address_index, pic, pic_ext FROM tContact WHERE contact_id=?"),
+           {contactId});
+    return s;
 }
 
 QString deleteRefusal(db::Connection& conn, RecordId contactId) {

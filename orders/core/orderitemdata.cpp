@@ -120,6 +120,7 @@ OrderCheck OrderItemData::startNew(db::Connection& conn, const QString& date) {
     m_stored.clear();
     m_storedTotal.reset();
     m_loaded = Loaded();
+    m_read = {};
     return reserve(conn, date);
 }
 
@@ -159,6 +160,9 @@ void OrderItemData::readHeader(const db::Recordset& rs) {
 }
 
 bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
+    // Read before the order itself: a write landing between the two reads then makes the save
+    // refuse rather than overwrite.
+    db::RowSnapshot read = readStored(conn, orderNo);
     const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM vOrder WHERE order_no = ?"), {orderNo});
     if (rs.rowCount() == 0) return false;
     readHeader(rs);
@@ -168,8 +172,23 @@ bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
     m_storedTotal = storedTotal;
     // An amount that differs from the total was typed by the user; it stays as typed.
     m_actTyped = !sameMoney(m_priceAct, storedTotal) || !sameMoney(storedTotal, linesTotal());
+    m_read = read;
     remember();
     return true;
+}
+
+db::RowSnapshot OrderItemData::readStored(db::Connection& conn, const QString& orderNo) {
+    db::RowSnapshot s;
+    s.read(conn,
+           QStringLiteral("SELECT order_class_code, contact_id, order_no, order_date, price_total, price_act, "
+                          "status, remark FROM tOrder WHERE order_no = ?"),
+           {orderNo});
+    s.read(conn,
+           QStringLiteral("SELECT id, stamp_id, stamp_code, stamp_name, unit_name, count_new, price_new, "
+                          "count_cancel, price_cancel, price_total, remark FROM tOrderWare "
+                          "WHERE order_no = ? ORDER BY id"),
+           {orderNo});
+    return s;
 }
 
 OrderCheck OrderItemData::changeDate(db::Connection& conn, const QString& date) {
@@ -376,6 +395,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     const double total = priceTotal();
     QList<qint64> newIds;
     QList<qint64> moved;
+    db::RowSnapshot read;
     try {
         db::Transaction tx(conn);
         // The lines as the file holds them now, not as they were loaded: another editor of the
@@ -391,6 +411,15 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                     .arg(m_orderNo),
                 OrderField::None);
         requireOneRow(present, QStringLiteral("单据[%1]").arg(m_orderNo));
+        // The header and the lines are written as this window holds them, so a change another
+        // copy saved meanwhile would go back to what this window read.
+        if (m_read.isTaken() && m_read.compare(conn) != db::RowSnapshot::Verdict::AsRead) {
+            OrderCheck refused = OrderCheck::failed(
+                QStringLiteral("单据[%1]已被本程序的另一个副本修改，未保存。是否载入已保存的单据？").arg(m_orderNo),
+                OrderField::None);
+            refused.changedElsewhere = true;
+            return refused;
+        }
         const QList<OrderLine> inFile = readLines(conn, m_orderNo);
         const QList<modOrder::StampDiff> diff = modOrder::getOrderWareDiff(countsOf(inFile), countsOf(m_lines));
         QList<holdings::Delta> deltas;
@@ -451,6 +480,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                               userId, modCommon::formatDateTime(now), m_orderNo, m_status}),
                 QStringLiteral("单据[%1]").arg(m_orderNo));
         }
+        read = readStored(conn, m_orderNo);
         tx.commit();
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.ItemSave()"), e);
@@ -463,6 +493,7 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     if (wasNew || headerChanged) m_storedTotal = total;
     m_status = QString::fromLatin1(modOrder::kStatusSaved);
     m_lastMoved = moved;
+    m_read = read;
     remember();
     return {};
 }

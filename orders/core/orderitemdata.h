@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/core/recordid.h"
+#include "app/db/rowsnapshot.h"
 #include "orders/core/orderholdings.h"
 
 #include <QDateTime>
@@ -56,8 +57,10 @@ struct OrderCheck {
     OrderField field = OrderField::None;
     // A failure of the data file (shown in the error window) rather than a refusal (a warning).
     bool dbFailure = false;
-    static OrderCheck failed(const QString& text, OrderField f) { return OrderCheck{false, text, f, false}; }
-    static OrderCheck error(const QString& text) { return OrderCheck{false, text, OrderField::None, true}; }
+    // Refused: another copy of the program changed the order since it was read; nothing written.
+    bool changedElsewhere = false;
+    static OrderCheck failed(const QString& text, OrderField f) { return OrderCheck{false, text, f, false, false}; }
+    static OrderCheck error(const QString& text) { return OrderCheck{false, text, OrderField::None, true, false}; }
 };
 
 // A line whose typed name two or more stamps bear: which one is meant is for the user to pick.
@@ -143,7 +146,9 @@ public:
     // file with the status it was loaded in; one that is gone (another copy of the program deleted
     // it) is refused in words of its own. A refusal or failure leaves the data file and this model
     // as they were (failures logged under "frmOrderItem.ItemSave()"); after a commit the edited
-    // lines are the stored ones.
+    // lines are the stored ones. A stored order whose header or lines another copy changed since
+    // they were read (load) or last saved here is refused (changedElsewhere), so that none of that
+    // copy's work goes back to what this window read.
     OrderCheck save(db::Connection& conn, const QString& userId, const QDateTime& now = QDateTime::currentDateTime());
 
 private:
@@ -153,6 +158,9 @@ private:
     const OrderLine* storedLine(qint64 id) const;
     void remember();
     double linesTotal() const;
+    // What a save of the order writes over, as the file holds it now: the header's own values and
+    // every line.
+    static db::RowSnapshot readStored(db::Connection& conn, const QString& orderNo);
 
     qint32 m_orderClass = 0;
     QString m_orderNo;
@@ -168,6 +176,8 @@ private:
     // The header's total as the file holds it; none for a new order.
     std::optional<double> m_storedTotal;
     QList<qint64> m_lastMoved;
+    // The stored order as read or last saved here; empty for a new order not yet saved.
+    db::RowSnapshot m_read;
 
     // The header as loaded or last saved, for isHeaderChanged.
     struct Loaded {

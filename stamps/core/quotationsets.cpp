@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/db/connection.h"
 #include "app/db/ids.h"
+#include "app/db/rowsnapshot.h"
 #include "app/db/transactionguard.h"
 #include "classes/core/modclass.h"
 #include "stamps/core/modquotation.h"
@@ -116,17 +117,28 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
     return id;
 }
 
-void changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark) {
+bool changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark,
+               const std::optional<std::pair<QString, QString>>& loaded) {
     if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK, AppError::Voice::Own);
+    db::TransactionGuard tx(conn);
+    if (loaded) {
+        // A remark never typed is stored as Null or ""; the dialog shows both as "".
+        db::RowSnapshot shown;
+        shown.keep(QStringLiteral("SELECT quotation_date, ifnull(remark,'') FROM tQuotation WHERE quotation_id=?"),
+                   {id}, {{loaded->first, loaded->second}});
+        if (shown.compare(conn) == db::RowSnapshot::Verdict::Changed) return false;
+    }
     const int changed = conn.execute(
         QStringLiteral("UPDATE tQuotation SET quotation_date=?,remark=? WHERE quotation_id=?"), {date, remark, id});
     if (changed != 1) throw missingSet(id);
+    tx.commit();
     // The status band and the batch price window name the current set by its date.
     CurrentQuotation& current = currentQuotation();
     if (current.id() == id && current.date() != date) {
         current.setDate(date);
         emit current.currentQuotationChanged();
     }
+    return true;
 }
 
 DeleteVerdict checkDelete(RecordId id, RecordId currentId) {

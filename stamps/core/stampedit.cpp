@@ -234,6 +234,19 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
         result.warning = kStampGone;
         return result;
     }
+    // Every field is written as the dialog holds it, so a field another copy changed meanwhile
+    // would silently go back to what this dialog loaded.
+    if (anything && in.loaded.isTaken()) {
+        const db::RowSnapshot::Verdict verdict = in.loaded.compare(conn);
+        if (verdict == db::RowSnapshot::Verdict::Gone) {
+            result.warning = kStampGone;
+            return result;
+        }
+        if (verdict == db::RowSnapshot::Verdict::Changed) {
+            result.changedElsewhere = true;
+            return result;
+        }
+    }
     if (rowChanged) {
         QVariantMap row;
         if (in.fieldsChanged) row = rowValues(in);
@@ -252,10 +265,26 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
             modQuotation::createStampQuotation(conn, stamp, set, mint, used);
     }
     writeLinks(conn, in.stampId, themes);
+    result.stored = anything ? readStored(conn, stamp, currentQuotation().id()) : in.loaded;
     tx.commit();
     result.saved = true;
     result.written = in.fieldsChanged || in.pricesChanged;
     return result;
+}
+
+db::RowSnapshot readStored(db::Connection& conn, RecordId stampId, RecordId quotationId) {
+    db::RowSnapshot s;
+    s.read(conn,
+           QStringLiteral("SELECT stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, type_code, "
+                          "value_money_code, price_ori, remark, memo, has_scattered, pic, pic_ext "
+                          "FROM tStamp WHERE stamp_id=?"),
+           {stampId});
+    s.read(conn,
+           QStringLiteral("SELECT price_market_new_ori, price_market_cancel_ori FROM tStampQuotation "
+                          "WHERE stamp_id=? AND quotation_id=?"),
+           {stampId, quotationId});
+    s.read(conn, QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=? ORDER BY theme_id"), {stampId});
+    return s;
 }
 
 // --- Pictures ----------------------------------------------------------------------------------
