@@ -4,6 +4,7 @@
 // over which the next save writes.
 #include "app/db/datafilekeys.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/memobox.h"
 #include "stamps/core/quotationsets.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationitem.h"
@@ -56,7 +57,7 @@ TEST_F(TwoCopies, ASetChangedByAnotherCopyAsksAndKeepsWhatWasTyped) {
     editor.Init(&dlg, ActionMode::Modify);
     editor.show();
     const QString shownDate = editor.txtQuotationDate->text();
-    editor.txtRemark->setPlainText(QStringLiteral("我改的"));
+    editor.txtRemark->setText(QStringLiteral("我改的"));
     other.execute(QStringLiteral("UPDATE tQuotation SET remark='他改的' WHERE quotation_id=?"), {id});
 
     boxes.answer(Msg::Answer::No);
@@ -66,18 +67,18 @@ TEST_F(TwoCopies, ASetChangedByAnotherCopyAsksAndKeepsWhatWasTyped) {
     EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNoDefaultNo);
     EXPECT_FALSE(boxes.shown.last().inTransaction);
     EXPECT_TRUE(editor.isVisible());
-    EXPECT_EQ(editor.txtRemark->toPlainText(), QStringLiteral("我改的"));
+    EXPECT_EQ(editor.txtRemark->text(), QStringLiteral("我改的"));
     EXPECT_EQ(stored(id), shownDate + QStringLiteral("|他改的"));
 
     boxes.answer(Msg::Answer::Yes);
     EXPECT_FALSE(editor.ItemSave());
     ASSERT_EQ(boxes.shown.size(), 2);
     EXPECT_EQ(editor.txtQuotationDate->text(), shownDate);
-    EXPECT_EQ(editor.txtRemark->toPlainText(), QStringLiteral("他改的"));
+    EXPECT_EQ(editor.txtRemark->text(), QStringLiteral("他改的"));
     EXPECT_EQ(stored(id), shownDate + QStringLiteral("|他改的"));
 
     // Typed again over what the editor now shows, it is written.
-    editor.txtRemark->setPlainText(QStringLiteral("我改的"));
+    editor.txtRemark->setText(QStringLiteral("我改的"));
     EXPECT_TRUE(editor.ItemSave());
     EXPECT_EQ(boxes.shown.size(), 2) << boxes.lastText().toStdString();
     EXPECT_EQ(stored(id), shownDate + QStringLiteral("|我改的"));
