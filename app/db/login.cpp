@@ -20,11 +20,21 @@ bool catalogMatches(db::Connection& conn) {
 }
 
 QString authenticate(db::Connection& conn, const QString& typedId, const QString& password) {
-    db::Recordset rs =
+    return matchPassword(usersNamed(conn, typedId), password);
+}
+
+QList<StoredUser> usersNamed(db::Connection& conn, const QString& typedId) {
+    const db::Recordset rs =
         conn.query(QStringLiteral("SELECT user_id, user_pwd FROM tUser WHERE user_id=? COLLATE NOCASE"), {typedId});
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        if (db::verifyPassword(password, rs.text(r, 1))) return rs.text(r, 0);
-    }
+    QList<StoredUser> users;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        users.append({rs.text(r, 0), rs.text(r, 1)});
+    return users;
+}
+
+QString matchPassword(const QList<StoredUser>& users, const QString& password) {
+    for (const StoredUser& user : users)
+        if (db::verifyPassword(password, user.hash)) return user.id;
     return QString();
 }
 
