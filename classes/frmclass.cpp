@@ -7,6 +7,7 @@
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/okcancelrow.h"
+#include "app/ui/waitcursor.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -302,6 +304,10 @@ bool frmClass::cmdOk_Click() {
     const QString chosenKey = navTree::key(chosen);
     const int index = cboPosition->currentIndex();
     const bool chosenHadChildren = chosen->childCount() > 0;
+    // A move renumbers the sibling classes, and every open list follows what that touched before
+    // the trees do: the pointer says the program is busy until they have, and not over a message.
+    std::optional<WaitCursor> busy;
+    if (m_mode == ModeMove) busy.emplace();
     try {
         switch (m_mode) {
         case ModeNew:
@@ -320,10 +326,12 @@ bool frmClass::cmdOk_Click() {
             return false;
         }
     } catch (const std::exception& e) {
+        busy.reset();
         modCommon::reportError(ctx, e);
         return false;
     }
     if (!change.written) {
+        busy.reset();
         if (!change.warning.isEmpty()) modCommon::msgWarning(change.warning);
         return false;
     }
@@ -346,6 +354,7 @@ bool frmClass::cmdOk_Click() {
             break;
         }
     } catch (const std::exception& e) {
+        busy.reset();
         modCommon::reportError(ctx, e);
     }
     accept();
