@@ -39,8 +39,7 @@ QString matchPassword(const QList<StoredUser>& users, const QString& password) {
 }
 
 bool checkPassword(db::Connection& conn, const QString& userId, const QString& password) {
-    db::Recordset rs = conn.query(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id=?"), {userId});
-    return rs.rowCount() == 1 && db::verifyPassword(password, rs.text(0, 0));
+    return db::verifyPassword(password, storedHash(conn, userId));
 }
 
 void recordLoginTime(db::Connection& conn, const QString& userId, const QDateTime& when) {
@@ -49,8 +48,16 @@ void recordLoginTime(db::Connection& conn, const QString& userId, const QDateTim
 }
 
 int changePassword(db::Connection& conn, const QString& userId, const QString& newPassword) {
-    return conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=? WHERE user_id=?"),
-                        {db::hashPassword(newPassword), userId});
+    return storePasswordHash(conn, userId, db::hashPassword(newPassword));
+}
+
+QString storedHash(db::Connection& conn, const QString& userId) {
+    const db::Recordset rs = conn.query(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id=?"), {userId});
+    return rs.rowCount() == 1 ? rs.text(0, 0) : QString();
+}
+
+int storePasswordHash(db::Connection& conn, const QString& userId, const QString& hash) {
+    return conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=? WHERE user_id=?"), {hash, userId});
 }
 
 } // namespace Login

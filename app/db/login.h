@@ -40,5 +40,9 @@ void recordLoginTime(db::Connection& conn, const QString& userId, const QDateTim
 // Stores the hash of a new password for the user; answers the number of rows changed (0 when
 // the user's row no longer exists).
 int changePassword(db::Connection& conn, const QString& userId, const QString& newPassword);
+// The same two in steps, for a window that hashes beside its thread: the user's stored hash (the id
+// as stored; empty when there is no such user), and storing a hash made beforehand.
+QString storedHash(db::Connection& conn, const QString& userId);
+int storePasswordHash(db::Connection& conn, const QString& userId, const QString& hash);
 
 } // namespace Login

@@ -43,7 +43,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -736,6 +735,53 @@ TEST_F(StartupTest, NoWriteReachesAFileBeforeItsCheckPasses) {
         closeEverything();
         boxes.shown.clear();
     }
+}
+
+// 修改密码 hashes twice (the old password checked, the new one stored): each beside the window,
+// which turns meanwhile, says it is checking and takes no second 确定; 取消 meanwhile writes nothing.
+TEST_F(LoginTest, ThePasswordChangeHashesBesideTheWindow) {
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    ASSERT_TRUE(w->cmdOK_Click());
+    // The label saying so, marked once seen so that the next check is told apart.
+    const auto checking = [](frmChgPwd& dlg) {
+        for (QLabel* label : dlg.findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("正在验证…")) {
+                label->setText(QStringLiteral("正在验证… (seen)"));
+                return true;
+            }
+        return false;
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "取消" : "确定");
+        frmChgPwd dlg;
+        dlg.show();
+        dlg.txtOldPwd->setText(cancel ? QStringLiteral("new'pw") : QStringLiteral("539"));
+        dlg.txtNewPwd->setText(cancel ? QStringLiteral("other") : QStringLiteral("new'pw"));
+        dlg.txtNewPwd1->setText(dlg.txtNewPwd->text());
+        int turns = 0, seen = 0;
+        bool secondOkTaken = false, held = true;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &dlg, [&] {
+            ++turns;
+            if (!checking(dlg)) return;
+            ++seen;
+            held = held && !dlg.cmdOK->isEnabled() && !dlg.txtNewPwd->isEnabled();
+            secondOkTaken = secondOkTaken || dlg.cmdOK_Click();
+            if (cancel) QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
+        });
+        tick.start(0);
+        EXPECT_EQ(dlg.cmdOK_Click(), !cancel);
+        tick.stop();
+        EXPECT_GT(turns, 0);
+        EXPECT_EQ(seen, cancel ? 1 : 2);
+        EXPECT_TRUE(held);
+        EXPECT_FALSE(secondOkTaken);
+        if (cancel) EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    // The change made stands; the cancelled one wrote nothing.
+    EXPECT_EQ(Login::authenticate(modCommonDB::gConn(), QStringLiteral("Quorvel"), QStringLiteral("new'pw")),
+              QStringLiteral("Quorvel"));
 }
 
 TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {
