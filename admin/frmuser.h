@@ -52,6 +52,9 @@ protected:
 
 private:
     void Form_Load();
+    // The password's hash, made beside the window's thread with the window saying so and taking
+    // no tool, typing or close meanwhile. Throws what the hash throws.
+    QString hashBeside(const QString& password);
     void RefreshList(ActionMode actionMode);
     void setItemReadOnly(bool readOnly);
     void setItemToolStatus(const QString& status);
@@ -66,4 +69,5 @@ private:
     ActionMode m_actionMode = ActionMode::Idle;
     QString m_currId;
     bool m_editing = false;
+    bool m_hashing = false;
 };

@@ -67,9 +67,13 @@ bool concernsPassword(Verdict verdict);
 db::Recordset listUsers(db::Connection& conn);
 std::optional<UserRow> loadUser(db::Connection& conn, const QString& id);
 
-Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input);
+// passwordHash: the typed password's hash made beforehand (beside a window: it takes up to a
+// second); made here when empty.
+Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input,
+                const QString& passwordHash = QString());
 // Changes the user loaded as loadedId to the input.
-Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input);
+Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input,
+                   const QString& passwordHash = QString());
 // Whether the actor may delete the user, without deleting; Done when he may.
 Verdict checkDelete(db::Connection& conn, const Actor& actor, const QString& id);
 Verdict deleteUser(db::Connection& conn, const Actor& actor, const QString& id);
