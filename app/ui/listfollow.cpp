@@ -149,7 +149,6 @@ private:
         if (m_keyCol < 0 || !current()) return;
         const int shown = std::min(m_grid->rowCount(), m_source->rowCount());
         if (m_learnt >= shown) return;
-        m_rows.reserve(shown);
         for (int r = m_learnt; r < shown; ++r)
             m_rows.insert(keyAt<K>(*m_source, r, m_keyCol), Place{r, m_shifts.size()});
         m_learnt = shown;
