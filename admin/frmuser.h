@@ -55,6 +55,9 @@ protected:
 
 private:
     void Form_Load();
+    // The password's hash, made beside the window's thread with the window saying so and taking
+    // no tool, typing or close meanwhile. Throws what the hash throws.
+    QString hashBeside(const QString& password);
     void RefreshList(ActionMode actionMode);
     void setItemReadOnly(bool readOnly);
     void setItemToolStatus(const QString& status);
@@ -74,4 +77,5 @@ private:
     // The user shown as he was read (UserAdmin::readStored); empty when none is shown.
     db::RowSnapshot m_stored;
     bool m_editing = false;
+    bool m_hashing = false;
 };

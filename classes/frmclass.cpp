@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -312,9 +313,10 @@ bool frmClass::cmdOk_Click() {
     const QString chosenKey = navTree::key(chosen);
     const int index = cboPosition->currentIndex();
     const bool chosenHadChildren = chosen->childCount() > 0;
-    // A move renumbers the siblings, and the windows that list what is filed in them follow: the
-    // hourglass says so until the trees have followed too.
-    WaitCursor busy;
+    // A move renumbers the sibling classes, and every open list follows what that touched before
+    // the trees do: the pointer says the program is busy until they have, and not over a message.
+    std::optional<WaitCursor> busy;
+    if (m_mode == ModeMove) busy.emplace();
     try {
         switch (m_mode) {
         case ModeNew:
@@ -334,7 +336,7 @@ bool frmClass::cmdOk_Click() {
             return false;
         }
     } catch (const std::exception& e) {
-        busy.release();
+        busy.reset();
         modCommon::reportError(ctx, e);
         return false;
     }
@@ -351,7 +353,7 @@ bool frmClass::cmdOk_Click() {
         return false;
     }
     if (!change.written) {
-        busy.release();
+        busy.reset();
         if (!change.warning.isEmpty()) modCommon::msgWarning(change.warning);
         return false;
     }
@@ -374,10 +376,10 @@ bool frmClass::cmdOk_Click() {
             break;
         }
     } catch (const std::exception& e) {
-        busy.release();
+        busy.reset();
         modCommon::reportError(ctx, e);
     }
-    busy.release();
+    busy.reset();
     accept();
     return true;
 }

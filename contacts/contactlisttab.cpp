@@ -29,6 +29,7 @@ QString ctx(const char* procedure) {
 
 ContactListTab::ContactListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("ContactListTab"));
+    listFollow::keepRowsByKey(tdgList, QStringLiteral("contact_id"), listFollow::KeyKind::Number);
     // A long list shows its first screen at once and reads the rest on the event loop; the
     // caption counts what has been read and settles on the whole count when the last row is in.
     connect(tdgList, &ListGrid::rowsComplete, this, [this] {

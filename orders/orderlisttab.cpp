@@ -32,6 +32,7 @@ constexpr int kFirstRowsMost = 1200;
 
 OrderListTab::OrderListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("OrderListTab"));
+    listFollow::keepRowsByKey(tdgList, QStringLiteral("order_no"), listFollow::KeyKind::Text);
     // The orders of a search that are read within a few milliseconds come before it is shown, so
     // that a short list is painted once.
     tdgList->setFirstRowsMost(kFirstRowsMost);

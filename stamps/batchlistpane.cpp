@@ -83,6 +83,7 @@ BatchListPane::BatchListPane(BatchEdits::Target target, XArrayPtr columns, const
     tdgList->setItemDelegate(new BatchCellDelegate(this));
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { rowChanged(row); });
     connect(tdgList, &ListGrid::rowsComplete, this, [this] { rowsComplete(); });
+    listFollow::keepRowsByKey(tdgList, QStringLiteral("stamp_id"), listFollow::KeyKind::Number);
     if (target == BatchEdits::Target::Quotation)
         m_redFields = {QStringLiteral("price_ori"), QStringLiteral("price_market_new_ori"),
                        QStringLiteral("price_market_cancel_ori")};

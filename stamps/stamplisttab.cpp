@@ -50,6 +50,7 @@ StampListTab::StampListTab(QWidget* parent) : ResultListOf(parent, QStringLitera
     tabMain->addTab(tdgStat, QStringLiteral("统计信息"));
     // A class of a thousand stamps is read before it is shown, so a click on it paints once.
     tdgList->setFirstRowsMost(kWholeClassRows);
+    listFollow::keepRowsByKey(tdgList, QStringLiteral("stamp_id"), listFollow::KeyKind::Number);
     m_stat = std::make_shared<XArray>();
     // The rows of a long list arrive in slices; each is added to the totals as it comes, and
     // the caption counts what has been read until the last slice settles it.
@@ -296,17 +297,8 @@ bool StampListTab::followOwnWrite(ActionMode mode) {
 }
 
 QList<int> StampListTab::rowsOf(const QList<qint64>& stampIds) const {
-    QList<int> rows;
-    if (!m_rows || m_fieldStampId < 0 || stampIds.isEmpty()) return rows;
-    const QSet<qint64> wanted(stampIds.cbegin(), stampIds.cend());
-    const int field = m_fieldStampId;
-    for (int r = 0; r < m_rows->rowCount() && rows.size() < wanted.size(); ++r) {
-        db::NumberCell cell;
-        m_rows->numbers(r, &field, 1, &cell);
-        if (wanted.contains(cell.type == db::CellType::Integer ? cell.whole : m_rows->value(r, field).toLongLong()))
-            rows << r;
-    }
-    return rows;
+    if (!m_rows || m_fieldStampId < 0 || stampIds.isEmpty()) return {};
+    return listFollow::rowsOfKeys(tdgList, QStringLiteral("stamp_id"), stampIds);
 }
 
 RecordId StampListTab::stampAt(int row) const {

@@ -83,20 +83,20 @@ std::optional<UserRow> loadUser(db::Connection& conn, const QString& id) {
     return UserRow{rs.text(0, 0), rs.value(0, 1).toLongLong() != 0, rs.text(0, 2), rs.text(0, 3)};
 }
 
-Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& typed) {
+Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& typed, const QString& passwordHash) {
     const UserInput input{boxText::storedName(typed.id), typed.password, typed.isShow};
     if (input.id.isEmpty()) return Verdict::IdBlank;
     if (idTaken(conn, input.id)) return Verdict::IdExists;
     // Blanks only would be refused at the login, so such a user could never log in.
     if (modCommon::isBlank(input.password)) return Verdict::PasswordBlank;
     conn.execute(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
-                 {input.id, db::hashPassword(input.password), input.isShow ? 1 : 0, QString(""),
-                  actor.isAdmin ? QStringLiteral("S") : QStringLiteral("U")});
+                 {input.id, passwordHash.isEmpty() ? db::hashPassword(input.password) : passwordHash,
+                  input.isShow ? 1 : 0, QString(""), actor.isAdmin ? QStringLiteral("S") : QStringLiteral("U")});
     return Verdict::Done;
 }
 
 Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& typed,
-                   const db::RowSnapshot& loaded) {
+                   const db::RowSnapshot& loaded, const QString& passwordHash) {
     const UserInput input{boxText::storedName(typed.id), typed.password, typed.isShow};
     if (input.id.isEmpty()) return Verdict::IdBlank;
     // Exact comparison: a change of letter case only is a new id, and the existence test then
@@ -127,7 +127,7 @@ Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& load
     QVariantList params{input.id, input.isShow ? 1 : 0};
     if (newPassword) {
         sql += QStringLiteral(",user_pwd=?");
-        params << db::hashPassword(input.password);
+        params << (passwordHash.isEmpty() ? db::hashPassword(input.password) : passwordHash);
     }
     sql += QStringLiteral(" WHERE user_id=?");
     params << row->id;

@@ -69,12 +69,15 @@ bool concernsPassword(Verdict verdict);
 db::Recordset listUsers(db::Connection& conn);
 std::optional<UserRow> loadUser(db::Connection& conn, const QString& id);
 
-Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input);
+// passwordHash: the typed password's hash made beforehand (beside a window: it takes up to a
+// second); made here when empty.
+Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input,
+                const QString& passwordHash = QString());
 // Changes the user loaded as loadedId to the input, in one transaction. loaded: the user as the
 // window read him (readStored); one whose id or flag another copy of the program changed since is
-// not written (ChangedElsewhere), one deleted meanwhile is NotFound.
+// not written (ChangedElsewhere), one deleted meanwhile is NotFound. passwordHash as for addUser.
 Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input,
-                   const db::RowSnapshot& loaded = {});
+                   const db::RowSnapshot& loaded = {}, const QString& passwordHash = QString());
 // What a change of the user writes over, as the file holds it now: his id and login-list flag.
 // Not his password: the window never reads it, and a typed one is meant to replace whatever is
 // stored. Throws what the engine throws.

@@ -6,6 +6,8 @@
 #include "tests/classes/classtreecheck.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -342,6 +344,24 @@ TEST_F(ClassDialog, MoveUpAndDownAmongSiblings) {
     ASSERT_TRUE(dlg->cmdOk_Click());
     EXPECT_EQ(childCodes(kStamp, 1).last(), 17);
     expectTreesMatchTable();
+}
+
+// A move renumbers the sibling classes and every open list follows it in the same turn: the
+// pointer is the hourglass from the write until the trees have followed, and not after.
+TEST_F(ClassDialog, AMoveShowsTheHourglassWhileItWritesAndTheListsFollow) {
+    QList<int> shapes;
+    modCommonDB::gConn().setChangeListener([&shapes](const TableChanges&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    });
+    open(frmClass::ModeMove, QStringLiteral("G_3"));
+    click(QStringLiteral("G_10"));
+    dlg->cboPosition->setCurrentIndex(2);
+    const bool moved = dlg->cmdOk_Click();
+    modCommonDB::gConn().setChangeListener(nullptr);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(shapes, QList<int>{int(Qt::WaitCursor)});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ClassDialog, PickHandsTheChosenClassToThePane) {
