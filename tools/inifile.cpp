@@ -326,7 +326,8 @@ bool writeValue(const QString& fileName, const QString& section, const QString& 
     if (!setValue(content, section, key, value)) return false;
 
     indexCache().drop();
-    // Written beside the old file and renamed over it, so a failure half-way leaves the old file.
+    // Not through SafeFile, which lives above this library; the same steps: written beside the old
+    // file and renamed over it, so a failure half-way leaves the old file.
     // write() only fills a buffer; a full disk shows when the buffer goes out, and commit() has
     // been seen to rename a short file over the old one regardless. So the buffer is flushed and
     // checked first.

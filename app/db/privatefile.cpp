@@ -48,6 +48,7 @@ unsigned fileModeOf(const QString& path) {
 }
 
 void createPrivateFile(const QString& path, unsigned mode) {
+    // Not through SafeFile: an empty file of its own mode, for the engine to fill and flush.
     ::close(openNew(path, mode));
 }
 

@@ -184,13 +184,18 @@ TEST(UserList, LeavesOutTheAdministratorAndNeverCarriesPasswords) {
     admintest::copyBase(file);
     db::Connection conn;
     conn.open(file, db::currentFormatPassword());
+    // Every stored password a mark no other field holds, so that a password in the list shows
+    // under whatever name its column carries.
+    conn.execute(QStringLiteral("UPDATE tUser SET user_pwd='pw-mark-'||user_id"));
     const db::Recordset rs = UserAdmin::listUsers(conn);
     QStringList ids;
     for (int r = 0; r < rs.rowCount(); ++r)
         ids << rs.text(r, 0);
     EXPECT_EQ(ids, (QStringList{"O'Brien", "Quorvel", "sysB", "u1", "u2"}));
-    for (int c = 0; c < rs.columnCount(); ++c)
-        EXPECT_NE(rs.columnName(c).toLower(), QStringLiteral("user_pwd"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        for (int c = 0; c < rs.columnCount(); ++c)
+            EXPECT_FALSE(rs.value(r, c).toString().contains(QStringLiteral("pw-mark-")))
+                << "row " << r << ", column " << rs.columnName(c).toStdString();
     EXPECT_FALSE(UserAdmin::loadUser(conn, QStringLiteral("nobody")).has_value());
     EXPECT_EQ(UserAdmin::loadUser(conn, QStringLiteral("O'BRIEN"))->id, QStringLiteral("O'Brien"));
 }

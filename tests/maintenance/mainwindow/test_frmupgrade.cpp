@@ -12,6 +12,7 @@
 #include "tests/maintenance/fixture35.h"
 #include "tests/screenshots.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -397,10 +398,7 @@ TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
             return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
                 if (gate.opened()) ++stepsAfterCancel;
                 if (!step.finished && ++stepsBegun > 1) {
-                    QElapsedTimer waited;
-                    waited.start();
-                    while (stepsSeen.load() < 1 && waited.elapsed() < 10000)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    until([&] { return stepsSeen.load() >= 1; });
                 }
                 if (step.name == QStringLiteral("导入邮票") && !step.finished) gate.holdHere(listener(step));
                 return listener(step);
@@ -580,11 +578,14 @@ TEST_F(UpgradeWindow, NoStatisticsRefreshIsAtWorkWhileTheImportHasTheConnection)
     modCommonDB::startQueryStatisticsRefresh();
     ASSERT_FALSE(modCommonDB::queryStatisticsRefreshDone());
 
-    std::atomic<bool> importing{false};
+    // The import runs until the window's thread has turned beside it both before and after the
+    // other program let go of its write, each by what was seen rather than by the clock.
+    std::atomic<bool> importing{false}, released{false};
+    std::atomic<int> turnsWhileImporting{0}, turnsAfterRelease{0};
     std::atomic<bool> refreshSeenAtWork{false};
     frmUpgrade::setImportRunner([&](OldVersion, db::Connection&, const QString&, const upgrade::ImportListener&) {
         importing = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(until([&] { return released && turnsAfterRelease >= 2; }));
         importing = false;
         return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
     });
@@ -592,12 +593,16 @@ TEST_F(UpgradeWindow, NoStatisticsRefreshIsAtWorkWhileTheImportHasTheConnection)
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (importing && !modCommonDB::queryStatisticsRefreshDone()) refreshSeenAtWork = true;
+        if (!importing) return;
+        ++turnsWhileImporting;
+        if (released) ++turnsAfterRelease;
+        if (!modCommonDB::queryStatisticsRefreshDone()) refreshSeenAtWork = true;
     });
     watch.start();
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(until([&] { return turnsWhileImporting >= 1; }));
         other.execute(QStringLiteral("ROLLBACK"));
+        released = true;
     });
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     frmUpgrade w;

@@ -4,6 +4,7 @@
 // qvimport run as a program. No engine English and no error number reaches a user.
 #include "tests/maintenance/importfixtures.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
@@ -288,10 +289,7 @@ TEST(FailureTexts, APipeAtTheDataFilesPathIsRefusedWithoutAHang) {
     {
         // Ended (joined) at the end of the scope, as closing the login window ends it.
         db::DataFileCheck check(pipe, db::currentFormatPassword());
-        const QDeadlineTimer deadline(10000);
-        while (!check.isFinished() && !deadline.hasExpired())
-            QThread::msleep(10);
-        const bool finished = check.isFinished();
+        const bool finished = until([&] { return check.isFinished(); });
         // A worker blocked in its open is let go, so that the test ends either way.
         if (!finished) ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
         ASSERT_TRUE(finished) << "the check's worker is blocked in its open";
