@@ -315,8 +315,7 @@ bool frmClass::cmdOk_Click() {
     const bool chosenHadChildren = chosen->childCount() > 0;
     // A move renumbers the sibling classes, and every open list follows what that touched before
     // the trees do: the pointer says the program is busy until they have, and not over a message.
-    std::optional<WaitCursor> busy;
-    if (m_mode == ModeMove) busy.emplace();
+    WaitCursor busy;
     try {
         switch (m_mode) {
         case ModeNew:
@@ -336,11 +335,12 @@ bool frmClass::cmdOk_Click() {
             return false;
         }
     } catch (const std::exception& e) {
-        busy.reset();
+        busy.release();
         modCommon::reportError(ctx, e);
         return false;
     }
     if (change.changedElsewhere) {
+        busy.release();
         // No keeps the name typed; Yes shows the name the other copy stored, and a rename then
         // writes over that one.
         if (Msg::question(QStringLiteral("此类别的名称已被本程序的另一个副本修改为“%1”，未保存。是否载入已保存的名称？")
@@ -353,7 +353,7 @@ bool frmClass::cmdOk_Click() {
         return false;
     }
     if (!change.written) {
-        busy.reset();
+        busy.release();
         if (!change.warning.isEmpty()) modCommon::msgWarning(change.warning);
         return false;
     }
@@ -376,10 +376,10 @@ bool frmClass::cmdOk_Click() {
             break;
         }
     } catch (const std::exception& e) {
-        busy.reset();
+        busy.release();
         modCommon::reportError(ctx, e);
     }
-    busy.reset();
+    busy.release();
     accept();
     return true;
 }

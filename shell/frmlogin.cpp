@@ -1,6 +1,7 @@
 #include "shell/frmlogin.h"
 
 #include "app/core/besidework.h"
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -301,7 +302,9 @@ bool frmLogin::cmdOK_Click() {
     try {
         db::Connection& conn = modCommonDB::gConn();
         if (!conn.isOpen() || !awaitDataFileCheck()) return false;
-        const QString typedId = cboUser->currentText();
+        // The name as names are stored: blanks around it and invisible characters (a pasted line
+        // end) are no part of it.
+        const QString typedId = boxText::storedName(cboUser->currentText());
         if (modCommon::isBlank(typedId)) {
             modCommon::msgWarning(gLang().ERR_USER_ID_MUST_NOT_BLANK);
             cboUser->setFocus();

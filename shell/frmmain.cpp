@@ -22,6 +22,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/commonkeys.h"
 #include "app/ui/helppages.h"
+#include "app/ui/jobwait.h"
 #include "app/ui/tooltable.h"
 #include "app/ui/windowfocus.h"
 #include "classes/core/modclass.h"
@@ -647,6 +648,12 @@ void frmMain::saveOnExit() {
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {
+    // A close asked of the window system while a long job turns the event loop: the job's write
+    // and the open windows stay as they are, and the program closes once asked again after it.
+    if (JobWait::anyRunning()) {
+        e->ignore();
+        return;
+    }
     // The child windows close first, each with its own close handling.
     m_mdi->closeAllSubWindows();
     if (!m_mdi->subWindowList().isEmpty()) {

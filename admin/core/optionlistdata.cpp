@@ -132,13 +132,15 @@ int ColumnLayoutEdit::apply(db::Connection& conn) {
         const QString field = m_working->value(r, kColDataField).toString();
         qint64 width = 0;
         if (!parseWidth(m_working->value(r, kColWidth), width))
-            throw AppError(13, QStringLiteral("列宽必须是 0 到 %1 之间的整数：%2")
-                                   .arg(kMaxWidthTwips)
-                                   .arg(m_working->value(r, kColCaption).toString()));
+            throw AppError(13,
+                           QStringLiteral("列宽必须是 0 到 %1 之间的整数：%2")
+                               .arg(kMaxWidthTwips)
+                               .arg(m_working->value(r, kColCaption).toString()),
+                           AppError::Voice::Own);
         const int alignment = m_working->value(r, kColAlignment).toInt();
         const int headerAlignment = m_working->value(r, kColHeaderAlignment).toInt();
         if (alignment < 0 || alignment > 2 || headerAlignment < 0 || headerAlignment > 2)
-            throw AppError(13, QStringLiteral("对齐方式只能是 0、1 或 2：") + field);
+            throw AppError(13, QStringLiteral("对齐方式只能是 0、1 或 2：") + field, AppError::Voice::Own);
         QString caption = m_working->value(r, kColCaption).toString();
         if (caption.isNull()) caption = QLatin1String(""); // the column takes no NULL
         updates.push_back({{m_working->value(r, kColIdx).toLongLong(), caption, alignment, headerAlignment,

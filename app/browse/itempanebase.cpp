@@ -189,9 +189,11 @@ bool ItemPaneBase::ItemModify(RecordId itemId) {
     try {
         ActionMode = ::ActionMode::Modify;
         // Read before the boxes are filled: a write landing between the two reads then makes
-        // the save refuse rather than overwrite.
-        m_stored = {};
-        m_stored = readStored(itemId);
+        // the save refuse rather than overwrite. Kept only once read: a read that fails (the
+        // file busy after "载入已保存的记录") leaves the save comparing with what was read before,
+        // never with nothing.
+        db::RowSnapshot stored = readStored(itemId);
+        m_stored = std::move(stored);
         return readForEdit(itemId);
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemModify()"), e);

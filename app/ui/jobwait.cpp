@@ -33,6 +33,19 @@ std::function<void(JobProgressWindow&)>& shownHook() {
     return hook;
 }
 
+// Long jobs under way on this thread (a step wait and a job may nest).
+int& jobsRunning() {
+    static int count = 0;
+    return count;
+}
+
+struct JobRunning {
+    JobRunning() { ++jobsRunning(); }
+    ~JobRunning() { --jobsRunning(); }
+    JobRunning(const JobRunning&) = delete;
+    JobRunning& operator=(const JobRunning&) = delete;
+};
+
 } // namespace
 
 JobProgressWindow::JobProgressWindow(db::JobControl& control, const QString& title, QWidget* parent)
@@ -90,6 +103,7 @@ void JobProgressWindow::reject() {
 StepWait::StepWait(QWidget* parent, const QString& title, const QString& step)
     : m_parent(parent), m_title(title), m_control(std::make_shared<db::JobControl>()) {
     m_control->setStep(step);
+    ++jobsRunning();
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     m_clock.start();
     if (startedHook()) startedHook()(m_control);
@@ -98,6 +112,7 @@ StepWait::StepWait(QWidget* parent, const QString& title, const QString& step)
 StepWait::~StepWait() {
     m_window.reset();
     QGuiApplication::restoreOverrideCursor();
+    --jobsRunning();
 }
 
 db::StepListener StepWait::listener() {
@@ -125,6 +140,10 @@ bool StepWait::stepDone(qint64 done, qint64 total) {
 
 namespace JobWait {
 
+bool anyRunning() {
+    return jobsRunning() > 0;
+}
+
 void setStartedHook(std::function<void(std::shared_ptr<db::JobControl>)> hook) {
     startedHook() = std::move(hook);
 }
@@ -134,6 +153,7 @@ void setShownHook(std::function<void(JobProgressWindow&)> hook) {
 }
 
 db::LongJob::Outcome run(QWidget* parent, const QString& title, db::LongJob::Work work) {
+    const JobRunning running;
     QEventLoop loop;
     // The busy pointer, not the hourglass: 取消 stays clickable once it is shown.
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
@@ -168,8 +188,9 @@ db::LongJob::Outcome run(QWidget* parent, const QString& title, db::LongJob::Wor
     refresh.start();
     while (!job.finished()) {
         // Until the window shows, no click may reach any other window (nothing there could be
-        // used safely meanwhile); once shown, it is modal and takes the clicks itself.
-        loop.exec(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        // used safely meanwhile); once shown, it is modal and takes the clicks itself. A loop told
+        // to quit with the program turns no more: the job is then waited for here.
+        if (loop.exec(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) == -1) break;
     }
     job.wait();
     refresh.stop();

@@ -65,6 +65,10 @@ namespace JobWait {
 // The progress window comes after this long: a shorter job shows the busy pointer only.
 inline constexpr int kShowAfterMs = 400;
 
+// Whether a long job or a write in steps is under way on the window's thread: the main window is
+// not closed meanwhile (its close would close the data file under the job).
+bool anyRunning();
+
 // Runs work beside the window and returns how it ended once its thread has ended: Done or
 // Cancelled; a failure of the work is thrown here. The work must not use the shared connection.
 db::LongJob::Outcome run(QWidget* parent, const QString& title, db::LongJob::Work work);

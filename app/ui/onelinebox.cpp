@@ -4,6 +4,7 @@
 #include "app/core/modcommon.h"
 
 #include <QAbstractSpinBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QValidator>
@@ -84,6 +85,10 @@ const char* const kKindProperty = "qvBoxKind";
 Kind kindOf(const QLineEdit* box) {
     if (box->echoMode() != QLineEdit::Normal) return Kind::Password;
     if (box->property(kKindProperty).toString() == QLatin1String("path")) return Kind::Path;
+    // The file pickers' own boxes hold a file's name or a folder: a paste's line end is dropped,
+    // never turned into a blank the file's name then ends in.
+    for (const QWidget* w = box->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QFileDialog*>(w)) return Kind::Path;
     return Kind::Name;
 }
 

@@ -1,5 +1,7 @@
 #include "orders/core/orderitemdata.h"
 
+#include "app/core/boxtext.h"
+
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
@@ -256,26 +258,49 @@ void OrderItemData::setPriceAct(double amount) {
 
 // --- Lines ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The name as typed, then as names are stored (blanks around it and invisible characters, as a
+// paste brings them, dropped), when that differs: a name stored before names were kept so is
+// still found as typed.
+QStringList namesTyped(const QString& typedName) {
+    QStringList names{typedName};
+    const QString stored = boxText::storedName(typedName);
+    if (stored != typedName && !stored.isEmpty()) names << stored;
+    return names;
+}
+
+} // namespace
+
 std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName) {
     const QString select =
         QStringLiteral("SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
                        "(SELECT class_name FROM tUnitClass u WHERE u.class_code = s.unit_code) AS unit_name "
                        "FROM tStamp s WHERE ");
     db::Recordset rs;
-    if (chosenId > 0)
+    if (chosenId > 0) {
         rs = conn.query(select + QStringLiteral("s.stamp_id = ?"), {chosenId});
-    else if (!typedName.isEmpty())
-        rs = conn.query(select + QStringLiteral("s.stamp_name = ? COLLATE BINARY LIMIT 2"), {typedName});
+    } else if (!typedName.isEmpty()) {
+        for (const QString& name : namesTyped(typedName)) {
+            rs = conn.query(select + QStringLiteral("s.stamp_name = ? COLLATE BINARY LIMIT 2"), {name});
+            if (rs.rowCount() > 0) break;
+        }
+    }
     if (rs.rowCount() != 1) return std::nullopt;
     return StampRef{rs.value(0, 0).toLongLong(), rs.text(0, 1), rs.text(0, 2), rs.text(0, 3)};
 }
 
 bool OrderItemData::isSharedName(db::Connection& conn, const QString& typedName) {
-    return !typedName.isEmpty() &&
-           conn.scalar(QStringLiteral("SELECT count(1) FROM (SELECT 1 FROM tStamp WHERE stamp_name = ? COLLATE BINARY "
-                                      "LIMIT 2)"),
-                       {typedName})
-                   .toLongLong() > 1;
+    if (typedName.isEmpty()) return false;
+    for (const QString& name : namesTyped(typedName)) {
+        const qint64 bearers =
+            conn.scalar(QStringLiteral("SELECT count(1) FROM (SELECT 1 FROM tStamp WHERE stamp_name = ? COLLATE BINARY "
+                                       "LIMIT 2)"),
+                        {name})
+                .toLongLong();
+        if (bearers > 0) return bearers > 1;
+    }
+    return false;
 }
 
 OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line) {

@@ -16,7 +16,10 @@
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
 #include "shell/compaction.h"
+#include "shell/frmmain.h"
 #include "stamps/core/stampchecks.h"
+#include "tests/mainwindowfixture.h"
+#include "tests/stamps/stampcatalogue.h"
 #include "tests/testsupport.h"
 
 #include <QCryptographicHash>
@@ -28,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -458,3 +462,47 @@ TEST_F(LongWork, AKillDuringTheJobLosesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class LongWorkWindow : public stampTest::Catalogue {
+protected:
+    void SetUp() override {
+        stampTest::Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        main = testWindows::openMainWindow(1000, 700);
+    }
+    void TearDown() override {
+        testWindows::closeMainWindow(main);
+        stampTest::Catalogue::TearDown();
+    }
+    frmMain* main = nullptr;
+};
+
+} // namespace
+
+// A close of the main window asked of the window system while a job turns the event loop, before
+// its progress window shows (a job beside the window, and a write in steps on it): the main window
+// stays, with its data file open under the job, and closes when asked again after it.
+TEST_F(LongWorkWindow, TheMainWindowIsNotClosedUnderAJob) {
+    std::atomic<bool> release{false};
+    JobWait::setStartedHook(
+        [this](std::shared_ptr<db::JobControl>) { QTimer::singleShot(0, main, [this] { main->close(); }); });
+    const db::LongJob::Outcome outcome = JobWait::run(main, QString(), [&](db::JobControl&) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_EQ(outcome, db::LongJob::Outcome::Done);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(gConn().isOpen());
+    {
+        StepWait steps(main, QString(), QStringLiteral("删除"));
+        main->close();
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_TRUE(gConn().isOpen());
+    }
+    JobWait::setStartedHook({});
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+}

@@ -321,7 +321,8 @@ protected:
 };
 
 TEST_F(LoginTest, DefaultUserLogsInInAnyLetterCaseAndTheLoginTimeIsWritten) {
-    for (const char* typed : {"Quorvel", "quorvel"}) {
+    // In any letter case, and with what a paste brings around a name (blanks, a zero-width space).
+    for (const char* typed : {"Quorvel", "quorvel", " Quorvel ", "Quorvel\u200b"}) {
         frmLogin* w = login(QString::fromUtf8(typed), QStringLiteral("539"));
         ASSERT_TRUE(w->cmdOK_Click()) << typed << boxes.lastText().toStdString();
         EXPECT_EQ(gAppInfo().UserId, QStringLiteral("Quorvel"));
@@ -776,7 +777,9 @@ TEST_F(LoginTest, ThePasswordChangeHashesBesideTheWindow) {
         EXPECT_EQ(seen, cancel ? 1 : 2);
         EXPECT_TRUE(held);
         EXPECT_FALSE(secondOkTaken);
-        if (cancel) EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        if (cancel) {
+            EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        }
         EXPECT_FALSE(dlg.isVisible());
     }
     // The change made stands; the cancelled one wrote nothing.

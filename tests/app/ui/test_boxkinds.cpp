@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -152,6 +153,24 @@ TEST(BoxKinds, APathIsTakenAsTheLineShowsIt) {
             EXPECT_TRUE(problem.contains(QStringLiteral("文件夹")));
         }
     }
+}
+
+// The file pickers' name box is a path's box: "报表.pdf" pasted with its line end is the file
+// 报表.pdf, not "报表.pdf " (the PDF was written under the name with the blank).
+TEST(BoxKinds, AFilePickersNameBoxIsAPathsBox) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    oneLineBox::keep(name);
+    EXPECT_EQ(oneLineBox::kindOf(name), oneLineBox::Kind::Path);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    name->setFocus();
+    name->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("报表.pdf\n"));
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QStringLiteral("报表.pdf"));
 }
 
 // A password pasted with its line end is the password without it: the box hides its text, so a

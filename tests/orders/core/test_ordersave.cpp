@@ -316,13 +316,24 @@ TEST_F(OrderSave, LineChecksAndStampResolution) {
         qint64 chosen;
         const char* typed;
         qint64 expected; // 0 = nothing
-    } names[] = {{0, "明信片甲", 100001},      {0, "明信片", 0},        {0, "封片", 0}, {0, "O'Brien", 100003},
-                 {100006, "whatever", 100006}, {424242, "明信片甲", 0}, {0, "", 0}};
+    } names[] = {{0, "明信片甲", 100001},
+                 {0, "明信片", 0},
+                 {0, "封片", 0},
+                 {0, "O'Brien", 100003},
+                 {100006, "whatever", 100006},
+                 {424242, "明信片甲", 0},
+                 {0, "", 0},
+                 // As a paste brings a name: a line end turned blank, a zero-width space.
+                 {0, "明信片甲 ", 100001},
+                 {0, "\u200b明信片甲", 100001},
+                 {0, " 封片 ", 0}};
     for (const Name& n : names) {
         SCOPED_TRACE(n.typed);
         const auto got = OrderItemData::resolveStamp(conn(), n.chosen, QString::fromUtf8(n.typed));
         EXPECT_EQ(got ? got->stampId : 0, n.expected);
     }
+    EXPECT_TRUE(OrderItemData::isSharedName(conn(), QStringLiteral(" 封片 ")));
+    EXPECT_FALSE(OrderItemData::isSharedName(conn(), QStringLiteral("明信片甲 ")));
 }
 
 TEST_F(OrderSave, ActualAmountFollowsTheTotalUntilTyped) {
