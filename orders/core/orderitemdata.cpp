@@ -166,8 +166,9 @@ void OrderItemData::readHeader(const db::Recordset& rs) {
 }
 
 bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
-    // Read before the order itself: a write landing between the two reads then makes the save
-    // refuse rather than overwrite.
+    // The snapshot, the header and the lines as one read of the file: the window never shows one
+    // state's header over another state's lines, and compares its save with what it shows.
+    db::ReadTransaction together(conn);
     db::RowSnapshot read = readStored(conn, orderNo);
     const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM vOrder WHERE order_no = ?"), {orderNo});
     if (rs.rowCount() == 0) return false;
