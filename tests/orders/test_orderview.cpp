@@ -152,6 +152,17 @@ TEST_F(OrderViewTest, TheHeaderAndTheLinesAreReadAsOneState) {
     struct Between {
         db::Connection other;
         bool tried = false;
+        QString refused;
+        void write() {
+            try {
+                other.execute(QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,"
+                                             "unit_name,count_new,price_new,count_cancel,price_cancel,price_total) "
+                                             "VALUES (990,?,5001,'纪1','开国纪念','枚',1,20.0,0,0.0,20.0)"),
+                              {kPurchase});
+            } catch (const std::exception& e) {
+                refused = QString::fromUtf8(e.what());
+            }
+        }
     } between;
     between.other.open(modCommonDB::gConn().path(), db::currentFormatPassword());
     between.other.setBusyTimeout(50);
@@ -159,13 +170,7 @@ TEST_F(OrderViewTest, TheHeaderAndTheLinesAreReadAsOneState) {
         auto* b = static_cast<Between*>(context);
         if (b->tried || !QByteArray(static_cast<const char*>(sql)).contains("FROM vOrderWare")) return 0;
         b->tried = true;
-        try {
-            b->other.execute(QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,count_new,count_cancel) "
-                                            "VALUES (40,?,5001,1,0)"),
-                             {kPurchase});
-        } catch (const std::exception&) {
-            // The pane's read holds the file: the other copy's write waits for it.
-        }
+        b->write();
         return 0;
     };
     OrderViewPane pane;
@@ -177,4 +182,10 @@ TEST_F(OrderViewTest, TheHeaderAndTheLinesAreReadAsOneState) {
     EXPECT_EQ(pane.IDCurr, kPurchase);
     EXPECT_EQ(pane.txtPriceTotal->text(), QStringLiteral("120.50"));
     EXPECT_EQ(pane.tdgList->rowCount(), 3) << "the lines of another state of the order under its header";
+    // The pane's read over, the other copy's write goes through: it waited only for the read.
+    if (!between.refused.isEmpty()) {
+        between.refused.clear();
+        between.write();
+        EXPECT_TRUE(between.refused.isEmpty()) << between.refused.toStdString();
+    }
 }
