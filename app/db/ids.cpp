@@ -56,7 +56,23 @@ qint64 takeMark(db::Connection& conn, const QString& key, int range, qint64 high
     return id;
 }
 
+qint64 markOf(db::Connection& conn, const QString& key, int range) {
+    if (!conn.hasTable(kMarks)) return 0;
+    return conn
+        .scalar(QStringLiteral("SELECT last_id FROM ") + kMarks + QStringLiteral(" WHERE table_name=? AND id_range=?"),
+                {key, range})
+        .toLongLong();
+}
+
 } // namespace
+
+qint64 lastGivenUserId(db::Connection& conn, const QString& table) {
+    return markOf(conn, table, kUserRange);
+}
+
+qint64 lastSeriesNumber(db::Connection& conn, const QString& series) {
+    return markOf(conn, series, kSeriesRange);
+}
 
 qint32 getNewId(db::Connection& conn, const QString& table, const QString& field) {
     static const QString ctx = QStringLiteral("modStamp.getNewId()");

@@ -38,6 +38,11 @@ qint32 getNewId(const QString& table, const QString& field);
 // rows hold now). Joins the caller's transaction, which writes the row under the number: rolled
 // back, the number is not taken. Throws what the engine throws.
 qint64 takeSeriesNumber(db::Connection& conn, const QString& series, qint64 highest);
+// The last id given in table's user range (100001 and up), or the last number given in a series;
+// 0 when none was given yet. Rows written with their own numbers (an import) go above it, so that
+// none of them takes a number given before and freed. Throws what the engine throws.
+qint64 lastGivenUserId(db::Connection& conn, const QString& table);
+qint64 lastSeriesNumber(db::Connection& conn, const QString& series);
 // The warning for getNewId's -1: "ID已达到上限(99999)！".
 QString idLimitText();
 
