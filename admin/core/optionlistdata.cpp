@@ -168,7 +168,8 @@ ColumnLayoutEdit::Applied ColumnLayoutEdit::apply(db::Connection& conn) {
                 u.settings << i;
                 u.values << values[i];
             }
-        updates.push_back(std::move(u));
+        // A row that differs only where the editor writes nothing has nothing to write.
+        if (!u.settings.isEmpty()) updates.push_back(std::move(u));
     }
     {
         db::TransactionGuard guard(conn);
