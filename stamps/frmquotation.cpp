@@ -184,7 +184,10 @@ const QuotationSets::QuotationSet* frmQuotation::currentSet() const {
 void frmQuotation::setSelect() {
     const QuotationSets::QuotationSet* s = currentSet();
     if (s) CurrCode = s->id;
-    abMain->setToolEnabled(QStringLiteral("miSelect"), s && s->id != currentQuotation().id());
+    // Another copy of the program may have made another set current since this one read its
+    // current set: only a set current both in the list as read and in this copy has nothing to do.
+    abMain->setToolEnabled(QStringLiteral("miSelect"),
+                           s && !(s->activeStatus == 1 && s->id == currentQuotation().id()));
 }
 
 void frmQuotation::toolClick(const QString& key) {

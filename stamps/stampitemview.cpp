@@ -334,13 +334,14 @@ QWidget* StampItemView::firstField() const {
 }
 
 void StampItemView::loadItem(RecordId id) {
+    m_priceSet = kNoRecord;
     if (id == kNoRecord) {
         clearItem();
         reloadTabs(kNoRecord);
         return;
     }
-    const std::optional<stampItem::StampRecord> found =
-        stampItem::loadStamp(modCommonDB::gConn(), id, currentQuotation().id());
+    const RecordId priceSet = currentQuotation().id();
+    const std::optional<stampItem::StampRecord> found = stampItem::loadStamp(modCommonDB::gConn(), id, priceSet);
     if (!found) {
         // Nothing of the stamp shown before may stay beside tabs that belong to this id.
         clearItem();
@@ -349,6 +350,7 @@ void StampItemView::loadItem(RecordId id) {
         return;
     }
     const stampItem::StampRecord& s = *found;
+    m_priceSet = priceSet;
     setClassCode(s.classCode, true);
     IDCurr = s.stampId;
     setStampCode(s.stampCode);

@@ -178,7 +178,6 @@ void deleteSet(db::Connection& conn, RecordId id, const PriceRowsSteps& steps) {
 }
 
 void makeCurrent(db::Connection& conn, RecordId id) {
-    if (currentQuotation().id() == id) return;
     QString date;
     {
         db::TransactionGuard tx(conn);
@@ -186,13 +185,17 @@ void makeCurrent(db::Connection& conn, RecordId id) {
             conn.scalar(QStringLiteral("SELECT quotation_date FROM tQuotation WHERE quotation_id=?"), {id});
         if (!d.isValid()) throw missingSet(id);
         date = d.toString();
-        // Every flag is cleared, not only the one currentQuotation() names, so a file that somehow held
-        // two current sets comes out with exactly one.
-        conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status<>0"));
-        if (conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=?"), {id}) != 1)
-            throw missingSet(id);
+        // The file decides, not currentQuotation(): another copy of the program may have made
+        // another set current since this one read it. Every other flag is cleared, so a file that
+        // somehow held two current sets comes out with exactly one; a set current already is left
+        // as it is.
+        conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status<>0 AND quotation_id<>?"),
+                     {id});
+        conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=? AND active_status<>1"),
+                     {id});
         tx.commit();
     }
+    if (currentQuotation().id() == id && currentQuotation().date() == date) return;
     currentQuotation().set(id, date);
     emit currentQuotation().currentQuotationChanged();
 }

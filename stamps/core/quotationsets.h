@@ -85,9 +85,10 @@ DeleteVerdict checkDelete(RecordId id, RecordId currentId);
 void deleteSet(db::Connection& conn, RecordId id, const PriceRowsSteps& steps = {});
 
 // Makes the set current in one transaction (every other set loses the flag), then sets
-// currentQuotation() and tells its currentQuotationChanged(). A set that is current
-// already changes nothing and tells nobody. AppError 3021 when the set no longer exists; the
-// flags and the values stay as they were on any failure.
+// currentQuotation() and tells its currentQuotationChanged(). Whether the set is current already
+// is the data file's to say (another copy may have made another one current meanwhile): a set
+// current in the file and in currentQuotation() changes nothing and tells nobody. AppError 3021
+// when the set no longer exists; the flags and the values stay as they were on any failure.
 void makeCurrent(db::Connection& conn, RecordId id);
 
 } // namespace QuotationSets

@@ -1657,7 +1657,8 @@ TEST_F(WindowsFollow, OpeningAWindowTellsNothingButAnOrderWindowsPlaceholder) {
                                    "col_data_field='contact_id'")),
               1000);
 
-    // The order window: its placeholder's row when it opens and when it closes unsaved, nothing else.
+    // The order window: its placeholder's row (with its number's mark, which no window follows) when
+    // it opens and when it closes unsaved, nothing else.
     auto* purchases = qobject_cast<frmOrder*>(main->child(frmOrder::childKey(1010)));
     ASSERT_NE(purchases, nullptr);
     bool listedWhileOpen = false;
@@ -1673,7 +1674,10 @@ TEST_F(WindowsFollow, OpeningAWindowTellsNothingButAnOrderWindowsPlaceholder) {
     EXPECT_FALSE(numbersOf(*purchases->mixList->rows()).contains(placeholder));
     ASSERT_EQ(heard.size(), 2);
     for (const TableChanges& c : heard) {
-        EXPECT_EQ(c.tables(), QStringList{QStringLiteral("torder")});
+        QStringList tables = c.tables();
+        EXPECT_EQ(tables.removeAll(QStringLiteral("torder")), 1);
+        tables.removeAll(QStringLiteral("tidmark"));
+        EXPECT_TRUE(tables.isEmpty()) << tables.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(c.rowsOf(QStringLiteral("tOrder")).size(), 1);
     }
 }

@@ -7,9 +7,11 @@
 #include "tests/maintenance/importfixtures.h"
 #include "tests/testsupport.h"
 
+#include "app/core/clsappinfo.h"
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/datareset.h"
+#include "app/db/ids.h"
 #include "app/db/login.h"
 #include "maintenance/core/import/importsink.h"
 #include "maintenance/core/import/upgrade.h"
@@ -392,6 +394,58 @@ TEST_F(ImportTest, AnImportGivesTheSameDataWhateverWasImportedBefore) {
               0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001")), shipped);
     EXPECT_TRUE(m_conn.checkIntegrity().isEmpty());
+}
+
+// A number is given once in a data file's life, an import's rows included: the older file's user
+// stamps, contacts and quotation sets go above the ids this file gave before (and its reset freed),
+// and its orders above the numbers their day gave, every reference going with them. A day that
+// gave no number keeps the older number.
+TEST_F(ImportTest, AnImportedRowTakesNoNumberTheFileGaveBefore) {
+    const QString user = gAppInfo().UserId;
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        freshDataFile();
+        // Five ids of each table and three numbers of the purchase's day, given and never used.
+        qint64 last[3] = {};
+        const char* numbered[3][2] = {
+            {"tStamp", "stamp_id"}, {"tContact", "contact_id"}, {"tQuotation", "quotation_id"}};
+        for (int t = 0; t < 3; ++t)
+            for (int i = 0; i < 5; ++i)
+                last[t] = modStamp::getNewId(m_conn, QString::fromLatin1(numbered[t][0]),
+                                             QString::fromLatin1(numbered[t][1]));
+        for (int i = 0; i < 3; ++i)
+            modStamp::takeSeriesNumber(m_conn, QStringLiteral("DIDA-20100101-"), 0);
+        ASSERT_GE(last[0], 100005);
+        const qint64 stamp = last[0] + 1, contact = last[1] + 1, set = last[2] + 1;
+
+        const upgrade::ImportOutcome outcome = c.importer(m_conn, writeOld(oldDataFile(c.layout)));
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_TRUE(m_conn.checkIntegrity().isEmpty()) << m_conn.checkIntegrity().join('\n').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id BETWEEN 100001 AND ?"), {last[0]}),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id>?"), {last[0]}), 3);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id BETWEEN 100001 AND ?"), {last[1]}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id>?"), {last[1]}), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), set);
+        // The references went with the rows: the purchase's contact, its lines' stamp, the prices.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=?"), {kPurchaseNo}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no='DIDA-20100101-0004'")), contact);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no='DIDA-20100101-0004' AND "
+                                       "stamp_id IN (?,5001)"),
+                        {stamp}),
+                  2);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=?"), {kSaleNo}), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT price_market_new_ori||'/'||price_market_cancel_ori FROM "
+                                        "tStampQuotation WHERE stamp_id=? AND quotation_id=?"),
+                         {stamp, set})
+                      .toString(),
+                  QStringLiteral("11.0/5.5"));
+        // The next id the file gives lies above the imported rows.
+        EXPECT_GT(modStamp::getNewId(m_conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id")), stamp + 2);
+    }
+    gAppInfo().UserId = user;
 }
 
 // A link to a theme neither file holds would name nothing: it is left out and counted, as prices
