@@ -427,13 +427,14 @@ void frmMain::buildDispatch() {
             modCommon::msgWarning(QStringLiteral("只有系统管理员才能进行系统维护!"));
             return;
         }
-        // A reset or the clearing of all orders rewrote the file: every open window reads again.
+        // A reset rewrote the file: every open window reads again. The clearing of all orders
+        // names what it wrote, and only the windows that show orders read again.
         frmAdmin dlg({[] { return modCommonDB::canOperateDatabase(); },
                       [this] {
                           reloadDataState();
                           m_events->everythingChanged();
                       },
-                      [this] { m_events->everythingChanged(); }},
+                      [this](const TableChanges& written) { m_events->tablesWritten(written); }},
                      this);
         dlg.exec();
         keepSessionOrReturnToLogin();

@@ -26,26 +26,26 @@ AppError missingSet(qint64 id) {
 // steps by the time they take, so that a slow disk or a busy machine gets smaller ones.
 class PriceRowsStepper {
 public:
-    PriceRowsStepper(const PriceRowsSteps& steps, qint64 total) : m_steps(steps), m_rows(steps.rows) {
-        m_progress.total = total;
+    PriceRowsStepper(const PriceRowsSteps& steps, qint64 total) : m_steps(steps), m_total(total), m_rows(steps.rows) {
         if (m_rows <= 0) m_rows = 2000;
         m_clock.start();
     }
     int rows() const { return m_rows; }
     void stepDone(int changed) {
-        m_progress.done += changed;
+        m_done += changed;
         if (m_steps.rows <= 0) {
             const double ms = std::max<double>(m_clock.nsecsElapsed() / 1e6, 0.5);
             const double factor = std::clamp(kPriceRowsStepMs / ms, 0.5, 2.0);
             m_rows = std::clamp(int(m_rows * factor), 250, 100000);
         }
-        if (m_steps.listener && !m_steps.listener(m_progress)) throw PriceRowsStopped();
+        if (m_steps.listener && !m_steps.listener(m_done, m_total)) throw PriceRowsStopped();
         m_clock.restart();
     }
 
 private:
     const PriceRowsSteps& m_steps;
-    PriceRowsProgress m_progress;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
     int m_rows;
     QElapsedTimer m_clock;
 };
