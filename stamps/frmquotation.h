@@ -67,10 +67,6 @@ public:
     void itemDelete();
     void itemSelect();
 
-    // True once a set was made, changed or deleted in the window (the other windows read their
-    // prices again).
-    bool setsChanged() const { return m_setsChanged; }
-
     ActionBar* abMain = nullptr;
     ListGrid* tdgList = nullptr;
     QCheckBox* chkHoldData = nullptr;
@@ -86,5 +82,4 @@ private:
     XArrayPtr m_rows;
     QList<QuotationSets::QuotationSet> m_sets;
     bool m_loaded = false;
-    bool m_setsChanged = false;
 };
