@@ -778,8 +778,4 @@ ImportOutcome importV35(db::Connection& current, const QString& oldPath, const Q
     return outcome;
 }
 
-ImportOutcome UpgradeFromV35(db::Connection& current, const QString& oldPath) {
-    return importV35(current, oldPath, QDateTime::currentDateTime());
-}
-
 } // namespace upgrade
