@@ -260,7 +260,9 @@ TEST_F(WindowKeys, AClickIntoAWindowBehindGivesTheKeysWhereItClicked) {
     auto* view = qobject_cast<QAbstractScrollArea*>(list);
     ASSERT_NE(view, nullptr);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
-    // The focus settles a turn of the event loop after the window came to the front.
+    // Brought to the front, the window settles where its keys are by a call it queued then: the
+    // keys pressed next find it settled, as keys a user presses do.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(until([&] { return activeWindow() == purchases && focus() == list; }));
     EXPECT_EQ(activeWindow(), purchases);
     EXPECT_EQ(focus(), list) << nameOf(focus());
