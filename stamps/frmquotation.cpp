@@ -160,7 +160,7 @@ void frmQuotation::toolClick(const QString& key) {
 void frmQuotation::openEditor(ActionMode mode) {
     frmQuotationItem editor(this);
     editor.Init(this, mode);
-    if (editor.exec() == QDialog::Accepted) m_setsChanged = true;
+    editor.exec();
 }
 
 void frmQuotation::itemNew() {
@@ -199,7 +199,6 @@ void frmQuotation::itemDelete() {
             // 取消: the set is whole again, nothing to tell.
             return;
         }
-        m_setsChanged = true;
         // The list stands on the set that followed the deleted one.
         const int row = tdgList->currentRow();
         CurrCode = row + 1 < m_sets.size() ? m_sets[row + 1].id : (row > 0 ? m_sets[row - 1].id : -1);

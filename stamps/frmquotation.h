@@ -41,10 +41,6 @@ public:
     void itemDelete();
     void itemSelect();
 
-    // True once a set was made, changed or deleted in the window (the other windows read their
-    // prices again).
-    bool setsChanged() const { return m_setsChanged; }
-
     ActionBar* abMain = nullptr;
     ListGrid* tdgList = nullptr;
     QCheckBox* chkHoldData = nullptr;
@@ -60,5 +56,4 @@ private:
     XArrayPtr m_rows;
     QList<QuotationSets::QuotationSet> m_sets;
     bool m_loaded = false;
-    bool m_setsChanged = false;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "orders/frmorderitem.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,9 +33,7 @@ inline void type(QLineEdit* box, const QString& text) {
 
 // Lets the window read the rest of its stamps, as the event loop turns while a user waits.
 inline void readAllStamps(const frmOrderItem& w) {
-    for (int turn = 0; turn < 100 && !w.stampChoices().isComplete(); ++turn)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(w.stampChoices().isComplete());
+    EXPECT_TRUE(until([&w] { return w.stampChoices().isComplete(); }));
 }
 
 inline void enter(QWidget* w) {

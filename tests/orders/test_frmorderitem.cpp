@@ -17,6 +17,7 @@
 #include "tests/orders/orderbook.h"
 #include "tests/orders/orderkeys.h"
 #include "tests/screenshots.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -982,7 +983,7 @@ TEST_F(OrderWindow, AStampDeletedInItsPickerIsSaidBeforeItsLineGoes) {
             if (b.text == QStringLiteral("邮品“NEW9 新邮品九”已被删除，单据中该邮品的明细将被移除!")) return true;
         return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor(told)) << telling->lastText().toStdString();
+    EXPECT_TRUE(until(told)) << telling->lastText().toStdString();
     EXPECT_EQ(linesWhenTold, 2);
     ASSERT_EQ(w->tdgList->rowCount(), 1);
     EXPECT_EQ(qint64(w->order().lines()[0].stampId), 100001);

@@ -13,6 +13,7 @@
 #include "stamps/frmstamp.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/until.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -310,7 +311,7 @@ TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
         EXPECT_EQ(cell.data(Qt::EditRole), width) << typed;
         // Refused with a word, never dropped without one; an emptied cell is no width typed.
         if (*typed) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 2000)) << typed;
+            ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << typed;
             EXPECT_EQ(boxes.lastText(), OptionList::widthRefusedText(QString::fromLatin1(typed)));
         } else {
             QCoreApplication::processEvents();
@@ -329,7 +330,7 @@ TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
         EXPECT_EQ(line->text(), QStringLiteral("1e5"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         EXPECT_TRUE(delegate->eventFilter(line, &enter));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 2000));
+        ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); }));
         EXPECT_EQ(boxes.lastText(), OptionList::widthRefusedText(QStringLiteral("1e5")));
         EXPECT_EQ(line->text(), QStringLiteral("1e5"));
         delete editor;

@@ -2,11 +2,11 @@
 #include "app/db/connection.h"
 #include "app/db/modcommondb.h"
 #include "tests/app/db/dbtestsupport.h"
+#include "tests/busysleeps.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <chrono>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -51,16 +51,15 @@ TEST_F(SharedConnection, AWriteWaitsWhileAnotherConnectionWrites) {
     other.open(path, kTestKey);
     other.execute(QStringLiteral("BEGIN IMMEDIATE"));
     other.execute(QStringLiteral("UPDATE tStamp SET stamp_name='Other' WHERE stamp_id=1"));
+    BusySleeps sleeps;
+    // The other lets go once the shared connection has begun to wait for its lock.
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        EXPECT_TRUE(until([&] { return sleeps.count() > 0; }));
         other.execute(QStringLiteral("COMMIT"));
     });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_NO_THROW(gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='J1a' WHERE stamp_id=1")));
-    const qint64 waited = clock.elapsed();
     release.join();
-    EXPECT_GE(waited, 600);
+    EXPECT_GT(sleeps.count(), 0) << "the write waited for the other's lock";
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_code || ' ' || stamp_name FROM tStamp WHERE stamp_id=1")),
               QVariant(QStringLiteral("J1a Other")));
     EXPECT_TRUE(msgs.shown.isEmpty());

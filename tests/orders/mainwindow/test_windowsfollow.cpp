@@ -36,6 +36,7 @@
 #include "tests/mainwindowfixture.h"
 #include "tests/orders/orderkeys.h"
 #include "tests/stamps/gridsteps.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,8 +185,7 @@ protected:
     }
     // The lists a notice has read anew each at a turn of its own.
     static void letListsReadAnew() {
-        while (ListGrid::anyToReadAnew())
-            QApplication::processEvents();
+        EXPECT_TRUE(until([] { return !ListGrid::anyToReadAnew(); }));
     }
     void expectStampListTrue(frmStamp* stamps) {
         if (!stamps) return;
@@ -1896,7 +1896,7 @@ TEST_F(WindowsFollow, AContactDeletedInTheOrderWindowsPickerLeavesTheOrder) {
             if (b.text.contains(QStringLiteral("李四")) && b.text.contains(QStringLiteral("已被删除"))) return true;
         return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor(told)) << boxes.lastText().toStdString();
+    EXPECT_TRUE(until(told)) << boxes.lastText().toStdString();
     EXPECT_EQ(qint64(order->order().contactId()), qint64(kNoRecord));
     EXPECT_EQ(order->txtContactName->text(), QString());
     EXPECT_EQ(order->txtContactId->text(), QString());
