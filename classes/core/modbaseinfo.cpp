@@ -1,11 +1,13 @@
 #include "classes/core/modbaseinfo.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/db/rowsnapshot.h"
+#include "app/db/storednames.h"
 #include "classes/core/modclass.h"
 
 namespace modBaseInfo {
@@ -69,9 +71,13 @@ QString rowInUseText(const QString& table) {
     return QStringLiteral("此记录已被邮品使用，不能删除!");
 }
 
-NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, bool newRow) {
-    if (name.isEmpty()) return NameCheck::Empty;
-    if (newRow && modClass::checkClassNameExist(conn, requireReferenceTable(table), name)) return NameCheck::Duplicate;
+NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, qint32 ownCode) {
+    if (boxText::storedName(name).isEmpty()) return NameCheck::Empty;
+    // A rename to another row's name would make two rows the lists and pickers cannot tell apart,
+    // as a new row of that name would.
+    for (const qint64 code : db::rowsNamed(conn, requireReferenceTable(table), QStringLiteral("class_code"),
+                                           QStringLiteral("class_name"), name))
+        if (code != ownCode) return NameCheck::Duplicate;
     return NameCheck::Ok;
 }
 

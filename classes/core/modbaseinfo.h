@@ -28,16 +28,18 @@ QString captionFor(const QString& table);
 // The list's query: all columns in stored order. Throws for a table that is not a reference list.
 QString listSql(const QString& table);
 
-// The warning of the row editor for a new row whose name the list already holds.
+// The warning of the row editor for a name another row of the list already holds.
 QString duplicateNameText();
 // The warning of the list dialog for a row that stamps or theme links still name.
 QString rowInUseText(const QString& table);
 
 // What the editor's save checks before it writes.
 enum class NameCheck { Ok, Empty, Duplicate };
-// The name as typed, not trimmed: only the empty name is missing. newRow: a new or inserted row,
-// whose name must not be in the list yet; a rename is not tested.
-NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, bool newRow);
+// The name as names are stored (boxText::storedName): blanks alone are no name, and a name another
+// row of the list holds, as stored, is a duplicate, for a new row and a rename alike. ownCode: the
+// row being renamed, whose own name is no duplicate; 0 for a new or inserted row. A list that
+// cannot be read throws.
+NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, qint32 ownCode);
 
 // A new row at the end of the list; the new code, or 0 when no code is left in the user's range
 // (nothing shown: the window warns with modStamp::idLimitText()). Throws when the code cannot be
