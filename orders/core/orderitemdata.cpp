@@ -1,14 +1,14 @@
 #include "orders/core/orderitemdata.h"
 
-#include "app/core/boxtext.h"
-
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
 #include "app/db/dberror.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
@@ -249,6 +249,11 @@ double OrderItemData::linesTotal() const {
     for (const OrderLine& l : m_lines)
         sum += l.total();
     return sum;
+}
+
+double shownAmount(double amount) {
+    if (!std::isfinite(amount)) return amount;
+    return QLocale::c().toDouble(QString::number(amount, 'f', 2));
 }
 
 void OrderItemData::setPriceAct(double amount) {
