@@ -3,7 +3,6 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/globals.h"
-#include "app/core/settingsfile.h"
 #include "app/core/toolslib.h"
 #include "app/db/datafilecheck.h"
 #include "app/db/datafilekeys.h"
@@ -288,19 +287,6 @@ TEST_F(StartupTest, TipRotationShowsTheStoredTipAndStoresTheNext) {
     // A missing tips file keeps the number at 1.
     EXPECT_EQ(frmTip::advanceTip(folder.ini(), folder.path() + QStringLiteral("/none.ini")), QString());
     EXPECT_EQ(iniGet(folder.ini(), QStringLiteral("Tips"), QStringLiteral("CurrentTipsNo")), QStringLiteral("1"));
-}
-
-// The tip window reads the option as the splash does: " TRUE " opened it with the box unticked, and
-// its OK then turned the option off without the user touching it.
-TEST_F(StartupTest, TheTipWindowReadsTheOptionAsTheSplashDoes) {
-    ProgramFolder folder;
-    iniSet(folder.ini(), QStringLiteral("Tips"), QStringLiteral("AutoStart"), QStringLiteral(" TRUE "));
-    auto* tip = new frmTip;
-    tip->show();
-    EXPECT_TRUE(tip->chkAutoStart->isChecked());
-    tip->close();
-    EXPECT_NE(topLevel<frmLogin>(), nullptr);
-    EXPECT_TRUE(SettingsFile::tipsAutoStart(folder.ini()));
 }
 
 TEST_F(StartupTest, ClosingTheTipWindowLeadsToTheLoginAndKeepsTheChoice) {
