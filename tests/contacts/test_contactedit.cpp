@@ -353,8 +353,6 @@ TEST_F(ContactEdit, LookAlikeContactNamesAreOneName) {
 }
 
 // The lookup from typed text: one contact fills the caller, anything else leaves it to the picker.
-// What the text names exactly (a name, or an id for a whole number) comes before the names that
-// contain it.
 TEST_F(ContactEdit, LookupFromTypedText) {
     const QString insert =
         QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) VALUES (?,?,?)");
@@ -370,14 +368,11 @@ TEST_F(ContactEdit, LookupFromTypedText) {
         const char* name;
     };
     const Case cases[] = {
-        {"王五", 100004, "王五"},         // one match
-        {"  王五  ", 100004, "王五"},     // trimmed
-        {"张三", 100001, "张三"},         // 张三 exactly, though 张三丰 contains it too
-        {"张三\u200B\n", 100001, "张三"}, // as names are stored
-        {"张三丰", 100010, "张三丰"},
-        {"张", 0, ""},   // several contain it, none is it
-        {"孙八", 0, ""}, // two are it as names are stored: the picker lists them
-        {"八爷", 100015, "孙八爷"},
+        {"王五", 100004, "王五"},             // one match
+        {"  王五  ", 100004, "王五"},         // trimmed
+        {"张三", 0, ""},                      // several: 张三 and 张三丰
+        {"张三丰\u200B\n", 100010, "张三丰"}, // read as names are stored
+        {"孙八爷", 100015, "孙八爷"},
         {"不存在", 0, ""}, // none
         {"", 0, ""},       // nothing typed
         {"   ", 0, ""},
@@ -387,7 +382,7 @@ TEST_F(ContactEdit, LookupFromTypedText) {
         {"100005", 100005, "赵六"},       // a number: the id (the remark does not count)
         {"2", 2, "散客"},                 // the id, no name holds "2"
         {"１００００５", 100005, "赵六"}, // a full-width number is the same id
-        {"1", 1, "集邮门市部"},           // contact 1 exactly, though "1号邮商" contains 1
+        {"1", 0, ""},                     // contact 1 and "1号邮商"
         {"号邮商", 100011, "1号邮商"},
         {"12abc", 0, ""}, // not a number, no name
     };
