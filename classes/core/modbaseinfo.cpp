@@ -73,11 +73,12 @@ QString rowInUseText(const QString& table) {
 
 NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, qint32 ownCode) {
     if (boxText::storedName(name).isEmpty()) return NameCheck::Empty;
-    // A rename to another row's name would make two rows the lists and pickers cannot tell apart,
-    // as a new row of that name would.
-    for (const qint64 code : db::rowsNamed(conn, requireReferenceTable(table), QStringLiteral("class_code"),
-                                           QStringLiteral("class_name"), name))
-        if (code != ownCode) return NameCheck::Duplicate;
+    // A rename keeps the list's own rule and is not tested; a new row's name is compared as stored.
+    if (ownCode != 0) return NameCheck::Ok;
+    if (!db::rowsNamed(conn, requireReferenceTable(table), QStringLiteral("class_code"), QStringLiteral("class_name"),
+                       name, 1)
+             .isEmpty())
+        return NameCheck::Duplicate;
     return NameCheck::Ok;
 }
 

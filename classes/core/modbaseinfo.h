@@ -28,17 +28,16 @@ QString captionFor(const QString& table);
 // The list's query: all columns in stored order. Throws for a table that is not a reference list.
 QString listSql(const QString& table);
 
-// The warning of the row editor for a name another row of the list already holds.
+// The warning of the row editor for a new row whose name the list already holds.
 QString duplicateNameText();
 // The warning of the list dialog for a row that stamps or theme links still name.
 QString rowInUseText(const QString& table);
 
 // What the editor's save checks before it writes.
 enum class NameCheck { Ok, Empty, Duplicate };
-// The name as names are stored (boxText::storedName): blanks alone are no name, and a name another
-// row of the list holds, as stored, is a duplicate, for a new row and a rename alike. ownCode: the
-// row being renamed, whose own name is no duplicate; 0 for a new or inserted row. A list that
-// cannot be read throws.
+// The name as names are stored (boxText::storedName): blanks alone are no name, and a new row's name
+// another row of the list holds, as stored, is a duplicate. ownCode: the row being renamed, whose
+// rename is not tested for duplicates; 0 for a new or inserted row. A list that cannot be read throws.
 NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, qint32 ownCode);
 
 // A new row at the end of the list; the new code, or 0 when no code is left in the user's range

@@ -251,10 +251,10 @@ TEST_F(BaseInfoDialog, SaveAndNewAndTheClosingQuestion) {
     EXPECT_TRUE(classInvariantsHold(kMoney));
 }
 
-// A rename to a name another row holds (as names are stored) is refused with the new row's
-// message, and a name of blanks alone with the blank-name message; the row keeps its name and the
-// editor stays open for the name to be mended. The row's own name, refolded, is saved.
-TEST_F(BaseInfoDialog, ARenameToAnotherRowsNameOrToBlanksIsRefused) {
+// A rename to a name of blanks alone, or of characters that show nothing, is refused with the
+// blank-name message; the row keeps its name and the editor stays open for the name to be mended.
+// The row's own name, refolded, is saved.
+TEST_F(BaseInfoDialog, ARenameToBlanksIsRefused) {
     open(kMoney);
     choose(3);
     onModal<frmBaseInfoItem>([](frmBaseInfoItem* e) {
@@ -264,9 +264,8 @@ TEST_F(BaseInfoDialog, ARenameToAnotherRowsNameOrToBlanksIsRefused) {
         const struct {
             QString typed;
             QString said;
-        } refused[] = {{QStringLiteral("元"), modBaseInfo::duplicateNameText()},
-                       {QStringLiteral(" 元\u200B "), modBaseInfo::duplicateNameText()},
-                       {QStringLiteral("   "), gLang().ERR_CLASS_NAME_NOT_BLANK}};
+        } refused[] = {{QStringLiteral("   "), gLang().ERR_CLASS_NAME_NOT_BLANK},
+                       {QStringLiteral("\u3000\u200B"), gLang().ERR_CLASS_NAME_NOT_BLANK}};
         for (const auto& r : refused) {
             boxes->shown.clear();
             e->txtClassName->setText(r.typed);
