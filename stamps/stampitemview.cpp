@@ -71,7 +71,7 @@ StampItemView::~StampItemView() = default;
 void StampItemView::buildDetailsTab() {
     m_details = new StampDetailsTab(tabMain);
     addSmallPicture(m_details->page(), 170, 150, 1);
-    watchDateBox(m_details->txtPublishDate);
+    watchDateBox(m_details->txtPublishDate, QStringLiteral("发行日期"));
     // The lookup boxes' side buttons open the class or reference-list dialog.
     for (int i = 0; i < StampDetailsTab::kLookups; ++i) {
         const QString table = QString::fromLatin1(StampDetailsTab::kLookupTables[i]);

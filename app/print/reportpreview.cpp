@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPaintEvent>
@@ -117,7 +119,9 @@ private:
 };
 
 // The page number box takes full-width digits (an input method's, or pasted) as every number box
-// does: the spin box's own check refused them key by key without a word.
+// does: the spin box's own check refused them key by key without a word. What is no page of the
+// print-out (a word, 0, a page past the last) stays in the box as typed, and Enter or leaving the
+// box says so instead of going back to the page shown without a word.
 class PageNumberBox : public QSpinBox {
 public:
     using QSpinBox::QSpinBox;
@@ -125,11 +129,48 @@ public:
 protected:
     QValidator::State validate(QString& text, int& pos) const override {
         text = modCommon::foldWidth(text);
-        return QSpinBox::validate(text, pos);
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        return state == QValidator::Invalid ? QValidator::Intermediate : state;
     }
     int valueFromText(const QString& text) const override {
         return QSpinBox::valueFromText(modCommon::foldWidth(text));
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Enter || e->key() == Qt::Key_Return) && !isPage()) {
+            sayNotAPage();
+            e->accept();
+            return;
+        }
+        QSpinBox::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        if (!isPage()) {
+            // The spin box would put the page shown back over the text; the text stays to be mended.
+            // The word's own box takes the focus as it opens: that is no leaving to say again.
+            QWidget::focusOutEvent(e);
+            if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) sayNotAPage();
+            return;
+        }
+        QSpinBox::focusOutEvent(e);
+    }
+
+private:
+    bool isPage() const {
+        QString text = modCommon::foldWidth(lineEdit()->text());
+        int pos = 0;
+        return QSpinBox::validate(text, pos) == QValidator::Acceptable;
+    }
+    void sayNotAPage() {
+        if (m_saying) return;
+        m_saying = true;
+        Msg::warning(QStringLiteral("转到页：“%1”不是页码，未转到。请输入 %2 到 %3 之间的页码。")
+                         .arg(lineEdit()->text().left(40))
+                         .arg(minimum())
+                         .arg(maximum()));
+        m_saying = false;
+    }
+
+    bool m_saying = false;
 };
 
 } // namespace

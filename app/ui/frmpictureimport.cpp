@@ -4,6 +4,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/core/settingsfile.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/ui/okcancelrow.h"
@@ -87,7 +88,6 @@ private:
 // The size the dialog opens at; one the user gave it is kept in the settings file.
 constexpr int kWidthTwips = 9300;
 constexpr int kHeightTwips = 6600;
-const char* const kSizeSection = "Settings";
 const char* const kWidthKey = "PictureImportWidth";
 const char* const kHeightKey = "PictureImportHeight";
 
@@ -401,17 +401,9 @@ void frmPictureImport::showEvent(QShowEvent* event) {
 
 void frmPictureImport::done(int result) {
     try {
-        const QString file = gAppInfo().ConfigFileName;
-        const QString width =
-            SettingsText::writtenNumber(QString::fromLatin1(kWidthKey), twips::fromPixels(size().width()));
-        const QString height =
-            SettingsText::writtenNumber(QString::fromLatin1(kHeightKey), twips::fromPixels(size().height()));
-        const QString section = QString::fromLatin1(kSizeSection);
-        if (!file.isEmpty() && (iniGet(file, section, QString::fromLatin1(kWidthKey)) != width ||
-                                iniGet(file, section, QString::fromLatin1(kHeightKey)) != height)) {
-            iniSet(file, section, QString::fromLatin1(kWidthKey), width);
-            iniSet(file, section, QString::fromLatin1(kHeightKey), height);
-        }
+        SettingsFile::writeWindowSize(gAppInfo().ConfigFileName, QString::fromLatin1(kWidthKey),
+                                      QString::fromLatin1(kHeightKey), twips::fromPixels(size().width()),
+                                      twips::fromPixels(size().height()));
     } catch (const std::exception& e) {
         modCommon::logError(ctx("Form_Unload()"), e);
     }

@@ -1,8 +1,7 @@
 #include "orders/core/orderitemdata.h"
 
-#include "app/core/boxtext.h"
-
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
@@ -10,6 +9,7 @@
 #include "app/db/transactionguard.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
@@ -257,6 +257,11 @@ double OrderItemData::linesTotal() const {
     for (const OrderLine& l : m_lines)
         sum += l.total();
     return sum;
+}
+
+double shownAmount(double amount) {
+    if (!std::isfinite(amount)) return amount;
+    return QLocale::c().toDouble(QString::number(amount, 'f', 2));
 }
 
 void OrderItemData::setPriceAct(double amount) {

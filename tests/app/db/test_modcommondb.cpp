@@ -244,6 +244,10 @@ TEST(DamageText, EveryFindingOfTheCheckIsSaidInChinese) {
         {"foreign key: tStamp row 7 has no parent in tStampClass",
          "数据表 tStamp 的第 7 行所引用的 tStampClass 中的记录不存在"},
         {"第 814 页的内容全为零", "第 814 页的内容全为零"},
+        // The engine's lines that name a table or an index in Chinese are the engine's all the same.
+        {"row 5 missing from index 邮票索引", "索引与数据表中的记录不一致"},
+        {"On tree page 7 cell 3: 第 2 行 out of order", "第 7 页（存放记录的页）中的第 3 条记录已损坏"},
+        {"NULL value in 邮票.stamp_name", "数据表中有不符合规则的记录"},
         {"something the check never said before", "文件中有损坏的内容"},
     };
     for (const auto& c : cases) {

@@ -95,6 +95,28 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     EXPECT_EQ(admintest::fileHash(dataFile()), data);
 }
 
+// A path the picker gave names the file as it is: a zero-width character or a blank at the end of
+// a file's name is part of it, so the backup writes that very file, without a word, and leaving the
+// box keeps it; only a path typed or pasted is folded.
+TEST_F(MaintenanceWindows, APickedPathIsUsedAsThePickerGaveIt) {
+    frmDataBackup w;
+    w.show();
+    const QString picked = dir.filePath(QStringLiteral("bk\u200B1.zid "));
+    DataFileWindow::setFilePicker(
+        [&](QWidget*, const QString&, const QString&, const QString&, bool) { return picked; });
+    w.DropOpen();
+    EXPECT_EQ(w.txtPath->text(), picked);
+    w.txtPath->setFocus();
+    w.cmdOK->setFocus();
+    EXPECT_EQ(w.txtPath->text(), picked);
+    boxes.shown.clear();
+    w.cmdOK_Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_TRUE(QFileInfo(picked).isFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("bk1.zid"))));
+}
+
 // The restore window's file dialog opens in the data folder, where the backup window writes.
 TEST_F(MaintenanceWindows, RestorePickerOpensWhereBackupsAreWritten) {
     frmDataRestore w;
