@@ -419,7 +419,7 @@ TEST_F(ImportTest, AnImportedRowTakesNoNumberTheFileGaveBefore) {
         ASSERT_GE(last[0], 100005);
         const qint64 stamp = last[0] + 1, contact = last[1] + 1, set = last[2] + 1;
 
-        const upgrade::ImportOutcome outcome = c.importer(m_conn, writeOld(oldDataFile(c.layout)));
+        const upgrade::ImportOutcome outcome = upgrade::runImport(c.version, m_conn, writeOld(oldDataFile(c.layout)));
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_TRUE(m_conn.checkIntegrity().isEmpty()) << m_conn.checkIntegrity().join('\n').toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id BETWEEN 100001 AND ?"), {last[0]}),
