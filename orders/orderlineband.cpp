@@ -576,6 +576,9 @@ void OrderLineBand::enterMovesOn() {
 }
 
 bool OrderLineBand::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's viewport is watched for pastes and drops only: a key its cell editor passes on
+    // (Enter, when the editor has committed) is the grid's, not the boxes' Enter that moves on.
+    if (tdgList && watched == tdgList->viewport()) return gridViewportEvent(event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The open type-ahead list has the stamp box's keys first.
@@ -592,8 +595,6 @@ bool OrderLineBand::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusOut && watched == txtWareName) {
         m_typeAhead->boxLeft();
-    } else if (tdgList && watched == tdgList->viewport()) {
-        return gridViewportEvent(event);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -111,7 +111,8 @@ int BackgroundQueryStatistics::waitForWriter(void* self, int count) {
     const auto now = std::chrono::steady_clock::now();
     if (count == 0) refresh->m_busySince = now;
     if (refresh->m_stop || now - refresh->m_busySince >= std::chrono::milliseconds(kWaitForWriterMs)) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Through the file layer, as the engine's own wait sleeps.
+    sqlite3_sleep(5);
     return 1;
 }
 

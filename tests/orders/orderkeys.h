@@ -40,6 +40,12 @@ inline void enter(QWidget* w) {
     QTest::keyClick(w, Qt::Key_Return);
 }
 
+// Enter in a grid cell's editor: the view commits what it holds on its next turn, as for a user.
+inline void enterCell(QWidget* editor) {
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+}
+
 // A line through the band: the stamp taken from the type-ahead list by typing, then prices and
 // counts, added with Enter in the last box.
 inline void addLine(frmOrderItem* w, const QString& typed, const QString& priceNew, const QString& countNew,

@@ -1021,7 +1021,7 @@ TEST_F(OrderWindow, PricesAreKeptAsShownAndAnEmptiedAmountPaidIsNone) {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     typeOn(editor, QStringLiteral("1.234"));
-    enter(editor);
+    enterCell(editor);
     EXPECT_DOUBLE_EQ(w->order().lines()[0].priceNew, 1.23);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("单价只保留 2 位小数，“1.234”记为 1.23。"));
 
@@ -1068,14 +1068,14 @@ TEST_F(OrderWindow, AGridCellKeepsRefusedTextAndTakesMiddleButtonAndDrop) {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     typeOn(editor, QStringLiteral("abc"));
-    enter(editor);
+    enterCell(editor);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
     EXPECT_EQ(w->order().lines()[0].countNew, 2);
     ASSERT_TRUE(until([&] { return openEditor() && openEditor()->text() == QStringLiteral("abc"); }));
     editor = openEditor();
     editor->selectAll();
     typeOn(editor, QStringLiteral("5"));
-    enter(editor);
+    enterCell(editor);
     EXPECT_EQ(w->order().lines()[0].countNew, 5);
     QCoreApplication::processEvents();
     ASSERT_EQ(openEditor(), nullptr);
@@ -1088,7 +1088,7 @@ TEST_F(OrderWindow, AGridCellKeepsRefusedTextAndTakesMiddleButtonAndDrop) {
     editor = openEditor();
     ASSERT_NE(editor, nullptr) << "the middle button's paste opens the cell";
     EXPECT_EQ(editor->text(), QStringLiteral("7"));
-    enter(editor);
+    enterCell(editor);
     EXPECT_EQ(w->order().lines()[0].countNew, 7);
     QCoreApplication::processEvents();
 
@@ -1104,6 +1104,6 @@ TEST_F(OrderWindow, AGridCellKeepsRefusedTextAndTakesMiddleButtonAndDrop) {
     editor = openEditor();
     ASSERT_NE(editor, nullptr) << "a drop opens the cell";
     EXPECT_EQ(editor->text(), QStringLiteral("3"));
-    enter(editor);
+    enterCell(editor);
     EXPECT_EQ(w->order().lines()[0].countNew, 3);
 }
