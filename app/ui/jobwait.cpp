@@ -185,7 +185,12 @@ db::LongJob::Outcome runJob(QWidget* parent, const QString& title, db::LongJob::
         // used safely meanwhile); once shown, it is modal and takes the clicks itself, as the
         // caller's own window does from the start. A loop told to quit with the program turns no
         // more: the job is then waited for here.
-        if (loop.exec(window || shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) == -1) break;
+        if (loop.exec(window || shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) == -1) {
+            // The program is ending: the job stops where stopping leaves everything as it was
+            // (once its last step has begun it is refused and the job runs to its end).
+            job.control().requestCancel();
+            break;
+        }
     }
     job.wait();
     refresh.stop();
