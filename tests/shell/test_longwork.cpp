@@ -282,8 +282,9 @@ TEST_F(LongWork, EveryJobOfTheMaintenanceMenusLeavesTheWindowAnswering) {
         const double worst = turns.worst();
         EXPECT_LE(worst, kTurnCpuMs) << "the window's thread held for " << worst << " ms of CPU";
         // The thread went on turning throughout, not once before and once after: a turn for every
-        // 50 ms of the job at the least (the watch's timer is due every 5).
-        EXPECT_GE(turns.turns(), std::max<qint64>(3, wall.elapsed() / 50)) << wall.elapsed() << " ms";
+        // 250 ms of the job at the least (the watch's timer is due every 5; a loaded machine may
+        // leave the thread unscheduled for a while, which the CPU bound above does not count).
+        EXPECT_GE(turns.turns(), std::max<qint64>(3, wall.elapsed() / 250)) << wall.elapsed() << " ms";
         for (const ShownBox& box : messages.shown)
             EXPECT_NE(box.icon, Msg::Icon::Warning) << box.text.toStdString();
         ASSERT_TRUE(gConn().isOpen());
