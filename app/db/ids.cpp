@@ -56,6 +56,21 @@ qint64 takeMark(db::Connection& conn, const QString& key, int range, qint64 high
     return id;
 }
 
+// Raises the mark of key and range to at least number, giving nothing. Joins the caller's
+// transaction.
+void raiseMark(db::Connection& conn, const QString& key, int range, qint64 number) {
+    db::TransactionGuard tx(conn);
+    makeMarks(conn);
+    const QVariantList k{key, range};
+    conn.execute(QStringLiteral("INSERT OR IGNORE INTO ") + kMarks +
+                     QStringLiteral(" (table_name,id_range,last_id) VALUES (?,?,?)"),
+                 k + QVariantList{number});
+    conn.execute(QStringLiteral("UPDATE ") + kMarks +
+                     QStringLiteral(" SET last_id=max(last_id,?) WHERE table_name=? AND id_range=?"),
+                 QVariantList{number} + k);
+    tx.commit();
+}
+
 qint64 markOf(db::Connection& conn, const QString& key, int range) {
     if (!conn.hasTable(kMarks)) return 0;
     return conn
@@ -114,6 +129,30 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
 
 qint64 takeSeriesNumber(db::Connection& conn, const QString& series, qint64 highest) {
     return takeMark(conn, series, kSeriesRange, highest);
+}
+
+void markRowsGiven(db::Connection& conn, const QString& table, const QString& field) {
+    if (!db::isPlainIdentifier(table) || !conn.hasTable(table))
+        throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown table %1.").arg(table));
+    const QString column = db::isPlainIdentifier(field) ? conn.schemaColumn(table, field) : QString();
+    if (column.isEmpty())
+        throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown field %1 of table %2.").arg(field, table));
+    const QString t = db::quoteIdentifier(table), f = db::quoteIdentifier(column);
+    db::TransactionGuard tx(conn);
+    const QVariant admin = conn.scalar(QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 < ?").arg(f, t), {kFirstUserId});
+    const QVariant user = conn.scalar(QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 >= ?").arg(f, t), {kFirstUserId});
+    if (!admin.isNull()) raiseMark(conn, table, kAdminRange, admin.toLongLong());
+    if (!user.isNull()) raiseMark(conn, table, kUserRange, user.toLongLong());
+    tx.commit();
+}
+
+void markSeriesGiven(db::Connection& conn, const QString& series, qint64 number) {
+    raiseMark(conn, series, kSeriesRange, number);
+}
+
+qint64 lastRisingId(db::Connection& conn, const QString& table) {
+    if (!conn.hasTable(QStringLiteral("sqlite_sequence"))) return 0;
+    return conn.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"), {table}).toLongLong();
 }
 
 QString idLimitText() {

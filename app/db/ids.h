@@ -43,6 +43,15 @@ qint64 takeSeriesNumber(db::Connection& conn, const QString& series, qint64 high
 // none of them takes a number given before and freed. Throws what the engine throws.
 qint64 lastGivenUserId(db::Connection& conn, const QString& table);
 qint64 lastSeriesNumber(db::Connection& conn, const QString& series);
+// After rows were written with their own numbers (an import): raises table's marks in both ranges
+// to the highest row each holds, so that none of those numbers is given again once its row is
+// deleted. field as for getNewId. Joins the caller's transaction. Throws what the engine throws.
+void markRowsGiven(db::Connection& conn, const QString& table, const QString& field);
+// The same for one number of a series: its mark is raised to number when it lies below.
+void markSeriesGiven(db::Connection& conn, const QString& series, qint64 number);
+// The last id the engine gave in a table whose ids only rise (AUTOINCREMENT: the order lines),
+// deleted rows' included; 0 when none was given yet. Throws what the engine throws.
+qint64 lastRisingId(db::Connection& conn, const QString& table);
 // The warning for getNewId's -1: "ID已达到上限(99999)！".
 QString idLimitText();
 

@@ -73,11 +73,13 @@ const QString kAuditColumns =
 
 // A class code the table already holds, or that the older file gives twice, would be refused
 // by the table's key in the engine's own words: this names the table and the code instead.
-void refuseDuplicateCode(const QString& table, qint64 code, const QSet<qint64>& current, QSet<qint64>& merged) {
-    if (current.contains(code) || merged.contains(code))
+// code: as the older file gives it (the message names it so); placed: the code it takes here.
+void refuseDuplicateCode(const QString& table, qint64 code, qint64 placed, const QSet<qint64>& current,
+                         QSet<qint64>& merged) {
+    if (current.contains(placed) || merged.contains(placed))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("旧版数据文件的 %1 中类别代码 %2 重复，无法导入。").arg(table).arg(code));
-    merged.insert(code);
+    merged.insert(placed);
 }
 
 // Refuses an amount the data file may not hold; where is asked for only then (rows are many).
@@ -305,6 +307,23 @@ ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
     m_cacheSize = m_conn.scalar(QStringLiteral("PRAGMA cache_size"));
     m_conn.execute(QStringLiteral("PRAGMA cache_size=-131072"));
     m_tx = std::make_unique<db::Transaction>(m_conn);
+    // The numbers this file gave before, read before the reset frees those its rows still hold:
+    // the older file's go above them. A file made before the marks counts its rows' numbers.
+    const QString numbered[NumberedCount][2] = {{QStringLiteral("tStamp"), QStringLiteral("stamp_id")},
+                                                {QStringLiteral("tContact"), QStringLiteral("contact_id")},
+                                                {QStringLiteral("tQuotation"), QStringLiteral("quotation_id")}};
+    const auto shiftOf = [this](const QString& table, const QString& field) {
+        const qint64 highest =
+            m_conn.scalar(QStringLiteral("SELECT max(%1) FROM %2 WHERE %1>=?").arg(field, table), {kFirstUserId})
+                .toLongLong();
+        return std::max<qint64>(0, std::max(highest, modStamp::lastGivenUserId(m_conn, table)) - kFirstUserId + 1);
+    };
+    for (int t = 0; t < NumberedCount; ++t)
+        m_idShift[size_t(t)] = shiftOf(numbered[t][0], numbered[t][1]);
+    for (const QString& table : classTables())
+        m_codeShift.insert(table, shiftOf(table, QStringLiteral("class_code")));
+    // Order lines take rising ids from the engine, deleted lines' included.
+    m_lineShift = modStamp::lastRisingId(m_conn, QStringLiteral("tOrderWare"));
     modCommonDB::initOrderData(m_conn);
     modCommonDB::initContactData(m_conn);
     modCommonDB::initStampData(m_conn);
@@ -316,11 +335,6 @@ ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
         for (int r = 0; r < rs.rowCount(); ++r)
             ids.insert(rs.value(r, 0).toLongLong());
     };
-    // The user ids this file gave before: the older file's go above them.
-    const QString numbered[NumberedCount] = {QStringLiteral("tStamp"), QStringLiteral("tContact"),
-                                             QStringLiteral("tQuotation")};
-    for (int t = 0; t < NumberedCount; ++t)
-        m_idShift[size_t(t)] = std::max<qint64>(0, modStamp::lastGivenUserId(m_conn, numbered[t]) - kFirstUserId + 1);
     idsOf(QStringLiteral("SELECT stamp_id FROM tStamp"), m_stampIds);
     m_shippedStamps = m_stampIds;
     idsOf(QStringLiteral("SELECT quotation_id FROM tQuotation"), m_quotationIds);
@@ -350,14 +364,20 @@ qint64 ImportSink::placedId(Numbered table, qint64 id) const {
     return id >= kFirstUserId ? id + m_idShift[size_t(table)] : id;
 }
 
+qint64 ImportSink::placedCode(const QString& table, qint64 code) const {
+    return code >= kFirstUserId ? code + m_codeShift.value(table) : code;
+}
+
 QString ImportSink::placedOrderNo(const QString& orderNo) {
     // Only numbers of the program's own shape have a day to count in.
     static const QRegularExpression shape(QStringLiteral("^(.+-[0-9]{8}-)([0-9]{4})$"));
     const QRegularExpressionMatch m = shape.match(orderNo);
     if (!m.hasMatch()) return orderNo;
     const qint64 last = modStamp::lastSeriesNumber(m_conn, m.captured(1));
+    const qint64 sequence = m.captured(2).toLongLong() + std::max<qint64>(0, last);
+    qint64& top = m_seriesTop[m.captured(1).toUpper()];
+    top = std::max(top, sequence);
     if (last <= 0) return orderNo;
-    const qint64 sequence = m.captured(2).toLongLong() + last;
     if (sequence > kMaxOrderSequence)
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单 %1 不能编入当前数据文件：%2的单据编号已用完(%3个)。")
@@ -408,8 +428,8 @@ void ImportSink::mergeClassList(const QString& table, const QList<ClassRow>& old
     const QSet<qint64> current = codesOf(name);
     QSet<qint64> merged;
     for (const ClassRow& row : rows) {
-        refuseDuplicateCode(name, row.code, current, merged);
-        insert.execute({row.code, row.name, position++});
+        refuseDuplicateCode(name, row.code, placedCode(name, row.code), current, merged);
+        insert.execute({placedCode(name, row.code), row.name, position++});
         ++m_counts.classRows;
     }
     m_classCodes.remove(name);
@@ -437,7 +457,7 @@ void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& old
     for (ClassRow& row : rows) {
         qint64 parent = row.parent;
         int guard = 0;
-        while (parent != 0 && !current.contains(parent) && !imported.contains(parent)) {
+        while (parent != 0 && !current.contains(placedCode(name, parent)) && !imported.contains(parent)) {
             if (!oldParent.contains(parent) || ++guard > oldParent.size()) {
                 parent = 0;
                 break;
@@ -459,15 +479,16 @@ void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& old
     qint64 position = 0;
     QSet<qint64> merged;
     for (const ClassRow& row : rows) {
-        refuseDuplicateCode(name, row.code, current, merged);
+        refuseDuplicateCode(name, row.code, placedCode(name, row.code), current, merged);
         if (row.parent != parent) {
             parent = row.parent;
-            position = nextImportant(name, parent);
+            position = nextImportant(name, placedCode(name, parent));
         } else {
             ++position;
         }
         // Levels and child counts are recomputed from the rows when the import commits.
-        insert.execute({row.code, row.name, row.parent, row.level, row.hasChildren, position});
+        insert.execute(
+            {placedCode(name, row.code), row.name, placedCode(name, row.parent), row.level, row.hasChildren, position});
         ++m_counts.classRows;
     }
     m_classCodes.remove(name);
@@ -476,13 +497,13 @@ void ImportSink::mergeClassTree(const QString& table, const QList<ClassRow>& old
 
 qint64 ImportSink::existingClass(const QString& table, qint64 code) {
     const QSet<qint64>& codes = codesOf(table);
-    if (codes.contains(code)) return code;
+    if (codes.contains(placedCode(table, code))) return placedCode(table, code);
     const QHash<qint64, qint64> oldParent = m_oldParents.value(table);
     qint64 c = code;
     int guard = 0;
-    while (c != 0 && !codes.contains(c) && oldParent.contains(c) && ++guard <= oldParent.size())
+    while (c != 0 && !codes.contains(placedCode(table, c)) && oldParent.contains(c) && ++guard <= oldParent.size())
         c = oldParent.value(c);
-    if (c != 0 && codes.contains(c)) return c;
+    if (c != 0 && codes.contains(placedCode(table, c))) return placedCode(table, c);
     // Nothing above it is there either: the first shipped class at the top.
     const QVariant top = m_conn.scalar(QStringLiteral("SELECT class_code FROM ") + requireClassTable(table) +
                                            QStringLiteral(" WHERE parent_class_code=0 AND class_code<? "
@@ -496,10 +517,10 @@ qint64 ImportSink::existingClass(const QString& table, qint64 code) {
 }
 
 qint64 ImportSink::existingReference(const QString& table, qint64 code) {
-    if (codesOf(table).contains(code)) return code;
+    if (codesOf(table).contains(placedCode(table, code))) return placedCode(table, code);
     const QVariant first = m_conn.scalar(QStringLiteral("SELECT class_code FROM ") + requireClassTable(table) +
                                          QStringLiteral(" ORDER BY important,class_code LIMIT 1"));
-    return first.isValid() ? first.toLongLong() : code;
+    return first.isValid() ? first.toLongLong() : placedCode(table, code);
 }
 
 qint64 ImportSink::placed(Reference table, qint64 code) {
@@ -748,9 +769,9 @@ void ImportSink::addOrderLine(const OrderLine& l) {
         QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
                        "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
         placeholders(12) + QLatin1Char(')');
-    prepared(sql).execute({l.id, m_placedOrderNos.value(l.orderNo.toUpper(), l.orderNo), stampId, text(l.stampCode),
-                           text(l.stampName), text(l.unitName), l.countNew, l.priceNew, l.countCancel, l.priceCancel,
-                           l.total, text(l.remark)});
+    prepared(sql).execute({l.id + m_lineShift, m_placedOrderNos.value(l.orderNo.toUpper(), l.orderNo), stampId,
+                           text(l.stampCode), text(l.stampName), text(l.unitName), l.countNew, l.priceNew,
+                           l.countCancel, l.priceCancel, l.total, text(l.remark)});
     ++m_counts.orderLines;
 }
 
@@ -760,6 +781,7 @@ void ImportSink::addThemeLink(qint64 olderStampId, qint64 themeId) {
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("主题关联中的邮票 %1 在旧版数据文件中不存在。").arg(olderStampId));
     // The theme has no relation to hold it: a link to a theme the file lacks would dangle.
+    themeId = placedCode(QStringLiteral("tTheme"), themeId);
     if (!codesOf(QStringLiteral("tTheme")).contains(themeId)) {
         ++m_counts.themeLinksSkipped;
         return;
@@ -782,6 +804,16 @@ void ImportSink::commit(const std::function<void()>& tick) {
         between();
         modCommonDB::repairClassTree(m_conn, table);
     }
+    between();
+    // The marks stand above every number the import wrote, so that none comes back for another row
+    // once its row is deleted. Order lines need none: the engine's sequence follows the ids written.
+    for (const QString& table : classTables())
+        modStamp::markRowsGiven(m_conn, table, QStringLiteral("class_code"));
+    modStamp::markRowsGiven(m_conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"));
+    modStamp::markRowsGiven(m_conn, QStringLiteral("tContact"), QStringLiteral("contact_id"));
+    modStamp::markRowsGiven(m_conn, QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
+    for (auto it = m_seriesTop.cbegin(); it != m_seriesTop.cend(); ++it)
+        modStamp::markSeriesGiven(m_conn, it.key(), it.value());
     between();
 
     // Every stamp list reads the current set: exactly one must be current.

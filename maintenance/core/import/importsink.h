@@ -10,12 +10,15 @@
 //
 // Rows keep the ids, codes and order numbers the older file gives them, with two exceptions: the
 // sort positions of merged class rows, and numbers this data file gave before (its marks, see
-// app/db/ids.h). A number is given once in a data file's life, so that a window of another copy
-// holding a row by its number never takes another row for it: the user ids of stamps, contacts and
-// quotation sets are moved above the last one the file gave in their table, each table's by one
-// amount (every reference to them with them), and the order numbers of a day the file gave numbers
-// on above its last one, by one amount per day. Ids and codes below 100001 are the shipped
-// catalogue's, from 100001 up the user's.
+// app/db/ids.h, and the rows it held before the reset). A number is given once in a data file's
+// life, so that a window of another copy holding a row by its number never takes another row for
+// it: the user ids of stamps, contacts and quotation sets and the user codes of every class list
+// and tree are moved above the highest one the file gave in their table, each table's by one
+// amount (every reference to them with them), order lines above the last line id the file gave,
+// and the order numbers of a day the file gave numbers on above its last one, by one amount per
+// day. The commit raises the marks to the numbers written, so that a deleted imported row's
+// number is not given again either. Ids and codes below 100001 are the shipped catalogue's, from
+// 100001 up the user's.
 #pragma once
 
 #include "app/core/apperror.h"
@@ -372,6 +375,8 @@ private:
     // The id a row of the older file takes here: user ids moved above the table's mark.
     enum Numbered { Stamps, Contacts, Sets, NumberedCount };
     qint64 placedId(Numbered table, qint64 id) const;
+    // The code a class row of the older file takes here: user codes moved above the table's mark.
+    qint64 placedCode(const QString& table, qint64 code) const;
     // The number an order of the older file takes here: above its day's mark. Throws ImportError
     // when the day's numbers run out.
     QString placedOrderNo(const QString& orderNo);
@@ -400,6 +405,10 @@ private:
     // Upper-case older number -> the number the order took, for those moved above a day's mark.
     QHash<QString, QString> m_placedOrderNos;
     std::array<qint64, NumberedCount> m_idShift{};
+    QHash<QString, qint64> m_codeShift; // by class table
+    qint64 m_lineShift = 0;             // order lines: the last id the file gave
+    // Upper-case day stem ("DIDA-20100101-") -> the highest sequence an imported order took on it.
+    QHash<QString, qint64> m_seriesTop;
     // The older trees' parents (every row, shipped ones included), by table.
     QHash<QString, QHash<qint64, qint64>> m_oldParents;
     QHash<QString, QSet<qint64>> m_classCodes;

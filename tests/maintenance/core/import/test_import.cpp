@@ -312,6 +312,8 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
 TEST_F(ImportTest, AnExtensionWithoutBytesIsNoPicture) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        // Into a file that gave no numbers yet, so the older rows keep theirs.
+        freshDataFile();
         Database old = oldDataFile(c.layout);
         for (Table& t : old.tables) {
             if (t.name != QLatin1String("tStamp") && t.name != QLatin1String("tContact")) continue;
@@ -336,6 +338,8 @@ TEST_F(ImportTest, AnExtensionWithoutBytesIsNoPicture) {
 // An import writes the same rows whatever was imported before it: a catalogue stamp that an
 // earlier import created (the current catalogue lacks it) goes with the next import's reset, and
 // the next file's own row for it is written; the reset of the maintenance window takes it too.
+// The user rows of an earlier import were numbers this file gave: the next import's go above them,
+// by the same amount whichever file (of the same numbers) came before.
 TEST_F(ImportTest, AnImportGivesTheSameDataWhateverWasImportedBefore) {
     const auto withStamp888 = [](const QString& code, const QString& name, qint64 cls) {
         Database old = oldDataFile(Layout::V55);
@@ -369,14 +373,17 @@ TEST_F(ImportTest, AnImportGivesTheSameDataWhateverWasImportedBefore) {
         return out;
     };
 
-    // Into a fresh data file.
-    ASSERT_TRUE(upgrade::runImport(OldVersion::V55, m_conn, second).ok);
-    EXPECT_EQ(scalar(stamp888).toString(), QStringLiteral("OLD2/旧目录邮票/8"));
-    const QStringList fresh = rows();
+    // Into a fresh data file, twice.
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(upgrade::runImport(OldVersion::V55, m_conn, second).ok);
+        EXPECT_EQ(scalar(stamp888).toString(), QStringLiteral("OLD2/旧目录邮票/8"));
+    }
+    const QStringList twice = rows();
 
-    // After another import, and after importing the file twice.
+    // After another import into a fresh data file, and after importing the file twice again.
     for (const QString& before : {first, second}) {
         SCOPED_TRACE(before.toStdString());
+        freshDataFile();
         ASSERT_TRUE(upgrade::runImport(OldVersion::V55, m_conn, before).ok);
         const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V55, m_conn, second);
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
@@ -384,7 +391,7 @@ TEST_F(ImportTest, AnImportGivesTheSameDataWhateverWasImportedBefore) {
         // Two catalogue stamps the current catalogue lacks, made again from this file.
         EXPECT_TRUE(outcome.message.contains(QStringLiteral("补入当前目录没有的目录邮票 2 枚")))
             << outcome.message.toStdString();
-        EXPECT_EQ(rows(), fresh);
+        EXPECT_EQ(rows(), twice);
     }
 
     // The data reset leaves the shipped catalogue alone.
@@ -397,9 +404,10 @@ TEST_F(ImportTest, AnImportGivesTheSameDataWhateverWasImportedBefore) {
 }
 
 // A number is given once in a data file's life, an import's rows included: the older file's user
-// stamps, contacts and quotation sets go above the ids this file gave before (and its reset freed),
-// and its orders above the numbers their day gave, every reference going with them. A day that
-// gave no number keeps the older number.
+// stamps, contacts, quotation sets and class codes go above the ids this file gave before (and its
+// reset freed), its order lines above the last line id, and its orders above the numbers their day
+// gave, every reference going with them. A day that gave no number keeps the older number. Once
+// imported, none of those numbers is given again when its row is deleted.
 TEST_F(ImportTest, AnImportedRowTakesNoNumberTheFileGaveBefore) {
     const QString user = gAppInfo().UserId;
     gAppInfo().UserId = QStringLiteral("Quorvel");
@@ -417,6 +425,22 @@ TEST_F(ImportTest, AnImportedRowTakesNoNumberTheFileGaveBefore) {
         for (int i = 0; i < 3; ++i)
             modStamp::takeSeriesNumber(m_conn, QStringLiteral("DIDA-20100101-"), 0);
         ASSERT_GE(last[0], 100005);
+        // Five codes of every class list and tree, and fifty order lines made and deleted with their order.
+        const QStringList classTables = {QStringLiteral("tUnitClass"),    QStringLiteral("tTypeClass"),
+                                         QStringLiteral("tMoneyClass"),   QStringLiteral("tTheme"),
+                                         QStringLiteral("tContactClass"), QStringLiteral("tStampClass")};
+        QHash<QString, qint64> lastCode;
+        for (const QString& table : classTables)
+            for (int i = 0; i < 5; ++i)
+                lastCode[table] = modStamp::getNewId(m_conn, table, QStringLiteral("class_code"));
+        m_conn.execute(QStringLiteral("INSERT INTO tOrder (order_class_code,order_no,order_date) "
+                                      "VALUES (1010,'DIDA-20000101-0001','2000-01-01')"));
+        for (int i = 0; i < 50; ++i)
+            m_conn.execute(
+                QStringLiteral("INSERT INTO tOrderWare (order_no,stamp_id) VALUES ('DIDA-20000101-0001',5001)"));
+        const qint64 lastLine = count(QStringLiteral("SELECT max(id) FROM tOrderWare"));
+        ASSERT_GE(lastLine, 50);
+        m_conn.execute(QStringLiteral("DELETE FROM tOrder WHERE order_no='DIDA-20000101-0001'"));
         const qint64 stamp = last[0] + 1, contact = last[1] + 1, set = last[2] + 1;
 
         const upgrade::ImportOutcome outcome = upgrade::runImport(c.version, m_conn, writeOld(oldDataFile(c.layout)));
@@ -442,8 +466,41 @@ TEST_F(ImportTest, AnImportedRowTakesNoNumberTheFileGaveBefore) {
                          {stamp, set})
                       .toString(),
                   QStringLiteral("11.0/5.5"));
+        for (const QString& table : classTables) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ") + table +
+                                QStringLiteral(" WHERE class_code BETWEEN 100001 AND ?"),
+                            {lastCode[table]}),
+                      0);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE id<=?"), {lastLine}), 0);
+        EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM tOrderWare")), 0);
+        // The class references went with the codes: the stamp U1's unit, a contact class's parent.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT u.class_name FROM tStamp s JOIN tUnitClass u ON "
+                                        "u.class_code=s.unit_code WHERE s.stamp_code='U1'"))
+                      .toString(),
+                  QStringLiteral("四方连"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT p.class_name FROM tContactClass c JOIN tContactClass p ON "
+                                        "p.class_code=c.parent_class_code WHERE c.class_name='大学同学'"))
+                      .toString(),
+                  QStringLiteral("同事"));
         // The next id the file gives lies above the imported rows.
         EXPECT_GT(modStamp::getNewId(m_conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id")), stamp + 2);
+
+        // The highest imported row of a table deleted: its number is not given again, nor an
+        // imported order's number on its day, whether that day gave numbers before or not.
+        for (const auto& [table, field] :
+             {std::pair{"tStamp", "stamp_id"}, std::pair{"tContact", "contact_id"},
+              std::pair{"tUnitClass", "class_code"}, std::pair{"tContactClass", "class_code"}}) {
+            SCOPED_TRACE(table);
+            const QString t = QString::fromLatin1(table), f = QString::fromLatin1(field);
+            const qint64 top = count(QStringLiteral("SELECT max(%1) FROM %2").arg(f, t));
+            m_conn.execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, f), {top});
+            EXPECT_GT(modStamp::getNewId(m_conn, t, f), top);
+        }
+        m_conn.execute(QStringLiteral("DELETE FROM tOrder WHERE order_no IN ('DIDA-20100101-0004',?)"), {kSaleNo});
+        EXPECT_EQ(modStamp::takeSeriesNumber(m_conn, QStringLiteral("DIDA-20100101-"), 0), 5);
+        EXPECT_EQ(modStamp::takeSeriesNumber(m_conn, QStringLiteral("XSXK-20100102-"), 0), 2);
     }
     gAppInfo().UserId = user;
 }
@@ -830,6 +887,8 @@ TEST_F(ImportTest, ExactlyOneSetIsCurrentWhateverTheOlderFileMarks) {
     const Row rows[] = {{"catalogue set", {9, 4}, 4}, {"none", {}, 4}, {"a user set", {100002}, 100002}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        // Into a file that gave no numbers yet, so the older sets keep theirs.
+        freshDataFile();
         Database old = oldDataFile(Layout::V55);
         for (Table& t : old.tables)
             if (t.name == QLatin1String("tQuotation"))
@@ -848,6 +907,8 @@ TEST_F(ImportTest, ExactlyOneSetIsCurrentWhateverTheOlderFileMarks) {
 TEST_F(ImportTest, TheSummaryCountsOnlyTheStampsTheOlderFileBroughtWithoutAPrice) {
     for (const int unpricedOwn : {0, 1}) {
         SCOPED_TRACE(unpricedOwn);
+        // Into a file that gave no numbers yet, so the older sets keep theirs.
+        freshDataFile();
         Database old = oldDataFile(Layout::V55);
         QSet<qint64> brought, priced;
         for (Table& t : old.tables) {

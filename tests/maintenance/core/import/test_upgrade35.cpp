@@ -435,7 +435,8 @@ TEST_P(Import35, OneDayTypedTwoWaysIsOneOrder) {
 }
 
 // A second import of a file whose catalogue rows changed writes the new rows: what an import
-// created the next one's reset takes away.
+// created the next one's reset takes away. The user rows of the first import were numbers this file
+// gave, and the second import's go above them: the same rows as the changed file imported twice.
 TEST_P(Import35, AnImportGivesTheSameDataWhateverWasImportedBefore) {
     writeOld(fixtures35::database(GetParam()));
     ASSERT_TRUE(run().ok);
@@ -457,6 +458,7 @@ TEST_P(Import35, AnImportGivesTheSameDataWhateverWasImportedBefore) {
     QFile::remove(dataFile());
     admintest::copyBase(dataFile());
     conn.open(dataFile(), db::currentFormatPassword());
+    ASSERT_TRUE(run().ok);
     ASSERT_TRUE(run().ok);
     EXPECT_EQ(withoutHashes(), again);
 }
