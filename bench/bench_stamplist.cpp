@@ -11,7 +11,8 @@
 // --follow-only stops after the figures of a write made in another window and of the same writes
 // made in the stamp window itself (its own dialog's 保存, its 删除).
 // --goals-only stops after the follow goals, the long names' (with --names long), the caption's,
-// the name box's and the batch window's: every goal line but the list table's and start-up's.
+// the name box's, the batch window's, the three lists', the login's and those of lists that find few
+// rows: every goal line but the list table's and start-up's.
 // --make-file PATH copies the data file the bench made (with --stamps N) to PATH and stops: a file
 // of that many stamps for trying the program by hand.
 //
@@ -54,6 +55,7 @@
 #include "app/db/columnsettingsdb.h"
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/db/passwordhash.h"
 #include "app/db/recordset.h"
@@ -71,6 +73,7 @@
 #include "stamps/batchlistpane.h"
 #include "stamps/core/holdingstotals.h"
 #include "stamps/core/modquotation.h"
+#include "stamps/core/quotationsets.h"
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstampitem.h"
@@ -1248,6 +1251,177 @@ void loginCheckGoals(int stamps, BenchNames names, int runs) {
                 median(whole));
 }
 
+// Lists whose first rows need the engine to examine every stamp, started as the user starts them:
+// (a) 搜索 with 模糊查询 and a keyword that finds 2 stamps, (b) the 年份 tab clicked on a year
+// without stamps, (c) 设为当前行情 to a set that prices 13 stamps while the stamp window and
+// 批量修改当前行情 both list every stamp. Each timed from the click until every list answers again:
+// the first rows painted (a), the longest freeze and the most CPU time of the window's thread in
+// one turn, the worst of the runs; beside it the list's statement stepped by the engine alone
+// (median of the runs). Prints the figures and a goal line each.
+struct FewRowsPaths {
+    frmStamp& window;
+    db::Connection& conn;
+    std::function<void(const QString& key)> clickNode;
+    std::function<void()> waitLoaded;
+    std::function<void()> settle;
+    const PaintCounter& counter;
+};
+
+void fewRowsGoals(const FewRowsPaths& p, int stamps, BenchNames names, int runs) {
+    StampNavigator* nav = p.window.mixNav;
+    ListGrid* grid = p.window.mixList->tdgList;
+    struct Figures {
+        double first = 0, wall = 0, cpu = 0;
+        std::vector<double> engine;
+        bool right = true;
+    };
+    const auto engineAlone = [&](Figures& f) {
+        const SqlText q = nav->QuerySql();
+        double checksum = 0;
+        QElapsedTimer t;
+        t.start();
+        bareQuery(p.conn.handle(), q, checksum);
+        f.engine.push_back(t.nsecsElapsed() / 1e6);
+    };
+    Heartbeat wall;
+    TurnCpu cpu;
+    // One run: from the click until the list has read its rows and the loop has nothing left.
+    const auto timed = [&](Figures& f, const std::function<void()>& click, int rows) {
+        p.clickNode(QStringLiteral("T_0"));
+        p.waitLoaded();
+        p.settle();
+        const int before = p.counter.paints;
+        QElapsedTimer t;
+        wall.start();
+        cpu.start();
+        t.start();
+        click();
+        if (rows > 0) {
+            while (grid->rowCount() < rows && t.elapsed() < 120000)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            waitForPaint(p.counter, before);
+            f.first = std::max(f.first, t.nsecsElapsed() / 1e6);
+        }
+        p.waitLoaded();
+        p.settle();
+        f.wall = std::max(f.wall, wall.stop());
+        f.cpu = std::max(f.cpu, cpu.stop());
+        f.right = f.right && grid->rowCount() == rows;
+        engineAlone(f);
+    };
+
+    // (a) 搜索, 模糊查询, a keyword two stamps' codes hold ("J6000-1" and "J6000-10").
+    Figures search;
+    const int found = stamps > 60009 ? 2 : 0;
+    for (int run = 0; run < runs; ++run)
+        timed(
+            search,
+            [&] {
+                nav->setCurrTab(2);
+                nav->treSearchRange->setCurrentItem(navTree::find(nav->treSearchRange, QStringLiteral("G_0")));
+                nav->chkText->setChecked(true);
+                nav->txtText->setText(QStringLiteral("J6000-1"));
+                nav->cmdSearch->click();
+            },
+            found);
+    std::printf("搜索 模糊查询 \"J6000-1\" at %d stamps (%d found): first rows painted in %.0f ms; longest freeze "
+                "%.1f ms, longest turn %.1f ms CPU of the window's thread (the worst of %d); the engine alone %.0f ms; "
+                "found right: %s\n",
+                stamps, found, search.first, search.wall, search.cpu, runs, median(search.engine),
+                search.right ? "yes" : "NO");
+    std::printf("goal at %d stamps (%s): a keyword search that finds 2 stamps, first rows and no turn over 100 ms of "
+                "the window's CPU: %s (longest turn %.0f ms CPU, first rows %.0f ms, the engine alone %.0f ms)\n",
+                stamps, namesLabel(names), search.cpu <= 100 && search.right ? "met" : "NOT met", search.cpu,
+                search.first, median(search.engine));
+
+    // (b) The 年份 tab, a year no stamp was issued in (the bench's run from 1949 to 2008).
+    Figures year;
+    for (int run = 0; run < runs; ++run)
+        timed(
+            year,
+            [&] {
+                nav->setCurrTab(1);
+                nav->trePublishDate->setCurrentItem(navTree::find(nav->trePublishDate, QStringLiteral("G_2010")));
+            },
+            0);
+    std::printf("年份 2010 (no stamps) at %d stamps: the list empty after a longest freeze of %.1f ms, longest turn "
+                "%.1f ms CPU of the window's thread (the worst of %d); the engine alone %.0f ms; empty: %s\n",
+                stamps, year.wall, year.cpu, runs, median(year.engine), year.right ? "yes" : "NO");
+    std::printf("goal at %d stamps (%s): a year without stamps clicked, no turn over 100 ms of the window's CPU: %s "
+                "(longest turn %.0f ms CPU, the engine alone %.0f ms)\n",
+                stamps, namesLabel(names), year.cpu <= 100 && year.right ? "met" : "NOT met", year.cpu,
+                median(year.engine));
+
+    // (c) A set that prices 13 stamps spread over the file made current, with the stamp window and
+    // 批量修改当前行情 listing every stamp; the first set made current again between the runs.
+    const qint64 before = currentQuotation().id();
+    const qint64 few = modStamp::getNewId(p.conn, QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
+    if (few <= 0) {
+        std::printf("no id for the set of 13 stamps: the current set's goal not measured\n");
+        return;
+    }
+    {
+        db::Transaction tx(p.conn);
+        p.conn.execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date, remark, active_status) "
+                                      "VALUES (?, '2030-01-01', '十三枚', 0)"),
+                       {few});
+        p.conn.execute(QStringLiteral("INSERT INTO tStampQuotation (stamp_id, quotation_id, price_market_new_ori, "
+                                      "price_market_cancel_ori) SELECT stamp_id, ?, 1, 1 FROM tStamp WHERE "
+                                      "stamp_id>=200001 AND (stamp_id-200001)%?=0 ORDER BY stamp_id LIMIT 13"),
+                       {few, std::max(1, stamps / 13)});
+        tx.commit();
+    }
+    AppEvents events;
+    // As the main window passes a set made current on to the open lists.
+    const QMetaObject::Connection told = QObject::connect(
+        &currentQuotation(), &CurrentQuotation::currentQuotationChanged, [&events] { events.currentSetChanged(); });
+    frmQuotationBatchUpdate batch;
+    batch.resize(1280, 900);
+    batch.show();
+    p.window.setAppEvents(&events);
+    batch.setAppEvents(&events);
+    ListGrid* batchGrid = batch.mixList->tdgList;
+    const auto bothRead = [&] {
+        QElapsedTimer guard;
+        guard.start();
+        while ((ListGrid::anyToReadAnew() || p.window.mixList->isLoading() || batchGrid->isLoading()) &&
+               guard.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        p.settle();
+    };
+    p.clickNode(QStringLiteral("A_all"));
+    batch.mixNav->setCurrTab(0);
+    batch.mixNav->treClass->setCurrentItem(navTree::find(batch.mixNav->treClass, QStringLiteral("A_all")));
+    bothRead();
+    Figures switched;
+    for (int run = 0; run < std::min(runs, 3); ++run) {
+        wall.start();
+        cpu.start();
+        QuotationSets::makeCurrent(p.conn, few);
+        bothRead();
+        switched.wall = std::max(switched.wall, wall.stop());
+        switched.cpu = std::max(switched.cpu, cpu.stop());
+        switched.right = switched.right && grid->rowCount() == 13 && batchGrid->rowCount() == 13;
+        engineAlone(switched);
+        QuotationSets::makeCurrent(p.conn, before);
+        bothRead();
+    }
+    QObject::disconnect(told);
+    p.window.setAppEvents(nullptr);
+    batch.setAppEvents(nullptr);
+    batch.hide();
+    std::printf("设为当前行情 to a set pricing 13 of %d stamps, the stamp window and 批量修改当前行情 both listing all "
+                "stamps: longest freeze %.1f ms, longest turn %.1f ms CPU of the window's thread (the worst of %d); "
+                "the stamp window's statement alone %.0f ms; both lists of 13: %s\n",
+                stamps, switched.wall, switched.cpu, std::min(runs, 3), median(switched.engine),
+                switched.right ? "yes" : "NO");
+    std::printf("goal at %d stamps (%s): the current set switched to one that prices 13 stamps with two lists of all "
+                "stamps open, no turn over 100 ms of the window's CPU: %s (longest turn %.0f ms CPU, the engine alone "
+                "%.0f ms)\n",
+                stamps, namesLabel(names), switched.cpu <= 100 && switched.right ? "met" : "NOT met", switched.cpu,
+                median(switched.engine));
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each line as it is printed: a run stopped or piped into a file still shows how far it went.
@@ -1518,6 +1692,7 @@ int main(int argc, char** argv) {
     speedBoxGoals({window, conn, clickNode, waitLoaded, settleWindow}, rows, names, runs);
     threeListWriteGoals({window, conn, clickNode, waitLoaded, settleWindow}, rows, names, std::min(runs, 3));
     loginCheckGoals(rows, names, std::min(runs, 3));
+    fewRowsGoals({window, conn, clickNode, waitLoaded, settleWindow, counter}, rows, names, std::min(runs, 3));
     if (args.contains(QLatin1String("--goals-only"))) return 0;
     clickNode(QStringLiteral("T_0"));
     waitLoaded();
