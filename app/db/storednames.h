@@ -22,9 +22,9 @@ QList<qint64> rowsNamed(Connection& conn, const QString& table, const QString& i
 // Conditions that compare a stored name with one typed (an exact search) as names are stored, on
 // both sides: what a name kept before the boxes folded it had around it or inside it (blanks, a
 // run of blanks, characters that show nothing) is no part of it. Without regard to the case of
-// Latin letters, as the name columns compare. The typed text is bound, never part of the text;
-// column is the program's own name. A typed text that folds to nothing matches no row.
-// Letter case counts with Qt::CaseSensitive (a look-up that tells "T46" from "t46").
+// Latin letters, as the name columns compare, unless cs says it counts (a look-up that tells "T46"
+// from "t46"). The typed text is bound, never part of the text; column is the program's own name.
+// A typed text that folds to nothing matches no row.
 SqlText storedNameIs(const QString& column, const QString& typed, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 SqlText storedNameContains(const QString& column, const QString& typed);
 
