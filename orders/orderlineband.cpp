@@ -13,17 +13,12 @@
 #include "orders/stamptypeahead.h"
 #include "stamps/frmstampselect.h"
 
-#include <QClipboard>
-#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -187,32 +182,7 @@ ListGrid* OrderLineBand::buildGrid(QWidget* parent) {
     tdgList->setGridColumns(std::move(gridColumns));
     tdgList->setArray(std::make_shared<XArray>(0, kLineColumns));
     connect(tdgList, &ListGrid::cellEdited, this, &OrderLineBand::lineEdited);
-    // A text pasted by the middle button or dropped on a cell not being edited is the cell's new
-    // text, as a paste by key is: the view took it for nothing and dropped it without a word.
-    tdgList->viewport()->installEventFilter(this);
-    tdgList->viewport()->setAcceptDrops(true);
     return tdgList;
-}
-
-bool OrderLineBand::cellBeingEdited() const {
-    // The view keeps its editing state to itself; an open editor is a widget on its viewport.
-    for (const QWidget* child : tdgList->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible() && !child->isWindow()) return true;
-    return false;
-}
-
-void OrderLineBand::typeIntoCell(int row, int column, const QString& text) {
-    if (m_readOnly || !tdgList->isEditable() || cellBeingEdited()) return;
-    const QModelIndex index = tdgList->model()->index(row, column);
-    if (!index.isValid() || !(index.flags() & Qt::ItemIsEditable)) return;
-    tdgList->setCurrentIndex(index);
-    tdgList->edit(index);
-    auto* editor = qobject_cast<QLineEdit*>(tdgList->indexWidget(index));
-    if (!editor) return;
-    editor->setFocus();
-    // Through the editor's own path, as typing: its one-line rule holds for the text.
-    editor->selectAll();
-    editor->insert(text);
 }
 
 void OrderLineBand::setTypeAhead(StampTypeAhead* typeAhead) {
@@ -329,7 +299,9 @@ void OrderLineBand::lineEdited(int row, int column, const QVariant& value) {
         m_lineRefused = true;
         // The cell opens again on what was typed, to be mended rather than typed anew; once the
         // editor that handed it over has closed.
-        QTimer::singleShot(0, tdgList, [this, row, column, text] { typeIntoCell(row, column, text); });
+        QTimer::singleShot(0, tdgList, [this, row, column, text] {
+            tdgList->typeIntoCell(tdgList->model()->index(row, column), text);
+        });
         const bool count = column == cCountNew || column == cCountCancel;
         const double price = column == cPriceNew ? priceNew : priceCancel;
         modCommon::msgWarning(count ? (countTooLarge(text) ? countTooLargeText(QStringLiteral("数量"))
@@ -576,9 +548,6 @@ void OrderLineBand::enterMovesOn() {
 }
 
 bool OrderLineBand::eventFilter(QObject* watched, QEvent* event) {
-    // The grid's viewport is watched for pastes and drops only: a key its cell editor passes on
-    // (Enter, when the editor has committed) is the grid's, not the boxes' Enter that moves on.
-    if (tdgList && watched == tdgList->viewport()) return gridViewportEvent(event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The open type-ahead list has the stamp box's keys first.
@@ -597,44 +566,4 @@ bool OrderLineBand::eventFilter(QObject* watched, QEvent* event) {
         m_typeAhead->boxLeft();
     }
     return QObject::eventFilter(watched, event);
-}
-
-bool OrderLineBand::gridViewportEvent(QEvent* event) {
-    const auto cellAt = [this](const QPoint& at) {
-        const QModelIndex index = tdgList->indexAt(at);
-        return index.isValid() && (index.flags() & Qt::ItemIsEditable) && !m_readOnly && tdgList->isEditable() &&
-                       !cellBeingEdited()
-                   ? index
-                   : QModelIndex();
-    };
-    switch (event->type()) {
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::MiddleButton) return false;
-        const QModelIndex index = cellAt(mouse->position().toPoint());
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        const QString text =
-            clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
-        if (!index.isValid() || text.isEmpty()) return false;
-        typeIntoCell(index.row(), index.column(), text);
-        return true;
-    }
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (!drag->mimeData()->hasText() || !cellAt(drag->position().toPoint()).isValid()) return false;
-        drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QModelIndex index = cellAt(drop->position().toPoint());
-        if (!drop->mimeData()->hasText() || !index.isValid()) return false;
-        drop->acceptProposedAction();
-        typeIntoCell(index.row(), index.column(), drop->mimeData()->text());
-        return true;
-    }
-    default:
-        return false;
-    }
 }

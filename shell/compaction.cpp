@@ -2,6 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/failurekinds.h"
 #include "app/core/messageservice.h"
@@ -82,9 +83,19 @@ void compactDataFile(db::JobControl& control, const QString& dataFile, const QSt
             // The copy carries fresh statistics, so the planner knows the data as it now is.
             db::refreshQueryStatistics(copy);
             const QStringList problems = copy.checkIntegrity();
-            if (!problems.isEmpty())
-                throw AppError(11, QStringLiteral("The compacted copy fails its checks: ") +
-                                       problems.join(QStringLiteral("; ")));
+            if (!problems.isEmpty()) {
+                // Said as a backup's copy that fails its check is said: the engine's lines are kept
+                // for the log, never shown.
+                QStringList said;
+                for (const QString& problem : problems)
+                    if (const QString line = modCommonDB::damageSaid(problem); !line.isEmpty() && !said.contains(line))
+                        said << line;
+                modCommon::logError(QStringLiteral("modMain.compactDataFile()"),
+                                    AppError(11, QStringLiteral("The compacted copy fails its checks: ") +
+                                                     problems.join(QStringLiteral("; "))));
+                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(said.join(QStringLiteral("；"))),
+                               AppError::Voice::Own);
+            }
         }
         lock->requireNamed();
         if (!control.beginFinalStep(QStringLiteral("正在用压缩后的文件替换数据文件"))) throw db::JobCancelled();
@@ -110,6 +121,7 @@ bool CompactDB(const CompactHook& afterCopy) {
     modCommon::FailureKind failure = modCommon::FailureKind::None;
     bool replaced = false;
     QString damage;            // what the data file's own check found
+    QString ownWords;          // a failure the program words itself (what the copy's check found)
     std::exception_ptr logged; // the failure, logged from this thread
     // The copy and its checks run beside the window, on connections of their own: the shared one
     // is closed until the compacted file is in place.
@@ -125,6 +137,8 @@ bool CompactDB(const CompactHook& afterCopy) {
                 failed = true;
                 busy = modCommon::isDataFileBusy(e);
                 failure = modCommon::failureKind(e);
+                if (const auto* app = dynamic_cast<const AppError*>(&e); app && app->isOwnWords())
+                    ownWords = app->description();
                 logged = std::current_exception();
             }
         }
@@ -171,6 +185,7 @@ bool CompactDB(const CompactHook& afterCopy) {
         text = modCommon::failedBecause(
             QStringLiteral("压缩和修复数据库失败，数据文件未被改动，但无法重新打开，请重新启动程序。"), failure,
             QFileInfo(dataFile).absolutePath());
+    if (damage.isEmpty() && !replaced && !busy && !ownWords.isEmpty()) text += QStringLiteral("\r\n") + ownWords;
     Msg::warning(text);
     return false;
 }

@@ -3,6 +3,8 @@
 // like, for the duplicate questions and the exact look-ups alike.
 #pragma once
 
+#include "app/db/sqltext.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,10 +19,13 @@ class Connection;
 QList<qint64> rowsNamed(Connection& conn, const QString& table, const QString& idColumn, const QString& nameColumn,
                         const QString& name, int most = -1);
 
-// An expression of the column without the blanks and the characters that show nothing around it,
-// for a condition that compares a stored name with one typed (an exact search): what a name kept
-// before the boxes trimmed it had around it is no part of it. Compares without regard to case, as
-// the name columns do.
-QString trimmedNameSql(const QString& column);
+// Conditions that compare a stored name with one typed (an exact search) as names are stored, on
+// both sides: what a name kept before the boxes folded it had around it or inside it (blanks, a
+// run of blanks, characters that show nothing) is no part of it. Without regard to the case of
+// Latin letters, as the name columns compare, unless cs says it counts (a look-up that tells "T46"
+// from "t46"). The typed text is bound, never part of the text; column is the program's own name.
+// A typed text that folds to nothing matches no row.
+SqlText storedNameIs(const QString& column, const QString& typed, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+SqlText storedNameContains(const QString& column, const QString& typed);
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "app/ui/commonkeys.h"
 
+#include "app/ui/contextkeys.h"
 #include "app/ui/focusframe.h"
 #include "app/ui/onelinebox.h"
 
@@ -110,6 +111,8 @@ private:
         // Only the widget with the focus acts; its parents see the same press again.
         if (receiver != QApplication::focusWidget()) return false;
         if (pressesButton(receiver, press)) return true;
+        // The Menu key and Shift+F10 in a one-line box open its own menu, as a right click does.
+        if (press->type() == QEvent::KeyPress && contextKeys::openBoxMenu(receiver, press)) return true;
         if (press->type() == QEvent::KeyPress) {
             leaveDateBox(receiver, press);
             if (auto* bar = qobject_cast<QMenuBar*>(receiver); bar && press->key() == Qt::Key_Escape) leaveMenuBar(bar);

@@ -8,7 +8,8 @@
 // - Focus shown everywhere: every window draws it from its first moment, a list without a current
 //   row shows a frame, scroll areas are no Tab stops, Tab leaves a date box at once, and Esc on a
 //   menu bar that shows nothing gives the keys back.
-// - Every one-line box holds what reaches it as one line (oneLineBox).
+// - Every one-line box holds what reaches it as one line (oneLineBox); the Menu key and Shift+F10
+//   open its own menu (contextKeys).
 #pragma once
 
 class QTabBar;

@@ -9,6 +9,8 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHeaderView>
@@ -16,6 +18,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -998,9 +1002,82 @@ void ListGrid::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+QModelIndex ListGrid::cellTakingText(const QPoint& at) const {
+    const QModelIndex index = indexAt(at);
+    return m_editable && state() != QAbstractItemView::EditingState && index.isValid() &&
+                   (index.flags() & Qt::ItemIsEditable)
+               ? index
+               : QModelIndex();
+}
+
+bool ListGrid::typeIntoCell(const QModelIndex& index, const QString& text) {
+    if (!m_editable || state() == QAbstractItemView::EditingState || !index.isValid() ||
+        !(index.flags() & Qt::ItemIsEditable))
+        return false;
+    setCurrentIndex(index);
+    if (!edit(index, QAbstractItemView::AllEditTriggers, nullptr)) return false;
+    QWidget* to = indexWidget(index);
+    while (to && to->focusProxy())
+        to = to->focusProxy();
+    auto* line = qobject_cast<QLineEdit*>(to);
+    if (!line) return to != nullptr;
+    line->setFocus();
+    // Through the editor's own path, as typing: its rule for what it holds applies to the text.
+    line->selectAll();
+    line->insert(text);
+    return true;
+}
+
+void ListGrid::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::MiddleButton) {
+        const QModelIndex index = cellTakingText(e->position().toPoint());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QString text =
+            clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+        if (index.isValid() && !text.isEmpty() && typeIntoCell(index, text)) {
+            e->accept();
+            return;
+        }
+    }
+    QTableView::mouseReleaseEvent(e);
+}
+
+void ListGrid::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasText() && cellTakingText(e->position().toPoint()).isValid()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QTableView::dragEnterEvent(e);
+}
+
+void ListGrid::dragMoveEvent(QDragMoveEvent* e) {
+    if (e->mimeData()->hasText() && cellTakingText(e->position().toPoint()).isValid()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QTableView::dragMoveEvent(e);
+}
+
+void ListGrid::dropEvent(QDropEvent* e) {
+    const QModelIndex index = cellTakingText(e->position().toPoint());
+    if (!e->mimeData()->hasText() || !index.isValid()) {
+        QTableView::dropEvent(e);
+        return;
+    }
+    // Copied, never moved: the box the text was dragged from keeps it.
+    if (e->possibleActions() & Qt::CopyAction) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->acceptProposedAction();
+    }
+    typeIntoCell(index, e->mimeData()->text());
+}
+
 void ListGrid::setEditable(bool editable) {
     if (m_editable == editable) return;
     m_editable = editable;
+    viewport()->setAcceptDrops(editable);
     setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                              : QAbstractItemView::NoEditTriggers);

@@ -165,6 +165,10 @@ public:
     // closes the editor; a tool or a closing window takes no focus from it. False when none was
     // open.
     bool commitOpenEditor();
+    // Opens the cell's editor over its value and puts text in, as a paste there would: through the
+    // editor's own rule for what it holds. False when the cell takes no input now (a locked column,
+    // a grid not editable, another cell's editor open).
+    bool typeIntoCell(const QModelIndex& index, const QString& text);
     bool isEditable() const { return m_editable; }
     void setRowStyler(RowStyler styler);
     void setCellStyler(CellStyler styler);
@@ -173,6 +177,12 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // A text pasted by the middle button or dropped on a cell not being edited is the cell's new
+    // text, as a paste by key is.
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 signals:
     // After every bind of rows (the first row, or -1 for no rows) and whenever the user or code
@@ -206,6 +216,8 @@ private:
     bool standWhereAsked();
     void onCurrentChanged(int row);
     int sourceColumn(int column) const;
+    // The cell at a point of the viewport when it would take a text now; invalid otherwise.
+    QModelIndex cellTakingText(const QPoint& at) const;
     QVariant bareValue(int row, int column) const;
 
     ListGridModel* m_model = nullptr;

@@ -58,8 +58,10 @@ SqlText buildSearchCondition(const SearchConditions& s, const XArray& classArray
                 c.params << (whole ? QVariant(qint64(number)) : QVariant(number));
             }
             // The name compared as names are stored, on both sides, as the duplicate question does.
-            c.text += db::trimmedNameSql(QStringLiteral("contact_name")) + QStringLiteral("=? OR remark=?)");
-            c.params << boxText::storedName(k) << k;
+            const SqlText named = db::storedNameIs(QStringLiteral("contact_name"), k);
+            c.text += named.text + QStringLiteral(" OR remark=?)");
+            c.params += named.params;
+            c.params << k;
         }
     }
 

@@ -6,6 +6,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
 #include "app/db/dberror.h"
+#include "app/db/storednames.h"
 #include "app/db/transactionguard.h"
 
 #include <QHash>
@@ -271,20 +272,6 @@ void OrderItemData::setPriceAct(double amount) {
 
 // --- Lines ----------------------------------------------------------------------------------------
 
-namespace {
-
-// The name as typed, then as names are stored (blanks around it and invisible characters, as a
-// paste brings them, dropped), when that differs: a name stored before names were kept so is
-// still found as typed.
-QStringList namesTyped(const QString& typedName) {
-    QStringList names{typedName};
-    const QString stored = boxText::storedName(typedName);
-    if (stored != typedName && !stored.isEmpty()) names << stored;
-    return names;
-}
-
-} // namespace
-
 std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName) {
     const QString select =
         QStringLiteral("SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
@@ -294,10 +281,11 @@ std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, Record
     if (chosenId > 0) {
         rs = conn.query(select + QStringLiteral("s.stamp_id = ?"), {chosenId});
     } else if (!typedName.isEmpty()) {
-        for (const QString& name : namesTyped(typedName)) {
-            rs = conn.query(select + QStringLiteral("s.stamp_name = ? COLLATE BINARY LIMIT 2"), {name});
-            if (rs.rowCount() > 0) break;
-        }
+        // Compared as names are stored, on both sides: a name kept before the boxes folded names
+        // (blanks around it or a run inside, a character that shows nothing) is the name it looks
+        // like, and two such look-alikes are a name two stamps share.
+        const SqlText named = db::storedNameIs(QStringLiteral("stamp_name"), typedName, Qt::CaseSensitive);
+        rs = conn.query(select + named.text + QStringLiteral(" LIMIT 2"), named.params);
     }
     if (rs.rowCount() != 1) return std::nullopt;
     return StampRef{rs.value(0, 0).toLongLong(), rs.text(0, 1), rs.text(0, 2), rs.text(0, 3)};
@@ -305,15 +293,11 @@ std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, Record
 
 bool OrderItemData::isSharedName(db::Connection& conn, const QString& typedName) {
     if (typedName.isEmpty()) return false;
-    for (const QString& name : namesTyped(typedName)) {
-        const qint64 bearers =
-            conn.scalar(QStringLiteral("SELECT count(1) FROM (SELECT 1 FROM tStamp WHERE stamp_name = ? COLLATE BINARY "
-                                       "LIMIT 2)"),
-                        {name})
-                .toLongLong();
-        if (bearers > 0) return bearers > 1;
-    }
-    return false;
+    const SqlText named = db::storedNameIs(QStringLiteral("stamp_name"), typedName, Qt::CaseSensitive);
+    return conn.scalar(QStringLiteral("SELECT count(1) FROM (SELECT 1 FROM tStamp WHERE ") + named.text +
+                           QStringLiteral(" LIMIT 2)"),
+                       named.params)
+               .toLongLong() > 1;
 }
 
 OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line) {

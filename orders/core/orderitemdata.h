@@ -125,10 +125,10 @@ public:
     bool setLineValues(int row, qint64 countNew, double priceNew, qint64 countCancel, double priceCancel);
     void removeLine(int row);
 
-    // The stamp a line names: the chosen id when it exists, else the one stamp whose name is
-    // exactly the typed text; nothing otherwise.
+    // The stamp a line names: the chosen id when it exists, else the one stamp whose name is the
+    // typed text, both read as names are stored; nothing otherwise.
     static std::optional<StampRef> resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName);
-    // Whether two or more stamps bear exactly the typed name: resolveStamp then finds none, and
+    // Whether two or more stamps bear the typed name so read: resolveStamp then finds none, and
     // the line is refused with kSharedStampNameText (one is picked from the list by its 志号)
     // rather than as missing.
     static bool isSharedName(db::Connection& conn, const QString& typedName);

@@ -4,6 +4,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/listordering.h"
+#include "app/db/storednames.h"
 
 namespace OrderQuery {
 
@@ -18,8 +19,16 @@ SqlText buildSearchCondition(const SearchConditions& s) {
                                      " OR remark LIKE ? ESCAPE '\\')");
             c.params << pattern << pattern << pattern;
         } else {
-            c.text += QStringLiteral(" AND (order_no=? OR contact_name LIKE ? ESCAPE '\\' OR remark=?)");
-            c.params << k << pattern << k;
+            // The number and the contact's name compared as names are stored, on both sides, as the
+            // stamps' and the contacts' exact searches compare them: a name kept with two blanks
+            // inside is found by the name typed with one.
+            const SqlText number = db::storedNameIs(QStringLiteral("order_no"), k);
+            const SqlText contact = db::storedNameContains(QStringLiteral("contact_name"), k);
+            c.text += QStringLiteral(" AND (") + number.text + QStringLiteral(" OR ") + contact.text +
+                      QStringLiteral(" OR remark=?)");
+            c.params += number.params;
+            c.params += contact.params;
+            c.params << k;
         }
     }
 

@@ -138,9 +138,8 @@ SearchResult buildSearchCondition(const SearchConditions& s, const XArray& class
     if (!k.isEmpty()) {
         static const char* const fields[] = {"stamp_code", "stamp_name", "remark", "memo"};
         // An exact search compares the code and the name as names are stored, on both sides: the
-        // keyword pasted with a zero-width character, or a code kept with blanks around it, is
-        // the code it looks like.
-        const QString exact = boxText::storedName(k);
+        // keyword pasted with a zero-width character, or a name kept with two blanks inside, is
+        // the name it looks like.
         c.text += QStringLiteral(" AND (");
         for (int i = 0; i < 4; ++i) {
             if (i) c.text += QStringLiteral(" OR ");
@@ -149,8 +148,9 @@ SearchResult buildSearchCondition(const SearchConditions& s, const XArray& class
                 c.text += field + QStringLiteral(" LIKE ? ESCAPE '\\'");
                 c.params << db::likeContains(k);
             } else if (i < 2) {
-                c.text += db::trimmedNameSql(field) + QStringLiteral("=?");
-                c.params << exact;
+                const SqlText named = db::storedNameIs(field, k);
+                c.text += named.text;
+                c.params += named.params;
             } else {
                 c.text += field + QStringLiteral("=?");
                 c.params << k;

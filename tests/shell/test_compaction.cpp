@@ -277,6 +277,30 @@ TEST_F(Compaction, DamagedCopyNeverReplacesTheDataFile) {
     expectOriginalIntact(hash, messages);
 }
 
+// What the compacted copy's own check found is said in Chinese, as a backup's copy's findings are;
+// the engine's lines go to the log only.
+TEST_F(Compaction, TheCopysFindingsAreSaidInChinese) {
+    modCommonDB::ConnectionClose(gConn());
+    const QByteArray hash = fileHash(dataFile());
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile(), db::currentFormatPassword()));
+    ScriptedMessages messages;
+
+    EXPECT_FALSE(modMain::CompactDB([](const QString& copy) {
+        db::Connection broken;
+        broken.open(copy, db::currentFormatPassword());
+        broken.execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        broken.execute(QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,unit_code,type_code,"
+                                      "value_money_code) VALUES (900001,99,1,1,1)"));
+    }));
+
+    expectOriginalIntact(hash, messages);
+    const QString said = messages.shown.last().text;
+    EXPECT_TRUE(said.contains(QStringLiteral("复制出的文件未通过完整性检查"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("所引用的 tStampClass 中的记录不存在"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("foreign key"))) << said.toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("The compacted copy fails its checks")));
+}
+
 TEST_F(Compaction, OpensAClosedConnectionAfterwards) {
     modCommonDB::ConnectionClose(gConn());
     ScriptedMessages messages;

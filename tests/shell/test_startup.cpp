@@ -250,6 +250,57 @@ TEST_F(StartupTest, FolderAtTheLockPathDoesNotBlockTheStart) {
     }
 }
 
+// A folder or a pipe where the settings file or the data file belongs: the start says so through
+// the message service and goes on, to the tip or the login, without waiting in an open of the pipe
+// (which held the start for good, with no window, and the single-instance lock with it).
+TEST_F(StartupTest, APathThatIsNoRegularFileIsSaidAndTheStartGoesOn) {
+    const struct {
+        const char* what;
+        bool settings; // else the data file
+        bool pipe;     // else a folder
+        const char* said;
+    } cases[] = {
+        {"a folder at the settings file", true, false, "设置文件的位置上不是一个普通文件"},
+        {"a pipe at the settings file", true, true, "设置文件的位置上不是一个普通文件"},
+        {"a folder at the data file", false, false, "数据文件不是普通文件"},
+        {"a pipe at the data file", false, true, "数据文件不是普通文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        const QString path = c.settings ? folder.ini() : folder.dataFile();
+        QFile::remove(path);
+        if (c.pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkdir(path));
+        PipeWatch watch(path);
+        boxes.shown.clear();
+        SingleInstance instance(uniqueKey());
+        ASSERT_TRUE(modMain::Main(folder.path(), instance));
+        frmSplash* splash = topLevel<frmSplash>();
+        ASSERT_NE(splash, nullptr);
+        splash->myQuit();
+        if (frmTip* tip = topLevel<frmTip>()) tip->close();
+        EXPECT_NE(topLevel<frmLogin>(), nullptr) << "the start did not reach the login";
+        ASSERT_TRUE(until([&] {
+            for (const ShownBox& box : boxes.shown)
+                if (box.text.startsWith(QString::fromUtf8(c.said))) return true;
+            return false;
+        })) << "nothing was said";
+        if (c.settings) {
+            bool named = false;
+            for (const ShownBox& box : boxes.shown)
+                named = named || box.text.contains(QDir::toNativeSeparators(path));
+            EXPECT_TRUE(named) << "the message names the path";
+        }
+        closeEverything();
+        EXPECT_TRUE(watch.end()) << "the start waited in an open of the pipe";
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
+}
+
 TEST_F(StartupTest, SplashHandsOverToTipOrLoginByAutoStart) {
     struct Case {
         const char* value;

@@ -6,6 +6,7 @@
 #include "app/core/modcommon.h"
 #include "app/ui/amountbox.h"
 #include "app/ui/commonkeys.h"
+#include "app/ui/contextkeys.h"
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -350,4 +352,157 @@ TEST(BoxKinds, NothingIsRefusedOrEmptiedWithoutAWord) {
         ASSERT_NE(editor, nullptr) << "no editor opened";
         EXPECT_EQ(editor->text(), QStringLiteral("7.5 "));
     }
+}
+
+namespace {
+
+// An editable grid of one row: a price column under the grid's own editor, and a column whose
+// editor a window's delegate makes (as the batch prices, the opening stock and the column widths
+// do).
+struct EditGrid {
+    ListGrid* grid;
+    explicit EditGrid(Shown& shown) : grid(shown.add(new ListGrid)) {
+        auto rows = std::make_shared<XArray>(1, 2);
+        rows->setValue(0, 0, QStringLiteral("12.00"));
+        rows->setValue(0, 1, QStringLiteral("1440"));
+        std::vector<GridColumn> columns(2);
+        columns[0].caption = QStringLiteral("单价");
+        columns[0].dataField = QStringLiteral("price");
+        columns[1].caption = QStringLiteral("列宽");
+        columns[1].dataField = QStringLiteral("width");
+        for (GridColumn& column : columns)
+            column.widthTwips = 1500;
+        grid->setGridColumns(std::move(columns));
+        grid->setArray(rows);
+        grid->setItemDelegateForColumn(1, new OwnEditor(grid));
+        modCommon::setEditGridStyle(grid);
+        grid->setEditable(true);
+    }
+    class OwnEditor : public QStyledItemDelegate {
+    public:
+        using QStyledItemDelegate::QStyledItemDelegate;
+        QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+            return new QLineEdit(parent);
+        }
+    };
+    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex())); }
+};
+
+void dragOnto(QWidget* port, const QPoint& at, const QString& text, bool* accepted) {
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &move);
+    *accepted = move.isAccepted();
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &drop);
+    if (drop.isAccepted()) {
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "the text dragged stays where it was";
+    }
+}
+
+} // namespace
+
+// A text pasted by the middle button or dropped on a cell of any grid, not being edited, is the
+// cell's new text by the editor's own path (one line, no invisible characters), whichever editor
+// the cell has; a locked cell takes none, and a cell being edited keeps its editor's own handling.
+TEST(BoxKinds, AGridCellTakesAMiddleButtonPasteAndADrop) {
+    const struct {
+        const char* way;
+        bool middle;
+    } ways[] = {{"the middle button", true}, {"a drop", false}};
+    for (const auto& way : ways) {
+        for (int column : {0, 1}) {
+            SCOPED_TRACE(std::string(way.way) + " column " + std::to_string(column));
+            Shown shown;
+            EditGrid edit(shown);
+            ASSERT_TRUE(shown.show());
+            edit.grid->setFocus();
+            QWidget* port = edit.grid->viewport();
+            const QPoint at = edit.grid->visualRect(edit.grid->model()->index(0, column)).center();
+            const QString given = QStringLiteral("7.5\u200B\r\n");
+            if (way.middle) {
+                QGuiApplication::clipboard()->setText(given);
+                if (QGuiApplication::clipboard()->supportsSelection())
+                    QGuiApplication::clipboard()->setText(given, QClipboard::Selection);
+                QTest::mouseClick(port, Qt::MiddleButton, Qt::NoModifier, at);
+            } else {
+                bool accepted = false;
+                dragOnto(port, at, given, &accepted);
+                EXPECT_TRUE(accepted) << "the pointer shows the cell takes the text";
+            }
+            QLineEdit* editor = edit.editor();
+            ASSERT_NE(editor, nullptr) << "the cell's editor opens with the text";
+            EXPECT_EQ(edit.grid->currentIndex().column(), column);
+            EXPECT_EQ(editor->text(), QStringLiteral("7.5 "));
+        }
+    }
+    // A grid that is not editable takes nothing and opens nothing.
+    Shown shown;
+    EditGrid edit(shown);
+    edit.grid->setEditable(false);
+    ASSERT_TRUE(shown.show());
+    bool accepted = true;
+    dragOnto(edit.grid->viewport(), edit.grid->visualRect(edit.grid->model()->index(0, 0)).center(),
+             QStringLiteral("7"), &accepted);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(edit.editor(), nullptr);
+}
+
+// The Menu key and Shift+F10 over a one-line box, a grid's open cell editor too, open the box's
+// own menu, whose paste takes the box's path for text; over the grid itself they open the list's.
+TEST(BoxKinds, TheMenuKeysOverABoxOpenItsOwnMenu) {
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_Menu), Qt::SHIFT | Qt::Key_F10};
+    const auto pasteOf = [](QMenu* menu) -> QAction* {
+        const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String("edit-paste") || action->text().startsWith(paste)) return action;
+        return nullptr;
+    };
+    for (const QKeyCombination key : keys) {
+        for (const bool inGrid : {true, false}) {
+            SCOPED_TRACE(std::string(inGrid ? "cell editor " : "box ") + std::to_string(key.toCombined()));
+            Shown shown;
+            EditGrid edit(shown);
+            auto* box = shown.add(new QLineEdit);
+            auto* listMenu = new QMenu(edit.grid);
+            listMenu->addAction(QStringLiteral("修改"));
+            contextKeys::popupOn(edit.grid, listMenu);
+            ASSERT_TRUE(shown.show());
+            QLineEdit* line = box;
+            if (inGrid) {
+                edit.grid->setFocus();
+                edit.grid->setCurrentIndex(edit.grid->model()->index(0, 0));
+                edit.grid->edit(edit.grid->currentIndex());
+                line = edit.editor();
+                ASSERT_NE(line, nullptr);
+            }
+            line->setFocus();
+            line->selectAll();
+            QTest::keyClick(line, key.key(), key.keyboardModifiers());
+            EXPECT_FALSE(listMenu->isVisible()) << "the list's menu opened over the box";
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << "no menu opened";
+            QAction* paste = pasteOf(menu);
+            ASSERT_NE(paste, nullptr) << "not the box's own menu";
+            QGuiApplication::clipboard()->setText(QStringLiteral("名\u202E甲\n"));
+            paste->trigger();
+            menu->close();
+            EXPECT_EQ(line->text(), QStringLiteral("名甲 "));
+        }
+    }
+    // Over the grid with no editor open, the list's menu.
+    Shown shown;
+    EditGrid edit(shown);
+    auto* listMenu = new QMenu(edit.grid);
+    listMenu->addAction(QStringLiteral("修改"));
+    contextKeys::popupOn(edit.grid, listMenu);
+    ASSERT_TRUE(shown.show());
+    edit.grid->setFocus();
+    edit.grid->setCurrentIndex(edit.grid->model()->index(0, 0));
+    QTest::keyClick(edit.grid, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(listMenu->isVisible());
+    listMenu->close();
 }

@@ -110,6 +110,26 @@ TEST_F(ContactQueryTest, EverySearchConditionFindsWhatItShould) {
     }
 }
 
+// A name kept before the boxes folded names, with a run of blanks and a character that shows
+// nothing inside, is found by the name as it looks, typed with one blank.
+TEST_F(ContactQueryTest, AnExactSearchFindsANameKeptWithARunOfBlanks) {
+    gConn().execute(QStringLiteral("UPDATE tContact SET contact_name=? WHERE contact_id=100002"),
+                    {QStringLiteral(" O'Brien \u3000 Jr\u200B")});
+    const struct {
+        const char* keyword;
+        QSet<qint64> expected;
+    } cases[] = {
+        {"o'brien jr", {100002}}, {"O'Brien  Jr", {100002}}, {"\u200BO'Brien\tJr", {100002}},
+        {"O'BrienJr", {}},        {"O'Brien", {}},
+    };
+    for (const auto& c : cases) {
+        ContactQuery::SearchConditions s;
+        s.keyword = QString::fromUtf8(c.keyword);
+        s.fuzzy = false;
+        EXPECT_EQ(setOf(run(ContactQuery::buildSearchCondition(s, *gxContactClass))), c.expected) << c.keyword;
+    }
+}
+
 TEST_F(ContactQueryTest, OrderingByTheChosenFieldOrByTheKeyWhenNoneIsChosen) {
     EXPECT_EQ(ContactQuery::orderByClause(QStringLiteral("birthday"), 1), QStringLiteral(" ORDER BY birthday DESC"));
     EXPECT_EQ(ContactQuery::orderByClause(QString(), 0), QStringLiteral(" ORDER BY contact_id ASC"));

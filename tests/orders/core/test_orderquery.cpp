@@ -93,6 +93,34 @@ TEST_F(OrderQueryTest, KeywordAndDateRangeCases) {
     }
 }
 
+// The exact search folds the typed text as names are stored, and the stored number and contact's
+// name too: a name kept with a run of blanks inside is found by the name typed with one blank.
+TEST_F(OrderQueryTest, AnExactSearchFoldsTheTypedAndTheStoredNames) {
+    modCommonDB::gConn().execute(QStringLiteral("UPDATE tContact SET contact_name=? WHERE contact_id=100001"),
+                                 {QStringLiteral("张\u200B  三 ")});
+    const struct {
+        const char* keyword;
+        QStringList expected;
+    } cases[] = {
+        {"张 三", {kPurchase, kCancelled}},
+        {"张\u3000\u3000三", {kPurchase, kCancelled}},
+        {"三", {kPurchase, kCancelled}},
+        {"张三", {}},
+        {"\u200BDIDA-20240105-0001\u200E", {kPurchase}},
+        {"\u200B", {}},
+    };
+    for (const auto& c : cases) {
+        OrderQuery::SearchConditions s;
+        s.orderClass = 1010;
+        s.keyword = QString::fromUtf8(c.keyword);
+        s.fuzzy = false;
+        s.byDate = true;
+        s.dateBegin = QDate(2024, 1, 1);
+        s.dateEnd = QDate(2024, 1, 31);
+        EXPECT_EQ(found(s), setOf(c.expected)) << c.keyword;
+    }
+}
+
 TEST_F(OrderQueryTest, TheKeywordTravelsBoundAndTheTextHoldsNoValue) {
     OrderQuery::SearchConditions s;
     s.orderClass = 1010;

@@ -312,6 +312,8 @@ TEST_F(OrderSave, LineChecksAndStampResolution) {
 
     // A name typed in full resolves only when exactly one stamp bears it; a chosen id wins.
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_name = '封片' WHERE stamp_id = 100004"));
+    // Kept before the boxes folded names: a run of blanks inside, a blank around.
+    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_name = ' 纪念  邮票' WHERE stamp_id = 100005"));
     struct Name {
         qint64 chosen;
         const char* typed;
@@ -326,7 +328,10 @@ TEST_F(OrderSave, LineChecksAndStampResolution) {
                  // As a paste brings a name: a line end turned blank, a zero-width space.
                  {0, "明信片甲 ", 100001},
                  {0, "\u200b明信片甲", 100001},
-                 {0, " 封片 ", 0}};
+                 {0, " 封片 ", 0},
+                 {0, "纪念 邮票", 100005},
+                 {0, "纪念\u3000邮票", 100005},
+                 {0, "纪念邮票", 0}};
     for (const Name& n : names) {
         SCOPED_TRACE(n.typed);
         const auto got = OrderItemData::resolveStamp(conn(), n.chosen, QString::fromUtf8(n.typed));
@@ -334,6 +339,9 @@ TEST_F(OrderSave, LineChecksAndStampResolution) {
     }
     EXPECT_TRUE(OrderItemData::isSharedName(conn(), QStringLiteral(" 封片 ")));
     EXPECT_FALSE(OrderItemData::isSharedName(conn(), QStringLiteral("明信片甲 ")));
+    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_name = '纪念 邮票' WHERE stamp_id = 100002"));
+    EXPECT_TRUE(OrderItemData::isSharedName(conn(), QStringLiteral("纪念 邮票")))
+        << "one bearer kept with a run of blanks, one as typed";
 }
 
 TEST_F(OrderSave, ActualAmountFollowsTheTotalUntilTyped) {

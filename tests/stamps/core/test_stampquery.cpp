@@ -138,16 +138,18 @@ TEST_F(StampQueryTest, KeywordsAreMatchedLiterally) {
 }
 
 // An exact search compares codes and names as names are stored, on both sides: a keyword pasted
-// with a character that shows nothing, or a code kept with blanks around it, is the code it looks
-// like.
+// with a character that shows nothing, a code kept with blanks around it, or a name kept with a run
+// of blanks inside, is the code or name it looks like.
 TEST_F(StampQueryTest, AnExactSearchFindsLookAlikeCodesAndNames) {
-    gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=100004"),
-                    {QStringLiteral(" \u200BZ9 ")});
+    gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=?, stamp_name=? WHERE stamp_id=100004"),
+                    {QStringLiteral(" \u200BZ9 "), QStringLiteral(" 某某\u200B  纪念\u3000 邮票\t")});
     const struct {
         const char* keyword;
         QSet<qint64> expected;
     } cases[] = {
-        {"Z9", {100004}}, {"z9\u200B", {100004}}, {"\uFEFFP1", {100001}}, {"p1\u3000", {100001}}, {"Z", {}},
+        {"Z9", {100004}},  {"z9\u200B", {100004}},       {"\uFEFFP1", {100001}},         {"p1\u3000", {100001}},
+        {"Z", {}},         {"某某 纪念 邮票", {100004}}, {"某某　纪念  邮票", {100004}}, {"某某纪念邮票", {}},
+        {"某某 纪念", {}},
     };
     for (const auto& c : cases) {
         StampQuery::SearchConditions s;
