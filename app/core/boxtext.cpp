@@ -32,16 +32,21 @@ QString withoutControls(const QString& text) {
     return kept;
 }
 
+// Every blank a name can hold: the ideographic one, the no-break ones and the typographic widths
+// (an em space pasted from a document) all look like the blank typed between two words.
 bool isNameBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QChar(0x3000) || c == QChar(0xA0);
+    return c.category() == QChar::Separator_Space;
 }
 
 } // namespace
 
 bool isInvisible(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
-           u == 0x2060 || u == 0xFEFF;
+    // The signs that stand before Arabic numbers are drawn; every other format character shows
+    // nothing (the soft hyphen, the Arabic letter mark, the invisible operators, the Mongolian vowel
+    // separator as well as the bidi marks and zero-width characters), nor does the grapheme joiner.
+    if ((u >= 0x0600 && u <= 0x0605) || u == 0x06DD || u == 0x070F || u == 0x08E2) return false;
+    return c.category() == QChar::Other_Format || u == 0x034F;
 }
 
 QString nameLine(const QString& text) {

@@ -17,8 +17,9 @@
 
 namespace boxText {
 
-// True for the characters a text shows nothing of: bidi marks and embeddings (U+200E/F,
-// U+202A–E, U+2066–9), zero-width characters (U+200B–D, U+2060) and the byte-order mark.
+// True for the characters a text shows nothing of: the format characters (bidi marks and
+// embeddings, zero-width characters, the byte-order mark, the soft hyphen, ...) and the grapheme
+// joiner.
 bool isInvisible(QChar c);
 
 // The text as a name box holds it while it is typed: one line (modCommon::oneLineText), the

@@ -218,6 +218,8 @@ TEST(BoxKinds, LookAlikeNamesAreOneName) {
         {QStringLiteral("\uFEFF纪念\u200B邮票\u2060"), QStringLiteral("纪念邮票"), QStringLiteral("纪念邮票")},
         {QStringLiteral("\u2066纪念\u2069  邮票\u200E"), QStringLiteral("纪念  邮票"), QStringLiteral("纪念 邮票")},
         {QStringLiteral("纪念\u3000\t邮票\n"), QStringLiteral("纪念\u3000 邮票 "), QStringLiteral("纪念 邮票")},
+        {QStringLiteral("纪念\u00AD邮票"), QStringLiteral("纪念邮票"), QStringLiteral("纪念邮票")},
+        {QStringLiteral("\u061C纪念邮票\u2003"), QStringLiteral("纪念邮票\u2003"), QStringLiteral("纪念邮票")},
     };
     for (const Way& way : kWays) {
         for (const Case& c : cases) {
@@ -280,6 +282,9 @@ TEST(BoxKinds, NothingIsRefusedOrEmptiedWithoutAWord) {
         {"money", QStringLiteral("0.0012"), QStringLiteral("0.00"),
          QStringLiteral("面值只保留 2 位小数，“0.0012”记为 0.00。")},
         {"money", QStringLiteral("1,000"), QStringLiteral("1000.00"), QString()},
+        {"money", QStringLiteral("1\u200B2"), QStringLiteral("12.00"), QString()},
+        {"money", QStringLiteral("12,50"), QStringLiteral("12,50"),
+         boxText::notANumberText(QStringLiteral("面值"), "12,50")},
         {"date", QStringLiteral("198"), QStringLiteral("198 -  -  "),
          QStringLiteral("“198”不是完整的年份，已留在框中。请输入四位年份，如 2025。")},
     };
@@ -349,5 +354,47 @@ TEST(BoxKinds, NothingIsRefusedOrEmptiedWithoutAWord) {
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr) << "no editor opened";
         EXPECT_EQ(editor->text(), QStringLiteral("7.5 "));
+    }
+}
+
+// A date pasted, dropped or committed with characters it does not show (a byte-order mark, a bidi
+// mark, a zero-width blank) or parted by a document's dashes is the date the user sees: it is taken,
+// not refused with a word naming a text that looks like a date.
+TEST(BoxKinds, ADateWithCharactersItDoesNotShowIsTheDateShown) {
+    ScriptedMessages boxes;
+    const QString given[] = {
+        QStringLiteral("\uFEFF2025-03-01"),       QStringLiteral("2025\u200B-03-01\u200F"),
+        QStringLiteral("\u202A2025/3/1\u202C\n"), QStringLiteral("2025\u201303\u201301"),
+        QStringLiteral("2025\u221203\u221201"),
+    };
+    // The date box opens its own menu, whose paste reads the text as a date.
+    std::vector<Way> ways(std::begin(kWays), std::end(kWays));
+    ways[2] = {"the context menu's paste", [](QWidget* b, const QString& t) {
+                   QGuiApplication::clipboard()->setText(t);
+                   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), b->mapToGlobal(QPoint(2, 2)));
+                   QCoreApplication::sendEvent(b, &event);
+                   QMenu* menu = nullptr;
+                   ASSERT_TRUE(
+                       waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+                   for (QAction* action : menu->actions())
+                       if (action->objectName() == QLatin1String("edit-paste")) action->trigger();
+                   menu->close();
+               }};
+    for (const Way& way : ways) {
+        for (const QString& text : given) {
+            SCOPED_TRACE(std::string(way.name) + " " + text.toStdString());
+            Shown shown;
+            QLineEdit* box = dateOf(shown);
+            shown.add(new QLineEdit);
+            ASSERT_TRUE(shown.show());
+            box->setFocus();
+            box->selectAll();
+            boxes.shown.clear();
+            way.give(box, text);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+            EXPECT_EQ(box->displayText(), QStringLiteral("2025-03-01"));
+        }
     }
 }
