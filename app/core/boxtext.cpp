@@ -102,6 +102,10 @@ QString passwordLine(const QString& text) {
     return withoutControls(text);
 }
 
+QString numberLine(const QString& text) {
+    return withoutInvisible(withoutControls(modCommon::foldWidth(text)));
+}
+
 QString notANumberText(const QString& caption, const QString& typed) {
     return QStringLiteral("%1“%2”不是有效的数值，未收下。请输入数字，如 1234.50。").arg(caption, typed.left(40));
 }

@@ -44,6 +44,10 @@ QString pathWriteProblem(const QString& path);
 // The text as a password box holds it: without line ends and other control characters.
 QString passwordLine(const QString& text);
 
+// The text as a number box holds it: full-width forms folded (modCommon::foldWidth), line ends,
+// other control characters and what shows nothing left out ("１２⏎" is "12").
+QString numberLine(const QString& text);
+
 // The word refusing a text a number box did not take: "面值“inf”不是有效的数值，未收下。".
 QString notANumberText(const QString& caption, const QString& typed);
 // The word that a number typed with more decimals than kept is stored rounded:
