@@ -287,6 +287,12 @@ TEST(BoxKinds, NothingIsRefusedOrEmptiedWithoutAWord) {
          boxText::notANumberText(QStringLiteral("面值"), "12,50")},
         {"date", QStringLiteral("198"), QStringLiteral("198 -  -  "),
          QStringLiteral("“198”不是完整的年份，已留在框中。请输入四位年份，如 2025。")},
+        {"date", QStringLiteral("20251305"), QStringLiteral("2025-  -  "),
+         QStringLiteral("日期“2025-13-05”的月或日无效，已去掉，记为“2025”。")},
+        {"date", QStringLiteral("20250232"), QStringLiteral("2025-02-  "),
+         QStringLiteral("日期“2025-02-32”的月或日无效，已去掉，记为“2025-02”。")},
+        {"date", QStringLiteral("20250301"), QStringLiteral("2025-03-01"), QString()},
+        {"date", QStringLiteral("20253"), QStringLiteral("2025-03-  "), QString()},
     };
     // Keys type every text; the date box reads a pasted text as a date, so only keys bring it
     // digits short of a year.
