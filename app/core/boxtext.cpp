@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 #include <cmath>
 
 namespace boxText {
@@ -74,13 +75,30 @@ QString pathLine(const QString& text) {
     return withoutInvisible(withoutControls(text));
 }
 
+namespace {
+
+// A file's address as a file manager gives it when the file is dropped on a box or copied
+// ("file:///home/u/%E5%A4%87%E4%BB%BD/bk1.zid"); "" for any other text.
+QString localFileOf(const QString& path) {
+    if (!path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) return QString();
+    const QUrl url(path, QUrl::StrictMode);
+    return url.isValid() && url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
 QString storedPath(const QString& text) {
-    return pathLine(text).trimmed();
+    const QString path = pathLine(text).trimmed();
+    // The address is no file's name: the file it names is meant.
+    const QString local = localFileOf(path);
+    return local.isEmpty() ? path : local;
 }
 
 QString pathTakenText(const QString& shown) {
     const QString path = storedPath(shown);
     if (path == shown) return QString();
+    if (!localFileOf(pathLine(shown).trimmed()).isEmpty())
+        return QStringLiteral("“%1”是文件的地址，将使用它所指的文件“%2”。").arg(pathLine(shown).trimmed(), path);
     return QStringLiteral("路径前后的空白和换行不是文件名的一部分，将使用“%1”。").arg(path);
 }
 

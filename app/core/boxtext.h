@@ -33,7 +33,8 @@ QString storedName(const QString& text);
 // The text as a path box holds it while it is typed: line ends and other control characters left
 // out (a pasted "…/bk1.zid⏎" is "…/bk1.zid"), invisible characters too.
 QString pathLine(const QString& text);
-// The path a path box's text names: pathLine without the blanks around it.
+// The path a path box's text names: pathLine without the blanks around it; a file's address
+// ("file:///…", as a file manager's drop or copy gives it) is the path of the file it names.
 QString storedPath(const QString& text);
 // The word that a path will be used otherwise than the box shows it ("" when the same).
 QString pathTakenText(const QString& shown);

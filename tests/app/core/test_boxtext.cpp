@@ -22,6 +22,10 @@ TEST(BoxText, EachKindMakesItsOwnTextOfWhatArrives) {
         {Kind::Path, QStringLiteral("/tmp/bk1.zid\n"), QStringLiteral("/tmp/bk1.zid")},
         {Kind::Path, QStringLiteral("  /tmp/my bk.zid \r\n"), QStringLiteral("/tmp/my bk.zid")},
         {Kind::Path, QStringLiteral("\u200E/tmp/a.zid"), QStringLiteral("/tmp/a.zid")},
+        {Kind::Path, QStringLiteral("file:///tmp/%E5%A4%87%E4%BB%BD/bk%201.zid\r\n"),
+         QStringLiteral("/tmp/备份/bk 1.zid")},
+        {Kind::Path, QStringLiteral(" FILE:///tmp/a.zid"), QStringLiteral("/tmp/a.zid")},
+        {Kind::Path, QStringLiteral("file.zid"), QStringLiteral("file.zid")},
         {Kind::Password, QStringLiteral("pw1\n"), QStringLiteral("pw1")},
         {Kind::Password, QStringLiteral(" p w\t1\r\n"), QStringLiteral(" p w1")},
     };

@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -113,7 +114,8 @@ bool waitFor(const std::function<bool()>& done) {
 TEST(BoxKinds, APathIsTakenAsTheLineShowsIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("bk1.zid"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+    const QString file = dir.filePath(QStringLiteral("备份/bk1.zid"));
     struct Case {
         QString given;
         QString held; // as the box holds it while in it
@@ -123,6 +125,9 @@ TEST(BoxKinds, APathIsTakenAsTheLineShowsIt) {
         {file + QStringLiteral("\r\n"), file},
         {QStringLiteral("  ") + file + QStringLiteral(" \n"), QStringLiteral("  ") + file + QLatin1Char(' ')},
         {file + QChar(0xFEFF), file},
+        // A file manager gives a file dropped or copied as its address.
+        {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("\r\n"),
+         QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
     };
     for (const Way& way : kWays) {
         for (const Case& c : cases) {
