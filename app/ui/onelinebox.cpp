@@ -67,6 +67,7 @@ public:
 private:
     // The box's kind is asked at each edit: a window may make a box a path box, or hide its
     // text, after it was first shown.
+public:
     QString lineOf(const QString& text) const {
         switch (kindOf(m_box)) {
         case Kind::Password:
@@ -79,6 +80,7 @@ private:
         return boxText::nameLine(text);
     }
 
+private:
     QLineEdit* m_box;
     int m_limit;
     mutable bool m_saying = false;
@@ -113,6 +115,11 @@ void keepPath(QLineEdit* box) {
             box->insert(path);
         }
     });
+}
+
+QString lineFor(const QLineEdit* box, const QString& text) {
+    const auto* oneLine = dynamic_cast<const OneLine*>(box->validator());
+    return oneLine ? oneLine->lineOf(text) : text;
 }
 
 bool isSetByProgram(const QLineEdit* box) {

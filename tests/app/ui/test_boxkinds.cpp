@@ -9,6 +9,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/longtextbox.h"
 #include "app/ui/onelinebox.h"
 #include "tests/testsupport.h"
 #include "tests/until.h"
@@ -239,6 +240,21 @@ TEST(BoxKinds, LookAlikeNamesAreOneName) {
         }
     }
     EXPECT_EQ(boxText::storedName(QStringLiteral(" quorvel ")), QStringLiteral("quorvel"));
+}
+
+// A paste too long for a long name box's window goes into its whole text past the box's own line
+// editing: it is kept as every name box keeps its text, one line without what shows nothing.
+TEST(BoxKinds, ALongPasteIsKeptAsTheBoxKeepsItsKind) {
+    const QString head(3000, QChar(u'名'));
+    for (const Way& way : {kWays[0], kWays[1]}) {
+        SCOPED_TRACE(way.name);
+        Shown shown;
+        auto* name = shown.add(new LongTextBox);
+        ASSERT_TRUE(shown.show());
+        name->setFocus();
+        way.give(name, head + QStringLiteral("\r\n\u200B尾\t\u00AD"));
+        EXPECT_EQ(name->text(), head + QStringLiteral(" 尾 "));
+    }
 }
 
 namespace {
