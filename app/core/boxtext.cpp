@@ -75,6 +75,20 @@ QString pathLine(const QString& text) {
     return withoutInvisible(withoutControls(text));
 }
 
+int lineCount(const QString& text) {
+    int lines = 0;
+    bool filled = false;
+    for (QChar c : text) {
+        if (isLineEnd(c)) {
+            filled = false;
+        } else if (!filled && c.category() != QChar::Other_Control && !c.isSpace() && !isInvisible(c)) {
+            filled = true;
+            ++lines;
+        }
+    }
+    return lines;
+}
+
 namespace {
 
 // A file's address as a file manager gives it when the file is dropped on a box or copied

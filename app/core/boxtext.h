@@ -33,6 +33,9 @@ QString storedName(const QString& text);
 // The text as a path box holds it while it is typed: line ends and other control characters left
 // out (a pasted "…/bk1.zid⏎" is "…/bk1.zid"), invisible characters too.
 QString pathLine(const QString& text);
+// The lines of a text that hold something besides blanks and control characters: more than one
+// in a path box's text is several paths, never one.
+int lineCount(const QString& text);
 // The path a path box's text names: pathLine without the blanks around it; a file's address
 // ("file:///…", as a file manager's drop or copy gives it) is the path of the file it names.
 QString storedPath(const QString& text);

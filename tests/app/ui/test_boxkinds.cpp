@@ -146,6 +146,26 @@ TEST(BoxKinds, APathIsTakenAsTheLineShowsIt) {
             EXPECT_EQ(path->text(), file) << "the box shows the path it will use once left";
         }
     }
+    // Several files given at once (copied or dropped together, one a line) are no path: run
+    // together they would name a file nobody gave. The box stays as it was, and says why.
+    {
+        ScriptedMessages boxes;
+        const QString two = file + QStringLiteral("\r\n") + dir.filePath(QStringLiteral("bk2.zid")) + QLatin1Char('\n');
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(way.name) + " two lines");
+            Shown shown;
+            auto* path = shown.add(new QLineEdit);
+            oneLineBox::keepPath(path);
+            ASSERT_TRUE(shown.show());
+            path->setFocus();
+            boxes.shown.clear();
+            way.give(path, two);
+            EXPECT_EQ(path->text(), QString());
+            ASSERT_TRUE(waitFor([&] { return !boxes.shown.isEmpty(); })) << "nothing was said";
+            EXPECT_EQ(boxes.lastText(),
+                      QStringLiteral("路径只能是一行，给出的文字有 2 行，未予接受。请只给出一个文件的路径。"));
+        }
+    }
     const QString missing = dir.filePath(QStringLiteral("无此文件夹/bk1.zid"));
     const struct {
         QString path;
