@@ -269,10 +269,13 @@ void StampNavigator::cmdSearch_Click() {
         const StampQuery::SearchResult r = StampQuery::buildSearchCondition(s, *gxStampClass);
         if (!r.ok) {
             Msg::warning(r.warning);
-            // Back to the box that lacks its number.
-            QLineEdit* empty = m_price->emptyBox();
-            if (!empty) empty = m_count->emptyBox();
-            if (empty) empty->setFocus();
+            // Back to the box that lacks its number, what it holds ready to be typed over.
+            QLineEdit* unread = m_price->unreadBox();
+            if (!unread) unread = m_count->unreadBox();
+            if (unread) {
+                unread->setFocus();
+                unread->selectAll();
+            }
             return;
         }
         m_query.QuerySqlWhereOption = r.condition;

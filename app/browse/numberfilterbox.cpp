@@ -1,38 +1,41 @@
 #include "app/browse/numberfilterbox.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/modcommon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
-// Full-width digits (an input method's, or pasted) are digits here as in every number box; the
-// plain validator would refuse them without a word.
-class NumberValidator : public QDoubleValidator {
+// The box reads its text as every number box does (modCommon::readTypedNumber): full-width digits
+// are digits, "1e5" and "1,000" are numbers. A plain number validator refused a whole paste
+// without a word for its line end, its blanks around or an exponent, and left the box empty. The
+// box holds what arrives as one line, the line end and what shows nothing left out, and keeps
+// what is no number on screen: the search says so and brings the user back to it.
+class NumberValidator : public QValidator {
 public:
-    using QDoubleValidator::QDoubleValidator;
+    using QValidator::QValidator;
     State validate(QString& text, int& pos) const override {
-        text = modCommon::foldWidth(text);
-        return QDoubleValidator::validate(text, pos);
+        const QString line = boxText::numberLine(text);
+        if (line != text) {
+            pos = int(boxText::numberLine(text.left(pos)).size());
+            text = line;
+        }
+        return text.trimmed().isEmpty() || modCommon::readTypedNumber(text, nullptr) ? Acceptable : Intermediate;
     }
 };
 
-// Numbers are typed in the C form everywhere, whatever the desktop's locale.
 QLineEdit* makeNumberBox(QWidget* parent) {
     auto* box = new QLineEdit(parent);
-    auto* validator = new NumberValidator(box);
-    validator->setLocale(QLocale::c());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    box->setValidator(validator);
+    box->setValidator(new NumberValidator(box));
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setMinimumWidth(40);
     return box;
@@ -97,8 +100,9 @@ void NumberFilterBox::showForm() {
     txtEnd->setReadOnly(single);
 }
 
-QLineEdit* NumberFilterBox::emptyBox() const {
+QLineEdit* NumberFilterBox::unreadBox() const {
     for (QLineEdit* box : {txtOne, txtBegin, txtEnd})
-        if (box->isVisibleTo(window()) && !box->isReadOnly() && box->text().trimmed().isEmpty()) return box;
+        if (box->isVisibleTo(window()) && !box->isReadOnly() && !modCommon::readTypedNumber(box->text(), nullptr))
+            return box;
     return nullptr;
 }

@@ -25,9 +25,9 @@ public:
     QLineEdit* txtEnd = nullptr;
 
     bool isRange() const;
-    // The typing box that is in use and still empty, or nullptr: where the search's warning
-    // sends the focus.
-    QLineEdit* emptyBox() const;
+    // The typing box that is in use and holds no number (empty, or a text that is none), or
+    // nullptr: where the search's warning sends the focus.
+    QLineEdit* unreadBox() const;
     // Enables the boxes of the chosen form (one value or a range) and locks the others.
     void showForm();
 };

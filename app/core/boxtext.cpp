@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 #include <cmath>
 
 namespace boxText {
@@ -32,16 +33,21 @@ QString withoutControls(const QString& text) {
     return kept;
 }
 
+// Every blank a name can hold: the ideographic one, the no-break ones and the typographic widths
+// (an em space pasted from a document) all look like the blank typed between two words.
 bool isNameBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QChar(0x3000) || c == QChar(0xA0);
+    return c.category() == QChar::Separator_Space;
 }
 
 } // namespace
 
 bool isInvisible(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
-           u == 0x2060 || u == 0xFEFF;
+    // The signs that stand before Arabic numbers are drawn; every other format character shows
+    // nothing (the soft hyphen, the Arabic letter mark, the invisible operators, the Mongolian vowel
+    // separator as well as the bidi marks and zero-width characters), nor does the grapheme joiner.
+    if ((u >= 0x0600 && u <= 0x0605) || u == 0x06DD || u == 0x070F || u == 0x08E2) return false;
+    return c.category() == QChar::Other_Format || u == 0x034F;
 }
 
 QString nameLine(const QString& text) {
@@ -69,13 +75,44 @@ QString pathLine(const QString& text) {
     return withoutInvisible(withoutControls(text));
 }
 
+int lineCount(const QString& text) {
+    int lines = 0;
+    bool filled = false;
+    for (QChar c : text) {
+        if (isLineEnd(c)) {
+            filled = false;
+        } else if (!filled && c.category() != QChar::Other_Control && !c.isSpace() && !isInvisible(c)) {
+            filled = true;
+            ++lines;
+        }
+    }
+    return lines;
+}
+
+namespace {
+
+// A file's address as a file manager gives it when the file is dropped on a box or copied
+// ("file:///home/u/%E5%A4%87%E4%BB%BD/bk1.zid"); "" for any other text.
+QString localFileOf(const QString& path) {
+    if (!path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) return QString();
+    const QUrl url(path, QUrl::StrictMode);
+    return url.isValid() && url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
 QString storedPath(const QString& text) {
-    return pathLine(text).trimmed();
+    const QString path = pathLine(text).trimmed();
+    // The address is no file's name: the file it names is meant.
+    const QString local = localFileOf(path);
+    return local.isEmpty() ? path : local;
 }
 
 QString pathTakenText(const QString& shown) {
     const QString path = storedPath(shown);
     if (path == shown) return QString();
+    if (!localFileOf(pathLine(shown).trimmed()).isEmpty())
+        return QStringLiteral("“%1”是文件的地址，将使用它所指的文件“%2”。").arg(pathLine(shown).trimmed(), path);
     return QStringLiteral("路径前后的空白和换行不是文件名的一部分，将使用“%1”。").arg(path);
 }
 
@@ -95,6 +132,10 @@ QString pathWriteProblem(const QString& path) {
 
 QString passwordLine(const QString& text) {
     return withoutControls(text);
+}
+
+QString numberLine(const QString& text) {
+    return withoutInvisible(withoutControls(modCommon::foldWidth(text)));
 }
 
 QString notANumberText(const QString& caption, const QString& typed) {

@@ -17,8 +17,9 @@
 
 namespace boxText {
 
-// True for the characters a text shows nothing of: bidi marks and embeddings (U+200E/F,
-// U+202A–E, U+2066–9), zero-width characters (U+200B–D, U+2060) and the byte-order mark.
+// True for the characters a text shows nothing of: the format characters (bidi marks and
+// embeddings, zero-width characters, the byte-order mark, the soft hyphen, ...) and the grapheme
+// joiner.
 bool isInvisible(QChar c);
 
 // The text as a name box holds it while it is typed: one line (modCommon::oneLineText), the
@@ -32,7 +33,11 @@ QString storedName(const QString& text);
 // The text as a path box holds it while it is typed: line ends and other control characters left
 // out (a pasted "…/bk1.zid⏎" is "…/bk1.zid"), invisible characters too.
 QString pathLine(const QString& text);
-// The path a path box's text names: pathLine without the blanks around it.
+// The lines of a text that hold something besides blanks and control characters: more than one
+// in a path box's text is several paths, never one.
+int lineCount(const QString& text);
+// The path a path box's text names: pathLine without the blanks around it; a file's address
+// ("file:///…", as a file manager's drop or copy gives it) is the path of the file it names.
 QString storedPath(const QString& text);
 // The word that a path will be used otherwise than the box shows it ("" when the same).
 QString pathTakenText(const QString& shown);
@@ -42,6 +47,10 @@ QString pathWriteProblem(const QString& path);
 
 // The text as a password box holds it: without line ends and other control characters.
 QString passwordLine(const QString& text);
+
+// The text as a number box holds it: full-width forms folded (modCommon::foldWidth), line ends,
+// other control characters and what shows nothing left out ("１２⏎" is "12").
+QString numberLine(const QString& text);
 
 // The word refusing a text a number box did not take: "面值“inf”不是有效的数值，未收下。".
 QString notANumberText(const QString& caption, const QString& typed);

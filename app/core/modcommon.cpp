@@ -4,6 +4,7 @@
 #include "app/core/moneyrange.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clslangchs.h"
 #include "app/core/messageservice.h"
 
@@ -199,9 +200,15 @@ QString oneLineText(const QString& text) {
 }
 
 bool readTypedNumber(const QString& text, double* number) {
-    QString t = foldWidth(text).trimmed();
-    t.remove(QLatin1Char(','));
+    // What shows nothing is no part of the number: a "12" pasted with a zero-width character or a
+    // soft hyphen is the 12 the box shows, never a text said to be no number.
+    QString t;
+    for (const QChar c : foldWidth(text))
+        if (!boxText::isInvisible(c)) t += c;
+    t = t.trimmed();
     if (t.isEmpty()) return false;
+    // A "," only groups thousands, as the C form reads it: "1,000" is 1000, while "12,50" (a
+    // decimal comma) or "1,2,3" is no number rather than 1250 or 123 stored without a word.
     bool ok = false;
     const double d = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(d)) return false;

@@ -51,8 +51,9 @@ QString formatCurrency(const QVariant& value);
 qint64 toWholeNumber(const QVariant& value);
 // A number as a user types, pastes or commits it into a money or count box, the one reading of
 // every such box: full-width characters as their ASCII twins (foldWidth), blanks around it and ","
-// between groups allowed, always "." for decimals, an exponent as C reads it ("1e5" is 100000);
-// false for an empty text, anything else, infinities and NaN.
+// between groups of three digits allowed, characters that show nothing (boxText::isInvisible) left
+// out, always "." for decimals, an exponent as C reads it ("1e5" is 100000); false for an empty
+// text, anything else ("12,50" too), infinities and NaN.
 bool readTypedNumber(const QString& text, double* number);
 // The text with the full-width forms of ASCII (an input method's "１２", "，", "－") and the
 // ideographic space as their ASCII twins, and every other decimal digit as its ASCII digit.

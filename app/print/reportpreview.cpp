@@ -1,5 +1,6 @@
 #include "app/print/reportpreview.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
@@ -127,14 +128,14 @@ public:
     using QSpinBox::QSpinBox;
 
 protected:
+    // Held as every number box holds what arrives (boxText::numberLine): a page pasted with its
+    // line end or a character that shows nothing is that page.
     QValidator::State validate(QString& text, int& pos) const override {
-        text = modCommon::foldWidth(text);
+        text = boxText::numberLine(text);
         const QValidator::State state = QSpinBox::validate(text, pos);
         return state == QValidator::Invalid ? QValidator::Intermediate : state;
     }
-    int valueFromText(const QString& text) const override {
-        return QSpinBox::valueFromText(modCommon::foldWidth(text));
-    }
+    int valueFromText(const QString& text) const override { return QSpinBox::valueFromText(boxText::numberLine(text)); }
     void keyPressEvent(QKeyEvent* e) override {
         if ((e->key() == Qt::Key_Enter || e->key() == Qt::Key_Return) && !isPage()) {
             sayNotAPage();
@@ -156,7 +157,7 @@ protected:
 
 private:
     bool isPage() const {
-        QString text = modCommon::foldWidth(lineEdit()->text());
+        QString text = boxText::numberLine(lineEdit()->text());
         int pos = 0;
         return QSpinBox::validate(text, pos) == QValidator::Acceptable;
     }

@@ -189,14 +189,18 @@ private:
     }
 
     // Leaving the box makes its digits the date they make. Digits short of a year make none: they
-    // are kept for the user to finish and said, never emptied without a word.
+    // are kept for the user to finish and said, never emptied without a word. A month or day that
+    // no date has is dropped as the box is left, and said with what the date became.
     void normalizeSaying() {
         const QString typed = code(m_box);
         if (!typed.isEmpty() && typed.size() < 4) {
             sayLater(this, QStringLiteral("“%1”不是完整的年份，已留在框中。请输入四位年份，如 2025。").arg(typed));
             return;
         }
+        const QString shown = m_box->displayText().trimmed();
         normalize(m_box);
+        if (code(m_box).size() < typed.size())
+            sayLater(this, QStringLiteral("日期“%1”的月或日无效，已去掉，记为“%2”。").arg(shown, read(m_box)));
     }
 
     // The run ends; digits it could not place are said, the date before them kept.

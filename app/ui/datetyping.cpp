@@ -1,5 +1,6 @@
 #include "app/ui/datetyping.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/modcommon.h"
 
 #include <QAction>
@@ -18,14 +19,20 @@ int digitOf(QChar c) {
     return c.isDigit() && d >= 0 && d <= 9 ? d : -1;
 }
 
+// A dash of any kind (a document's en dash "2025–03–01", the minus sign) parts a date as "-" does.
 bool isDateSeparator(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.') ||
-           c == QChar(u'年') || c == QChar(u'月') || c == QChar(u'日');
+    return c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QChar(u'年') ||
+           c == QChar(u'月') || c == QChar(u'日') || c.category() == QChar::Punctuation_Dash || c == QChar(0x2212);
 }
 
 DateText readDateText(const QString& text) {
     DateText read;
-    const QString folded = modCommon::oneLineText(modCommon::foldWidth(text)).trimmed();
+    // What shows nothing is no part of the date: a date pasted with a byte-order mark or a bidi
+    // mark is the date the user sees, never a text said to be no date.
+    QString folded;
+    for (const QChar c : modCommon::oneLineText(modCommon::foldWidth(text)))
+        if (!boxText::isInvisible(c)) folded += c;
+    folded = folded.trimmed();
     QString part;
     for (QChar c : folded) {
         if (c.isDigit()) {

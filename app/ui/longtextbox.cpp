@@ -1,5 +1,6 @@
 #include "app/ui/longtextbox.h"
 
+#include "app/ui/onelinebox.h"
 #include "app/ui/showntext.h"
 
 #include <QApplication>
@@ -155,7 +156,9 @@ void LongTextBox::followCaret() {
 
 bool LongTextBox::pasteIntoWhole() {
     if (isReadOnly()) return false;
-    const QString pasted = QApplication::clipboard()->text();
+    // Put into the whole text past the box's own line editing, the paste is kept as the box keeps
+    // its kind of text: line ends and tabs as blanks, what shows nothing left out.
+    const QString pasted = oneLineBox::lineFor(this, QApplication::clipboard()->text());
     if (!m_windowed) {
         // What the line box can lay out at once it pastes itself, its own undo step with it.
         if (QLineEdit::text().size() - selectedText().size() + pasted.size() <= windowSize()) return false;

@@ -42,18 +42,18 @@ public:
             m_held = text.size();
             return Acceptable;
         }
+        // A path box names one file: lines run together would name a file nobody gave (several
+        // files copied or dropped at once arrive one a line).
+        if (kindOf(m_box) == Kind::Path && boxText::lineCount(text) > 1) {
+            say(QStringLiteral("路径只能是一行，给出的文字有 %1 行，未予接受。请只给出一个文件的路径。")
+                    .arg(boxText::lineCount(text)));
+            return Invalid;
+        }
         const QString line = lineOf(text);
         // Only an edit that makes the text longer is held to the limit: a longer stored text
         // shown can still be shortened.
         if (line.size() > m_limit && line.size() > m_held) {
-            if (!m_saying) {
-                m_saying = true;
-                QTimer::singleShot(0, m_box, [this] {
-                    modCommon::msgWarning(
-                        QStringLiteral("此框最多容纳 %1 个字符，输入的文字超出了，未予接受。").arg(m_limit));
-                    m_saying = false;
-                });
-            }
+            say(QStringLiteral("此框最多容纳 %1 个字符，输入的文字超出了，未予接受。").arg(m_limit));
             return Invalid;
         }
         if (line != text) {
@@ -65,8 +65,19 @@ public:
     }
 
 private:
+    // Said once the edit is refused, once however often the box asks again.
+    void say(const QString& text) const {
+        if (m_saying) return;
+        m_saying = true;
+        QTimer::singleShot(0, m_box, [this, text] {
+            modCommon::msgWarning(text);
+            m_saying = false;
+        });
+    }
+
     // The box's kind is asked at each edit: a window may make a box a path box, or hide its
     // text, after it was first shown.
+public:
     QString lineOf(const QString& text) const {
         switch (kindOf(m_box)) {
         case Kind::Password:
@@ -79,6 +90,7 @@ private:
         return boxText::nameLine(text);
     }
 
+private:
     QLineEdit* m_box;
     int m_limit;
     mutable bool m_saying = false;
@@ -113,6 +125,11 @@ void keepPath(QLineEdit* box) {
             box->insert(path);
         }
     });
+}
+
+QString lineFor(const QLineEdit* box, const QString& text) {
+    const auto* oneLine = dynamic_cast<const OneLine*>(box->validator());
+    return oneLine ? oneLine->lineOf(text) : text;
 }
 
 bool isSetByProgram(const QLineEdit* box) {

@@ -13,6 +13,8 @@
 // drops line ends and control characters and puts nothing the dots would hide in their place.
 #pragma once
 
+#include <QString>
+
 class QLineEdit;
 
 namespace oneLineBox {
@@ -33,5 +35,10 @@ bool isSetByProgram(const QLineEdit* box);
 // Makes the box keep its text as one line; a box with a mask or a validator of its own is left
 // as it is.
 void keep(QLineEdit* box);
+
+// The text as the box keeps what arrives, by its kind: for a box that puts a text into its whole
+// text past its own line editing (a long paste into a LongTextBox). The text as it is for a box
+// that does not keep its text as one line.
+QString lineFor(const QLineEdit* box, const QString& text);
 
 } // namespace oneLineBox

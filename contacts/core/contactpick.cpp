@@ -7,6 +7,8 @@
 #include "app/db/recordset.h"
 #include "app/db/sqltext.h"
 
+#include <cmath>
+
 namespace modContact {
 
 std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QString& text) {
@@ -19,12 +21,12 @@ std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QStri
         QString sql = QStringLiteral("SELECT contact_id,contact_name FROM tContact"
                                      " WHERE contact_name LIKE ? ESCAPE '\\'");
         QVariantList params{db::likeContains(typed)};
-        bool numeric = false;
-        // A number typed in full width names the same contact, as every number box reads it.
-        const qint64 id = modCommon::foldWidth(typed).toLongLong(&numeric);
-        if (numeric) {
+        // A number names the contact of that id as the contact search reads it, as every number box
+        // reads it: full width, "100,005" and "100005.0" too.
+        double number = 0;
+        if (modCommon::readTypedNumber(typed, &number) && std::abs(number) < 9.0e18 && std::trunc(number) == number) {
             sql += QStringLiteral(" OR contact_id=?");
-            params << id;
+            params << qint64(number);
         }
         // The names that contain the text and the id it names are looked at together: two rows are
         // enough to know the answer is not one contact, and the picker then lists them.

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -310,6 +311,24 @@ TEST_F(PreviewTools, ThePageBoxTakesFullWidthDigits) {
     QApplication::sendEvent(box, &committed);
     QTest::keyClick(box, Qt::Key_Enter);
     EXPECT_EQ(dlg.view()->currentPage(), 1);
+
+    // A page pasted with its line end, or with a character that shows nothing, is that page, as
+    // every number box reads it; it was said to be no page.
+    const struct {
+        QString pasted;
+        int page; // counted from 0
+    } pastes[] = {{QStringLiteral("3\n"), 2}, {QStringLiteral("\u200B4\r\n"), 3}, {QStringLiteral(" 2 "), 1}};
+    for (const auto& [pasted, page] : pastes) {
+        SCOPED_TRACE(pasted.toStdString());
+        boxes.shown.clear();
+        box->setFocus();
+        box->selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Enter);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(dlg.view()->currentPage(), page);
+    }
 }
 
 // What is no page of the print-out, typed or pasted into the page box (a word, 0, a page past the

@@ -157,7 +157,8 @@ TEST_F(ClassDialog, TheDuplicateNameQuestionComesBeforeTheWriteLock) {
 // A name that only looks other (blanks around, a character that shows nothing) is the name it
 // looks like: a new class and a rename alike are asked about it, and the name is stored trimmed.
 TEST_F(ClassDialog, ALookAlikeNameIsAskedAboutAndStoredAsItLooks) {
-    const QString lookAlikes[] = {QStringLiteral(" 小型张 "), QStringLiteral("小型\u200B张\uFEFF")};
+    const QString lookAlikes[] = {QStringLiteral(" 小型张 "), QStringLiteral("小型\u200B张\uFEFF"),
+                                  QStringLiteral("小型\u00AD张\u2003"), QStringLiteral("\u061C小型张\u202F")};
     for (int mode : {int(frmClass::ModeNew), int(frmClass::ModeRename)}) {
         for (const QString& name : lookAlikes) {
             SCOPED_TRACE(std::to_string(mode) + " " + name.toStdString());

@@ -382,7 +382,9 @@ TEST_F(ContactEdit, LookupFromTypedText) {
         {"100005", 100005, "赵六"},       // a number: the id (the remark does not count)
         {"2", 2, "散客"},                 // the id, no name holds "2"
         {"１００００５", 100005, "赵六"}, // a full-width number is the same id
-        {"1", 0, ""},                     // contact 1 and "1号邮商"
+        {"100,005", 100005, "赵六"},      // read as the contact search reads its number
+        {"100005.0", 100005, "赵六"},
+        {"1", 0, ""}, // contact 1 and "1号邮商"
         {"号邮商", 100011, "1号邮商"},
         {"12abc", 0, ""}, // not a number, no name
     };

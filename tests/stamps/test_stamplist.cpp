@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstring>
 #include <functional>
@@ -241,6 +243,21 @@ TEST_F(StampListTest, AMissingNumberIsRefusedAndTheListStaysAsItWas) {
     nav->cmdSearch->click();
     EXPECT_EQ(boxes.shown.size(), 2);
     EXPECT_EQ(host->refreshes, before);
+
+    // A text that is no number is kept in its box and refused the same way, the box given back.
+    nav->setCurrTab(2);
+    nav->optPrice[0]->click();
+    nav->txtPriceOne->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("inf"));
+    QTest::keyClick(nav->txtPriceOne, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(nav->txtPriceOne->text(), QStringLiteral("inf"));
+    nav->cmdSearch->setFocus();
+    nav->cmdSearch->click();
+    ASSERT_EQ(boxes.shown.size(), 3);
+    EXPECT_EQ(boxes.shown.last().text, QStringLiteral("请输入数字！"));
+    EXPECT_EQ(host->refreshes, before);
+    EXPECT_EQ(nav->window()->focusWidget(), nav->txtPriceOne);
+    EXPECT_EQ(nav->txtPriceOne->selectedText(), QStringLiteral("inf"));
 }
 
 TEST_F(StampListTest, SearchWithATextStartsFromTheClassRootOnTheSearchTab) {

@@ -38,6 +38,8 @@ const UserCase kCases[] = {
     {"AddLookAlikeIdWithBlanks", "u1", false, Op::Add, "", " quorvel ", "pw", true, Verdict::IdExists},
     {"AddLookAlikeIdWithInvisibles", "u1", false, Op::Add, "", "\u200FQuor\u200Bvel\uFEFF", "pw", true,
      Verdict::IdExists},
+    {"AddLookAlikeIdWithSoftHyphenAndEmSpace", "u1", false, Op::Add, "", "Quor\u00ADvel\u2003", "pw", true,
+     Verdict::IdExists},
     {"AddBlankId", "u1", false, Op::Add, "", " \u200B ", "pw", true, Verdict::IdBlank},
     {"AddWithoutPassword", "u1", false, Op::Add, "", "newX", "", true, Verdict::PasswordBlank},
     {"AddWithBlankPassword", "u1", false, Op::Add, "", "newX", "   ", true, Verdict::PasswordBlank},

@@ -16,9 +16,16 @@ TEST(BoxText, EachKindMakesItsOwnTextOfWhatArrives) {
         {Kind::Name, QStringLiteral("名A B\u200FCD"), QStringLiteral("名A BCD")},
         {Kind::Name, QStringLiteral("a\tb\r\nc"), QStringLiteral("a b c")},
         {Kind::Name, QStringLiteral(" \u200B "), QString()},
+        {Kind::Name, QStringLiteral("纪念\u00AD邮票"), QStringLiteral("纪念邮票")},
+        {Kind::Name, QStringLiteral("\u061C纪念邮票\u2003"), QStringLiteral("纪念邮票")},
+        {Kind::Name, QStringLiteral("纪念\u202F\u2062邮票\u180E"), QStringLiteral("纪念 邮票")},
         {Kind::Path, QStringLiteral("/tmp/bk1.zid\n"), QStringLiteral("/tmp/bk1.zid")},
         {Kind::Path, QStringLiteral("  /tmp/my bk.zid \r\n"), QStringLiteral("/tmp/my bk.zid")},
         {Kind::Path, QStringLiteral("\u200E/tmp/a.zid"), QStringLiteral("/tmp/a.zid")},
+        {Kind::Path, QStringLiteral("file:///tmp/%E5%A4%87%E4%BB%BD/bk%201.zid\r\n"),
+         QStringLiteral("/tmp/备份/bk 1.zid")},
+        {Kind::Path, QStringLiteral(" FILE:///tmp/a.zid"), QStringLiteral("/tmp/a.zid")},
+        {Kind::Path, QStringLiteral("file.zid"), QStringLiteral("file.zid")},
         {Kind::Password, QStringLiteral("pw1\n"), QStringLiteral("pw1")},
         {Kind::Password, QStringLiteral(" p w\t1\r\n"), QStringLiteral(" p w1")},
     };
@@ -45,9 +52,20 @@ TEST(BoxText, ACountReadsAsTheOrderLineReadsIt) {
         bool read;
         qint64 count;
     } cases[] = {
-        {QStringLiteral("1,000"), true, 1000}, {QStringLiteral("1e2"), true, 100},  {QStringLiteral("12.0"), true, 12},
-        {QStringLiteral("１２"), true, 12},    {QStringLiteral(" 7 "), true, 7},    {QStringLiteral("12.5"), false, 0},
-        {QStringLiteral("inf"), false, 0},     {QStringLiteral("1e999"), false, 0}, {QString(), false, 0},
+        {QStringLiteral("1,000"), true, 1000},
+        {QStringLiteral("1e2"), true, 100},
+        {QStringLiteral("12.0"), true, 12},
+        {QStringLiteral("１２"), true, 12},
+        {QStringLiteral(" 7 "), true, 7},
+        {QStringLiteral("12.5"), false, 0},
+        {QStringLiteral("inf"), false, 0},
+        {QStringLiteral("1e999"), false, 0},
+        {QString(), false, 0},
+        {QStringLiteral("1,000,000"), true, 1000000},
+        {QStringLiteral("1\u200B2\u00AD"), true, 12},
+        {QStringLiteral("\uFEFF３"), true, 3},
+        {QStringLiteral("12,50"), false, 0},
+        {QStringLiteral("1,2,3"), false, 0},
     };
     for (const auto& c : cases) {
         qint64 count = -1;

@@ -10,6 +10,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/longtextbox.h"
 #include "app/ui/onelinebox.h"
 #include "tests/testsupport.h"
 #include "tests/until.h"
@@ -27,6 +28,7 @@
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -115,7 +117,8 @@ bool waitFor(const std::function<bool()>& done) {
 TEST(BoxKinds, APathIsTakenAsTheLineShowsIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("bk1.zid"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+    const QString file = dir.filePath(QStringLiteral("备份/bk1.zid"));
     struct Case {
         QString given;
         QString held; // as the box holds it while in it
@@ -125,6 +128,9 @@ TEST(BoxKinds, APathIsTakenAsTheLineShowsIt) {
         {file + QStringLiteral("\r\n"), file},
         {QStringLiteral("  ") + file + QStringLiteral(" \n"), QStringLiteral("  ") + file + QLatin1Char(' ')},
         {file + QChar(0xFEFF), file},
+        // A file manager gives a file dropped or copied as its address.
+        {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("\r\n"),
+         QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
     };
     for (const Way& way : kWays) {
         for (const Case& c : cases) {
@@ -140,6 +146,26 @@ TEST(BoxKinds, APathIsTakenAsTheLineShowsIt) {
             EXPECT_EQ(boxText::storedPath(path->text()), file);
             other->setFocus();
             EXPECT_EQ(path->text(), file) << "the box shows the path it will use once left";
+        }
+    }
+    // Several files given at once (copied or dropped together, one a line) are no path: run
+    // together they would name a file nobody gave. The box stays as it was, and says why.
+    {
+        ScriptedMessages boxes;
+        const QString two = file + QStringLiteral("\r\n") + dir.filePath(QStringLiteral("bk2.zid")) + QLatin1Char('\n');
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(way.name) + " two lines");
+            Shown shown;
+            auto* path = shown.add(new QLineEdit);
+            oneLineBox::keepPath(path);
+            ASSERT_TRUE(shown.show());
+            path->setFocus();
+            boxes.shown.clear();
+            way.give(path, two);
+            EXPECT_EQ(path->text(), QString());
+            ASSERT_TRUE(waitFor([&] { return !boxes.shown.isEmpty(); })) << "nothing was said";
+            EXPECT_EQ(boxes.lastText(),
+                      QStringLiteral("路径只能是一行，给出的文字有 2 行，未予接受。请只给出一个文件的路径。"));
         }
     }
     const QString missing = dir.filePath(QStringLiteral("无此文件夹/bk1.zid"));
@@ -220,6 +246,8 @@ TEST(BoxKinds, LookAlikeNamesAreOneName) {
         {QStringLiteral("\uFEFF纪念\u200B邮票\u2060"), QStringLiteral("纪念邮票"), QStringLiteral("纪念邮票")},
         {QStringLiteral("\u2066纪念\u2069  邮票\u200E"), QStringLiteral("纪念  邮票"), QStringLiteral("纪念 邮票")},
         {QStringLiteral("纪念\u3000\t邮票\n"), QStringLiteral("纪念\u3000 邮票 "), QStringLiteral("纪念 邮票")},
+        {QStringLiteral("纪念\u00AD邮票"), QStringLiteral("纪念邮票"), QStringLiteral("纪念邮票")},
+        {QStringLiteral("\u061C纪念邮票\u2003"), QStringLiteral("纪念邮票\u2003"), QStringLiteral("纪念邮票")},
     };
     for (const Way& way : kWays) {
         for (const Case& c : cases) {
@@ -234,6 +262,21 @@ TEST(BoxKinds, LookAlikeNamesAreOneName) {
         }
     }
     EXPECT_EQ(boxText::storedName(QStringLiteral(" quorvel ")), QStringLiteral("quorvel"));
+}
+
+// A paste too long for a long name box's window goes into its whole text past the box's own line
+// editing: it is kept as every name box keeps its text, one line without what shows nothing.
+TEST(BoxKinds, ALongPasteIsKeptAsTheBoxKeepsItsKind) {
+    const QString head(3000, QChar(u'名'));
+    for (const Way& way : {kWays[0], kWays[1]}) {
+        SCOPED_TRACE(way.name);
+        Shown shown;
+        auto* name = shown.add(new LongTextBox);
+        ASSERT_TRUE(shown.show());
+        name->setFocus();
+        way.give(name, head + QStringLiteral("\r\n\u200B尾\t\u00AD"));
+        EXPECT_EQ(name->text(), head + QStringLiteral(" 尾 "));
+    }
 }
 
 namespace {
@@ -282,8 +325,17 @@ TEST(BoxKinds, NothingIsRefusedOrEmptiedWithoutAWord) {
         {"money", QStringLiteral("0.0012"), QStringLiteral("0.00"),
          QStringLiteral("面值只保留 2 位小数，“0.0012”记为 0.00。")},
         {"money", QStringLiteral("1,000"), QStringLiteral("1000.00"), QString()},
+        {"money", QStringLiteral("1\u200B2"), QStringLiteral("12.00"), QString()},
+        {"money", QStringLiteral("12,50"), QStringLiteral("12,50"),
+         boxText::notANumberText(QStringLiteral("面值"), "12,50")},
         {"date", QStringLiteral("198"), QStringLiteral("198 -  -  "),
          QStringLiteral("“198”不是完整的年份，已留在框中。请输入四位年份，如 2025。")},
+        {"date", QStringLiteral("20251305"), QStringLiteral("2025-  -  "),
+         QStringLiteral("日期“2025-13-05”的月或日无效，已去掉，记为“2025”。")},
+        {"date", QStringLiteral("20250232"), QStringLiteral("2025-02-  "),
+         QStringLiteral("日期“2025-02-32”的月或日无效，已去掉，记为“2025-02”。")},
+        {"date", QStringLiteral("20250301"), QStringLiteral("2025-03-01"), QString()},
+        {"date", QStringLiteral("20253"), QStringLiteral("2025-03-  "), QString()},
     };
     // Keys type every text; the date box reads a pasted text as a date, so only keys bring it
     // digits short of a year.
@@ -505,4 +557,46 @@ TEST(BoxKinds, TheMenuKeysOverABoxOpenItsOwnMenu) {
     QTest::keyClick(edit.grid, Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_TRUE(listMenu->isVisible());
     listMenu->close();
+}
+
+// A date pasted, dropped or committed with characters it does not show (a byte-order mark, a bidi
+// mark, a zero-width blank) or parted by a document's dashes is the date the user sees: it is taken,
+// not refused with a word naming a text that looks like a date.
+TEST(BoxKinds, ADateWithCharactersItDoesNotShowIsTheDateShown) {
+    ScriptedMessages boxes;
+    const QString given[] = {
+        QStringLiteral("\uFEFF2025-03-01"),       QStringLiteral("2025\u200B-03-01\u200F"),
+        QStringLiteral("\u202A2025/3/1\u202C\n"), QStringLiteral("2025\u201303\u201301"),
+        QStringLiteral("2025\u221203\u221201"),
+    };
+    // The date box opens its own menu, whose paste reads the text as a date.
+    std::vector<Way> ways(std::begin(kWays), std::end(kWays));
+    ways[2] = {"the context menu's paste", [](QWidget* b, const QString& t) {
+                   QGuiApplication::clipboard()->setText(t);
+                   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), b->mapToGlobal(QPoint(2, 2)));
+                   QCoreApplication::sendEvent(b, &event);
+                   QMenu* menu = nullptr;
+                   ASSERT_TRUE(
+                       waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+                   for (QAction* action : menu->actions())
+                       if (action->objectName() == QLatin1String("edit-paste")) action->trigger();
+                   menu->close();
+               }};
+    for (const Way& way : ways) {
+        for (const QString& text : given) {
+            SCOPED_TRACE(std::string(way.name) + " " + text.toStdString());
+            Shown shown;
+            QLineEdit* box = dateOf(shown);
+            shown.add(new QLineEdit);
+            ASSERT_TRUE(shown.show());
+            box->setFocus();
+            box->selectAll();
+            boxes.shown.clear();
+            way.give(box, text);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+            EXPECT_EQ(box->displayText(), QStringLiteral("2025-03-01"));
+        }
+    }
 }

@@ -111,7 +111,8 @@ TEST(RecordFormNumbers, ParseAsTheBoxesShowThem) {
                  {"-0.01", true, -0.01}, {"0", true, 0},
                  {"", false, 0},         {"  ", false, 0},
                  {"1元", false, 0},      {"nan", false, 0},
-                 {"1e999", false, 0}};
+                 {"1e999", false, 0},    {"12,34", false, 0},
+                 {"12\u00AD", true, 12}};
     for (const auto& c : cases) {
         double d = -1;
         EXPECT_EQ(modCommon::readTypedNumber(QString::fromUtf8(c.text), &d), c.ok) << c.text;

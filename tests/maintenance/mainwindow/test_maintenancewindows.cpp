@@ -23,10 +23,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using modCommonDB::gConn;
@@ -194,6 +196,34 @@ TEST_F(MaintenanceWindows, APathIsTakenAsTheBoxShowsIt) {
     restore.cmdOK_Click();
     ASSERT_FALSE(boxes.shown.isEmpty());
     EXPECT_EQ(boxes.shown[0].text, gLang().Q_RESTORE) << "the backup was found and the restore asked about";
+
+    // A backup dropped from a file manager arrives as its address: the restore reads the file it
+    // names and says which.
+    frmDataRestore dropped;
+    dropped.show();
+    QApplication::setActiveWindow(&dropped);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dropped));
+    boxes.shown.clear();
+    const QString address = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    QMimeData data;
+    data.setText(address + QStringLiteral("\r\n"));
+    const QPoint at(4, dropped.txtPath->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dropped.txtPath, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dropped.txtPath, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dropped.txtPath, &drop);
+    EXPECT_EQ(dropped.txtPath->text(), address);
+    boxes.answers.clear();
+    boxes.answer(Msg::Answer::Ok);
+    boxes.answer(Msg::Answer::No);
+    dropped.cmdOK_Click();
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown[0].text, boxText::pathTakenText(address));
+    EXPECT_TRUE(boxes.shown[0].text.contains(file));
+    EXPECT_EQ(boxes.shown[1].text, gLang().Q_RESTORE) << "the backup was found and the restore asked about";
+    EXPECT_EQ(dropped.txtPath->text(), file);
 }
 
 TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {

@@ -465,6 +465,10 @@ TEST_F(Edits, ABatchPriceIsStoredAsItsCellShowsIt) {
     BatchEdits edits(BatchEdits::Target::Quotation);
     edits.setRows(batchRows());
     EXPECT_FALSE(edits.edit(2, mint, QStringLiteral("999999999.996")).accepted);
+    // A decimal comma is refused with a word, not stored as a price a hundred times larger.
+    const BatchEdits::Verdict comma = edits.check(2, mint, QStringLiteral("12,50"));
+    EXPECT_FALSE(comma.accepted);
+    EXPECT_EQ(comma.message, gLang().ERR_INVALID_NUMERIC);
 }
 
 TEST_F(Edits, ARowTheDataFileRefusesIsDroppedAndThrown) {
@@ -549,6 +553,8 @@ TEST_F(Edits, OpeningCountsOutsideTheirRangeAreRefusedBeforeAnythingIsWritten) {
         {4, newInit, "1,000", true, "grouped, as the order line takes it"},
         {4, newInit, "1e2", true, "an exponent, as the order line takes it"},
         {4, newInit, "1e999", false, "beyond every number"},
+        {4, newInit, "1,0", false, "a comma that groups no thousands, not 10 without a word"},
+        {4, newInit, "1\u200B2", true, "a zero-width blank pasted in shows nothing"},
         {3, newInit, "1.5", false, "not whole"},
         {3, newInit, "-2", false, "an opening count below 0"},
         {3, newInit, "32768", false, "above 16 bits"},
