@@ -27,6 +27,7 @@ const QString kNoCurrentSet = QStringLiteral("尚未设定当前行情，新邮�
 const QString kStampGone = QStringLiteral("记录不存在！");
 const QString kStampTraded = QStringLiteral("该邮品有交易单据记录，不能删除!");
 const QString kNoPictureToExport = QStringLiteral("暂无图片可导出！");
+const QString kClassGone = QStringLiteral("所选类别已不存在，请重新选择类别!");
 
 Check refuse(const QString& text, Focus focus) {
     return {focus, text, QString()};
@@ -90,6 +91,17 @@ void putPicture(QVariantMap& v, const PictureState& p) {
 
 QString now() {
     return modCommon::formatDateTime(QDateTime::currentDateTime());
+}
+
+// The class box holds its class by code, as the reference boxes do: another copy of the program
+// may delete the class (and its stamps) while the dialog is open, and the file's key would then
+// refuse the row with an engine error instead of a word on the box. Asked in the save's
+// transaction, so the answer holds for the write.
+bool classGone(db::Connection& conn, const StampInput& in) {
+    bool whole = false;
+    const qint32 code = in.fields.classCode.trimmed().toInt(&whole);
+    modClass::ClassRow row;
+    return !whole || !modClass::readClass(conn, QStringLiteral("tStampClass"), code, row);
 }
 
 // The links the ticks ask for; none without a tick array.
@@ -206,6 +218,10 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
 
     db::Transaction tx(conn);
     if (isNew) {
+        if (classGone(conn, in)) {
+            static_cast<Check&>(result) = refuse(kClassGone, Focus::Class);
+            return result;
+        }
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"));
         if (id == -1) {
             result.warning = modStamp::idLimitText();
@@ -254,6 +270,10 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
             result.changedElsewhere = true;
             return result;
         }
+    }
+    if (in.fieldsChanged && classGone(conn, in)) {
+        static_cast<Check&>(result) = refuse(kClassGone, Focus::Class);
+        return result;
     }
     if (rowChanged) {
         QVariantMap row;
