@@ -267,10 +267,10 @@ TEST_F(TwoCopies, ASecondSaveFromOneWindowIsNotTakenForAnotherCopysChange) {
               QStringLiteral("2"));
 }
 
-// A class or a contact the window holds by number, deleted by the other copy before the save: the
-// save says which box to choose again and writes nothing (the file's key refused it before with an
-// engine error, "FOREIGN KEY constraint failed").
-TEST_F(TwoCopies, AClassOrContactChosenAndDeletedByAnotherCopyIsSaidAtTheSave) {
+// A class, a contact or the current quotation set a window holds by number, deleted by the other
+// copy before the save: the save says what is gone (and which box to choose again) and writes
+// nothing; the file's key refused it before with an engine error, "FOREIGN KEY constraint failed".
+TEST_F(TwoCopies, ARowHeldByNumberAndDeletedByAnotherCopyIsSaidAtTheSave) {
     const qint32 made = 100777; // a class of this copy's own, holding nothing yet
     gConn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name) VALUES (?,'新类')"), {made});
     gConn().execute(QStringLiteral("INSERT INTO tContactClass (class_code,class_name) VALUES (?,'新类')"), {made});
@@ -324,12 +324,13 @@ TEST_F(TwoCopies, AClassOrContactChosenAndDeletedByAnotherCopyIsSaidAtTheSave) {
         return r.saved ? QStringLiteral("saved")
                        : r.warning + (r.focus == contactEdit::Focus::Class ? QStringLiteral("@class") : QString());
     };
-    const QString counts = QStringLiteral("SELECT (SELECT count(*) FROM tStamp WHERE stamp_class_code=?) || '/' || "
-                                          "(SELECT count(*) FROM tContact WHERE contact_class_code=?) || '/' || "
-                                          "(SELECT count(*) FROM tOrderWare) || '/' || "
-                                          "(SELECT count_new FROM tStamp WHERE stamp_id=100001) || '/' || "
-                                          "(SELECT stamp_class_code FROM tStamp WHERE stamp_id=100001) || '/' || "
-                                          "(SELECT contact_class_code FROM tContact WHERE contact_id=100002)");
+    const QString counts =
+        QStringLiteral("SELECT (SELECT count(*) FROM tStamp WHERE stamp_class_code=?) || '/' || "
+                       "(SELECT count(*) FROM tContact WHERE contact_class_code=?) || '/' || "
+                       "(SELECT count(*) FROM tOrderWare) || '/' || (SELECT count(*) FROM tStamp) || '/' || "
+                       "(SELECT count_new FROM tStamp WHERE stamp_id=100001) || '/' || "
+                       "(SELECT stamp_class_code FROM tStamp WHERE stamp_id=100001) || '/' || "
+                       "(SELECT contact_class_code FROM tContact WHERE contact_id=100002)");
     struct Case {
         const char* name;
         const char* otherDeletes;
@@ -340,6 +341,28 @@ TEST_F(TwoCopies, AClassOrContactChosenAndDeletedByAnotherCopyIsSaidAtTheSave) {
          [&] { return stampSave(ActionMode::New); }, classGone + QStringLiteral("@class")},
         {"a stamp moved into the class", "DELETE FROM tStampClass WHERE class_code=100777",
          [&] { return stampSave(ActionMode::Modify); }, classGone + QStringLiteral("@class")},
+        {"a new stamp in the set this copy holds current", "DELETE FROM tQuotation WHERE quotation_id=100900",
+         [&] {
+             // The other copy made set 4 current again and deleted the set this copy read at its login.
+             const RecordId held = currentQuotation().id();
+             const QString heldDate = currentQuotation().date();
+             gConn().execute(
+                 QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (100900,'2026-01')"));
+             currentQuotation().set(100900, QStringLiteral("2026-01"));
+             other.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id=100900"));
+             stampEdit::StampInput in = stampInput(ActionMode::New);
+             in.fields.classCode = QStringLiteral("17");
+             QString answer;
+             try {
+                 const stampEdit::SaveResult r = stampEdit::saveStamp(gConn(), in);
+                 answer = r.saved ? QStringLiteral("saved") : r.warning.section(QStringLiteral("，"), 0, 0);
+             } catch (const std::exception& e) {
+                 answer = QStringLiteral("threw: ") + modCommon::errorText(e);
+             }
+             currentQuotation().set(held, heldDate);
+             return answer;
+         },
+         QStringLiteral("当前行情（编号 100900）已不存在（可能已被本程序的另一个副本删除）")},
         {"a new contact in the class", "DELETE FROM tContactClass WHERE class_code=100777",
          [&] { return contactSave(ActionMode::New); }, classGone + QStringLiteral("@class")},
         {"a contact moved into the class", "DELETE FROM tContactClass WHERE class_code=100777",
