@@ -201,9 +201,24 @@ QString errorText(const std::exception& e, const QString& explanation) {
     return formatErrorText(explanation, systemPart);
 }
 
+namespace {
+
+// A refusal the program words itself (a class another copy deleted, a backup over the data file):
+// the user is told those words, not that the program failed and the log is wanted, which the
+// system-error window would say over them, its own words hidden under 详细信息.
+bool showOwnWords(const std::exception& e, const QString& explanation) {
+    const auto* app = dynamic_cast<const AppError*>(&e);
+    if (!app || !app->isOwnWords() || failureKind(e) != FailureKind::None) return false;
+    Msg::warning(isBlank(explanation) ? app->description()
+                                      : explanation + QStringLiteral("\r\n\r\n") + app->description());
+    return true;
+}
+
+} // namespace
+
 void reportError(const QString& context, const std::exception& e, const QString& explanation) {
     const QString text = errorText(e, explanation);
-    showSysError(text);
+    if (!showOwnWords(e, explanation)) showSysError(text);
     // The log writer answers False on a failed write and never throws; a failure here has
     // nowhere further to go.
     gLog()->Error(context, text);
@@ -214,7 +229,7 @@ void logError(const QString& context, const std::exception& e, const QString& ex
 }
 
 void showErrorOnly(const std::exception& e, const QString& explanation) {
-    showSysError(errorText(e, explanation));
+    if (!showOwnWords(e, explanation)) showSysError(errorText(e, explanation));
 }
 
 } // namespace modCommon

@@ -33,7 +33,8 @@ bool isDiskFull(const std::exception& e);
 // exception is number 0 with its what() text. A full disk is said in the explanation, the part
 // the error window shows first, ahead of any explanation of the caller's.
 QString errorText(const std::exception& e, const QString& explanation = QString());
-// Reporting tail: error window, then error line.
+// Reporting tail: error window, then error line. A refusal in the program's own words (an AppError
+// of Voice::Own that is no failure kind) is shown as those words in a warning box instead.
 void reportError(const QString& context, const std::exception& e, const QString& explanation = QString());
 // Silent tail: error line only.
 void logError(const QString& context, const std::exception& e, const QString& explanation = QString());

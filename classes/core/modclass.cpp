@@ -71,6 +71,10 @@ bool isInSubtree(db::Connection& conn, const QString& table, qint32 ancestor, qi
     return true;
 }
 
+const QString kMoveNoLongerHolds =
+    QStringLiteral("类别的位置已被本程序的另一个副本改动，这样的移动已不成立，没有移动任何类别。"
+                   "\r\n\r\n请关闭此窗口后重新打开，再选择一次。");
+
 qint32 levelOf(db::Connection& conn, const QString& table, qint32 code) {
     if (code == 0) return 0;
     ClassRow row;
@@ -293,11 +297,14 @@ ClassChange moveClass(db::Connection& conn, const QString& table, qint32 code, q
     const QString t = requireClassTable(table);
     db::Connection& c = conn;
     db::Transaction tx(c);
-    if (!canMoveClass(conn, t, code, targetCode, position)) throw AppError::invalidArgument();
+    // The window judged the move on the tree it shows; another copy may have deleted or moved
+    // either class since, which is said in the user's words, not as a call that cannot be made.
     ClassRow moved;
-    readClass(conn, t, code, moved);
+    if (!readClass(conn, t, code, moved)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code), AppError::Voice::Own);
     ClassRow target; // the root when targetCode is 0: level 0
-    if (targetCode != 0) readClass(conn, t, targetCode, target);
+    if (targetCode != 0 && !readClass(conn, t, targetCode, target))
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(targetCode), AppError::Voice::Own);
+    if (!canMoveClass(conn, t, code, targetCode, position)) throw AppError(5, kMoveNoLongerHolds, AppError::Voice::Own);
     const qint32 oldParent = moved.parentCode;
     const qint32 oldParentLevel = levelOf(conn, t, oldParent);
 

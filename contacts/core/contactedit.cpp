@@ -20,6 +20,7 @@ namespace {
 
 const QString kContactGone = QStringLiteral("记录不存在！");
 const QString kContactTraded = QStringLiteral("该联系人有交易单据记录，不能删除!");
+const QString kClassGone = QStringLiteral("所选类别已不存在，请重新选择类别!");
 
 Check refuse(const QString& text, Focus focus) {
     return {focus, text, QString()};
@@ -29,6 +30,16 @@ Check refuse(const QString& text, Focus focus) {
 // that names no position, is stored as the default a new contact starts with.
 QString digitCode(const QString& value) {
     return value.trimmed() == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+// The class box holds its class by code: another copy of the program may delete the class (and
+// its contacts) while the dialog is open, and the file's key would then refuse the row with an
+// engine error instead of a word on the box. Asked in the save's transaction.
+bool classGone(db::Connection& conn, const ContactInput& in) {
+    bool whole = false;
+    const qint32 code = in.classCode.trimmed().toInt(&whole);
+    modClass::ClassRow row;
+    return !whole || !modClass::readClass(conn, QStringLiteral("tContactClass"), code, row);
 }
 
 // Every text column is written as text, an empty box as "", never as Null.
@@ -112,6 +123,10 @@ SaveResult saveContact(db::Connection& conn, const ContactInput& in) {
 
     if (isNew) {
         db::Transaction tx(conn);
+        if (classGone(conn, in)) {
+            static_cast<Check&>(result) = refuse(kClassGone, Focus::Class);
+            return result;
+        }
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tContact"), QStringLiteral("contact_id"));
         if (id == -1) {
             result.warning = modStamp::idLimitText();
@@ -158,6 +173,10 @@ SaveResult saveContact(db::Connection& conn, const ContactInput& in) {
             result.changedElsewhere = true;
             return result;
         }
+    }
+    if (in.fieldsChanged && classGone(conn, in)) {
+        static_cast<Check&>(result) = refuse(kClassGone, Focus::Class);
+        return result;
     }
     QVariantMap row;
     if (in.fieldsChanged) row = rowValues(in);

@@ -442,6 +442,13 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
             refused.changedElsewhere = true;
             return refused;
         }
+        // The contact is held by its id: another copy may delete it (one without orders) while
+        // this window is open, and the file's key would then refuse the order with an engine error.
+        if (!conn.scalar(QStringLiteral("SELECT 1 FROM tContact WHERE contact_id = ?"), {m_contactId}).isValid())
+            return OrderCheck::failed(
+                QStringLiteral("联系人[%1]已不存在（可能已被本程序的另一个副本删除），请重新选择联系人!")
+                    .arg(m_contactName),
+                OrderField::Contact);
         const QList<OrderLine> inFile = readLines(conn, m_orderNo);
         const QList<modOrder::StampDiff> diff = modOrder::getOrderWareDiff(countsOf(inFile), countsOf(m_lines));
         QList<holdings::Delta> deltas;

@@ -289,8 +289,17 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
     const QString sql =
         QStringLiteral("UPDATE tStampQuotation SET ") + set + QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
     params << toRecordId(stampId) << toRecordId(setId);
-    if (conn.execute(sql, params) != 1)
-        throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()), AppError::Voice::Own);
+    if (conn.execute(sql, params) != 1) {
+        // The price row went with its stamp, or with its set: another copy may have made another set
+        // current and deleted the one this grid shows. The message names what is gone.
+        const bool setGone =
+            !conn.scalar(QStringLiteral("SELECT 1 FROM tQuotation WHERE quotation_id=?"), {toRecordId(setId)})
+                 .isValid();
+        throw AppError(3021,
+                       setGone ? gLang().ERR_QUOTATION_SET_GONE.arg(setId.toString())
+                               : gLang().ERR_STAMP_GONE.arg(stampId.toString()),
+                       AppError::Voice::Own);
+    }
     tx.commit();
     QVariantMap& written = m_written[row];
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)

@@ -27,6 +27,10 @@ const QString kNoCurrentSet = QStringLiteral("尚未设定当前行情，新邮�
 const QString kStampGone = QStringLiteral("记录不存在！");
 const QString kStampTraded = QStringLiteral("该邮品有交易单据记录，不能删除!");
 const QString kNoPictureToExport = QStringLiteral("暂无图片可导出！");
+const QString kClassGone = QStringLiteral("所选类别已不存在，请重新选择类别!");
+const QString kCurrentSetGone = QStringLiteral(
+    "当前行情（编号 %1）已不存在（可能已被本程序的另一个副本删除），新邮品未保存；窗口中输入的内容仍然保留。"
+    "\r\n\r\n请记下还没有保存的内容，关闭本程序后重新启动，再输入一次。");
 
 Check refuse(const QString& text, Focus focus) {
     return {focus, text, QString()};
@@ -90,6 +94,17 @@ void putPicture(QVariantMap& v, const PictureState& p) {
 
 QString now() {
     return modCommon::formatDateTime(QDateTime::currentDateTime());
+}
+
+// The class box holds its class by code, as the reference boxes do: another copy of the program
+// may delete the class (and its stamps) while the dialog is open, and the file's key would then
+// refuse the row with an engine error instead of a word on the box. Asked in the save's
+// transaction, so the answer holds for the write.
+bool classGone(db::Connection& conn, const StampInput& in) {
+    bool whole = false;
+    const qint32 code = in.fields.classCode.trimmed().toInt(&whole);
+    modClass::ClassRow row;
+    return !whole || !modClass::readClass(conn, QStringLiteral("tStampClass"), code, row);
 }
 
 // The links the ticks ask for; none without a tick array.
@@ -206,6 +221,18 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
 
     db::Transaction tx(conn);
     if (isNew) {
+        if (classGone(conn, in)) {
+            static_cast<Check&>(result) = refuse(kClassGone, Focus::Class);
+            return result;
+        }
+        // The current set is the one this copy read at the login; another copy may have made
+        // another set current and deleted this one since, and the stamp would have no set to be
+        // listed in (the file's key refused its price row with an engine error).
+        const RecordId set = currentQuotation().id();
+        if (!conn.scalar(QStringLiteral("SELECT 1 FROM tQuotation WHERE quotation_id=?"), {set}).isValid()) {
+            result.warning = kCurrentSetGone.arg(set);
+            return result;
+        }
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"));
         if (id == -1) {
             result.warning = modStamp::idLimitText();
@@ -219,7 +246,7 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
         row.insert(QStringLiteral("created_by"), gAppInfo().UserId);
         row.insert(QStringLiteral("created_date_time"), now());
         conn.insertRow(QStringLiteral("tStamp"), row);
-        modQuotation::createStampQuotation(conn, stampId, currentQuotation().id(),
+        modQuotation::createStampQuotation(conn, stampId, set,
                                            priceOf(in, in.priceMarketNewText, in.priceMarketNewKept),
                                            priceOf(in, in.priceMarketCancelText, in.priceMarketCancelKept));
         writeLinks(conn, stampId, linkChanges(in, true));
@@ -254,6 +281,10 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
             result.changedElsewhere = true;
             return result;
         }
+    }
+    if (in.fieldsChanged && classGone(conn, in)) {
+        static_cast<Check&>(result) = refuse(kClassGone, Focus::Class);
+        return result;
     }
     if (rowChanged) {
         QVariantMap row;

@@ -2,6 +2,7 @@
 // class, a reference row): the other copy, a second real connection to the same file, renames the
 // row while the window is open; the window's save then asks, opening on 否, 否 keeps the typed name
 // and writes nothing, and 是 loads the stored name, over which the next save writes.
+#include "app/core/clslangchs.h"
 #include "app/db/datafilekeys.h"
 #include "app/ui/listgrid.h"
 #include "classes/frmbaseinfo.h"
@@ -10,7 +11,9 @@
 #include "classes/navtrees.h"
 #include "tests/classes/classtestsupport.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -116,5 +119,50 @@ TEST_F(TwoCopies, ARenameOverAnotherCopysRenameAsksAndKeepsTheTypedName) {
         EXPECT_TRUE(c.window.save());
         EXPECT_EQ(boxes.shown.size(), 2) << boxes.lastText().toStdString();
         EXPECT_EQ(rowOf(table, c.code).name, QStringLiteral("我改的"));
+    }
+}
+
+// The class dialog moves a class as the tree it shows allows; meanwhile the other copy deletes the
+// class, deletes the place it goes to, or moves that place under it. The move is refused in the
+// user's words (it was "5 Invalid procedure call or argument") and moves nothing.
+TEST_F(TwoCopies, AMoveAnotherCopyMadeImpossibleIsSaidAndMovesNothing) {
+    QTreeWidget classTree, searchTree;
+    std::unique_ptr<frmClass> dialog;
+    const struct Case {
+        const char* name;
+        qint32 moved, target;
+        const char* otherWrites;
+        QString said;
+    } cases[] = {
+        {"the place moved under the class", 17, 4, "UPDATE tStampClass SET parent_class_code=17 WHERE class_code=4",
+         QStringLiteral("类别的位置已被本程序的另一个副本改动")},
+        {"the place deleted", 18, 5, "DELETE FROM tStampClass WHERE class_code=5", gLang().ERR_CLASS_GONE.arg(5)},
+        {"the class deleted", 19, 6, "DELETE FROM tStampClass WHERE class_code=19", gLang().ERR_CLASS_GONE.arg(19)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modClass::loadClassArray(conn(), kStamp, *gxStampClass);
+        modTrueDBGrid::initStampTrees(&classTree, &searchTree);
+        navTree::select(&classTree, navTree::find(&classTree, QStringLiteral("G_%1").arg(c.moved)));
+        dialog = std::make_unique<frmClass>();
+        dialog->setActionType(kStamp, gxStampClass, frmClass::ModeMove, &classTree, &searchTree, nullptr);
+        QTreeWidgetItem* place = navTree::find(dialog->treClass, QStringLiteral("G_%1").arg(c.target));
+        ASSERT_TRUE(place);
+        dialog->treClass->setCurrentItem(place);
+        dialog->cboPosition->setCurrentIndex(0);
+        ASSERT_TRUE(dialog->cmdOk->isEnabled());
+        other.execute(QString::fromLatin1(c.otherWrites));
+        const QString parentBefore =
+            conn()
+                .scalar(QStringLiteral("SELECT parent_class_code FROM tStampClass WHERE class_code=?"), {c.moved})
+                .toString();
+        boxes.shown.clear();
+        EXPECT_FALSE(dialog->cmdOk_Click());
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.lastText().startsWith(c.said)) << boxes.lastText().toStdString();
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT parent_class_code FROM tStampClass WHERE class_code=?"), {c.moved})
+                      .toString(),
+                  parentBefore);
     }
 }

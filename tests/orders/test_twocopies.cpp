@@ -266,3 +266,145 @@ TEST_F(TwoCopies, ASecondSaveFromOneWindowIsNotTakenForAnotherCopysChange) {
     EXPECT_EQ(stored(QStringLiteral("SELECT tel FROM tContact WHERE contact_id = ?"), {100002}).toString(),
               QStringLiteral("2"));
 }
+
+// A class, a contact or the current quotation set a window holds by number, deleted by the other
+// copy before the save: the save says what is gone (and which box to choose again) and writes
+// nothing; the file's key refused it before with an engine error, "FOREIGN KEY constraint failed".
+TEST_F(TwoCopies, ARowHeldByNumberAndDeletedByAnotherCopyIsSaidAtTheSave) {
+    const qint32 made = 100777; // a class of this copy's own, holding nothing yet
+    gConn().execute(QStringLiteral("INSERT INTO tStampClass (class_code,class_name) VALUES (?,'新类')"), {made});
+    gConn().execute(QStringLiteral("INSERT INTO tContactClass (class_code,class_name) VALUES (?,'新类')"), {made});
+    const QString classGone = QStringLiteral("所选类别已不存在，请重新选择类别!");
+    const auto stampInput = [&](ActionMode mode) {
+        stampEdit::StampInput in;
+        in.actionMode = mode;
+        in.stampId = mode == ActionMode::New ? kNoRecord : 100001;
+        in.className = QStringLiteral("新类");
+        in.fields = {QString::number(made),
+                     QStringLiteral("P9"),
+                     QStringLiteral("明信片乙"),
+                     QStringLiteral("2008"),
+                     QStringLiteral("1"),
+                     QStringLiteral("10"),
+                     QStringLiteral("1"),
+                     QString(),
+                     QString(),
+                     0};
+        in.stampCodeLoaded = QStringLiteral("P1");
+        in.duplicateCodeConfirmed = true;
+        in.priceOriText = QStringLiteral("0.8");
+        in.priceMarketNewText = QStringLiteral("10");
+        in.priceMarketCancelText = QStringLiteral("5");
+        in.fieldsChanged = true;
+        if (mode == ActionMode::Modify) in.loaded = stampEdit::readStored(gConn(), 100001, currentQuotation().id());
+        return in;
+    };
+    const auto contactInput = [&](ActionMode mode) {
+        contactEdit::ContactInput in;
+        in.actionMode = mode;
+        in.contactId = mode == ActionMode::New ? kNoRecord : 100002;
+        in.classCode = QString::number(made);
+        in.className = QStringLiteral("新类");
+        in.nameLoaded = QStringLiteral("O'Brien");
+        in.texts.insert(QStringLiteral("contact_name"), QStringLiteral("O'Brien"));
+        in.duplicateNameConfirmed = true;
+        in.sex = QStringLiteral("0");
+        in.postAddressIndex = QStringLiteral("1");
+        in.fieldsChanged = true;
+        if (mode == ActionMode::Modify) in.loaded = contactEdit::readStored(gConn(), 100002);
+        return in;
+    };
+    const auto stampSave = [&](ActionMode mode) {
+        const stampEdit::SaveResult r = stampEdit::saveStamp(gConn(), stampInput(mode));
+        return r.saved ? QStringLiteral("saved")
+                       : r.warning + (r.focus == stampEdit::Focus::Class ? QStringLiteral("@class") : QString());
+    };
+    const auto contactSave = [&](ActionMode mode) {
+        const contactEdit::SaveResult r = contactEdit::saveContact(gConn(), contactInput(mode));
+        return r.saved ? QStringLiteral("saved")
+                       : r.warning + (r.focus == contactEdit::Focus::Class ? QStringLiteral("@class") : QString());
+    };
+    const QString counts =
+        QStringLiteral("SELECT (SELECT count(*) FROM tStamp WHERE stamp_class_code=?) || '/' || "
+                       "(SELECT count(*) FROM tContact WHERE contact_class_code=?) || '/' || "
+                       "(SELECT count(*) FROM tOrderWare) || '/' || (SELECT count(*) FROM tStamp) || '/' || "
+                       "(SELECT count_new FROM tStamp WHERE stamp_id=100001) || '/' || "
+                       "(SELECT stamp_class_code FROM tStamp WHERE stamp_id=100001) || '/' || "
+                       "(SELECT contact_class_code FROM tContact WHERE contact_id=100002)");
+    struct Case {
+        const char* name;
+        const char* otherDeletes;
+        std::function<QString()> save; // the refusal and the box it points at; "saved" when written
+        QString expected;
+    } cases[] = {
+        {"a new stamp in the class", "DELETE FROM tStampClass WHERE class_code=100777",
+         [&] { return stampSave(ActionMode::New); }, classGone + QStringLiteral("@class")},
+        {"a stamp moved into the class", "DELETE FROM tStampClass WHERE class_code=100777",
+         [&] { return stampSave(ActionMode::Modify); }, classGone + QStringLiteral("@class")},
+        {"a new stamp in the set this copy holds current", "DELETE FROM tQuotation WHERE quotation_id=100900",
+         [&] {
+             // The other copy made set 4 current again and deleted the set this copy read at its login.
+             const RecordId held = currentQuotation().id();
+             const QString heldDate = currentQuotation().date();
+             gConn().execute(
+                 QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (100900,'2026-01')"));
+             currentQuotation().set(100900, QStringLiteral("2026-01"));
+             other.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id=100900"));
+             stampEdit::StampInput in = stampInput(ActionMode::New);
+             in.fields.classCode = QStringLiteral("17");
+             QString answer;
+             try {
+                 const stampEdit::SaveResult r = stampEdit::saveStamp(gConn(), in);
+                 answer = r.saved ? QStringLiteral("saved") : r.warning.section(QStringLiteral("，"), 0, 0);
+             } catch (const std::exception& e) {
+                 answer = QStringLiteral("threw: ") + modCommon::errorText(e);
+             }
+             currentQuotation().set(held, heldDate);
+             return answer;
+         },
+         QStringLiteral("当前行情（编号 100900）已不存在（可能已被本程序的另一个副本删除）")},
+        {"a new contact in the class", "DELETE FROM tContactClass WHERE class_code=100777",
+         [&] { return contactSave(ActionMode::New); }, classGone + QStringLiteral("@class")},
+        {"a contact moved into the class", "DELETE FROM tContactClass WHERE class_code=100777",
+         [&] { return contactSave(ActionMode::Modify); }, classGone + QStringLiteral("@class")},
+        {"a new order's contact", "DELETE FROM tContact WHERE contact_id=100003",
+         [&] {
+             OrderItemData order(1010);
+             if (!order.startNew(gConn(), QStringLiteral("2006-01-05")).ok) return QStringLiteral("not started");
+             order.setContact(100003, QStringLiteral("李_四"));
+             const auto stamp = OrderItemData::resolveStamp(gConn(), 100001, QString());
+             OrderLine l;
+             l.stampId = stamp->stampId;
+             l.stampCode = stamp->stampCode;
+             l.stampName = stamp->stampName;
+             l.unitName = stamp->unitName;
+             l.countNew = 1;
+             l.priceNew = 2.0;
+             order.addLine(l);
+             // The other copy deletes the contact while the window holds it.
+             other.execute(QStringLiteral("DELETE FROM tContact WHERE contact_id=100003"));
+             const OrderCheck c = order.save(gConn(), QStringLiteral("Quorvel"));
+             return c.ok ? QStringLiteral("saved")
+                         : c.message + (c.field == OrderField::Contact ? QStringLiteral("@contact") : QString());
+         },
+         QStringLiteral("联系人[李_四]已不存在（可能已被本程序的另一个副本删除），请重新选择联系人!@contact")},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = stored(counts, {made, made}).toString();
+        // Made again for each case, as this copy's lists still show it.
+        gConn().execute(QStringLiteral("INSERT OR IGNORE INTO tStampClass (class_code,class_name) VALUES (?,'新类')"),
+                        {made});
+        gConn().execute(QStringLiteral("INSERT OR IGNORE INTO tContactClass (class_code,class_name) VALUES (?,'新类')"),
+                        {made});
+        other.execute(QString::fromLatin1(c.otherDeletes));
+        QString answer;
+        try {
+            answer = c.save();
+        } catch (const std::exception& e) {
+            answer = QStringLiteral("threw: ") + modCommon::errorText(e);
+        }
+        EXPECT_EQ(answer.toStdString(), c.expected.toStdString());
+        EXPECT_EQ(stored(counts, {made, made}).toString().toStdString(), before.toStdString());
+    }
+}

@@ -90,6 +90,36 @@ TEST(ErrorTail, ReportShowsTheWindowAndWritesOneErrorLine) {
         << text.toStdString();
 }
 
+// A refusal in the program's own words (a row another copy deleted, a backup over the data file)
+// is shown as those words; an engine's or the system's failure keeps the error window. Either way
+// one error line is logged.
+TEST(ErrorTail, ARefusalInTheProgramsOwnWordsIsShownAsThoseWords) {
+    const QString gone = gLang().ERR_CLASS_GONE.arg(7);
+    const struct Case {
+        const char* name;
+        AppError error;
+        QString explanation;
+        bool sysError;
+        QString shown;
+    } cases[] = {
+        {"own words", AppError(3021, gone, AppError::Voice::Own), QString(), false, gone},
+        {"own words after the caller's", AppError(3021, gone, AppError::Voice::Own), QStringLiteral("没有保存"), false,
+         QStringLiteral("没有保存\r\n\r\n") + gone},
+        {"the system's words", AppError(3021, QStringLiteral("No current record")), QString(), true,
+         QStringLiteral("3021 No current record")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ScriptedMessages msgs;
+        modCommon::reportError(QStringLiteral("frmTest.cmdOk_Click()"), c.error, c.explanation);
+        ASSERT_EQ(msgs.shown.size(), 1);
+        EXPECT_EQ(msgs.shown[0].sysError, c.sysError);
+        EXPECT_EQ(msgs.shown[0].text, c.shown);
+        EXPECT_EQ(log.text().count(QStringLiteral("[Error] frmTest.cmdOk_Click(): ")), 1) << log.text().toStdString();
+    }
+}
+
 TEST(ErrorTail, SilentTailOnlyLogs) {
     LogCapture log;
     ScriptedMessages msgs;

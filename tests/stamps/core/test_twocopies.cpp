@@ -3,6 +3,8 @@
 // quotation set's date and remark): the value written is compared with the value shown, and one
 // the other copy changed meanwhile is not written over. The other copy is a second real connection
 // to the same file.
+#include "app/core/apperror.h"
+#include "app/core/clslangchs.h"
 #include "app/db/datafilekeys.h"
 #include "classes/core/modbaseinfo.h"
 #include "classes/core/modclass.h"
@@ -189,4 +191,28 @@ TEST_F(TwoCopies, MakingASetCurrentAsksTheFileNotTheSetThisCopyHeld) {
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT group_concat(quotation_id) FROM tQuotation WHERE active_status=1")),
               QVariant(QString::number(held)));
     EXPECT_EQ(currentQuotation().id(), held);
+}
+
+// The batch price grid shows the prices of the set this copy holds current; the other copy made
+// another set current and deleted it. A price typed then is refused naming the set that is gone,
+// not the stamp, which is still there.
+TEST_F(TwoCopies, APriceTypedIntoASetAnotherCopyDeletedNamesTheSet) {
+    const qint32 set = QuotationSets::createSet(gConn(), QStringLiteral("2030-01"), QString(), 4);
+    ASSERT_GT(set, 0);
+    BatchEdits prices(BatchEdits::Target::Quotation);
+    prices.setRows(std::make_shared<db::Recordset>(gConn().query(
+        QStringLiteral("SELECT Q.quotation_id,Q.stamp_id,S.stamp_code,Q.price_market_new_ori,Q.price_market_cancel_ori "
+                       "FROM tStampQuotation Q,tStamp S WHERE Q.stamp_id=S.stamp_id AND Q.quotation_id=? "
+                       "AND S.stamp_id=100001"),
+        {set})));
+    ASSERT_EQ(prices.rows()->rowCount(), 1);
+    other.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id=?"), {set});
+    QString said;
+    try {
+        said = typeAndLeave(prices, "price_market_new_ori", QStringLiteral("11"));
+    } catch (const AppError& e) {
+        said = e.description();
+    }
+    EXPECT_EQ(said.toStdString(), gLang().ERR_QUOTATION_SET_GONE.arg(set).toStdString());
+    EXPECT_TRUE(gConn().scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=100001")).isValid());
 }
