@@ -116,7 +116,7 @@ void ContactListTab::listRows(bool blnReGet, ActionMode mode) {
         // After a save the list stands on the saved contact once its row is read (the first row when
         // the list holds it no more), the rows before it coming in their slices.
         if (mode == ActionMode::Saved && wanted != kNoRecord)
-            tdgList->standOnceRead(QStringLiteral("contact_id"), recordIdText(wanted), -1);
+            tdgList->standOnKeyInNextRows(QStringLiteral("contact_id"), recordIdText(wanted), -1);
         const db::Recordset* before = m_rows.get();
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         dropRowsOfFailedQuery(blnReGet, before);
@@ -135,8 +135,8 @@ void ContactListTab::readAgainInPlace() {
     // been read again.
     ContactItemTab* item = hostItem();
     if (item && item->IDCurr != kNoRecord)
-        tdgList->standOnceRead(QStringLiteral("contact_id"), recordIdText(item->IDCurr),
-                               tdgList->verticalScrollBar()->value());
+        tdgList->standOnKeyInNextRows(QStringLiteral("contact_id"), recordIdText(item->IDCurr),
+                                      tdgList->verticalScrollBar()->value());
     listRows(false, ActionMode::View);
 }
 

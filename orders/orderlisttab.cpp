@@ -87,7 +87,7 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         // After a save the list stands on the saved order once its row is read (the first row when
         // the list holds it no more), the rows before it coming in their slices.
         if (mode == ActionMode::Saved && !wanted.isEmpty())
-            tdgList->standOnceRead(QStringLiteral("order_no"), wanted, -1);
+            tdgList->standOnKeyInNextRows(QStringLiteral("order_no"), wanted, -1);
         const db::Recordset* before = m_rows.get();
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         dropRowsOfFailedQuery(blnReGet, before);
@@ -98,7 +98,7 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         standAfterRefresh(item, false, keyField(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
         // follows what that row now holds (once it stands where it was asked to).
-        if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid && !tdgList->standing())
+        if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid && !tdgList->stillToStandOnKey())
             tdgList_RowColChange(tdgList->currentRow());
         setOrderToolStatus(m_host);
         getStat();
@@ -114,7 +114,7 @@ void OrderListTab::readAgainInPlace() {
     // read again; the view pane then shows what it holds now.
     const QString shown = item->orderNo();
     if (!shown.isEmpty())
-        tdgList->standOnceRead(QStringLiteral("order_no"), shown, tdgList->verticalScrollBar()->value());
+        tdgList->standOnKeyInNextRows(QStringLiteral("order_no"), shown, tdgList->verticalScrollBar()->value());
     RefreshList(false, ActionMode::View);
 }
 

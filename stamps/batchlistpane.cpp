@@ -224,8 +224,8 @@ void BatchListPane::followTables(const TableChanges& changes) {
                                              ? m_rows->value(m_currentRow, field)
                                              : QVariant();
                 if (current.isValid())
-                    tdgList->standOnceRead(QStringLiteral("stamp_id"), current.toString(),
-                                           tdgList->verticalScrollBar()->value());
+                    tdgList->standOnKeyInNextRows(QStringLiteral("stamp_id"), current.toString(),
+                                                  tdgList->verticalScrollBar()->value());
                 RefreshList(true, ActionMode::View);
             });
             return;

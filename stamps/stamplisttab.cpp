@@ -109,8 +109,8 @@ void StampListTab::followTables(const TableChanges& changes) {
                 StampItemTab* pane = hostItem();
                 if (!m_host || !m_rows) return;
                 if (pane && pane->IDCurr != kNoRecord)
-                    tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(pane->IDCurr),
-                                           tdgList->verticalScrollBar()->value());
+                    tdgList->standOnKeyInNextRows(QStringLiteral("stamp_id"), recordIdText(pane->IDCurr),
+                                                  tdgList->verticalScrollBar()->value());
                 RefreshList(true, ActionMode::View);
             });
         } else if (!touched.stamps.isEmpty()) {
@@ -216,7 +216,7 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
         // After a save the list stands on the saved stamp once its row is read (the first row when
         // the list holds it no more), the rows before it coming in their slices.
         if (mode == ActionMode::Saved && wanted != kNoRecord)
-            tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
+            tdgList->standOnKeyInNextRows(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         // A new query that failed lists nothing: neither the rows nor the totals of the choice
         // before are an answer for this one.
@@ -276,7 +276,7 @@ bool StampListTab::followOwnWrite(ActionMode mode) {
         if (row < 0 && wanted != kNoRecord && mode == ActionMode::Saved && tdgList->isLoading()) {
             // Its place lies among the rows still to come: the list stands on it once it is read
             // (on its first row should the choice list it no more), the pane showing it meanwhile.
-            tdgList->standWhenRead(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
+            tdgList->standOnKeyInBoundRows(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
             const WaitCursor wait;
             item->setItem(wanted);
             modStamp::setToolStatus(m_host);

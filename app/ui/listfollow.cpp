@@ -200,8 +200,8 @@ QString marksFor(qsizetype n) {
 // Rows gone from table went with rows of keyTable deleted by the same write: table's keyColumn
 // refers to keyTable with rows that go when their key's row goes, and the write deleted rows of
 // keyTable.
-bool wentWithKeys(db::Connection& conn, const TableChanges& changes, const QString& table, const QString& keyTable,
-                  const QString& keyColumn) {
+bool deletedWithTheirKeyRows(db::Connection& conn, const TableChanges& changes, const QString& table,
+                             const QString& keyTable, const QString& keyColumn) {
     const QList<qint64> keyRows = changes.rowsOf(keyTable);
     if (keyRows.isEmpty()) return false;
     const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table));
@@ -278,9 +278,9 @@ template <class K> struct ListOrder {
 // the write, may still bring their old rows (or bring them twice), so each row of theirs that comes
 // is left out; the rows they hold now whose place lies among the rows still to come wait and go in
 // at their place as the reading passes it.
-template <class K> class FollowedArrivals : public ListGrid::Arrivals {
+template <class K> class FollowedRowsAdjuster : public ListGrid::ReadRowsAdjuster {
 public:
-    explicit FollowedArrivals(const ListOrder<K>& order) : m_order(order) {}
+    explicit FollowedRowsAdjuster(const ListOrder<K>& order) : m_order(order) {}
 
     void follow(const K& key) {
         m_keys.insert(key);
@@ -294,7 +294,7 @@ public:
                order.descending == m_order.descending && order.collation == m_order.collation;
     }
 
-    void arriving(db::Recordset& rows, int from, bool complete) override {
+    void adjust(db::Recordset& rows, int from, bool complete) override {
         if (m_keys.isEmpty()) return;
         for (int r = rows.rowCount() - 1; r >= from; --r)
             if (m_keys.contains(keyAt<K>(rows, r, m_order.keyCol))) rows.removeRow(r);
@@ -360,17 +360,17 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
     order.answerOrder = orderName.isEmpty() ? -1 : answer.fieldIndex(orderName);
     if (order.ordered()) order.collation = conn.resultCollation(query.text, orderName);
 
-    std::shared_ptr<FollowedArrivals<K>> arrivals;
+    std::shared_ptr<FollowedRowsAdjuster<K>> adjuster;
     if (reading) {
-        auto* kept = dynamic_cast<FollowedArrivals<K>*>(grid->arrivals().get());
+        auto* kept = dynamic_cast<FollowedRowsAdjuster<K>*>(grid->readRowsAdjuster().get());
         if (kept && kept->sameOrder(order)) {
-            arrivals = std::static_pointer_cast<FollowedArrivals<K>>(grid->arrivals());
+            adjuster = std::static_pointer_cast<FollowedRowsAdjuster<K>>(grid->readRowsAdjuster());
         } else {
-            arrivals = std::make_shared<FollowedArrivals<K>>(order);
-            grid->setArrivals(arrivals);
+            adjuster = std::make_shared<FollowedRowsAdjuster<K>>(order);
+            grid->setReadRowsAdjuster(adjuster);
         }
         for (const K& key : wanted)
-            arrivals->follow(key);
+            adjuster->follow(key);
     }
 
     const int currentRow = grid->currentRow();
@@ -417,7 +417,7 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
         const int at = order.place(*rows, 0, grid->rowCount(), answer, a);
         const K key = keyAt<K>(answer, a, answerKey);
         if (reading && at >= grid->rowCount()) {
-            arrivals->wait(key, answer.copyRows(a, a + 1));
+            adjuster->wait(key, answer.copyRows(a, a + 1));
             return -1;
         }
         grid->insertBoundRow(at, answer, a);
@@ -573,7 +573,7 @@ Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QSt
                 keys.insert(k.toLongLong());
             // A row deleted names no key any more: whichever it held may have changed, unless it
             // went with its key's own row, which the notice names itself.
-            if (gone && !wentWithKeys(conn, changes, table, keyTable, keyColumn)) {
+            if (gone && !deletedWithTheirKeyRows(conn, changes, table, keyTable, keyColumn)) {
                 t.all = true;
                 return t;
             }
