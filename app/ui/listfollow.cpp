@@ -1,6 +1,7 @@
 #include "app/ui/listfollow.h"
 
 #include "app/db/connection.h"
+#include "app/db/modcommondb.h"
 #include "app/db/recordset.h"
 #include "app/ui/listgrid.h"
 
@@ -783,6 +784,54 @@ QStringList RowKeys::keysOf(db::Connection& conn, const QList<qint64>& rowids) {
         if (m_read) m_since.insert(id, is != now.cend() ? *is : QString());
     }
     return QStringList(keys.cbegin(), keys.cend());
+}
+
+void readAnewInPlace(const FollowedList& list) {
+    const QString key = list.standingKey ? list.standingKey() : QString();
+    if (!key.isEmpty()) list.grid->standOnKeyInNextRows(list.keyField, key, list.grid->verticalScrollBar()->value());
+    list.readAnew();
+}
+
+namespace {
+
+// The rows of the touched keys followed through the list's own query, the owner's steps around.
+Outcome followRows(const FollowedList& list, const Touched& touched) {
+    if (list.beforeRows && !list.beforeRows(touched)) return {};
+    Outcome outcome;
+    try {
+        db::Connection& conn = modCommonDB::gConn();
+        outcome = touched.texts.isEmpty()
+                      ? followKeys(list.grid, conn, list.query(), list.keyField, touched.keys, list.steps)
+                      : followKeys(list.grid, conn, list.query(), list.keyField, touched.texts, list.steps);
+    } catch (...) {
+        if (list.rowsFailed) list.rowsFailed();
+        throw;
+    }
+    if (list.afterRows) list.afterRows(touched, outcome);
+    return outcome;
+}
+
+} // namespace
+
+Outcome follow(const FollowedList& list, const Touched& touched) {
+    if (list.touching) list.touching(touched);
+    Outcome outcome;
+    bool rowsFollowed = false;
+    if (touched.all) {
+        // Its first rows wait for a turn of their own, as every other list's the notice reads anew.
+        ListGrid::readAnewInTurn(list.owner, [list] {
+            if (!list.stillListed || list.stillListed()) readAnewInPlace(list);
+        });
+    } else if (!touched.keys.isEmpty() || !touched.texts.isEmpty()) {
+        outcome = followRows(list, touched);
+        rowsFollowed = true;
+    }
+    if (list.showPane && (touched.pane || rowsFollowed)) list.showPane(touched, outcome);
+    return outcome;
+}
+
+void follow(const FollowedList& list, const TableChanges& changes) {
+    follow(list, list.touched(changes));
 }
 
 } // namespace listFollow
