@@ -177,6 +177,15 @@ int main(int argc, char** argv) {
         c.open(dataFile, password);
     };
 
+    // The checked copy put in place beside the data file and opened again, as a compaction and a
+    // restore end, without the layer.
+    const auto swapInAndReopen = [&] {
+        ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dataFile + ".x").constData());
+        db::Connection again;
+        again.open(dataFile + ".x", password);
+        again.query(QStringLiteral("PRAGMA quick_check"));
+    };
+
     // --only backup,restore,...: the jobs named (backup compaction restore clear clear-main reset
     // class-delete class-move), all when not given.
     QStringList only;
@@ -218,10 +227,7 @@ int main(int argc, char** argv) {
             copy.execute(QStringLiteral("ANALYZE"));
             engineCheck(copy);
             copy.close();
-            ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dataFile + ".x").constData());
-            db::Connection again;
-            again.open(dataFile + ".x", password);
-            again.query(QStringLiteral("PRAGMA quick_check"));
+            swapInAndReopen();
         });
         QFile::remove(dataFile + ".x");
     }
@@ -241,10 +247,7 @@ int main(int argc, char** argv) {
                 engineCheck(copy);
                 copy.execute(QStringLiteral("ANALYZE"));
             }
-            ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dataFile + ".x").constData());
-            db::Connection again;
-            again.open(dataFile + ".x", password);
-            again.query(QStringLiteral("PRAGMA quick_check"));
+            swapInAndReopen();
         });
         QFile::remove(dataFile + ".x");
     }

@@ -14,6 +14,7 @@
 #include "app/ui/toolstates.h"
 #include "contacts/contactitemtab.h"
 #include "contacts/contactnavigator.h"
+#include "contacts/core/contactitemdata.h"
 
 #include <QScrollBar>
 #include <QTabWidget>
@@ -30,6 +31,7 @@ QString ctx(const char* procedure) {
 ContactListTab::ContactListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("ContactListTab"));
     listFollow::keepRowsByKey(tdgList, QStringLiteral("contact_id"), listFollow::KeyKind::Number);
+    setUpFollow();
     // A long list shows its first screen at once and reads the rest on the event loop; the
     // caption counts what has been read and settles on the whole count when the last row is in.
     connect(tdgList, &ListGrid::rowsComplete, this, [this] {
@@ -116,7 +118,7 @@ void ContactListTab::listRows(bool blnReGet, ActionMode mode) {
         // After a save the list stands on the saved contact once its row is read (the first row when
         // the list holds it no more), the rows before it coming in their slices.
         if (mode == ActionMode::Saved && wanted != kNoRecord)
-            tdgList->standOnceRead(QStringLiteral("contact_id"), recordIdText(wanted), -1);
+            tdgList->standOnKeyInNextRows(QStringLiteral("contact_id"), recordIdText(wanted), -1);
         const db::Recordset* before = m_rows.get();
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         dropRowsOfFailedQuery(blnReGet, before);
@@ -130,70 +132,94 @@ void ContactListTab::listRows(bool blnReGet, ActionMode mode) {
     }
 }
 
-void ContactListTab::readAgainInPlace() {
-    // Read anew in its slices, standing on the same contact at the same scroll once its row has
-    // been read again.
-    ContactItemTab* item = hostItem();
-    if (item && item->IDCurr != kNoRecord)
-        tdgList->standOnceRead(QStringLiteral("contact_id"), recordIdText(item->IDCurr),
-                               tdgList->verticalScrollBar()->value());
-    listRows(false, ActionMode::View);
+void ContactListTab::setUpFollow() {
+    m_follow.owner = this;
+    m_follow.grid = tdgList;
+    m_follow.keyField = QStringLiteral("contact_id");
+    m_follow.query = [this] { return m_host->browseNav()->QuerySql(); };
+    m_follow.touched = [this](const TableChanges& changes) {
+        listFollow::Touched touched;
+        ContactNavigator* nav = m_host ? m_host->browseNav() : nullptr;
+        // What the list's own query reads: a contact's row, and a class row for the contacts of the
+        // class (a class deleted takes its contacts along, which the notice names itself).
+        if (nav && m_rows && m_rows->isOpen())
+            touched = listFollow::touchedRows(modCommonDB::gConn(), changes, {nav->QuerySql().text},
+                                              QStringLiteral("tContact"), QStringLiteral("contact_id"));
+        // What the pane reads of its contact: the contact, the orders naming it (its trades).
+        ContactItemTab* item = hostItem();
+        touched.pane = item && item->IDCurr != kNoRecord &&
+                       listFollow::touchesRecord(modCommonDB::gConn(), changes, contactItem::paneReads(),
+                                                 QStringLiteral("tContact"), item->IDCurr);
+        return touched;
+    };
+    m_follow.stillListed = [this] { return m_rows && m_rows->isOpen(); };
+    m_follow.standingKey = [this] {
+        ContactItemTab* item = hostItem();
+        return item && item->IDCurr != kNoRecord ? recordIdText(item->IDCurr) : QString();
+    };
+    m_follow.readAnew = [this] { listRows(false, ActionMode::View); };
+    m_follow.beforeRows = [this](const listFollow::Touched&) {
+        m_paneShown = false;
+        ContactItemTab* item = hostItem();
+        if (!m_host || !m_host->browseNav() || !item || idField() < 0) return false;
+        m_shownBefore = item->IDCurr;
+        return true;
+    };
+    m_follow.afterRows = [this](const listFollow::Touched&, const listFollow::Outcome& outcome) {
+        if (outcome.any()) showFollowed(outcome);
+    };
+    m_follow.showPane = [this](const listFollow::Touched& touched, const listFollow::Outcome&) {
+        // Once the list has loaded the pane with what its contact holds now, or read anew, it is not
+        // loaded again.
+        ContactItemTab* item = hostItem();
+        if (touched.all || m_paneShown || !touched.pane || !item || item->IDCurr == kNoRecord) return;
+        item->setItem(item->IDCurr);
+    };
 }
 
-bool ContactListTab::followTables(const TableChanges& changes) {
-    if (!m_host || !m_rows || !m_rows->isOpen()) return false; // nothing listed yet: nothing to follow
-    ContactNavigator* nav = m_host->browseNav();
-    if (!nav) return false;
-    // What the list's own query reads: a contact's row, and a class row for the contacts of the
-    // class (a class deleted takes its contacts along, which the notice names itself).
-    const listFollow::Touched touched =
-        listFollow::touchedRows(modCommonDB::gConn(), changes, {nav->QuerySql().text}, QStringLiteral("tContact"),
-                                QStringLiteral("contact_id"));
-    if (touched.all) {
-        // Its first rows wait for a turn of their own, as every other list's the notice reads anew.
-        ListGrid::readAnewInTurn(this, [this] {
-            if (m_rows && m_rows->isOpen()) readAgainInPlace();
-        });
-        m_writeFollowed = true;
-        return true;
-    }
-    const bool reloaded = followContacts(touched.keys);
-    m_writeFollowed = true;
-    return reloaded;
+void ContactListTab::readAgainInPlace() {
+    listFollow::readAnewInPlace(m_follow);
+}
+
+void ContactListTab::followTables(const TableChanges& changes) {
+    const bool listed = m_host && m_rows && m_rows->isOpen() && m_host->browseNav();
+    m_paneShown = false;
+    listFollow::follow(m_follow, changes);
+    if (listed) m_writeFollowed = true;
 }
 
 bool ContactListTab::followContacts(const QList<qint64>& contactIds) {
-    ContactNavigator* nav = m_host ? m_host->browseNav() : nullptr;
+    listFollow::Touched touched;
+    touched.keys = contactIds;
+    m_paneShown = false;
+    listFollow::follow(m_follow, touched);
+    return m_paneShown;
+}
+
+void ContactListTab::showFollowed(const listFollow::Outcome& outcome) {
     ContactItemTab* item = hostItem();
-    if (!nav || !item || contactIds.isEmpty() || idField() < 0) return false;
-    const RecordId shown = item->IDCurr;
-    const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(),
-                                                               QStringLiteral("contact_id"), contactIds);
-    if (!outcome.any()) return false;
     m_count = m_rows->rowCount();
     tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
-    bool reloaded = false;
     if (m_count == 0) {
         item->setItem(kNoRecord);
         item->HasRecord = false;
         m_shown.valid = false;
-        reloaded = true;
+        m_paneShown = true;
     } else {
         item->HasRecord = true;
         // The contact still current was read again in place: its pane shows what it holds now. One
         // that left was followed by the row that took its place (the grid announced it).
         const int row = tdgList->currentRow();
-        if (row >= 0 && m_rows->text(row, idField()) == recordIdText(shown)) {
+        if (row >= 0 && m_rows->text(row, idField()) == recordIdText(m_shownBefore)) {
             if (outcome.currentChanged) {
-                item->setItem(shown);
-                reloaded = true;
+                item->setItem(m_shownBefore);
+                m_paneShown = true;
             }
         } else {
-            reloaded = true;
+            m_paneShown = true;
         }
     }
     modStamp::setToolStatus(m_host);
-    return reloaded;
 }
 
 void ContactListTab::RefreshColumnHeader() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/browse/resultlist.h"
+#include "app/ui/listfollow.h"
 
 #include <QList>
 
@@ -34,9 +35,9 @@ public:
     // Follows what a commit wrote: the contacts it touched (a class renamed touches its contacts'
     // class column) are read again through the list's own query, the list keeping its current
     // contact and its scroll; a notice that names no rows (a rewrite of the file, too many rows) reads
-    // the list anew in place. Answers whether the contact pane was loaded again. Throws what the
-    // engine throws.
-    bool followTables(const TableChanges& changes);
+    // the list anew in place. The contact pane shows its contact again when the commit touched what it
+    // shows (its trades too) and the list did not load it already. Throws what the engine throws.
+    void followTables(const TableChanges& changes);
     // The list read anew through its query in its slices, on the contact it stood on and at the same
     // scroll once that row is read again.
     void readAgainInPlace();
@@ -57,7 +58,17 @@ private:
     // The rows of these contacts as the list's query has them now; answers whether the contact pane
     // was loaded again.
     bool followContacts(const QList<qint64>& contactIds);
+    // What the one follow of a write is told of this list.
+    void setUpFollow();
+    // The caption, the pane and the tools after rows of contacts changed, left or came.
+    void showFollowed(const listFollow::Outcome& outcome);
     int idField() const;
+
+    listFollow::FollowedList m_follow;
+    // While contacts are followed: the contact the pane showed before, and whether the pane has
+    // been loaded again since.
+    RecordId m_shownBefore = kNoRecord;
+    bool m_paneShown = false;
 
     // The engine's notice of a commit was followed since the last own save or delete: the notice of
     // that write, which comes at its commit, has brought its rows and the pane already.

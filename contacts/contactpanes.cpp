@@ -3,12 +3,9 @@
 #include "app/core/clsappstyle.h"
 #include "app/core/errortail.h"
 #include "app/core/tablechanges.h"
-#include "app/db/modcommondb.h"
 #include "app/print/reportpreview.h"
 #include "app/ui/actionbar.h"
-#include "app/ui/listfollow.h"
 #include "app/ui/toolstates.h"
-#include "contacts/core/contactitemdata.h"
 #include "contacts/rptcontactlist.h"
 
 namespace {
@@ -33,18 +30,13 @@ void ContactPanes::setAppEvents(AppEvents* events) {
     if (!events) return;
     // Contacts written anywhere (the picker over an order window, an import): the list follows the
     // rows written and keeps its place; orders written: the pane's trades.
-    QObject::connect(events, &AppEvents::tablesChanged, mixList,
-                     [list = mixList, item = mixItem](const TableChanges& c) {
-                         try {
-                             const bool reloaded = list->followTables(c);
-                             if (!reloaded && item->IDCurr != kNoRecord &&
-                                 listFollow::touchesRecord(modCommonDB::gConn(), c, contactItem::paneReads(),
-                                                           QStringLiteral("tContact"), item->IDCurr))
-                                 item->setItem(item->IDCurr);
-                         } catch (const std::exception& e) {
-                             modCommon::logError(QStringLiteral("ContactPanes.tablesChanged()"), e);
-                         }
-                     });
+    QObject::connect(events, &AppEvents::tablesChanged, mixList, [list = mixList](const TableChanges& c) {
+        try {
+            list->followTables(c);
+        } catch (const std::exception& e) {
+            modCommon::logError(QStringLiteral("ContactPanes.tablesChanged()"), e);
+        }
+    });
 }
 
 void ContactPanes::buildPanes(QWidget* window) {

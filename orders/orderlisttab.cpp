@@ -33,6 +33,7 @@ constexpr int kFirstRowsMost = 1200;
 OrderListTab::OrderListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("OrderListTab"));
     listFollow::keepRowsByKey(tdgList, QStringLiteral("order_no"), listFollow::KeyKind::Text);
+    setUpFollow();
     // The orders of a search that are read within a few milliseconds come before it is shown, so
     // that a short list is painted once.
     tdgList->setFirstRowsMost(kFirstRowsMost);
@@ -87,7 +88,7 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         // After a save the list stands on the saved order once its row is read (the first row when
         // the list holds it no more), the rows before it coming in their slices.
         if (mode == ActionMode::Saved && !wanted.isEmpty())
-            tdgList->standOnceRead(QStringLiteral("order_no"), wanted, -1);
+            tdgList->standOnKeyInNextRows(QStringLiteral("order_no"), wanted, -1);
         const db::Recordset* before = m_rows.get();
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         dropRowsOfFailedQuery(blnReGet, before);
@@ -98,7 +99,7 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         standAfterRefresh(item, false, keyField(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
         // follows what that row now holds (once it stands where it was asked to).
-        if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid && !tdgList->standing())
+        if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid && !tdgList->stillToStandOnKey())
             tdgList_RowColChange(tdgList->currentRow());
         setOrderToolStatus(m_host);
         getStat();
@@ -107,22 +108,38 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
     }
 }
 
-void OrderListTab::readAgainInPlace() {
-    OrderViewPane* item = hostItem();
-    if (!item) return;
-    // Read anew in its slices, standing on the same order at the same scroll once its row has been
-    // read again; the view pane then shows what it holds now.
-    const QString shown = item->orderNo();
-    if (!shown.isEmpty())
-        tdgList->standOnceRead(QStringLiteral("order_no"), shown, tdgList->verticalScrollBar()->value());
-    RefreshList(false, ActionMode::View);
+void OrderListTab::setUpFollow() {
+    m_follow.owner = this;
+    m_follow.grid = tdgList;
+    m_follow.keyField = QStringLiteral("order_no");
+    m_follow.query = [this] { return m_host->browseNav()->QuerySql(); };
+    m_follow.touched = [this](const TableChanges& changes) { return touchedOrders(changes); };
+    m_follow.touching = [this](const listFollow::Touched&) {
+        OrderViewPane* item = hostItem();
+        m_shownBefore = item ? item->orderNo() : QString();
+    };
+    m_follow.stillListed = [this] { return m_rows && m_rows->isOpen() && hostItem(); };
+    // The view pane then reads that order again.
+    m_follow.standingKey = [this] { return hostItem()->orderNo(); };
+    m_follow.readAnew = [this] { RefreshList(false, ActionMode::View); };
+    m_follow.beforeRows = [this](const listFollow::Touched&) { return canFollowOrders(); };
+    m_follow.afterRows = [this](const listFollow::Touched&, const listFollow::Outcome& outcome) {
+        if (!outcome.any()) return;
+        m_count = m_rows->rowCount();
+        tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
+    };
+    m_follow.showPane = [this](const listFollow::Touched& touched, const listFollow::Outcome& outcome) {
+        showFollowed(touched, outcome);
+    };
 }
 
-void OrderListTab::readAnewInTurn() {
-    // Its first rows wait for a turn of their own, as every other list's the notice reads anew.
-    ListGrid::readAnewInTurn(this, [this] {
-        if (m_rows && m_rows->isOpen()) readAgainInPlace();
-    });
+bool OrderListTab::canFollowOrders() const {
+    return m_host && m_host->browseNav() && hostItem() && keyField() >= 0;
+}
+
+void OrderListTab::readAgainInPlace() {
+    if (!hostItem()) return;
+    listFollow::readAnewInPlace(m_follow);
 }
 
 void OrderListTab::followOwnSave(const QString& orderNo, const TableChanges& written) {
@@ -134,10 +151,13 @@ void OrderListTab::followOwnSave(const QString& orderNo, const TableChanges& wri
     }
     // Without the engine's notice (a window that does not follow them) the list follows the order
     // itself, as the notice would have.
-    if (written.isEmpty())
-        followOrders({orderNo}, false);
-    else
+    if (written.isEmpty()) {
+        listFollow::Touched touched;
+        touched.texts = QStringList{orderNo};
+        listFollow::follow(m_follow, touched);
+    } else {
         followTables(written);
+    }
     if (m_rows->rowCount() == 0) return;
     int row = -1;
     for (int r = 0; r < m_rows->rowCount() && row < 0; ++r)
@@ -159,8 +179,13 @@ void OrderListTab::standOnFirstRow() {
     tdgList->scrollToTop();
 }
 
-void OrderListTab::followTables(const TableChanges& changes, bool show) {
-    if (changes.isEmpty()) return;
+void OrderListTab::followTables(const TableChanges& changes) {
+    listFollow::follow(m_follow, changes);
+}
+
+listFollow::Touched OrderListTab::touchedOrders(const TableChanges& changes) {
+    listFollow::Touched touched;
+    if (changes.isEmpty()) return touched;
     db::Connection& conn = modCommonDB::gConn();
     const QString orderTable = QStringLiteral("tOrder"), orderKey = QStringLiteral("order_no");
     OrderNavigator* nav = m_host ? m_host->browseNav() : nullptr;
@@ -219,29 +244,23 @@ void OrderListTab::followTables(const TableChanges& changes, bool show) {
     }
     if (all) {
         if (m_orderKeys && m_orderKeys->isRead()) m_orderKeys->read(conn);
-        if (show && m_rows) readAnewInTurn();
-        return;
+        touched.all = m_rows != nullptr;
+        return touched;
     }
-    if (!show || !m_rows || !nav) return;
-    if (orders.isEmpty() && !paneAnyway) return;
+    if (!m_rows || !nav) return touched;
     if (orders.size() > TableChanges::kMostRowsNamed) {
-        readAnewInTurn();
-        return;
+        touched.all = true;
+        return touched;
     }
-    followOrders(QStringList(orders.cbegin(), orders.cend()), paneAnyway);
+    touched.texts = QStringList(orders.cbegin(), orders.cend());
+    touched.pane = paneAnyway;
+    return touched;
 }
 
-void OrderListTab::followOrders(const QStringList& orders, bool linesGone) {
-    OrderNavigator* nav = m_host->browseNav();
+void OrderListTab::showFollowed(const listFollow::Touched& touched, const listFollow::Outcome& outcome) {
     OrderViewPane* item = hostItem();
-    if (!nav || !item || keyField() < 0) return;
-    const QString shown = item->orderNo();
-    const listFollow::Outcome outcome =
-        listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("order_no"), orders);
-    if (outcome.any()) {
-        m_count = m_rows->rowCount();
-        tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
-    }
+    if (!canFollowOrders()) return;
+    const QString shown = m_shownBefore;
     if (m_rows->rowCount() == 0) {
         if (!shown.isEmpty()) item->setItem(QString());
         item->HasRecord = false;
@@ -252,7 +271,7 @@ void OrderListTab::followOrders(const QStringList& orders, bool linesGone) {
         // written; one that left was followed by the row that took its place (the grid announced it).
         const int row = tdgList->currentRow();
         if (!shown.isEmpty() && row >= 0 && m_rows->text(row, keyField()).compare(shown, Qt::CaseInsensitive) == 0 &&
-            (outcome.currentChanged || linesGone || orders.contains(shown, Qt::CaseInsensitive)))
+            (outcome.currentChanged || touched.pane || touched.texts.contains(shown, Qt::CaseInsensitive)))
             item->setItem(shown);
     }
     setOrderToolStatus(m_host);

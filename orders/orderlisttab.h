@@ -26,10 +26,9 @@ public:
     // Follows what a commit wrote: the orders it touched (their own rows, their lines, the contacts
     // they name) are read again through the list's own query, the list keeping its current order
     // and its scroll, and the view pane shows its order again when that was touched. A notice that
-    // names no rows (a rewrite of the file, too many rows) reads the list anew in place. With show
-    // false the list only notes which order numbers the written rows hold. Throws what the engine
-    // throws.
-    void followTables(const TableChanges& changes, bool show = true);
+    // names no rows (a rewrite of the file, too many rows) reads the list anew in place. Throws what
+    // the engine throws.
+    void followTables(const TableChanges& changes);
     // The list read anew through its query in its slices, on the order the view pane shows and at the
     // same scroll once that row is read again; the pane reads that order again.
     void readAgainInPlace();
@@ -51,11 +50,20 @@ private:
     void tdgList_RowColChange(int row) override;
     void setItemTools() override;
     int keyField() const;
-    void followOrders(const QStringList& orders, bool linesGone);
-    // readAgainInPlace at a turn of its own, after the notice's.
-    void readAnewInTurn();
+    // What the one follow of a write is told of this list.
+    void setUpFollow();
+    // The orders a commit touched, as the list and its view pane read them (pane: a write only the
+    // pane reads, or a row gone from a table holding order numbers that only the pane reads); the
+    // order numbers the written rows hold are noted whatever is shown.
+    listFollow::Touched touchedOrders(const TableChanges& changes);
+    // The list has rows and a pane to follow orders in.
+    bool canFollowOrders() const;
+    // The view pane and the tools after the orders were followed.
+    void showFollowed(const listFollow::Touched& touched, const listFollow::Outcome& outcome);
 
     // The order number of every order of the window's class by rowid, so that a deleted order the
     // engine names by its rowid is found in the list.
     std::unique_ptr<listFollow::RowKeys> m_orderKeys;
+    listFollow::FollowedList m_follow;
+    QString m_shownBefore; // the order the view pane showed before the follow
 };

@@ -84,6 +84,7 @@ BatchListPane::BatchListPane(BatchEdits::Target target, XArrayPtr columns, const
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { rowChanged(row); });
     connect(tdgList, &ListGrid::rowsComplete, this, [this] { rowsComplete(); });
     listFollow::keepRowsByKey(tdgList, QStringLiteral("stamp_id"), listFollow::KeyKind::Number);
+    setUpFollow();
     if (target == BatchEdits::Target::Quotation)
         m_redFields = {QStringLiteral("price_ori"), QStringLiteral("price_market_new_ori"),
                        QStringLiteral("price_market_cancel_ori")};
@@ -195,54 +196,58 @@ void BatchListPane::setAppEvents(AppEvents* events) {
     connect(m_events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) { followTables(changes); });
 }
 
-void BatchListPane::followTables(const TableChanges& changes) {
-    try {
-        if (!m_nav || !m_rows || !m_rows->isOpen()) return;
-        const stampFollow::Touched touched =
-            stampFollow::touched(changes, modCommonDB::gConn(), m_nav->QuerySql().text);
-        if (!touched.any()) return;
-        // The whole list anew: what is typed in an open editor is taken first, and written below
-        // unless its stamp is gone.
-        if (touched.all) commitOpenEditor();
-        const int stampField = m_rows->fieldIndex(QStringLiteral("stamp_id"));
-        // A row being typed into whose stamp is gone: what was typed goes with it, unwritten.
-        if (m_edits.hasPending() && stampField >= 0) {
-            const QVariant pendingStamp = m_rows->value(m_edits.pendingRow(), stampField);
-            if (!modCommonDB::gConn()
-                     .scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=?"), {pendingStamp})
-                     .isValid())
-                m_edits.discardPending();
-        }
-        if (touched.all) {
-            // Read anew in its slices, standing on the same stamp at the same scroll once its row
-            // has been read again; its first rows wait for a turn of their own, as every other
-            // list's the notice reads anew.
-            ListGrid::readAnewInTurn(this, [this] {
-                if (!m_nav || !m_rows || !m_rows->isOpen()) return;
-                const int field = m_rows->fieldIndex(QStringLiteral("stamp_id"));
-                const QVariant current = m_currentRow >= 0 && field >= 0 && m_currentRow < m_rows->rowCount()
-                                             ? m_rows->value(m_currentRow, field)
-                                             : QVariant();
-                if (current.isValid())
-                    tdgList->standOnceRead(QStringLiteral("stamp_id"), current.toString(),
-                                           tdgList->verticalScrollBar()->value());
-                RefreshList(true, ActionMode::View);
-            });
-            return;
-        }
-        listFollow::RowSteps steps;
-        steps.removed = [this](int row) { m_edits.rowRemoved(row); };
-        steps.inserted = [this](int at) { m_edits.rowInserted(at); };
-        steps.replaced = [this](int row) { m_edits.rowsReread({row}); };
-        steps.moved = [this](int from, int to) { m_edits.rowMoved(from, to); };
-        const listFollow::Outcome outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), m_nav->QuerySql(),
-                                                                   QStringLiteral("stamp_id"), touched.stamps, steps);
+void BatchListPane::setUpFollow() {
+    m_follow.owner = this;
+    m_follow.grid = tdgList;
+    m_follow.keyField = QStringLiteral("stamp_id");
+    m_follow.query = [this] { return m_nav->QuerySql(); };
+    m_follow.touched = [this](const TableChanges& changes) {
+        if (!m_nav || !m_rows || !m_rows->isOpen()) return listFollow::Touched();
+        return stampFollow::touched(changes, modCommonDB::gConn(), m_nav->QuerySql().text);
+    };
+    m_follow.touching = [this](const listFollow::Touched& touched) { settlePendingRow(touched); };
+    m_follow.stillListed = [this] { return m_nav && m_rows && m_rows->isOpen(); };
+    m_follow.standingKey = [this] {
+        const int field = m_rows->fieldIndex(QStringLiteral("stamp_id"));
+        const QVariant current = m_currentRow >= 0 && field >= 0 && m_currentRow < m_rows->rowCount()
+                                     ? m_rows->value(m_currentRow, field)
+                                     : QVariant();
+        return current.isValid() ? current.toString() : QString();
+    };
+    m_follow.readAnew = [this] { RefreshList(true, ActionMode::View); };
+    m_follow.steps.removed = [this](int row) { m_edits.rowRemoved(row); };
+    m_follow.steps.inserted = [this](int at) { m_edits.rowInserted(at); };
+    m_follow.steps.replaced = [this](int row) { m_edits.rowsReread({row}); };
+    m_follow.steps.moved = [this](int from, int to) { m_edits.rowMoved(from, to); };
+    m_follow.afterRows = [this](const listFollow::Touched&, const listFollow::Outcome& outcome) {
         if (outcome.left || outcome.came) {
             m_count = m_rows->rowCount();
             showCount(!tdgList->isLoading());
         }
         m_currentRow = tdgList->currentRow();
         if (outcome.any()) tdgList->viewport()->update();
+    };
+}
+
+void BatchListPane::settlePendingRow(const listFollow::Touched& touched) {
+    if (!touched.any()) return;
+    // The whole list anew: what is typed in an open editor is taken first, and written then unless
+    // its stamp is gone.
+    if (touched.all) commitOpenEditor();
+    const int stampField = m_rows->fieldIndex(QStringLiteral("stamp_id"));
+    // A row being typed into whose stamp is gone: what was typed goes with it, unwritten.
+    if (m_edits.hasPending() && stampField >= 0) {
+        const QVariant pendingStamp = m_rows->value(m_edits.pendingRow(), stampField);
+        if (!modCommonDB::gConn()
+                 .scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=?"), {pendingStamp})
+                 .isValid())
+            m_edits.discardPending();
+    }
+}
+
+void BatchListPane::followTables(const TableChanges& changes) {
+    try {
+        listFollow::follow(m_follow, changes);
     } catch (const std::exception& e) {
         modCommon::logError(ctx("followTables()"), e);
     }

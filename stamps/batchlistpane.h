@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/ui/listfollow.h"
 #include "app/ui/listgrid.h"
 #include "stamps/core/batchedits.h"
 
@@ -81,6 +82,11 @@ private:
     void bound();
     void rowsComplete();
     void showCount(bool complete);
+    // What the one follow of a write is told of this pane.
+    void setUpFollow();
+    // A row being typed into before the list follows a write: what is typed in an open editor is
+    // taken when the list is read anew; what was typed into a row whose stamp is gone goes with it.
+    void settlePendingRow(const listFollow::Touched& touched);
 
     BatchEdits m_edits;
     XArrayPtr m_columns;
@@ -96,6 +102,7 @@ private:
     QPointer<QWidget> m_editor;
     QPointer<AppEvents> m_events;
     int m_editorRow = -1, m_editorColumn = -1;
+    listFollow::FollowedList m_follow;
 };
 
 // The batch price window's pane: prices of the current set.

@@ -65,8 +65,9 @@ bool stampsNaming(db::Connection& conn, const TableChanges& changes, const QSet<
 
 } // namespace
 
-Touched touched(const TableChanges& changes, db::Connection& conn, const QString& listQuery, RecordId paneStamp) {
-    Touched t;
+listFollow::Touched touched(const TableChanges& changes, db::Connection& conn, const QString& listQuery,
+                            RecordId paneStamp) {
+    listFollow::Touched t;
     if (changes.isEmpty()) return t;
     if (!listQuery.isEmpty()) {
         QSet<qint64> stamps;
@@ -83,7 +84,7 @@ Touched touched(const TableChanges& changes, db::Connection& conn, const QString
                 stamps.insert(id);
         }
         if (!t.all && stamps.size() > TableChanges::kMostRowsNamed) t.all = true;
-        if (!t.all) t.stamps = QList<qint64>(stamps.cbegin(), stamps.cend());
+        if (!t.all) t.keys = QList<qint64>(stamps.cbegin(), stamps.cend());
     }
     if (paneStamp != kNoRecord)
         t.pane = listFollow::touchesRecord(conn, changes, paneReads(), kStampTable, qint64(paneStamp));

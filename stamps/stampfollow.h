@@ -6,6 +6,7 @@
 
 #include "app/core/recordid.h"
 #include "app/core/tablechanges.h"
+#include "app/ui/listfollow.h"
 
 #include <QList>
 #include <QString>
@@ -17,17 +18,11 @@ class Connection;
 
 namespace stampFollow {
 
-struct Touched {
-    bool all = false;     // every listed stamp may have changed
-    QList<qint64> stamps; // else these
-    bool pane = false;    // what the stamp pane shows of its stamp may have changed
-    bool any() const { return all || !stamps.isEmpty(); }
-};
-
+// The stamps touched as keys; pane: what the stamp pane shows of its stamp may have changed.
 // listQuery: the text of the list's own query. paneStamp: the stamp the pane beside the list shows
 // (kNoRecord: none, or no pane). Throws what the engine throws.
-Touched touched(const TableChanges& changes, db::Connection& conn, const QString& listQuery,
-                RecordId paneStamp = kNoRecord);
+listFollow::Touched touched(const TableChanges& changes, db::Connection& conn, const QString& listQuery,
+                            RecordId paneStamp = kNoRecord);
 
 // The reads that fill the stamp pane: its stamp, themes, trades and prices, and the class arrays
 // that name its class, kind, unit, currency and themes.

@@ -51,6 +51,7 @@ StampListTab::StampListTab(QWidget* parent) : ResultListOf(parent, QStringLitera
     // A class of a thousand stamps is read before it is shown, so a click on it paints once.
     tdgList->setFirstRowsMost(kWholeClassRows);
     listFollow::keepRowsByKey(tdgList, QStringLiteral("stamp_id"), listFollow::KeyKind::Number);
+    setUpFollow();
     m_stat = std::make_shared<XArray>();
     // The rows of a long list arrive in slices; each is added to the totals as it comes, and
     // the caption counts what has been read until the last slice settles it.
@@ -94,29 +95,52 @@ void StampListTab::followStamps(AppEvents* events) {
     connect(events, &AppEvents::tablesChanged, this, [this](const TableChanges& changes) { followTables(changes); });
 }
 
+void StampListTab::setUpFollow() {
+    m_follow.owner = this;
+    m_follow.grid = tdgList;
+    m_follow.keyField = QStringLiteral("stamp_id");
+    m_follow.query = [this] { return m_host->browseNav()->QuerySql(); };
+    m_follow.touched = [this](const TableChanges& changes) {
+        StampNavigator* nav = m_host->browseNav();
+        StampItemTab* item = hostItem();
+        return stampFollow::touched(changes, modCommonDB::gConn(), nav ? nav->QuerySql().text : QString(),
+                                    item ? item->IDCurr : kNoRecord);
+    };
+    m_follow.stillListed = [this] { return m_host && m_rows; };
+    m_follow.standingKey = [this] {
+        StampItemTab* pane = hostItem();
+        return pane && pane->IDCurr != kNoRecord ? recordIdText(pane->IDCurr) : QString();
+    };
+    m_follow.readAnew = [this] { RefreshList(true, ActionMode::View); };
+    m_follow.beforeRows = [this](const listFollow::Touched& touched) { return takeOutOfTotals(touched.keys); };
+    // The rows of the followed stamps as they are listed now.
+    m_follow.steps.replaced = [this](int row) { m_following << row; };
+    m_follow.steps.removed = [this](int row) {
+        for (int& r : m_following)
+            if (r > row) --r;
+    };
+    m_follow.steps.inserted = [this](int at) {
+        for (int& r : m_following)
+            if (r >= at) ++r;
+        m_following << at;
+    };
+    m_follow.rowsFailed = [this] {
+        m_running.restart(m_rows.get());
+        m_running.addRead();
+    };
+    m_follow.afterRows = [this](const listFollow::Touched&, const listFollow::Outcome& outcome) {
+        putBackIntoTotals(outcome);
+    };
+    m_follow.showPane = [this](const listFollow::Touched& touched, const listFollow::Outcome&) {
+        StampItemTab* item = hostItem();
+        if (touched.pane && item && item->IDCurr != kNoRecord) item->setItem(item->IDCurr);
+    };
+}
+
 void StampListTab::followTables(const TableChanges& changes) {
     try {
         if (!m_host || !m_rows) return;
-        StampNavigator* nav = m_host->browseNav();
-        StampItemTab* item = hostItem();
-        const stampFollow::Touched touched = stampFollow::touched(
-            changes, modCommonDB::gConn(), nav ? nav->QuerySql().text : QString(), item ? item->IDCurr : kNoRecord);
-        if (touched.all) {
-            // Every row may have changed: the list is read anew in its slices and stands on the
-            // stamp it stood on, at the same scroll, once that row has been read again. Its first
-            // rows wait for a turn of their own, as every other list's the notice reads anew.
-            ListGrid::readAnewInTurn(this, [this] {
-                StampItemTab* pane = hostItem();
-                if (!m_host || !m_rows) return;
-                if (pane && pane->IDCurr != kNoRecord)
-                    tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(pane->IDCurr),
-                                           tdgList->verticalScrollBar()->value());
-                RefreshList(true, ActionMode::View);
-            });
-        } else if (!touched.stamps.isEmpty()) {
-            followKeys(touched.stamps);
-        }
-        if (item && item->IDCurr != kNoRecord && touched.pane) item->setItem(item->IDCurr);
+        listFollow::follow(m_follow, changes);
         m_writeFollowed = true;
     } catch (const std::exception& e) {
         modCommon::logError(ctx("followTables()"), e);
@@ -124,52 +148,41 @@ void StampListTab::followTables(const TableChanges& changes) {
 }
 
 bool StampListTab::followKeys(const QList<qint64>& stampIds) {
+    listFollow::Touched touched;
+    touched.keys = stampIds;
+    return listFollow::follow(m_follow, touched).any();
+}
+
+bool StampListTab::takeOutOfTotals(const QList<qint64>& stampIds) {
     if (!m_rows || !m_rows->isOpen() || m_listFailed || m_rows->fieldIndex(QStringLiteral("stamp_id")) < 0)
         return false;
-    StampNavigator* nav = m_host ? m_host->browseNav() : nullptr;
-    if (!nav) return false;
+    if (!m_host || !m_host->browseNav()) return false;
     // The caption's count and totals cover the listed stamps. With every row read and added, the
     // totals follow the rows written: the followed stamps' rows taken out before, put in after, so
     // that one stamp written does not add up every row of a long list again.
     // A list still reading follows among the rows read so far, every one of them added up first.
     tdgList->showRowsRead();
     ensureFields();
-    const bool stepwise = m_running.allAdded() && m_fieldStampId >= 0;
-    const QList<int> listedBefore = stepwise ? rowsOf(stampIds) : QList<int>();
-    for (int r : listedBefore)
+    m_stepwise = m_running.allAdded() && m_fieldStampId >= 0;
+    m_listedBefore = m_stepwise ? rowsOf(stampIds) : QList<int>();
+    for (int r : m_listedBefore)
         m_running.takeOut(r);
-    QList<int> followed; // the rows of the followed stamps as they are listed now
-    listFollow::RowSteps steps;
-    steps.replaced = [&followed](int row) { followed << row; };
-    steps.removed = [&followed](int row) {
-        for (int& r : followed)
-            if (r > row) --r;
-    };
-    steps.inserted = [&followed](int at) {
-        for (int& r : followed)
-            if (r >= at) ++r;
-        followed << at;
-    };
-    listFollow::Outcome outcome;
-    try {
-        outcome = listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("stamp_id"),
-                                         stampIds, steps);
-    } catch (...) {
-        m_running.restart(m_rows.get());
-        m_running.addRead();
-        throw;
-    }
-    m_followedRows = followed;
-    if (stepwise) {
+    m_following.clear();
+    return true;
+}
+
+void StampListTab::putBackIntoTotals(const listFollow::Outcome& outcome) {
+    m_followedRows = m_following;
+    if (m_stepwise) {
         // Rows left as they were (nothing to follow) go back in where they are.
-        for (int r : outcome.any() ? followed : listedBefore)
+        for (int r : outcome.any() ? m_followedRows : m_listedBefore)
             m_running.putIn(r);
         m_running.rowsFollowed();
     }
-    if (!outcome.any()) return false;
+    if (!outcome.any()) return;
     lookUpFields();
     tdgList->viewport()->update();
-    if (!stepwise) {
+    if (!m_stepwise) {
         // Rows changed, left or came while the totals were not those of every row: added up anew.
         m_running.restart(m_rows.get());
         m_running.addRead();
@@ -185,7 +198,6 @@ bool StampListTab::followKeys(const QList<qint64>& stampIds) {
         item->HasRecord = m_rows->rowCount() > 0;
     }
     modStamp::setToolStatus(m_host);
-    return true;
 }
 
 void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
@@ -216,7 +228,7 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
         // After a save the list stands on the saved stamp once its row is read (the first row when
         // the list holds it no more), the rows before it coming in their slices.
         if (mode == ActionMode::Saved && wanted != kNoRecord)
-            tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
+            tdgList->standOnKeyInNextRows(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         // A new query that failed lists nothing: neither the rows nor the totals of the choice
         // before are an answer for this one.
@@ -276,7 +288,7 @@ bool StampListTab::followOwnWrite(ActionMode mode) {
         if (row < 0 && wanted != kNoRecord && mode == ActionMode::Saved && tdgList->isLoading()) {
             // Its place lies among the rows still to come: the list stands on it once it is read
             // (on its first row should the choice list it no more), the pane showing it meanwhile.
-            tdgList->standWhenRead(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
+            tdgList->standOnKeyInBoundRows(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
             const WaitCursor wait;
             item->setItem(wanted);
             modStamp::setToolStatus(m_host);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "app/browse/resultlist.h"
+#include "app/ui/listfollow.h"
 #include "app/ui/toolstates.h"
 #include "stamps/core/holdingstotals.h"
 #include "stamps/stampnavigator.h"
@@ -76,6 +77,13 @@ private:
     // The own save or delete followed as RefreshList says; false when the list has no rows of its
     // own to follow them in (none read yet, the last query failed), which are then listed anew.
     bool followOwnWrite(ActionMode mode);
+    // What the one follow of a write is told of this list.
+    void setUpFollow();
+    // Around the rows of stamps followed: the listed rows of the stamps taken out of the totals
+    // before (false: the list has no rows of its own to follow them in), and put back in after as
+    // they are listed now, the caption and the item tools then following.
+    bool takeOutOfTotals(const QList<qint64>& stampIds);
+    void putBackIntoTotals(const listFollow::Outcome& outcome);
     RecordId stampAt(int row) const;
     // The rows listing these stamps, in list order; the row of one stamp, -1 when it is not listed.
     QList<int> rowsOf(const QList<qint64>& stampIds) const;
@@ -96,7 +104,12 @@ private:
     // that write, which comes at its commit, has brought its rows and the pane already.
     bool m_writeFollowed = false;
     QList<int> m_followedRows; // where the stamps last followed are listed
-    quint64 m_generation = 0;  // counts refreshes, so a late step of an old one does nothing
+    listFollow::FollowedList m_follow;
+    // While stamps are followed: whether the totals follow them row by row, the rows they were
+    // listed at before and the rows they are listed at as the follow goes.
+    bool m_stepwise = false;
+    QList<int> m_listedBefore, m_following;
+    quint64 m_generation = 0; // counts refreshes, so a late step of an old one does nothing
     double m_marketValue = 0;
 
     // Fields of the rows, looked up once per set of rows.

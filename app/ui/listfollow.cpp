@@ -1,6 +1,7 @@
 #include "app/ui/listfollow.h"
 
 #include "app/db/connection.h"
+#include "app/db/modcommondb.h"
 #include "app/db/recordset.h"
 #include "app/ui/listgrid.h"
 
@@ -200,8 +201,8 @@ QString marksFor(qsizetype n) {
 // Rows gone from table went with rows of keyTable deleted by the same write: table's keyColumn
 // refers to keyTable with rows that go when their key's row goes, and the write deleted rows of
 // keyTable.
-bool wentWithKeys(db::Connection& conn, const TableChanges& changes, const QString& table, const QString& keyTable,
-                  const QString& keyColumn) {
+bool deletedWithTheirKeyRows(db::Connection& conn, const TableChanges& changes, const QString& table,
+                             const QString& keyTable, const QString& keyColumn) {
     const QList<qint64> keyRows = changes.rowsOf(keyTable);
     if (keyRows.isEmpty()) return false;
     const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table));
@@ -278,9 +279,9 @@ template <class K> struct ListOrder {
 // the write, may still bring their old rows (or bring them twice), so each row of theirs that comes
 // is left out; the rows they hold now whose place lies among the rows still to come wait and go in
 // at their place as the reading passes it.
-template <class K> class FollowedArrivals : public ListGrid::Arrivals {
+template <class K> class FollowedRowsAdjuster : public ListGrid::ReadRowsAdjuster {
 public:
-    explicit FollowedArrivals(const ListOrder<K>& order) : m_order(order) {}
+    explicit FollowedRowsAdjuster(const ListOrder<K>& order) : m_order(order) {}
 
     void follow(const K& key) {
         m_keys.insert(key);
@@ -294,7 +295,7 @@ public:
                order.descending == m_order.descending && order.collation == m_order.collation;
     }
 
-    void arriving(db::Recordset& rows, int from, bool complete) override {
+    void adjust(db::Recordset& rows, int from, bool complete) override {
         if (m_keys.isEmpty()) return;
         for (int r = rows.rowCount() - 1; r >= from; --r)
             if (m_keys.contains(keyAt<K>(rows, r, m_order.keyCol))) rows.removeRow(r);
@@ -318,166 +319,244 @@ private:
     QHash<K, std::shared_ptr<db::Recordset>> m_waiting;
 };
 
-template <class K>
-Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
-                     const QList<K>& keys, const RowSteps& steps) {
-    Outcome outcome;
-    const std::shared_ptr<db::Recordset> rows = grid ? grid->recordset() : nullptr;
-    if (!rows || !rows->isOpen() || keys.isEmpty()) return outcome;
-    const int keyCol = rows->fieldIndex(keyField);
-    if (keyCol < 0) return outcome;
-    // A list still reading follows among the rows it shows (all it has read, the rows kept for
-    // those to come gone through first); the rest come in its slices.
-    grid->showRowsRead();
-    const bool reading = grid->isLoading();
-
-    // The rows now listed for the keys.
+// The rows the list shows now for the keys, by key.
+template <class K> QHash<K, int> rowsListed(ListGrid* grid, const QString& keyField, const QSet<K>& wanted) {
     QHash<K, int> listed;
-    const QSet<K> wanted(keys.cbegin(), keys.cend());
     RowIndex<K>* index = RowIndex<K>::of(grid, keyField);
     for (const K& key : wanted) {
         const int r = index->rowOf(key);
         if (r >= 0) listed.insert(key, r);
     }
+    return listed;
+}
 
-    // The list's own query decides which of them belong now.
+// The rows of the keys that belong to the list now, as its own query gives them.
+template <class K>
+db::Recordset rowsBelonging(db::Connection& conn, const SqlText& query, const QString& keyField,
+                            const QSet<K>& wanted) {
     QVariantList params = query.params;
     for (const K& key : wanted)
         params << key;
     const QString narrowed = QStringLiteral("SELECT * FROM (") + query.text + QStringLiteral(") WHERE \"") + keyField +
                              QStringLiteral("\" IN (") + marksFor(wanted.size()) + QLatin1Char(')');
-    const db::Recordset answer = conn.query(narrowed, params);
-    const int answerKey = answer.fieldIndex(keyField);
-    if (answerKey < 0 || answer.columnCount() != rows->columnCount()) return outcome;
+    return conn.query(narrowed, params);
+}
 
-    // Every list keeps its own order: a row that comes, and one whose place changed, go where the
-    // list's ORDER BY puts them (at the end without one).
+// Every list keeps its own order: a row that comes, and one whose place changed, go where the
+// list's ORDER BY puts them (at the end without one).
+template <class K>
+ListOrder<K> orderOf(db::Connection& conn, const QString& queryText, const db::Recordset& rows, int keyCol,
+                     const db::Recordset& answer, int answerKey) {
     ListOrder<K> order;
     order.keyCol = keyCol;
     order.answerKey = answerKey;
-    const QString orderName = orderField(query.text, &order.descending);
-    order.orderCol = orderName.isEmpty() ? -1 : rows->fieldIndex(orderName);
+    const QString orderName = orderField(queryText, &order.descending);
+    order.orderCol = orderName.isEmpty() ? -1 : rows.fieldIndex(orderName);
     order.answerOrder = orderName.isEmpty() ? -1 : answer.fieldIndex(orderName);
-    if (order.ordered()) order.collation = conn.resultCollation(query.text, orderName);
+    if (order.ordered()) order.collation = conn.resultCollation(queryText, orderName);
+    return order;
+}
 
-    std::shared_ptr<FollowedArrivals<K>> arrivals;
-    if (reading) {
-        auto* kept = dynamic_cast<FollowedArrivals<K>*>(grid->arrivals().get());
-        if (kept && kept->sameOrder(order)) {
-            arrivals = std::static_pointer_cast<FollowedArrivals<K>>(grid->arrivals());
-        } else {
-            arrivals = std::make_shared<FollowedArrivals<K>>(order);
-            grid->setArrivals(arrivals);
-        }
-        for (const K& key : wanted)
-            arrivals->follow(key);
+// The adjuster a list still reading passes its slices through, now following the keys too: the
+// one an earlier follow left, while the order it places by is the same.
+template <class K>
+std::shared_ptr<FollowedRowsAdjuster<K>> adjusterFollowing(ListGrid* grid, const ListOrder<K>& order,
+                                                           const QSet<K>& wanted) {
+    std::shared_ptr<FollowedRowsAdjuster<K>> adjuster;
+    auto* kept = dynamic_cast<FollowedRowsAdjuster<K>*>(grid->readRowsAdjuster().get());
+    if (kept && kept->sameOrder(order)) {
+        adjuster = std::static_pointer_cast<FollowedRowsAdjuster<K>>(grid->readRowsAdjuster());
+    } else {
+        adjuster = std::make_shared<FollowedRowsAdjuster<K>>(order);
+        grid->setReadRowsAdjuster(adjuster);
+    }
+    for (const K& key : wanted)
+        adjuster->follow(key);
+    return adjuster;
+}
+
+// The grid's rows brought to what the query answered for the keys, in steps: each answered row
+// listed where it stays is read again in place, those that no longer belong leave, those whose
+// place changed move, those that now belong come; the current record stays where it went.
+template <class K> class RowsFollow {
+public:
+    // adjuster: the one a list still reading passes its slices through; none for a list read whole.
+    RowsFollow(ListGrid* grid, const db::Recordset& answer, const ListOrder<K>& order, QHash<K, int> listed,
+               const RowSteps& steps, std::shared_ptr<FollowedRowsAdjuster<K>> adjuster)
+        : m_grid(grid), m_rows(grid->recordset()), m_answer(answer), m_order(order), m_listed(std::move(listed)),
+          m_steps(steps), m_adjuster(std::move(adjuster)), m_currentRow(grid->currentRow()) {}
+
+    Outcome run() {
+        readAgainInPlace();
+        takeOutLeaving();
+        moveMoving();
+        putInComing();
+        keepCurrent();
+        return m_outcome;
     }
 
-    const int currentRow = grid->currentRow();
-    K currentKey{};
-    bool currentMoves = false;
-    QSet<K> answered;
-    QList<int> coming, moving;
-    for (int a = 0; a < answer.rowCount(); ++a) {
-        const K key = keyAt<K>(answer, a, answerKey);
-        answered.insert(key);
-        const auto it = listed.constFind(key);
-        if (it == listed.cend()) {
-            coming << a;
-            continue;
-        }
-        const int r = *it;
-        ++outcome.changed;
-        // A row whose place in the order is another now moves there.
-        if (order.ordered() &&
-            compareCells(rows->value(r, order.orderCol), answer.value(a, order.answerOrder), order.collation) != 0 &&
-            !((r == 0 || order.before(*rows, r - 1, answer, a)) &&
-              (r + 1 >= grid->rowCount() ? !reading : !order.before(*rows, r + 1, answer, a)))) {
-            moving << a;
-            if (r == currentRow) {
-                currentMoves = true;
-                currentKey = key;
+private:
+    bool reading() const { return m_adjuster != nullptr; }
+    K answerKey(int a) const { return keyAt<K>(m_answer, a, m_order.answerKey); }
+
+    // Whether the listed row r, answered as row a, now has its place elsewhere in the order.
+    bool placeChanged(int r, int a) const {
+        if (!m_order.ordered() || compareCells(m_rows->value(r, m_order.orderCol),
+                                               m_answer.value(a, m_order.answerOrder), m_order.collation) == 0)
+            return false;
+        // Each neighbour is read only when needed: what a follow reads of the list's rows is weighed.
+        if (r > 0 && !m_order.before(*m_rows, r - 1, m_answer, a)) return true; // now before the one above
+        // Now after the one below; the last row shown of a list still reading may have its place
+        // among the rows still to come.
+        return r + 1 >= m_grid->rowCount() ? reading() : m_order.before(*m_rows, r + 1, m_answer, a);
+    }
+
+    // Each answered row: one not listed comes, one whose place changed moves, the others are read
+    // again where they are.
+    void readAgainInPlace() {
+        for (int a = 0; a < m_answer.rowCount(); ++a) {
+            const K key = answerKey(a);
+            m_answered.insert(key);
+            const auto it = m_listed.constFind(key);
+            if (it == m_listed.cend()) {
+                m_coming << a;
+                continue;
             }
-            continue;
+            const int r = *it;
+            ++m_outcome.changed;
+            if (placeChanged(r, a)) {
+                m_moving << a;
+                if (r == m_currentRow) {
+                    m_currentMoves = true;
+                    m_currentKey = key;
+                }
+                continue;
+            }
+            m_grid->replaceBoundRow(r, m_answer, a);
+            if (m_steps.replaced) m_steps.replaced(r);
+            if (r == m_currentRow) m_outcome.currentChanged = true;
         }
-        grid->replaceBoundRow(r, answer, a);
-        if (steps.replaced) steps.replaced(r);
-        if (r == currentRow) outcome.currentChanged = true;
     }
 
     // A row taken out: the rows listed after it move up.
-    bool currentLeft = false;
-    const auto takeOut = [&](int r) {
-        if (grid->removeBoundRow(r) && !currentMoves) currentLeft = true;
-        for (auto it = listed.begin(); it != listed.end(); ++it)
+    void takeOut(int r) {
+        if (m_grid->removeBoundRow(r) && !m_currentMoves) m_currentLeft = true;
+        for (auto it = m_listed.begin(); it != m_listed.end(); ++it)
             if (*it > r) --*it;
-    };
-    // A row put in at its place, or kept for the rows still to come when its place lies among them.
-    const auto putIn = [&](int a) -> int {
-        const int at = order.place(*rows, 0, grid->rowCount(), answer, a);
-        const K key = keyAt<K>(answer, a, answerKey);
-        if (reading && at >= grid->rowCount()) {
-            arrivals->wait(key, answer.copyRows(a, a + 1));
+    }
+
+    // A row put in at its place, or kept for the rows still to come when its place lies among
+    // them (-1).
+    int putIn(int a) {
+        const int at = m_order.place(*m_rows, 0, m_grid->rowCount(), m_answer, a);
+        const K key = answerKey(a);
+        if (reading() && at >= m_grid->rowCount()) {
+            m_adjuster->wait(key, m_answer.copyRows(a, a + 1));
             return -1;
         }
-        grid->insertBoundRow(at, answer, a);
-        for (auto it = listed.begin(); it != listed.end(); ++it)
+        m_grid->insertBoundRow(at, m_answer, a);
+        for (auto it = m_listed.begin(); it != m_listed.end(); ++it)
             if (*it >= at) ++*it;
-        listed.insert(key, at);
+        m_listed.insert(key, at);
         return at;
-    };
+    }
 
     // Those that no longer belong leave, the last first so that the rows before keep their places.
-    QList<int> leaving;
-    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
-        if (!answered.contains(it.key())) {
-            leaving << it.value();
-            ++outcome.left;
+    void takeOutLeaving() {
+        QList<int> leaving;
+        for (auto it = m_listed.cbegin(); it != m_listed.cend(); ++it)
+            if (!m_answered.contains(it.key())) {
+                leaving << it.value();
+                ++m_outcome.left;
+            }
+        std::sort(leaving.begin(), leaving.end(), std::greater<int>());
+        for (int r : leaving) {
+            takeOut(r);
+            if (m_steps.removed) m_steps.removed(r);
         }
-    std::sort(leaving.begin(), leaving.end(), std::greater<int>());
-    for (int r : leaving) {
-        takeOut(r);
-        if (steps.removed) steps.removed(r);
-    }
-    for (const K& key : listed.keys())
-        if (!answered.contains(key)) listed.remove(key);
-    // Those that move, one by one, so that each later place is sought in a list in its order.
-    for (int a : moving) {
-        const K key = keyAt<K>(answer, a, answerKey);
-        const int r = listed.take(key);
-        takeOut(r);
-        const int at = putIn(a);
-        if (at < 0) {
-            if (steps.removed) steps.removed(r);
-        } else if (steps.moved) {
-            steps.moved(r, at);
-        } else {
-            if (steps.removed) steps.removed(r);
-            if (steps.inserted) steps.inserted(at);
-        }
-    }
-    // Those that now belong come at their place.
-    for (int a : coming) {
-        const int at = putIn(a);
-        ++outcome.came;
-        if (at >= 0 && steps.inserted) steps.inserted(at);
+        for (const K& key : m_listed.keys())
+            if (!m_answered.contains(key)) m_listed.remove(key);
     }
 
-    if (currentMoves) {
-        // The current record moved with its row: it stays current where it went, and the list stays
-        // where the user scrolled it rather than jump after a write made elsewhere.
-        outcome.currentChanged = true;
-        QScrollBar* bar = grid->verticalScrollBar();
-        const int scrolled = bar->value();
-        const auto it = listed.constFind(currentKey);
-        if (it != listed.cend()) grid->setCurrentRow(*it);
-        bar->setValue(scrolled);
-        grid->announceCurrent();
-    } else if (currentLeft) {
-        outcome.currentChanged = true;
-        grid->announceCurrent();
+    // Those that move, one by one, so that each later place is sought in a list in its order.
+    void moveMoving() {
+        for (int a : m_moving) {
+            const int r = m_listed.take(answerKey(a));
+            takeOut(r);
+            const int at = putIn(a);
+            if (at < 0) {
+                if (m_steps.removed) m_steps.removed(r);
+            } else if (m_steps.moved) {
+                m_steps.moved(r, at);
+            } else {
+                if (m_steps.removed) m_steps.removed(r);
+                if (m_steps.inserted) m_steps.inserted(at);
+            }
+        }
     }
-    return outcome;
+
+    // Those that now belong come at their place.
+    void putInComing() {
+        for (int a : m_coming) {
+            const int at = putIn(a);
+            ++m_outcome.came;
+            if (at >= 0 && m_steps.inserted) m_steps.inserted(at);
+        }
+    }
+
+    void keepCurrent() {
+        if (m_currentMoves) {
+            // The current record moved with its row: it stays current where it went, and the list
+            // stays where the user scrolled it rather than jump after a write made elsewhere.
+            m_outcome.currentChanged = true;
+            QScrollBar* bar = m_grid->verticalScrollBar();
+            const int scrolled = bar->value();
+            const auto it = m_listed.constFind(m_currentKey);
+            if (it != m_listed.cend()) m_grid->setCurrentRow(*it);
+            bar->setValue(scrolled);
+            m_grid->announceCurrent();
+        } else if (m_currentLeft) {
+            m_outcome.currentChanged = true;
+            m_grid->announceCurrent();
+        }
+    }
+
+    ListGrid* m_grid;
+    const std::shared_ptr<db::Recordset> m_rows;
+    const db::Recordset& m_answer;
+    const ListOrder<K>& m_order;
+    QHash<K, int> m_listed; // the rows listed for the keys, kept up to date as rows leave and come
+    const RowSteps& m_steps;
+    const std::shared_ptr<FollowedRowsAdjuster<K>> m_adjuster;
+    const int m_currentRow;
+    Outcome m_outcome;
+    QSet<K> m_answered;
+    QList<int> m_coming, m_moving; // rows of the answer
+    K m_currentKey{};
+    bool m_currentMoves = false, m_currentLeft = false;
+};
+
+template <class K>
+Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
+                     const QList<K>& keys, const RowSteps& steps) {
+    const std::shared_ptr<db::Recordset> rows = grid ? grid->recordset() : nullptr;
+    if (!rows || !rows->isOpen() || keys.isEmpty()) return {};
+    const int keyCol = rows->fieldIndex(keyField);
+    if (keyCol < 0) return {};
+    // A list still reading follows among the rows it shows (all it has read, the rows kept for
+    // those to come gone through first); the rest come in its slices.
+    grid->showRowsRead();
+    const bool reading = grid->isLoading();
+
+    const QSet<K> wanted(keys.cbegin(), keys.cend());
+    QHash<K, int> listed = rowsListed(grid, keyField, wanted);
+    const db::Recordset answer = rowsBelonging(conn, query, keyField, wanted);
+    const int answerKey = answer.fieldIndex(keyField);
+    if (answerKey < 0 || answer.columnCount() != rows->columnCount()) return {};
+    const ListOrder<K> order = orderOf<K>(conn, query.text, *rows, keyCol, answer, answerKey);
+    std::shared_ptr<FollowedRowsAdjuster<K>> adjuster;
+    if (reading) adjuster = adjusterFollowing(grid, order, wanted);
+    return RowsFollow<K>(grid, answer, order, std::move(listed), steps, std::move(adjuster)).run();
 }
 
 } // namespace
@@ -573,7 +652,7 @@ Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QSt
                 keys.insert(k.toLongLong());
             // A row deleted names no key any more: whichever it held may have changed, unless it
             // went with its key's own row, which the notice names itself.
-            if (gone && !wentWithKeys(conn, changes, table, keyTable, keyColumn)) {
+            if (gone && !deletedWithTheirKeyRows(conn, changes, table, keyTable, keyColumn)) {
                 t.all = true;
                 return t;
             }
@@ -705,6 +784,54 @@ QStringList RowKeys::keysOf(db::Connection& conn, const QList<qint64>& rowids) {
         if (m_read) m_since.insert(id, is != now.cend() ? *is : QString());
     }
     return QStringList(keys.cbegin(), keys.cend());
+}
+
+void readAnewInPlace(const FollowedList& list) {
+    const QString key = list.standingKey ? list.standingKey() : QString();
+    if (!key.isEmpty()) list.grid->standOnKeyInNextRows(list.keyField, key, list.grid->verticalScrollBar()->value());
+    list.readAnew();
+}
+
+namespace {
+
+// The rows of the touched keys followed through the list's own query, the owner's steps around.
+Outcome followRows(const FollowedList& list, const Touched& touched) {
+    if (list.beforeRows && !list.beforeRows(touched)) return {};
+    Outcome outcome;
+    try {
+        db::Connection& conn = modCommonDB::gConn();
+        outcome = touched.texts.isEmpty()
+                      ? followKeys(list.grid, conn, list.query(), list.keyField, touched.keys, list.steps)
+                      : followKeys(list.grid, conn, list.query(), list.keyField, touched.texts, list.steps);
+    } catch (...) {
+        if (list.rowsFailed) list.rowsFailed();
+        throw;
+    }
+    if (list.afterRows) list.afterRows(touched, outcome);
+    return outcome;
+}
+
+} // namespace
+
+Outcome follow(const FollowedList& list, const Touched& touched) {
+    if (list.touching) list.touching(touched);
+    Outcome outcome;
+    bool rowsFollowed = false;
+    if (touched.all) {
+        // Its first rows wait for a turn of their own, as every other list's the notice reads anew.
+        ListGrid::readAnewInTurn(list.owner, [list] {
+            if (!list.stillListed || list.stillListed()) readAnewInPlace(list);
+        });
+    } else if (!touched.keys.isEmpty() || !touched.texts.isEmpty()) {
+        outcome = followRows(list, touched);
+        rowsFollowed = true;
+    }
+    if (list.showPane && (touched.pane || rowsFollowed)) list.showPane(touched, outcome);
+    return outcome;
+}
+
+void follow(const FollowedList& list, const TableChanges& changes) {
+    follow(list, list.touched(changes));
 }
 
 } // namespace listFollow

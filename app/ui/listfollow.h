@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -75,7 +76,9 @@ quint64 rowKeysRead();
 struct Touched {
     bool all = false;
     QList<qint64> keys; // else these
-    bool any() const { return all || !keys.isEmpty(); }
+    QStringList texts;  // or these, of a list keyed by a text (an order number)
+    bool pane = false;  // what the pane beside the list shows of its record may have changed
+    bool any() const { return all || !keys.isEmpty() || !texts.isEmpty(); }
 };
 // Throws what the engine throws.
 Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
@@ -131,5 +134,48 @@ private:
     QHash<qint64, QString> m_since;
     bool m_read = false;
 };
+
+// --- One follow of a commit, the same for every list ----------------------------------------------
+// What a list's owner gives the follow: how it judges what a commit touched (its query and key, its
+// pane's reads) and what is its own around the rows followed (the stamp list's totals, a batch
+// grid's row being typed into, the caption's count, the pane beside the list). The follow: when
+// every row may have changed, the list is read anew at a turn of its own (ListGrid::readAnewInTurn),
+// standing on the record it stood on at the same scroll once that row is read again; else the rows
+// of the touched keys are followed through the list's own query (followKeys); then the pane shows
+// its record again where the commit touched it.
+struct FollowedList {
+    QObject* owner = nullptr; // the list is read anew only while it lives
+    ListGrid* grid = nullptr;
+    QString keyField;
+    // The list's own query as it stands.
+    std::function<SqlText()> query;
+    // What the commit touched of the list and of its pane; nothing while the list has nothing to
+    // follow. Throws what the engine throws.
+    std::function<Touched(const TableChanges&)> touched;
+    // Told of what was touched before the list follows it.
+    std::function<void(const Touched&)> touching;
+    // Whether the list is still there to be read anew when its turn comes.
+    std::function<bool()> stillListed;
+    // The key of the record the list stands on again once read anew; blank for none.
+    std::function<QString()> standingKey;
+    // The owner's reading of its list anew.
+    std::function<void()> readAnew;
+    // Around the rows of the touched keys: beforeRows false leaves them as they are (the list has
+    // nothing to follow them in); rowsFailed when following them threw; afterRows with what moved.
+    std::function<bool(const Touched&)> beforeRows;
+    RowSteps steps;
+    std::function<void()> rowsFailed;
+    std::function<void(const Touched&, const Outcome&)> afterRows;
+    // After the rows, when the commit touched the pane's record or rows were followed.
+    std::function<void(const Touched&, const Outcome&)> showPane;
+};
+
+// One commit followed by the list as FollowedList says. Throws what the engine throws.
+void follow(const FollowedList& list, const TableChanges& changes);
+// The same for what a write is known to have touched (a window's own write followed without the
+// engine's notice); answers what the rows did (nothing when the list was read anew).
+Outcome follow(const FollowedList& list, const Touched& touched);
+// The list read anew now, standing on its record at the same scroll once that row is read again.
+void readAnewInPlace(const FollowedList& list);
 
 } // namespace listFollow

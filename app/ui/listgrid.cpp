@@ -576,7 +576,7 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     m_readAfterPaint = false;
     if (!keepRow) {
         // Other rows: what was kept for the rows still to come of the last ones goes with them.
-        m_arrivals.reset();
+        m_readRowsAdjuster.reset();
         m_stand.bound = std::exchange(m_stand.asked, false);
         m_stand.searched = 0;
     }
@@ -598,7 +598,7 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     keepVerticalBar();
     if (!m_stand.bound) {
         announceCurrentRow(keepRow ? std::max(before, 0) : 0, before, !keepRow);
-    } else if (!standWhereAsked()) {
+    } else if (!standOnKeyIfRead()) {
         // Until the row asked for is read, the first row is current without a word: the owner's
         // pane goes on showing the record it showed.
         m_quiet = true;
@@ -609,14 +609,14 @@ void ListGrid::rebind(const std::function<void()>& change, bool keepRow) {
     startReading();
 }
 
-void ListGrid::standOnceRead(const QString& field, const QString& key, int scroll) {
+void ListGrid::standOnKeyInNextRows(const QString& field, const QString& key, int scroll) {
     m_stand.field = field;
     m_stand.key = key;
     m_stand.scroll = scroll;
     m_stand.asked = true;
 }
 
-void ListGrid::standWhenRead(const QString& field, const QString& key, int scroll) {
+void ListGrid::standOnKeyInBoundRows(const QString& field, const QString& key, int scroll) {
     if (!isLoading()) return;
     m_stand.field = field;
     m_stand.key = key;
@@ -625,7 +625,7 @@ void ListGrid::standWhenRead(const QString& field, const QString& key, int scrol
     m_stand.bound = true;
 }
 
-bool ListGrid::standWhereAsked() {
+bool ListGrid::standOnKeyIfRead() {
     if (!m_stand.bound) return true;
     const int field = m_recordset ? m_recordset->fieldIndex(m_stand.field) : -1;
     int found = -1;
@@ -673,7 +673,7 @@ void ListGrid::readFirstRows() {
         m_recordset->fetchMore(std::max(1, kFirstScreenRows - m_recordset->rowCount()));
         readRowsFor(*m_recordset, m_firstRowsMost, read, kFirstReadMs);
     }
-    takeArrivals();
+    adjustReadRows();
     m_shown = m_recordset ? m_recordset->rowCount() : 0;
 }
 
@@ -782,30 +782,30 @@ void ListGrid::loadAll() {
     showReadRows();
 }
 
-void ListGrid::takeArrivals() {
-    if (!m_arrivals || !m_recordset) return;
+void ListGrid::adjustReadRows() {
+    if (!m_readRowsAdjuster || !m_recordset) return;
     try {
-        m_arrivals->arriving(*m_recordset, std::min(m_shown, m_recordset->rowCount()), m_recordset->isComplete());
+        m_readRowsAdjuster->adjust(*m_recordset, std::min(m_shown, m_recordset->rowCount()), m_recordset->isComplete());
     } catch (const std::exception& e) {
-        modCommon::logError(QStringLiteral("ListGrid.takeArrivals()"), e);
+        modCommon::logError(QStringLiteral("ListGrid.adjustReadRows()"), e);
     }
-    if (m_recordset->isComplete()) m_arrivals.reset();
+    if (m_recordset->isComplete()) m_readRowsAdjuster.reset();
 }
 
 void ListGrid::showReadRows() {
-    takeArrivals();
+    adjustReadRows();
     const int read = m_recordset ? m_recordset->rowCount() : 0;
     if (read > m_shown) {
         m_model->startInsert(m_shown, read - 1);
         m_shown = read;
         m_lastShown.start();
         m_model->finishInsert();
-        standWhereAsked();
+        standOnKeyIfRead();
         // The first rows may have been none: the new ones bring the current row.
         if (currentRow() < 0 && !m_stand.bound) announceCurrentRow(0, -1, true);
         emit rowsRead();
     } else if (!isLoading()) {
-        standWhereAsked();
+        standOnKeyIfRead();
     }
     if (!isLoading()) {
         SliceReader::instance().remove(this);

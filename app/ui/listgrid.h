@@ -132,23 +132,23 @@ public:
     // What a list still reading does with its rows before they are shown: told of rows from..the
     // last read (from being the first not yet shown), it may take rows out of them or put rows in
     // among them; complete when the recordset has read its last row. Dropped with the rows.
-    class Arrivals {
+    class ReadRowsAdjuster {
     public:
-        virtual ~Arrivals() = default;
-        virtual void arriving(db::Recordset& rows, int from, bool complete) = 0;
+        virtual ~ReadRowsAdjuster() = default;
+        virtual void adjust(db::Recordset& rows, int from, bool complete) = 0;
     };
-    void setArrivals(std::shared_ptr<Arrivals> arrivals) { m_arrivals = std::move(arrivals); }
-    const std::shared_ptr<Arrivals>& arrivals() const { return m_arrivals; }
+    void setReadRowsAdjuster(std::shared_ptr<ReadRowsAdjuster> adjuster) { m_readRowsAdjuster = std::move(adjuster); }
+    const std::shared_ptr<ReadRowsAdjuster>& readRowsAdjuster() const { return m_readRowsAdjuster; }
     // The next rows bound (setRecordset, requery) stand on the row whose field holds key, at this
     // scroll (a negative one: wherever shows the row), once that row is read: the rows read before it come in the
     // slices of any list, and the current record is not announced until then (the owner's pane keeps showing it). A
     // move of the user's first, or rows without it, leave the grid where it is then (announced).
-    void standOnceRead(const QString& field, const QString& key, int scroll);
+    void standOnKeyInNextRows(const QString& field, const QString& key, int scroll);
     // The same for the rows bound now, whose rows shown do not hold key: the current row stays
     // as it is until then.
-    void standWhenRead(const QString& field, const QString& key, int scroll);
-    // The rows bound are still to stand where standOnceRead asked.
-    bool standing() const { return m_stand.bound; }
+    void standOnKeyInBoundRows(const QString& field, const QString& key, int scroll);
+    // The rows bound are still to stand where standOnKeyInNextRows asked.
+    bool stillToStandOnKey() const { return m_stand.bound; }
     // -1 when there is no current row.
     int currentRow() const;
     void setCurrentRow(int row);
@@ -207,13 +207,13 @@ private:
     void readInSlices();
     void readMoreRows();
     void showReadRows();
-    // The rows read and not yet shown go through the arrivals, when any.
-    void takeArrivals();
+    // The rows read and not yet shown go through the read rows' adjuster, when any.
+    void adjustReadRows();
     void mapSources();
     void applyLayout();
     void announceCurrentRow(int wanted, int before, bool always);
-    // Stands where standOnceRead asked when its row has been read; true when it did or gave up.
-    bool standWhereAsked();
+    // Stands where standOnKeyInNextRows asked when its row has been read; true when it did or gave up.
+    bool standOnKeyIfRead();
     void onCurrentChanged(int row);
     int sourceColumn(int column) const;
     // The cell at a point of the viewport when it would take a text now; invalid otherwise.
@@ -231,7 +231,7 @@ private:
     XArrayPtr m_array;
     bool m_editable = false;
     bool m_quiet = false;
-    std::shared_ptr<Arrivals> m_arrivals;
+    std::shared_ptr<ReadRowsAdjuster> m_readRowsAdjuster;
     struct Stand {
         QString field, key;
         int scroll = 0;

@@ -482,7 +482,7 @@ TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsInSlicesAndKeepsTheRow) {
     clock.start();
     while (grid->isLoading() && clock.elapsed() < 60000) {
         QApplication::processEvents(); // one turn of the event loop
-        if (grid->standing()) {
+        if (grid->stillToStandOnKey()) {
             EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn);
         }
     }

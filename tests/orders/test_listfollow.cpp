@@ -105,38 +105,60 @@ void choose(QTreeWidget* tree, const char* node) {
     tree->setCurrentItem(navTree::find(tree, QString::fromLatin1(node)));
 }
 
+List listOf(frmStamp& w) {
+    return {"stamp list", w.mixList->tdgList, [&w] { return w.mixList->rows(); }, [&w] { return w.mixNav->QuerySql(); },
+            QStringLiteral("stamp_id")};
+}
+List listOf(frmQuotationBatchUpdate& w) {
+    return {"batch prices", w.mixList->tdgList, [&w] { return w.mixList->tdgList->recordset(); },
+            [&w] { return w.mixNav->QuerySql(); }, QStringLiteral("stamp_id")};
+}
+List listOf(frmContact& w) {
+    return {"contact list", w.mixList->tdgList, [&w] { return w.mixList->rows(); },
+            [&w] { return w.mixNav->QuerySql(); }, QStringLiteral("contact_id")};
+}
+List listOf(frmOrder& w) {
+    return {"order list", w.mixList->tdgList, [&w] { return w.mixList->rows(); }, [&w] { return w.mixNav->QuerySql(); },
+            QStringLiteral("order_no")};
+}
+
+// The windows shown side by side, following the run's notices, each listing the rows made above.
+void showOnTheRows(AppEvents& events, frmStamp* stamps, frmQuotationBatchUpdate* batch, frmContact* contacts,
+                   frmOrder* orders) {
+    if (stamps) stamps->setAppEvents(&events);
+    if (batch) batch->setAppEvents(&events);
+    if (contacts) contacts->setAppEvents(&events);
+    if (orders) orders->setAppEvents(&events);
+    for (QWidget* w : std::initializer_list<QWidget*>{stamps, batch, contacts, orders})
+        if (w) {
+            w->resize(1000, 700);
+            w->show();
+        }
+    if (stamps) choose(stamps->mixNav->treClass, "G_17");
+    if (batch) choose(batch->mixNav->treClass, "G_17");
+    if (contacts) choose(contacts->mixNav->treClass, "G_3");
+    if (orders) {
+        orders->mixNav->chkOrderDate->setChecked(false);
+        orders->mixNav->txtText->clear();
+        orders->mixNav->cmdSearch_Click();
+    }
+}
+
+// Every list's window open on the rows made above.
+struct EveryList {
+    explicit EveryList(AppEvents& events) { showOnTheRows(events, &stamps, &batch, &contacts, &orders); }
+    frmStamp stamps;
+    frmQuotationBatchUpdate batch;
+    frmContact contacts;
+    frmOrder orders{1010};
+    const List lists[4] = {listOf(stamps), listOf(batch), listOf(contacts), listOf(orders)};
+};
+
 } // namespace
 
 TEST_F(ListFollow, EveryListKeepsItsOrderAfterAWrite) {
-    frmStamp stamps;
-    stamps.setAppEvents(&events);
-    frmQuotationBatchUpdate batch;
-    batch.setAppEvents(&events);
-    frmContact contacts;
-    contacts.setAppEvents(&events);
-    frmOrder orders(1010);
-    orders.setAppEvents(&events);
-    for (QWidget* w : std::initializer_list<QWidget*>{&stamps, &batch, &contacts, &orders}) {
-        w->resize(1000, 700);
-        w->show();
-    }
-    choose(stamps.mixNav->treClass, "G_17");
-    choose(batch.mixNav->treClass, "G_17");
-    choose(contacts.mixNav->treClass, "G_3");
-    orders.mixNav->chkOrderDate->setChecked(false);
-    orders.mixNav->txtText->clear();
-    orders.mixNav->cmdSearch_Click();
-
-    const List lists[] = {
-        {"stamp list", stamps.mixList->tdgList, [&] { return stamps.mixList->rows(); },
-         [&] { return stamps.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
-        {"batch prices", batch.mixList->tdgList, [&] { return batch.mixList->tdgList->recordset(); },
-         [&] { return batch.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
-        {"contact list", contacts.mixList->tdgList, [&] { return contacts.mixList->rows(); },
-         [&] { return contacts.mixNav->QuerySql(); }, QStringLiteral("contact_id")},
-        {"order list", orders.mixList->tdgList, [&] { return orders.mixList->rows(); },
-         [&] { return orders.mixNav->QuerySql(); }, QStringLiteral("order_no")},
-    };
+    const EveryList windows(events);
+    const auto& lists = windows.lists;
     struct Filled {
         const db::Recordset* rows;
         quint64 stamp;
@@ -215,21 +237,9 @@ TEST_F(ListFollow, ARowIsPlacedWhereTheEngineOrdersItsText) {
         t.commit();
     }
     frmStamp stamps;
-    stamps.setAppEvents(&events);
     frmQuotationBatchUpdate batch;
-    batch.setAppEvents(&events);
-    for (QWidget* w : std::initializer_list<QWidget*>{&stamps, &batch}) {
-        w->resize(1000, 700);
-        w->show();
-    }
-    choose(stamps.mixNav->treClass, "G_17");
-    choose(batch.mixNav->treClass, "G_17");
-    const List lists[] = {
-        {"stamp list", stamps.mixList->tdgList, [&] { return stamps.mixList->rows(); },
-         [&] { return stamps.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
-        {"batch prices", batch.mixList->tdgList, [&] { return batch.mixList->tdgList->recordset(); },
-         [&] { return batch.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
-    };
+    showOnTheRows(events, &stamps, &batch, nullptr, nullptr);
+    const List lists[] = {listOf(stamps), listOf(batch)};
     for (const List& l : lists)
         l.grid->loadAll();
     const struct {
@@ -254,20 +264,9 @@ TEST_F(ListFollow, ARowIsPlacedWhereTheEngineOrdersItsText) {
 // none is read again whole.
 TEST_F(ListFollow, AfterADeleteTheListStandsOnItsFirstRow) {
     frmStamp stamps;
-    stamps.setAppEvents(&events);
     frmContact contacts;
-    contacts.setAppEvents(&events);
     frmOrder orders(1010);
-    orders.setAppEvents(&events);
-    for (QWidget* w : std::initializer_list<QWidget*>{&stamps, &contacts, &orders}) {
-        w->resize(1000, 700);
-        w->show();
-    }
-    choose(stamps.mixNav->treClass, "G_17");
-    choose(contacts.mixNav->treClass, "G_3");
-    orders.mixNav->chkOrderDate->setChecked(false);
-    orders.mixNav->txtText->clear();
-    orders.mixNav->cmdSearch_Click();
+    showOnTheRows(events, &stamps, nullptr, &contacts, &orders);
 
     const auto shownStamp = [&] { return recordIdText(stamps.mixItem->IDCurr); };
     const auto shownContact = [&] { return recordIdText(contacts.mixItem->IDCurr); };
@@ -278,26 +277,17 @@ TEST_F(ListFollow, AfterADeleteTheListStandsOnItsFirstRow) {
         std::function<QString()> shown;
         std::function<void()> write;
     } cases[] = {
-        {"a stamp deleted",
-         {"stamps", stamps.mixList->tdgList, [&] { return stamps.mixList->rows(); },
-          [&] { return stamps.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
-         shownStamp,
+        {"a stamp deleted", listOf(stamps), shownStamp,
          [&] {
              boxes.answer(Msg::Answer::Ok);
              stamps.abMain_ToolClick(QStringLiteral("miItemDelete"));
          }},
-        {"a contact deleted",
-         {"contacts", contacts.mixList->tdgList, [&] { return contacts.mixList->rows(); },
-          [&] { return contacts.mixNav->QuerySql(); }, QStringLiteral("contact_id")},
-         shownContact,
+        {"a contact deleted", listOf(contacts), shownContact,
          [&] {
              boxes.answer(Msg::Answer::Ok);
              contacts.abMain_ToolClick(QStringLiteral("miItemDelete"));
          }},
-        {"an order deleted",
-         {"orders", orders.mixList->tdgList, [&] { return orders.mixList->rows(); },
-          [&] { return orders.mixNav->QuerySql(); }, QStringLiteral("order_no")},
-         shownOrder,
+        {"an order deleted", listOf(orders), shownOrder,
          [&] {
              boxes.answer(Msg::Answer::Ok);
              orders.abMain_ToolClick(QStringLiteral("miItemDelete"));
@@ -334,34 +324,8 @@ TEST_F(ListFollow, AfterADeleteTheListStandsOnItsFirstRow) {
 // of the lists' rows for one write stay a handful per list whatever the lists' length, and the
 // lists still hold what their queries give after rows came, moved and left in their middle.
 TEST_F(ListFollow, AWriteCostsEachOpenListOnlyTheRowsItChanges) {
-    frmStamp stamps;
-    stamps.setAppEvents(&events);
-    frmQuotationBatchUpdate batch;
-    batch.setAppEvents(&events);
-    frmContact contacts;
-    contacts.setAppEvents(&events);
-    frmOrder orders(1010);
-    orders.setAppEvents(&events);
-    for (QWidget* w : std::initializer_list<QWidget*>{&stamps, &batch, &contacts, &orders}) {
-        w->resize(1000, 700);
-        w->show();
-    }
-    choose(stamps.mixNav->treClass, "G_17");
-    choose(batch.mixNav->treClass, "G_17");
-    choose(contacts.mixNav->treClass, "G_3");
-    orders.mixNav->chkOrderDate->setChecked(false);
-    orders.mixNav->txtText->clear();
-    orders.mixNav->cmdSearch_Click();
-    const List lists[] = {
-        {"stamp list", stamps.mixList->tdgList, [&] { return stamps.mixList->rows(); },
-         [&] { return stamps.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
-        {"batch prices", batch.mixList->tdgList, [&] { return batch.mixList->tdgList->recordset(); },
-         [&] { return batch.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
-        {"contact list", contacts.mixList->tdgList, [&] { return contacts.mixList->rows(); },
-         [&] { return contacts.mixNav->QuerySql(); }, QStringLiteral("contact_id")},
-        {"order list", orders.mixList->tdgList, [&] { return orders.mixList->rows(); },
-         [&] { return orders.mixNav->QuerySql(); }, QStringLiteral("order_no")},
-    };
+    const EveryList windows(events);
+    const auto& lists = windows.lists;
     std::vector<quint64> filled;
     for (const List& l : lists) {
         l.grid->loadAll();

@@ -69,6 +69,22 @@ protected:
     QTemporaryDir dir;
 };
 
+// The catalogue with a second copy of the program on the same data file: a second real connection.
+class TwoCopiesCatalogue : public Catalogue {
+protected:
+    void SetUp() override {
+        Catalogue::SetUp();
+        if (HasFatalFailure()) return;
+        other.open(modCommonDB::gConn().path(), db::currentFormatPassword());
+    }
+    void TearDown() override {
+        other.close();
+        Catalogue::TearDown();
+    }
+    // The other copy of the program on the same data file.
+    db::Connection other;
+};
+
 // The stamp ids of a recordset's rows, in order.
 inline QList<qint64> idsOf(const db::Recordset& rs) {
     QList<qint64> ids;

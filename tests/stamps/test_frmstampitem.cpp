@@ -3,6 +3,7 @@
 // question, save-and-new, pictures, and the picture import dialog.
 #include "app/db/modcommondb.h"
 #include "tests/browsedialogfixture.h"
+#include "tests/stamps/referencelist.h"
 #include "tests/stamps/stampcatalogue.h"
 
 #include "app/core/clslangchs.h"
@@ -885,26 +886,6 @@ TEST_F(StampDialog, EveryPageIsReachedByTheKeysAndF3LeadsBack) {
     press(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(tabs->currentIndex(), 0);
 }
-
-namespace {
-
-// Runs handle on the reference-list dialog as soon as it shows, then closes it as 退出 does.
-void onTheReferenceList(std::function<void(frmBaseInfo*)> handle) {
-    QTimer::singleShot(0, [handle] {
-        auto* d = qobject_cast<frmBaseInfo*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        handle(d);
-        if (d->isVisible()) d->reject();
-    });
-}
-
-void standOnCode(frmBaseInfo* d, qint64 code) {
-    for (int r = 0; r < d->tdgList->rowCount(); ++r)
-        if (d->tdgList->cellValue(r, QStringLiteral("class_code")).toLongLong() == code) d->tdgList->setCurrentRow(r);
-    ASSERT_EQ(d->classCode().toLongLong(), code);
-}
-
-} // namespace
 
 // 单位, 品种 and 币种 "…" open their lists with 新建/修改/删除: the box follows what was written
 // there. The row the box names renamed: the box shows the new name and the record is unchanged

@@ -11,6 +11,7 @@
 #include "stamps/frmstampitem.h"
 #include "stamps/stampitemtab.h"
 #include "tests/browsedialogfixture.h"
+#include "tests/stamps/referencelist.h"
 #include "tests/stamps/stampcatalogue.h"
 
 #include <QApplication>
@@ -21,26 +22,6 @@
 
 using namespace stampTest;
 using modCommonDB::gConn;
-
-namespace {
-
-// Runs handle on the reference list once it is open modal, then closes it.
-void onTheReferenceList(std::function<void(frmBaseInfo*)> handle) {
-    QTimer::singleShot(0, [handle] {
-        auto* d = qobject_cast<frmBaseInfo*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        handle(d);
-        if (d->isVisible()) d->reject();
-    });
-}
-
-void standOnCode(frmBaseInfo* d, qint64 code) {
-    for (int r = 0; r < d->tdgList->rowCount(); ++r)
-        if (d->tdgList->cellValue(r, QStringLiteral("class_code")).toLongLong() == code) d->tdgList->setCurrentRow(r);
-    ASSERT_EQ(d->classCode().toLongLong(), code);
-}
-
-} // namespace
 
 class ActedRecord : public BrowseDialogFixture<Catalogue, frmStamp, frmStampItem> {
 protected:

@@ -21,25 +21,14 @@ namespace {
 
 const QString kChanged = QStringLiteral("已被本程序的另一个副本修改");
 
-class TwoCopies : public Catalogue {
+class TwoCopies : public TwoCopiesCatalogue {
 protected:
-    void SetUp() override {
-        Catalogue::SetUp();
-        if (HasFatalFailure()) return;
-        other.open(gConn().path(), db::currentFormatPassword());
-    }
-    void TearDown() override {
-        other.close();
-        Catalogue::TearDown();
-    }
     // The set's date and remark as the file holds them.
     static QString stored(qint64 id) {
         const db::Recordset rs = gConn().query(
             QStringLiteral("SELECT quotation_date, ifnull(remark,'') FROM tQuotation WHERE quotation_id=?"), {id});
         return rs.rowCount() ? rs.text(0, 0) + QLatin1Char('|') + rs.text(0, 1) : QString();
     }
-    // The other copy of the program on the same data file.
-    db::Connection other;
     ScriptedMessages boxes;
 };
 

@@ -523,14 +523,14 @@ TEST_F(GridData, ARowStoodOnAfterAReadAnewIsOnScreen) {
     readWhole(QStringLiteral("WHERE person_id IN (1,2,3,250)"));
     grid.setCurrentRow(rowOf(250));
     ASSERT_EQ(grid.verticalScrollBar()->value(), 0);
-    grid.standOnceRead(QStringLiteral("person_id"), QStringLiteral("250"), grid.verticalScrollBar()->value());
+    grid.standOnKeyInNextRows(QStringLiteral("person_id"), QStringLiteral("250"), grid.verticalScrollBar()->value());
     readWhole(QString());
     EXPECT_EQ(grid.currentRow(), rowOf(250));
     EXPECT_TRUE(onScreen(grid.currentRow()));
 
     // Where the scroll still shows it, the scroll is kept as it was.
     grid.setCurrentRow(rowOf(10));
-    grid.standOnceRead(QStringLiteral("person_id"), QStringLiteral("10"), grid.verticalScrollBar()->value());
+    grid.standOnKeyInNextRows(QStringLiteral("person_id"), QStringLiteral("10"), grid.verticalScrollBar()->value());
     const int scrolled = grid.verticalScrollBar()->value();
     readWhole(QString());
     EXPECT_EQ(grid.currentRow(), rowOf(10));
@@ -554,7 +554,7 @@ TEST_F(GridData, ARowStoodOnOnceReadWithoutAScrollIsOnScreen) {
     };
     for (const int id : {2900, 1500, 200, 2}) {
         SCOPED_TRACE(id);
-        grid.standOnceRead(QStringLiteral("person_id"), QString::number(id), -1);
+        grid.standOnKeyInNextRows(QStringLiteral("person_id"), QString::number(id), -1);
         grid.setRecordset(people(QString()));
         EXPECT_TRUE(until([&] { return !grid.isLoading(); }, 20000));
         ASSERT_GE(grid.currentRow(), 0);

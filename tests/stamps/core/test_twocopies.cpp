@@ -24,20 +24,7 @@ namespace {
 
 const QString kChanged = QStringLiteral("已被本程序的另一个副本修改");
 
-class TwoCopies : public Catalogue {
-protected:
-    void SetUp() override {
-        Catalogue::SetUp();
-        if (HasFatalFailure()) return;
-        other.open(gConn().path(), db::currentFormatPassword());
-    }
-    void TearDown() override {
-        other.close();
-        Catalogue::TearDown();
-    }
-    // The other copy of the program on the same data file.
-    db::Connection other;
-};
+using TwoCopies = TwoCopiesCatalogue;
 
 // Rows as the two grids list them.
 std::shared_ptr<db::Recordset> priceRows() {
