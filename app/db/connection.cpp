@@ -6,6 +6,7 @@
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
 #include "app/db/pagecheck.h"
+#include "app/db/sideread.h"
 #include "app/db/sqltext.h"
 #include "app/db/zeropages.h"
 
@@ -92,6 +93,22 @@ bool echoesZeroPage(const QString& line, const QString& path) {
     return pageOfZeros(path, page.toLongLong());
 }
 
+// The wait for another connection's lock. A read of a list beside the window holds the file against
+// this connection's commit: it is asked to give way, and gives way within a few milliseconds, so
+// the write waits for it however short the connection's own wait (none, as opened).
+int waitForLock(void* data, int count) {
+    auto* handle = static_cast<detail::Handle*>(data);
+    if (count == 0) handle->busyClock.start();
+    constexpr int kGiveWayMs = 10000;
+    const bool ours = handle->sideReads && handle->sideReads->anyRunning();
+    if (ours) handle->sideReads->askToGiveWay();
+    const int most = ours ? std::max(handle->busyMs, kGiveWayMs) : handle->busyMs;
+    if (handle->busyClock.elapsed() >= most) return 0;
+    // As the engine's own wait: short sleeps first, then longer ones.
+    sqlite3_sleep(ours ? 1 : std::min(count + 1, 25));
+    return 1;
+}
+
 } // namespace
 
 Connection::Connection() = default;
@@ -118,8 +135,8 @@ void Connection::open(const QString& path, const QString& password, int busyTime
     openHandle(path, password, SQLITE_OPEN_READWRITE, busyTimeoutMs);
 }
 
-void Connection::openReadOnly(const QString& path, const QString& password) {
-    openHandle(path, password, SQLITE_OPEN_READONLY);
+void Connection::openReadOnly(const QString& path, const QString& password, int busyTimeoutMs) {
+    openHandle(path, password, SQLITE_OPEN_READONLY, busyTimeoutMs);
 }
 
 void Connection::create(const QString& path, const QString& password) {
@@ -158,7 +175,8 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, detail::checkedFileLayer());
     if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
     // Before the first read: the probe below and the settings read the file too.
-    if (busyTimeoutMs > 0) sqlite3_busy_timeout(handle->db, busyTimeoutMs);
+    handle->busyMs = std::max(busyTimeoutMs, 0);
+    sqlite3_busy_handler(handle->db, &waitForLock, handle.get());
 
     if (!password.isEmpty()) {
         QByteArray key = password.toUtf8();
@@ -195,6 +213,10 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
                       QStringLiteral("The data file keeps journal mode %1.").arg(QString::fromLatin1(mode)));
 
     handle->path = path;
+    // The window's connection to a file on the disk reads its lists beside it; a connection that
+    // only reads (a check, a read beside itself) has no lists.
+    if ((flags & SQLITE_OPEN_READWRITE) && path != QLatin1String(":memory:") && !path.isEmpty())
+        handle->sideReads = std::make_unique<detail::SideReads>(path, password, handle->busyMs);
     watchChanges(*handle);
     m_handle = std::move(handle);
 }
@@ -255,6 +277,12 @@ std::shared_ptr<Recordset> Connection::openQuery(const QString& sql, const QVari
     rs->m_sql = sql;
     rs->m_params = params;
     rs->m_progressive = true;
+    if (m_handle->canReadBeside(stmt.get())) {
+        if (auto side = m_handle->sideReads->start(sql, params)) {
+            rs->startBeside(stmt.get(), std::move(side));
+            return rs;
+        }
+    }
     rs->start(Recordset::Stmt(stmt.release()));
     m_handle->addPending(rs);
     return rs;
@@ -296,7 +324,14 @@ void Connection::executeScript(const QString& script) {
 }
 
 void Connection::setBusyTimeout(int ms) {
-    sqlite3_busy_timeout(requireDb(), ms);
+    sqlite3* db = requireDb();
+    m_handle->busyMs = std::max(ms, 0);
+    if (m_handle->sideReads) m_handle->sideReads->setBusyMs(m_handle->busyMs);
+    sqlite3_busy_handler(db, &waitForLock, m_handle.get());
+}
+
+int Connection::readsBeside() const {
+    return m_handle && m_handle->sideReads ? m_handle->sideReads->running() : 0;
 }
 
 qint64 Connection::lastInsertId() const {
