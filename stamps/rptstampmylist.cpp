@@ -48,17 +48,22 @@ std::shared_ptr<report::Document> Init(const QString& title, const SqlText& sql,
         def.setText(QStringLiteral("lblTitle"), title);
         def.setText(QStringLiteral("lblCorpName"), report::companyLine());
         db::Connection& conn = modCommonDB::gConn();
-        db::Recordset rows = conn.query(sql.text, sql.params);
-        db::Recordset sum = conn.query(sqlSum.text, sqlSum.params);
-        QString count = QStringLiteral("0"), total = modCommon::formatCurrency(QVariant());
-        // An aggregate gives one row even when nothing matches: a count of 0 and an empty sum.
-        if (sum.rowCount() > 0) {
-            count = modCommon::formatZeroPad(sum.value(0, sum.fieldIndex(QStringLiteral("rs_count"))), 0);
-            total = modCommon::formatCurrency(sum.value(0, sum.fieldIndex(QStringLiteral("price_market_stat"))));
-        }
-        def.setText(QStringLiteral("lblCountTotal"), count + gLang().RECORDS);
-        def.setText(QStringLiteral("lblPriceMarketTotal"), total);
-        return std::make_shared<report::Document>(std::move(def), std::move(rows), printDate);
+        // The rows and their totals are read beside the window (each a scan of every stamp): the
+        // preview shows its first page as soon as its rows are found, the totals once all are.
+        std::shared_ptr<db::Recordset> sum = conn.openQuery(sqlSum.text, sqlSum.params);
+        auto totals = [sum](report::Definition& d, int) {
+            QString count = QStringLiteral("0"), total = modCommon::formatCurrency(QVariant());
+            sum->fetchAll();
+            // An aggregate gives one row even when nothing matches: a count of 0 and an empty sum.
+            if (sum->rowCount() > 0) {
+                count = modCommon::formatZeroPad(sum->value(0, sum->fieldIndex(QStringLiteral("rs_count"))), 0);
+                total = modCommon::formatCurrency(sum->value(0, sum->fieldIndex(QStringLiteral("price_market_stat"))));
+            }
+            d.setText(QStringLiteral("lblCountTotal"), count + gLang().RECORDS);
+            d.setText(QStringLiteral("lblPriceMarketTotal"), total);
+        };
+        return std::make_shared<report::Document>(std::move(def), conn.openQuery(sql.text, sql.params), printDate,
+                                                  totals);
     } catch (const std::exception& e) {
         wait.release();
         modCommon::reportError(QStringLiteral("rptStampMyList.Init()"), e);

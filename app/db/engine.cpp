@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <limits>
 
 namespace db::detail {
@@ -66,7 +67,9 @@ void Handle::giveBackRead(const QString& sql, StmtPtr stmt) {
 }
 
 bool Handle::canReadBeside(sqlite3_stmt* stmt) const {
-    return sideReads && db && sqlite3_get_autocommit(db) && sqlite3_stmt_readonly(stmt);
+    // A file made here and not yet written to is empty on the disk (the engine writes its first
+    // page with its first write): another connection would take it for no data file.
+    return sideReads && db && sqlite3_get_autocommit(db) && sqlite3_stmt_readonly(stmt) && QFileInfo(path).size() > 0;
 }
 
 Handle::~Handle() {

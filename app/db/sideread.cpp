@@ -30,7 +30,8 @@ constexpr size_t kConnectionsKept = 3;
 } // namespace
 
 int SideRead::look(void* self) {
-    const auto* read = static_cast<SideRead*>(self);
+    auto* read = static_cast<SideRead*>(self);
+    read->m_looks.fetch_add(1, std::memory_order_relaxed);
     return read->m_stop || read->m_giveWay ? 1 : 0;
 }
 
@@ -197,9 +198,16 @@ int SideRead::take(Recordset& rows, int maxRows, bool wait) {
 void SideRead::waitFor(int rows, int ms) {
     // Opening a connection of its own derives the key: the wait for it is not the list's.
     constexpr int kOpenWaitMs = 5000;
+    // Looks of the engine in a millisecond of its work, about, and the longest wait however slow.
+    constexpr int kLooksPerMs = 40;
+    constexpr int kMostWaitMs = 2000;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_cond.wait_for(lock, std::chrono::milliseconds(kOpenWaitMs), [this] { return m_stepping || m_done; });
-    m_cond.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_waiting >= rows || m_done; });
+    const int until = m_looks + ms * kLooksPerMs;
+    const auto most = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostWaitMs);
+    // The engine's looks wake nobody: the wait looks at them every millisecond.
+    while (m_waiting < rows && !m_done && m_looks < until && std::chrono::steady_clock::now() < most)
+        m_cond.wait_for(lock, std::chrono::milliseconds(1));
 }
 
 bool SideRead::ended() {

@@ -44,8 +44,10 @@ public:
     // Moves up to maxRows rows read into rows (they go at its end); answers how many. wait: until
     // that many came or the read ended. Throws the read's failure once its rows are all taken.
     int take(Recordset& rows, int maxRows, bool wait);
-    // Waits until rows are waiting to be taken, or the read ended, but no longer than ms once the
-    // statement runs (opening the connection is not counted, up to a few seconds).
+    // Waits until rows are waiting to be taken, or the read ended, but no longer than the engine
+    // takes for work of about ms on a quiet machine (counted in the engine's steps, so that a
+    // loaded machine, which stretches the time, gives the same rows; opening the connection is not
+    // counted).
     void waitFor(int rows, int ms);
     // True when every row has been taken and the read has ended.
     bool ended();
@@ -76,6 +78,7 @@ private:
     int m_failure = 0;              // the engine's code when the read failed
     QString m_failureText;
     std::atomic<bool> m_stop{false}, m_giveWay{false}, m_finished{false};
+    std::atomic<int> m_looks{0}; // the engine's looks at the flags so far
 };
 
 // The reads beside one connection of the window: the file's path and key to open connections of

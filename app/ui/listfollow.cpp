@@ -482,7 +482,9 @@ void RowKeys::read(db::Connection& conn) {
     QString sql = QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(m_keyColumn, m_table);
     if (!m_condition.isBlank()) sql += QStringLiteral(" WHERE ") + m_condition.text;
     sql += QStringLiteral(" ORDER BY rowid");
-    m_rows = std::make_unique<db::Recordset>(conn.query(sql, m_condition.params));
+    // Read beside the window: a window that opens does not wait for every key of its table; the
+    // first write that needs them waits for what is left.
+    m_rows = conn.openQuery(sql, m_condition.params);
     m_since.clear();
     m_read = true;
 }
@@ -520,6 +522,7 @@ QStringList RowKeys::keysOf(db::Connection& conn, const QList<qint64>& rowids) {
         params += m_condition.params;
     }
     const db::Recordset rs = conn.query(sql, params);
+    if (m_rows) m_rows->fetchAll();
     QHash<qint64, QString> now;
     for (int r = 0; r < rs.rowCount(); ++r)
         now.insert(keyAt<qint64>(rs, r, 0), rs.text(r, 1));
