@@ -11,9 +11,11 @@
 #include "app/ui/waitcursor.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -53,25 +55,39 @@ public:
     }
 };
 
-// Digits only, ASCII or full-width (an input method's), up to the widest width a column takes.
+// A width as every count box reads it (OptionList::parseWidth). What is no width stays in the
+// cell's editor to be mended and is said when the cell is left: nothing typed or pasted is dropped
+// without a word.
 class WidthValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        const QString folded = modCommon::foldWidth(input).trimmed();
-        if (folded.isEmpty()) return Intermediate;
-        for (const QChar c : folded)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
         qint64 width = 0;
-        return OptionList::parseWidth(folded, width) ? Acceptable : Invalid;
+        return OptionList::parseWidth(input, width) ? Acceptable : Intermediate;
     }
 };
 
 // The width cell takes only a whole number of twips in the sensible range; anything else is
-// refused there and the cell keeps its value.
+// refused there with a word and the cell keeps its value.
 class WidthDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // Enter or Tab on a width that is no width keeps the editor with its text, and says why:
+        // Qt would keep it without a word on Enter and drop the text on Tab.
+        auto* edit = qobject_cast<QLineEdit*>(object);
+        if (edit && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool leaving =
+                key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            qint64 width = 0;
+            if (leaving && !edit->text().trimmed().isEmpty() && !OptionList::parseWidth(edit->text(), width)) {
+                say(edit->text());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* edit = new QLineEdit(parent);
         edit->setValidator(new WidthValidator(edit));
@@ -83,8 +99,19 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         qint64 width = 0;
-        if (!OptionList::parseWidth(static_cast<QLineEdit*>(editor)->text(), width)) return;
+        const QString typed = static_cast<QLineEdit*>(editor)->text();
+        if (!OptionList::parseWidth(typed, width)) {
+            if (!typed.trimmed().isEmpty()) say(typed);
+            return;
+        }
         if (width != index.data(Qt::EditRole).toLongLong()) model->setData(index, width, Qt::EditRole);
+    }
+
+private:
+    // Said once the grid has finished with the editor, not inside its commit.
+    void say(const QString& typed) const {
+        const QString text = OptionList::widthRefusedText(typed);
+        QTimer::singleShot(0, const_cast<WidthDelegate*>(this), [text] { modCommon::msgWarning(text); });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "admin/frmuser.h"
 
 #include "admin/core/useradmin.h"
+#include "app/core/besidework.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
@@ -9,6 +10,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
+#include "app/db/passwordhash.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/helppages.h"
@@ -17,6 +19,7 @@
 #include "app/ui/waitcursor.h"
 #include "app/ui/widgethelpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -174,21 +177,31 @@ void frmUser::setItemReadOnly(bool readOnly) {
 void frmUser::setItem(const QString& userId) {
     try {
         // The password box never shows a stored password: it only takes a new one.
+        m_stored = {};
         if (userId.isEmpty()) {
             m_form.load(QStringLiteral("user_id"), QString());
             m_form.load(QStringLiteral("is_show"), 1);
             txtUserPwd->clear();
             return;
         }
-        const auto row = UserAdmin::loadUser(modCommonDB::gConn(), userId);
-        if (!row) return;
-        m_form.load(QStringLiteral("user_id"), row->id);
-        m_form.load(QStringLiteral("is_show"), row->isShow ? 1 : 0);
-        m_currId = row->id;
+        loadStored(userId);
         txtUserPwd->clear();
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmUser.setItem()"), e);
     }
+}
+
+void frmUser::loadStored(const QString& userId) {
+    db::Connection& conn = modCommonDB::gConn();
+    // Read before the boxes are filled: a write landing between the two reads then makes the
+    // save refuse rather than overwrite.
+    db::RowSnapshot stored = UserAdmin::readStored(conn, userId);
+    const auto row = UserAdmin::loadUser(conn, userId);
+    if (!row) return;
+    m_form.load(QStringLiteral("user_id"), row->id);
+    m_form.load(QStringLiteral("is_show"), row->isShow ? 1 : 0);
+    m_currId = row->id;
+    m_stored = stored;
 }
 
 bool frmUser::ItemChanged(const QString& fieldName) const {
@@ -223,16 +236,29 @@ void frmUser::ItemModify() {
 }
 
 bool frmUser::ItemSave() {
+    // A second save while the first one's hash is made is not taken.
+    if (m_hashing) return false;
     try {
         if (!m_editing) return true;
         db::Connection& conn = modCommonDB::gConn();
         const UserAdmin::Actor actor = UserAdmin::currentActor();
         const UserAdmin::UserInput input{txtUserId->text(), txtUserPwd->text(), chkShow->isChecked()};
         UserAdmin::Verdict verdict = UserAdmin::Verdict::Unchanged;
+        const bool writes = m_actionMode == ActionMode::New || ItemChanged(QStringLiteral("ALL"));
+        // A typed password is stored as its hash, which takes up to a second: made beside the
+        // window, which answers meanwhile.
+        const QString hash = writes && !modCommon::isBlank(input.password) ? hashBeside(input.password) : QString();
         if (m_actionMode == ActionMode::New)
-            verdict = UserAdmin::addUser(conn, actor, input);
-        else if (ItemChanged(QStringLiteral("ALL")))
-            verdict = UserAdmin::modifyUser(conn, actor, m_currId, input);
+            verdict = UserAdmin::addUser(conn, actor, input, hash);
+        else if (writes)
+            verdict = UserAdmin::modifyUser(conn, actor, m_currId, input, m_stored, hash);
+
+        if (verdict == UserAdmin::Verdict::ChangedElsewhere) {
+            // Asked with the save's transaction closed; No keeps every box as typed.
+            if (Msg::question(UserAdmin::verdictText(verdict), Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
+                loadStored(m_currId);
+            return false;
+        }
 
         if (verdict != UserAdmin::Verdict::Done && verdict != UserAdmin::Verdict::Unchanged) {
             modCommon::msgWarning(UserAdmin::verdictText(verdict));
@@ -298,11 +324,40 @@ void frmUser::ItemDelete() {
     }
 }
 
+QString frmUser::hashBeside(const QString& password) {
+    const QString title = windowTitle();
+    // Its tools, fields and list all wait; the window still paints and moves.
+    setEnabled(false);
+    setWindowTitle(title + QStringLiteral(" — 正在保存…"));
+    m_hashing = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = [&] {
+        QApplication::restoreOverrideCursor();
+        m_hashing = false;
+        setEnabled(true);
+        setWindowTitle(title);
+    };
+    QString hash;
+    try {
+        besideWork::run([&hash, &password] { hash = db::hashPassword(password); });
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return hash;
+}
+
 void frmUser::reject() {
     close();
 }
 
 void frmUser::closeEvent(QCloseEvent* e) {
+    // The save under way ends within a second; the window is closed after it.
+    if (m_hashing) {
+        e->ignore();
+        return;
+    }
     try {
         if (m_editing) {
             const Msg::Answer a = Msg::question(kUnsaved, Msg::Buttons::YesNoCancel);

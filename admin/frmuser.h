@@ -7,6 +7,7 @@
 #include "app/core/columnsettings.h"
 #include "app/core/domainfacts.h"
 #include "app/db/recordset.h"
+#include "app/db/rowsnapshot.h"
 #include "app/ui/recordform.h"
 
 #include <QDialog>
@@ -38,7 +39,9 @@ public:
     void toolClick(const QString& key);
     void ItemNew();
     void ItemModify();
-    // True when the record was valid and saved (or had nothing to save).
+    // True when the record was valid and saved (or had nothing to save). A user another copy of
+    // the program changed since the window read him is not saved over: the boxes keep what was
+    // typed, and the window asks whether to load the stored user instead (No by default).
     bool ItemSave();
     void ItemSaveNew();
     void ItemCancel();
@@ -52,10 +55,16 @@ protected:
 
 private:
     void Form_Load();
+    // The password's hash, made beside the window's thread with the window saying so and taking
+    // no tool, typing or close meanwhile. Throws what the hash throws.
+    QString hashBeside(const QString& password);
     void RefreshList(ActionMode actionMode);
     void setItemReadOnly(bool readOnly);
     void setItemToolStatus(const QString& status);
     void setItem(const QString& userId);
+    // The user's id and flag as the data file holds them now, read with what a save compares;
+    // the password box keeps what it holds.
+    void loadStored(const QString& userId);
     void onRowChanged(int row);
 
     // The id box and the login-list flag; the password box is outside it: it is never loaded, so
@@ -65,5 +74,8 @@ private:
     XArrayPtr m_listCols;
     ActionMode m_actionMode = ActionMode::Idle;
     QString m_currId;
+    // The user shown as he was read (UserAdmin::readStored); empty when none is shown.
+    db::RowSnapshot m_stored;
     bool m_editing = false;
+    bool m_hashing = false;
 };

@@ -55,6 +55,7 @@
 #include "app/db/databuilder.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
+#include "app/db/passwordhash.h"
 #include "app/db/recordset.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/widgetmessages.h"
@@ -73,6 +74,7 @@
 #include "stamps/frmquotationbatchupdate.h"
 #include "stamps/frmstamp.h"
 #include "stamps/frmstampitem.h"
+#include "stamps/frmstockinit.h"
 #include "stamps/stampitemtab.h"
 #include "stamps/stamplisttab.h"
 
@@ -89,6 +91,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1083,6 +1086,168 @@ void speedBoxGoals(const SpeedBoxPaths& p, int stamps, BenchNames names, int run
 }
 } // namespace
 
+// 类似新建 → 保存 and 删除 in the stamp window while it, 批量修改当前行情 and 邮品期初库存设置 all list
+// every stamp, read to the end: the commit's notice reaches the three lists, each following the
+// rows written. Timed as the user meets it: the longest the window's event loop did not turn and
+// the most CPU time of the window's thread in one turn, from the click on 保存 (删除, its question
+// answered at once) until every list answers again; the worst of the runs. Prints the figures and
+// two goal lines.
+struct ThreeListPaths {
+    frmStamp& window;
+    db::Connection& conn;
+    std::function<void(const QString& key)> clickNode;
+    std::function<void()> waitLoaded;
+    std::function<void()> settle;
+};
+
+void threeListWriteGoals(const ThreeListPaths& p, int stamps, BenchNames names, int runs) {
+    frmQuotationBatchUpdate batch;
+    frmStockInit stock;
+    AppEvents events;
+    p.window.setAppEvents(&events);
+    p.conn.setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+    p.clickNode(QStringLiteral("A_all"));
+    p.waitLoaded();
+    for (BatchGridWindow* w : {static_cast<BatchGridWindow*>(&batch), static_cast<BatchGridWindow*>(&stock)}) {
+        w->resize(1280, 900);
+        w->show();
+        w->setAppEvents(&events);
+        w->mixNav->setCurrTab(0);
+        w->mixNav->treClass->setCurrentItem(navTree::find(w->mixNav->treClass, QStringLiteral("A_all")));
+        QElapsedTimer guard;
+        guard.start();
+        while (w->mixList->tdgList->isLoading() && guard.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ListGrid* grid = p.window.mixList->tdgList;
+    const auto rows = [&] { return p.window.mixList->rows(); };
+    const int middle = grid->rowCount() / 2;
+    grid->setCurrentRow(middle);
+    grid->scrollTo(grid->model()->index(middle, 1), QAbstractItemView::PositionAtCenter);
+    p.settle();
+    const QString standingCode = rows()->text(middle, rows()->fieldIndex(QStringLiteral("stamp_code")));
+    const auto listed = [&] {
+        return QStringLiteral("%1/%2/%3")
+            .arg(grid->rowCount())
+            .arg(batch.mixList->tdgList->rowCount())
+            .arg(stock.mixList->tdgList->rowCount());
+    };
+    const QString listedBefore = listed();
+
+    struct Figures {
+        double wall = 0, cpu = 0;
+    } made, deleted;
+    bool right = true;
+    Heartbeat wall;
+    TurnCpu cpu;
+    // The clocks start in the step, at the click timed.
+    const auto begin = [&] {
+        wall.start();
+        cpu.start();
+    };
+    const auto timed = [&](Figures& f, const std::function<void()>& step) {
+        step();
+        QElapsedTimer guard;
+        guard.start();
+        while ((ListGrid::anyToReadAnew() || grid->isLoading() || batch.mixList->tdgList->isLoading() ||
+                stock.mixList->tdgList->isLoading()) &&
+               guard.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        f.wall = std::max(f.wall, wall.stop());
+        f.cpu = std::max(f.cpu, cpu.stop());
+        p.settle();
+    };
+    for (int run = 0; run < runs; ++run) {
+        const QString code = standingCode + QStringLiteral("C%1").arg(run);
+        timed(made, [&] {
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<frmStampItem*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                dialog->findChild<QLineEdit*>(QStringLiteral("txtStampCode"))->setText(code);
+                begin();
+                if (!dialog->ItemSave()) std::fprintf(stderr, "the dialog did not save\n");
+                if (dialog->isVisible()) dialog->close();
+            });
+            p.window.abMain_ToolClick(QStringLiteral("miItemNewCopy"));
+        });
+        const int row = grid->currentRow();
+        right = right && row >= 0 && rows()->text(row, rows()->fieldIndex(QStringLiteral("stamp_code"))) == code &&
+                listed() != listedBefore;
+        timed(deleted, [&] {
+            begin();
+            p.window.abMain_ToolClick(QStringLiteral("miItemDelete"));
+        });
+        right = right && listed() == listedBefore;
+        grid->setCurrentRow(middle);
+        grid->scrollTo(grid->model()->index(middle, 1), QAbstractItemView::PositionAtCenter);
+        p.settle();
+    }
+    p.conn.setChangeListener(nullptr);
+    p.window.setAppEvents(nullptr);
+    batch.setAppEvents(nullptr);
+    stock.setAppEvents(nullptr);
+    std::printf("类似新建 → 保存 and 删除 at %d stamps with the stamp window, 批量修改当前行情 and 邮品期初库存设置 "
+                "all listing all stamps (%s rows): 保存 longest freeze %.1f ms, longest turn %.1f ms CPU; 删除 "
+                "longest freeze %.1f ms, longest turn %.1f ms CPU (the worst of %d); every list followed: %s\n",
+                stamps, qPrintable(listedBefore), made.wall, made.cpu, deleted.wall, deleted.cpu, runs,
+                right ? "yes" : "NO");
+    std::printf("goal at %d stamps (%s): 类似新建 → 保存 with three windows listing all stamps, no turn over 100 ms "
+                "of the window's CPU: %s (longest turn %.0f ms CPU, freeze %.0f ms)\n",
+                stamps, namesLabel(names), made.cpu <= 100 && right ? "met" : "NOT met", made.cpu, made.wall);
+    std::printf("goal at %d stamps (%s): 删除 with three windows listing all stamps, no turn over 100 ms of the "
+                "window's CPU: %s (longest turn %.0f ms CPU, freeze %.0f ms)\n",
+                stamps, namesLabel(names), deleted.cpu <= 100 && right ? "met" : "NOT met", deleted.cpu, deleted.wall);
+}
+
+// The login's 确定 on the bench's data file (open already, as after the start's check): the
+// password's check runs beside the window, which turns meanwhile. Timed from the click on 确定
+// until the login window is gone: the whole, the longest freeze and the most CPU time of the
+// window's thread in one turn; the worst of the runs, beside the hash alone. Prints the figures and
+// the goal line.
+void loginCheckGoals(int stamps, BenchNames names, int runs) {
+    std::vector<double> whole, hash;
+    double freeze = 0, turn = 0;
+    bool in = true;
+    const QString stored =
+        modCommonDB::gConn().scalar(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id='Quorvel'")).toString();
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        (void)db::verifyPassword(QStringLiteral("539"), stored);
+        hash.push_back(t.nsecsElapsed() / 1e6);
+
+        QPointer<frmLogin> login(new frmLogin);
+        login->show();
+        login->cboUser->setCurrentText(QStringLiteral("Quorvel"));
+        login->txtPassword->setText(QStringLiteral("539"));
+        QApplication::processEvents();
+        gAppInfo().UserId.clear();
+        Heartbeat wall;
+        TurnCpu cpu;
+        wall.start();
+        cpu.start();
+        t.restart();
+        QTimer::singleShot(0, login, [login] { login->cmdOK->click(); });
+        while (login && login->isVisible() && t.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        whole.push_back(t.nsecsElapsed() / 1e6);
+        freeze = std::max(freeze, wall.stop());
+        turn = std::max(turn, cpu.stop());
+        in = in && gAppInfo().UserId == QStringLiteral("Quorvel");
+        if (login) login->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::printf("the login's 确定 at %d stamps: the password checked and the window closed in %.0f ms (median of %d; "
+                "the hash alone %.0f ms); longest freeze %.1f ms, longest turn %.1f ms CPU of the window's thread; "
+                "logged in: %s\n",
+                stamps, median(whole), runs, median(hash), freeze, turn, in ? "yes" : "NO");
+    std::printf("goal at %d stamps (%s): the login's 确定 checks the password beside the window, no turn over 100 ms "
+                "of the window's CPU, within 1 s: %s (longest turn %.0f ms CPU, %.0f ms)\n",
+                stamps, namesLabel(names), turn <= 100 && median(whole) < 1000 && in ? "met" : "NOT met", turn,
+                median(whole));
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each line as it is printed: a run stopped or piped into a file still shows how far it went.
@@ -1351,6 +1516,8 @@ int main(int argc, char** argv) {
     if (names == BenchNames::Long)
         longNameFigures({window, clickNode, waitLoaded, reopen, settleWindow, counter}, rows, runs);
     speedBoxGoals({window, conn, clickNode, waitLoaded, settleWindow}, rows, names, runs);
+    threeListWriteGoals({window, conn, clickNode, waitLoaded, settleWindow}, rows, names, std::min(runs, 3));
+    loginCheckGoals(rows, names, std::min(runs, 3));
     if (args.contains(QLatin1String("--goals-only"))) return 0;
     clickNode(QStringLiteral("T_0"));
     waitLoaded();

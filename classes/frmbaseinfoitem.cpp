@@ -1,8 +1,10 @@
 #include "classes/frmbaseinfoitem.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
+#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
@@ -102,7 +104,10 @@ bool frmBaseInfoItem::savePane() {
         m_lastValidation = validate();
         if (!m_lastValidation) return false;
         if (!m_frm) return false;
-        const QString name = txtClassName->text();
+        // Stored as the duplicate test compares it, trimmed and folded; blanks alone stay a name as
+        // typed.
+        const QString typed = txtClassName->text();
+        const QString name = boxText::storedName(typed).isEmpty() ? typed : boxText::storedName(typed);
         qint32 code = 0;
         switch (actionMode()) {
         case ModeNew:
@@ -116,7 +121,22 @@ bool frmBaseInfoItem::savePane() {
             break;
         case ModeRename:
             code = m_frm->classCode().toInt();
-            if (nameChanged()) modBaseInfo::renameRow(modCommonDB::gConn(), m_table, code, name);
+            if (nameChanged()) {
+                QString stored;
+                if (!modBaseInfo::renameRow(modCommonDB::gConn(), m_table, code, name, modCommon::tagOf(txtClassName),
+                                            &stored)) {
+                    // No keeps the name typed; Yes shows the name the other copy stored, and the
+                    // next save writes over that one.
+                    if (Msg::question(
+                            QStringLiteral("此项的名称已被本程序的另一个副本修改为“%1”，未保存。是否载入已保存的名称？")
+                                .arg(stored),
+                            Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
+                        modCommon::setTagText(txtClassName, stored);
+                    // Nothing was saved: a close that asked to save leaves the dialog open.
+                    m_lastValidation = false;
+                    return false;
+                }
+            }
             break;
         default:
             return false;

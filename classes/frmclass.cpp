@@ -1,5 +1,6 @@
 #include "classes/frmclass.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -7,6 +8,7 @@
 #include "app/core/modcommon.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/okcancelrow.h"
+#include "app/ui/waitcursor.h"
 #include "app/ui/widgethelpers.h"
 #include "classes/core/modclass.h"
 #include "classes/navtrees.h"
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -137,6 +140,7 @@ void frmClass::setActionType(const QString& tableName, XArrayPtr xClass, int Act
             setWindowTitle(QStringLiteral("修改类别名称"));
             lblAction->setText(QStringLiteral("您要修改的是如下类别:"));
             txtClassName->setText(start->text(0));
+            m_openingName = start->text(0);
             modCommon::setReadOnly(txtClassName, false, need);
             cboPosition->setVisible(false);
             treClass->setEnabled(false);
@@ -272,7 +276,8 @@ void frmClass::updateOk() {
 
 bool frmClass::cmdOk_Click() {
     const QString ctx = QStringLiteral("frmClass.cmdOk_Click()");
-    const QString name = txtClassName->text();
+    // Stored trimmed and folded, so a name that looks like another is that name.
+    const QString name = boxText::storedName(txtClassName->text());
     if (name.isEmpty()) {
         modCommon::msgWarning(gLang().ERR_CLASS_NAME_NOT_BLANK);
         txtClassName->setFocus();
@@ -293,7 +298,13 @@ bool frmClass::cmdOk_Click() {
     }
     if (!chosen) return false;
     // Asked before the write's transaction opens: the user may take his time over the box.
-    if (m_mode == ModeNew && modClass::checkClassNameExist(modCommonDB::gConn(), m_table, name) &&
+    // A rename to another class's name is asked as a new class's is: the two would stand side by
+    // side, alike.
+    const bool renamedToAnother = m_mode == ModeRename && [&] {
+        QTreeWidgetItem* node = navTree::find(treClass, m_openingKey);
+        return !node || boxText::storedName(node->text(0)).compare(name, Qt::CaseInsensitive) != 0;
+    }();
+    if ((m_mode == ModeNew || renamedToAnother) && modClass::checkClassNameExist(modCommonDB::gConn(), m_table, name) &&
         Msg::question(gLang().Q_CLASS_NAME_EXIST, Msg::Buttons::YesNo) != Msg::Answer::Yes)
         return false;
 
@@ -302,14 +313,18 @@ bool frmClass::cmdOk_Click() {
     const QString chosenKey = navTree::key(chosen);
     const int index = cboPosition->currentIndex();
     const bool chosenHadChildren = chosen->childCount() > 0;
+    // A move renumbers the sibling classes, and every open list follows what that touched before
+    // the trees do: the pointer says the program is busy until they have, and not over a message.
+    WaitCursor busy;
     try {
         switch (m_mode) {
         case ModeNew:
             change = modClass::addClass(modCommonDB::gConn(), m_table, name, nodeCode(chosen), toPosition(index));
             break;
         case ModeRename:
-            change = modClass::renameClass(modCommonDB::gConn(), m_table,
-                                           qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name);
+            change =
+                modClass::renameClass(modCommonDB::gConn(), m_table,
+                                      qint32(modCommon::getNodeKeyId(m_openingKey).toLongLong()), name, m_openingName);
             break;
         case ModeMove:
             change = modClass::moveClass(modCommonDB::gConn(), m_table,
@@ -320,10 +335,25 @@ bool frmClass::cmdOk_Click() {
             return false;
         }
     } catch (const std::exception& e) {
+        busy.release();
         modCommon::reportError(ctx, e);
         return false;
     }
+    if (change.changedElsewhere) {
+        busy.release();
+        // No keeps the name typed; Yes shows the name the other copy stored, and a rename then
+        // writes over that one.
+        if (Msg::question(QStringLiteral("此类别的名称已被本程序的另一个副本修改为“%1”，未保存。是否载入已保存的名称？")
+                              .arg(change.storedName),
+                          Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes) {
+            m_openingName = change.storedName;
+            if (QTreeWidgetItem* node = navTree::find(treClass, m_openingKey)) node->setText(0, change.storedName);
+            txtClassName->setText(change.storedName);
+        }
+        return false;
+    }
     if (!change.written) {
+        busy.release();
         if (!change.warning.isEmpty()) modCommon::msgWarning(change.warning);
         return false;
     }
@@ -346,8 +376,10 @@ bool frmClass::cmdOk_Click() {
             break;
         }
     } catch (const std::exception& e) {
+        busy.release();
         modCommon::reportError(ctx, e);
     }
+    busy.release();
     accept();
     return true;
 }

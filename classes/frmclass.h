@@ -78,6 +78,8 @@ private:
     QTreeWidget* m_objSearch = nullptr;
     ClassPickHost* m_mixItem = nullptr;
     QString m_openingKey;
+    // The name the class had when a rename opened: the rename writes only over that one.
+    QString m_openingName;
     QString m_currentKey;
     bool m_loading = false;
 };

@@ -13,8 +13,8 @@
 # it uses at its link: a call into a layer it does not link fails there, not at run time.
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--no-undefined")
 string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,--no-undefined")
-# Every link keeps the linker's record of what it loaded beside its output (<output>.inputs), by
-# which check-layers.sh --build judges the links.
+# Every link keeps the linker's record of what it loaded in the build folder
+# (linktraces/<output>.inputs), by which check-layers.sh --build judges the links.
 set(CMAKE_CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/tests/probes/probelink.sh -)
 
 # qv_link_names(<out> <items>...)

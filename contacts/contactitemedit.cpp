@@ -6,13 +6,13 @@
 #include "app/core/appevents.h"
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/memobox.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 void ContactItemTab::bindForm() {
     using Kind = RecordForm::Kind;
@@ -46,6 +46,7 @@ contactEdit::ContactInput ContactItemTab::editInput() const {
     in.picture.changed = imgSmall->Changed();
     in.picture.bytes = m_picData;
     in.picture.ext = m_picExt;
+    in.loaded = m_stored;
     return in;
 }
 
@@ -84,7 +85,15 @@ ItemPaneBase::SaveOutcome ContactItemTab::saveRecord() {
     });
     HasValidate = r.focus == contactEdit::Focus::None;
     if (!r.saved) focusBox(r.focus);
-    return {r.saved, r.written, r.contactId};
+    SaveOutcome outcome(r.saved, r.written, r.contactId);
+    outcome.changedElsewhere = r.changedElsewhere;
+    outcome.stored = r.stored;
+    return outcome;
+}
+
+db::RowSnapshot ContactItemTab::readStored(RecordId id) const {
+    if (id == kNoRecord) return {};
+    return contactEdit::readStored(modCommonDB::gConn(), id);
 }
 
 QString ContactItemTab::deleteRefusal(RecordId id) const {

@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -335,7 +334,7 @@ void ContactItemTab::postAddressChanged(int index, bool ticked) {
 }
 
 QString ContactItemTab::Description() const {
-    return txtDescription->toPlainText();
+    return txtDescription->text();
 }
 
 QString ContactItemTab::boxText(const QString& column) const {
@@ -377,68 +376,71 @@ QWidget* ContactItemTab::firstField() const {
     return txtContactName;
 }
 
-void ContactItemTab::setItem(RecordId contactId) {
-    try {
-        if (contactId == kNoRecord) {
-            clearItem();
-            getContactOrder(kNoRecord);
-            return;
-        }
-        const std::optional<contactItem::ContactRecord> found =
-            contactItem::loadContact(modCommonDB::gConn(), contactId);
-        if (!found) {
-            // Nothing of the contact shown before may stay under an id that has no row.
-            clearItem();
-            IDCurr = kNoRecord;
-            getContactOrder(kNoRecord);
-            return;
-        }
-        const contactItem::ContactRecord& c = *found;
-        setClassCode(c.classCode, true);
-        IDCurr = c.contactId;
-        modCommon::setTagText(txtContactName, c.contactName);
-        modCommon::setTagText(txtNickName, c.nickName);
-        setBirthday(c.birthday);
-        // A stored sex that names no position loads as "not chosen"; the rest still loads.
-        cboSex->setCurrentIndex(c.sexIndex);
-        cboSex->setProperty("tag", c.sex);
-        modCommon::setTagText(txtTel, c.tel);
-        modCommon::setTagText(txtMobile, c.mobile);
-        modCommon::setTagText(txtEmail, c.email);
-        modCommon::setTagText(txtWebsite, c.website);
-        modCommon::setTagText(txtMessenger, c.messenger);
-        modCommon::setTagText(txtCompanyName, c.companyName);
-        modCommon::setTagText(txtCompanyAddress, c.companyAddress);
-        modCommon::setTagText(txtCompanyZip, c.companyZip);
-        modCommon::setTagText(txtCompanyFax, c.companyFax);
-        modCommon::setTagText(txtCompanyTel, c.companyTel);
-        modCommon::setTagText(txtCompanyWebsite, c.companyWebsite);
-        modCommon::setTagText(txtDepartment, c.department);
-        modCommon::setTagText(txtOffice, c.office);
-        modCommon::setTagText(txtDuty, c.duty);
-        modCommon::setTagText(txtWork, c.work);
-        modCommon::setTagText(txtHobby, c.hobby);
-        modCommon::setTagText(txtConsort, c.consort);
-        modCommon::setTagText(txtHomeAddress, c.homeAddress);
-        modCommon::setTagText(txtHomeZip, c.homeZip);
-        modCommon::setTagText(txtHomeFax, c.homeFax);
-        modCommon::setTagText(txtHomeTel, c.homeTel);
-        setPostAddressIndex(c.postAddressIndex);
-        chkPostAddressIndex[0]->setProperty("tag", c.postAddressIndex);
-        modCommon::setTagText(txtDescription, c.remark);
-        if (c.hasPicture()) {
-            m_picData = c.pic;
-            m_picExt = c.picExt;
-            // A name of the program's own making: the stored extension is only a format hint.
-            setImage(QStringLiteral("init"), QStringLiteral("pic.") + c.picExt);
-        } else {
-            setImage(QStringLiteral("no"));
-        }
-        emit PictureChange(HasPicture() ? QStringLiteral("edit_has") : QStringLiteral("edit_no"));
-        getContactOrder(IDCurr);
-    } catch (const std::exception& e) {
-        modCommon::reportError(context("setItem()"), e);
+void ContactItemTab::loadItem(RecordId contactId) {
+    if (contactId == kNoRecord) {
+        clearItem();
+        getContactOrder(kNoRecord);
+        return;
     }
+    const std::optional<contactItem::ContactRecord> found = contactItem::loadContact(modCommonDB::gConn(), contactId);
+    if (!found) {
+        // Nothing of the contact shown before may stay under an id that has no row.
+        clearItem();
+        IDCurr = kNoRecord;
+        getContactOrder(kNoRecord);
+        return;
+    }
+    const contactItem::ContactRecord& c = *found;
+    setClassCode(c.classCode, true);
+    IDCurr = c.contactId;
+    modCommon::setTagText(txtContactName, c.contactName);
+    modCommon::setTagText(txtNickName, c.nickName);
+    setBirthday(c.birthday);
+    // A stored sex that names no position loads as "not chosen"; the rest still loads.
+    cboSex->setCurrentIndex(c.sexIndex);
+    cboSex->setProperty("tag", c.sex);
+    modCommon::setTagText(txtTel, c.tel);
+    modCommon::setTagText(txtMobile, c.mobile);
+    modCommon::setTagText(txtEmail, c.email);
+    modCommon::setTagText(txtWebsite, c.website);
+    modCommon::setTagText(txtMessenger, c.messenger);
+    modCommon::setTagText(txtCompanyName, c.companyName);
+    modCommon::setTagText(txtCompanyAddress, c.companyAddress);
+    modCommon::setTagText(txtCompanyZip, c.companyZip);
+    modCommon::setTagText(txtCompanyFax, c.companyFax);
+    modCommon::setTagText(txtCompanyTel, c.companyTel);
+    modCommon::setTagText(txtCompanyWebsite, c.companyWebsite);
+    modCommon::setTagText(txtDepartment, c.department);
+    modCommon::setTagText(txtOffice, c.office);
+    modCommon::setTagText(txtDuty, c.duty);
+    modCommon::setTagText(txtWork, c.work);
+    modCommon::setTagText(txtHobby, c.hobby);
+    modCommon::setTagText(txtConsort, c.consort);
+    modCommon::setTagText(txtHomeAddress, c.homeAddress);
+    modCommon::setTagText(txtHomeZip, c.homeZip);
+    modCommon::setTagText(txtHomeFax, c.homeFax);
+    modCommon::setTagText(txtHomeTel, c.homeTel);
+    setPostAddressIndex(c.postAddressIndex);
+    chkPostAddressIndex[0]->setProperty("tag", c.postAddressIndex);
+    modCommon::setTagText(txtDescription, c.remark);
+    if (c.hasPicture()) {
+        m_picData = c.pic;
+        m_picExt = c.picExt;
+        // A name of the program's own making: the stored extension is only a format hint.
+        setImage(QStringLiteral("init"), QStringLiteral("pic.") + c.picExt);
+    } else {
+        setImage(QStringLiteral("no"));
+    }
+    emit PictureChange(HasPicture() ? QStringLiteral("edit_has") : QStringLiteral("edit_no"));
+    getContactOrder(IDCurr);
+}
+
+void ContactItemTab::emptyPane() {
+    clearItem();
+    tdgOrder->unbind();
+    m_orders.reset();
+    tabMain->setTabText(m_ordersTab, contactItem::ordersCaption(kNoRecord, 0));
+    cmdOrderView->setEnabled(false);
 }
 
 void ContactItemTab::clearItem() {
@@ -458,15 +460,11 @@ void ContactItemTab::clearItem() {
 }
 
 void ContactItemTab::getContactOrder(RecordId itemId) {
-    try {
-        m_orders = contactItem::queryOrders(modCommonDB::gConn(), *gxListColsContactOrder, itemId);
-        tdgOrder->setRecordset(m_orders);
-        const int n = m_orders->rowCount();
-        tabMain->setTabText(m_ordersTab, contactItem::ordersCaption(itemId, n));
-        cmdOrderView->setEnabled(itemId != kNoRecord && n > 0 && bool(orderViewer()));
-    } catch (const std::exception& e) {
-        modCommon::reportError(context("getContactOrder()"), e);
-    }
+    m_orders = contactItem::queryOrders(modCommonDB::gConn(), *gxListColsContactOrder, itemId);
+    tdgOrder->setRecordset(m_orders);
+    const int n = m_orders->rowCount();
+    tabMain->setTabText(m_ordersTab, contactItem::ordersCaption(itemId, n));
+    cmdOrderView->setEnabled(itemId != kNoRecord && n > 0 && bool(orderViewer()));
 }
 
 // --- Pictures ----------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ class ListGrid;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
+class MemoBox;
 class QPushButton;
 class QToolButton;
 
@@ -36,10 +36,7 @@ public:
     // Takes the appearance settings: tab and grid looks, the colours of purchase and sale rows,
     // the input colours.
     void SetStyle();
-    // Loads the contact with that id and its orders; kNoRecord clears the pane. An id without a row
-    // clears it too, orders included, and empties IDCurr. Failures are reported.
-    void setItem(RecordId contactId) override;
-    // Fills the orders tab for the id, or empties it for "".
+    // Fills the orders tab for the id, or empties it for "". Throws what the reading throws.
     void getContactOrder(RecordId itemId);
 
     bool readOnly() const override { return m_readOnly; }
@@ -92,7 +89,7 @@ public:
     QLineEdit* txtMobile = nullptr;
     QLineEdit* txtTel = nullptr;
     QLineEdit* txtClass = nullptr;
-    QPlainTextEdit* txtDescription = nullptr;
+    MemoBox* txtDescription = nullptr;
     QLineEdit* txtCompanyZip = nullptr;
     QLineEdit* txtCompanyAddress = nullptr;
     QLineEdit* txtCompanyTel = nullptr;
@@ -114,8 +111,13 @@ public:
     QPushButton* cmdOrderView = nullptr;
 
 protected:
+    // The contact with that id and its orders; kNoRecord clears the pane. An id without a row
+    // clears it too, orders included, and empties IDCurr.
+    void loadItem(RecordId contactId) override;
+    void emptyPane() override;
     QWidget* firstField() const override;
     SaveOutcome saveRecord() override;
+    db::RowSnapshot readStored(RecordId id) const override;
     void markSaved() override;
     QString deleteRefusal(RecordId id) const override;
     void deleteRecord(RecordId id) override;

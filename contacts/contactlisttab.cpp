@@ -29,11 +29,12 @@ QString ctx(const char* procedure) {
 
 ContactListTab::ContactListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("ContactListTab"));
+    listFollow::keepRowsByKey(tdgList, QStringLiteral("contact_id"), listFollow::KeyKind::Number);
     // A long list shows its first screen at once and reads the rest on the event loop; the
     // caption counts what has been read and settles on the whole count when the last row is in.
     connect(tdgList, &ListGrid::rowsComplete, this, [this] {
         m_count = m_rows ? m_rows->rowCount() : 0;
-        tabMain->setTabText(0, resultList::caption(m_count));
+        tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
     });
 }
 
@@ -116,8 +117,10 @@ void ContactListTab::listRows(bool blnReGet, ActionMode mode) {
         // the list holds it no more), the rows before it coming in their slices.
         if (mode == ActionMode::Saved && wanted != kNoRecord)
             tdgList->standOnceRead(QStringLiteral("contact_id"), recordIdText(wanted), -1);
+        const db::Recordset* before = m_rows.get();
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
-        tabMain->setTabText(0, resultList::caption(m_count));
+        dropRowsOfFailedQuery(blnReGet, before);
+        tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
 
         standAfterRefresh(item, false, idField(), wanted, Qt::CaseSensitive);
         modStamp::setToolStatus(m_host);
@@ -168,7 +171,7 @@ bool ContactListTab::followContacts(const QList<qint64>& contactIds) {
                                                                QStringLiteral("contact_id"), contactIds);
     if (!outcome.any()) return false;
     m_count = m_rows->rowCount();
-    tabMain->setTabText(0, resultList::caption(m_count));
+    tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
     bool reloaded = false;
     if (m_count == 0) {
         item->setItem(kNoRecord);
@@ -206,6 +209,10 @@ void ContactListTab::SetStyle() {
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("SetStyle()"), e);
     }
+}
+
+void ContactListTab::setItemTools() {
+    modStamp::setToolStatus(m_host);
 }
 
 void ContactListTab::tdgList_RowColChange(int row) {

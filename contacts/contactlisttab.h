@@ -46,6 +46,7 @@ public:
 
 private:
     void tdgList_RowColChange(int row) override;
+    void setItemTools() override;
     // The navigator's query run anew (reGet) or the bound rows read again, and the list standing on
     // the item pane's contact after a save or delete.
     void listRows(bool blnReGet, ActionMode mode);

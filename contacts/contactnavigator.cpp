@@ -176,10 +176,10 @@ QStringList ContactNavigator::treeReads() const {
     return modTrueDBGrid::contactTreeReads();
 }
 
-bool ContactNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {
+bool ContactNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal, const db::StepListener& steps) {
     // Refused for a shipped class and for classes whose contacts have orders.
     const modClass::DeleteResult deleted =
-        modContact::deleteContactClass(modCommonDB::gConn(), *gxContactClass, code, parent);
+        modContact::deleteContactClass(modCommonDB::gConn(), *gxContactClass, code, parent, steps);
     refusal = deleted.warning;
     return deleted.deleted;
 }

@@ -1,10 +1,13 @@
 #include "maintenance/datafilewindow.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
+#include "app/core/modcommon.h"
 #include "app/ui/bannerlayout.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/okcancelrow.h"
+#include "app/ui/onelinebox.h"
 #include "app/ui/themeicons.h"
 #include "app/ui/widgethelpers.h"
 #include "maintenance/core/databackup.h"
@@ -64,6 +67,7 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
     lblPath = new QLabel(pathLabel, frame);
     txtPath = new QLineEdit(frame);
     txtPath->setObjectName(QStringLiteral("txtPath"));
+    oneLineBox::keepPath(txtPath);
     // A button of its own beside the box, not an icon inside it: the keys reach it by Tab, so the
     // Tab after the path lands on 浏览 rather than on OK, which Space would press at once.
     cmdBrowse = new QToolButton(frame);
@@ -100,6 +104,15 @@ DataFileWindow::DataFileWindow(const QString& objectName, const QString& caption
 void DataFileWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     txtPath->setFocus();
+}
+
+QString DataFileWindow::takenPath() {
+    const QString shown = txtPath->text();
+    const QString path = boxText::storedPath(shown);
+    if (path == shown) return path;
+    setPath(path);
+    modCommon::msgInfo(boxText::pathTakenText(shown));
+    return path;
 }
 
 void DataFileWindow::setPath(const QString& path) {

@@ -49,4 +49,7 @@ protected:
     virtual void cmdOK_Click() = 0;
 
     void setPath(const QString& path);
+    // The path the box names, as the box holds it (one line, the blanks around it no part of
+    // it); when that differs from what the box shows, the box is made to show it and says so.
+    QString takenPath();
 };

@@ -4,9 +4,11 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/db/datafilekeys.h"
 #include "app/db/datareset.h"
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
+#include "app/ui/jobwait.h"
 #include "app/ui/waitcursor.h"
 #include "maintenance/core/admincommands.h"
 
@@ -58,16 +60,17 @@ void frmAdmin::cmdInitData_Click() {
         // The open windows show data that is about to go.
         if (m_host.closeChildWindows && !m_host.closeChildWindows()) return;
         bool done = false;
-        {
+        // One transaction on a connection of its own beside this window; 取消 or a failure rolls
+        // it back, and a failure is shown once it is rolled back.
+        try {
+            done = runJob([dataFile = gAppInfo().MainDataFile, password = db::currentFormatPassword()](
+                              db::JobControl& control) { maintenance::resetAllData(control, dataFile, password); });
+        } catch (const std::exception& e) {
+            modCommon::reportError(QStringLiteral("modCommonDB.initData()"), e);
+        }
+        if (done && m_host.reloadData) {
             WaitCursor wait;
-            // One transaction; a failure changed nothing and is shown once it is rolled back.
-            try {
-                modCommonDB::initData(modCommonDB::gConn());
-                done = true;
-            } catch (const std::exception& e) {
-                modCommon::reportError(QStringLiteral("modCommonDB.initData()"), e);
-            }
-            if (done && m_host.reloadData) m_host.reloadData();
+            m_host.reloadData();
         }
         if (!done) return;
         modCommon::msgInfo(QStringLiteral("初始化成功!"));
@@ -82,12 +85,26 @@ void frmAdmin::cmdInitOrder_Click() {
     try {
         if (Msg::question(QStringLiteral("确认初始化(删除)单据吗？"), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
             return;
-        maintenance::clearAllOrders(modCommonDB::gConn());
-        if (m_host.dataWritten) m_host.dataWritten();
+        if (!runJob([dataFile = gAppInfo().MainDataFile, password = db::currentFormatPassword()](
+                        db::JobControl& control) { maintenance::clearAllOrders(control, dataFile, password); }))
+            return;
+        if (m_host.dataWritten) {
+            WaitCursor wait;
+            m_host.dataWritten();
+        }
         modCommon::msgInfo(QStringLiteral("单据初始化成功!"));
     } catch (const std::exception& e) {
         modCommon::showErrorOnly(e);
     }
+}
+
+bool frmAdmin::runJob(const db::LongJob::Work& work) {
+    // The planner's figures are written by a worker of their own, which would keep the job's
+    // write waiting.
+    modCommonDB::stopQueryStatisticsRefresh();
+    if (JobWait::run(this, windowTitle(), work) == db::LongJob::Outcome::Done) return true;
+    modCommon::msgInfo(QStringLiteral("已取消，数据没有改动。"));
+    return false;
 }
 
 void frmAdmin::cmdUpdateQuotation_Click() {

@@ -4,6 +4,8 @@
 // in as a host.
 #pragma once
 
+#include "app/db/longjob.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -38,5 +40,9 @@ public:
     static QString programFolder();
 
 private:
+    // Runs one clear beside the window with its progress window; false (and said) when 取消 stopped
+    // it with nothing changed. A failure is thrown.
+    bool runJob(const db::LongJob::Work& work);
+
     Host m_host;
 };

@@ -1,6 +1,7 @@
 #include "maintenance/frmdatabackup.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -8,7 +9,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "app/ui/waitcursor.h"
+#include "app/ui/jobwait.h"
 #include "maintenance/core/databackup.h"
 
 #include <QFileInfo>
@@ -31,11 +32,18 @@ QString frmDataBackup::pickerPreset() const {
 
 void frmDataBackup::cmdOK_Click() {
     const QString ctx = QStringLiteral("frmDataBackup.cmdOk_Click()");
-    const QString target = txtPath->text();
+    const QString target = takenPath();
     try {
         const QString dataFile = gAppInfo().MainDataFile;
-        if (target.trimmed().isEmpty()) {
+        if (target.isEmpty()) {
             modCommon::msgWarning(QStringLiteral("请输入备份文件名！"));
+            txtPath->setFocus();
+            return;
+        }
+        // A folder, or a folder that is not there, is said before anything is written, with the
+        // path: the write's own failure would reach the user in the engine's words.
+        if (const QString problem = boxText::pathWriteProblem(target); !problem.isEmpty()) {
+            modCommon::msgWarning(problem);
             txtPath->setFocus();
             return;
         }
@@ -49,9 +57,13 @@ void frmDataBackup::cmdOK_Click() {
             return;
         db::Connection& conn = modCommonDB::gConn();
         if (!conn.isOpen()) throw AppError(3704, QStringLiteral("The data file is not open."));
-        {
-            WaitCursor wait;
-            maintenance::backupDataFile(conn, dataFile, target, db::currentFormatPassword());
+        // The copy is made on connections of its own beside this window, which goes on answering.
+        const QString password = db::currentFormatPassword();
+        if (JobWait::run(this, windowTitle(), [=](db::JobControl& control) {
+                maintenance::backupDataFile(control, dataFile, target, password);
+            }) == db::LongJob::Outcome::Cancelled) {
+            modCommon::msgInfo(QStringLiteral("备份已取消，数据文件和已有的备份都没有改动。"));
+            return;
         }
         modCommon::msgInfo(gLang().BACKUP_OK);
         accept();

@@ -8,7 +8,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
-#include "app/ui/waitcursor.h"
+#include "app/ui/jobwait.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -51,32 +51,53 @@ QString frmDataRestore::pickerStart() const {
 void frmDataRestore::cmdOK_Click() {
     using maintenance::RestoreResult;
     const QString ctx = QStringLiteral("frmDataRestore.cmdOk_Click()");
+    const QString source = takenPath();
     try {
-        // A file that would be refused (the data file itself, a missing or foreign file) is
-        // refused before the question: nobody confirms a restore that cannot happen. The restore
-        // checks again, for the file may change while the question waits.
-        {
-            WaitCursor wait;
-            m_outcome = maintenance::checkBackupFile(txtPath->text(), gAppInfo().MainDataFile,
-                                                     db::currentFormatPassword(), &modCommonDB::gConn());
+        // The chosen file is copied beside the data file and the copy checked before the question,
+        // beside this window: nobody confirms a restore that cannot happen, and the bytes checked
+        // are the very bytes the swap puts in place, checked once.
+        const QString dataFile = gAppInfo().MainDataFile;
+        const QString password = db::currentFormatPassword();
+        const QString candidate = source;
+        const bool open = modCommonDB::gConn().isOpen();
+        const maintenance::SchemaColumns columns =
+            open ? maintenance::schemaColumns(modCommonDB::gConn()) : maintenance::SchemaColumns();
+        maintenance::RestoreOutcome staged;
+        if (JobWait::run(this, windowTitle(), [&](db::JobControl& control) {
+                staged =
+                    maintenance::stageBackupFile(candidate, dataFile, password, open ? &columns : nullptr, &control);
+            }) == db::LongJob::Outcome::Cancelled) {
+            modCommon::msgInfo(QStringLiteral("已取消，数据文件未被改动。"));
+            return;
         }
-        if (m_outcome.refusal != maintenance::RestoreRefusal::None) {
+        if (staged.result != RestoreResult::Restored) {
+            m_outcome = staged;
             modCommon::msgWarning(maintenance::restoreOutcomeText(m_outcome));
             txtPath->setFocus();
             return;
         }
         m_outcome = maintenance::RestoreOutcome();
-        if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes) return;
-        {
-            WaitCursor wait;
-            m_outcome = maintenance::restoreDataFile(modCommonDB::gConn(), gAppInfo().MainDataFile, txtPath->text(),
-                                                     db::currentFormatPassword(), reopenStep());
+        if (Msg::question(gLang().Q_RESTORE, Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes) {
+            maintenance::removeStagedCopy(staged.staged);
+            return;
         }
+        // The restored file's check on opening reads every page: beside the window too.
+        const maintenance::ReopenFn reopen =
+            reopenStep() ? reopenStep() : [this](db::Connection& conn, const QString& file, const QString& key) {
+                return JobWait::openChecked(this, conn, file, key);
+            };
+        m_outcome = maintenance::restoreStaged(
+            modCommonDB::gConn(), dataFile, staged.staged, password, reopen, {}, [this](const db::LongJob::Work& swap) {
+                return JobWait::run(this, windowTitle(), swap) == db::LongJob::Outcome::Done;
+            });
         const QString text = maintenance::restoreOutcomeText(m_outcome);
         switch (m_outcome.result) {
         case RestoreResult::Restored:
             modCommon::msgInfo(text);
             accept();
+            return;
+        case RestoreResult::Cancelled:
+            modCommon::msgInfo(text);
             return;
         case RestoreResult::Refused:
             modCommon::msgWarning(text);

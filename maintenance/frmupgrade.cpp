@@ -116,8 +116,9 @@ void frmUpgrade::cboVersion_Click(int index) {
 void frmUpgrade::cmdOK_Click() {
     const QString ctx = QStringLiteral("frmUpgrade.cmdOk_Click()");
     try {
+        const QString oldFile = takenPath();
         const upgrade::ChoiceVerdict verdict =
-            upgrade::checkChoice(cboVersion->currentIndex(), txtPath->text(), gAppInfo().MainDataFile);
+            upgrade::checkChoice(cboVersion->currentIndex(), oldFile, gAppInfo().MainDataFile);
         if (verdict.check != upgrade::ChoiceCheck::Ok) {
             modCommon::msgWarning(verdict.message);
             if (verdict.focusVersion)
@@ -139,8 +140,7 @@ void frmUpgrade::cmdOK_Click() {
                     QGuiApplication::restoreOverrideCursor();
                 }
             } done{this};
-            outcome =
-                runOffThread(*upgrade::versionAt(cboVersion->currentIndex()), modCommonDB::gConn(), txtPath->text());
+            outcome = runOffThread(*upgrade::versionAt(cboVersion->currentIndex()), modCommonDB::gConn(), oldFile);
         }
         if (outcome.cancelled) {
             modCommon::msgInfo(outcome.message);

@@ -79,6 +79,7 @@ void frmOrderItem::followWrites(const TableChanges& changes) {
                 m_goneStampsPending = true;
                 QTimer::singleShot(0, this, [this] { dropLinesOfGoneStamps(); });
             }
+            if (m_lines) m_lines->followStampWrites(conn, all, touched);
         }
         // The order's contact renamed: the name box says so. Deleted (in this window's own picker,
         // say): the order has no contact any more, and the user hears it now rather than from a
@@ -368,6 +369,11 @@ bool frmOrderItem::ItemSave() {
     }
     txtOrderNo->setText(m_order.orderNo());
     const OrderCheck saved = m_order.save(modCommonDB::gConn(), gAppInfo().UserId);
+    if (saved.changedElsewhere) {
+        // No keeps every box as typed; Yes shows the order as the other copy left it.
+        if (Msg::question(saved.message, Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes) reloadStored();
+        return false;
+    }
     if (!saved.ok) {
         if (saved.dbFailure)
             modCommon::showSysError(saved.message);
@@ -383,6 +389,22 @@ bool frmOrderItem::ItemSave() {
                        QStringLiteral("]保存成功!"));
     if (m_mode != ActionMode::SaveNew) closeWindow();
     return true;
+}
+
+void frmOrderItem::reloadStored() {
+    OrderItemData stored(m_order.orderClass());
+    try {
+        if (!stored.load(modCommonDB::gConn(), m_order.orderNo())) {
+            modCommon::msgWarning(QStringLiteral("找不到单据!"));
+            return;
+        }
+    } catch (const std::exception& e) {
+        modCommon::reportError(QStringLiteral("frmOrderItem.ItemSave()"), e);
+        return;
+    }
+    m_order = stored;
+    m_header->showHeader();
+    m_lines->showLines();
 }
 
 bool frmOrderItem::startNew(bool hold) {

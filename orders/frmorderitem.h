@@ -104,6 +104,9 @@ private:
     // one of them is refused.
     bool takePendingEdits();
     bool startNew(bool hold);
+    // The order as the data file holds it now in place of what the window holds (after a save
+    // refused for another copy's change, when the user asks for it).
+    void reloadStored();
     void focusField(OrderField field);
     bool confirmClose();
     void closeWindow();

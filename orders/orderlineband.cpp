@@ -3,6 +3,7 @@
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/core/twips.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
@@ -11,12 +12,15 @@
 #include "orders/stamptypeahead.h"
 #include "stamps/frmstampselect.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +40,11 @@ enum LineColumn {
     cRemark,
     kLineColumns
 };
+
+// The 志号 column grows up to this width to show the lines' codes whole; a cell's room around
+// its text.
+constexpr int kCodeWidthMaxTwips = 4500;
+constexpr int kCellMargins = 12;
 
 // The input band's own widget: Enter moves the focus on as Tab does, through the window's chain.
 class InputRow : public QWidget {
@@ -201,6 +210,20 @@ void OrderLineBand::setReadOnly(bool readOnly) {
 
 // --- The lines ------------------------------------------------------------------------------------
 
+void OrderLineBand::fitCodes() {
+    // The whole 志号 of every line, up to a width the grid can spare: stamps that share a name
+    // differ in it alone. The column only grows, so a width the user gave it stays.
+    const QFontMetrics metrics(tdgList->font());
+    const int most = twips::toPixels(kCodeWidthMaxTwips);
+    int width = tdgList->columnWidth(cStampCode);
+    for (const OrderLine& line : m_order->lines()) {
+        if (width >= most) break;
+        width = std::max(width, metrics.horizontalAdvance(line.stampCode.left(256)) + kCellMargins);
+    }
+    width = std::min(width, most);
+    if (width > tdgList->columnWidth(cStampCode)) tdgList->setColumnWidth(cStampCode, width);
+}
+
 void OrderLineBand::showLines() {
     const QList<OrderLine>& lines = m_order->lines();
     auto rows = std::make_shared<XArray>(int(lines.size()), int(kLineColumns));
@@ -231,6 +254,7 @@ void OrderLineBand::showLines() {
         tdgList->setArray(rows);
         if (!lines.isEmpty()) tdgList->setCurrentRow(qBound(0, current, int(lines.size()) - 1));
     }
+    fitCodes();
     emit linesChanged();
 }
 
@@ -358,6 +382,39 @@ void OrderLineBand::pickStamp() {
     txtItemRemark->setFocus();
 }
 
+void OrderLineBand::followStampWrites(db::Connection& conn, bool all, const QList<qint64>& touched) {
+    const auto gone = [&conn](qint64 stamp) {
+        return !conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id=?"), {stamp}).isValid();
+    };
+    bool listed = false;
+    for (qint64 stamp : touched)
+        if (!listed && gone(stamp)) listed = true;
+    // The list offers only stamps that are there; read again once the write's notice has reached
+    // every window.
+    if (listed && m_typeAhead)
+        QTimer::singleShot(0, this, [this] {
+            try {
+                m_typeAhead->load();
+            } catch (const std::exception& e) {
+                modCommon::reportError(QStringLiteral("frmOrderItem.loadStampChoices()"), e);
+            }
+        });
+    if (m_chosenStampId <= 0 || (!all && !touched.contains(m_chosenStampId)) || !gone(m_chosenStampId)) return;
+    // The band named that stamp by its number alone: it lets it go rather than add a line for a
+    // stamp the user no longer sees.
+    const QString name = txtWareName->text();
+    m_busy = true;
+    m_chosenStampId = 0;
+    txtWareName->setText(QString());
+    txtWareCode->clear();
+    txtUnit->clear();
+    m_busy = false;
+    m_typeAhead->hide();
+    // Told once the write's notice has reached every window, not in the middle of it.
+    QTimer::singleShot(
+        0, this, [name] { modCommon::msgWarning(QStringLiteral("邮品“%1”已被删除，请重新选择邮品!").arg(name)); });
+}
+
 void OrderLineBand::applyCountDefault(QLineEdit* price, QLineEdit* count) {
     qint64 n = 0;
     if (moneyOf(price) > 0 && countOf(count->text(), &n) && n == 0) count->setText(QStringLiteral("1"));
@@ -413,6 +470,14 @@ bool OrderLineBand::WareAdd() {
         line.countCancel = countCancel;
         line.remark = txtItemRemark->text();
         OrderCheck check = OrderItemData::checkLine(conn, line);
+        // No one stamp by the typed name: a name two stamps share is said as shared, and the list
+        // opens on them to pick one by its 志号.
+        if (!check.ok && !stamp && !check.dbFailure && OrderItemData::isSharedName(conn, txtWareName->text())) {
+            modCommon::msgWarning(kSharedStampNameText);
+            focusField(OrderField::StampName);
+            if (m_typeAhead) m_typeAhead->filter(txtWareName->text());
+            return false;
+        }
         if (!check.ok) {
             if (check.dbFailure)
                 modCommon::showSysError(check.message);

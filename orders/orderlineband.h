@@ -7,6 +7,10 @@
 
 #include "orders/orderband.h"
 
+namespace db {
+class Connection;
+}
+
 class ListGrid;
 class LongTextBox;
 class QLineEdit;
@@ -39,6 +43,9 @@ public:
     void clearBand();
     // A stamp is chosen or typed in the input band and not yet added.
     bool hasUnfinishedLine() const;
+    // Stamps were written (all: any of them): a chosen stamp that is gone leaves the input band at
+    // once, which says so; the type-ahead list is read again when a stamp it may list is gone.
+    void followStampWrites(db::Connection& conn, bool all, const QList<qint64>& touched);
     // Hands a value still in an open cell editor of the grid over; false when it was refused (the
     // message was shown).
     bool commitOpenEditor();
@@ -60,6 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitCodes();
     void lineEdited(int row, int column, const QVariant& value);
     void applyCountDefault(QLineEdit* price, QLineEdit* count);
     void enterMovesOn();

@@ -32,6 +32,7 @@ constexpr int kFirstRowsMost = 1200;
 
 OrderListTab::OrderListTab(QWidget* parent) : ResultListOf(parent, resultList::caption(0)) {
     setObjectName(QStringLiteral("OrderListTab"));
+    listFollow::keepRowsByKey(tdgList, QStringLiteral("order_no"), listFollow::KeyKind::Text);
     // The orders of a search that are read within a few milliseconds come before it is shown, so
     // that a short list is painted once.
     tdgList->setFirstRowsMost(kFirstRowsMost);
@@ -39,7 +40,7 @@ OrderListTab::OrderListTab(QWidget* parent) : ResultListOf(parent, resultList::c
     // caption counts what has been read and settles on the whole count when the last row is in.
     connect(tdgList, &ListGrid::rowsComplete, this, [this] {
         m_count = m_rows ? m_rows->rowCount() : 0;
-        tabMain->setTabText(0, resultList::caption(m_count));
+        tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
     });
 }
 
@@ -87,10 +88,12 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         // the list holds it no more), the rows before it coming in their slices.
         if (mode == ActionMode::Saved && !wanted.isEmpty())
             tdgList->standOnceRead(QStringLiteral("order_no"), wanted, -1);
+        const db::Recordset* before = m_rows.get();
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
+        dropRowsOfFailedQuery(blnReGet, before);
+        tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
         // Once the orders are listed, a later delete is found by the number its row had.
         if (m_orderKeys && !m_orderKeys->isRead()) m_orderKeys->read(modCommonDB::gConn());
-        tabMain->setTabText(0, resultList::caption(m_count));
 
         standAfterRefresh(item, false, keyField(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
@@ -237,7 +240,7 @@ void OrderListTab::followOrders(const QStringList& orders, bool linesGone) {
         listFollow::followKeys(tdgList, modCommonDB::gConn(), nav->QuerySql(), QStringLiteral("order_no"), orders);
     if (outcome.any()) {
         m_count = m_rows->rowCount();
-        tabMain->setTabText(0, resultList::caption(m_count));
+        tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
     }
     if (m_rows->rowCount() == 0) {
         if (!shown.isEmpty()) item->setItem(QString());
@@ -263,6 +266,10 @@ void OrderListTab::SetStyle() {
     } catch (const std::exception& e) {
         modCommon::reportError(ctx("setStyle()"), e);
     }
+}
+
+void OrderListTab::setItemTools() {
+    setOrderToolStatus(m_host);
 }
 
 void OrderListTab::tdgList_RowColChange(int row) {

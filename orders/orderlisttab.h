@@ -49,6 +49,7 @@ public:
 
 private:
     void tdgList_RowColChange(int row) override;
+    void setItemTools() override;
     int keyField() const;
     void followOrders(const QStringList& orders, bool linesGone);
     // readAgainInPlace at a turn of its own, after the notice's.

@@ -179,11 +179,16 @@ void OrderViewPane::clearHeader() {
     setAmounts(0, 0);
 }
 
-void OrderViewPane::setItem(const QString& orderNo) {
+bool OrderViewPane::setItem(const QString& orderNo) {
+    const bool held = hasRecord();
+    bool read = true;
     try {
         // An order deleted since the list was read shows as no order at all, so no tool acts on
-        // a number that is gone.
+        // a number that is gone. The header and the lines are both read before either is shown:
+        // one order's header never stands over another's lines.
         const std::optional<orderView::OrderHeader> h = orderView::loadOrder(modCommonDB::gConn(), orderNo);
+        std::shared_ptr<db::Recordset> lines =
+            orderView::queryLines(modCommonDB::gConn(), *gxListColsOrderWare, h ? h->orderNo : QString());
         if (!h) {
             clearHeader();
         } else {
@@ -197,18 +202,16 @@ void OrderViewPane::setItem(const QString& orderNo) {
             modCommon::setTagText(txtRemark, h->remark);
             setOrderClass(h->orderClassCode.toInt());
         }
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx("setItem()"), e);
-        return;
-    }
-    GetOrderWare(IDCurr);
-}
-
-void OrderViewPane::GetOrderWare(const QString& orderNo) {
-    try {
-        m_lines = orderView::queryLines(modCommonDB::gConn(), *gxListColsOrderWare, orderNo);
+        m_lines = std::move(lines);
         tdgList->setRecordset(m_lines);
     } catch (const std::exception& e) {
-        modCommon::reportError(ctx("getOrderWare()"), e);
+        read = false;
+        // Neither the order shown before nor a part of this one stays for the tools to act on.
+        clearHeader();
+        tdgList->unbind();
+        m_lines.reset();
+        modCommon::reportError(ctx("setItem()"), e);
     }
+    if (!read || held != hasRecord()) emit ItemShownChange();
+    return read;
 }

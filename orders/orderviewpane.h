@@ -31,14 +31,15 @@ public:
     // The class whose orders the pane shows: the date's caption names a purchase or a sale.
     void setOrderClass(qint32 orderClass);
     // Loads the order with that number and its lines; "" clears the pane, and so does a number
-    // whose order is gone. Failures are reported.
-    void setItem(const QString& orderNo);
-    // Fills the lines grid for the number, or empties it for "".
-    void GetOrderWare(const QString& orderNo);
+    // whose order is gone. A read that fails leaves no order at all, neither header nor lines:
+    // IDCurr names none and the failure is said; false then. ItemShownChange tells the window
+    // when the pane came to hold an order or none.
+    bool setItem(const QString& orderNo);
 
-    // Plain stored values: the list pane sets them after each refresh.
+    // Plain stored values: the list pane sets them after each refresh. The tools that act on the
+    // order go by hasRecord, which needs an order shown too.
     bool HasRecord = false;
-    bool hasRecord() const override { return HasRecord; }
+    bool hasRecord() const override { return HasRecord && !IDCurr.isEmpty(); }
     QString IDCurr;
 
     bool readOnly() const { return m_readOnly; }
@@ -59,6 +60,11 @@ public:
 
     std::shared_ptr<db::Recordset> lines() const { return m_lines; }
 
+signals:
+    // The pane came to hold an order or to hold none: the window's tools follow hasRecord.
+    void ItemShownChange();
+
+public:
     // --- Controls ------------------------------------------------------------------------------
     QTabWidget* tabMain = nullptr;
     QLabel* lblOrderDate = nullptr;

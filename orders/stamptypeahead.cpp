@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,6 +100,11 @@ namespace {
 // turn of a fixed 10,000 stamps kept a large catalogue's window from its events for 100 ms).
 constexpr int kStampBatch = 1000;
 constexpr int kStepMs = 10;
+// The 志号 column: its width before the codes are measured, the most it grows to, and the room a
+// cell leaves around its text.
+constexpr int kCodeWidth = 70;
+constexpr int kCodeWidthMaxTwips = 4500;
+constexpr int kCellMargins = 12;
 } // namespace
 
 StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(window), m_box(box) {
@@ -116,12 +122,35 @@ StampTypeAhead::StampTypeAhead(QWidget* window, QLineEdit* box) : m_window(windo
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setColumnWidth(0, 70);
-    m_view->setColumnWidth(1, 70);
+    m_view->setColumnWidth(1, kCodeWidth);
     m_view->setColumnWidth(2, 130);
     m_view->resize(twips::toPixels(5000), twips::toPixels(2500));
     m_view->hide();
     m_view->installEventFilter(this);
     connect(m_view, &QTableView::doubleClicked, this, &StampTypeAhead::stampChosen);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_view->setColumnWidth(1, kCodeWidth);
+        fitCodes(0, m_model->rowCount() - 1);
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitCodes(first, last); });
+}
+
+void StampTypeAhead::fitCodes(int first, int last) {
+    const QFontMetrics metrics(m_view->font());
+    // Codes are short; one typed as long as a name is cut past a width the list can spare.
+    const int most = twips::toPixels(kCodeWidthMaxTwips);
+    const int chars = shownText::mostShown(m_view->font(), most) + 1;
+    int width = m_view->columnWidth(1);
+    for (int row = first; row <= last && width < most; ++row) {
+        const int stamp = m_model->stampRow(row);
+        if (stamp < 0) continue;
+        width = std::max(width, metrics.horizontalAdvance(m_stamps.at(stamp, chars).stampCode) + kCellMargins);
+    }
+    width = std::min(width, most);
+    if (width == m_view->columnWidth(1)) return;
+    m_view->setColumnWidth(1, width);
+    if (m_view->isVisible()) place();
 }
 
 void StampTypeAhead::load() {
@@ -195,7 +224,13 @@ void StampTypeAhead::filter(const QString& text) {
 
 void StampTypeAhead::show() {
     if (m_view->isVisible()) return;
-    const QPoint at = m_box->mapTo(m_window, QPoint(0, m_box->height()));
+    place();
+    m_view->move(m_box->mapTo(m_window, QPoint(0, m_box->height())));
+    m_view->raise();
+    m_view->show();
+}
+
+void StampTypeAhead::place() {
     // As wide as its columns with the unit's heading whole beside the scroll bar, in the font it
     // shows in now; a width of its own cut 单位 in half.
     m_view->ensurePolished();
@@ -207,9 +242,6 @@ void StampTypeAhead::show() {
     // The unit takes the rest up to the scroll bar's place, whether the bar shows or not: a
     // stretched last column kept the width it had before the rows came and ran under the bar.
     columns->resizeSection(3, m_view->width() - (width - columns->sectionSizeHint(3)));
-    m_view->move(at);
-    m_view->raise();
-    m_view->show();
 }
 
 void StampTypeAhead::hide() {

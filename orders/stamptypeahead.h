@@ -57,6 +57,11 @@ protected:
 
 private:
     void show();
+    // The 志号 column as wide as the longest code the list has shown since it was filtered, so
+    // the codes of stamps that share a name are read whole, the one thing that tells them apart.
+    void fitCodes(int first, int last);
+    // Sizes the open list to its columns.
+    void place();
     void readStep();
     // Adds the hits among the stamps read since the filter, while the list follows a text.
     void follow();

@@ -6,6 +6,7 @@
 
 #include "app/core/clsappstyle.h"
 #include "app/db/modcommondb.h"
+#include "app/ui/memobox.h"
 #include "shell/frmmain.h"
 #include "stamps/core/quotationsets.h"
 #include "stamps/frmquotation.h"
@@ -17,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 using namespace stampTest;
 using modCommonDB::gConn;
@@ -59,7 +59,7 @@ TEST_F(QuotationScreens, TheFourWindowsWithRows) {
         editor.show();
         shoot(&editor, QStringLiteral("frmQuotationItem"));
         editor.txtQuotationDate->setText(QString());
-        editor.txtRemark->setPlainText(QString());
+        editor.txtRemark->setText(QString());
         editor.reject();
     }
     main->dispatch(QStringLiteral("miQuotationBatchUpdate"));

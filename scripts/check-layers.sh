@@ -12,7 +12,7 @@
 # the conditionals around it; the layer is read off the path the include names from the root. A
 # tree with nothing to read fails. With --build, the build's own records too: every file the
 # compiler opened for an object of a layer target or probe (ninja's deps), and everything the
-# linker loaded for each program and shared library (the <output>.inputs of probelink.sh). With
+# linker loaded for each program and shared library (linktraces/<output>.inputs of probelink.sh). With
 # --links, the pairs the configure writes on standard input ("<target> <folder> <linked target>
 # <folder>", "source|pch <target> <folder> <file>", see cmake/QuorvelLayers.cmake).
 set -euo pipefail
@@ -299,7 +299,7 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         for (n = 1; n <= links; n++) {
             split(link_of[n], w, SUBSEP); out = w[1]; t = w[2]
             if (!(t in target_folder) || (from = layer(target_folder[t] "/-")) == "" || !(from in rank) || rank[from] >= 2000) continue
-            f = build "/" out ".inputs"
+            f = build "/linktraces/" out ".inputs"
             if ((getline real < f) <= 0) {
                 if (system("test -e " sq build "/" out sq) == 0) {
                     print "layers: no record of what " out " linked: build it again"; bad = 1

@@ -9,12 +9,15 @@
 #include "app/db/fileswap.h"
 #include "app/db/modcommondb.h"
 #include "app/db/querystatistics.h"
+#include "app/ui/jobwait.h"
 #include "app/ui/waitcursor.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <exception>
 #include <optional>
 
 namespace modMain {
@@ -37,50 +40,45 @@ using db::replaceFile;
 
 } // namespace
 
-bool CompactDB(const CompactHook& afterCopy) {
-    static const QString ctx = QStringLiteral("modMain.CompactDB()");
-    if (Msg::question(QStringLiteral("确定压缩和修复数据库吗?"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return false;
-
-    WaitCursor wait;
-    const QString dataFile = gAppInfo().MainDataFile;
-    const QString password = db::currentFormatPassword();
-    db::Connection& conn = modCommonDB::gConn();
-    modCommonDB::ConnectionClose(conn);
-
-    bool failed = false;
-    bool busy = false;
-    modCommon::FailureKind failure = modCommon::FailureKind::None;
-    bool replaced = false;
-    QString damage; // what the data file's own check found
+void compactDataFile(db::JobControl& control, const QString& dataFile, const QString& password,
+                     const CompactHook& afterCopy, QString* damage) {
     QString scratch;
     // From the copy to its taking the data file's place no other copy of the program writes: a
     // write made meanwhile would go with the old file.
     std::optional<db::WriteLock> lock;
     try {
+        control.setStep(QStringLiteral("正在等待其他程序写完数据文件"));
         lock.emplace(dataFile, password);
         scratch = scratchName(dataFile);
         {
             db::Connection source;
             source.open(dataFile, password);
+            const db::EngineWatch watch(source, control);
             // Only the file the lock holds is copied: any other under its name may be written by
             // anyone meanwhile, and what it gets after the copy would go with the swap.
             lock->requireSameFile(source);
             // The copy is written through the cipher: a page it lets through unchecked would come
             // out freshly encrypted in a file every check passes. The file read is checked first,
             // as the login checks it.
+            control.setStep(QStringLiteral("正在检查数据文件"));
             if (const QStringList problems = source.quickCheck(); !problems.isEmpty()) {
-                damage = problems.join(QStringLiteral("\n"));
+                if (damage) *damage = problems.join(QStringLiteral("\n"));
                 throw AppError(11, QStringLiteral("The data file is damaged and was not compacted: ") +
                                        problems.join(QStringLiteral("; ")));
             }
+            control.throwIfCancelled();
+            control.setStep(QStringLiteral("正在压缩数据文件"));
             source.exportCopy(scratch, password);
             lock->requireSameFile(source);
         }
+        control.throwIfCancelled();
         if (afterCopy) afterCopy(scratch);
         {
             // The copy is read back with the password before it may take the data file's place.
+            control.setStep(QStringLiteral("正在检查压缩后的数据文件"));
             db::Connection copy;
             copy.open(scratch, password);
+            const db::EngineWatch watch(copy, control);
             // The copy carries fresh statistics, so the planner knows the data as it now is.
             db::refreshQueryStatistics(copy);
             const QStringList problems = copy.checkIntegrity();
@@ -89,23 +87,69 @@ bool CompactDB(const CompactHook& afterCopy) {
                                        problems.join(QStringLiteral("; ")));
         }
         lock->requireNamed();
+        if (!control.beginFinalStep(QStringLiteral("正在用压缩后的文件替换数据文件"))) throw db::JobCancelled();
         replaceFile(scratch, dataFile);
-        replaced = true;
-    } catch (const std::exception& e) {
-        failed = true;
-        busy = modCommon::isDataFileBusy(e);
-        failure = modCommon::failureKind(e);
-        modCommon::logError(ctx, e);
+    } catch (...) {
         if (!scratch.isEmpty()) removeWithJournal(scratch);
+        throw;
     }
-    lock.reset();
+}
 
-    const bool reopened = modCommonDB::ConnectionOpen(conn, dataFile, password);
+bool CompactDB(const CompactHook& afterCopy) {
+    static const QString ctx = QStringLiteral("modMain.CompactDB()");
+    if (Msg::question(QStringLiteral("确定压缩和修复数据库吗?"), Msg::Buttons::YesNo) != Msg::Answer::Yes) return false;
+
+    const QString dataFile = gAppInfo().MainDataFile;
+    const QString password = db::currentFormatPassword();
+    db::Connection& conn = modCommonDB::gConn();
+    modCommonDB::ConnectionClose(conn);
+
+    bool failed = false;
+    bool cancelled = false;
+    bool busy = false;
+    modCommon::FailureKind failure = modCommon::FailureKind::None;
+    bool replaced = false;
+    QString damage;            // what the data file's own check found
+    std::exception_ptr logged; // the failure, logged from this thread
+    // The copy and its checks run beside the window, on connections of their own: the shared one
+    // is closed until the compacted file is in place.
+    JobWait::run(QApplication::activeWindow(), QStringLiteral("压缩和修复数据库"), [&](db::JobControl& control) {
+        try {
+            compactDataFile(control, dataFile, password, afterCopy, &damage);
+            replaced = true;
+        } catch (const std::exception& e) {
+            // The cipher's export tells a stop as a failure of its own: a stop asked is a stop.
+            if (db::isJobStop(e) || control.stopWanted()) {
+                cancelled = true;
+            } else {
+                failed = true;
+                busy = modCommon::isDataFileBusy(e);
+                failure = modCommon::failureKind(e);
+                logged = std::current_exception();
+            }
+        }
+    });
+
+    if (logged) {
+        try {
+            std::rethrow_exception(logged);
+        } catch (const std::exception& e) {
+            modCommon::logError(ctx, e);
+        }
+    }
+
+    WaitCursor wait;
+    // The file's check runs beside the window too: it reads every page.
+    const bool reopened = JobWait::openChecked(QApplication::activeWindow(), conn, dataFile, password);
     if (!reopened && !QFileInfo(dataFile).isFile()) Msg::warning(modCommonDB::missingDataFileText());
     if (!reopened) modCommon::logError(ctx, AppError(3704, QStringLiteral("The data file could not be opened again.")));
     wait.release();
 
-    if (!failed && reopened) {
+    if (cancelled && reopened) {
+        Msg::information(QStringLiteral("压缩和修复数据库已取消，数据文件未被改动。"));
+        return false;
+    }
+    if (!failed && !cancelled && reopened) {
         Msg::information(QStringLiteral("压缩和修复数据库成功!"));
         return true;
     }

@@ -1,5 +1,6 @@
 #include "shell/frmchgpwd.h"
 
+#include "app/core/besidework.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
@@ -7,9 +8,12 @@
 #include "app/core/modcommon.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
+#include "app/db/passwordhash.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/okcancelrow.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +35,7 @@ frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent) {
     picIcon->setPixmap(
         QPixmap(QStringLiteral(":/images/quorvel.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* lblWelcome = new QLabel(QStringLiteral("不要忘了修改后的新密码！"), banner);
+    m_banner = lblWelcome;
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->addWidget(picIcon);
     bannerLayout->addWidget(lblWelcome, 1);
@@ -69,7 +74,7 @@ frmChgPwd::frmChgPwd(QWidget* parent) : QDialog(parent) {
     setFixedSize(320, 240);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmChgPwd::reject);
 }
 
 void frmChgPwd::showEvent(QShowEvent* e) {
@@ -77,15 +82,67 @@ void frmChgPwd::showEvent(QShowEvent* e) {
     txtOldPwd->setFocus();
 }
 
+void frmChgPwd::reject() {
+    if (m_hashing) {
+        m_cancelled = true;
+        hide();
+        return;
+    }
+    QDialog::reject();
+}
+
+void frmChgPwd::closeEvent(QCloseEvent* e) {
+    if (m_hashing) {
+        reject();
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+bool frmChgPwd::hashBeside(const std::function<void()>& work) {
+    // A hash takes up to a second: the dialog answers meanwhile and 取消 is taken at once.
+    const QString banner = m_banner->text();
+    const QList<QWidget*> held{cmdOK, txtOldPwd, txtNewPwd, txtNewPwd1};
+    for (QWidget* w : held)
+        w->setEnabled(false);
+    m_banner->setText(QStringLiteral("正在验证…"));
+    m_hashing = true;
+    m_cancelled = false;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = [&] {
+        QApplication::restoreOverrideCursor();
+        m_hashing = false;
+        for (QWidget* w : held)
+            w->setEnabled(true);
+        m_banner->setText(banner);
+    };
+    try {
+        besideWork::run(work);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    if (m_cancelled) QDialog::reject();
+    return !m_cancelled;
+}
+
 bool frmChgPwd::cmdOK_Click() {
     const QString ctx = QStringLiteral("frmChgPwd.cmdOk_Click()");
+    // A second 确定 while a password is hashed is not taken.
+    if (m_hashing) return false;
     try {
         if (txtOldPwd->text().isEmpty()) {
             modCommon::msgWarning(QStringLiteral("请输入旧密码！"));
             txtOldPwd->setFocus();
             return false;
         }
-        if (!Login::checkPassword(modCommonDB::gConn(), gAppInfo().UserId, txtOldPwd->text())) {
+        const QString stored = Login::storedHash(modCommonDB::gConn(), gAppInfo().UserId);
+        const QString oldPwd = txtOldPwd->text();
+        bool matches = false;
+        if (!hashBeside([&] { matches = db::verifyPassword(oldPwd, stored); })) return false;
+        if (!matches) {
             modCommon::msgWarning(QStringLiteral("旧密码错误！请重新输入。"));
             txtOldPwd->setFocus();
             txtOldPwd->selectAll();
@@ -108,7 +165,10 @@ bool frmChgPwd::cmdOK_Click() {
             txtNewPwd->setFocus();
             return false;
         }
-        if (Login::changePassword(modCommonDB::gConn(), gAppInfo().UserId, txtNewPwd->text()) == 0) {
+        const QString newPwd = txtNewPwd->text();
+        QString hash;
+        if (!hashBeside([&] { hash = db::hashPassword(newPwd); })) return false;
+        if (Login::storePasswordHash(modCommonDB::gConn(), gAppInfo().UserId, hash) == 0) {
             modCommon::msgWarning(QStringLiteral("密码修改失败：当前用户在数据文件中已不存在。"));
             return false;
         }

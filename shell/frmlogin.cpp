@@ -1,5 +1,7 @@
 #include "shell/frmlogin.h"
 
+#include "app/core/besidework.h"
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -14,6 +16,7 @@
 #include "shell/handover.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEventLoop>
@@ -115,7 +118,7 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     setFixedSize(340, 240);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::reject);
     Form_Load();
 }
 
@@ -234,12 +237,74 @@ bool frmLogin::awaitDataFileCheck() {
     return false;
 }
 
+bool frmLogin::checkPassword(const QList<Login::StoredUser>& users, QString* userId) {
+    // The hash takes up to a second: it runs beside the window, which says it is checking and
+    // takes no second 确定 and no other id or password meanwhile; 取消 is taken at once.
+    const QString password = txtPassword->text();
+    const QString hint = C1Elastic2->text();
+    const QList<QWidget*> held{cmdOK, cboUser, txtPassword};
+    for (QWidget* w : held)
+        w->setEnabled(false);
+    C1Elastic2->setText(QStringLiteral("正在验证…"));
+    m_checking = true;
+    m_cancelled = false;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QPointer<frmLogin> self(this);
+    QString matched;
+    try {
+        besideWork::run([&users, &password, &matched] { matched = Login::matchPassword(users, password); });
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        if (self) restoreAfterCheck(hint);
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!self) return false;
+    restoreAfterCheck(hint);
+    if (m_cancelled) return false;
+    *userId = matched;
+    return true;
+}
+
+void frmLogin::restoreAfterCheck(const QString& hint) {
+    m_checking = false;
+    for (QWidget* w :
+         {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cboUser), static_cast<QWidget*>(txtPassword)})
+        w->setEnabled(true);
+    C1Elastic2->setText(hint);
+}
+
+void frmLogin::reject() {
+    if (m_checking) {
+        // The check's loop still runs inside 确定: the window goes from the screen at once and is
+        // closed when the check is over, rather than deleted beneath it.
+        m_cancelled = true;
+        hide();
+        return;
+    }
+    QDialog::reject();
+}
+
+void frmLogin::closeEvent(QCloseEvent* e) {
+    if (m_checking) {
+        // As 取消: closed, and so deleted, once the check is over.
+        reject();
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
 bool frmLogin::cmdOK_Click() {
     const QString ctx = QStringLiteral("frmLogin.cmdOk_Click()");
+    // A second 确定 (a key or a click) while the password is checked is not taken.
+    if (m_checking) return false;
     try {
         db::Connection& conn = modCommonDB::gConn();
         if (!conn.isOpen() || !awaitDataFileCheck()) return false;
-        const QString typedId = cboUser->currentText();
+        // The name as names are stored: blanks around it and invisible characters (a pasted line
+        // end) are no part of it.
+        const QString typedId = boxText::storedName(cboUser->currentText());
         if (modCommon::isBlank(typedId)) {
             modCommon::msgWarning(gLang().ERR_USER_ID_MUST_NOT_BLANK);
             cboUser->setFocus();
@@ -254,7 +319,13 @@ bool frmLogin::cmdOK_Click() {
             modCommon::msgWarning(QStringLiteral("您要打开的数据库和程序版本不一致!"));
             return false;
         }
-        const QString userId = Login::authenticate(conn, typedId, txtPassword->text());
+        QPointer<frmLogin> self(this);
+        QString userId;
+        if (!checkPassword(Login::usersNamed(conn, typedId), &userId)) {
+            // 取消 during the check: the window closes now that nothing of it is in use.
+            if (self) QDialog::reject();
+            return false;
+        }
         if (userId.isEmpty()) {
             modCommon::msgWarning(gLang().ERR_USER_ID_OR_PASSWORD_IS_WRONG);
             txtPassword->setFocus();

@@ -1,6 +1,8 @@
 // The login window: opens the data file, offers the users of the login list and lets one in.
 #pragma once
 
+#include "app/db/login.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -36,8 +38,13 @@ public:
     // over for that file; one never taken over ends with the program.
     static void startDataFileCheck(const QString& file);
 
+    // Closes the window; during the password's check it goes from the screen at once and is
+    // closed once the check is over.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -52,5 +59,12 @@ private:
     // The check started with the program for that file, or none.
     static std::unique_ptr<db::DataFileCheck> takeStartedCheck(const QString& file);
 
+    // Matches the typed password against the users' hashes beside the window's thread; false
+    // when 取消 came meanwhile (or the window is gone), else the matched id (empty for none).
+    bool checkPassword(const QList<Login::StoredUser>& users, QString* userId);
+    void restoreAfterCheck(const QString& hint);
+
     std::unique_ptr<db::DataFileCheck> m_check;
+    bool m_checking = false;
+    bool m_cancelled = false;
 };

@@ -22,6 +22,7 @@
 #include "app/ui/actionbar.h"
 #include "app/ui/commonkeys.h"
 #include "app/ui/helppages.h"
+#include "app/ui/jobwait.h"
 #include "app/ui/tooltable.h"
 #include "app/ui/windowfocus.h"
 #include "classes/core/modclass.h"
@@ -623,7 +624,7 @@ void frmMain::saveOnExit() {
             if (a != b) iniSet(file, settings, QString::fromUtf8(key), a);
         };
         auto sort = [&](const char* key, qint16 a, qint16 b) {
-            if (a != b) iniSet(file, settings, QString::fromUtf8(key), QString::number(a));
+            if (a != b) SettingsText::writeNumber(file, QString::fromUtf8(key), a);
         };
         field("StampOrderByField", now.StampOrderByField, start.StampOrderByField);
         sort("StampOrderBySort", now.StampOrderBySort, start.StampOrderBySort);
@@ -647,6 +648,12 @@ void frmMain::saveOnExit() {
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {
+    // A close asked of the window system while a long job turns the event loop: the job's write
+    // and the open windows stay as they are, and the program closes once asked again after it.
+    if (JobWait::anyRunning()) {
+        e->ignore();
+        return;
+    }
     // The child windows close first, each with its own close handling.
     m_mdi->closeAllSubWindows();
     if (!m_mdi->subWindowList().isEmpty()) {

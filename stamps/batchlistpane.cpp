@@ -83,6 +83,7 @@ BatchListPane::BatchListPane(BatchEdits::Target target, XArrayPtr columns, const
     tdgList->setItemDelegate(new BatchCellDelegate(this));
     connect(tdgList, &ListGrid::currentRowChanged, this, [this](int row) { rowChanged(row); });
     connect(tdgList, &ListGrid::rowsComplete, this, [this] { rowsComplete(); });
+    listFollow::keepRowsByKey(tdgList, QStringLiteral("stamp_id"), listFollow::KeyKind::Number);
     if (target == BatchEdits::Target::Quotation)
         m_redFields = {QStringLiteral("price_ori"), QStringLiteral("price_market_new_ori"),
                        QStringLiteral("price_market_cancel_ori")};
@@ -288,9 +289,13 @@ bool BatchListPane::cellTyped(int row, int column, const QString& text) {
         if (m_edits.hasPending() && m_edits.pendingRow() != row && !save()) return false;
         const BatchEdits::Verdict v = m_edits.edit(row, col.dataField, text);
         if (!v.accepted) {
-            // The warning comes once the grid has finished the cancelled edit, not inside it.
+            // The warning comes once the grid has finished the cancelled edit, not inside it; then
+            // the cell opens again with what was typed, to be mended rather than typed anew.
             const QString message = v.message;
-            QTimer::singleShot(0, this, [message] { Msg::warning(message); });
+            QTimer::singleShot(0, this, [this, message, row, column, text] {
+                Msg::warning(message);
+                reopenWith(row, column, text);
+            });
             return false;
         }
         tdgList->viewport()->update();
@@ -299,6 +304,19 @@ bool BatchListPane::cellTyped(int row, int column, const QString& text) {
         modCommon::reportError(ctx("cellTyped()"), e);
         return false;
     }
+}
+
+void BatchListPane::reopenWith(int row, int column, const QString& text) {
+    const bool editing = m_editor && m_editor->isVisible();
+    if (!isVisible() || editing || row >= tdgList->model()->rowCount() || column >= tdgList->model()->columnCount())
+        return;
+    const QModelIndex cell = tdgList->model()->index(row, column);
+    tdgList->setCurrentIndex(cell);
+    tdgList->edit(cell);
+    auto* line = qobject_cast<QLineEdit*>(m_editor.data());
+    if (!line || m_editorRow != row || m_editorColumn != column) return;
+    line->setText(text);
+    line->selectAll();
 }
 
 void BatchListPane::editorOpened(QWidget* editor, int row, int column) {

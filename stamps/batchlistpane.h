@@ -69,6 +69,8 @@ public:
     // text twice changes nothing, so the grid's own commit afterwards does no harm.
     void commitOpenEditor();
     void editorOpened(QWidget* editor, int row, int column);
+    // Opens the cell's editor again with a text it refused.
+    void reopenWith(int row, int column, const QString& text);
 
     QTabWidget* tabMain = nullptr;
     ListGrid* tdgList = nullptr;

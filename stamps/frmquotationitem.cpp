@@ -1,6 +1,7 @@
 #include "stamps/frmquotationitem.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
@@ -10,6 +11,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/memobox.h"
 #include "app/ui/waitcursor.h"
 #include "stamps/core/quotationsets.h"
 #include "stamps/frmquotation.h"
@@ -18,14 +20,13 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 
 QString textOf(const QWidget* box) {
     if (auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(box)) return plain->toPlainText();
+    if (auto* memo = qobject_cast<const MemoBox*>(box)) return memo->text();
     return QString();
 }
 
@@ -47,8 +48,7 @@ frmQuotationItem::frmQuotationItem(QWidget* parent)
     auto* form = new QFormLayout;
     txtQuotationDate = new QLineEdit(ceMain);
     txtQuotationDate->setObjectName(QStringLiteral("txtQuotationDate"));
-    txtRemark = new QPlainTextEdit(ceMain);
-    txtRemark->setTabChangesFocus(true);
+    txtRemark = new MemoBox(ceMain);
     txtRemark->setObjectName(QStringLiteral("txtRemark"));
     txtRemark->setFixedHeight(90);
     form->addRow(QStringLiteral("行情日期:"), txtQuotationDate);
@@ -72,7 +72,7 @@ frmQuotationItem::~frmQuotationItem() = default;
 void frmQuotationItem::setBox(QWidget* box, const QString& text, const QString& tag) {
     box->setProperty("tag", tag);
     if (auto* line = qobject_cast<QLineEdit*>(box)) line->setText(text);
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) plain->setPlainText(text);
+    if (auto* memo = qobject_cast<MemoBox*>(box)) memo->setText(text);
 }
 
 void frmQuotationItem::Init(frmQuotation* frm, ::ActionMode mode) {
@@ -141,8 +141,12 @@ bool frmQuotationItem::savePane() {
     if (!checkItem() || !m_caller) return false;
     try {
         WaitCursor wait;
-        const QString date = txtQuotationDate->text();
-        const QString remark = txtRemark->toPlainText();
+        // Stored as names are, its digits folded: " ２０２５－０３ " is the set of 2025-03 and sorts
+        // with it. Blanks alone stay a date as typed.
+        const QString typed = txtQuotationDate->text();
+        const QString folded = boxText::storedName(modCommon::foldWidth(typed));
+        const QString date = folded.isEmpty() ? typed : folded;
+        const QString remark = txtRemark->text();
         if (actionMode() == kModeNew || actionMode() == kModeSaveNew) {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;
@@ -165,7 +169,22 @@ bool frmQuotationItem::savePane() {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             if (!highlighted) throw AppError(3021, QStringLiteral("No quotation set is highlighted."));
             const qint64 id = highlighted->id;
-            QuotationSets::changeSet(modCommonDB::gConn(), id, date, remark);
+            const std::pair<QString, QString> shown{txtQuotationDate->property("tag").toString(),
+                                                    txtRemark->property("tag").toString()};
+            if (!QuotationSets::changeSet(modCommonDB::gConn(), id, date, remark, shown)) {
+                // No keeps what was typed; Yes shows what the other copy stored, and the next save
+                // writes over that.
+                if (Msg::question(
+                        QStringLiteral("此行情已被本程序的另一个副本修改，未保存。是否载入已保存的日期和说明？"),
+                        Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes) {
+                    for (const QuotationSets::QuotationSet& set : QuotationSets::listSets(modCommonDB::gConn()))
+                        if (set.id == id) {
+                            setBox(txtQuotationDate, set.date, set.date);
+                            setBox(txtRemark, set.remark, set.remark);
+                        }
+                }
+                return false;
+            }
             m_caller->CurrCode = id;
         }
         return true;

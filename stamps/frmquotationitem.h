@@ -6,7 +6,7 @@
 #include "app/browse/itemdialog.h"
 
 class QLineEdit;
-class QPlainTextEdit;
+class MemoBox;
 class frmQuotation;
 
 class frmQuotationItem : public ItemDialog {
@@ -23,7 +23,7 @@ public:
     bool checkItem();
 
     QLineEdit* txtQuotationDate = nullptr;
-    QPlainTextEdit* txtRemark = nullptr;
+    MemoBox* txtRemark = nullptr;
 
 protected:
     bool savePane() override;

@@ -43,11 +43,6 @@ void frmStampItem::paneTool(const QString& key) {
         PaneDialog::paneTool(key);
 }
 
-// Closing asks only when the close would lose something the user did.
-bool frmStampItem::hasChanges() const {
-    return mixItem && mixItem->anythingChanged();
-}
-
 void showStampDialog(StampBrowseHost* host, QWidget* parent, ActionMode actionMode, const QString& context) {
     showItemDialog<frmStampItem>(host, parent, actionMode, context);
 }

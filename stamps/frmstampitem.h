@@ -2,7 +2,8 @@
 // picture tools and the tick box "新建时沿用当前数据". A stamp browse window (the stamp window or
 // the picker) creates one for each use, calls Init with itself and a mode, and shows it modal;
 // after each save the dialog makes the saved stamp the host's current one and refreshes the
-// host's list.
+// host's list. Closing it other than by 取消 or a save asks whether to save, whether or not anything
+// was changed; a save of what was loaded writes nothing.
 #pragma once
 
 #include "app/browse/itemdialog.h"
@@ -23,7 +24,6 @@ protected:
     void initPane() override;
     void paneReady() override;
     void paneTool(const QString& key) override;
-    bool hasChanges() const override;
 };
 
 // The item commands of a stamp browse window: a new stamp dialog over the host in the mode

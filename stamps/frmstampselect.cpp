@@ -50,8 +50,8 @@ frmStampSelect::~frmStampSelect() = default;
 void frmStampSelect::done(int result) {
     try {
         const QString file = gAppInfo().ConfigFileName;
-        const QString width = QString::number(twips::fromPixels(size().width()));
-        const QString height = QString::number(twips::fromPixels(size().height()));
+        const QString width = SettingsText::writtenNumber(kWidthKey, twips::fromPixels(size().width()));
+        const QString height = SettingsText::writtenNumber(kHeightKey, twips::fromPixels(size().height()));
         if (!file.isEmpty() &&
             (iniGet(file, kSizeSection, kWidthKey) != width || iniGet(file, kSizeSection, kHeightKey) != height)) {
             iniSet(file, kSizeSection, kWidthKey, width);

@@ -208,6 +208,12 @@ void StampDetailsTab::loadThemes(RecordId stampId) {
     markThemesSaved();
 }
 
+void StampDetailsTab::clearThemes() {
+    stampItem::tickThemes(*themes, {});
+    tdgTheme->refresh();
+    markThemesSaved();
+}
+
 void StampDetailsTab::markThemesSaved() {
     modXArrayDB::copyXArray(*themes, *themesLoaded);
 }

@@ -13,7 +13,7 @@ class LongTextBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class MemoBox;
 class QToolButton;
 class TelvonPictureBox;
 
@@ -41,6 +41,8 @@ public:
     // Ticks the themes of the stamp ("" none) and takes them as the ones loaded; the rows are the
     // themes as they are now.
     void loadThemes(RecordId stampId);
+    // No theme ticked, without reading.
+    void clearThemes();
     // The ticks now are the ones loaded.
     void markThemesSaved();
 
@@ -60,7 +62,7 @@ public:
     QDoubleSpinBox* txtPriceMarketCancel = nullptr;
     QLineEdit* txtStampType = nullptr;
     QDoubleSpinBox* txtPriceMarketSum = nullptr;
-    QPlainTextEdit* txtDescription = nullptr;
+    MemoBox* txtDescription = nullptr;
     QLineEdit* txtClass = nullptr;
     ListGrid* tdgTheme = nullptr;
 

@@ -8,6 +8,7 @@
 #include "app/ui/longtextbox.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
+#include "stamps/core/modquotation.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -75,6 +76,7 @@ stampEdit::StampInput StampItemTab::editInput() const {
     in.picture.ext = m_picExt;
     in.themes = m_details->themes;
     in.themesLoaded = m_details->themesLoaded;
+    in.loaded = m_stored;
     return in;
 }
 
@@ -121,7 +123,15 @@ ItemPaneBase::SaveOutcome StampItemTab::saveRecord() {
         return stampEdit::saveStamp(modCommonDB::gConn(), in);
     });
     if (!r.saved) focusBox(r.focus);
-    return {r.saved, r.written, r.stampId};
+    SaveOutcome outcome(r.saved, r.written, r.stampId);
+    outcome.changedElsewhere = r.changedElsewhere;
+    outcome.stored = r.stored;
+    return outcome;
+}
+
+db::RowSnapshot StampItemTab::readStored(RecordId id) const {
+    if (id == kNoRecord) return {};
+    return stampEdit::readStored(modCommonDB::gConn(), id, currentQuotation().id());
 }
 
 void StampItemTab::markSaved() {

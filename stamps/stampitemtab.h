@@ -36,6 +36,7 @@ public:
 
 protected:
     SaveOutcome saveRecord() override;
+    db::RowSnapshot readStored(RecordId id) const override;
     void markSaved() override;
     QString deleteRefusal(RecordId id) const override;
     void deleteRecord(RecordId id) override;

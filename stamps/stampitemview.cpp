@@ -9,6 +9,7 @@
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/longtextbox.h"
+#include "app/ui/memobox.h"
 #include "app/ui/picturepair.h"
 #include "app/ui/telvonpicturebox.h"
 #include "app/ui/widgethelpers.h"
@@ -24,7 +25,6 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -273,7 +273,7 @@ void StampItemView::setPublishDate(const QString& date) {
 }
 
 QString StampItemView::Description() const {
-    return m_details->txtDescription->toPlainText();
+    return m_details->txtDescription->text();
 }
 
 void StampItemView::setDescription(const QString& text) {
@@ -281,7 +281,7 @@ void StampItemView::setDescription(const QString& text) {
 }
 
 QString StampItemView::Memo() const {
-    return m_trades->txtMemo->toPlainText();
+    return m_trades->txtMemo->text();
 }
 
 void StampItemView::setMemo(const QString& text) {
@@ -333,55 +333,59 @@ QWidget* StampItemView::firstField() const {
     return m_details->txtStampName;
 }
 
-void StampItemView::setItem(RecordId id) {
-    static const QString ctx = QStringLiteral("StampItemTab.setItem()");
-    try {
-        if (id == kNoRecord) {
-            clearItem();
-            reloadTabs(kNoRecord);
-            return;
-        }
-        const std::optional<stampItem::StampRecord> found =
-            stampItem::loadStamp(modCommonDB::gConn(), id, currentQuotation().id());
-        if (!found) {
-            // Nothing of the stamp shown before may stay beside tabs that belong to this id.
-            clearItem();
-            IDCurr = kNoRecord;
-            reloadTabs(kNoRecord);
-            return;
-        }
-        const stampItem::StampRecord& s = *found;
-        setClassCode(s.classCode, true);
-        IDCurr = s.stampId;
-        setStampCode(s.stampCode);
-        setStampName(s.stampName);
-        setPublishDate(s.publishDate);
-        setUnitCode(s.unitCode);
-        setTypeCode(s.typeCode);
-        setValueMoneyCode(s.valueMoneyCode);
-        setDescription(s.remark);
-        setHasScattered(s.hasScattered);
-        setMemo(s.memo);
-        setPriceOri(s.priceOri);
-        CountNewInit = s.countNewInit;
-        CountCancelInit = s.countCancelInit;
-        CountNew = s.countNew;
-        CountCancel = s.countCancel;
-        setPriceMarketNew(s.priceMarketNew);
-        setPriceMarketCancel(s.priceMarketCancel);
-        setPriceMarketSum(s.priceMarketSum);
-        if (s.hasPicture()) {
-            m_picData = s.pic;
-            // A name of the program's own making: the stored extension is only a format hint.
-            setImage(QStringLiteral("init"), QStringLiteral("pic.") + s.picExt);
-        } else {
-            setImage(QStringLiteral("no"), QString());
-        }
-        emit PictureChange(HasPicture() ? QStringLiteral("edit_has") : QStringLiteral("edit_no"));
-        reloadTabs(IDCurr);
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx, e);
+void StampItemView::loadItem(RecordId id) {
+    if (id == kNoRecord) {
+        clearItem();
+        reloadTabs(kNoRecord);
+        return;
     }
+    const std::optional<stampItem::StampRecord> found =
+        stampItem::loadStamp(modCommonDB::gConn(), id, currentQuotation().id());
+    if (!found) {
+        // Nothing of the stamp shown before may stay beside tabs that belong to this id.
+        clearItem();
+        IDCurr = kNoRecord;
+        reloadTabs(kNoRecord);
+        return;
+    }
+    const stampItem::StampRecord& s = *found;
+    setClassCode(s.classCode, true);
+    IDCurr = s.stampId;
+    setStampCode(s.stampCode);
+    setStampName(s.stampName);
+    setPublishDate(s.publishDate);
+    setUnitCode(s.unitCode);
+    setTypeCode(s.typeCode);
+    setValueMoneyCode(s.valueMoneyCode);
+    setDescription(s.remark);
+    setHasScattered(s.hasScattered);
+    setMemo(s.memo);
+    setPriceOri(s.priceOri);
+    CountNewInit = s.countNewInit;
+    CountCancelInit = s.countCancelInit;
+    CountNew = s.countNew;
+    CountCancel = s.countCancel;
+    setPriceMarketNew(s.priceMarketNew);
+    setPriceMarketCancel(s.priceMarketCancel);
+    setPriceMarketSum(s.priceMarketSum);
+    if (s.hasPicture()) {
+        m_picData = s.pic;
+        // A name of the program's own making: the stored extension is only a format hint.
+        setImage(QStringLiteral("init"), QStringLiteral("pic.") + s.picExt);
+    } else {
+        setImage(QStringLiteral("no"), QString());
+    }
+    emit PictureChange(HasPicture() ? QStringLiteral("edit_has") : QStringLiteral("edit_no"));
+    reloadTabs(IDCurr);
+}
+
+void StampItemView::emptyPane() {
+    clearItem();
+    CountNewInit = CountCancelInit = CountNew = CountCancel = 0;
+    m_details->clearThemes();
+    m_trades->clearHistory();
+    m_quotation->clear();
+    GetStampStat(kNoRecord);
 }
 
 void StampItemView::clearItem() {

@@ -33,9 +33,6 @@ public:
     void Init(bool readOnly);
     // Takes the appearance settings: tab and grid looks, row colours, input colours.
     void SetStyle();
-    // Loads the stamp with that id and fills every tab; "" clears the pane. An id without a row
-    // in the current quotation set clears it too, and empties IDCurr. Failures are reported.
-    void setItem(RecordId id) override;
 
     // Copies held (opening stock and current), as loaded.
     qint16 CountNewInit = 0;
@@ -95,7 +92,7 @@ public:
     void RefreshHistoryColumnHeader();
     void RefreshQuotationColumnHeader();
     // Fill the trades tab, the price history with its chart, and the statistics; "" empties
-    // them. Each reports its own failure and leaves its tab as far as it got.
+    // them. Each throws what its reading throws.
     void GetStampHistory(RecordId stampId);
     void GetStampQuotation(RecordId stampId);
     void GetStampStat(RecordId stampId);
@@ -118,6 +115,10 @@ public:
 protected:
     explicit StampItemView(QWidget* parent);
 
+    // The stamp with that id in every tab; "" clears the pane. An id without a row in the current
+    // quotation set clears it too, and empties IDCurr.
+    void loadItem(RecordId id) override;
+    void emptyPane() override;
     QWidget* firstField() const override;
     QString pictureCaption() const override;
     void storedPictureShown(const QString& fileName) override;

@@ -50,6 +50,7 @@ StampListTab::StampListTab(QWidget* parent) : ResultListOf(parent, QStringLitera
     tabMain->addTab(tdgStat, QStringLiteral("统计信息"));
     // A class of a thousand stamps is read before it is shown, so a click on it paints once.
     tdgList->setFirstRowsMost(kWholeClassRows);
+    listFollow::keepRowsByKey(tdgList, QStringLiteral("stamp_id"), listFollow::KeyKind::Number);
     m_stat = std::make_shared<XArray>();
     // The rows of a long list arrive in slices; each is added to the totals as it comes, and
     // the caption counts what has been read until the last slice settles it.
@@ -217,15 +218,16 @@ void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
         if (mode == ActionMode::Saved && wanted != kNoRecord)
             tdgList->standOnceRead(QStringLiteral("stamp_id"), recordIdText(wanted), -1);
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
+        // A new query that failed lists nothing: neither the rows nor the totals of the choice
+        // before are an answer for this one.
+        const bool failed = dropRowsOfFailedQuery(blnReGet, before);
         lookUpFields();
-        // A new query that failed has left the previous rows in place; their totals are no
-        // answer for this choice.
-        const bool failed = blnReGet && m_rows.get() == before;
         m_listFailed = failed;
         m_running.restart(failed ? nullptr : m_rows.get());
         if (failed) {
             clearStat();
             m_statCount = -1;
+            m_statFound = false;
         }
         if (failed || !tdgList->isLoading()) {
             if (!failed) getStat();
@@ -295,17 +297,8 @@ bool StampListTab::followOwnWrite(ActionMode mode) {
 }
 
 QList<int> StampListTab::rowsOf(const QList<qint64>& stampIds) const {
-    QList<int> rows;
-    if (!m_rows || m_fieldStampId < 0 || stampIds.isEmpty()) return rows;
-    const QSet<qint64> wanted(stampIds.cbegin(), stampIds.cend());
-    const int field = m_fieldStampId;
-    for (int r = 0; r < m_rows->rowCount() && rows.size() < wanted.size(); ++r) {
-        db::NumberCell cell;
-        m_rows->numbers(r, &field, 1, &cell);
-        if (wanted.contains(cell.type == db::CellType::Integer ? cell.whole : m_rows->value(r, field).toLongLong()))
-            rows << r;
-    }
-    return rows;
+    if (!m_rows || m_fieldStampId < 0 || stampIds.isEmpty()) return {};
+    return listFollow::rowsOfKeys(tdgList, QStringLiteral("stamp_id"), stampIds);
 }
 
 RecordId StampListTab::stampAt(int row) const {
@@ -325,21 +318,21 @@ bool StampListTab::isLoading() const {
 }
 
 // The count is that of the whole answer; while rows still arrive (or the statistics query
-// failed) the rows read so far.
+// failed) the rows read so far. A list whose reading failed counts the rows it holds and says
+// that they are not all; a value the totals did not give for this list (their query failed) is
+// said as not computed, never as a figure of another list or a 0.00.
 void StampListTab::showCaption() {
-    double value = m_marketValue;
-    if (m_listFailed) {
-        m_count = 0;
-    } else if (m_statCount >= 0 && !m_statPending) {
-        m_count = qint32(m_statCount);
-    } else {
-        m_count = m_rows ? m_rows->rowCount() : 0;
-        // Rows still arriving: the value of those added up so far.
-        if (m_statPending && m_running.usable()) value = m_running.totals().marketValue;
-    }
+    const bool cut = readFailed();
+    const qint32 held = m_rows ? m_rows->rowCount() : 0;
+    m_count = cut || m_statPending || m_statCount < 0 ? held : qint32(m_statCount);
+    QString value;
+    if (m_statPending) // rows still arriving: the value of those added up so far
+        value = m_running.usable() ? modCommon::formatMoney(m_running.totals().marketValue) : kValueCounting;
+    else
+        value = m_statFound ? modCommon::formatMoney(m_marketValue) : kValueNotComputed;
     modCommon::setTabCaption(tabMain, 0,
-                             QStringLiteral("查询结果(记录数:") + QString::number(m_count) +
-                                 QStringLiteral(" 收藏市值:") + modCommon::formatMoney(value) + QLatin1Char(')'));
+                             QStringLiteral("查询结果(记录数:") + resultList::countText(m_count, cut) +
+                                 QStringLiteral(" 收藏市值:") + value + QLatin1Char(')'));
 }
 
 void StampListTab::ensureFields() const {
@@ -380,6 +373,7 @@ void StampListTab::getStat() {
         if (!m_host || !m_host->browseNav()) throw AppError::objectNotSet();
         clearStat();
         m_statCount = -1;
+        m_statFound = false;
         stampHoldings::Totals totals;
         qint64 count = -1;
         // The rows are the whole answer of the choice when they were read to their end: their
@@ -398,6 +392,7 @@ void StampListTab::getStat() {
         if (totals.found && m_stat->rowCount() > 0 && m_stat->columnCount() >= kStatColumns) {
             stampHoldings::writeStatRow(totals, *m_stat);
             m_marketValue = totals.marketValue;
+            m_statFound = true;
             m_statCount = count;
         }
         tdgStat->setArray(m_stat);
@@ -461,6 +456,10 @@ bool StampListTab::cellStyle(int row, int column, CellStyle& style) const {
         return false;
     }
     return false;
+}
+
+void StampListTab::setItemTools() {
+    modStamp::setToolStatus(m_host);
 }
 
 void StampListTab::tdgList_RowColChange(int row) {

@@ -69,6 +69,10 @@ public:
 
 private:
     void tdgList_RowColChange(int row) override;
+    void setItemTools() override;
+    // The caption's market value when the list has none of its own to show.
+    static inline const QString kValueNotComputed = QStringLiteral("未能计算");
+    static inline const QString kValueCounting = QStringLiteral("计算中");
     // The own save or delete followed as RefreshList says; false when the list has no rows of its
     // own to follow them in (none read yet, the last query failed), which are then listed anew.
     bool followOwnWrite(ActionMode mode);
@@ -84,6 +88,7 @@ private:
 
     XArrayPtr m_stat;
     qint64 m_statCount = -1;                // rows of the whole answer at the last totals; -1 when they failed
+    bool m_statFound = false;               // the last totals were found (m_marketValue is this list's)
     stampHoldings::RunningTotals m_running; // the totals of the rows read so far
     bool m_statPending = false;
     bool m_listFailed = false; // the last new query failed; the rows shown are an older list's

@@ -295,9 +295,9 @@ QStringList StampNavigator::treeReads() const {
     return modTrueDBGrid::stampTreeReads();
 }
 
-bool StampNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal) {
+bool StampNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal, const db::StepListener& steps) {
     const modClass::DeleteResult deleted =
-        modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, code, parent);
+        modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, code, parent, steps);
     refusal = deleted.warning;
     return deleted.deleted;
 }

@@ -53,7 +53,6 @@ void StampQuotationTab::refreshColumns() {
 }
 
 void StampQuotationTab::load(RecordId stampId) {
-    static const QString ctx = QStringLiteral("StampItemTab.GetStampQuotation()");
     try {
         m_quotations = stampItem::queryQuotations(modCommonDB::gConn(), *gxListColsStampQuotation, stampId);
         const int n = m_quotations->rowCount();
@@ -65,8 +64,15 @@ void StampQuotationTab::load(RecordId stampId) {
         const stampItem::ChartPoints points = stampItem::chartPoints(*m_quotations);
         tdgQuotation->setRecordset(m_quotations);
         chart2DQuotation->setPoints(points.labels, points.mint, points.used);
-    } catch (const std::exception& e) {
+    } catch (...) {
         chart2DQuotation->clearPoints();
-        modCommon::reportError(ctx, e);
+        throw;
     }
+}
+
+void StampQuotationTab::clear() {
+    tdgQuotation->unbind();
+    m_quotations.reset();
+    chart2DQuotation->clearPoints();
+    modCommon::setTabCaption(m_tabs, m_tabs->indexOf(this), gLang().STAMP_QUOTATION_HISTORY);
 }

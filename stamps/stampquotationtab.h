@@ -24,8 +24,10 @@ public:
     // Rebuilds the grid's columns after their column settings changed.
     void refreshColumns();
     // Fills the grid and the chart for the stamp ("" empties them) and counts the rows in the
-    // tab's caption. Reports its own failure with an empty chart.
+    // tab's caption. Throws what the reading throws, with an empty chart.
     void load(RecordId stampId);
+    // The grid and the chart empty, without reading.
+    void clear();
 
     PriceChart* chart2DQuotation = nullptr;
     QComboBox* cboChartType = nullptr;

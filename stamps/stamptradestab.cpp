@@ -97,23 +97,25 @@ void StampTradesTab::fitStatHeight() {
 }
 
 void StampTradesTab::loadHistory(RecordId stampId) {
-    static const QString ctx = QStringLiteral("StampItemTab.GetStampHistory()");
-    try {
-        m_history = stampItem::queryHistory(modCommonDB::gConn(), *gxListColsStampHistory, stampId);
-        tdgHistory->setRecordset(m_history);
-        const int n = m_history->rowCount();
-        const int tab = m_tabs->indexOf(this);
-        if (stampId == kNoRecord) {
-            cmdOrderView->setEnabled(false);
-            modCommon::setTabCaption(m_tabs, tab, kTradesCaption);
-        } else {
-            cmdOrderView->setEnabled(n > 0);
-            modCommon::setTabCaption(m_tabs, tab,
-                                     kTradesCaption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
-        }
-    } catch (const std::exception& e) {
-        modCommon::reportError(ctx, e);
+    m_history = stampItem::queryHistory(modCommonDB::gConn(), *gxListColsStampHistory, stampId);
+    tdgHistory->setRecordset(m_history);
+    const int n = m_history->rowCount();
+    const int tab = m_tabs->indexOf(this);
+    if (stampId == kNoRecord) {
+        cmdOrderView->setEnabled(false);
+        modCommon::setTabCaption(m_tabs, tab, kTradesCaption);
+    } else {
+        cmdOrderView->setEnabled(n > 0);
+        modCommon::setTabCaption(m_tabs, tab,
+                                 kTradesCaption + QLatin1Char('(') + QString::number(n) + QLatin1Char(')'));
     }
+}
+
+void StampTradesTab::clearHistory() {
+    tdgHistory->unbind();
+    m_history.reset();
+    cmdOrderView->setEnabled(false);
+    modCommon::setTabCaption(m_tabs, m_tabs->indexOf(this), kTradesCaption);
 }
 
 void StampTradesTab::loadStat(RecordId stampId, const stampItem::Holdings& holdings) {

@@ -11,7 +11,7 @@
 
 class ListGrid;
 class QCheckBox;
-class QPlainTextEdit;
+class MemoBox;
 class QPushButton;
 class QTabWidget;
 
@@ -32,8 +32,10 @@ public:
     // Rebuilds the trades grid's columns after their column settings changed.
     void refreshColumns();
     // Fills the trades grid for the stamp ("" empties it) and counts its rows in the tab's
-    // caption; the order button follows. Reports its own failure.
+    // caption; the order button follows. Throws what the reading throws.
     void loadHistory(RecordId stampId);
+    // The trades grid empty, without reading; the order button off.
+    void clearHistory();
     // The three rows of statistics of the holdings; empty rows for no stamp. Reports its own
     // failure.
     void loadStat(RecordId stampId, const stampItem::Holdings& holdings);
@@ -42,7 +44,7 @@ public:
     ListGrid* tdgHistory = nullptr;
     ListGrid* tdgStat = nullptr;
     QCheckBox* chkHasScattered = nullptr;
-    QPlainTextEdit* txtMemo = nullptr;
+    MemoBox* txtMemo = nullptr;
 
 private:
     void fitStatHeight();

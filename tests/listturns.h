@@ -2,18 +2,19 @@
 // is read anew at a turn of its own, none in the notice's own turn.
 #pragma once
 
+#include "tests/until.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 // readAnew counts the lists read anew so far, of lists in all; the event loop is turned one turn
-// at a time until each has been (10 s at most).
+// at a time until each has been (as long as until() waits at most).
 inline void expectListsReadAnewOneATurn(const std::function<int()>& readAnew, int lists) {
     EXPECT_EQ(readAnew(), 0) << "a list was read anew in the notice's own turn";
-    QElapsedTimer clock;
-    clock.start();
-    while (readAnew() < lists && clock.elapsed() < 10000) {
+    const QDeadlineTimer deadline(kUntilDeadlineMs);
+    while (readAnew() < lists && !deadline.hasExpired()) {
         const int was = readAnew();
         QApplication::processEvents(); // one turn of the event loop
         EXPECT_LE(readAnew() - was, 1) << "both lists' first rows were read in one turn";

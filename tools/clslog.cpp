@@ -65,7 +65,8 @@ bool clsLog::writeEntry(const char* level, const QString& caller, const QString&
         entry += kSeparator;
         entry += "\r\n";
 
-        // Append mode creates a missing file but never a missing folder.
+        // Not through SafeFile: a log line is appended, never the whole file replaced. Append mode
+        // creates a missing file but never a missing folder.
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
         const bool written = file.write(entry) == entry.size() && file.flush();

@@ -111,12 +111,26 @@ bool storable(const QString& s) {
     return !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')) && !s.contains(QChar(0));
 }
 
+// A name that holds no regular file (a folder, a pipe, a device) is unreadable: a pipe would
+// block the open until something writes into it, and the start with it, and neither is replaced by
+// a write. The type is asked of the open file, opened without waiting, so nothing put in its place
+// in between is read either.
 bool readFile(const QString& fileName, QByteArray& content, bool& exists) {
     content.clear();
     exists = QFileInfo::exists(fileName);
     if (!exists) return true;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     content = file.readAll();
     return file.error() == QFileDevice::NoError;
 }
@@ -312,7 +326,8 @@ bool writeValue(const QString& fileName, const QString& section, const QString& 
     if (!setValue(content, section, key, value)) return false;
 
     indexCache().drop();
-    // Written beside the old file and renamed over it, so a failure half-way leaves the old file.
+    // Not through SafeFile, which lives above this library; the same steps: written beside the old
+    // file and renamed over it, so a failure half-way leaves the old file.
     // write() only fills a buffer; a full disk shows when the buffer goes out, and commit() has
     // been seen to rename a short file over the old one regardless. So the buffer is flushed and
     // checked first.

@@ -103,13 +103,14 @@ QStringList prepareForEditing(clsAppStyle& looks) {
         const qint32 stored = value;
         switch (s.kind) {
         case Kind::List:
-        case Kind::Flag:
         case Kind::Marquee:
             value = std::clamp(value, 0, s.max);
             if (value != stored) note(s, stored, value);
             // Style 6 belongs to the editable grids and has no item; its item stands for 7.
             if (s.kind == Kind::Marquee) value = modCommon::indexToMarqueeStyle(modCommon::marqueeStyleToIndex(value));
             break;
+        // A flag is on at any value but 0, as the looks read it; the tick box shows it so.
+        case Kind::Flag:
         case Kind::DiffType:
             value = value != 0 ? 1 : 0;
             break;

@@ -36,9 +36,9 @@ struct Setting {
 // The 24 settings the editor shows, in the order saving compares them.
 const QList<Setting>& settings();
 
-// Makes stored looks fit the editor's controls: a list index or flag out of its range is clamped
-// to the nearest end, a colour beyond 0xFFFFFF keeps its low three bytes; a diff type other than
-// 0 means "by text" (1) and marquee style 6, which has no item, shows as item 6 (style 7).
+// Makes stored looks fit the editor's controls: a list index out of its range is clamped to the
+// nearest end, a colour beyond 0xFFFFFF keeps its low three bytes; a flag or diff type other than
+// 0 means on (1) and marquee style 6, which has no item, shows as item 6 (style 7).
 // Answers one line per clamped value for the warning; the last two are no faults and give none.
 QStringList prepareForEditing(clsAppStyle& looks);
 

@@ -1,5 +1,7 @@
 #include "admin/core/optionlistdata.h"
 
+#include "app/core/boxtext.h"
+
 #include "app/core/apperror.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
@@ -29,12 +31,17 @@ QString captionForGroup(int group) {
 }
 
 bool parseWidth(const QVariant& typed, qint64& width) {
-    bool ok = false;
-    // Typed as the user types: full-width digits (an input method's) read as their ASCII twins.
-    const qint64 value = modCommon::foldWidth(typed.toString()).trimmed().toLongLong(&ok);
-    if (!ok || value < 0 || value > kMaxWidthTwips) return false;
+    // Read as every count box reads its text: full-width digits, "1,000", "1e3", "1200.0".
+    qint64 value = 0;
+    if (!boxText::readTypedCount(typed.toString(), &value) || value < 0 || value > kMaxWidthTwips) return false;
     width = value;
     return true;
+}
+
+QString widthRefusedText(const QString& typed) {
+    return QStringLiteral("列宽“%1”不是 0 到 %2 之间的整数，未收下。")
+        .arg(typed.trimmed().left(40))
+        .arg(kMaxWidthTwips);
 }
 
 namespace {
@@ -125,13 +132,15 @@ int ColumnLayoutEdit::apply(db::Connection& conn) {
         const QString field = m_working->value(r, kColDataField).toString();
         qint64 width = 0;
         if (!parseWidth(m_working->value(r, kColWidth), width))
-            throw AppError(13, QStringLiteral("列宽必须是 0 到 %1 之间的整数：%2")
-                                   .arg(kMaxWidthTwips)
-                                   .arg(m_working->value(r, kColCaption).toString()));
+            throw AppError(13,
+                           QStringLiteral("列宽必须是 0 到 %1 之间的整数：%2")
+                               .arg(kMaxWidthTwips)
+                               .arg(m_working->value(r, kColCaption).toString()),
+                           AppError::Voice::Own);
         const int alignment = m_working->value(r, kColAlignment).toInt();
         const int headerAlignment = m_working->value(r, kColHeaderAlignment).toInt();
         if (alignment < 0 || alignment > 2 || headerAlignment < 0 || headerAlignment > 2)
-            throw AppError(13, QStringLiteral("对齐方式只能是 0、1 或 2：") + field);
+            throw AppError(13, QStringLiteral("对齐方式只能是 0、1 或 2：") + field, AppError::Voice::Own);
         QString caption = m_working->value(r, kColCaption).toString();
         if (caption.isNull()) caption = QLatin1String(""); // the column takes no NULL
         updates.push_back({{m_working->value(r, kColIdx).toLongLong(), caption, alignment, headerAlignment,

@@ -20,8 +20,11 @@ QString captionForGroup(int group);
 
 // Widths beyond this are a typing slip rather than a column: some 1300 pixels.
 constexpr qint64 kMaxWidthTwips = 20000;
-// A typed width as a whole number of twips in 0..kMaxWidthTwips; false for anything else.
+// A typed width as a whole number of twips in 0..kMaxWidthTwips, read as a count box reads it
+// (boxText::readTypedCount); false for anything else.
 bool parseWidth(const QVariant& typed, qint64& width);
+// The word refusing a typed width: "列宽“1e5”不是 0 到 20000 之间的整数，未收下。".
+QString widthRefusedText(const QString& typed);
 
 enum class Move { First, Up, Down, Last };
 

@@ -1,5 +1,6 @@
 #include "admin/core/useradmin.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
@@ -21,9 +22,15 @@ bool isSystemOwner(const QString& owner) {
 // Another row holds the id (the data file compares without regard to case). The built-in
 // administrator's id is taken even where his row is missing: whoever held it would be treated
 // as the administrator.
+// Ids are compared as they are stored (boxText::storedName): an id written before the boxes
+// trimmed it (" quorvel ") is the id it looks like.
 bool idTaken(db::Connection& conn, const QString& id) {
     if (sameId(id, modUser::QORBEX)) return true;
-    return conn.scalar(QStringLiteral("SELECT 1 FROM tUser WHERE user_id=?"), {id}).isValid();
+    const db::Recordset rs = conn.query(QStringLiteral("SELECT user_id FROM tUser"), {});
+    for (int row = 0; row < rs.rowCount(); ++row) {
+        if (sameId(boxText::storedName(rs.text(row, 0)), id)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -53,6 +60,8 @@ QString verdictText(Verdict verdict) {
         return QStringLiteral("您不能删除当前登录的用户!");
     case Verdict::LoggedInRename:
         return QStringLiteral("您不能修改当前登录用户的用户名!");
+    case Verdict::ChangedElsewhere:
+        return db::kRecordChangedElsewhere;
     }
     return QString();
 }
@@ -74,22 +83,26 @@ std::optional<UserRow> loadUser(db::Connection& conn, const QString& id) {
     return UserRow{rs.text(0, 0), rs.value(0, 1).toLongLong() != 0, rs.text(0, 2), rs.text(0, 3)};
 }
 
-Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input) {
+Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& typed, const QString& passwordHash) {
+    const UserInput input{boxText::storedName(typed.id), typed.password, typed.isShow};
     if (input.id.isEmpty()) return Verdict::IdBlank;
     if (idTaken(conn, input.id)) return Verdict::IdExists;
     // Blanks only would be refused at the login, so such a user could never log in.
     if (modCommon::isBlank(input.password)) return Verdict::PasswordBlank;
     conn.execute(QStringLiteral("INSERT INTO tUser (user_id,user_pwd,is_show,login_time,owner) VALUES (?,?,?,?,?)"),
-                 {input.id, db::hashPassword(input.password), input.isShow ? 1 : 0, QString(""),
-                  actor.isAdmin ? QStringLiteral("S") : QStringLiteral("U")});
+                 {input.id, passwordHash.isEmpty() ? db::hashPassword(input.password) : passwordHash,
+                  input.isShow ? 1 : 0, QString(""), actor.isAdmin ? QStringLiteral("S") : QStringLiteral("U")});
     return Verdict::Done;
 }
 
-Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input) {
+Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& typed,
+                   const db::RowSnapshot& loaded, const QString& passwordHash) {
+    const UserInput input{boxText::storedName(typed.id), typed.password, typed.isShow};
     if (input.id.isEmpty()) return Verdict::IdBlank;
     // Exact comparison: a change of letter case only is a new id, and the existence test then
     // finds the user's own row.
     const bool renamed = input.id != loadedId;
+    db::Transaction tx(conn);
     if (renamed && idTaken(conn, input.id)) return Verdict::IdExists;
     const bool newPassword = !input.password.isEmpty();
     if (newPassword && modCommon::isBlank(input.password)) return Verdict::PasswordBlank;
@@ -97,6 +110,13 @@ Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& load
     const std::optional<UserRow> row = loadUser(conn, loadedId);
     if (!row) return Verdict::NotFound;
     if (!renamed && !newPassword && input.isShow == row->isShow) return Verdict::Unchanged;
+    // The id and the flag are written as the window holds them, so a change another copy made
+    // meanwhile would silently go back to what this window read.
+    if (loaded.isTaken()) {
+        const db::RowSnapshot::Verdict verdict = loaded.compare(conn);
+        if (verdict == db::RowSnapshot::Verdict::Gone) return Verdict::NotFound;
+        if (verdict == db::RowSnapshot::Verdict::Changed) return Verdict::ChangedElsewhere;
+    }
 
     const bool self = sameId(row->id, actor.userId);
     if (self && renamed) return Verdict::LoggedInRename;
@@ -107,11 +127,19 @@ Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& load
     QVariantList params{input.id, input.isShow ? 1 : 0};
     if (newPassword) {
         sql += QStringLiteral(",user_pwd=?");
-        params << db::hashPassword(input.password);
+        params << (passwordHash.isEmpty() ? db::hashPassword(input.password) : passwordHash);
     }
     sql += QStringLiteral(" WHERE user_id=?");
     params << row->id;
-    return conn.execute(sql, params) > 0 ? Verdict::Done : Verdict::NotFound;
+    if (conn.execute(sql, params) == 0) return Verdict::NotFound;
+    tx.commit();
+    return Verdict::Done;
+}
+
+db::RowSnapshot readStored(db::Connection& conn, const QString& id) {
+    db::RowSnapshot s;
+    s.read(conn, QStringLiteral("SELECT user_id,is_show FROM tUser WHERE user_id=?"), {id});
+    return s;
 }
 
 Verdict checkDelete(db::Connection& conn, const Actor& actor, const QString& id) {

@@ -15,6 +15,7 @@
 
 #include "app/db/connection.h"
 #include "app/db/recordset.h"
+#include "app/db/rowsnapshot.h"
 
 #include <QString>
 #include <optional>
@@ -55,6 +56,7 @@ enum class Verdict {
     OtherSystemUser,  // another "S" user's id or password, by anyone but the administrator
     LoggedInDelete,   // the logged-in user himself
     LoggedInRename,
+    ChangedElsewhere, // another copy of the program changed the user since the window read him
 };
 
 // The warning a refusal shows; "" for Done and Unchanged.
@@ -67,9 +69,19 @@ bool concernsPassword(Verdict verdict);
 db::Recordset listUsers(db::Connection& conn);
 std::optional<UserRow> loadUser(db::Connection& conn, const QString& id);
 
-Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input);
-// Changes the user loaded as loadedId to the input.
-Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input);
+// passwordHash: the typed password's hash made beforehand (beside a window: it takes up to a
+// second); made here when empty.
+Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input,
+                const QString& passwordHash = QString());
+// Changes the user loaded as loadedId to the input, in one transaction. loaded: the user as the
+// window read him (readStored); one whose id or flag another copy of the program changed since is
+// not written (ChangedElsewhere), one deleted meanwhile is NotFound. passwordHash as for addUser.
+Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input,
+                   const db::RowSnapshot& loaded = {}, const QString& passwordHash = QString());
+// What a change of the user writes over, as the file holds it now: his id and login-list flag.
+// Not his password: the window never reads it, and a typed one is meant to replace whatever is
+// stored. Throws what the engine throws.
+db::RowSnapshot readStored(db::Connection& conn, const QString& id);
 // Whether the actor may delete the user, without deleting; Done when he may.
 Verdict checkDelete(db::Connection& conn, const Actor& actor, const QString& id);
 Verdict deleteUser(db::Connection& conn, const Actor& actor, const QString& id);

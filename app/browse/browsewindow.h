@@ -76,6 +76,9 @@ protected:
                      [this](QSplitter* s) { return mixItem = new Item(s); })
                      .main;
         m_abMain = browseWindow::makeToolBar(window, tools);
+        // The tools follow the record the item pane holds: a read that failed leaves none to
+        // change or delete, whichever row the list stands on.
+        QObject::connect(mixItem, &Item::ItemShownChange, window, [this] { mixList->itemShownChange(); });
     }
 
     // A save or delete in the item pane reaches the list, which follows the rows written without

@@ -11,6 +11,8 @@
 #include "app/db/sqltext.h"
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/jobwait.h"
+#include "app/ui/waitcursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -286,12 +288,17 @@ void ClassNavigator::ClassDelete() {
         bool deleted = false;
         {
             const QScopedValueRollback<bool> writing(m_telling, true);
-            deleted = deleteClass(code, parent, refusal);
+            // A class of thousands of stamps: the window turns between the steps of the delete, and
+            // 取消 rolls it back.
+            StepWait wait(this, window()->windowTitle(), QStringLiteral("正在删除类别"));
+            deleted = deleteClass(code, parent, refusal, wait.listener());
         }
         if (!deleted) {
             if (!refusal.isEmpty()) Msg::warning(refusal);
             return;
         }
+        // The trees and the class array follow the delete.
+        WaitCursor busy;
         {
             const Quiet quiet(this);
             removeNode(treSearchRange, key);

@@ -6,6 +6,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/db/listordering.h"
+#include "app/db/longjob.h"
 #include "app/db/sqltext.h"
 
 #include <QPointer>
@@ -141,11 +142,13 @@ protected:
         return false;
     }
     // The feature's delete of class code under parent, with its own refusals: true when the class
-    // went; otherwise refusal holds the text to show ("" for none).
-    virtual bool deleteClass(qint32 code, qint32 parent, QString& refusal) {
+    // went; otherwise refusal holds the text to show ("" for none, and for a delete steps stopped).
+    // The filed rows go in steps told to steps, between which the window turns.
+    virtual bool deleteClass(qint32 code, qint32 parent, QString& refusal, const db::StepListener& steps) {
         Q_UNUSED(code);
         Q_UNUSED(parent);
         Q_UNUSED(refusal);
+        Q_UNUSED(steps);
         return false;
     }
     // The list shows the class tree's node; the node already in force again only after a choice

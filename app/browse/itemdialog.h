@@ -119,8 +119,9 @@ public:
 
     // Keeps the host and the mode and starts the pane: 0 a new record in the host navigator's
     // class, 8 a copy of the host's current record, 1 a change of it. Errors reach the caller,
-    // which then does not show the dialog.
-    void Init(Host* host, ActionMode actionMode) {
+    // which then does not show the dialog; so does false, for a record to copy or change that
+    // could not be read or is gone (said already): no form opens on nothing.
+    bool Init(Host* host, ActionMode actionMode) {
         m_host = host;
         mixItem->Init(false);
         if (host && host->browseItem()) mixItem->setAppEvents(host->browseItem()->appEvents());
@@ -134,10 +135,10 @@ public:
             mixItem->setItem(kNoRecord);
             break;
         case kModeNewCopy:
-            mixItem->ItemNewCopy(hostRecord);
+            if (!mixItem->ItemNewCopy(hostRecord)) return false;
             break;
         case kModeModify:
-            mixItem->ItemModify(hostRecord);
+            if (!mixItem->ItemModify(hostRecord)) return false;
             break;
         default:
             break;
@@ -145,6 +146,7 @@ public:
         paneReady();
         // The first keystrokes go into the record's first box, not nowhere.
         mixItem->focusFirstField();
+        return true;
     }
 
     Pane* mixItem = nullptr;
@@ -181,12 +183,12 @@ private:
 
 // An item command of a browse window: a new Dialog over the host in the mode (new, copy or
 // change), shown modal over parent and released when it closes. A failure of its set-up is
-// reported under context and no dialog is shown.
+// reported under context and no dialog is shown; nor is one on a record it could not read.
 template <class Dialog, class Host>
 void showItemDialog(Host* host, QWidget* parent, ActionMode actionMode, const QString& context) {
     try {
         Dialog dialog(parent);
-        dialog.Init(host, actionMode);
+        if (!dialog.Init(host, actionMode)) return;
         dialog.exec();
     } catch (const std::exception& e) {
         modCommon::reportError(context, e);

@@ -2,6 +2,7 @@
 
 #include "app/core/appevents.h"
 #include "app/core/errortail.h"
+#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
@@ -131,11 +132,37 @@ QString ItemPaneBase::PictureFileName() const {
     return imgSmall->FileName();
 }
 
+// --- Loading -----------------------------------------------------------------------------------
+
+bool ItemPaneBase::setItem(RecordId id) {
+    const bool held = hasRecord();
+    bool read = true;
+    // No record asked for is none held, whatever the clearing reads after.
+    if (id == kNoRecord) IDCurr = kNoRecord;
+    try {
+        loadItem(id);
+    } catch (const std::exception& e) {
+        read = false;
+        // Whatever the read showed before it failed, and the record shown before it, would stand
+        // beside the row the user chose, and the tools would act on them.
+        IDCurr = kNoRecord;
+        try {
+            emptyPane();
+        } catch (const std::exception& inner) {
+            modCommon::logError(context("setItem()"), inner);
+        }
+        modCommon::reportError(context("setItem()"), e);
+    }
+    if (!read || held != hasRecord()) emit ItemShownChange();
+    return read;
+}
+
 // --- Editing -----------------------------------------------------------------------------------
 
 void ItemPaneBase::ItemNew(bool isHoldData) {
     try {
         ActionMode = ::ActionMode::New;
+        m_stored = {};
         if (!isHoldData) setItem(kNoRecord);
         setCurrTab(0);
         firstField()->setFocus();
@@ -144,24 +171,43 @@ void ItemPaneBase::ItemNew(bool isHoldData) {
     }
 }
 
-void ItemPaneBase::ItemNewCopy(RecordId itemId) {
+bool ItemPaneBase::ItemNewCopy(RecordId itemId) {
     try {
         ActionMode = ::ActionMode::New;
+        m_stored = {};
         setCurrTab(0);
-        setItem(itemId);
+        if (!readForEdit(itemId)) return false;
         copiedAsNew();
+        return true;
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemNewCopy()"), e);
+        return false;
     }
 }
 
-void ItemPaneBase::ItemModify(RecordId itemId) {
+bool ItemPaneBase::ItemModify(RecordId itemId) {
     try {
         ActionMode = ::ActionMode::Modify;
-        setItem(itemId);
+        // Read before the boxes are filled: a write landing between the two reads then makes
+        // the save refuse rather than overwrite. Kept only once read: a read that fails (the
+        // file busy after "载入已保存的记录") leaves the save comparing with what was read before,
+        // never with nothing.
+        db::RowSnapshot stored = readStored(itemId);
+        m_stored = std::move(stored);
+        return readForEdit(itemId);
     } catch (const std::exception& e) {
         modCommon::reportError(context("ItemModify()"), e);
+        return false;
     }
+}
+
+bool ItemPaneBase::readForEdit(RecordId itemId) {
+    // A form of empty boxes would take the typing for a record that exists and end in a refusal
+    // at its save; the read's failure has been said, a record gone is said here.
+    if (!setItem(itemId)) return false;
+    if (IDCurr != kNoRecord) return true;
+    Msg::warning(kRecordGone);
+    return false;
 }
 
 bool ItemPaneBase::ItemSave() {
@@ -169,9 +215,16 @@ bool ItemPaneBase::ItemSave() {
         // What leaving the date box would have done: a save from the tool bar takes no focus.
         if (!m_readOnly && m_dateBox) dateBox::normalize(m_dateBox);
         const SaveOutcome r = saveRecord();
+        if (r.changedElsewhere) {
+            // Asked only now, with the save's transaction closed; No keeps every box as typed.
+            if (Msg::question(db::kRecordChangedElsewhere, Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
+                ItemModify(IDCurr);
+            return false;
+        }
         if (!r.saved) return false;
         if (ActionMode == ::ActionMode::New || ActionMode == ::ActionMode::Modify) {
             IDCurr = r.id;
+            m_stored = r.stored;
             markSaved();
         }
         ActionMode = ::ActionMode::Saved;

@@ -23,10 +23,25 @@ void ResultList::setCurrTab(int tab) {
     tabMain->setCurrentIndex(tab);
 }
 
+bool ResultList::dropRowsOfFailedQuery(bool reGet, const db::Recordset* before) {
+    m_queryFailed = reGet && m_rows.get() == before;
+    if (!m_queryFailed) return false;
+    if (m_rows) {
+        tdgList->unbind();
+        m_rows.reset();
+    }
+    m_shown.valid = false;
+    return true;
+}
+
 namespace resultList {
 
-QString caption(qint32 count) {
-    return QStringLiteral("查询结果(") + QString::number(count) + QLatin1Char(')');
+QString caption(qint32 count, bool cut) {
+    return QStringLiteral("查询结果(") + countText(count, cut) + QLatin1Char(')');
+}
+
+QString countText(qint32 count, bool cut) {
+    return QString::number(count) + (cut ? QStringLiteral("（读取未完成）") : QString());
 }
 
 int rowOfKey(const db::Recordset& rows, int field, const QString& key, Qt::CaseSensitivity cs) {

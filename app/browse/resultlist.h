@@ -7,6 +7,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/apperror.h"
+#include "app/core/errortail.h"
 #include "app/core/recordid.h"
 #include "app/db/recordset.h"
 #include "app/ui/listgrid.h"
@@ -23,8 +24,11 @@ class QTabWidget;
 
 namespace resultList {
 
-// "查询结果(N)".
-QString caption(qint32 count);
+// "查询结果(N)"; with cut, "查询结果(N（读取未完成）)": the list holds N rows and its reading failed
+// before the query's last one.
+QString caption(qint32 count, bool cut = false);
+// The count as a caption shows it: N, or "N（读取未完成）" for a list cut short.
+QString countText(qint32 count, bool cut);
 
 // The row whose field holds key; the first row when key is empty, the field missing or the key
 // not listed.
@@ -68,6 +72,9 @@ public:
     // The rows of the last refresh and their count.
     qint32 RecordCount() const { return m_count; }
     std::shared_ptr<db::Recordset> rows() const { return m_rows; }
+    // The reading of the last refresh failed: its query (the list then holds no rows), or before
+    // its last row (the list holds those read).
+    bool readFailed() const { return m_queryFailed || (m_rows && m_rows->isCut()); }
 
     QTabWidget* tabMain = nullptr;
     ListGrid* tdgList = nullptr;
@@ -80,8 +87,13 @@ protected:
     // another row of the grid comes to tdgList_RowColChange, a double click is ListDblClick.
     ResultList(QWidget* parent, const QString& caption);
     virtual void tdgList_RowColChange(int row) = 0;
+    // After the list's query ran (reGet: a new one; before: the rows held until then): a new
+    // query that failed has left the rows of the choice before, which the list drops, so that it
+    // holds no rows, and no current row, of a choice other than the one made. True then.
+    bool dropRowsOfFailedQuery(bool reGet, const db::Recordset* before);
 
     std::shared_ptr<db::Recordset> m_rows;
+    bool m_queryFailed = false;
     qint32 m_count = 0;
     // The key shown in the item pane, for the lists that load it only when the key changes.
     resultList::ShownKey m_shown;
@@ -93,11 +105,26 @@ template <class Nav, class Item> class ResultListOf : public ResultList {
 public:
     using Host = BrowseHostOf<Nav, Item>;
 
+    // The item pane came to hold a record or none (its read failed): the item tools follow, and
+    // a row whose read failed is read again when it is chosen again.
+    void itemShownChange() {
+        Item* item = hostItem();
+        if (!item) return;
+        if (item->IDCurr == decltype(item->IDCurr){}) m_shown.valid = false;
+        try {
+            setItemTools();
+        } catch (const std::exception& e) {
+            modCommon::logError(QStringLiteral("ResultList.itemShownChange()"), e);
+        }
+    }
+
 protected:
     using ResultList::ResultList;
 
     // The host's item pane; nullptr before Init or when the host has none.
     Item* hostItem() const { return m_host ? m_host->browseItem() : nullptr; }
+    // The host's tools as the list and its item pane now stand.
+    virtual void setItemTools() = 0;
 
     // After a refresh read the rows: no rows empty the item pane; with standOnWanted the list
     // stands on the row whose field holds wanted (the first row when none does).

@@ -8,8 +8,14 @@
 
 class AppError : public std::exception {
 public:
-    AppError(int number, QString description)
-        : m_number(number), m_description(std::move(description)), m_what(systemPart().toUtf8()) {}
+    // Whose words the description is: the engine's or the system's (for the log and the error
+    // window's details), or the program's own, written for the user to read as it stands.
+    enum class Voice { System, Own };
+    // path: the file the failure is about, when it is about one the user named or the program
+    // makes (a backup's target, a new data file); the user is told of it in the program's words.
+    AppError(int number, QString description, Voice voice = Voice::System, QString path = QString())
+        : m_number(number), m_description(std::move(description)), m_voice(voice), m_path(std::move(path)),
+          m_what(systemPart().toUtf8()) {}
     // The runtime errors raised in many places, each always with its one text.
     static AppError invalidArgument() { return AppError(5, QStringLiteral("Invalid procedure call or argument")); }
     static AppError overflow() { return AppError(6, QStringLiteral("Overflow")); }
@@ -22,6 +28,8 @@ public:
 
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
+    bool isOwnWords() const { return m_voice == Voice::Own; }
+    const QString& path() const { return m_path; }
     // The number in decimal, a blank, the description.
     QString systemPart() const { return QString::number(m_number) + QLatin1Char(' ') + m_description; }
     const char* what() const noexcept override { return m_what.constData(); }
@@ -29,5 +37,7 @@ public:
 private:
     int m_number;
     QString m_description;
+    Voice m_voice;
+    QString m_path;
     QByteArray m_what;
 };

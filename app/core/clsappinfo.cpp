@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -71,12 +73,48 @@ qint32 windowTwips(const QString& file, const QString& key, qint32 fallback) {
         const QString text = readKey(file, key);
         if (text.trimmed().isEmpty()) return fallback;
         qint64 v = 0;
-        if (toRange(text, 1, twips::kSettingsMax, v)) return static_cast<qint32>(v);
+        const NumberKey& range = numberKey(key);
+        if (toRange(text, range.min, range.max, v)) return static_cast<qint32>(v);
         logBadKey(key, text, true, kSizeContext);
     } catch (const std::exception& e) {
         modCommon::logError(kSizeContext, e);
     }
     return fallback;
+}
+
+const QList<NumberKey>& numberKeys() {
+    // A year is one of stamps: every year of the range is a node of the issue-date tree with its
+    // twelve months, so a year of the whole 16-bit range would build some 800 000 nodes. A sort
+    // direction is 0 ascending or 1 descending. A window's size is what a screen can hold.
+    static const QList<NumberKey> keys = {
+        {"PublishYearBegin", clsAppInfo::kFirstYear, clsAppInfo::kLastYear},
+        {"PublishYearEnd", clsAppInfo::kFirstYear, clsAppInfo::kLastYear},
+        {"StampOrderBySort", 0, 1},
+        {"QuotationBatchUpdateOrderBySort", 0, 1},
+        {"StockInitOrderBySort", 0, 1},
+        {"ContactOrderBySort", 0, 1},
+        {"OrderOrderBySort", 0, 1},
+        {"PictureImportWidth", 1, twips::kSettingsMax},
+        {"PictureImportHeight", 1, twips::kSettingsMax},
+        {"StampSelectWidth", 1, twips::kSettingsMax},
+        {"StampSelectHeight", 1, twips::kSettingsMax},
+    };
+    return keys;
+}
+
+const NumberKey& numberKey(const QString& key) {
+    for (const NumberKey& k : numberKeys())
+        if (key.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0) return k;
+    throw AppError(5, QStringLiteral("No such number in section Settings: ") + key);
+}
+
+QString writtenNumber(const QString& key, qint64 value) {
+    const NumberKey& range = numberKey(key);
+    return QString::number(std::clamp<qint64>(value, range.min, range.max));
+}
+
+void writeNumber(const QString& file, const QString& key, qint64 value) {
+    iniSet(file, kSection, key, writtenNumber(key, value));
 }
 
 } // namespace SettingsText
@@ -100,6 +138,12 @@ void clsAppInfo::setFilePaths(const QString& programFolder) {
 
 void clsAppInfo::LoadData() {
     const QString file = ConfigFileName;
+    // A folder, a pipe or a device at the name is read as no file (a pipe is never opened: it
+    // would hold the start for good); the log names it once, ahead of the keys it left missing.
+    if (const QFileInfo named(file); !file.isEmpty() && named.exists() && !named.isFile())
+        modCommon::logError(kContext, AppError(75, QStringLiteral("Path/File access error: the settings file ") + file +
+                                                       QStringLiteral(" is not a regular file; it is read as missing "
+                                                                      "and the defaults are used")));
 
     // Every key is read on its own: one damaged line must not cost the user the rest of the
     // settings, and a missing key keeps the shipped default instead of an unusable 0 or "".
@@ -114,27 +158,14 @@ void clsAppInfo::LoadData() {
             modCommon::logError(kContext, e);
         }
     };
-    // A year is one of stamps: every year of the range is a node of the issue-date tree with its
-    // twelve months, so a year of the whole 16-bit range would build some 800 000 nodes.
-    auto readYear = [&](const char* key, qint32& target) {
+    // The numbers within their range of the table the writers use too.
+    auto readNumber = [&](const char* key, auto& target) {
         try {
+            const SettingsText::NumberKey& range = SettingsText::numberKey(QString::fromLatin1(key));
             const QString text = readKey(file, QString::fromLatin1(key));
-            qint64 year = 0;
-            if (toRange(text, clsAppInfo::kFirstYear, clsAppInfo::kLastYear, year))
-                target = qint32(year);
-            else
-                logBadKey(QString::fromLatin1(key), text, true);
-        } catch (const std::exception& e) {
-            modCommon::logError(kContext, e);
-        }
-    };
-    // Sort directions: 0 ascending, 1 descending, nothing else.
-    auto readDirection = [&](const char* key, qint16& target) {
-        try {
-            const QString text = readKey(file, QString::fromLatin1(key));
-            qint64 direction = 0;
-            if (toRange(text, 0, 1, direction))
-                target = qint16(direction);
+            qint64 value = 0;
+            if (toRange(text, range.min, range.max, value))
+                target = static_cast<std::remove_reference_t<decltype(target)>>(value);
             else
                 logBadKey(QString::fromLatin1(key), text, true);
         } catch (const std::exception& e) {
@@ -148,18 +179,18 @@ void clsAppInfo::LoadData() {
     } catch (const std::exception& e) {
         modCommon::logError(kContext, e);
     }
-    readYear("PublishYearBegin", PublishYearBegin);
-    readYear("PublishYearEnd", PublishYearEnd);
+    readNumber("PublishYearBegin", PublishYearBegin);
+    readNumber("PublishYearEnd", PublishYearEnd);
     readText("StampOrderByField", StampOrderByField);
-    readDirection("StampOrderBySort", StampOrderBySort);
+    readNumber("StampOrderBySort", StampOrderBySort);
     readText("QuotationBatchUpdateOrderByField", QuotationBatchUpdateOrderByField);
-    readDirection("QuotationBatchUpdateOrderBySort", QuotationBatchUpdateOrderBySort);
+    readNumber("QuotationBatchUpdateOrderBySort", QuotationBatchUpdateOrderBySort);
     readText("StockInitOrderByField", StockInitOrderByField);
-    readDirection("StockInitOrderBySort", StockInitOrderBySort);
+    readNumber("StockInitOrderBySort", StockInitOrderBySort);
     readText("ContactOrderByField", ContactOrderByField);
-    readDirection("ContactOrderBySort", ContactOrderBySort);
+    readNumber("ContactOrderBySort", ContactOrderBySort);
     readText("OrderOrderByField", OrderOrderByField);
-    readDirection("OrderOrderBySort", OrderOrderBySort);
+    readNumber("OrderOrderBySort", OrderOrderBySort);
 }
 
 clsAppInfo& gAppInfo() {

@@ -4,6 +4,7 @@
 // the main window compares with at exit so that only changed list orderings are written back.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,6 +19,23 @@ bool toInteger(const QString& text, qint16& value);
 // else is written to the log as an error line and fallback is answered, as for the Style keys; a
 // missing or empty key answers fallback without a line (no size has been kept yet). Never throws.
 qint32 windowTwips(const QString& file, const QString& key, qint32 fallback);
+
+// A number of section Settings with the range its readers take. One table serves the load and the
+// writers (the main window at exit, the windows that keep their size), so a value the program
+// writes is one it reads back.
+struct NumberKey {
+    const char* name;
+    qint32 min;
+    qint32 max;
+};
+// The numbers of section Settings: the two years, the five sort directions, the kept window sizes.
+const QList<NumberKey>& numberKeys();
+// The entry of key (matched without regard to case); the program names only keys of the table.
+const NumberKey& numberKey(const QString& key);
+// Writes value to key of section Settings of file, as the nearest value of the key's range.
+void writeNumber(const QString& file, const QString& key, qint64 value);
+// The text writeNumber writes for value.
+QString writtenNumber(const QString& key, qint64 value);
 } // namespace SettingsText
 
 class clsAppInfo {

@@ -4,6 +4,10 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/toolslib.h"
+#include "app/core/twips.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -13,12 +17,13 @@ const QString kSection = QStringLiteral("Style");
 // Colours are &HBBGGRR; -1 stands for "none" (the theme's own colour).
 constexpr qint32 kColourMin = -1;
 constexpr qint32 kColourMax = 0xFFFFFF;
-// An on/off look and the two ways rows are told apart: the options window writes 0 or 1 only.
-constexpr qint32 kFlagMin = 0;
-constexpr qint32 kFlagMax = 1;
-// Navigator widths in twips: up to a pane some 800 pixels wide; a wider one would leave the list
-// beside it a strip on any screen.
-constexpr qint32 kWidthMax = 12000;
+// An on/off look and the two ways rows are told apart: off at 0, on at any other value, so every
+// Long is one (a file edited by hand may hold -1 for on).
+constexpr qint32 kFlagMin = std::numeric_limits<qint32>::min();
+constexpr qint32 kFlagMax = std::numeric_limits<qint32>::max();
+// Navigator widths in twips: any width a window can give its pane, the largest a settings file may
+// give a window (twips::kSettingsMax); the window leaves the list beside it its share.
+constexpr qint32 kWidthMax = twips::kSettingsMax;
 
 // clang-format off
 #define QV_KEY(name, min, max) {#name, &clsAppStyle::name, min, max}
@@ -67,13 +72,17 @@ void writeKeys(clsAppStyle& style, int first, int last) {
     const clsAppStyle::Key* keys = clsAppStyle::keys();
     for (int i = first; i < last; ++i)
         iniSet(style.ConfigFileName, kSection, QString::fromLatin1(keys[i].name),
-               QString::number(style.*keys[i].member));
+               QString::number(clsAppStyle::written(keys[i], style.*keys[i].member)));
 }
 
 } // namespace
 
 const clsAppStyle::Key* clsAppStyle::keys() {
     return kKeys;
+}
+
+qint32 clsAppStyle::written(const Key& key, qint32 value) {
+    return std::clamp(value, key.min, key.max);
 }
 
 void clsAppStyle::LoadData() {

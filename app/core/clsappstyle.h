@@ -46,7 +46,9 @@ public:
 
     // One key of section Style and the property that holds it; keys() lists the 30 keys in the
     // order they are read: the 27 looks first, then the three navigator widths.
-    // A key with the range of values its users can hold; a value outside keeps the default.
+    // A key with the range of values its users can hold: the load keeps the default for a value
+    // outside it, and the saves write a value inside it (written()), so what the program writes
+    // it reads back at the next start.
     struct Key {
         const char* name;
         qint32 clsAppStyle::*member;
@@ -55,6 +57,8 @@ public:
     };
     static constexpr int kLookKeyCount = 27;
     static const Key* keys();
+    // What the saves write for value: the nearest value of the key's range.
+    static qint32 written(const Key& key, qint32 value);
     static constexpr int keyCount() { return 30; }
 
     // Reads all 30 keys. A key that is missing or not a number keeps its current value and is

@@ -66,6 +66,8 @@ FailureKind failureKind(const std::exception& e) {
     if (isDataFileBusy(e)) return FailureKind::Busy;
     if (holdsAny(text, {"attempt to write a readonly database", "Read-only file system"})) return FailureKind::ReadOnly;
     if (holdsAny(text, {"database disk image is malformed", "The data file is damaged"})) return FailureKind::Damaged;
+    if (const auto* app = dynamic_cast<const AppError*>(&e); app && !app->path().isEmpty())
+        return FailureKind::FileAccess;
     return FailureKind::None;
 }
 
@@ -87,6 +89,8 @@ QString failureTitle(FailureKind kind) {
         return kNotARegularFileText;
     case FailureKind::Damaged:
         return kDataFileDamagedText;
+    case FailureKind::FileAccess:
+        return kFileAccessText;
     }
     return QString();
 }
@@ -117,12 +121,22 @@ QString failureAdvice(FailureKind kind) {
     case FailureKind::Damaged:
         return QStringLiteral("数据文件已损坏，本次操作没有完成。\r\n\r\n请用“数据恢复”从损坏之前的备份"
                               "恢复数据文件。");
+    case FailureKind::FileAccess:
+        return QStringLiteral(
+            "程序不能在所给的位置创建、打开或写入文件，本次操作没有完成。\r\n\r\n可能是路径中的"
+            "文件夹不存在、这个名字已被一个文件或文件夹占用、名字的开头或结尾有空格，或者没有写入的权限。"
+            "请检查路径后再试一次。");
     }
     return QString();
 }
 
 QString failureAdvice(const std::exception& e) {
-    return failureAdvice(failureKind(e));
+    const FailureKind kind = failureKind(e);
+    if (kind == FailureKind::FileAccess)
+        return kFileAccessText + QStringLiteral("：") +
+               QDir::toNativeSeparators(static_cast<const AppError&>(e).path()) + QStringLiteral("\r\n\r\n") +
+               failureAdvice(kind);
+    return failureAdvice(kind);
 }
 
 bool isOwnWords(const QString& text) {
@@ -134,8 +148,7 @@ bool isOwnWords(const QString& text) {
 QString failureSaid(const std::exception& e) {
     const QString advice = failureAdvice(e);
     if (!advice.isEmpty()) return advice;
-    const QString description = descriptionOf(e);
-    if (isOwnWords(description)) return description;
+    if (const auto* app = dynamic_cast<const AppError*>(&e); app && app->isOwnWords()) return app->description();
     return QStringLiteral("程序运行时发生了意外的错误，操作没有完成，数据没有任何改动。详细情况已写入日志文件。");
 }
 
@@ -154,8 +167,9 @@ QString diskFullFolderText(const QString& folder) {
 
 QString sysErrorNotice(const QString& errorText) {
     const QString define = errorText.left(errorText.indexOf(QLatin1Char('\t')));
-    for (const FailureKind kind : {FailureKind::Busy, FailureKind::Replaced, FailureKind::ReadOnly,
-                                   FailureKind::NoLinks, FailureKind::NotARegularFile, FailureKind::Damaged})
+    for (const FailureKind kind :
+         {FailureKind::Busy, FailureKind::Replaced, FailureKind::ReadOnly, FailureKind::NoLinks,
+          FailureKind::NotARegularFile, FailureKind::Damaged, FailureKind::FileAccess})
         if (define.startsWith(QStringLiteral("Define:") + failureTitle(kind))) return failureAdvice(kind);
     if (!errorText.startsWith(QStringLiteral("Define:") + kDiskFullText)) return gLang().ERR_REPORT;
     // The folder the caller named, else the data file's, where nearly every write goes.
@@ -177,7 +191,11 @@ QString errorText(const std::exception& e, const QString& explanation) {
         systemPart = app->systemPart();
     else
         systemPart = QStringLiteral("0 ") + QString::fromUtf8(e.what());
-    const QString title = failureTitle(failureKind(e));
+    const FailureKind kind = failureKind(e);
+    QString title = failureTitle(kind);
+    // The error window's first line names the file, whose path the user gave or knows.
+    if (kind == FailureKind::FileAccess)
+        title += QStringLiteral("：") + QDir::toNativeSeparators(static_cast<const AppError&>(e).path());
     if (!title.isEmpty())
         return formatErrorText(isBlank(explanation) ? title : title + QStringLiteral("。") + explanation, systemPart);
     return formatErrorText(explanation, systemPart);

@@ -40,6 +40,7 @@ enum class FailureKind {
     NoLinks,         // the folder's file system keeps no second name for a file
     NotARegularFile, // at the data file's path is a folder, a pipe or a device
     Damaged,         // the engine found a damaged page or tree
+    FileAccess,      // a file at a path the failure names could not be made, opened or written
 };
 FailureKind failureKind(const std::exception& e);
 
@@ -56,6 +57,7 @@ inline const QString kNotARegularFileText = QStringLiteral("数据文件不是�
 inline const QString kNoLinksSysText = QStringLiteral("the file system keeps no hard links");
 inline const QString kNoLinksText = QStringLiteral("文件系统不支持所需的操作");
 inline const QString kDataFileDamagedText = QStringLiteral("数据文件已损坏");
+inline const QString kFileAccessText = QStringLiteral("无法创建或写入文件");
 
 // The main text of the error window for the kind (kDataFileBusyText, kDiskFullText, ...); empty
 // for None.
@@ -63,14 +65,17 @@ QString failureTitle(FailureKind kind);
 // What happened and what to do, in the program's words, for a kind other than None (empty for
 // None): the error window's notice, and what the import window and qvimport say.
 QString failureAdvice(FailureKind kind);
-// failureAdvice of the failure's kind; empty when it is of no kind the program names.
+// failureAdvice of the failure's kind, naming the file a FileAccess failure is about; empty when
+// it is of no kind the program names.
 QString failureAdvice(const std::exception& e);
-// True when text holds a character of the program's language: a description written for the user
-// (the import's own refusals) rather than the engine's.
+// True when text holds a character of the program's language (a finding of the data file's check
+// that is already worded for the user). Failures are never judged by it: a path the user typed
+// in Chinese sits inside the engine's English as well.
 bool isOwnWords(const QString& text);
-// What a user is told of any failure: the kind's advice; else the failure's description when it
-// is in the program's words (without its number); else the generic notice that the details are
-// in the log. Never the engine's English nor an error number.
+// What a user is told of any failure: the kind's advice (with the path of a file failure); else
+// the description of a failure thrown in the program's own words (AppError::Voice::Own, without
+// its number); else the generic notice that the details are in the log. Never the engine's or the
+// system's English nor an error number.
 QString failureSaid(const std::exception& e);
 
 // What a command that failed leaves said of it: failed (what was not done and that nothing

@@ -22,14 +22,6 @@ QByteArray nameOf(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// The folder's entries outlive a power cut only once the folder itself is flushed.
-void flushFolderOf(const QString& path) {
-    const int dir = ::open(nameOf(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
-
 int renameNoReplace(const QByteArray& from, const QByteArray& to) {
     if (gNoLinks) {
         errno = EINVAL;
@@ -39,6 +31,15 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to) {
 }
 
 } // namespace
+
+// The folder's entries outlive a power cut only once the folder itself is flushed.
+void flushFolderOf(const QString& path) {
+    const int dir =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
 
 QString writeFailureText(int err, const QString& path) {
     const QString name = QDir::toNativeSeparators(path);

@@ -70,6 +70,10 @@ private:
     bool m_committed = false;
 };
 
+// Flushes the folder that holds path, so that a name just given there outlives a power cut; for
+// files the program cannot write through SafeFile (a data file the engine writes and flushes).
+void flushFolderOf(const QString& path);
+
 // The Chinese text of a failure to write path with the system's number err: a full disk (the
 // text begins with modCommon::kDiskFullText), a read-only place, a name taken, anything else.
 // Every one says that the earlier file is as it was.

@@ -141,13 +141,16 @@ void Connection::openReadOnly(const QString& path, const QString& password, int 
 
 void Connection::create(const QString& path, const QString& password) {
     if (password.isEmpty()) throw DbError(ErrBadArgument, QStringLiteral("A new data file needs a password."));
-    if (QFileInfo::exists(path)) throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(path));
+    if (QFileInfo::exists(path))
+        throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(path), DbError::Voice::System,
+                      path);
     // Made private before the engine writes into it; the engine takes an empty file as a new
     // database.
     try {
         createPrivateFile(path);
     } catch (const AppError&) {
-        throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(path));
+        throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(path), DbError::Voice::System,
+                      path);
     }
     try {
         openHandle(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -547,7 +550,8 @@ void Connection::exportCopy(const QString& destPath, const QString& destPassword
     if (destPassword.isEmpty())
         throw DbError(ErrBadArgument, QStringLiteral("A copy of the data file needs a password."));
     if (QFileInfo::exists(destPath))
-        throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(destPath));
+        throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(destPath),
+                      DbError::Voice::System, destPath);
     if (inTransaction())
         throw DbError(ErrBadArgument, QStringLiteral("The data file cannot be copied inside a transaction."));
 
@@ -559,7 +563,8 @@ void Connection::exportCopy(const QString& destPath, const QString& destPassword
         const char* mainFile = sqlite3_db_filename(requireDb(), "main");
         createPrivateFile(destPath, fileModeOf(mainFile ? QFile::decodeName(mainFile) : QString()));
     } catch (const AppError&) {
-        throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(destPath));
+        throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(destPath),
+                      DbError::Voice::System, destPath);
     }
     // The engine detaches no file while a read runs: the lists still reading are read first.
     m_handle->finishPending();
@@ -612,8 +617,9 @@ QStringList Connection::quickCheck() {
                 if (check.text(r, 0) != QLatin1String("ok") && !echoesZeroPage(check.text(r, 0), path()))
                     problems << check.text(r, 0);
         } catch (const DbError& e) {
-            // A file another connection holds for its write past the wait is busy, not damaged.
-            if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED) throw;
+            // A file another connection holds for its write past the wait is busy, not damaged;
+            // a check a long job's stop ended found nothing either.
+            if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED || e.number() == SQLITE_INTERRUPT) throw;
             // The engine stops at the first page of zeros the file layer refused; the scan names it.
             if (!detail::isZeroPageRefusal(e.description())) problems << e.description();
         } catch (const AppError& e) {

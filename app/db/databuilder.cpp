@@ -1,5 +1,6 @@
 #include "app/db/databuilder.h"
 
+#include "app/core/safefile.h"
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/dberror.h"
@@ -59,9 +60,12 @@ QStringList buildDataFile(const QString& outPath, QList<SchemaScript> scripts, c
             throw DbError(ErrBadArgument,
                           QStringLiteral("The new data file fails its checks: ") + problems.join(QStringLiteral("; ")));
         conn.close();
-        // rename() refuses an existing target, so a file that appeared meanwhile stays intact.
+        // Not through SafeFile: the engine writes the file and flushes it at each commit; the name
+        // it takes is flushed here. rename() refuses an existing target, so a file that appeared
+        // meanwhile stays intact.
         if (!QFile::rename(building, outPath))
             throw DbError(ErrBadArgument, QStringLiteral("Cannot put the data file in place at %1.").arg(outPath));
+        flushFolderOf(outPath);
     } catch (...) {
         QFile::remove(building);
         throw;

@@ -153,12 +153,20 @@ QList<qint64> keptCatalogueStampIds(db::Connection& conn) {
 }
 
 void initData(db::Connection& conn) {
+    initData(conn, ResetSteps());
+}
+
+void initData(db::Connection& conn, const ResetSteps& steps) {
+    const std::pair<const char*, void (*)(db::Connection&)> parts[] = {
+        {"正在删除单据", &initOrderData}, {"正在删除联系人", &initContactData}, {"正在删除邮品", &initStampData},
+        {"正在删除类别", &initClassData}, {"正在删除其他数据", &initOtherData},
+    };
     db::Transaction tx(conn);
-    initOrderData(conn);
-    initContactData(conn);
-    initStampData(conn);
-    initClassData(conn);
-    initOtherData(conn);
+    for (const auto& [name, run] : parts) {
+        if (steps.begin) steps.begin(QString::fromUtf8(name));
+        run(conn);
+    }
+    if (steps.beforeCommit) steps.beforeCommit();
     tx.commit();
 }
 

@@ -12,6 +12,7 @@
 #include "app/db/modcommondb.h"
 
 #include <QList>
+#include <functional>
 #include <vector>
 
 namespace modCommonDB {
@@ -19,6 +20,13 @@ namespace modCommonDB {
 // The five steps below in one transaction. On failure nothing is changed and the error is thrown
 // for the caller's error tail once the transaction has been rolled back.
 void initData(db::Connection& conn = gConn());
+// The same, telling each step before it runs (its name for a progress window) and the moment
+// before the commit; a throw from either rolls everything back.
+struct ResetSteps {
+    std::function<void(const QString& step)> begin;
+    std::function<void()> beforeCommit;
+};
+void initData(db::Connection& conn, const ResetSteps& steps);
 
 // Deletes every order (and with them their lines). Throws; the maintenance window's order
 // reset calls it alone and reports through its own error tail.

@@ -2,6 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/failurekinds.h"
+#include "app/core/safefile.h"
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
 
@@ -180,13 +181,7 @@ void replaceFile(const QString& from, const QString& to) {
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
                             std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
     if (ec) throw fileError(to + QStringLiteral(" (") + QString::fromStdString(ec.message()) + QLatin1Char(')'));
-    // The new name outlives a power cut only once the folder is flushed too.
-    const int dir =
-        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    flushFolderOf(to);
 }
 
 } // namespace db

@@ -6,10 +6,33 @@
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
 #include "app/db/sqltext.h"
+#include "app/db/transactionguard.h"
 
 #include <limits>
 
 namespace modStamp {
+
+namespace {
+
+// The last id given in each table and range. A number once given is never given again within the
+// file's life, even after its row is deleted: a window that holds a row by its number (a chosen
+// stamp, unit, currency ...) can then never take a row made later for the one it holds. Made by
+// the first id a file gives, so that a file of an earlier build takes it without a schema step;
+// such a file starts from its highest id then, as ids were given before.
+const QString kMarks = QStringLiteral("tIdMark");
+
+void makeMarks(db::Connection& conn) {
+    if (conn.hasTable(kMarks)) return;
+    conn.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kMarks +
+                 QStringLiteral(" (table_name TEXT NOT NULL COLLATE NOCASE, id_range INTEGER NOT NULL, "
+                                "last_id INTEGER NOT NULL, PRIMARY KEY (table_name, id_range))"));
+}
+
+// The ranges as the marks keep them.
+constexpr int kAdminRange = 0;
+constexpr int kUserRange = 1;
+
+} // namespace
 
 qint32 getNewId(db::Connection& conn, const QString& table, const QString& field) {
     static const QString ctx = QStringLiteral("modStamp.getNewId()");
@@ -22,18 +45,39 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
             throw db::DbError(db::ErrItemNotFound, QStringLiteral("Unknown field %1 of table %2.").arg(field, table));
         const QString t = db::quoteIdentifier(table), f = db::quoteIdentifier(column);
         const bool admin = modUser::isAdminUser();
+        // Joins the caller's transaction, which inserts the row under the id: the mark and the row
+        // are written together, and a save that fails takes the mark back with it.
+        db::TransactionGuard tx(conn);
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 %3 ? ORDER BY %1 DESC LIMIT 1")
                                 .arg(f, t, admin ? QStringLiteral("<") : QStringLiteral(">="));
         const QVariant top = conn.scalar(sql, {admin ? kAdminIdLimit + 1 : kFirstUserId});
-        qint64 id = admin ? 1 : kFirstUserId;
+        qint64 next = admin ? 1 : kFirstUserId;
         if (top.isValid()) {
             bool ok = false;
             const qint64 highest = top.toLongLong(&ok);
             if (!ok) throw db::DbError(13, QStringLiteral("Type mismatch"));
-            id = highest + 1;
+            next = highest + 1;
         }
+        // Rows written with their own ids (an import, a restored file) may lie above the mark:
+        // the next id lies above both.
+        makeMarks(conn);
+        const QVariantList key{table, admin ? kAdminRange : kUserRange};
+        conn.execute(QStringLiteral("INSERT OR IGNORE INTO ") + kMarks +
+                         QStringLiteral(" (table_name,id_range,last_id) VALUES (?,?,?)"),
+                     key + QVariantList{next - 1});
+        conn.execute(QStringLiteral("UPDATE ") + kMarks +
+                         QStringLiteral(" SET last_id=max(last_id+1,?) WHERE table_name=? AND id_range=?"),
+                     QVariantList{next} + key);
+        bool ok = false;
+        const qint64 id = conn.scalar(QStringLiteral("SELECT last_id FROM ") + kMarks +
+                                          QStringLiteral(" WHERE table_name=? AND id_range=?"),
+                                      key)
+                              .toLongLong(&ok);
+        if (!ok) throw db::DbError(13, QStringLiteral("Type mismatch"));
         if (id > std::numeric_limits<qint32>::max()) throw db::DbError(6, QStringLiteral("Overflow"));
+        // Not committed: the transaction is rolled back (here or by the caller) with the mark.
         if (admin && id > kAdminIdLimit) return -1;
+        tx.commit();
         return qint32(id);
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);

@@ -19,7 +19,10 @@ using domain::kFirstUserId;
 
 // The next id of field in table for the logged-in user's range: 1..99999 for the built-in
 // administrator (the shipped catalogue), 100001 and up for everyone else; 100000 is never given.
-// Table and field must be a table and its column in the schema.
+// A number is given once in a data file's life: above the last one given in that table and range
+// (kept in the file's tIdMark) and above every row there, so a deleted row's number never comes
+// back for another row. Table and field must be a table and its column in the schema. Joins the
+// caller's transaction (or runs its own): rolled back, the number is not taken.
 //
 // Callers must go on only with an answer above 0, and insert their row at once:
 //  -1  the administrator's range is full. Nothing is shown here: the caller is inside its write

@@ -20,17 +20,26 @@ bool catalogMatches(db::Connection& conn) {
 }
 
 QString authenticate(db::Connection& conn, const QString& typedId, const QString& password) {
-    db::Recordset rs =
+    return matchPassword(usersNamed(conn, typedId), password);
+}
+
+QList<StoredUser> usersNamed(db::Connection& conn, const QString& typedId) {
+    const db::Recordset rs =
         conn.query(QStringLiteral("SELECT user_id, user_pwd FROM tUser WHERE user_id=? COLLATE NOCASE"), {typedId});
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        if (db::verifyPassword(password, rs.text(r, 1))) return rs.text(r, 0);
-    }
+    QList<StoredUser> users;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        users.append({rs.text(r, 0), rs.text(r, 1)});
+    return users;
+}
+
+QString matchPassword(const QList<StoredUser>& users, const QString& password) {
+    for (const StoredUser& user : users)
+        if (db::verifyPassword(password, user.hash)) return user.id;
     return QString();
 }
 
 bool checkPassword(db::Connection& conn, const QString& userId, const QString& password) {
-    db::Recordset rs = conn.query(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id=?"), {userId});
-    return rs.rowCount() == 1 && db::verifyPassword(password, rs.text(0, 0));
+    return db::verifyPassword(password, storedHash(conn, userId));
 }
 
 void recordLoginTime(db::Connection& conn, const QString& userId, const QDateTime& when) {
@@ -39,8 +48,16 @@ void recordLoginTime(db::Connection& conn, const QString& userId, const QDateTim
 }
 
 int changePassword(db::Connection& conn, const QString& userId, const QString& newPassword) {
-    return conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=? WHERE user_id=?"),
-                        {db::hashPassword(newPassword), userId});
+    return storePasswordHash(conn, userId, db::hashPassword(newPassword));
+}
+
+QString storedHash(db::Connection& conn, const QString& userId) {
+    const db::Recordset rs = conn.query(QStringLiteral("SELECT user_pwd FROM tUser WHERE user_id=?"), {userId});
+    return rs.rowCount() == 1 ? rs.text(0, 0) : QString();
+}
+
+int storePasswordHash(db::Connection& conn, const QString& userId, const QString& hash) {
+    return conn.execute(QStringLiteral("UPDATE tUser SET user_pwd=? WHERE user_id=?"), {hash, userId});
 }
 
 } // namespace Login

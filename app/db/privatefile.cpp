@@ -21,7 +21,8 @@ namespace {
 
 AppError fileError(const QString& path, int err) {
     return AppError(
-        75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err))),
+        AppError::Voice::System, path);
 }
 
 // Opens a new file with exactly mode; fchmod undoes what the umask took away.
@@ -47,6 +48,7 @@ unsigned fileModeOf(const QString& path) {
 }
 
 void createPrivateFile(const QString& path, unsigned mode) {
+    // Not through SafeFile: an empty file of its own mode, for the engine to fill and flush.
     ::close(openNew(path, mode));
 }
 

@@ -1,12 +1,14 @@
 #include "app/print/exportleftovers.h"
 
+#include "app/core/errortail.h"
+#include "app/core/safefile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -95,14 +97,22 @@ int removeExportLeftovers(const QString& folder) {
 
 ExportNote::ExportNote(const QString& partialPath) {
     const QString folder = notesFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+    if (folder.isEmpty()) return;
+    // Without its note the export still goes on: only a kill would leave its part behind for good.
+    // So a note that cannot be written is logged, not shown.
+    static const QString ctx = QStringLiteral("report.ExportNote()");
+    if (!QDir().mkpath(folder)) {
+        modCommon::logInfo(ctx, QStringLiteral("Cannot make the folder of export notes %1.").arg(folder));
+        return;
+    }
     static std::atomic<int> count{0};
     const QString note = QDir(folder).filePath(
         QStringLiteral("%1-%2%3").arg(QCoreApplication::applicationPid()).arg(++count).arg(kSuffix));
-    QSaveFile f(note);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(QFileInfo(partialPath).absoluteFilePath().toUtf8());
-    if (f.commit()) m_note = note;
+    QString failure;
+    if (SafeFile::writeWhole(note, QFileInfo(partialPath).absoluteFilePath().toUtf8(), &failure))
+        m_note = note;
+    else
+        modCommon::logInfo(ctx, failure);
 }
 
 ExportNote::~ExportNote() {

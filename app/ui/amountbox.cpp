@@ -1,5 +1,6 @@
 #include "app/ui/amountbox.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/modcommon.h"
 
 #include <QFocusEvent>
@@ -64,7 +65,9 @@ QValidator::State AmountBox::validate(QString& text, int& pos) const {
     if (trimmed.isEmpty() || readBoxText(this, text + QLatin1Char('0'), &number) ||
         readBoxText(this, text + QStringLiteral("00"), &number))
         return QValidator::Intermediate;
-    return QValidator::Invalid;
+    // What is no number ("inf", "1e999", a word pasted) stays on screen to be mended: it is said
+    // when the box is left, never dropped without a word.
+    return isReadOnly() ? QValidator::Invalid : QValidator::Intermediate;
 }
 
 double AmountBox::valueFromText(const QString& text) const {
@@ -74,11 +77,24 @@ double AmountBox::valueFromText(const QString& text) const {
 
 bool AmountBox::refusedBeyondRange() {
     double number = 0;
-    if (isReadOnly() || !readBoxText(this, lineEdit()->text(), &number)) return false;
-    if (number >= minimum() && number <= maximum()) return false;
-    const QString limit = modCommon::formatMoney(number > maximum() ? maximum() : minimum());
-    const QString text = number > maximum() ? QStringLiteral("%1不能大于 %2!").arg(m_caption, limit)
-                                            : QStringLiteral("%1不能小于 %2!").arg(m_caption, limit);
+    if (isReadOnly() || m_set) return false;
+    QString typed = lineEdit()->text();
+    if (!prefix().isEmpty() && typed.startsWith(prefix())) typed.remove(0, prefix().size());
+    if (!suffix().isEmpty() && typed.endsWith(suffix())) typed.chop(suffix().size());
+    QString text;
+    if (!readBoxText(this, lineEdit()->text(), &number)) {
+        if (modCommon::foldWidth(typed).trimmed().isEmpty()) return false;
+        text = boxText::notANumberText(m_caption, typed.trimmed());
+    } else if (number >= minimum() && number <= maximum()) {
+        // Kept, but as the box keeps it: more decimals than it holds are rounded, and said.
+        const QString rounded = boxText::roundedText(m_caption, typed, decimals());
+        if (!rounded.isEmpty()) QTimer::singleShot(0, this, [rounded] { modCommon::msgWarning(rounded); });
+        return false;
+    } else {
+        const QString limit = modCommon::formatMoney(number > maximum() ? maximum() : minimum());
+        text = number > maximum() ? QStringLiteral("%1不能大于 %2!").arg(m_caption, limit)
+                                  : QStringLiteral("%1不能小于 %2!").arg(m_caption, limit);
+    }
     modCommon::msgWarning(text);
     QTimer::singleShot(0, this, [this] {
         setFocus();

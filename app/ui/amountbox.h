@@ -7,7 +7,9 @@
 //
 // What is typed, pasted or committed is read as every number box reads it
 // (modCommon::readTypedNumber: full-width digits, "1,234.50", "1e5" as 100000). An amount beyond
-// the box's range is kept on screen and said when the box is left, never cut to fewer digits.
+// the box's range, and a text that is no number ("inf", "1e999", a word), is kept on screen and
+// said when the box is left, never cut to fewer digits or dropped; an amount typed with more
+// decimals than the box keeps is said as the rounded amount it will be.
 #pragma once
 
 #include <QDoubleSpinBox>
@@ -40,7 +42,8 @@ protected:
 private:
     // The amount set is one the box cannot show as a number.
     bool unheld() const;
-    // Says an amount typed beyond the range and gives the focus back; true when it did.
+    // Says a text typed that is no number or beyond the range and gives the focus back, true when
+    // it did; says an amount that will be rounded, and lets the box be left.
     bool refusedBeyondRange();
 
     std::optional<double> m_set;

@@ -248,7 +248,7 @@ protected:
         case QEvent::FocusOut:
             endRun();
             if (event->type() == QEvent::FocusOut && m_onLeave == OnLeave::Normalize && !m_box->isReadOnly())
-                normalize(m_box);
+                normalizeSaying();
             return false;
         default:
             return false;
@@ -289,6 +289,17 @@ private:
         }
         if ((place > 0 && place < 4) || place == 5 || place == 7)
             m_box->setCursorPosition(caretAfter(place < 4 ? 4 : place + 1));
+    }
+
+    // Leaving the box makes its digits the date they make. Digits short of a year make none: they
+    // are kept for the user to finish and said, never emptied without a word.
+    void normalizeSaying() {
+        const QString typed = code(m_box);
+        if (!typed.isEmpty() && typed.size() < 4) {
+            sayLater(this, QStringLiteral("“%1”不是完整的年份，已留在框中。请输入四位年份，如 2025。").arg(typed));
+            return;
+        }
+        normalize(m_box);
     }
 
     // The run ends; digits it could not place are said, the date before them kept.

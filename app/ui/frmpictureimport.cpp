@@ -383,8 +383,10 @@ void frmPictureImport::showEvent(QShowEvent* event) {
 void frmPictureImport::done(int result) {
     try {
         const QString file = gAppInfo().ConfigFileName;
-        const QString width = QString::number(twips::fromPixels(size().width()));
-        const QString height = QString::number(twips::fromPixels(size().height()));
+        const QString width =
+            SettingsText::writtenNumber(QString::fromLatin1(kWidthKey), twips::fromPixels(size().width()));
+        const QString height =
+            SettingsText::writtenNumber(QString::fromLatin1(kHeightKey), twips::fromPixels(size().height()));
         const QString section = QString::fromLatin1(kSizeSection);
         if (!file.isEmpty() && (iniGet(file, section, QString::fromLatin1(kWidthKey)) != width ||
                                 iniGet(file, section, QString::fromLatin1(kHeightKey)) != height)) {

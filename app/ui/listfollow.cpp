@@ -4,13 +4,16 @@
 #include "app/db/recordset.h"
 #include "app/ui/listgrid.h"
 
+#include <QAbstractItemModel>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 namespace listFollow {
 
@@ -31,18 +34,159 @@ int compareCells(const QVariant& a, const QVariant& b, const QString& collation)
     return db::Connection::collate(a.toString(), b.toString(), collation);
 }
 
+quint64 g_keysRead = 0;
+
 // A row's key as the list compares it: a whole number without a text each, or the text stored.
 template <class K> K keyAt(const db::Recordset& rows, int row, int col);
 
 template <> qint64 keyAt<qint64>(const db::Recordset& rows, int row, int col) {
+    ++g_keysRead;
     db::NumberCell cell;
     rows.numbers(row, &col, 1, &cell);
     return cell.type == db::CellType::Integer ? cell.whole : rows.value(row, col).toLongLong();
 }
 
 template <> QString keyAt<QString>(const db::Recordset& rows, int row, int col) {
+    ++g_keysRead;
     return rows.text(row, col);
 }
+
+template <class K> QString indexName(const QString& keyField);
+template <> QString indexName<qint64>(const QString& keyField) {
+    return QStringLiteral("listFollow.rowsByNumber.") + keyField;
+}
+template <> QString indexName<QString>(const QString& keyField) {
+    return QStringLiteral("listFollow.rowsByText.") + keyField;
+}
+
+// The row of each key a list shows, learnt as its rows are shown and kept as rows leave and come
+// (the grid's model says so), so that a write followed looks up the rows it names: walking 300,000
+// keys per list for each write cost more than the write. A row that leaves or comes in the middle
+// moves every later one; rather than renumber them all, the move is noted and a row's number is
+// brought up to date when it is looked up. When the notes grow past what renumbering every row
+// costs, spread over them, the rows are learnt anew.
+template <class K> class RowIndex : public QObject {
+public:
+    RowIndex(ListGrid* grid, const QString& keyField) : QObject(grid), m_grid(grid), m_keyField(keyField) {
+        setObjectName(indexName<K>(keyField));
+        const QAbstractItemModel* model = grid->model();
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            forget();
+            learn();
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { inserted(first, last); });
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int first, int last) { removing(first, last); });
+        learn();
+    }
+
+    static RowIndex* of(ListGrid* grid, const QString& keyField) {
+        for (QObject* child : grid->children())
+            if (child->objectName() == indexName<K>(keyField))
+                if (auto* index = dynamic_cast<RowIndex*>(child)) return index;
+        return new RowIndex(grid, keyField);
+    }
+
+    // The row showing key; -1 when none does.
+    int rowOf(const K& key) {
+        if (!current() || m_shifts.size() > mostShifts()) {
+            forget();
+            learn();
+        } else {
+            learn();
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const auto it = m_rows.find(key);
+            if (it == m_rows.end()) return -1;
+            int row = it->row;
+            for (size_t i = it->seen; i < m_shifts.size(); ++i)
+                if (row >= m_shifts[i].from) row += m_shifts[i].by;
+            it->row = row;
+            it->seen = m_shifts.size();
+            if (row < m_grid->rowCount() && keyAt<K>(*m_source, row, m_keyCol) == key) return row;
+            // Rows changed behind the grid's notices: learnt anew, once.
+            forget();
+            learn();
+        }
+        return -1;
+    }
+
+private:
+    struct Place {
+        int row;
+        size_t seen; // the shifts already counted in row
+    };
+    // Rows from `from` on moved by `by`.
+    struct Shift {
+        int from, by;
+    };
+
+    size_t mostShifts() const { return std::max<size_t>(64, size_t(std::sqrt(double(m_learnt)))); }
+
+    bool current() const {
+        const std::shared_ptr<db::Recordset> rows = m_grid->recordset();
+        return rows && rows.get() == m_source && rows->fillStamp() == m_fill;
+    }
+
+    void forget() {
+        m_rows.clear();
+        m_shifts.clear();
+        m_learnt = 0;
+        m_source = nullptr;
+        m_keyCol = -1;
+    }
+
+    // The rows shown that are not known yet (those after the last one known).
+    void learn() {
+        if (!m_source) {
+            const std::shared_ptr<db::Recordset> rows = m_grid->recordset();
+            if (!rows || !rows->isOpen()) return;
+            m_source = rows.get();
+            m_fill = rows->fillStamp();
+            m_keyCol = rows->fieldIndex(m_keyField);
+        }
+        if (m_keyCol < 0 || !current()) return;
+        const int shown = std::min(m_grid->rowCount(), m_source->rowCount());
+        if (m_learnt >= shown) return;
+        for (int r = m_learnt; r < shown; ++r)
+            m_rows.insert(keyAt<K>(*m_source, r, m_keyCol), Place{r, m_shifts.size()});
+        m_learnt = shown;
+    }
+
+    void inserted(int first, int last) {
+        if (!m_source || !current()) return;
+        if (first >= m_learnt) {
+            learn(); // rows read and shown after the others
+            return;
+        }
+        const int count = last - first + 1;
+        m_shifts.push_back({first, count});
+        m_learnt += count;
+        for (int r = first; r <= last; ++r)
+            m_rows.insert(keyAt<K>(*m_source, r, m_keyCol), Place{r, m_shifts.size()});
+    }
+
+    void removing(int first, int last) {
+        if (!m_source || !current() || first >= m_learnt) return;
+        last = std::min(last, m_learnt - 1);
+        for (int r = first; r <= last; ++r) {
+            const auto it = m_rows.find(keyAt<K>(*m_source, r, m_keyCol));
+            if (it != m_rows.end()) m_rows.erase(it);
+        }
+        m_shifts.push_back({last + 1, -(last - first + 1)});
+        m_learnt -= last - first + 1;
+    }
+
+    ListGrid* m_grid;
+    QString m_keyField;
+    const db::Recordset* m_source = nullptr;
+    quint64 m_fill = 0;
+    int m_keyCol = -1;
+    int m_learnt = 0; // rows 0..m_learnt-1 are known
+    QHash<K, Place> m_rows;
+    std::vector<Shift> m_shifts;
+};
 
 // "?,?,..." for n values.
 QString marksFor(qsizetype n) {
@@ -190,9 +334,10 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
     // The rows now listed for the keys.
     QHash<K, int> listed;
     const QSet<K> wanted(keys.cbegin(), keys.cend());
-    for (int r = 0; r < grid->rowCount() && listed.size() < wanted.size(); ++r) {
-        const K key = keyAt<K>(*rows, r, keyCol);
-        if (wanted.contains(key)) listed.insert(key, r);
+    RowIndex<K>* index = RowIndex<K>::of(grid, keyField);
+    for (const K& key : wanted) {
+        const int r = index->rowOf(key);
+        if (r >= 0) listed.insert(key, r);
     }
 
     // The list's own query decides which of them belong now.
@@ -337,6 +482,29 @@ Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query,
 
 } // namespace
 
+void keepRowsByKey(ListGrid* grid, const QString& keyField, KeyKind kind) {
+    if (!grid) return;
+    if (kind == KeyKind::Number)
+        RowIndex<qint64>::of(grid, keyField);
+    else
+        RowIndex<QString>::of(grid, keyField);
+}
+
+QList<int> rowsOfKeys(ListGrid* grid, const QString& keyField, const QList<qint64>& keys) {
+    QList<int> rows;
+    if (!grid || keys.isEmpty()) return rows;
+    RowIndex<qint64>* index = RowIndex<qint64>::of(grid, keyField);
+    for (qint64 key : QSet<qint64>(keys.cbegin(), keys.cend())) {
+        const int r = index->rowOf(key);
+        if (r >= 0) rows << r;
+    }
+    return rows;
+}
+
+quint64 rowKeysRead() {
+    return g_keysRead;
+}
+
 Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                    const QList<qint64>& keys, const RowSteps& steps) {
     return followKeysOf(grid, conn, query, keyField, keys, steps);
@@ -430,7 +598,7 @@ Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QSt
 }
 
 QStringList keysReferring(db::Connection& conn, const QString& keyTable, const QString& keyColumn, const QString& table,
-                          const QList<qint64>& rowids, bool* referred, const SqlText& condition) {
+                          const QList<qint64>& rowids, bool* referred, const SqlText& condition, int most) {
     *referred = false;
     QSet<QString> keys;
     const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(keyTable));
@@ -439,19 +607,24 @@ QStringList keysReferring(db::Connection& conn, const QString& keyTable, const Q
     for (int r = 0; r < refs.rowCount(); ++r) {
         if (refs.text(r, refTable).compare(table, Qt::CaseInsensitive) != 0) continue;
         *referred = true;
-        if (rowids.isEmpty()) continue;
+        if (rowids.isEmpty() || keys.size() > most) continue;
         const QString parentKey = refs.isNull(r, to) ? QStringLiteral("rowid") : refs.text(r, to);
         QVariantList params;
         for (qint64 id : rowids)
             params << id;
-        QString sql =
-            QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" IN (SELECT \"%4\" FROM \"%5\" WHERE rowid IN "
-                           "(%6))")
-                .arg(keyColumn, keyTable, refs.text(r, from), parentKey, table, marksFor(rowids.size()));
+        QString sql = QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\" WHERE \"%1\" IS NOT NULL AND \"%3\" IN "
+                                     "(SELECT \"%4\" FROM \"%5\" WHERE rowid IN "
+                                     "(%6))")
+                          .arg(keyColumn, keyTable, refs.text(r, from), parentKey, table, marksFor(rowids.size()));
         if (!condition.isBlank()) {
             sql += QStringLiteral(" AND (") + condition.text + QLatin1Char(')');
             params += condition.params;
         }
+        // A class moved renumbers its siblings, which hundreds of thousands of stamps refer to: the
+        // engine stops at the first key past what can be followed, not after reading them all. Each
+        // reference's answer is cut on its own, so that one cut holds too many keys by itself.
+        sql += QStringLiteral(" LIMIT ?");
+        params << qint64(most) + 1;
         const db::Recordset rs = conn.query(sql, params);
         for (int k = 0; k < rs.rowCount(); ++k)
             if (!rs.isNull(k, 0)) keys.insert(rs.text(k, 0));

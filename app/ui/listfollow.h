@@ -52,6 +52,18 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
 Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                    const QStringList& keys, const RowSteps& steps = {});
 
+// The grid's rows of each key are known from now on, learnt as its rows are shown and kept as
+// they leave and come, so that following a write costs a list the rows the write names, not a
+// walk of all it shows. followKeys starts this itself; an owner starts it when it binds its list
+// so that the first write finds it done.
+enum class KeyKind { Number, Text };
+void keepRowsByKey(ListGrid* grid, const QString& keyField, KeyKind kind);
+// The rows the grid shows for these whole-number keys, in no order.
+QList<int> rowsOfKeys(ListGrid* grid, const QString& keyField, const QList<qint64>& keys);
+// How many keys of listed rows the follow rules have read so far: what following writes cost the
+// lists, for a test to weigh.
+quint64 rowKeysRead();
+
 // What a commit touched of a list whose rows are keyed by the whole-number keyColumn, the rowid of
 // keyTable, learnt from the tables its own queries read (as the engine names them): a table none
 // of them reads touches nothing; a row of keyTable touches its own key; a row of another table
@@ -70,9 +82,11 @@ Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QSt
                     const QString& keyTable, const QString& keyColumn);
 // The keyColumn values of the rows of keyTable that refer (by a foreign key the engine knows) to
 // the rows of table with these rowids, narrowed by condition; referred tells whether keyTable
-// refers to table at all. Throws what the engine throws.
+// refers to table at all. No more than most + 1 are read: more than most tell that too many rows
+// refer to follow them one by one. Throws what the engine throws.
 QStringList keysReferring(db::Connection& conn, const QString& keyTable, const QString& keyColumn, const QString& table,
-                          const QList<qint64>& rowids, bool* referred, const SqlText& condition = {});
+                          const QList<qint64>& rowids, bool* referred, const SqlText& condition = {},
+                          int most = TableChanges::kMostRowsNamed);
 // Whether a commit touched what a pane shows of one record, read by queries: a row of keyTable
 // other than the record's own touches nothing of it; any other table they read, every row of it.
 // Throws what the engine throws.

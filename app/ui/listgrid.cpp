@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -986,6 +988,30 @@ void ListGrid::inputMethodEvent(QInputMethodEvent* e) {
         while (to->focusProxy())
             to = to->focusProxy();
         QCoreApplication::sendEvent(to, e);
+        return;
+    }
+}
+
+void ListGrid::keyPressEvent(QKeyEvent* e) {
+    const bool paste =
+        e->matches(QKeySequence::Paste) || (e->key() == Qt::Key_Insert && e->modifiers() == Qt::ShiftModifier);
+    if (!paste || !m_editable || state() == QAbstractItemView::EditingState || !currentIndex().isValid()) {
+        QTableView::keyPressEvent(e);
+        return;
+    }
+    // A paste on a cell not being edited is the cell's new text, as a key typed there is: the view
+    // would take it for no key at all and drop it without a word. The editor opens over the value
+    // and the paste replaces it, by the editor's own path.
+    e->accept();
+    if (!edit(currentIndex(), QAbstractItemView::EditKeyPressed, e)) return;
+    for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow()) continue;
+        QWidget* to = child;
+        while (to->focusProxy())
+            to = to->focusProxy();
+        if (auto* line = qobject_cast<QLineEdit*>(to)) line->selectAll();
+        QKeyEvent again(e->type(), e->key(), e->modifiers(), e->text());
+        QCoreApplication::sendEvent(to, &again);
         return;
     }
 }

@@ -172,6 +172,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 signals:
     // After every bind of rows (the first row, or -1 for no rows) and whenever the user or code

@@ -1,8 +1,10 @@
 #include "app/ui/onelinebox.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/modcommon.h"
 
 #include <QAbstractSpinBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QValidator>
@@ -33,7 +35,7 @@ public:
             m_held = text.size();
             return Acceptable;
         }
-        const QString line = modCommon::oneLineText(text);
+        const QString line = lineOf(text);
         // Only an edit that makes the text longer is held to the limit: a longer stored text
         // shown can still be shortened.
         if (line.size() > m_limit && line.size() > m_held) {
@@ -48,7 +50,7 @@ public:
             return Invalid;
         }
         if (line != text) {
-            pos = int(modCommon::oneLineText(text.left(pos)).size());
+            pos = int(lineOf(text.left(pos)).size());
             text = line;
         }
         m_held = line.size();
@@ -56,13 +58,53 @@ public:
     }
 
 private:
+    // The box's kind is asked at each edit: a window may make a box a path box, or hide its
+    // text, after it was first shown.
+    QString lineOf(const QString& text) const {
+        switch (kindOf(m_box)) {
+        case Kind::Password:
+            return boxText::passwordLine(text);
+        case Kind::Path:
+            return boxText::pathLine(text);
+        case Kind::Name:
+            break;
+        }
+        return boxText::nameLine(text);
+    }
+
     QLineEdit* m_box;
     int m_limit;
     mutable bool m_saying = false;
     mutable qsizetype m_held; // the length of the text last taken
 };
 
+const char* const kKindProperty = "qvBoxKind";
+
 } // namespace
+
+Kind kindOf(const QLineEdit* box) {
+    if (box->echoMode() != QLineEdit::Normal) return Kind::Password;
+    if (box->property(kKindProperty).toString() == QLatin1String("path")) return Kind::Path;
+    // The file pickers' own boxes hold a file's name or a folder: a paste's line end is dropped,
+    // never turned into a blank the file's name then ends in.
+    for (const QWidget* w = box->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QFileDialog*>(w)) return Kind::Path;
+    return Kind::Name;
+}
+
+void keepPath(QLineEdit* box) {
+    if (!box) return;
+    box->setProperty(kKindProperty, QStringLiteral("path"));
+    keep(box);
+    // What shows is what is used: the blanks around a path go as the box is left.
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box] {
+        const QString path = boxText::storedPath(box->text());
+        if (path != box->text() && !box->isReadOnly()) {
+            box->selectAll();
+            box->insert(path);
+        }
+    });
+}
 
 void keep(QLineEdit* box) {
     if (!box || box->validator() || !box->inputMask().isEmpty()) return;

@@ -6,11 +6,24 @@
 // control characters as blanks. Every plain QLineEdit of the program gets this as it is first
 // shown (commonKeys watches the program); masked boxes and the line edits of number and date boxes
 // read their texts their own way and are left alone.
+//
+// Each box keeps its text by the rule of its kind (app/core/boxtext.h): a name's box leaves out
+// the invisible format characters too; a path's box drops a line end rather than making it a
+// blank, and its blanks around go as it is left; a password's box (any box that hides its text)
+// drops line ends and control characters and puts nothing the dots would hide in their place.
 #pragma once
 
 class QLineEdit;
 
 namespace oneLineBox {
+
+enum class Kind { Name, Path, Password };
+
+// The kind the box keeps its text by: a box that hides its text holds a password.
+Kind kindOf(const QLineEdit* box);
+
+// Makes the box a path's box and keeps it so.
+void keepPath(QLineEdit* box);
 
 // Makes the box keep its text as one line; a box with a mask or a validator of its own is left
 // as it is.

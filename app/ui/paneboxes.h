@@ -1,25 +1,16 @@
 // The boxes the item panes are built of.
 #pragma once
 
-#include <initializer_list>
+#include "app/ui/memobox.h"
 
-#include <QPlainTextEdit>
 #include <QString>
+#include <initializer_list>
 
 class QGridLayout;
 class QLabel;
 class QTabWidget;
 class QLineEdit;
 class QWidget;
-
-// A multi-line box with a "text" property, so the tag-and-text helpers serve it like a line box.
-class MemoBox : public QPlainTextEdit {
-    Q_OBJECT
-    Q_PROPERTY(QString text READ toPlainText WRITE setPlainText)
-public:
-    // Tab goes on to the next box, as everywhere else in a form; a memo needs no tab characters.
-    explicit MemoBox(QWidget* parent = nullptr) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
-};
 
 namespace paneBoxes {
 

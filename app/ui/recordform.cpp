@@ -2,6 +2,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/modcommon.h"
+#include "app/ui/memobox.h"
 #include "app/ui/widgethelpers.h"
 
 #include <QAbstractButton>
@@ -74,7 +75,9 @@ void RecordForm::load(const QString& field, const QVariant& value) {
     switch (b.kind) {
     case Kind::Text:
     case Kind::Date:
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(b.widget)) {
+        // A memo box has a "text" property of its own, the whole of its text; a plain text box has
+        // none.
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(b.widget); memo && !qobject_cast<MemoBox*>(memo)) {
             memo->setProperty("tag", value.toString());
             memo->setPlainText(value.toString());
         } else {
@@ -105,6 +108,7 @@ void RecordForm::pick(const QString& field, const QString& code) {
 }
 
 QString RecordForm::currentText(const Binding& b) const {
+    if (auto* memo = qobject_cast<MemoBox*>(b.widget)) return memo->text();
     if (auto* memo = qobject_cast<QPlainTextEdit*>(b.widget)) return memo->toPlainText();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(b.widget)) {
         const QVariant clean = spin->property("cleanText");

@@ -5,6 +5,7 @@
 #include "app/core/errortail.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
+#include "app/db/rowsnapshot.h"
 #include "classes/core/modclass.h"
 
 namespace modBaseInfo {
@@ -20,7 +21,7 @@ QString requireReferenceTable(const QString& table) {
 qint32 importantOf(db::Connection& conn, const QString& table, qint32 code) {
     const QVariant v =
         conn.scalar(QStringLiteral("SELECT important FROM ") + table + QStringLiteral(" WHERE class_code=?"), {code});
-    if (!v.isValid()) throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
+    if (!v.isValid()) throw AppError(3021, gLang().ERR_ROW_GONE.arg(code), AppError::Voice::Own);
     return qint32(v.toLongLong());
 }
 
@@ -101,13 +102,24 @@ qint32 insertRowBefore(db::Connection& conn, const QString& table, const QString
     return code;
 }
 
-void renameRow(db::Connection& conn, const QString& table, qint32 code, const QString& name) {
+bool renameRow(db::Connection& conn, const QString& table, qint32 code, const QString& name,
+               const std::optional<QString>& loadedName, QString* storedName) {
     const QString t = requireReferenceTable(table);
     db::Transaction tx(conn);
+    if (loadedName) {
+        const QString nameSql = QStringLiteral("SELECT class_name FROM ") + t + QStringLiteral(" WHERE class_code=?");
+        db::RowSnapshot shown;
+        shown.keep(nameSql, {code}, {{*loadedName}});
+        if (shown.compare(conn) == db::RowSnapshot::Verdict::Changed) {
+            if (storedName) *storedName = conn.scalar(nameSql, {code}).toString();
+            return false;
+        }
+    }
     if (conn.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"),
                      {name, code}) == 0)
-        throw AppError(3021, gLang().ERR_ROW_GONE.arg(code));
+        throw AppError(3021, gLang().ERR_ROW_GONE.arg(code), AppError::Voice::Own);
     tx.commit();
+    return true;
 }
 
 bool moveAllowed(qint32 s, qint32 t, MovePosition position) {

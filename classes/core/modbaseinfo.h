@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -44,8 +45,11 @@ NameCheck checkName(db::Connection& conn, const QString& table, const QString& n
 qint32 appendRow(db::Connection& conn, const QString& table, const QString& name);
 // A new row before the row beforeCode, which moves down one place with all rows after it.
 qint32 insertRowBefore(db::Connection& conn, const QString& table, const QString& name, qint32 beforeCode);
-// A new name for the row.
-void renameRow(db::Connection& conn, const QString& table, qint32 code, const QString& name);
+// A new name for the row. loadedName: the name the editor showed; when the row holds another
+// name now (another copy of the program renamed it meanwhile) nothing is written, the answer is
+// false and storedName, when given, takes the name the row holds.
+bool renameRow(db::Connection& conn, const QString& table, qint32 code, const QString& name,
+               const std::optional<QString>& loadedName = std::nullopt, QString* storedName = nullptr);
 
 // Where the mover puts the row: before or after the chosen target row.
 enum class MovePosition { Before = 0, After = 1 };

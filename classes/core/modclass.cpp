@@ -1,15 +1,20 @@
 #include "classes/core/modclass.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
+#include "app/db/rowsnapshot.h"
 #include "app/db/sqltext.h"
 
+#include <QElapsedTimer>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 XArrayPtr gxStampClass = std::make_shared<XArray>(0, modClass::kClassArrayColumns);
 XArrayPtr gxContactClass = std::make_shared<XArray>(0, modClass::kClassArrayColumns);
@@ -69,7 +74,8 @@ bool isInSubtree(db::Connection& conn, const QString& table, qint32 ancestor, qi
 qint32 levelOf(db::Connection& conn, const QString& table, qint32 code) {
     if (code == 0) return 0;
     ClassRow row;
-    if (!readClass(conn, table, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
+    if (!readClass(conn, table, code, row))
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code), AppError::Voice::Own);
     return row.level;
 }
 
@@ -144,11 +150,18 @@ QString getClassName(const XArray& array, const QString& code) {
 }
 
 bool checkClassNameExist(db::Connection& conn, const QString& table, const QString& name) {
-    return modCommonDB::existsOr(conn, false, QStringLiteral("modClass.checkClassNameExist()"), [&] {
-        return SqlText(QStringLiteral("SELECT 1 FROM ") + requireClassTable(table) +
-                           QStringLiteral(" WHERE class_name=?"),
-                       {name});
-    });
+    // Compared as names are stored: a name written before the boxes trimmed and folded it
+    // (" 纪念邮票 ", one with a zero-width character) is the name it looks like.
+    const QString wanted = boxText::storedName(name);
+    try {
+        const db::Recordset rs = conn.query(QStringLiteral("SELECT class_name FROM ") + requireClassTable(table), {});
+        for (int row = 0; row < rs.rowCount(); ++row)
+            if (boxText::storedName(rs.text(row, 0)).compare(wanted, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("modClass.checkClassNameExist()"), e);
+        return false;
+    }
 }
 
 qint32 getNextImportant(db::Connection& conn, const QString& table, qint32 parentCode) {
@@ -200,7 +213,7 @@ ClassChange addClass(db::Connection& conn, const QString& table, const QString& 
     ClassRow chosen;
     const bool isRoot = chosenCode == 0;
     if (!isRoot && !readClass(conn, t, chosenCode, chosen))
-        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode));
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(chosenCode), AppError::Voice::Own);
     switch (position) {
     case Position::LastChild:
         change.parentCode = chosenCode;
@@ -231,12 +244,24 @@ ClassChange addClass(db::Connection& conn, const QString& table, const QString& 
     return change;
 }
 
-ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name) {
+ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name,
+                        const std::optional<QString>& loadedName) {
     const QString t = requireClassTable(table);
     db::Connection& c = conn;
     db::Transaction tx(c);
     ClassRow row;
-    if (!readClass(conn, t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code));
+    if (!readClass(conn, t, code, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(code), AppError::Voice::Own);
+    if (loadedName) {
+        db::RowSnapshot shown;
+        shown.keep(QStringLiteral("SELECT class_name FROM ") + t + QStringLiteral(" WHERE class_code=?"), {code},
+                   {{*loadedName}});
+        if (shown.compare(conn) == db::RowSnapshot::Verdict::Changed) {
+            ClassChange refused;
+            refused.changedElsewhere = true;
+            refused.storedName = row.name;
+            return refused;
+        }
+    }
     c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET class_name=? WHERE class_code=?"), {name, code});
     tx.commit();
     ClassChange change;
@@ -344,7 +369,8 @@ DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArra
                                const SubtreeGuard& guard) {
     const QString t = requireClassTable(table);
     ClassRow row;
-    if (!readClass(conn, t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
+    if (!readClass(conn, t, classCode, row))
+        throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode), AppError::Voice::Own);
     loadClassArray(conn, t, array);
     const QList<qint64> codes = modTreeView::getClassCodeList(array, classCode);
     // Every row of the subtree goes, so every row of it must be one the user may delete.
@@ -366,15 +392,63 @@ DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArra
     return guard ? guard(codes) : DeleteVerdict::Allowed;
 }
 
+namespace {
+
+// What a class table's cascade takes along: the rows filed in its classes.
+struct FiledRows {
+    const char* table;
+    const char* classColumn;
+};
+std::optional<FiledRows> filedRowsOf(const QString& classTable) {
+    if (classTable.compare(QLatin1String("tStampClass"), Qt::CaseInsensitive) == 0)
+        return FiledRows{"tStamp", "stamp_class_code"};
+    if (classTable.compare(QLatin1String("tContactClass"), Qt::CaseInsensitive) == 0)
+        return FiledRows{"tContact", "contact_class_code"};
+    return std::nullopt;
+}
+
+struct DeleteStopped {};
+
+// A step as long as a turn of the window's thread may take: a class of thousands of stamps with
+// their price rows would otherwise go in one statement of seconds.
+constexpr int kDeleteStepMs = 25;
+
+void deleteFiledInSteps(db::Connection& c, const FiledRows& filed, const SqlText& subtree,
+                        const db::StepListener& steps) {
+    const QString items = QString::fromLatin1(filed.table);
+    const QString where = QString::fromLatin1(filed.classColumn) + QLatin1Char(' ') + subtree.text;
+    const qint64 total =
+        c.scalar(QStringLiteral("SELECT count(*) FROM ") + items + QStringLiteral(" WHERE ") + where, subtree.params)
+            .toLongLong();
+    const QString step = QStringLiteral("DELETE FROM ") + items +
+                         QStringLiteral(" WHERE rowid IN (SELECT rowid FROM ") + items + QStringLiteral(" WHERE ") +
+                         where + QStringLiteral(" LIMIT ?)");
+    qint64 done = 0;
+    int rows = 200;
+    QElapsedTimer clock;
+    while (done < total) {
+        clock.restart();
+        const int n = c.execute(step, subtree.params + QVariantList{rows});
+        if (n == 0) break;
+        done += n;
+        const double ms = std::max<double>(clock.nsecsElapsed() / 1e6, 0.5);
+        rows = std::clamp(int(rows * std::clamp(kDeleteStepMs / ms, 0.5, 2.0)), 20, 20000);
+        if (!steps(done, total)) throw DeleteStopped();
+    }
+}
+
+} // namespace
+
 DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
-                         const SubtreeGuard& guard, const QString& inUseText) {
+                         const SubtreeGuard& guard, const QString& inUseText, const db::StepListener& steps) {
     static const QString ctx = QStringLiteral("modClass.deleteClass()");
     // The parent is taken from the stored row, which cannot disagree with the table.
     Q_UNUSED(parentCode);
     try {
         const QString t = requireClassTable(table);
         ClassRow row;
-        if (!readClass(conn, t, classCode, row)) throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode));
+        if (!readClass(conn, t, classCode, row))
+            throw AppError(3021, gLang().ERR_CLASS_GONE.arg(classCode), AppError::Voice::Own);
         switch (checkDeleteClass(conn, t, array, classCode, guard)) {
         case DeleteVerdict::Protected:
             return {false, gLang().ERR_CANT_DELETE_SYSINFO};
@@ -386,6 +460,8 @@ DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& arr
         const SqlText subtree = db::inList(modTreeView::getClassCodeList(array, classCode));
         db::Connection& c = conn;
         db::Transaction tx(c);
+        if (const std::optional<FiledRows> filed = filedRowsOf(t); filed && steps)
+            deleteFiledInSteps(c, *filed, subtree, steps);
         c.execute(QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE class_code ") + subtree.text,
                   subtree.params);
         c.execute(QStringLiteral("UPDATE ") + t +
@@ -394,6 +470,8 @@ DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& arr
         c.execute(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET has_children=has_children-1 WHERE class_code=?"),
                   {row.parentCode});
         tx.commit();
+    } catch (const DeleteStopped&) {
+        return {false, QString(), true};
     } catch (const std::exception& e) {
         modCommon::logError(ctx, e);
         return {};

@@ -17,6 +17,7 @@
 
 #include "app/core/columnsettings.h"
 #include "app/core/tablechanges.h"
+#include "app/db/longjob.h"
 #include "app/db/modcommondb.h"
 
 #include <QList>
@@ -24,6 +25,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 namespace modClass {
 
@@ -66,8 +68,8 @@ int findClassRow(const XArray& array, int startRow, int column, const QVariant& 
 // not a whole number throws 13.
 QString getClassName(const XArray& array, const QString& code);
 
-// True when a row of the table has the name (by the data file's comparison: without regard to
-// case). On failure: logged under "modClass.checkClassNameExist()", false.
+// True when a row of the table has the name as names are stored (boxText::storedName), without
+// regard to case as the data file compares. On failure: logged under "modClass.checkClassNameExist()", false.
 bool checkClassNameExist(db::Connection& conn, const QString& table, const QString& name);
 // The position a new last child of parent takes: the highest `important` + 1, or 1. Throws.
 qint32 getNextImportant(db::Connection& conn, const QString& table, qint32 parentCode);
@@ -102,6 +104,10 @@ struct ClassChange {
     qint32 important = 0;
     qint32 oldParentCode = 0; // moves: the parent before the move
     QString warning;          // not written: the refusal the window shows (the transaction is closed)
+    // Not written: another copy of the program renamed the class since the window showed its name,
+    // which storedName now holds.
+    bool changedElsewhere = false;
+    QString storedName;
 };
 
 // Adds the class `name` relative to the class chosenCode (0: the root, which takes only
@@ -110,8 +116,10 @@ struct ClassChange {
 // code is left in the user's range nothing is stored and `warning` holds modStamp::idLimitText().
 ClassChange addClass(db::Connection& conn, const QString& table, const QString& name, qint32 chosenCode,
                      Position position);
-// Gives the class a new name; names are not unique and are not tested.
-ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name);
+// Gives the class a new name; names are not unique and are not tested. loadedName: the name the
+// window showed; a class that holds another name now is not renamed (changedElsewhere).
+ClassChange renameClass(db::Connection& conn, const QString& table, qint32 code, const QString& name,
+                        const std::optional<QString>& loadedName = std::nullopt);
 // Whether the class may move relative to targetCode: not onto itself or into its own subtree,
 // not before or after the root, not as last child of its present parent (nothing would change).
 // Throws on a database failure.
@@ -140,6 +148,8 @@ DeleteVerdict checkDeleteClass(db::Connection& conn, const QString& table, XArra
 struct DeleteResult {
     bool deleted = false;
     QString warning;
+    // Stopped by the listener: everything rolled back, nothing to say.
+    bool cancelled = false;
 };
 
 // Deletes the class with its whole subtree when checkDeleteClass allows it; a Protected verdict
@@ -148,8 +158,11 @@ struct DeleteResult {
 // through the data file's cascades. The array is read afresh from the table before the subtree is
 // taken from it and again after the commit, so it is current either way. Failures are logged
 // under "modClass.deleteClass()" (no window) and answer not deleted; the table keeps its rows.
+// With steps, the stamps or contacts filed in the subtree are deleted first, in steps of the same
+// transaction, each told to steps; a false answer rolls everything back (answered cancelled).
 DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
-                         const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString());
+                         const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString(),
+                         const db::StepListener& steps = db::StepListener());
 
 } // namespace modClass
 

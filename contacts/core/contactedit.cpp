@@ -1,5 +1,7 @@
 #include "contacts/core/contactedit.h"
 
+#include "app/core/boxtext.h"
+
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
@@ -40,7 +42,8 @@ QVariantMap rowValues(const ContactInput& in) {
     v.insert(QStringLiteral("contact_class_code"), modCommon::toWholeNumber(in.classCode));
     for (const QString& column : textColumns())
         v.insert(column, textOf(in.texts.value(column)));
-    v.insert(QStringLiteral("contact_name"), textOf(in.texts.value(QStringLiteral("contact_name")).trimmed()));
+    v.insert(QStringLiteral("contact_name"),
+             textOf(boxText::storedName(in.texts.value(QStringLiteral("contact_name")))));
     v.insert(QStringLiteral("sex"), digitCode(in.sex));
     v.insert(QStringLiteral("post_address_index"), digitCode(in.postAddressIndex));
     return v;
@@ -84,9 +87,10 @@ Check checkInput(db::Connection& conn, const ContactInput& in) {
     if (in.className.trimmed().isEmpty()) return refuse(lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class);
     // Blanks alone are no name: the save would store it empty. An empty name has no duplicate
     // worth asking about, so the blank test answers it.
-    const QString name = in.texts.value(QStringLiteral("contact_name")).trimmed();
-    const bool testName = !name.isEmpty() && (in.actionMode == kModeNew ||
-                                              (in.actionMode == kModeModify && name != in.nameLoaded.trimmed()));
+    const QString name = boxText::storedName(in.texts.value(QStringLiteral("contact_name")));
+    const bool testName =
+        !name.isEmpty() &&
+        (in.actionMode == kModeNew || (in.actionMode == kModeModify && name != boxText::storedName(in.nameLoaded)));
     if (testName && !in.duplicateNameConfirmed && modContact::checkContactNameExist(conn, name))
         return {Focus::ContactName, QString(), lang.Q_CONTACT_NAME_EXIST};
     if (name.isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::ContactName);
@@ -128,6 +132,7 @@ SaveResult saveContact(db::Connection& conn, const ContactInput& in) {
 
     if (!in.fieldsChanged && !in.picture.changed) {
         result.saved = true;
+        result.stored = in.loaded;
         return result;
     }
     // A contact deleted since the dialog opened leaves the pane without an id.
@@ -141,17 +146,40 @@ SaveResult saveContact(db::Connection& conn, const ContactInput& in) {
         result.warning = kContactGone;
         return result;
     }
+    // Every box is written as the dialog holds it, so a change another copy made meanwhile would
+    // silently go back to what this dialog loaded.
+    if (in.loaded.isTaken()) {
+        const db::RowSnapshot::Verdict verdict = in.loaded.compare(conn);
+        if (verdict == db::RowSnapshot::Verdict::Gone) {
+            result.warning = kContactGone;
+            return result;
+        }
+        if (verdict == db::RowSnapshot::Verdict::Changed) {
+            result.changedElsewhere = true;
+            return result;
+        }
+    }
     QVariantMap row;
     if (in.fieldsChanged) row = rowValues(in);
     if (in.picture.changed) putPicture(row, in.picture);
     row.insert(QStringLiteral("last_updated_by"), gAppInfo().UserId);
     row.insert(QStringLiteral("last_updated_date_time"), now());
     conn.updateRow(QStringLiteral("tContact"), QStringLiteral("contact_id"), contact, row);
+    result.stored = readStored(conn, contact);
     tx.commit();
     result.saved = true;
     // A new picture alone is stored but leaves the lists as they are.
     result.written = in.fieldsChanged;
     return result;
+}
+
+db::RowSnapshot readStored(db::Connection& conn, RecordId contactId) {
+    db::RowSnapshot s;
+    s.read(conn,
+           QStringLiteral("SELECT contact_class_code, ") + textColumns().join(QStringLiteral(", ")) +
+               QStringLiteral(", sex, post_address_index, pic, pic_ext FROM tContact WHERE contact_id=?"),
+           {contactId});
+    return s;
 }
 
 QString deleteRefusal(db::Connection& conn, RecordId contactId) {

@@ -11,6 +11,7 @@
 
 #include "app/core/domainfacts.h"
 #include "app/core/recordid.h"
+#include "app/db/rowsnapshot.h"
 
 #include <QMap>
 #include <QString>
@@ -45,6 +46,8 @@ struct ContactInput {
     QString postAddressIndex;            // "0" the home address, "1" the business address
     bool fieldsChanged = false;          // a box differs from its loaded value (picture not counted)
     domain::PictureState picture;
+    // The contact as the dialog read it (readStored): a change is saved only over that.
+    db::RowSnapshot loaded;
 };
 
 // The first check that fails: the box to focus with the warning to show, or, for a duplicate name
@@ -64,10 +67,19 @@ struct SaveResult : Check {
     bool saved = false;             // false: refused or declined; nothing was written
     bool written = false;           // the contact's fields were written (the lists must follow)
     RecordId contactId = kNoRecord; // the saved contact; a new contact's new id
+    // Refused: another copy of the program changed the contact since the dialog read it. Nothing
+    // was written; the pane keeps what was typed and offers to load the stored contact.
+    bool changedElsewhere = false;
+    // The contact as the save left it, for the next save of the same dialog to compare with.
+    db::RowSnapshot stored;
 };
 // Checks and saves in one transaction on the shared connection. Refusals and questions answer
 // saved=false and write nothing; failures throw after the rollback.
 SaveResult saveContact(db::Connection& conn, const ContactInput& in);
+
+// What a save of the contact writes over, as the file holds it now: its class, its texts, the two
+// choices and the picture. Throws what the engine throws.
+db::RowSnapshot readStored(db::Connection& conn, RecordId contactId);
 
 // Why the contact may not be deleted: ERR_CANT_DELETE_SYSINFO for a shipped contact and anyone
 // but the built-in administrator, "该联系人有交易单据记录，不能删除!" for a contact named by any

@@ -6,7 +6,6 @@
 #include "app/db/sqltext.h"
 #include "classes/core/modclass.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace ContactQuery {
@@ -47,9 +46,10 @@ SqlText buildSearchCondition(const SearchConditions& s, const XArray& classArray
             c.params << pattern << pattern << pattern;
         } else {
             c.text += QStringLiteral(" AND (");
-            bool ok = false;
-            const double number = QLocale::c().toDouble(k, &ok);
-            if (ok && std::isfinite(number)) {
+            // The number read as every number box reads it: full-width digits are the digits the
+            // contact picker takes.
+            double number = 0;
+            if (modCommon::readTypedNumber(k, &number)) {
                 c.text += QStringLiteral("contact_id=? OR ");
                 // Compared as a number, so "007" finds contact 7.
                 const bool whole = std::abs(number) < 9.0e18 && std::trunc(number) == number;

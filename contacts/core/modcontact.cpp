@@ -30,13 +30,14 @@ bool checkContactHasOrder(db::Connection& conn, RecordId contactId) {
     });
 }
 
-modClass::DeleteResult deleteContactClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode) {
+modClass::DeleteResult deleteContactClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode,
+                                          const db::StepListener& steps) {
     const modClass::SubtreeGuard ordered = [&conn](const QList<qint64>& subtree) {
         return checkContactClassHasOrder(conn, subtree) ? modClass::DeleteVerdict::InUse
                                                         : modClass::DeleteVerdict::Allowed;
     };
     return modClass::deleteClass(conn, QStringLiteral("tContactClass"), array, classCode, parentCode, ordered,
-                                 QStringLiteral("此类别下的联系人有交易记录，不能删除!"));
+                                 QStringLiteral("此类别下的联系人有交易记录，不能删除!"), steps);
 }
 
 } // namespace modContact

@@ -27,6 +27,7 @@ bool checkContactHasOrder(db::Connection& conn, RecordId contactId);
 // Deletes a contact class with its subtree and its contacts (modClass::deleteClass): refused
 // when a contact of the subtree has an order, with the warning
 // "此类别下的联系人有交易记录，不能删除!".
-modClass::DeleteResult deleteContactClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode);
+modClass::DeleteResult deleteContactClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode,
+                                          const db::StepListener& steps = db::StepListener());
 
 } // namespace modContact

@@ -1,5 +1,7 @@
 #include "maintenance/core/admincommands.h"
 
+#include "app/core/errortail.h"
+#include "app/core/failurekinds.h"
 #include "app/core/safefile.h"
 #include "app/db/datareset.h"
 #include "app/db/transactionguard.h"
@@ -24,6 +26,45 @@ int clearAllOrders(db::Connection& conn) {
     modCommonDB::initOrderData(conn);
     tx.commit();
     return orders;
+}
+
+namespace {
+
+// The job's own connection, waiting for another's write as the shared connection does.
+void openForJob(db::Connection& conn, const QString& dataFile, const QString& password) {
+    conn.open(dataFile, password, modCommonDB::kSharedBusyWaitMs);
+}
+
+void requireLastStep(db::JobControl& control) {
+    if (!control.beginFinalStep(QStringLiteral("正在写入数据文件"))) throw db::JobCancelled();
+}
+
+} // namespace
+
+int clearAllOrders(db::JobControl& control, const QString& dataFile, const QString& password) {
+    db::Connection conn;
+    openForJob(conn, dataFile, password);
+    const db::EngineWatch watch(conn, control);
+    control.setStep(QStringLiteral("正在删除单据"));
+    db::Transaction tx(conn);
+    const int orders = int(conn.scalar(QStringLiteral("SELECT count(*) FROM tOrder")).toLongLong());
+    modCommonDB::initOrderData(conn);
+    requireLastStep(control);
+    tx.commit();
+    return orders;
+}
+
+void resetAllData(db::JobControl& control, const QString& dataFile, const QString& password) {
+    db::Connection conn;
+    openForJob(conn, dataFile, password);
+    const db::EngineWatch watch(conn, control);
+    modCommonDB::ResetSteps steps;
+    steps.begin = [&control](const QString& step) {
+        control.throwIfCancelled();
+        control.setStep(step);
+    };
+    steps.beforeCommit = [&control] { requireLastStep(control); };
+    modCommonDB::initData(conn, steps);
 }
 
 int copyOldPrices(db::Connection& conn) {
@@ -66,23 +107,39 @@ QString pictureExportFolder(const QString& programFolder) {
 }
 
 PictureExport exportPictures(db::Connection& conn, const QString& programFolder) {
+    static const QString ctx = QStringLiteral("maintenance.exportPictures()");
     PictureExport result;
     const QString root = pictureExportFolder(programFolder);
+    // The list reads no column at or after the picture, so a picture on a damaged page does not
+    // stop it; each picture is then read alone, and one that cannot be read is named and passed.
     const db::Recordset rs =
-        conn.query(QStringLiteral("SELECT a.stamp_code,a.pic,a.pic_ext,"
+        conn.query(QStringLiteral("SELECT a.stamp_id,a.stamp_code,a.stamp_name,"
                                   "(SELECT class_name FROM tStampClass b WHERE b.class_code=a.stamp_class_code) "
                                   "FROM tStamp a ORDER BY a.stamp_id"));
     // Names handed out in this run, per folder, compared as a case-blind file system would.
     QSet<QString> taken;
     for (int r = 0; r < rs.rowCount(); ++r) {
-        const QString ext = rs.text(r, 2);
-        if (ext.size() != 3) continue;
-        const QByteArray bytes = rs.value(r, 1).toByteArray();
+        QString ext;
+        QByteArray bytes;
+        try {
+            const db::Recordset pic =
+                conn.query(QStringLiteral("SELECT pic_ext,pic FROM tStamp WHERE stamp_id=?"), {rs.value(r, 0)});
+            if (pic.rowCount() == 0) continue; // deleted meanwhile
+            ext = pic.text(0, 0);
+            if (ext.size() != 3) continue;
+            bytes = pic.value(0, 1).toByteArray();
+        } catch (const std::exception& e) {
+            modCommon::logError(ctx, e, QStringLiteral("stamp %1").arg(rs.text(r, 0)));
+            const QString kind = modCommon::failureTitle(modCommon::failureKind(e));
+            result.failures << QStringLiteral("邮品“%1”(志号 %2): 图片无法读取").arg(rs.text(r, 2), rs.text(r, 1)) +
+                                   (kind.isEmpty() ? QString() : QStringLiteral("，") + kind);
+            continue;
+        }
         QString folder = root;
         const QString className = safeFileName(rs.text(r, 3));
         if (!className.isEmpty()) folder += QLatin1Char('/') + className;
 
-        QString code = safeFileName(rs.text(r, 0));
+        QString code = safeFileName(rs.text(r, 1));
         if (code.isEmpty()) code = QStringLiteral("_");
         const QString suffix = QLatin1Char('.') + safeFileName(ext);
         QString path = folder + QLatin1Char('/') + code + suffix;

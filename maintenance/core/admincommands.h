@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/db/connection.h"
+#include "app/db/longjob.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,12 @@ namespace maintenance {
 // Deletes every order; their lines go with them. Holdings (the stamps' counts) stay as they are.
 // Answers the number of orders deleted.
 int clearAllOrders(db::Connection& conn);
+
+// The two clears as long jobs: on a connection of the job's own to dataFile (never the shared
+// one), the steps named in control and stoppable until their commit; a stop rolls everything back
+// and throws (db::isJobStop). clearAllOrders answers as above.
+int clearAllOrders(db::JobControl& control, const QString& dataFile, const QString& password);
+void resetAllData(db::JobControl& control, const QString& dataFile, const QString& password);
 
 // The fixed sets and bound of the old-price copy: the prices of set 3 go to set 4 for the stamps
 // with ids up to 1701.
@@ -35,7 +42,8 @@ QString safeFileName(const QString& name);
 
 struct PictureExport {
     int written = 0;
-    // One line per picture that could not be written: the path and why.
+    // One line per picture that could not be written (the path and why) or read (the stamp and
+    // why; each such failure is logged too).
     QStringList failures;
 };
 
@@ -44,7 +52,7 @@ struct PictureExport {
 // class without a row goes straight into "新中国". Folders are created as needed; a file of the
 // same name is replaced whole. Two stamps that would get the same file name get distinct ones
 // ("T46.jpg", "T46(2).jpg"), in the order of their ids, so a second export writes the same names.
-// A picture that cannot be written is listed and the export goes on.
+// A picture that cannot be read (a damaged page) or written is listed and the export goes on.
 PictureExport exportPictures(db::Connection& conn, const QString& programFolder);
 
 // The export's root folder under the program folder.

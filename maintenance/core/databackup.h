@@ -8,6 +8,7 @@
 
 #include "app/core/apperror.h"
 #include "app/db/connection.h"
+#include "app/db/longjob.h"
 
 #include <QDate>
 #include <QString>
@@ -48,6 +49,11 @@ private:
 // Throws on any failure; then no file of the target's name has changed and no scratch file is
 // left. The connection stays open throughout.
 void backupDataFile(db::Connection& conn, const QString& dataFile, const QString& target, const QString& password,
+                    const BackupHook& beforeCheck = BackupHook());
+// The same as a long job: on connections of the job's own to dataFile (never the shared one), the
+// steps named in control and stoppable until the finished copy takes the backup's name. A stop
+// throws (db::isJobStop) with no file of the target's name changed and no scratch file left.
+void backupDataFile(db::JobControl& control, const QString& dataFile, const QString& target, const QString& password,
                     const BackupHook& beforeCheck = BackupHook());
 // The explanation of a failed backup for the error window: a full disk is the target folder's
 // (the copy is written there), not the data file's; else nothing beyond the error itself.

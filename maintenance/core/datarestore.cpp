@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace maintenance {
@@ -39,26 +40,32 @@ RestoreOutcome refused(RestoreRefusal why, const QString& detail) {
 }
 
 // The restored file brings the planner's figures of the day it was backed up; they are written
-// anew for what it holds now. Stale figures only slow lists down, so a failure here is logged and
-// the restore stands.
-void refreshStatisticsAfterRestore(db::Connection& conn) {
+// anew for what it holds, into the staged copy before it takes the data file's place. Stale figures
+// only slow lists down, so a failure here is kept for the log and the restore goes on; a stop does
+// not.
+void refreshStatisticsOfStaged(const QString& staged, const QString& password, db::JobControl& control,
+                               std::exception_ptr& failure) {
     try {
-        db::refreshQueryStatistics(conn);
+        db::Connection copy;
+        copy.open(staged, password);
+        const db::EngineWatch watch(copy, control);
+        db::refreshQueryStatistics(copy);
     } catch (const std::exception& e) {
-        modCommon::logError(QStringLiteral("maintenance.restoreDataFile()"), e);
+        if (db::isJobStop(e)) throw;
+        failure = std::current_exception();
     }
 }
 
 // The opened file is sound and of this program: integrity, catalogue row, schema.
-RestoreOutcome inspect(db::Connection& file, db::Connection* current) {
+RestoreOutcome inspect(db::Connection& file, const SchemaColumns* current) {
     const QStringList problems = file.checkIntegrity();
     if (!problems.isEmpty()) return refused(RestoreRefusal::Damaged, problems.join(QStringLiteral("; ")));
     for (const char* name : kSchemaTables) {
         const QString table = QString::fromLatin1(name);
         if (!file.hasTable(table)) return refused(RestoreRefusal::NotOurs, QStringLiteral("no table ") + table);
-        if (!current || !current->isOpen()) continue;
+        if (!current) continue;
         const QStringList have = file.columnNames(table);
-        for (const QString& column : current->columnNames(table))
+        for (const QString& column : current->value(table))
             if (!have.contains(column, Qt::CaseInsensitive))
                 return refused(RestoreRefusal::NotOurs, QStringLiteral("no column %1 in table %2").arg(column, table));
     }
@@ -114,6 +121,24 @@ QStringList copiesOfTheDataFile(const QString& dataFile) {
     return same;
 }
 
+// The engine says the same ("file is encrypted or is not a database") for a damaged file, a file
+// of another kind and another password; the file itself (read at path) tells them apart where it
+// can.
+RestoreOutcome unopenable(const QString& candidate, const QString& path, const QString& password,
+                          const std::exception& e) {
+    const QString detail = candidate + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    switch (db::diagnoseDataFile(path, password)) {
+    case db::FileVerdict::Damaged:
+        return refused(RestoreRefusal::Damaged, detail);
+    case db::FileVerdict::PlainDatabase:
+        return refused(RestoreRefusal::Foreign, detail);
+    case db::FileVerdict::OlderDataFile:
+        return refused(RestoreRefusal::OlderDataFile, detail);
+    default:
+        return refused(RestoreRefusal::NotOpenable, detail);
+    }
+}
+
 bool reopenAndCheck(const ReopenFn& reopen, db::Connection& conn, const QString& dataFile, const QString& password) {
     try {
         if (!reopen(conn, dataFile, password)) return false;
@@ -133,74 +158,133 @@ RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile
     try {
         db::Connection file;
         file.open(candidate, password);
-        RestoreOutcome o = inspect(file, current);
+        SchemaColumns columns;
+        if (current && current->isOpen()) columns = schemaColumns(*current);
+        RestoreOutcome o = inspect(file, current && current->isOpen() ? &columns : nullptr);
         if (o.refusal != RestoreRefusal::None) o.detail = candidate + QStringLiteral(": ") + o.detail;
         return o;
     } catch (const std::exception& e) {
-        // The engine says the same ("file is encrypted or is not a database") for a damaged
-        // file, a file of another kind and another password; the file itself tells them apart
-        // where it can.
-        const QString detail = candidate + QStringLiteral(": ") + QString::fromUtf8(e.what());
-        switch (db::diagnoseDataFile(candidate, password)) {
-        case db::FileVerdict::Damaged:
-            return refused(RestoreRefusal::Damaged, detail);
-        case db::FileVerdict::PlainDatabase:
-            return refused(RestoreRefusal::Foreign, detail);
-        case db::FileVerdict::OlderDataFile:
-            return refused(RestoreRefusal::OlderDataFile, detail);
-        default:
-            return refused(RestoreRefusal::NotOpenable, detail);
-        }
+        return unopenable(candidate, candidate, password, e);
     }
 }
 
+SchemaColumns schemaColumns(db::Connection& current) {
+    SchemaColumns columns;
+    for (const char* name : kSchemaTables) {
+        const QString table = QString::fromLatin1(name);
+        columns.insert(table, current.columnNames(table));
+    }
+    return columns;
+}
+
+void removeStagedCopy(const QString& staged) {
+    if (!staged.isEmpty()) db::removeWithJournal(staged);
+}
+
+RestoreOutcome stageBackupFile(const QString& candidate, const QString& dataFile, const QString& password,
+                               const SchemaColumns* current, db::JobControl* control) {
+    if (candidate.isEmpty() || !QFileInfo(candidate).isFile()) return refused(RestoreRefusal::NotFound, candidate);
+    if (isSameFile(candidate, dataFile)) return refused(RestoreRefusal::SameAsDataFile, candidate);
+    if (control) control->setStep(QStringLiteral("正在复制备份文件"));
+    QString staged;
+    try {
+        // Copied before it is checked, so the bytes checked are those the swap puts in place: the
+        // chosen file is read once, and what becomes of it afterwards changes nothing here.
+        staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
+        db::copyPrivately(candidate, staged, int(db::fileModeOf(dataFile)));
+    } catch (const std::exception& e) {
+        removeStagedCopy(staged);
+        RestoreOutcome o = failed(RestoreResult::FailedUnchanged, QString::fromUtf8(e.what()));
+        o.failure = modCommon::failureKind(e);
+        o.dataFile = dataFile;
+        return o;
+    }
+    RestoreOutcome o;
+    try {
+        if (control) {
+            control->throwIfCancelled();
+            control->setStep(QStringLiteral("正在检查备份文件"));
+        }
+        db::Connection file;
+        try {
+            file.open(staged, password);
+        } catch (const std::exception& e) {
+            o = unopenable(candidate, staged, password, e);
+        }
+        if (file.isOpen()) {
+            std::optional<db::EngineWatch> watch;
+            if (control) watch.emplace(file, *control);
+            o = inspect(file, current);
+            if (o.refusal != RestoreRefusal::None) o.detail = candidate + QStringLiteral(": ") + o.detail;
+        }
+    } catch (...) {
+        removeStagedCopy(staged);
+        throw;
+    }
+    if (o.refusal != RestoreRefusal::None)
+        removeStagedCopy(staged);
+    else
+        o.staged = staged;
+    return o;
+}
+
 RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
-                               const QString& password, const ReopenFn& reopenFn,
+                               const QString& password, const ReopenFn& reopen,
                                const std::function<void()>& beforeSwap) {
+    SchemaColumns columns;
+    if (conn.isOpen()) columns = schemaColumns(conn);
+    const RestoreOutcome checked = stageBackupFile(candidate, dataFile, password, conn.isOpen() ? &columns : nullptr);
+    if (checked.result != RestoreResult::Restored) return checked;
+    return restoreStaged(conn, dataFile, checked.staged, password, reopen, beforeSwap);
+}
+
+RestoreOutcome restoreStaged(db::Connection& conn, const QString& dataFile, const QString& staged,
+                             const QString& password, const ReopenFn& reopenFn, const std::function<void()>& beforeSwap,
+                             const RunBeside& runBeside) {
     const ReopenFn reopen = reopenFn ? reopenFn : [](db::Connection& c, const QString& file, const QString& password) {
         return modCommonDB::ConnectionOpen(c, file, password);
     };
-    RestoreOutcome checked = checkBackupFile(candidate, dataFile, password, &conn);
-    if (checked.refusal != RestoreRefusal::None) return checked;
-
     modCommonDB::ConnectionClose(conn);
     QString safety;
-    QString staged;
+    bool swapped = false;
+    std::exception_ptr statisticsFailure;
     try {
-        // The backup is staged and checked before the data file is set aside: a run killed
-        // meanwhile leaves only a scratch copy, which the next start removes, and no safety copy
-        // of a data file that was never replaced.
-        staged = db::scratchNameBeside(dataFile, QStringLiteral(".restore"));
-        db::copyPrivately(candidate, staged, int(db::fileModeOf(dataFile)));
-        {
-            // The copy, not only its source, must be sound before it takes the data file's place.
-            db::Connection copy;
-            copy.open(staged, password);
-            const RestoreOutcome again = inspect(copy, nullptr);
-            if (again.refusal != RestoreRefusal::None)
-                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(again.detail));
-        }
-        // From the safety copy to the swap no other copy of the program writes the data file: a
-        // write made meanwhile would be in neither.
-        const db::WriteLock lock(dataFile, password);
-        // A journal left beside the data file would be played into whatever file bears its
-        // name next; with one there, the file is not ours to replace.
-        if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
-            throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile));
-        // A safety copy an earlier restore left may be the only copy of that data: never reused.
-        // Kept only once it is made: a name someone else took meanwhile fails it, and the clean-up
-        // below must not remove that file.
-        const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
-        keepAside(dataFile, safetyName, lock);
-        safety = safetyName;
-        if (beforeSwap) beforeSwap();
-        lock.requireNamed();
-        db::replaceFile(staged, dataFile);
+        // The staged copy was checked before the question; until the rename only the lock and the
+        // safety copy remain, and 取消 may still stop them.
+        const db::LongJob::Work swap = [&](db::JobControl& control) {
+            control.setStep(QStringLiteral("正在整理备份文件"));
+            refreshStatisticsOfStaged(staged, password, control, statisticsFailure);
+            // From the safety copy to the swap no other copy of the program writes the data file: a
+            // write made meanwhile would be in neither.
+            control.setStep(QStringLiteral("正在等待其他程序写完数据文件"));
+            const db::WriteLock lock(dataFile, password);
+            // A journal left beside the data file would be played into whatever file bears its
+            // name next; with one there, the file is not ours to replace.
+            if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
+                throw AppError(75, gLang().ERR_DATA_FILE_UNFINISHED.arg(dataFile), AppError::Voice::Own);
+            // A safety copy an earlier restore left may be the only copy of that data: never reused.
+            // Kept only once it is made: a name someone else took meanwhile fails it, and the clean-up
+            // below must not remove that file.
+            control.throwIfCancelled();
+            control.setStep(QStringLiteral("正在保留恢复前的数据文件"));
+            const QString safetyName = db::freshNameBeside(dataFile, QStringLiteral(".safety"));
+            keepAside(dataFile, safetyName, lock);
+            safety = safetyName;
+            if (beforeSwap) beforeSwap();
+            lock.requireNamed();
+            if (!control.beginFinalStep(QStringLiteral("正在用备份替换数据文件"))) throw db::JobCancelled();
+            db::replaceFile(staged, dataFile);
+            swapped = true;
+        };
+        const bool done = runBeside ? runBeside(swap) : db::LongJob::runHere(swap) == db::LongJob::Outcome::Done;
+        if (!done) throw db::JobCancelled();
     } catch (const std::exception& e) {
-        if (!staged.isEmpty()) db::removeWithJournal(staged);
+        removeStagedCopy(staged);
         if (!safety.isEmpty()) db::removeWithJournal(safety);
         const bool open = reopenAndCheck(reopen, conn, dataFile, password);
-        RestoreOutcome o = failed(open ? RestoreResult::FailedUnchanged : RestoreResult::FailedNoConnection,
+        const bool cancelled = db::isJobStop(e) && !swapped;
+        RestoreOutcome o = failed(open ? (cancelled ? RestoreResult::Cancelled : RestoreResult::FailedUnchanged)
+                                       : RestoreResult::FailedNoConnection,
                                   QString::fromUtf8(e.what()));
         o.dataFileBusy = modCommon::isDataFileBusy(e);
         o.failure = modCommon::failureKind(e);
@@ -208,9 +292,15 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
         return o;
     }
 
+    if (statisticsFailure) {
+        try {
+            std::rethrow_exception(statisticsFailure);
+        } catch (const std::exception& e) {
+            modCommon::logError(QStringLiteral("maintenance.restoreDataFile()"), e);
+        }
+    }
     if (reopenAndCheck(reopen, conn, dataFile, password)) {
         db::removeWithJournal(safety);
-        refreshStatisticsAfterRestore(conn);
         return failed(RestoreResult::Restored, QString());
     }
 
@@ -258,6 +348,8 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
                                   "改动。\r\n\r\n请等它写完后再试；若本程序的另一个副本还开着，请先关闭它。");
         return modCommon::failedBecause(QStringLiteral("恢复失败，数据文件未被改动。"), o.failure,
                                         QFileInfo(o.dataFile).absolutePath());
+    case RestoreResult::Cancelled:
+        return QStringLiteral("恢复已取消，数据文件未被改动。");
     case RestoreResult::FailedSafetyBack:
         return QStringLiteral("恢复后的数据文件无法打开，已换回恢复前的数据文件。");
     case RestoreResult::FailedNoConnection:

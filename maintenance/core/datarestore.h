@@ -14,6 +14,9 @@
 #include "app/core/failurekinds.h"
 
 #include "app/db/connection.h"
+#include "app/db/longjob.h"
+
+#include <QHash>
 
 #include <QString>
 #include <functional>
@@ -37,6 +40,7 @@ enum class RestoreResult {
     FailedUnchanged,    // failed before the data file was replaced; it is as it was, and open
     FailedSafetyBack,   // the restored file could not be opened; the safety copy is back, and open
     FailedNoConnection, // no file could be opened again; the program must start anew
+    Cancelled,          // stopped by 取消 before the swap; the data file is as it was, and open
 };
 
 struct RestoreOutcome {
@@ -52,7 +56,24 @@ struct RestoreOutcome {
     modCommon::FailureKind failure = modCommon::FailureKind::None;
     // The data file the restore was to replace, for the folder a full disk names.
     QString dataFile;
+    // stageBackupFile: the checked copy beside the data file, which the swap puts in its place.
+    QString staged;
 };
+
+// The tables and columns of the data file as it is, read on the window's thread for a check that
+// runs on another (the shared connection stays on its own thread).
+using SchemaColumns = QHash<QString, QStringList>;
+SchemaColumns schemaColumns(db::Connection& current);
+
+// Copies the chosen file beside the data file and checks the copy, as checkBackupFile checks a
+// file: the bytes checked are the very bytes the swap puts in place, and the chosen file may change
+// afterwards without effect. Nothing else is touched. On acceptance, outcome.staged names the copy
+// (removeStagedCopy removes it when the user declines); on refusal or failure no copy is left.
+// With control, the steps are named there and a stop ends the check (throws, db::isJobStop, the copy
+// removed). current: as checkBackupFile's, for the columns the chosen file must have.
+RestoreOutcome stageBackupFile(const QString& candidate, const QString& dataFile, const QString& password,
+                               const SchemaColumns* current, db::JobControl* control = nullptr);
+void removeStagedCopy(const QString& staged);
 
 // Checks the chosen file without changing the data file. current, when open, is the connection
 // on the data file: the chosen file must have every table and column it has.
@@ -62,6 +83,16 @@ RestoreOutcome checkBackupFile(const QString& candidate, const QString& dataFile
 // Opens the connection on the data file again; true when it is open afterwards. Tests give one
 // that fails.
 using ReopenFn = std::function<bool(db::Connection& conn, const QString& dataFile, const QString& password)>;
+
+// Runs the work of the swap (the lock, the safety copy, the rename) and answers true, or false
+// when 取消 stopped it; its failure is thrown. The default runs it at once on a thread of its own.
+using RunBeside = std::function<bool(const db::LongJob::Work& work)>;
+
+// Replaces the data file (on which conn is open) with a copy stageBackupFile made and checked: the
+// second half of restoreDataFile. The copy is removed whatever the result.
+RestoreOutcome restoreStaged(db::Connection& conn, const QString& dataFile, const QString& staged,
+                             const QString& password, const ReopenFn& reopen = ReopenFn(),
+                             const std::function<void()>& beforeSwap = {}, const RunBeside& runBeside = RunBeside());
 
 // Replaces the data file (on which conn is open) with candidate as described above. The default
 // reopen is modCommonDB::ConnectionOpen. beforeSwap (tests) runs under the lock, just before the

@@ -50,7 +50,8 @@ ChoiceVerdict checkChoice(int versionIndex, const QString& path, const QString& 
 
 QString importQuestion() {
     return QStringLiteral("准备升级低版本数据，是否继续？\r\n\r\n升级过程可能需要一点时间，请耐心等待。\r\n\r\n"
-                          "导入后将替换掉当前数据文件中的全部数据（邮票、联系人、单据、期初数量等）。");
+                          "导入后将替换掉当前数据文件中的全部数据（邮票、联系人、单据、期初数量等），"
+                          "用户和他们的密码也换成低版本数据中的：导入后各用户要用低版本数据中的密码登录。");
 }
 
 QString importSucceeded(const QString& outcomeMessage) {

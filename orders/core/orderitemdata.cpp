@@ -1,5 +1,7 @@
 #include "orders/core/orderitemdata.h"
 
+#include "app/core/boxtext.h"
+
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kErrRowCount = 3197; // a write that did not change exactly the one row it names
 constexpr int kUniqueConstraint = 19;
+const QString kStampMissingText = QStringLiteral("输入的邮品不存在，请重新输入!");
 
 // Money is compared to the cent, as the boxes show it.
 bool sameMoney(double a, double b) {
@@ -117,7 +120,9 @@ OrderCheck OrderItemData::startNew(db::Connection& conn, const QString& date) {
     m_actTyped = false;
     m_lines.clear();
     m_stored.clear();
+    m_storedTotal.reset();
     m_loaded = Loaded();
+    m_read = {};
     return reserve(conn, date);
 }
 
@@ -157,16 +162,35 @@ void OrderItemData::readHeader(const db::Recordset& rs) {
 }
 
 bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
+    // Read before the order itself: a write landing between the two reads then makes the save
+    // refuse rather than overwrite.
+    db::RowSnapshot read = readStored(conn, orderNo);
     const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM vOrder WHERE order_no = ?"), {orderNo});
     if (rs.rowCount() == 0) return false;
     readHeader(rs);
     m_lines = readLines(conn, m_orderNo);
     m_stored = m_lines;
     const double storedTotal = rs.value(0, rs.fieldIndex(QStringLiteral("price_total"))).toDouble();
+    m_storedTotal = storedTotal;
     // An amount that differs from the total was typed by the user; it stays as typed.
-    m_actTyped = !sameMoney(m_priceAct, storedTotal) || !sameMoney(storedTotal, priceTotal());
+    m_actTyped = !sameMoney(m_priceAct, storedTotal) || !sameMoney(storedTotal, linesTotal());
+    m_read = read;
     remember();
     return true;
+}
+
+db::RowSnapshot OrderItemData::readStored(db::Connection& conn, const QString& orderNo) {
+    db::RowSnapshot s;
+    s.read(conn,
+           QStringLiteral("SELECT order_class_code, contact_id, order_no, order_date, price_total, price_act, "
+                          "status, remark FROM tOrder WHERE order_no = ?"),
+           {orderNo});
+    s.read(conn,
+           QStringLiteral("SELECT id, stamp_id, stamp_code, stamp_name, unit_name, count_new, price_new, "
+                          "count_cancel, price_cancel, price_total, remark FROM tOrderWare "
+                          "WHERE order_no = ? ORDER BY id"),
+           {orderNo});
+    return s;
 }
 
 OrderCheck OrderItemData::changeDate(db::Connection& conn, const QString& date) {
@@ -214,6 +238,13 @@ void OrderItemData::setContact(RecordId id, const QString& name) {
 }
 
 double OrderItemData::priceTotal() const {
+    // An order of an older file may hold a total other than its lines' sum (rounded otherwise, or
+    // typed): it stands as stored until the lines change.
+    if (m_storedTotal && m_lines == m_stored) return *m_storedTotal;
+    return linesTotal();
+}
+
+double OrderItemData::linesTotal() const {
     double sum = 0;
     for (const OrderLine& l : m_lines)
         sum += l.total();
@@ -227,25 +258,56 @@ void OrderItemData::setPriceAct(double amount) {
 
 // --- Lines ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The name as typed, then as names are stored (blanks around it and invisible characters, as a
+// paste brings them, dropped), when that differs: a name stored before names were kept so is
+// still found as typed.
+QStringList namesTyped(const QString& typedName) {
+    QStringList names{typedName};
+    const QString stored = boxText::storedName(typedName);
+    if (stored != typedName && !stored.isEmpty()) names << stored;
+    return names;
+}
+
+} // namespace
+
 std::optional<StampRef> OrderItemData::resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName) {
     const QString select =
         QStringLiteral("SELECT s.stamp_id, s.stamp_code, s.stamp_name, "
                        "(SELECT class_name FROM tUnitClass u WHERE u.class_code = s.unit_code) AS unit_name "
                        "FROM tStamp s WHERE ");
     db::Recordset rs;
-    if (chosenId > 0)
+    if (chosenId > 0) {
         rs = conn.query(select + QStringLiteral("s.stamp_id = ?"), {chosenId});
-    else if (!typedName.isEmpty())
-        rs = conn.query(select + QStringLiteral("s.stamp_name = ? COLLATE BINARY LIMIT 2"), {typedName});
+    } else if (!typedName.isEmpty()) {
+        for (const QString& name : namesTyped(typedName)) {
+            rs = conn.query(select + QStringLiteral("s.stamp_name = ? COLLATE BINARY LIMIT 2"), {name});
+            if (rs.rowCount() > 0) break;
+        }
+    }
     if (rs.rowCount() != 1) return std::nullopt;
     return StampRef{rs.value(0, 0).toLongLong(), rs.text(0, 1), rs.text(0, 2), rs.text(0, 3)};
+}
+
+bool OrderItemData::isSharedName(db::Connection& conn, const QString& typedName) {
+    if (typedName.isEmpty()) return false;
+    for (const QString& name : namesTyped(typedName)) {
+        const qint64 bearers =
+            conn.scalar(QStringLiteral("SELECT count(1) FROM (SELECT 1 FROM tStamp WHERE stamp_name = ? COLLATE BINARY "
+                                       "LIMIT 2)"),
+                        {name})
+                .toLongLong();
+        if (bearers > 0) return bearers > 1;
+    }
+    return false;
 }
 
 OrderCheck OrderItemData::checkLine(db::Connection& conn, const OrderLine& line) {
     try {
         if (line.stampId <= 0 ||
             !conn.scalar(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_id = ?"), {line.stampId}).isValid())
-            return OrderCheck::failed(QStringLiteral("输入的邮品不存在，请重新输入!"), OrderField::StampName);
+            return OrderCheck::failed(kStampMissingText, OrderField::StampName);
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.WareAdd()"), e);
         return OrderCheck::error(modCommon::errorText(e));
@@ -355,8 +417,10 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     if (!checked.ok) return checked;
     const bool wasNew = isNew();
     const bool headerChanged = isHeaderChanged();
+    const double total = priceTotal();
     QList<qint64> newIds;
     QList<qint64> moved;
+    db::RowSnapshot read;
     try {
         db::Transaction tx(conn);
         // The lines as the file holds them now, not as they were loaded: another editor of the
@@ -372,6 +436,15 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                     .arg(m_orderNo),
                 OrderField::None);
         requireOneRow(present, QStringLiteral("单据[%1]").arg(m_orderNo));
+        // The header and the lines are written as this window holds them, so a change another
+        // copy saved meanwhile would go back to what this window read.
+        if (m_read.isTaken() && m_read.compare(conn) != db::RowSnapshot::Verdict::AsRead) {
+            OrderCheck refused = OrderCheck::failed(
+                QStringLiteral("单据[%1]已被本程序的另一个副本修改，未保存。是否载入已保存的单据？").arg(m_orderNo),
+                OrderField::None);
+            refused.changedElsewhere = true;
+            return refused;
+        }
         const QList<OrderLine> inFile = readLines(conn, m_orderNo);
         const QList<modOrder::StampDiff> diff = modOrder::getOrderWareDiff(countsOf(inFile), countsOf(m_lines));
         QList<holdings::Delta> deltas;
@@ -428,11 +501,11 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                 conn.execute(QStringLiteral("UPDATE tOrder SET contact_id = ?, price_total = ?, price_act = ?, "
                                             "remark = ?, status = ?, ") +
                                  audit + QStringLiteral(" WHERE order_no = ? AND status = ?"),
-                             {m_contactId, priceTotal(), priceAct(), m_remark,
-                              QString::fromLatin1(modOrder::kStatusSaved), userId, modCommon::formatDateTime(now),
-                              m_orderNo, m_status}),
+                             {m_contactId, total, priceAct(), m_remark, QString::fromLatin1(modOrder::kStatusSaved),
+                              userId, modCommon::formatDateTime(now), m_orderNo, m_status}),
                 QStringLiteral("单据[%1]").arg(m_orderNo));
         }
+        read = readStored(conn, m_orderNo);
         tx.commit();
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmOrderItem.ItemSave()"), e);
@@ -442,8 +515,10 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     for (int i = 0; i < m_lines.size(); ++i)
         m_lines[i].id = newIds.at(i);
     m_stored = m_lines;
+    if (wasNew || headerChanged) m_storedTotal = total;
     m_status = QString::fromLatin1(modOrder::kStatusSaved);
     m_lastMoved = moved;
+    m_read = read;
     remember();
     return {};
 }

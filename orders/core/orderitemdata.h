@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/core/recordid.h"
+#include "app/db/rowsnapshot.h"
 #include "orders/core/orderholdings.h"
 
 #include <QDateTime>
@@ -56,9 +57,14 @@ struct OrderCheck {
     OrderField field = OrderField::None;
     // A failure of the data file (shown in the error window) rather than a refusal (a warning).
     bool dbFailure = false;
-    static OrderCheck failed(const QString& text, OrderField f) { return OrderCheck{false, text, f, false}; }
-    static OrderCheck error(const QString& text) { return OrderCheck{false, text, OrderField::None, true}; }
+    // Refused: another copy of the program changed the order since it was read; nothing written.
+    bool changedElsewhere = false;
+    static OrderCheck failed(const QString& text, OrderField f) { return OrderCheck{false, text, f, false, false}; }
+    static OrderCheck error(const QString& text) { return OrderCheck{false, text, OrderField::None, true, false}; }
 };
+
+// A line whose typed name two or more stamps bear: which one is meant is for the user to pick.
+inline const QString kSharedStampNameText = QStringLiteral("输入的名称有多枚同名邮品，请从列表中按志号选择!");
 
 class OrderItemData {
 public:
@@ -96,7 +102,8 @@ public:
     const QString& remark() const { return m_remark; }
     void setRemark(const QString& remark) { m_remark = remark; }
 
-    // The sum of the line totals.
+    // The order's total: as stored while the lines are the stored ones, else the sum of the line
+    // totals.
     double priceTotal() const;
     // The actual amount follows the total until the user types one.
     double priceAct() const { return m_actTyped ? m_priceAct : priceTotal(); }
@@ -117,6 +124,10 @@ public:
     // The stamp a line names: the chosen id when it exists, else the one stamp whose name is
     // exactly the typed text; nothing otherwise.
     static std::optional<StampRef> resolveStamp(db::Connection& conn, RecordId chosenId, const QString& typedName);
+    // Whether two or more stamps bear exactly the typed name: resolveStamp then finds none, and
+    // the line is refused with kSharedStampNameText (one is picked from the list by its 志号)
+    // rather than as missing.
+    static bool isSharedName(db::Connection& conn, const QString& typedName);
 
     // --- Saving ----------------------------------------------------------------------------------
     // The header checks before a save, in the order the window shows them.
@@ -135,7 +146,9 @@ public:
     // file with the status it was loaded in; one that is gone (another copy of the program deleted
     // it) is refused in words of its own. A refusal or failure leaves the data file and this model
     // as they were (failures logged under "frmOrderItem.ItemSave()"); after a commit the edited
-    // lines are the stored ones.
+    // lines are the stored ones. A stored order whose header or lines another copy changed since
+    // they were read (load) or last saved here is refused (changedElsewhere), so that none of that
+    // copy's work goes back to what this window read.
     OrderCheck save(db::Connection& conn, const QString& userId, const QDateTime& now = QDateTime::currentDateTime());
 
 private:
@@ -144,6 +157,10 @@ private:
     // The line of that id as the file holds it; nullptr for a line not stored yet.
     const OrderLine* storedLine(qint64 id) const;
     void remember();
+    double linesTotal() const;
+    // What a save of the order writes over, as the file holds it now: the header's own values and
+    // every line.
+    static db::RowSnapshot readStored(db::Connection& conn, const QString& orderNo);
 
     qint32 m_orderClass = 0;
     QString m_orderNo;
@@ -156,7 +173,11 @@ private:
     bool m_actTyped = false;
     QList<OrderLine> m_lines;
     QList<OrderLine> m_stored;
+    // The header's total as the file holds it; none for a new order.
+    std::optional<double> m_storedTotal;
     QList<qint64> m_lastMoved;
+    // The stored order as read or last saved here; empty for a new order not yet saved.
+    db::RowSnapshot m_read;
 
     // The header as loaded or last saved, for isHeaderChanged.
     struct Loaded {

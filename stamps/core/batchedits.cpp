@@ -1,11 +1,15 @@
 #include "stamps/core/batchedits.h"
 
+#include "app/core/boxtext.h"
+
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
 #include "app/core/recordid.h"
 #include "app/db/connection.h"
 #include "app/db/holdings.h"
+#include "app/db/rowsnapshot.h"
+#include "app/db/transactionguard.h"
 
 namespace {
 
@@ -135,6 +139,9 @@ BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QStri
             v.message = gLang().ERR_PRICE_MARKET_INVALID;
             return v;
         }
+        // Kept as the cell shows it, to the cent, as the stamp dialog's price boxes keep it: the
+        // list, the print-out and the totals then agree with what the user read.
+        d = modCommon::formatMoney(d).remove(QLatin1Char(',')).toDouble();
         if (modCommon::isMoneyTooLarge(d)) {
             v.message = modCommon::moneyTooLargeText(QStringLiteral("行情价格"));
             return v;
@@ -144,12 +151,10 @@ BatchEdits::Verdict BatchEdits::check(int row, const QString& field, const QStri
         return v;
     }
 
-    // Opening counts: whole numbers as the counts are kept, 16 bits; full-width digits are read
-    // as digits, as every number box of the program reads them.
-    const QString t = modCommon::foldWidth(text).trimmed();
-    bool ok = false;
-    const qint64 typed = t.toLongLong(&ok);
-    if (!modCommon::isInteger(QVariant(t)) || !ok) {
+    // Opening counts: whole numbers as the counts are kept, 16 bits, read as the order line reads
+    // its count ("1,000", "1e2", "12.0", full-width digits).
+    qint64 typed = 0;
+    if (!boxText::readTypedCount(text, &typed)) {
         v.message = gLang().ERR_INVALID_INT;
         return v;
     }
@@ -213,6 +218,40 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
         if (kindOf(it.key()) == Kind::ReadOnly)
             throw AppError(5, QStringLiteral("The column %1 cannot be written.").arg(it.key()));
     const QVariant stampId = m_rows->value(row, m_rows->fieldIndex(QStringLiteral("stamp_id")));
+    const QVariant setId = m_target == Target::Quotation
+                               ? m_rows->value(row, m_rows->fieldIndex(QStringLiteral("quotation_id")))
+                               : QVariant();
+
+    // The typed cells are compared with what they showed, inside the write's transaction: a value
+    // another copy of the program stored meanwhile is never written over unseen.
+    db::TransactionGuard tx(conn);
+    QStringList typedFields;
+    QVariantList shown;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        typedFields << it.key(); // the fixed names of kindOf, never typed text
+        shown << storedValue(row, it.key());
+    }
+    const QString where = m_target == Target::Quotation ? QStringLiteral(" FROM tStampQuotation WHERE stamp_id=? "
+                                                                         "AND quotation_id=?")
+                                                        : QStringLiteral(" FROM tStamp WHERE stamp_id=?");
+    const QVariantList key = m_target == Target::Quotation ? QVariantList{toRecordId(stampId), toRecordId(setId)}
+                                                           : QVariantList{toRecordId(stampId)};
+    const QString storedSql = QStringLiteral("SELECT ") + typedFields.join(QLatin1Char(',')) + where;
+    db::RowSnapshot read;
+    read.keep(storedSql, key, {shown});
+    if (read.compare(conn) == db::RowSnapshot::Verdict::Changed) {
+        // The row shows what the file holds now, so what is typed next is typed over that.
+        const db::Recordset now = conn.query(storedSql, key);
+        QVariantMap& written = m_written[row];
+        for (int c = 0; c < typedFields.size(); ++c)
+            written.insert(typedFields[c], now.value(0, c));
+        holdings::Counts counts;
+        if (m_target == Target::StockInit && holdings::readCounts(conn, toRecordId(stampId), &counts)) {
+            written.insert(QStringLiteral("count_new"), counts.countNew);
+            written.insert(QStringLiteral("count_cancel"), counts.countCancel);
+        }
+        return holdings::Result::failed(kRowChangedElsewhere);
+    }
 
     if (m_target == Target::StockInit) {
         // Opening counts move the holdings: the holdings module writes them as deltas.
@@ -230,6 +269,7 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
         holdings::Counts now;
         if (!holdings::readCounts(conn, id, &now))
             throw AppError(3021, QStringLiteral("The row of stamp %1 no longer exists.").arg(id));
+        tx.commit();
         QVariantMap& written = m_written[row];
         written.insert(QStringLiteral("count_new_init"), now.countNewInit);
         written.insert(QStringLiteral("count_cancel_init"), now.countCancelInit);
@@ -246,11 +286,12 @@ holdings::Result BatchEdits::writePending(db::Connection& conn) {
         set += it.key() + QStringLiteral("=?");
         params.append(it.value());
     }
-    const QVariant setId = m_rows->value(row, m_rows->fieldIndex(QStringLiteral("quotation_id")));
     const QString sql =
         QStringLiteral("UPDATE tStampQuotation SET ") + set + QStringLiteral(" WHERE stamp_id=? AND quotation_id=?");
     params << toRecordId(stampId) << toRecordId(setId);
-    if (conn.execute(sql, params) != 1) throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()));
+    if (conn.execute(sql, params) != 1)
+        throw AppError(3021, gLang().ERR_STAMP_GONE.arg(stampId.toString()), AppError::Voice::Own);
+    tx.commit();
     QVariantMap& written = m_written[row];
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         written.insert(it.key(), it.value());

@@ -25,6 +25,9 @@ class Connection;
 
 class BatchEdits {
 public:
+    static inline const QString kRowChangedElsewhere =
+        QStringLiteral("此行已被本程序的另一个副本修改，未保存。表中现显示已保存的值，请重新输入。");
+
     enum class Target { Quotation, StockInit };
     // How a column takes input.
     enum class Kind { ReadOnly, Price, OpeningCount };
@@ -67,7 +70,9 @@ public:
     // holding moved by an order meanwhile is kept. Then its values count as stored. A refusal of
     // the holdings module is answered (nothing written); a failure is thrown. Either way the
     // pending values are dropped (the cells show the stored values again). Nothing pending:
-    // nothing happens.
+    // nothing happens. A typed cell whose value another copy of the program changed since the row
+    // showed it is refused (kRowChangedElsewhere) with nothing written, and the row then shows what
+    // the file holds.
     holdings::Result writePending(db::Connection& conn);
     void discardPending();
     // The rows were read again from the data file: what this buffer wrote to them is in them now.

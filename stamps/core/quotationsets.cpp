@@ -4,6 +4,7 @@
 #include "app/core/clslangchs.h"
 #include "app/db/connection.h"
 #include "app/db/ids.h"
+#include "app/db/rowsnapshot.h"
 #include "app/db/transactionguard.h"
 #include "classes/core/modclass.h"
 #include "stamps/core/modquotation.h"
@@ -18,7 +19,7 @@ namespace QuotationSets {
 namespace {
 
 AppError missingSet(qint64 id) {
-    return AppError(3021, gLang().ERR_QUOTATION_SET_GONE.arg(id));
+    return AppError(3021, gLang().ERR_QUOTATION_SET_GONE.arg(id), AppError::Voice::Own);
 }
 
 // Hands out the rows of each step and tells the listener after it. Left to itself it sizes the
@@ -73,7 +74,7 @@ QList<QuotationSet> listSets(db::Connection& conn) {
 
 qint32 createSet(db::Connection& conn, const QString& date, const QString& remark, RecordId copyFrom,
                  const PriceRowsSteps& steps) {
-    if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
+    if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK, AppError::Voice::Own);
     db::TransactionGuard tx(conn);
     const qint32 id = modStamp::getNewId(conn, QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
     // No row is ever written under an id of 0 or below.
@@ -116,17 +117,28 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
     return id;
 }
 
-void changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark) {
-    if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK);
+bool changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark,
+               const std::optional<std::pair<QString, QString>>& loaded) {
+    if (date.isEmpty()) throw AppError(5, gLang().ERR_QUOTATION_DATE_NOT_BLANK, AppError::Voice::Own);
+    db::TransactionGuard tx(conn);
+    if (loaded) {
+        // A remark never typed is stored as Null or ""; the dialog shows both as "".
+        db::RowSnapshot shown;
+        shown.keep(QStringLiteral("SELECT quotation_date, ifnull(remark,'') FROM tQuotation WHERE quotation_id=?"),
+                   {id}, {{loaded->first, loaded->second}});
+        if (shown.compare(conn) == db::RowSnapshot::Verdict::Changed) return false;
+    }
     const int changed = conn.execute(
         QStringLiteral("UPDATE tQuotation SET quotation_date=?,remark=? WHERE quotation_id=?"), {date, remark, id});
     if (changed != 1) throw missingSet(id);
+    tx.commit();
     // The status band and the batch price window name the current set by its date.
     CurrentQuotation& current = currentQuotation();
     if (current.id() == id && current.date() != date) {
         current.setDate(date);
         emit current.currentQuotationChanged();
     }
+    return true;
 }
 
 DeleteVerdict checkDelete(RecordId id, RecordId currentId) {
@@ -137,13 +149,13 @@ DeleteVerdict checkDelete(RecordId id, RecordId currentId) {
 
 void deleteSet(db::Connection& conn, RecordId id, const PriceRowsSteps& steps) {
     if (checkDelete(id, currentQuotation().id()) != DeleteVerdict::Allowed)
-        throw AppError(5, gLang().ERR_QUOTATION_SET_NO_DELETE.arg(id));
+        throw AppError(5, gLang().ERR_QUOTATION_SET_NO_DELETE.arg(id), AppError::Voice::Own);
     db::TransactionGuard tx(conn);
     // The flag is checked inside the transaction too: currentQuotation() may lag behind the file.
     const QVariant active =
         conn.scalar(QStringLiteral("SELECT active_status FROM tQuotation WHERE quotation_id=?"), {id});
     if (!active.isValid()) throw missingSet(id);
-    if (active.toInt() == 1) throw AppError(5, gLang().ERR_QUOTATION_CURRENT_NO_DELETE);
+    if (active.toInt() == 1) throw AppError(5, gLang().ERR_QUOTATION_CURRENT_NO_DELETE, AppError::Voice::Own);
     // The price rows go first, in steps: the set's lowest row numbers, found through the set's
     // index, bound each step on both sides, so it reads no row of the other sets outside the
     // set's own span; the set's row then takes nothing else with it.

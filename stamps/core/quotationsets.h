@@ -14,6 +14,8 @@
 #include <QtGlobal>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -69,7 +71,10 @@ qint32 createSet(db::Connection& conn, const QString& date, const QString& remar
 
 // Changes date and remark of a set; AppError 3021 when the set no longer exists. A new date of the
 // current set goes into currentQuotation() and is told through its currentQuotationChanged().
-void changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark);
+// loaded: the date and remark the dialog showed; a set that holds others now (another copy of the
+// program changed it meanwhile) is left as it is, and the answer is false.
+bool changeSet(db::Connection& conn, RecordId id, const QString& date, const QString& remark,
+               const std::optional<std::pair<QString, QString>>& loaded = std::nullopt);
 
 enum class DeleteVerdict { Allowed, Protected, Current };
 // Shipped sets are protected from everyone but the built-in administrator; the current set

@@ -29,6 +29,7 @@ bool checkClassInOrder(db::Connection& conn, const QList<qint64>& classCodes);
 
 // Deletes a stamp class with its subtree and its stamps (modClass::deleteClass): refused when
 // a stamp of the subtree was ever traded, with the warning "此类别下的邮品有交易记录，不能删除!".
-modClass::DeleteResult deleteStampClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode);
+modClass::DeleteResult deleteStampClass(db::Connection& conn, XArray& array, qint32 classCode, qint32 parentCode,
+                                        const db::StepListener& steps = db::StepListener());
 
 } // namespace modStamp

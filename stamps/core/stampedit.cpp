@@ -1,5 +1,7 @@
 #include "stamps/core/stampedit.h"
 
+#include "app/core/boxtext.h"
+
 #include "app/core/apperror.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
@@ -63,8 +65,8 @@ QVariantMap rowValues(const StampInput& in) {
     const bool changing = in.actionMode == kModeModify;
     QVariantMap v;
     v.insert(QStringLiteral("stamp_class_code"), modCommon::toWholeNumber(f.classCode));
-    v.insert(QStringLiteral("stamp_code"), f.stampCode.trimmed());
-    if (!changing || in.nameChanged) v.insert(QStringLiteral("stamp_name"), f.stampName.trimmed());
+    v.insert(QStringLiteral("stamp_code"), boxText::storedName(f.stampCode));
+    if (!changing || in.nameChanged) v.insert(QStringLiteral("stamp_name"), boxText::storedName(f.stampName));
     v.insert(QStringLiteral("publish_date"), f.publishDate);
     v.insert(QStringLiteral("unit_code"), modCommon::toWholeNumber(f.unitCode));
     v.insert(QStringLiteral("type_code"), modCommon::toWholeNumber(f.typeCode));
@@ -110,13 +112,13 @@ Check checkInput(db::Connection& conn, const StampInput& in) {
     const clsLangChs& lang = gLang();
     if (in.className.trimmed().isEmpty()) return refuse(lang.ERR_CLASS_NAME_NOT_BLANK, Focus::Class);
     // Blanks alone are no code and no name: the save would store them empty.
-    const QString code = in.fields.stampCode.trimmed();
+    const QString code = boxText::storedName(in.fields.stampCode);
     if (code.isEmpty()) return refuse(lang.ERR_STAMP_CODE_BLANK, Focus::StampCode);
     const bool testCode =
-        in.actionMode == kModeNew || (in.actionMode == kModeModify && code != in.stampCodeLoaded.trimmed());
+        in.actionMode == kModeNew || (in.actionMode == kModeModify && code != boxText::storedName(in.stampCodeLoaded));
     if (testCode && !in.duplicateCodeConfirmed && modStamp::CheckStampCode(conn, code))
         return {Focus::StampCode, QString(), lang.Q_STAMP_CODE_EXIST};
-    if (in.fields.stampName.trimmed().isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
+    if (boxText::storedName(in.fields.stampName).isEmpty()) return refuse(lang.ERR_NAME_BLANK, Focus::StampName);
     // The file has no foreign key on the three reference codes: a row deleted in its list (in the
     // dialog's own picker, say) would leave the stamp naming nothing.
     const struct {
@@ -232,6 +234,19 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
         result.warning = kStampGone;
         return result;
     }
+    // Every field is written as the dialog holds it, so a field another copy changed meanwhile
+    // would silently go back to what this dialog loaded.
+    if (anything && in.loaded.isTaken()) {
+        const db::RowSnapshot::Verdict verdict = in.loaded.compare(conn);
+        if (verdict == db::RowSnapshot::Verdict::Gone) {
+            result.warning = kStampGone;
+            return result;
+        }
+        if (verdict == db::RowSnapshot::Verdict::Changed) {
+            result.changedElsewhere = true;
+            return result;
+        }
+    }
     if (rowChanged) {
         QVariantMap row;
         if (in.fieldsChanged) row = rowValues(in);
@@ -250,10 +265,26 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
             modQuotation::createStampQuotation(conn, stamp, set, mint, used);
     }
     writeLinks(conn, in.stampId, themes);
+    result.stored = anything ? readStored(conn, stamp, currentQuotation().id()) : in.loaded;
     tx.commit();
     result.saved = true;
     result.written = in.fieldsChanged || in.pricesChanged;
     return result;
+}
+
+db::RowSnapshot readStored(db::Connection& conn, RecordId stampId, RecordId quotationId) {
+    db::RowSnapshot s;
+    s.read(conn,
+           QStringLiteral("SELECT stamp_class_code, stamp_code, stamp_name, publish_date, unit_code, type_code, "
+                          "value_money_code, price_ori, remark, memo, has_scattered, pic, pic_ext "
+                          "FROM tStamp WHERE stamp_id=?"),
+           {stampId});
+    s.read(conn,
+           QStringLiteral("SELECT price_market_new_ori, price_market_cancel_ori FROM tStampQuotation "
+                          "WHERE stamp_id=? AND quotation_id=?"),
+           {stampId, quotationId});
+    s.read(conn, QStringLiteral("SELECT theme_id FROM tStampTheme WHERE stamp_id=? ORDER BY theme_id"), {stampId});
+    return s;
 }
 
 // --- Pictures ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "app/core/columnsettings.h"
 #include "app/core/domainfacts.h"
 #include "app/core/recordid.h"
+#include "app/db/rowsnapshot.h"
 
 #include <QByteArray>
 #include <QList>
@@ -92,6 +93,8 @@ struct StampInput {
     // Theme tick arrays (tick, code, name), now and as loaded.
     XArrayPtr themes;
     XArrayPtr themesLoaded;
+    // The stamp as the dialog read it (readStored): a change is saved only over that.
+    db::RowSnapshot loaded;
 };
 
 // The first check that fails: the box to focus with the warning to show, or, for a duplicate code
@@ -119,11 +122,21 @@ struct SaveResult : Check {
     bool saved = false;           // false: refused, or declined; nothing was written
     bool written = false;         // the stamp row or its prices were written (the lists must follow)
     RecordId stampId = kNoRecord; // the saved stamp; a new stamp's new id
+    // Refused: another copy of the program changed the stamp since the dialog read it. Nothing
+    // was written; the pane keeps what was typed and offers to load the stored stamp.
+    bool changedElsewhere = false;
+    // The stamp as the save left it, for the next save of the same dialog to compare with.
+    db::RowSnapshot stored;
 };
 // Checks and saves in one transaction on the shared connection. A new stamp is refused before
 // the checks when no quotation set is current. Refusals and questions answer saved=false and
 // write nothing; failures throw after the rollback.
 SaveResult saveStamp(db::Connection& conn, const StampInput& in);
+
+// What a save of the stamp writes over, as the file holds it now: the stamp row's own fields and
+// picture, its prices in that quotation set and its theme links (not its holdings, which the
+// orders move). Throws what the engine throws.
+db::RowSnapshot readStored(db::Connection& conn, RecordId stampId, RecordId quotationId);
 
 // --- Pictures ----------------------------------------------------------------------------------
 // The file name an exported picture gets: code, "-", name, ".", extension, with path separators,

@@ -9,7 +9,6 @@
 #include "classes/core/modclass.h"
 #include "stamps/core/modquotation.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <functional>
 
@@ -20,15 +19,13 @@ namespace {
 using namespace modXArrayDB;
 
 // The number a number box holds, bound as a double: "" or anything else that is not a plain
-// number is no value. Read as every number box reads (full-width digits are digits).
+// number is no value. Read as every number box reads, whatever the desktop's language (full-width
+// digits are digits, "," only groups, no infinity).
 bool numberOf(const QString& text, QVariant& value) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
-    bool ok = false;
     double d = 0;
-    ok = modCommon::readTypedNumber(t, &d);
-    if (!ok) d = QLocale::system().toDouble(t, &ok);
-    if (!ok) return false;
+    if (!modCommon::readTypedNumber(t, &d)) return false;
     value = d;
     return true;
 }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using modCommonDB::gConn;
@@ -238,4 +239,44 @@ TEST_F(UserWindow, OptionsDialogWritesOnlyOnChange) {
         dlg.cmdOK_Click();
     }
     EXPECT_EQ(iniGet(ini, QStringLiteral("Tips"), QStringLiteral("AutoStart")), QStringLiteral("False"));
+}
+
+// A typed password is stored as its hash, which takes up to a second: made beside the window,
+// which turns meanwhile, says it is saving and takes no second save and no close.
+TEST_F(UserWindow, APasswordIsHashedBesideTheWindow) {
+    frmUser w;
+    w.show();
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "新建" : "修改");
+        if (adding) {
+            w.ItemNew();
+            w.txtUserId->setText(QStringLiteral("beside"));
+        } else {
+            w.ItemModify();
+        }
+        const QString password = adding ? QStringLiteral("first-pw") : QStringLiteral("second-pw");
+        w.txtUserPwd->setText(password);
+        int turns = 0, seen = 0;
+        bool held = true, secondTaken = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &w, [&] {
+            ++turns;
+            if (!w.windowTitle().contains(QStringLiteral("正在保存…"))) return;
+            ++seen;
+            held = held && !w.txtUserPwd->isEnabled() && !w.tdgList->isEnabled();
+            secondTaken = secondTaken || w.ItemSave();
+            w.close();
+        });
+        tick.start(0);
+        ASSERT_TRUE(w.ItemSave()) << boxes.lastText().toStdString();
+        tick.stop();
+        EXPECT_GT(turns, 0) << "the window's thread did not turn during the hash";
+        EXPECT_GT(seen, 0);
+        EXPECT_TRUE(held);
+        EXPECT_FALSE(secondTaken);
+        EXPECT_TRUE(w.isVisible()) << "closed under the save";
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("用户管理"));
+        EXPECT_TRUE(canLogIn(QStringLiteral("beside"), password));
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
 }

@@ -73,8 +73,10 @@ TEST(AppStyleEdit, StoredValuesAreMadeToFitTheControls) {
         {&clsAppStyle::TabAppearance, 4, 3, true},
         {&clsAppStyle::TabCaptionStyle, 4, 4, false},
         {&clsAppStyle::TabStyle, 99, 6, true},
-        {&clsAppStyle::TabBoldCurr, 5, 1, true},
-        {&clsAppStyle::TdgEmptyRows, -1, 0, true},
+        // A flag is on at any value but 0: ticked, no fault to warn of.
+        {&clsAppStyle::TabBoldCurr, 5, 1, false},
+        {&clsAppStyle::TdgEmptyRows, -1, 1, false},
+        {&clsAppStyle::TabShowFocusRect, 0, 0, false},
         {&clsAppStyle::TdgMarqueeStyle, 6, 7, false},
         {&clsAppStyle::TdgMarqueeStyle, 7, 7, false},
         {&clsAppStyle::TdgMarqueeStyle, 8, 7, true},

@@ -6,6 +6,8 @@
 #include "tests/classes/classtreecheck.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +151,37 @@ TEST_F(ClassDialog, TheDuplicateNameQuestionComesBeforeTheWriteLock) {
     EXPECT_EQ(boxes.shown[0].text, gLang().Q_CLASS_NAME_EXIST);
     EXPECT_FALSE(boxes.shown[0].inTransaction);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_name='小型张'")), 2);
+    expectTreesMatchTable();
+}
+
+// A name that only looks other (blanks around, a character that shows nothing) is the name it
+// looks like: a new class and a rename alike are asked about it, and the name is stored trimmed.
+TEST_F(ClassDialog, ALookAlikeNameIsAskedAboutAndStoredAsItLooks) {
+    const QString lookAlikes[] = {QStringLiteral(" 小型张 "), QStringLiteral("小型\u200B张\uFEFF")};
+    for (int mode : {int(frmClass::ModeNew), int(frmClass::ModeRename)}) {
+        for (const QString& name : lookAlikes) {
+            SCOPED_TRACE(std::to_string(mode) + " " + name.toStdString());
+            boxes.shown.clear();
+            open(mode, QStringLiteral("G_18"));
+            dlg->txtClassName->setText(name);
+            boxes.answer(Msg::Answer::No);
+            EXPECT_FALSE(dlg->cmdOk_Click());
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown[0].text, gLang().Q_CLASS_NAME_EXIST);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_name LIKE '%小型%'")), 1);
+        }
+    }
+    // The class's own name, blanks around it, is no other class's.
+    boxes.shown.clear();
+    open(frmClass::ModeRename, QStringLiteral("G_18"));
+    dlg->txtClassName->setText(QStringLiteral(" 邮资信封 "));
+    EXPECT_TRUE(dlg->cmdOk_Click());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+    boxes.shown.clear();
+    open(frmClass::ModeNew, QStringLiteral("G_1"));
+    dlg->txtClassName->setText(QStringLiteral("  新 \u200E 类别  "));
+    ASSERT_TRUE(dlg->cmdOk_Click());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampClass WHERE class_name='新 类别'")), 1);
     expectTreesMatchTable();
 }
 
@@ -311,6 +344,24 @@ TEST_F(ClassDialog, MoveUpAndDownAmongSiblings) {
     ASSERT_TRUE(dlg->cmdOk_Click());
     EXPECT_EQ(childCodes(kStamp, 1).last(), 17);
     expectTreesMatchTable();
+}
+
+// A move renumbers the sibling classes and every open list follows it in the same turn: the
+// pointer is the hourglass from the write until the trees have followed, and not after.
+TEST_F(ClassDialog, AMoveShowsTheHourglassWhileItWritesAndTheListsFollow) {
+    QList<int> shapes;
+    modCommonDB::gConn().setChangeListener([&shapes](const TableChanges&) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    });
+    open(frmClass::ModeMove, QStringLiteral("G_3"));
+    click(QStringLiteral("G_10"));
+    dlg->cboPosition->setCurrentIndex(2);
+    const bool moved = dlg->cmdOk_Click();
+    modCommonDB::gConn().setChangeListener(nullptr);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(shapes, QList<int>{int(Qt::WaitCursor)});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ClassDialog, PickHandsTheChosenClassToThePane) {

@@ -21,8 +21,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDate>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -182,6 +184,69 @@ TEST_F(OrderWindow, TheTypeAheadShowsEveryColumnWhole) {
     EXPECT_GE(room, columns->sectionSizeHint(3)) << list->width();
     EXPECT_GE(columns->sectionSize(3), columns->sectionSizeHint(3));
     EXPECT_LE(columns->sectionPosition(3) + columns->sectionSize(3), list->viewport()->width());
+}
+
+// Stamps that share a name differ in their 志号 alone: the drop-down and the lines show it whole,
+// and the name typed or pasted in full without a stamp taken from the list is said as shared (to
+// be picked by its code), not as missing; the list opens on the namesakes.
+TEST_F(OrderWindow, NamesakesAreToldApartByTheirWholeCodes) {
+    QStringList codes;
+    for (int i = 1; i <= 4; ++i) {
+        const QString code = QStringLiteral("2024-4(4-%1)J").arg(i);
+        codes << code;
+        conn().execute(QStringLiteral("INSERT INTO tStamp (stamp_id, stamp_class_code, stamp_code, stamp_name, "
+                                      "unit_code, type_code, value_money_code) SELECT ?, stamp_class_code, ?, "
+                                      "'甲辰年龙', unit_code, type_code, value_money_code FROM tStamp "
+                                      "WHERE stamp_id = 100001"),
+                       {100950 + i, code});
+    }
+    openNew();
+    readAllStamps(*w);
+    type(w->txtWareName, QStringLiteral("甲辰年龙"));
+    ASSERT_TRUE(w->isStampListVisible());
+    ASSERT_EQ(w->stampListRows(), 4);
+    const QFontMetrics listFont(w->tdgStamp->font());
+    QStringList listed;
+    for (int r = 0; r < 4; ++r) {
+        const QString shown = w->tdgStamp->model()->index(r, 1).data().toString();
+        listed << shown;
+        EXPECT_GE(w->tdgStamp->columnWidth(1), listFont.horizontalAdvance(shown)) << shown.toStdString();
+    }
+    listed.sort();
+    EXPECT_EQ(listed, codes);
+
+    // Typed in full and left without a pick; then pasted: said as shared, the namesakes listed.
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "pasted" : "typed");
+        if (paste) {
+            type(w->txtWareName, QString());
+            QApplication::clipboard()->setText(QStringLiteral("甲辰年龙"));
+            QTest::keyClick(w->txtWareName, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            type(w->txtWareName, QStringLiteral("甲辰年龙"));
+        }
+        QTest::keyClick(w->txtWareName, Qt::Key_Escape);
+        ASSERT_FALSE(w->isStampListVisible());
+        type(w->txtCountNew, QStringLiteral("1"));
+        boxes.shown.clear();
+        EXPECT_FALSE(w->WareAdd());
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("输入的名称有多枚同名邮品，请从列表中按志号选择!"));
+        EXPECT_EQ(w->focusWidget(), w->txtWareName);
+        EXPECT_TRUE(w->isStampListVisible());
+        EXPECT_EQ(w->stampListRows(), 4);
+        EXPECT_TRUE(w->order().lines().isEmpty());
+    }
+
+    // One taken from the list by its code: the line shows the code whole.
+    w->tdgStamp->selectRow(3);
+    enter(w->txtWareName);
+    type(w->txtCountNew, QStringLiteral("1"));
+    ASSERT_TRUE(w->WareAdd());
+    ASSERT_EQ(w->order().lines().size(), 1);
+    const QString code = w->order().lines()[0].stampCode;
+    EXPECT_TRUE(codes.contains(code));
+    EXPECT_EQ(w->tdgList->model()->index(0, 1).data().toString(), code);
+    EXPECT_GE(w->tdgList->columnWidth(1), QFontMetrics(w->tdgList->font()).horizontalAdvance(code));
 }
 
 // Enter walks the band's input boxes in order and never stops on the boxes that only show the

@@ -7,6 +7,7 @@
 
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
+#include "app/ui/listfollow.h"
 #include "app/ui/listgrid.h"
 #include "classes/navtrees.h"
 #include "contacts/contactitemtab.h"
@@ -326,5 +327,108 @@ TEST_F(ListFollow, AfterADeleteTheListStandsOnItsFirstRow) {
         EXPECT_EQ(grid->currentRow(), 0);
         EXPECT_EQ(c.shown(), file.value(0)) << "the pane shows the first row's record";
         EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    }
+}
+
+// A write costs each open list the rows it names, not a walk of every row it shows: the keys read
+// of the lists' rows for one write stay a handful per list whatever the lists' length, and the
+// lists still hold what their queries give after rows came, moved and left in their middle.
+TEST_F(ListFollow, AWriteCostsEachOpenListOnlyTheRowsItChanges) {
+    frmStamp stamps;
+    stamps.setAppEvents(&events);
+    frmQuotationBatchUpdate batch;
+    batch.setAppEvents(&events);
+    frmContact contacts;
+    contacts.setAppEvents(&events);
+    frmOrder orders(1010);
+    orders.setAppEvents(&events);
+    for (QWidget* w : std::initializer_list<QWidget*>{&stamps, &batch, &contacts, &orders}) {
+        w->resize(1000, 700);
+        w->show();
+    }
+    choose(stamps.mixNav->treClass, "G_17");
+    choose(batch.mixNav->treClass, "G_17");
+    choose(contacts.mixNav->treClass, "G_3");
+    orders.mixNav->chkOrderDate->setChecked(false);
+    orders.mixNav->txtText->clear();
+    orders.mixNav->cmdSearch_Click();
+    const List lists[] = {
+        {"stamp list", stamps.mixList->tdgList, [&] { return stamps.mixList->rows(); },
+         [&] { return stamps.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
+        {"batch prices", batch.mixList->tdgList, [&] { return batch.mixList->tdgList->recordset(); },
+         [&] { return batch.mixNav->QuerySql(); }, QStringLiteral("stamp_id")},
+        {"contact list", contacts.mixList->tdgList, [&] { return contacts.mixList->rows(); },
+         [&] { return contacts.mixNav->QuerySql(); }, QStringLiteral("contact_id")},
+        {"order list", orders.mixList->tdgList, [&] { return orders.mixList->rows(); },
+         [&] { return orders.mixNav->QuerySql(); }, QStringLiteral("order_no")},
+    };
+    std::vector<quint64> filled;
+    for (const List& l : lists) {
+        l.grid->loadAll();
+        ASSERT_TRUE(l.rows()) << l.what;
+        ASSERT_GE(l.rows()->rowCount(), kMany) << l.what;
+        filled.push_back(l.rows()->fillStamp());
+    }
+    QApplication::processEvents();
+
+    // Two lists follow a stamp written, one a contact or an order: a walk of either list reads
+    // its 300 keys, a follow of the rows named a few dozen at most (their places sought by halves).
+    constexpr quint64 kMostKeysRead = 64;
+    const struct {
+        const char* what;
+        QString sql;
+        QVariantList params;
+    } writes[] = {
+        {"a price in the middle", QStringLiteral("UPDATE tStamp SET price_ori=7 WHERE stamp_id=?"), {kFirst + 150}},
+        {"stamp made",
+         QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,unit_code,"
+                        "type_code,value_money_code) VALUES (?,17,'M100a','新',1,10,1)"),
+         {kFirst + 1000}},
+        {"its price", QStringLiteral("INSERT INTO tStampQuotation VALUES (?,4,2,2)"), {kFirst + 1000}},
+        {"stamp moved down", QStringLiteral("UPDATE tStamp SET stamp_code='M250x' WHERE stamp_id=?"), {kFirst + 20}},
+        {"stamp moved up", QStringLiteral("UPDATE tStamp SET stamp_code='M005x' WHERE stamp_id=?"), {kFirst + 270}},
+        {"stamp made without a price",
+         QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,unit_code,"
+                        "type_code,value_money_code) VALUES (?,17,'M200a','新',1,10,1)"),
+         {kFirst + 1001}},
+        {"a stamp after rows came and left",
+         QStringLiteral("UPDATE tStamp SET price_ori=8 WHERE stamp_id=?"),
+         {kFirst + 290}},
+        {"that stamp deleted", QStringLiteral("DELETE FROM tStamp WHERE stamp_id=?"), {kFirst + 1001}},
+        {"stamp left its class",
+         QStringLiteral("UPDATE tStamp SET stamp_class_code=18 WHERE stamp_id=?"),
+         {kFirst + 100}},
+        {"the last stamp", QStringLiteral("UPDATE tStamp SET price_ori=9 WHERE stamp_id=?"), {kFirst + kMany - 1}},
+        {"contact made",
+         QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) VALUES "
+                        "(?,3,'友100a')"),
+         {kFirst + 1000}},
+        {"contact moved",
+         QStringLiteral("UPDATE tContact SET contact_name='友250x' WHERE contact_id=?"),
+         {kFirst + 10}},
+        {"order made",
+         QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,status) "
+                        "VALUES (1010,?,'DIDA-20230101-0100a','2023-01-01','0110')"),
+         {kFirst}},
+        {"order renumbered",
+         QStringLiteral("UPDATE tOrder SET order_no=? WHERE order_no=?"),
+         {orderNo(10) + QStringLiteral("x"), orderNo(250)}},
+        {"an order after rows came and left",
+         QStringLiteral("UPDATE tOrder SET price_act=3 WHERE order_no=?"),
+         {orderNo(290)}},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const quint64 before = listFollow::rowKeysRead();
+        gConn().execute(w.sql, w.params);
+        QApplication::processEvents();
+        EXPECT_LE(listFollow::rowKeysRead() - before, kMostKeysRead);
+        for (size_t i = 0; i < std::size(lists); ++i) {
+            const List& l = lists[i];
+            SCOPED_TRACE(l.what);
+            EXPECT_EQ(l.rows()->fillStamp(), filled[i]) << "the whole list was read again";
+            const SqlText q = l.query();
+            EXPECT_EQ(keysOf(*l.rows(), l.key), keysOf(gConn().query(q.text, q.params), l.key));
+        }
     }
 }

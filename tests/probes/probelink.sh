@@ -1,6 +1,7 @@
 #!/bin/bash
-# Every link of the project: probelink.sh <layer|-> <link command...>. The linker's own record of
-# what it loaded (GNU ld's trace) is kept beside the output as <output>.inputs, real paths one a
+# Every link of the project: probelink.sh <layer|-> <link command...>, run in the build folder. The
+# linker's own record of what it loaded (GNU ld's trace) is kept as linktraces/<output>.inputs
+# there (not beside the output: a staged folder holds only what is shipped), real paths one a
 # line, for check-layers.sh --build: what it judges is what was linked, however it was spelled
 # (a path, -l, --library, a response file, an option of any form). For a layer's probe a failed
 # link names the file that defines each function calling out, and an undefined weak reference is
@@ -21,7 +22,9 @@ log=$(mktemp)
 trap 'rm -f "$log" "$log.trace"' EXIT
 if "$@" "$checks" -Wl,--trace >"$log.trace" 2>"$log"; then
     cat "$log" >&2
-    grep -v '^/usr/bin/ld: mode' "$log.trace" | sort -u | xargs -r -d '\n' realpath -m -- >"$out.inputs"
+    trace=linktraces/$(realpath -m --relative-to=. -- "$out").inputs
+    mkdir -p -- "$(dirname -- "$trace")"
+    grep -v '^/usr/bin/ld: mode' "$log.trace" | sort -u | xargs -r -d '\n' realpath -m -- >"$trace"
     [ "$layer" = - ] && exit 0
     # The toolchain's own weak references (versioned ones of the system's libraries) excepted.
     nm -C "$out" | sed -n 's/^ *[wv] //p' | grep -vE '@|^_ITM_|^__gmon_start__$' |

@@ -46,13 +46,14 @@ protected:
 class ProbeItem : public ItemPaneBase {
 public:
     explicit ProbeItem(QWidget* parent) : ItemPaneBase(parent, "ProbeItem") {}
-    void setItem(RecordId) override {}
     void SetStyle() {}
     void Init(bool) {}
     void setClassCode(const QString&, bool) {}
 
 protected:
     void applyReadOnlyLook() override {}
+    void loadItem(RecordId) override {}
+    void emptyPane() override {}
     QString pictureCaption() const override { return {}; }
     QWidget* firstField() const override { return nullptr; }
     SaveOutcome saveRecord() override { return {}; }
@@ -71,6 +72,7 @@ public:
 
 protected:
     void tdgList_RowColChange(int) override {}
+    void setItemTools() override {}
 };
 
 class ProbeDialog : public PaneDialog<ProbeNav, ProbeItem> {

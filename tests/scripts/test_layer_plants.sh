@@ -150,6 +150,20 @@ plant() {
     hpp-inline)
         put app/ui/plant.hpp 'void showstamps();' 'inline int uiStep() {' '    showstamps();' '    return 0;' '}'
         printf '%s\n' 'app/ui/plant.hpp' 'probe_qv_ui: qv_ui with only the layers it links' ;;
+    tcc-inline | txx-inline)
+        put "app/ui/plant.${1%-inline}" 'void showstamps();' 'inline int uiStep() {' '    showstamps();' '    return 0;' '}'
+        printf '%s\n' 'uiStep(), defined at' 'probe_qv_ui: qv_ui with only the layers it links' ;;
+    tcc-template)
+        # A template kept in a .tcc that a layer header includes at its end.
+        put app/ui/plant.h 'void showstamps();' 'template <class Pane> void uiStep(Pane);' '#include "app/ui/plant.tcc"'
+        put app/ui/plant.tcc '#pragma once' 'template <class Pane> void uiStep(Pane) { showstamps(); }'
+        printf '%s\n' 'app/ui/plant.tcc: 1 template(s) named uiStep, tests/probes/qv_ui.cpp instantiates 0' ;;
+    member-initializer)
+        # Not judged (README, Layout): a default member initializer is compiled into the
+        # constructors, which exist only where the class is made; a layer that never makes it
+        # links without the call.
+        put app/ui/plant.h 'void showstamps();' 'struct UiState {' '    int shown = (showstamps(), 1);' '};'
+        echo PASS ;;
     tpp-template)
         put app/ui/plant.tpp 'void showstamps();' 'template <class Pane> void uiStep(Pane) { showstamps(); }'
         printf '%s\n' 'app/ui/plant.tpp: 1 template(s) named uiStep, tests/probes/qv_ui.cpp instantiates 0' ;;
@@ -269,6 +283,7 @@ fi
 # QV_PLANTS names some of the plants to run only those.
 cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-prefix opengl-widgets build-interface
        inline-call overload pch target-sources widget-type link-option header-layer unprobed-header hpp-inline tpp-template
+       tcc-inline txx-inline tcc-template member-initializer
        generic-lambda variable-template instantiated link-l whole-archive bench-library target-objects build-folder
        ifdef-include inc-inline plain-header weak-call pch-reuse default-argument link-library conn-pointer conn-default
        tools-call marked-conditional checks-off tools-undefs new-files"}

@@ -2,7 +2,7 @@
 # Every template a layer's headers define is instantiated in that layer's probe
 # (tests/probes/<library>.cpp), so none of its code escapes the link with the layer alone: each
 # class, function or variable template and each generic lambda defined in a header of any kind
-# (.h, .hh, .hpp, .hxx, .inl, .ipp, .tpp, .inc, none) of the layer's folder (members too) is counted,
+# (.h, .hh, .hpp, .hxx, .h++, .H, .inl, .ipp, .tpp, .tcc, .txx, .inc, none) of the layer's folder (members too) is counted,
 # overloads apart, and the probe must name it in as many explicit instantiations as the headers
 # define templates of that name. A template only declared in a header (defined in the library's
 # own source) is left out. Also run on headers made here, with a template the probe lacks and
@@ -88,7 +88,7 @@ for pair in $(layers); do
     library=${pair#*=}
     headers=()
     for header in "$root/$folder"/*; do
-        [[ -f $header && ${header##*/} =~ ^[^.]+$|\.(h|hh|hpp|hxx|inl|ipp|tpp|inc)$ ]] && headers+=("$header")
+        [[ -f $header && ${header##*/} =~ ^[^.]+$|\.(h|hh|hpp|hxx|h\+\+|H|inl|ipp|tpp|tcc|txx|inc)$ ]] && headers+=("$header")
     done
     [ ${#headers[@]} -gt 0 ] || continue
     found=$((found + $(template_defs "${headers[@]}" | wc -l)))

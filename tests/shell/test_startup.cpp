@@ -37,11 +37,12 @@
 #include <QTimer>
 #include <QUuid>
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -320,7 +321,8 @@ protected:
 };
 
 TEST_F(LoginTest, DefaultUserLogsInInAnyLetterCaseAndTheLoginTimeIsWritten) {
-    for (const char* typed : {"Quorvel", "quorvel"}) {
+    // In any letter case, and with what a paste brings around a name (blanks, a zero-width space).
+    for (const char* typed : {"Quorvel", "quorvel", " Quorvel ", "Quorvel\u200b"}) {
         frmLogin* w = login(QString::fromUtf8(typed), QStringLiteral("539"));
         ASSERT_TRUE(w->cmdOK_Click()) << typed << boxes.lastText().toStdString();
         EXPECT_EQ(gAppInfo().UserId, QStringLiteral("Quorvel"));
@@ -332,6 +334,69 @@ TEST_F(LoginTest, DefaultUserLogsInInAnyLetterCaseAndTheLoginTimeIsWritten) {
         closeEverything();
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The password's hash takes up to a second: it runs beside the window, which turns meanwhile,
+// says it is checking, takes no second 确定 (neither the key nor a call) and takes 取消 at once;
+// a cancelled check lets no one in.
+TEST_F(LoginTest, ThePasswordCheckLeavesTheWindowAnswering) {
+    struct Seen {
+        int turns = 0;
+        bool checkingShown = false, okHeld = false, secondOkTaken = false;
+    };
+    const auto duringCheck = [](frmLogin* w, Seen& seen, const std::function<void()>& then) {
+        auto* tick = new QTimer(w);
+        QObject::connect(tick, &QTimer::timeout, w, [w, &seen, then, tick] {
+            ++seen.turns;
+            if (w->C1Elastic2->text() != QStringLiteral("正在验证…")) return;
+            seen.checkingShown = true;
+            seen.okHeld = !w->cmdOK->isEnabled() && !w->txtPassword->isEnabled() && !w->cboUser->isEnabled();
+            QTest::keyClick(w, Qt::Key_Return);
+            seen.secondOkTaken = w->cmdOK_Click() || topLevel<frmMain>() != nullptr;
+            tick->stop();
+            if (then) then();
+        });
+        tick->start(0);
+    };
+
+    {
+        SCOPED_TRACE("确定");
+        frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+        const QString hint = w->C1Elastic2->text();
+        Seen seen;
+        duringCheck(w, seen, nullptr);
+        ASSERT_TRUE(w->cmdOK_Click()) << boxes.lastText().toStdString();
+        EXPECT_GT(seen.turns, 0) << "the window's thread did not turn during the check";
+        EXPECT_TRUE(seen.checkingShown);
+        EXPECT_TRUE(seen.okHeld);
+        EXPECT_FALSE(seen.secondOkTaken);
+        EXPECT_EQ(gAppInfo().UserId, QStringLiteral("Quorvel"));
+        EXPECT_NE(topLevel<frmMain>(), nullptr);
+        EXPECT_NE(hint, QStringLiteral("正在验证…"));
+        closeEverything();
+    }
+    for (const char* how : {"取消", "the window's close"}) {
+        SCOPED_TRACE(how);
+        gAppInfo().UserId.clear();
+        frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+        const QPointer<frmLogin> window(w);
+        Seen seen;
+        const bool byButton = std::strcmp(how, "取消") == 0;
+        duringCheck(w, seen, [w, byButton] {
+            if (byButton)
+                QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+            else
+                w->close();
+            EXPECT_FALSE(w->isVisible()) << "取消 waits for the check";
+        });
+        EXPECT_FALSE(w->cmdOK_Click());
+        EXPECT_TRUE(seen.checkingShown);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << "the login window stays after 取消";
+        EXPECT_EQ(topLevel<frmMain>(), nullptr);
+        EXPECT_TRUE(gAppInfo().UserId.isEmpty());
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
 }
 
 TEST_F(LoginTest, RefusalsSayWhyAndKeepTheWindow) {
@@ -671,6 +736,55 @@ TEST_F(StartupTest, NoWriteReachesAFileBeforeItsCheckPasses) {
         closeEverything();
         boxes.shown.clear();
     }
+}
+
+// 修改密码 hashes twice (the old password checked, the new one stored): each beside the window,
+// which turns meanwhile, says it is checking and takes no second 确定; 取消 meanwhile writes nothing.
+TEST_F(LoginTest, ThePasswordChangeHashesBesideTheWindow) {
+    frmLogin* w = login(QStringLiteral("Quorvel"), QStringLiteral("539"));
+    ASSERT_TRUE(w->cmdOK_Click());
+    // The label saying so, marked once seen so that the next check is told apart.
+    const auto checking = [](frmChgPwd& dlg) {
+        for (QLabel* label : dlg.findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("正在验证…")) {
+                label->setText(QStringLiteral("正在验证… (seen)"));
+                return true;
+            }
+        return false;
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "取消" : "确定");
+        frmChgPwd dlg;
+        dlg.show();
+        dlg.txtOldPwd->setText(cancel ? QStringLiteral("new'pw") : QStringLiteral("539"));
+        dlg.txtNewPwd->setText(cancel ? QStringLiteral("other") : QStringLiteral("new'pw"));
+        dlg.txtNewPwd1->setText(dlg.txtNewPwd->text());
+        int turns = 0, seen = 0;
+        bool secondOkTaken = false, held = true;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &dlg, [&] {
+            ++turns;
+            if (!checking(dlg)) return;
+            ++seen;
+            held = held && !dlg.cmdOK->isEnabled() && !dlg.txtNewPwd->isEnabled();
+            secondOkTaken = secondOkTaken || dlg.cmdOK_Click();
+            if (cancel) QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
+        });
+        tick.start(0);
+        EXPECT_EQ(dlg.cmdOK_Click(), !cancel);
+        tick.stop();
+        EXPECT_GT(turns, 0);
+        EXPECT_EQ(seen, cancel ? 1 : 2);
+        EXPECT_TRUE(held);
+        EXPECT_FALSE(secondOkTaken);
+        if (cancel) {
+            EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        }
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    // The change made stands; the cancelled one wrote nothing.
+    EXPECT_EQ(Login::authenticate(modCommonDB::gConn(), QStringLiteral("Quorvel"), QStringLiteral("new'pw")),
+              QStringLiteral("Quorvel"));
 }
 
 TEST_F(LoginTest, PasswordChangeRefusalsAndTheNewPasswordLogsIn) {

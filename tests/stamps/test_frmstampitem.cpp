@@ -10,6 +10,7 @@
 #include "app/ui/frmpictureimport.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/longtextbox.h"
+#include "app/ui/memobox.h"
 #include "app/ui/showntext.h"
 #include "app/ui/telvonpicturebox.h"
 #include "classes/core/modclass.h"
@@ -245,6 +246,68 @@ TEST_F(StampDialog, ClosingAsksAndAnswersAsTheUserSays) {
     EXPECT_EQ(boxes.shown.size(), shown);
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
               QStringLiteral("信封丁"));
+}
+
+// The close question comes whether or not anything was changed, by every way of closing but 取消:
+// Cancel keeps the dialog, No closes it, Yes saves what it shows; a stamp saved as it was loaded
+// keeps every byte of its row, its prices and its themes.
+TEST_F(StampDialog, ClosingAsksWhetherOrNotAnythingChanged) {
+    choose("G_18");
+    standOn(100004);
+    const auto stored = [] {
+        QStringList rows;
+        for (const char* sql : {"SELECT * FROM tStamp WHERE stamp_id=100004",
+                                "SELECT * FROM tStampQuotation WHERE stamp_id=100004 ORDER BY quotation_id",
+                                "SELECT * FROM tStampTheme WHERE stamp_id=100004 ORDER BY 1,2"}) {
+            const db::Recordset rs = gConn().query(QString::fromLatin1(sql));
+            for (int r = 0; r < rs.rowCount(); ++r)
+                for (int c = 0; c < rs.columnCount(); ++c)
+                    rows << rs.text(r, c);
+        }
+        return rows;
+    };
+    const QStringList before = stored();
+    const struct {
+        const char* way;
+        std::function<void(frmStampItem*)> close;
+    } ways[] = {
+        {"the window's close button", [](frmStampItem* d) { d->close(); }},
+        {"Escape",
+         [](frmStampItem* d) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+         }},
+    };
+    const struct {
+        Msg::Answer answer;
+        bool staysOpen;
+    } answers[] = {{Msg::Answer::Cancel, true}, {Msg::Answer::No, false}, {Msg::Answer::Yes, false}};
+    for (const auto& way : ways)
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(way.way) + ", answer " + std::to_string(int(a.answer)));
+            open(frmStampItem::kModeModify);
+            QApplication::setActiveWindow(dialog.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+            ASSERT_FALSE(dialog->mixItem->anythingChanged());
+            boxes.shown.clear();
+            boxes.answer(a.answer);
+            way.close(dialog.get());
+            ASSERT_EQ(boxes.shown.size(), 1) << "asked once";
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("您还未保存当前记录。确认保存吗？"));
+            EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNoCancel);
+            EXPECT_EQ(dialog->isVisible(), a.staysOpen);
+            EXPECT_EQ(stored(), before) << "nothing new written";
+            if (a.staysOpen) {
+                boxes.answer(Msg::Answer::No);
+                dialog->reject();
+                EXPECT_FALSE(dialog->isVisible());
+            }
+        }
+    // 取消 closes without a question.
+    open(frmStampItem::kModeModify);
+    boxes.shown.clear();
+    click("miItemCancel");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
 }
 
 TEST_F(StampDialog, SaveAndNewWithTheDataKeptMakesTwoStampsAndAsksForTheSecondCode) {
@@ -878,9 +941,19 @@ TEST_F(StampDialog, AReferenceRowDeletedInItsPickerLeavesTheBox) {
         dialog->mixItem->openLookup(table);
         EXPECT_EQ(box->text(), QStringLiteral("改名") + caption);
         EXPECT_EQ(box->property("tag").toString().toLongLong(), loaded);
+        // The close asks as always; saved, the stamp is written as it was.
+        EXPECT_FALSE(dialog->mixItem->anythingChanged());
+        const QVariant updated =
+            gConn().scalar(QStringLiteral("SELECT last_updated_date_time FROM tStamp WHERE stamp_id=100004"));
+        boxes.answer(Msg::Answer::Yes);
         dialog->reject();
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("您还未保存当前记录。确认保存吗？"));
+        EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT last_updated_date_time FROM tStamp WHERE stamp_id=100004")),
+                  updated);
+        EXPECT_EQ(gConn().scalar(stored).toLongLong(), loaded);
+        boxes.shown.clear();
 
         // Made, picked, then deleted in the list: the box lets it go and says so.
         // A row of the user's own: the built-in ones (codes up to 100000) are never deleted.
@@ -933,6 +1006,45 @@ TEST_F(StampDialog, AReferenceRowDeletedInItsPickerLeavesTheBox) {
 // commit, Backspace, a paste, all selected and typed over), the name box lays out no more than a
 // few of its widths at any step, which is what each key and each caret blink costs; the name as
 // edited is what the save stores, and 类似新建 and a close without a change work on it as well.
+// A description and a remark of 1,000,000 characters: the pane standing on the stamp and the dialog
+// over it hold a window of a few screenfuls of each, and the description is saved whole as edited.
+TEST_F(StampDialog, AVeryLongDescriptionIsEditedThroughAWindowAndSavedWhole) {
+    QString million;
+    million.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        million += QChar(char16_t(0x4E00 + (qint64(i) * 7919) % 3000));
+    gConn().execute(QStringLiteral("UPDATE tStamp SET remark=?, memo=? WHERE stamp_id=100004"), {million, million});
+    choose("G_18");
+    standOn(100004);
+    const auto laidOut = [](const MemoBox* box) { return box->document()->characterCount() - 1; };
+    for (const char* name : {"txtDescription", "txtMemo"}) {
+        const auto* box = host->mixItem->findChild<MemoBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_TRUE(box->editsThroughWindow()) << name;
+        EXPECT_LE(laidOut(box), 2 * box->windowSize() + 2) << name;
+        EXPECT_EQ(box->text(), million) << name;
+    }
+    EXPECT_EQ(host->mixItem->Description(), million);
+
+    open(frmStampItem::kModeModify);
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* box = dialog->mixItem->findChild<MemoBox*>(QStringLiteral("txtDescription"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_LE(laidOut(box), 2 * box->windowSize() + 2);
+    EXPECT_FALSE(dialog->mixItem->anythingChanged());
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Z);
+    EXPECT_LE(laidOut(box), 2 * box->windowSize() + 2);
+    EXPECT_TRUE(dialog->mixItem->anythingChanged());
+    click("miItemSave");
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT remark FROM tStamp WHERE stamp_id=100004")).toString(),
+              million + QStringLiteral("z"));
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=100004")).toString(), million);
+    EXPECT_EQ(host->mixItem->Description(), million + QStringLiteral("z"));
+}
+
 TEST_F(StampDialog, AVeryLongNameIsEditedThroughAFewBoxWidthsAndSavedWhole) {
     QString million;
     million.reserve(1000000);
@@ -983,12 +1095,12 @@ TEST_F(StampDialog, AVeryLongNameIsEditedThroughAFewBoxWidthsAndSavedWhole) {
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_name FROM tStamp WHERE stamp_id=100004")).toString(),
               million);
 
-    // Opened again and closed unchanged: no question.
+    // Opened again and closed unchanged: asked, and No writes nothing.
     open(frmStampItem::kModeModify);
-    const int asked = boxes.shown.size();
+    boxes.answer(Msg::Answer::No);
     dialog->reject();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(boxes.shown.size(), asked);
+    const int asked = boxes.shown.size();
 
     // Typed into and saved: the whole name as edited.
     open(frmStampItem::kModeModify);

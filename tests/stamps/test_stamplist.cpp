@@ -405,7 +405,10 @@ TEST_F(StampListTest, AFailedQueryLeavesNoTotalsOfTheRowsBefore) {
     host->nav->setQuerySqlWhereOption(SqlText(QStringLiteral("no_such_column=1")));
     host->list->RefreshList(true, ActionMode::View);
     EXPECT_FALSE(host->list->statArray()->value(0, 1).isValid());
-    EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0 收藏市值:20.00)"));
+    // Nothing of the choice before stays: neither its rows nor its value.
+    EXPECT_EQ(host->list->tdgList->rowCount(), 0);
+    EXPECT_EQ(host->item->IDCurr, kNoRecord);
+    EXPECT_EQ(caption(), QStringLiteral("查询结果(记录数:0（读取未完成） 收藏市值:未能计算)"));
 }
 
 TEST_F(StampListTest, EnterInTheKeywordBoxSearchesAndIsSwallowed) {

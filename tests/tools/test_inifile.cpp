@@ -4,14 +4,21 @@
 #include "tests/testsupport.h"
 #include "tests/tools/printers.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -215,6 +222,39 @@ TEST_F(IniTest, DamagedFilesReadEmpty) {
     }
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
     EXPECT_EQ(get(path("folder.ini"), "Settings", "PictureFolder"), QString());
+}
+
+// A pipe at the settings file's name reads as no file at once: an open that waited for a writer
+// kept the start there for good, with the one-copy lock held. A write refuses it as it refuses a
+// folder, and the pipe stays.
+TEST_F(IniTest, APipeAtTheNameReadsAsMissingWithoutWaiting) {
+    const QString pipe = path("Quorvel.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    QString read = QStringLiteral("unset");
+    std::thread reader([&] {
+        auto reading = ToolsLib::create(TELVON_CLSID_CLSFILE);
+        std::unique_ptr<_clsFile> own(static_cast<_clsFile*>(reading));
+        QString p = pipe, section = QStringLiteral("Style"), key = QStringLiteral("TabStyle");
+        read = own->getINIData(p, section, key);
+        done = true;
+    });
+    const QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QThread::msleep(10);
+    const bool answered = done;
+    // A reader blocked in its open is let go, so that the test ends either way.
+    if (!answered) ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+    reader.join();
+    ASSERT_TRUE(answered) << "the read waits in its open";
+    EXPECT_EQ(read, QString());
+
+    EXPECT_EQ(set(pipe, "Style", "TabStyle", "2"), QString());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, "Unknown item:Style/TabStyle");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left as it is";
 }
 
 TEST_F(IniTest, FailedWriteShowsTheUnknownItemBox) {

@@ -80,8 +80,10 @@ StampNumbering35::StampNumbering35(const QStringList& oldIds) {
     QStringList users;
     QSet<QString> seen;
     for (const QString& oldId : oldIds) {
-        if (oldId.trimmed().isEmpty()) throw AppError(3315, QStringLiteral("3.5版本数据库中有邮票的编号为空。"));
-        if (seen.contains(oldId)) throw AppError(3022, QStringLiteral("3.5版本数据库中邮票编号“%1”重复。").arg(oldId));
+        if (oldId.trimmed().isEmpty())
+            throw AppError(3315, QStringLiteral("3.5版本数据库中有邮票的编号为空。"), AppError::Voice::Own);
+        if (seen.contains(oldId))
+            throw AppError(3022, QStringLiteral("3.5版本数据库中邮票编号“%1”重复。").arg(oldId), AppError::Voice::Own);
         seen.insert(oldId);
         bool shipped = false;
         for (const auto& [text, id] : shippedUserStamps())

@@ -316,6 +316,7 @@ ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
             ids.insert(rs.value(r, 0).toLongLong());
     };
     idsOf(QStringLiteral("SELECT stamp_id FROM tStamp"), m_stampIds);
+    m_shippedStamps = m_stampIds;
     idsOf(QStringLiteral("SELECT quotation_id FROM tQuotation"), m_quotationIds);
     idsOf(QStringLiteral("SELECT contact_id FROM tContact"), m_contactIds);
 }
@@ -752,6 +753,22 @@ void ImportSink::commit(const std::function<void()>& tick) {
             QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status=1 AND quotation_id<>?"),
             {chosen});
         m_conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=?"), {chosen});
+        // The summary names only the stamps the older file brought (its own and the catalogue
+        // stamps it added): the shipped catalogue's, which it did not price, are no stamp of the
+        // user's to tell of.
+        const QString unpriced = QStringLiteral(
+            "FROM tStamp s WHERE NOT EXISTS (SELECT 1 FROM tStampQuotation q WHERE q.stamp_id=s.stamp_id AND "
+            "q.quotation_id=?1)");
+        m_counts.zeroPricesBrought =
+            m_conn
+                .scalar(QStringLiteral("SELECT count(1) ") + unpriced + QStringLiteral(" AND s.stamp_id>=?2"),
+                        {chosen, kFirstUserId})
+                .toInt();
+        const db::Recordset catalogue =
+            m_conn.query(QStringLiteral("SELECT s.stamp_id ") + unpriced + QStringLiteral(" AND s.stamp_id<?2"),
+                         {chosen, kFirstUserId});
+        for (int r = 0; r < catalogue.rowCount(); ++r)
+            if (!m_shippedStamps.contains(catalogue.value(r, 0).toLongLong())) ++m_counts.zeroPricesBrought;
         // A stamp is listed only with a price row in the current set: imported stamps, created
         // catalogue stamps and shipped ones the older file priced in other sets get one at 0/0,
         // as a new set without prices gives every stamp.
@@ -839,7 +856,8 @@ QString ImportSink::summary() const {
     if (c.userHoldings > 0) s += QStringLiteral("；用户邮票持有记录 %1").arg(c.userHoldings);
     if (c.catalogueStampsAdded > 0)
         s += QStringLiteral("；补入当前目录没有的目录邮票 %1 枚").arg(c.catalogueStampsAdded);
-    if (c.zeroPrices > 0) s += QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(c.zeroPrices);
+    if (c.zeroPricesBrought > 0)
+        s += QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(c.zeroPricesBrought);
     if (c.pricesSkipped > 0)
         s += QStringLiteral("；%1 条价格所属的邮票或行情在数据文件中不存在，未导入").arg(c.pricesSkipped);
     if (c.themeLinksSkipped > 0)

@@ -53,7 +53,7 @@ public:
         MissingField = 3265, // ... or a column
         BadRow = 3021,       // a row that cannot be imported as it stands
     };
-    using AppError::AppError;
+    ImportError(int number, QString description) : AppError(number, std::move(description), Voice::Own) {}
 };
 
 // An amount of the older file that the data file may not hold (moneyrange.h: an infinity, NaN, a
@@ -232,7 +232,8 @@ struct OrderLine {
 struct ImportCounts {
     int users = 0, classRows = 0, contacts = 0, stamps = 0, catalogueStampsAdded = 0, holdings = 0;
     int quotationSets = 0, prices = 0, pricesSkipped = 0, orders = 0, orderLines = 0, themeLinks = 0;
-    int zeroPrices = 0;
+    int zeroPrices = 0;        // price rows of 0 given in the current set, shipped stamps' too
+    int zeroPricesBrought = 0; // of them, the stamps the older file brought (the summary's)
     int userHoldings = 0;      // holdings written on user stamps (3.5 files keep them apart)
     int themeLinksSkipped = 0; // links to a theme the file lacks, left out
     // Every row written, for the steps' counts.
@@ -377,6 +378,7 @@ private:
     std::map<QString, std::unique_ptr<db::PreparedStatement>> m_statements;
     std::unique_ptr<holdings::CopyWriter> m_copies;
     IdSet m_stampIds;
+    IdSet m_shippedStamps; // the stamps the current file held before the import: the shipped catalogue
     QSet<qint64> m_quotationIds;
     IdSet m_createdStamps;
     std::vector<qint64> m_createdList; // the same, in the order they were created

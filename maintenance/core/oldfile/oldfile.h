@@ -44,7 +44,7 @@ public:
         NoField = 3265,       // no such column
         Damaged = 3049,       // a damaged table or value found while reading
     };
-    using AppError::AppError;
+    OldFileError(int number, QString description) : AppError(number, std::move(description), Voice::Own) {}
 };
 
 struct OldColumn {

@@ -33,6 +33,12 @@ const UserCase kCases[] = {
     {"AddEmptyIdStopsAtId", "u1", false, Op::Add, "", "", "", true, Verdict::IdBlank},
     {"AddExistingIdOtherCase", "u1", false, Op::Add, "", "QUORVEL", "pw", true, Verdict::IdExists},
     {"AddAdministratorsId", "u1", false, Op::Add, "", "qorbex", "pw", true, Verdict::IdExists},
+    // An id that only looks other (blanks around, a character that shows nothing) is the id it
+    // looks like.
+    {"AddLookAlikeIdWithBlanks", "u1", false, Op::Add, "", " quorvel ", "pw", true, Verdict::IdExists},
+    {"AddLookAlikeIdWithInvisibles", "u1", false, Op::Add, "", "\u200FQuor\u200Bvel\uFEFF", "pw", true,
+     Verdict::IdExists},
+    {"AddBlankId", "u1", false, Op::Add, "", " \u200B ", "pw", true, Verdict::IdBlank},
     {"AddWithoutPassword", "u1", false, Op::Add, "", "newX", "", true, Verdict::PasswordBlank},
     {"AddWithBlankPassword", "u1", false, Op::Add, "", "newX", "   ", true, Verdict::PasswordBlank},
     {"AddIdWithApostrophe", "u1", false, Op::Add, "", "Tom's", "pw-3", true, Verdict::Done},
@@ -42,6 +48,7 @@ const UserCase kCases[] = {
     {"RenameOtherUser", "u1", false, Op::Modify, "u2", "u2new", "", true, Verdict::Done},
     {"RenameApostropheUser", "u1", false, Op::Modify, "O'Brien", "O'Neil", "", true, Verdict::Done},
     {"RenameToTakenId", "u1", false, Op::Modify, "u2", "quorvel", "", true, Verdict::IdExists},
+    {"RenameToLookAlikeId", "u1", false, Op::Modify, "u2", "  Quorvel\u202C", "", true, Verdict::IdExists},
     {"RenameOwnIdInCaseOnly", "u1", false, Op::Modify, "u1", "U1", "", true, Verdict::IdExists},
     {"RenameSelf", "u1", false, Op::Modify, "u1", "u1new", "", true, Verdict::LoggedInRename},
     {"ChangeOwnPassword", "u1", false, Op::Modify, "u1", "u1", "mine-new", true, Verdict::Done},
@@ -177,13 +184,18 @@ TEST(UserList, LeavesOutTheAdministratorAndNeverCarriesPasswords) {
     admintest::copyBase(file);
     db::Connection conn;
     conn.open(file, db::currentFormatPassword());
+    // Every stored password a mark no other field holds, so that a password in the list shows
+    // under whatever name its column carries.
+    conn.execute(QStringLiteral("UPDATE tUser SET user_pwd='pw-mark-'||user_id"));
     const db::Recordset rs = UserAdmin::listUsers(conn);
     QStringList ids;
     for (int r = 0; r < rs.rowCount(); ++r)
         ids << rs.text(r, 0);
     EXPECT_EQ(ids, (QStringList{"O'Brien", "Quorvel", "sysB", "u1", "u2"}));
-    for (int c = 0; c < rs.columnCount(); ++c)
-        EXPECT_NE(rs.columnName(c).toLower(), QStringLiteral("user_pwd"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        for (int c = 0; c < rs.columnCount(); ++c)
+            EXPECT_FALSE(rs.value(r, c).toString().contains(QStringLiteral("pw-mark-")))
+                << "row " << r << ", column " << rs.columnName(c).toStdString();
     EXPECT_FALSE(UserAdmin::loadUser(conn, QStringLiteral("nobody")).has_value());
     EXPECT_EQ(UserAdmin::loadUser(conn, QStringLiteral("O'BRIEN"))->id, QStringLiteral("O'Brien"));
 }

@@ -143,6 +143,13 @@ TEST(OptionListData, WidthsAreWholeTwipsInRange) {
                  {QStringLiteral(""), false, 0},
                  {QStringLiteral("abc"), false, 0},
                  {QStringLiteral("12.5"), false, 0},
+                 // Read as every count box reads its text.
+                 {QStringLiteral("1e3"), true, 1000},
+                 {QStringLiteral("1,000"), true, 1000},
+                 {QStringLiteral("1200.0"), true, 1200},
+                 {QStringLiteral("１，２００"), true, 1200},
+                 {QStringLiteral("1e5"), false, 0},
+                 {QStringLiteral("inf"), false, 0},
                  {-1, false, 0},
                  {20001, false, 0},
                  {QStringLiteral("99999999999"), false, 0}};
@@ -293,12 +300,38 @@ TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
     QAbstractItemDelegate* delegate = dlg.tdgList->itemDelegateForColumn(kColWidth);
     const QModelIndex cell = model->index(2, kColWidth);
     const QVariant width = cell.data(Qt::EditRole);
-    for (const char* typed : {"abc", "50000", "-5", ""}) {
+    for (const char* typed : {"abc", "50000", "-5", "1e5", ""}) {
+        boxes.shown.clear();
         QWidget* editor = delegate->createEditor(dlg.tdgList->viewport(), QStyleOptionViewItem(), cell);
         static_cast<QLineEdit*>(editor)->setText(QString::fromLatin1(typed));
         delegate->setModelData(editor, model, cell);
         delete editor;
         EXPECT_EQ(cell.data(Qt::EditRole), width) << typed;
+        // Refused with a word, never dropped without one; an emptied cell is no width typed.
+        if (*typed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 2000)) << typed;
+            EXPECT_EQ(boxes.lastText(), OptionList::widthRefusedText(QString::fromLatin1(typed)));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(boxes.shown.isEmpty());
+        }
+    }
+    // "1e5" typed or pasted stays in the editor to be mended: Enter says why and keeps it.
+    {
+        boxes.shown.clear();
+        QWidget* editor = delegate->createEditor(dlg.tdgList->viewport(), QStyleOptionViewItem(), cell);
+        auto* line = static_cast<QLineEdit*>(editor);
+        for (const QChar c : QStringLiteral("1e5")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(line, &press);
+        }
+        EXPECT_EQ(line->text(), QStringLiteral("1e5"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        EXPECT_TRUE(delegate->eventFilter(line, &enter));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 2000));
+        EXPECT_EQ(boxes.lastText(), OptionList::widthRefusedText(QStringLiteral("1e5")));
+        EXPECT_EQ(line->text(), QStringLiteral("1e5"));
+        delete editor;
     }
     EXPECT_FALSE(tool(dlg, "miApply"));
     // Typed by key, ASCII or full-width from an input method: the box takes what the cell keeps.

@@ -32,10 +32,11 @@ public:
         imgBig = new TelvonPictureBox(tabMain);
         tabMain->addTab(imgBig, QStringLiteral("two"));
     }
-    void setItem(RecordId id) override {
+    void loadItem(RecordId id) override {
         loaded << id;
         IDCurr = id;
     }
+    void emptyPane() override {}
     void setEditable(bool editable) { m_readOnly = !editable; }
 
     QLineEdit* first = nullptr;

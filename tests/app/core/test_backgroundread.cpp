@@ -2,9 +2,9 @@
 // FIFO, a folder, a missing file and a file over the cap are refused, and refused unread, so the
 // answer comes even where a read would wait for ever; a receiver gone meanwhile gets nothing.
 #include "app/core/backgroundread.h"
+#include "tests/until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,9 +18,7 @@ std::optional<backgroundRead::Result> readAndWait(const QString& path, qint64 li
     QObject receiver;
     std::optional<backgroundRead::Result> answer;
     backgroundRead::readFile(path, limit, &receiver, [&](const backgroundRead::Result& r) { answer = r; });
-    const QDeadlineTimer until(10000);
-    while (!answer && !until.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    until([&] { return answer.has_value(); });
     return answer;
 }
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <sys/resource.h>
 
@@ -289,12 +290,6 @@ TEST_F(AppInfoSettings, NumbersBeyondWhatTheirUsersHoldKeepTheDefaults) {
         {"Style", "StyleColor", "16777216"},
         {"Style", "StampNavWidth", "-3600"},
         {"Style", "ContactNavWidth", "2000000000"},
-        {"Style", "TabBoldCurr", "2"},
-        {"Style", "TabShowFocusRect", "-2147483648"},
-        {"Style", "TdgAlternatingRowStyle", "-1"},
-        {"Style", "TdgEmptyRows", "65536"},
-        {"Style", "TdgStampDiffType", "2"},
-        {"Style", "TdgHistoryDiffType", "-7"},
     };
     for (const auto& c : cases) {
         writeAll(ini, shippedWith({{c.key, c.text}}));
@@ -323,9 +318,9 @@ TEST_F(AppInfoSettings, NumbersBeyondWhatTheirUsersHoldKeepTheDefaults) {
 
 // Every number of the settings file is held to the range its user can take, as the window sizes
 // are: a year of stamps for the issue-date tree (the 16-bit range built some 800 000 nodes and
-// opened the stamp window in half a minute), 0 or 1 for a sort direction, a navigator no wider
-// than a screen leaves room beside (300 000 twips squeezed the list to a strip). Out of range:
-// the default, one line naming the key; at the edges the value is taken.
+// opened the stamp window in half a minute), 0 or 1 for a sort direction, a navigator as wide as
+// a window can be. Out of range: the default, one line naming the key; at the edges the value is
+// taken.
 TEST_F(AppInfoSettings, EveryNumberOutOfItsRangeKeepsTheDefaultAndIsLogged) {
     const struct {
         const char* section;
@@ -337,9 +332,9 @@ TEST_F(AppInfoSettings, EveryNumberOutOfItsRangeKeepsTheDefaultAndIsLogged) {
         {"Settings", "PublishYearBegin", "1839", false},   {"Settings", "PublishYearEnd", "2101", false},
         {"Settings", "PublishYearBegin", "1840", true},    {"Settings", "PublishYearEnd", "2100", true},
         {"Settings", "StampOrderBySort", "2", false},      {"Settings", "OrderOrderBySort", "-1", false},
-        {"Settings", "ContactOrderBySort", "1", true},     {"Style", "StampNavWidth", "300000", false},
-        {"Style", "OrderNavWidth", "12001", false},        {"Style", "ContactNavWidth", "12000", true},
-        {"Style", "StampNavWidth", "4500", true},
+        {"Settings", "ContactOrderBySort", "1", true},     {"Style", "StampNavWidth", "300001", false},
+        {"Style", "OrderNavWidth", "-1", false},           {"Style", "ContactNavWidth", "300000", true},
+        {"Style", "StampNavWidth", "14805", true},         {"Style", "OrderNavWidth", "0", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.text);
@@ -595,4 +590,106 @@ TEST_F(AppStyleSettings, ASaveTheDiskRefusesShowsOneMessage) {
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(iniGet(ini, QStringLiteral("Style"), QStringLiteral("TdgOddBackColor")), QStringLiteral("255"));
+}
+
+namespace {
+using SettingsTable = SettingsFixture;
+} // namespace
+
+// Whatever a window or the appearance editor leaves in the settings objects, what the saves write
+// is read back at the next start as written, without a line in the log: a navigator dragged to
+// some 990 pixels (14 850 twips) kept, a flag of -1 on as it was, a size beyond what a screen
+// holds written as the largest one read.
+TEST_F(SettingsTable, EveryValueWrittenIsReadBack) {
+    const qint32 values[] = {std::numeric_limits<qint32>::min(),
+                             -2,
+                             -1,
+                             0,
+                             1,
+                             2,
+                             7,
+                             1840,
+                             2100,
+                             3600,
+                             12001,
+                             14805,
+                             twips::fromPixels(990),
+                             0xFFFFFF,
+                             0x1000000,
+                             twips::kSettingsMax,
+                             twips::kSettingsMax + 1,
+                             std::numeric_limits<qint32>::max()};
+    // Section Style: all 30 keys at each value, written by the two saves.
+    for (const qint32 v : values) {
+        SCOPED_TRACE(v);
+        writeAll(ini, shippedWith({}));
+        clsAppStyle style;
+        style.ConfigFileName = ini;
+        for (int i = 0; i < clsAppStyle::keyCount(); ++i)
+            style.*clsAppStyle::keys()[i].member = v;
+        style.SaveData();
+        style.SaveDetails();
+        const int before = errorLines(kStyleCtx).size();
+        clsAppStyle loaded;
+        loaded.ConfigFileName = ini;
+        loaded.LoadData();
+        for (int i = 0; i < clsAppStyle::keyCount(); ++i) {
+            const clsAppStyle::Key& key = clsAppStyle::keys()[i];
+            EXPECT_EQ(QString::number(loaded.*key.member),
+                      iniGet(ini, QStringLiteral("Style"), QString::fromLatin1(key.name)))
+                << key.name;
+        }
+        EXPECT_EQ(errorLines(kStyleCtx).size(), before) << errorLines(kStyleCtx).join(QLatin1Char('\n')).toStdString();
+    }
+    // The navigator widths a window hands over are kept as they are.
+    for (const qint32 width : {twips::fromPixels(990), twips::fromPixels(4000), 0})
+        EXPECT_EQ(clsAppStyle::written(clsAppStyle::keys()[clsAppStyle::kLookKeyCount], width), width);
+
+    // Section Settings: every number at each value, as the main window and the windows write it.
+    const QString sizeCtx = QStringLiteral("SettingsText.windowTwips()");
+    for (const qint32 v : values) {
+        SCOPED_TRACE(v);
+        writeAll(ini, shippedWith({}));
+        for (const SettingsText::NumberKey& key : SettingsText::numberKeys())
+            SettingsText::writeNumber(ini, QString::fromLatin1(key.name), v);
+        const int before = errorLines(kInfoCtx).size() + errorLines(sizeCtx).size();
+        clsAppInfo info;
+        info.ConfigFileName = ini;
+        info.LoadData();
+        const std::pair<const char*, qint64> read[] = {
+            {"PublishYearBegin", info.PublishYearBegin},
+            {"PublishYearEnd", info.PublishYearEnd},
+            {"StampOrderBySort", info.StampOrderBySort},
+            {"QuotationBatchUpdateOrderBySort", info.QuotationBatchUpdateOrderBySort},
+            {"StockInitOrderBySort", info.StockInitOrderBySort},
+            {"ContactOrderBySort", info.ContactOrderBySort},
+            {"OrderOrderBySort", info.OrderOrderBySort},
+            {"PictureImportWidth", SettingsText::windowTwips(ini, QStringLiteral("PictureImportWidth"), -1)},
+            {"PictureImportHeight", SettingsText::windowTwips(ini, QStringLiteral("PictureImportHeight"), -1)},
+            {"StampSelectWidth", SettingsText::windowTwips(ini, QStringLiteral("StampSelectWidth"), -1)},
+            {"StampSelectHeight", SettingsText::windowTwips(ini, QStringLiteral("StampSelectHeight"), -1)},
+        };
+        ASSERT_EQ(std::size(read), size_t(SettingsText::numberKeys().size())) << "a reader for every key";
+        for (const auto& [name, value] : read)
+            EXPECT_EQ(QString::number(value), iniGet(ini, QStringLiteral("Settings"), QString::fromLatin1(name)))
+                << name;
+        EXPECT_EQ(errorLines(kInfoCtx).size() + errorLines(sizeCtx).size(), before);
+    }
+}
+
+// A folder at the settings file's name is read as no file, and the log says so once, ahead of the
+// keys it leaves at their defaults (a pipe likewise, read without waiting: tests/tools).
+TEST_F(SettingsTable, ASettingsNameThatHoldsNoFileIsReadAsMissingAndSaid) {
+    {
+        ASSERT_TRUE(QDir().mkpath(ini));
+        const int before = errorLines(kInfoCtx).size();
+        clsAppInfo info;
+        info.ConfigFileName = ini;
+        info.LoadData();
+        const clsAppInfo defaults;
+        EXPECT_EQ(info.PublishYearBegin, defaults.PublishYearBegin);
+        const QStringList lines = errorLines(kInfoCtx).mid(before);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("is not a regular file"))) << lines.first().toStdString();
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/core/toolslib.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/connection.h"
+#include "app/db/datareset.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/db/moduser.h"
@@ -240,6 +241,8 @@ TEST_F(ShippedData, NewIdsFollowTheRangeOfTheLoggedInUsersKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         conn().execute(QStringLiteral("DELETE FROM tQuotation"));
+        // Each case is a file that has given no id yet.
+        if (conn().hasTable(QStringLiteral("tIdMark"))) conn().execute(QStringLiteral("DELETE FROM tIdMark"));
         for (qlonglong id : c.rows)
             conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (?, '2011')"),
                            {id});
@@ -274,6 +277,79 @@ TEST_F(ShippedData, AFullAdministratorRangeAnswersMinusOneAndShowsNothing) {
     // Other users still have room.
     gAppInfo().UserId = QStringLiteral("Quorvel");
     EXPECT_EQ(modStamp::getNewId(QStringLiteral("tQuotation"), QStringLiteral("quotation_id")), 100006);
+}
+
+// A number once given never comes back for another row, whatever became of its row; a file made
+// before the numbers were kept starts above its highest row, and rows written with their own ids
+// (an import, a restored file) lift the next number above them.
+TEST_F(ShippedData, ANumberIsNeverGivenTwiceInAFilesLife) {
+    const auto give = [this](const char* user) {
+        gAppInfo().UserId = QString::fromUtf8(user);
+        db::Transaction tx(conn());
+        const qint32 id = modStamp::getNewId(QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
+        if (id > 0) {
+            conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (?, '')"),
+                           {id});
+            tx.commit();
+        }
+        return id;
+    };
+    const auto drop = [this](qint32 id) {
+        conn().execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id=?"), {id});
+    };
+    const struct Case {
+        const char* name;
+        const char* user;
+        QList<qlonglong> before; // rows of a file that has given no number yet
+        qint32 first;
+    } cases[] = {
+        {"other user", "Quorvel", {3, 100001, 100007}, 100008},
+        {"administrator", "QORBEX", {3, 7, 100001}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute(QStringLiteral("DELETE FROM tQuotation"));
+        if (conn().hasTable(QStringLiteral("tIdMark"))) conn().execute(QStringLiteral("DROP TABLE tIdMark"));
+        for (qlonglong id : c.before)
+            conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (?, '')"),
+                           {id});
+        const qint32 first = give(c.user);
+        EXPECT_EQ(first, c.first);
+        // The highest row deleted: the next row gets another number.
+        drop(first);
+        const qint32 second = give(c.user);
+        EXPECT_EQ(second, first + 1);
+        // Every row of the range gone.
+        conn().execute(QStringLiteral("DELETE FROM tQuotation"));
+        EXPECT_EQ(give(c.user), second + 1);
+        // A save that fails takes its number back.
+        {
+            db::Transaction tx(conn());
+            EXPECT_EQ(modStamp::getNewId(QStringLiteral("tQuotation"), QStringLiteral("quotation_id")), second + 2);
+        }
+        EXPECT_EQ(give(c.user), second + 2);
+        // A row written with its own id above every number given.
+        conn().execute(QStringLiteral("INSERT INTO tQuotation (quotation_id, quotation_date) VALUES (?, '')"),
+                       {second + 40});
+        EXPECT_EQ(give(c.user), second + 41);
+    }
+}
+
+TEST_F(ShippedData, TheNumbersOfRowsADataResetRemovedAreNotGivenAgain) {
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    qint32 last = 0;
+    for (int i = 0; i < 3; ++i) {
+        db::Transaction tx(conn());
+        last = modStamp::getNewId(QStringLiteral("tContact"), QStringLiteral("contact_id"));
+        ASSERT_GT(last, 0);
+        conn().execute(QStringLiteral("INSERT INTO tContact (contact_id, contact_class_code, contact_name) "
+                                      "SELECT ?, contact_class_code, ? FROM tContact LIMIT 1"),
+                       {last, QStringLiteral("联系人%1").arg(i)});
+        tx.commit();
+    }
+    modCommonDB::initData(conn());
+    ASSERT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id>=100001")).toLongLong(), 0);
+    EXPECT_EQ(modStamp::getNewId(QStringLiteral("tContact"), QStringLiteral("contact_id")), last + 1);
 }
 
 TEST_F(ShippedData, NamesOutsideTheSchemaAnswerZeroSilentlyWithALogLine) {

@@ -1504,3 +1504,28 @@ TEST_F(Rows, Screenshots) {
     });
     dlg.pageSetup();
 }
+
+// An export goes on without its note, but a note that cannot be written is said in the log, with
+// what stood in its way: its folder cannot be made, or its name is taken by a folder.
+TEST(ExportNotes, ANoteThatCannotBeWrittenIsLogged) {
+    QTemporaryDir dir;
+    writeAll(dir.filePath(QStringLiteral("file")), "x");
+    const QString taken = dir.filePath(QStringLiteral("taken"));
+    // The notes are named "<process>-<number>.export", the numbers counting up from 1.
+    for (int n = 1; n <= 200; ++n)
+        ASSERT_TRUE(QDir().mkpath(
+            QDir(taken).filePath(QStringLiteral("%1-%2.export").arg(QCoreApplication::applicationPid()).arg(n))));
+    const struct {
+        const char* what;
+        QString folder;
+    } cases[] = {{"a folder under a file", dir.filePath(QStringLiteral("file/notes"))},
+                 {"the note's name taken", taken}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        report::setExportNotesFolder(c.folder);
+        { report::ExportNote note(dir.filePath(QStringLiteral("out.pdf.part"))); }
+        report::setExportNotesFolder(QString());
+        EXPECT_TRUE(log.text().contains(QStringLiteral("report.ExportNote()"))) << log.text().toStdString();
+    }
+}

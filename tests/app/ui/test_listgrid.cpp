@@ -11,6 +11,7 @@
 #include "app/ui/listtdg.h"
 #include "tests/modelcheck.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <sqlite3.h>
 
@@ -23,6 +24,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
@@ -384,11 +386,33 @@ TEST_F(GridData, RowAndCellStylersColourRowsAndOnlyFetchStyleCells) {
     EXPECT_FALSE(askedColumns.contains(0));
 }
 
-TEST(ListGridSpeed, TheGridIsSetUpForLongLists) {
+using ListGridSpeed = GridData;
+
+// A long list shown, scrolled to its end and sorted by a click on a heading asks only about the
+// rows on the screen: rows sized by their contents, or a sort of the view's own, would ask about
+// every row, and a list of thousands would stall at each.
+TEST_F(ListGridSpeed, TheGridIsSetUpForLongLists) {
+    db::Connection& conn = modCommonDB::gConn();
+    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
     ListGrid grid;
-    EXPECT_EQ(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-    EXPECT_FALSE(grid.isSortingEnabled());
-    EXPECT_FALSE(grid.wordWrap());
+    modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号"}, {1, "note", "说明"}}));
+    grid.setRecordset(people());
+    QSet<int> askedRows;
+    grid.setRowStyler([&](int row, CellStyle&) {
+        askedRows << row;
+        return false;
+    });
+    grid.resize(400, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(until([&] { return !askedRows.isEmpty(); })) << "the rows on the screen are painted";
+    grid.scrollToBottom();
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(grid.horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    ASSERT_TRUE(until([&] { return askedRows.contains(grid.model()->rowCount() - 1); })) << "the last rows are painted";
+    EXPECT_LT(askedRows.size(), 200) << "of " << grid.model()->rowCount() << " rows";
+    EXPECT_EQ(grid.model()->index(0, 0).data().toInt(), 1) << "the rows keep the order they were read in";
 }
 
 // Rows that come slowly, as from a cold disk where each may wait for a page of its own: the grid

@@ -3,6 +3,7 @@
 #include "app/core/moneyrange.h"
 #include "app/ui/widgethelpers.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -367,7 +368,8 @@ TEST(ModCommonControls, ANewCaptionResizesTheTabBarAloneWhereTheTabWidgetWouldPu
                 ours.tabs.show();
                 theirs.tabs.show();
             }
-            QTest::qWait(50); // the repaints are due a few milliseconds after the change
+            // The repaints are due a few milliseconds after the change (or the first show).
+            ASSERT_TRUE(until([&] { return !ours.paints.painted.isNull() && !theirs.paints.painted.isNull(); }));
             EXPECT_EQ(ours.tabs.tabText(0), caption);
             EXPECT_EQ(ours.tabs.tabBar()->geometry(), theirs.tabs.tabBar()->geometry());
             EXPECT_EQ(ours.tabs.tabBar()->tabRect(0), theirs.tabs.tabBar()->tabRect(0));

@@ -123,7 +123,8 @@ TEST(WidgetMessages, EachKindOpensOnItsDefaultButton) {
                  {Msg::Buttons::OkCancel, "确定"},
                  {Msg::Buttons::OkCancelDefaultCancel, "取消"},
                  {Msg::Buttons::YesNo, "是(&Y)"},
-                 {Msg::Buttons::YesNoDefaultNo, "否(&N)"}};
+                 {Msg::Buttons::YesNoDefaultNo, "否(&N)"},
+                 {Msg::Buttons::YesNoCancel, "是(&Y)"}};
     WidgetMessages service;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opensOn);

@@ -47,9 +47,16 @@ TEST_F(BaseInfo, NamesAreCheckedAsTyped) {
         NameCheck expected;
     };
     const Case cases[] = {
-        {"", true, NameCheck::Empty},       {"", false, NameCheck::Empty}, {"   ", true, NameCheck::Ok},
-        {"元", true, NameCheck::Duplicate}, {"元", false, NameCheck::Ok},  {"元 ", true, NameCheck::Ok},
-        {"美元", true, NameCheck::Ok},      {"it's", true, NameCheck::Ok},
+        {"", true, NameCheck::Empty},
+        {"", false, NameCheck::Empty},
+        {"   ", true, NameCheck::Ok},
+        {"元", true, NameCheck::Duplicate},
+        {"元", false, NameCheck::Ok},
+        // A name that only looks other (blanks around, a character that shows nothing) is that name.
+        {"元 ", true, NameCheck::Duplicate},
+        {" 元\u200B", true, NameCheck::Duplicate},
+        {"美元", true, NameCheck::Ok},
+        {"it's", true, NameCheck::Ok},
     };
     for (const Case& c : cases)
         EXPECT_EQ(modBaseInfo::checkName(modCommonDB::gConn(), kMoney, QString::fromUtf8(c.name), c.newRow), c.expected)

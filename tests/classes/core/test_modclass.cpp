@@ -80,7 +80,11 @@ TEST_F(ModClass, LookupsAnswerForKnownAndUnknownCodes) {
     EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张")));
     EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp,
                                               QStringLiteral("j字头邮票"))); // the file's comparison
-    EXPECT_FALSE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张 ")));
+    // Compared as names are stored: blanks around and characters that show nothing make no other
+    // name.
+    EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral(" 小型张 ")));
+    EXPECT_TRUE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型\u200B张\uFEFF")));
+    EXPECT_FALSE(modClass::checkClassNameExist(modCommonDB::gConn(), kStamp, QStringLiteral("小型张二")));
 }
 
 TEST_F(ModClass, CodeListIsDepthFirstAndFollowsEveryChild) {
@@ -395,7 +399,7 @@ TEST_F(ModClass, ATradedStampOrContactKeepsItsClasses) {
 TEST_F(ModClass, AUsageCheckThatCannotAnswerKeepsTheClass) {
     LogCapture log;
     const QList<qint32> t = userSubtree();
-    conn().execute(QStringLiteral("DROP VIEW vOrderWare"));
+    conn().execute(QStringLiteral("ALTER TABLE tOrderWare RENAME TO tOrderWareAway"));
     EXPECT_EQ(modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, t[0], 0).warning,
               QStringLiteral("此类别下的邮品有交易记录，不能删除!"));
     EXPECT_EQ(rowOf(kStamp, t[0]).code, t[0]);

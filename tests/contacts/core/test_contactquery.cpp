@@ -80,6 +80,8 @@ TEST_F(ContactQueryTest, EverySearchConditionFindsWhatItShould) {
         {"exact ignores case", "o'brien", false, 0, true, "", "", {100002}},
         {"exact number: id or remark", "100002", false, 0, true, "", "", {100002, 100005}},
         {"exact number with zeros", "0002", false, 0, true, "", "", {2}},
+        {"exact number in full-width digits", "１００００１", false, 0, true, "", "", {100001}},
+        {"exact number in full-width digits with blanks", "　０００２　", false, 0, true, "", "", {2}},
         {"exact injection stays text", "x' OR '1'='1", false, 0, true, "", "", {}},
         {"fuzzy injection stays text", "%' OR 1=1 --", true, 0, true, "", "", {}},
         {"range with children", "", true, 1, true, "", "", {100001, 100002, 100003, 100004}},

@@ -190,3 +190,48 @@ TEST_F(AdminCommands, PictureExportReportsWhatItCannotWrite) {
     ASSERT_EQ(result.failures.size(), 1);
     EXPECT_TRUE(result.failures.first().startsWith(pictureExportFolder(program) + QStringLiteral("/blocked/A.png")));
 }
+
+// A picture on a damaged page is named, with a log line, and every other picture is exported.
+TEST_F(AdminCommands, PictureExportPassesAPictureItCannotReadAndNamesItsStamp) {
+    const QString program = dir.filePath(QStringLiteral("program"));
+    conn.execute(QStringLiteral("VACUUM"));
+    ASSERT_EQ(conn.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong(), 0);
+    const qint64 pageSize = conn.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const QByteArray small = pngBytes(8, 8);
+    addStamp(100001, 3, QStringLiteral("A1"), small, QStringLiteral("png"));
+    // The large picture's pages are the ones the file grows by.
+    const qint64 before = conn.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    conn.execute(
+        QStringLiteral("INSERT INTO tStamp (stamp_id,stamp_class_code,stamp_code,stamp_name,unit_code,type_code,"
+                       "value_money_code,pic,pic_ext) VALUES (100002,3,'B2',?,1,1,1,?,'jpg')"),
+        {QStringLiteral("坏图邮品"), noise(64 * 1024, 7)});
+    const qint64 after = conn.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    ASSERT_GT(after - before, 8);
+    addStamp(100003, 3, QStringLiteral("C3"), small, QStringLiteral("png"));
+    const int readable =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM tStamp WHERE length(pic_ext)=3 AND stamp_id<>100002")).toInt();
+    conn.close();
+    {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 page = before + (after - before) / 2;
+        f.seek((page - 1) * pageSize + pageSize / 2);
+        f.write(QByteArray(64, '\x5a'));
+    }
+    conn.open(file(), db::currentFormatPassword());
+
+    LogCapture log;
+    const PictureExport result = exportPictures(conn, program);
+    EXPECT_EQ(result.written, readable);
+    ASSERT_EQ(result.failures.size(), 1) << result.failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(result.failures.first().contains(QStringLiteral("坏图邮品")));
+    EXPECT_TRUE(result.failures.first().contains(QStringLiteral("B2")));
+    const QString folder = pictureExportFolder(program);
+    const QString className =
+        conn.scalar(QStringLiteral("SELECT class_name FROM tStampClass WHERE class_code=3")).toString();
+    for (const char* name : {"A1.png", "C3.png"})
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + safeFileName(className) + QLatin1Char('/') +
+                                      QLatin1String(name)))
+            << name;
+    EXPECT_TRUE(log.text().contains(QStringLiteral("maintenance.exportPictures()"))) << log.text().toStdString();
+}

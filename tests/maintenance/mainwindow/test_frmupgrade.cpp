@@ -12,6 +12,7 @@
 #include "tests/maintenance/fixture35.h"
 #include "tests/screenshots.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -274,13 +275,16 @@ TEST_F(UpgradeWindow, ImportsA35FileAndReportsAFailureWithoutChange) {
     EXPECT_EQ(QDir(gAppInfo().MainDataFilePath).entryList(QDir::Files | QDir::Hidden), dataFolder);
 }
 
-// The question says that the import replaces every record of the data file and opens on No; a
+// The question says that the import replaces every record of the data file, the users and their
+// passwords among them, and opens on No; a
 // file of another version says which version to choose, without an error number, and the path
 // typed stays while the version is changed; a completed 3.5 import says what it left out, as the
 // log does.
 TEST_F(UpgradeWindow, TheQuestionSaysAllIsReplacedAndAWrongVersionNamesTheFilesOwn) {
     EXPECT_TRUE(upgrade::importQuestion().startsWith(QStringLiteral("准备升级低版本数据，是否继续？")));
     EXPECT_TRUE(upgrade::importQuestion().contains(QStringLiteral("替换掉当前数据文件中的全部数据")));
+    // The users' passwords go too: the next login takes the older file's.
+    EXPECT_TRUE(upgrade::importQuestion().contains(QStringLiteral("用户和他们的密码")));
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     frmUpgrade w;
     w.show();
@@ -394,10 +398,7 @@ TEST_F(UpgradeWindow, ShowsTheStepsAndCancelLeavesTheDataFileByteIdentical) {
             return upgrade::runImport(v, conn, path, [&](const upgrade::ImportStep& step) {
                 if (gate.opened()) ++stepsAfterCancel;
                 if (!step.finished && ++stepsBegun > 1) {
-                    QElapsedTimer waited;
-                    waited.start();
-                    while (stepsSeen.load() < 1 && waited.elapsed() < 10000)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    until([&] { return stepsSeen.load() >= 1; });
                 }
                 if (step.name == QStringLiteral("导入邮票") && !step.finished) gate.holdHere(listener(step));
                 return listener(step);
@@ -577,11 +578,14 @@ TEST_F(UpgradeWindow, NoStatisticsRefreshIsAtWorkWhileTheImportHasTheConnection)
     modCommonDB::startQueryStatisticsRefresh();
     ASSERT_FALSE(modCommonDB::queryStatisticsRefreshDone());
 
-    std::atomic<bool> importing{false};
+    // The import runs until the window's thread has turned beside it both before and after the
+    // other program let go of its write, each by what was seen rather than by the clock.
+    std::atomic<bool> importing{false}, released{false};
+    std::atomic<int> turnsWhileImporting{0}, turnsAfterRelease{0};
     std::atomic<bool> refreshSeenAtWork{false};
     frmUpgrade::setImportRunner([&](OldVersion, db::Connection&, const QString&, const upgrade::ImportListener&) {
         importing = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(until([&] { return released && turnsAfterRelease >= 2; }));
         importing = false;
         return upgrade::ImportOutcome{true, false, QStringLiteral("ok")};
     });
@@ -589,12 +593,16 @@ TEST_F(UpgradeWindow, NoStatisticsRefreshIsAtWorkWhileTheImportHasTheConnection)
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (importing && !modCommonDB::queryStatisticsRefreshDone()) refreshSeenAtWork = true;
+        if (!importing) return;
+        ++turnsWhileImporting;
+        if (released) ++turnsAfterRelease;
+        if (!modCommonDB::queryStatisticsRefreshDone()) refreshSeenAtWork = true;
     });
     watch.start();
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(until([&] { return turnsWhileImporting >= 1; }));
         other.execute(QStringLiteral("ROLLBACK"));
+        released = true;
     });
     jetfixture::writeFile(oldFile(), fixtures35::database(jetfixture::JetVersion::Jet4));
     frmUpgrade w;

@@ -1,7 +1,9 @@
 // The backup, restore and administration windows driven as a user drives them, and what the
 // main window does around them: the administrator-only check at the dispatch, the reload after
 // a restore, and the way back to the login when the logged-in user is gone.
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/clslangchs.h"
 #include "app/core/globals.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
@@ -15,6 +17,7 @@
 #include "tests/admin/admintestdata.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,13 +116,62 @@ TEST_F(MaintenanceWindows, RestorePickerOpensWhereBackupsAreWritten) {
 TEST_F(MaintenanceWindows, AFailedBackupClosesTheWindowAfterTheErrorWindow) {
     frmDataBackup w;
     w.show();
-    w.txtPath->setText(dir.filePath(QStringLiteral("no such folder/b.zid")));
+    // A name longer than the file system takes: the write itself fails.
+    w.txtPath->setText(dir.filePath(QString(300, QLatin1Char('b')) + QStringLiteral(".zid")));
     w.cmdOK_Click();
     ASSERT_FALSE(boxes.shown.isEmpty());
     EXPECT_NE(boxes.lastText(), QStringLiteral("备份成功！"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_TRUE(gConn().isOpen());
+}
+
+// A path pasted with its line end or blanks around is the path the box shows: the backup is
+// written under it and the restore and import read it; a folder, or a folder that is not there, is
+// said in Chinese with the path before anything is written, and the window stays to mend it.
+TEST_F(MaintenanceWindows, APathIsTakenAsTheBoxShowsIt) {
+    commonKeys::install();
+    frmDataBackup w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QString file = dir.filePath(QStringLiteral("bk1.zid"));
+    w.txtPath->setFocus();
+    w.txtPath->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral(" ") + file + QStringLiteral("\n"));
+    QTest::keyClick(w.txtPath, Qt::Key_V, Qt::ControlModifier);
+    w.cmdOK_Click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_FALSE(QFileInfo::exists(file + QLatin1Char(' ')));
+
+    const QString missing = dir.filePath(QStringLiteral("无此文件夹/b.zid"));
+    for (const QString& bad : {dir.path(), missing}) {
+        SCOPED_TRACE(bad.toStdString());
+        frmDataBackup again;
+        again.show();
+        boxes.shown.clear();
+        again.txtPath->setText(bad);
+        again.cmdOK_Click();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.lastText(), boxText::pathWriteProblem(bad));
+        EXPECT_TRUE(boxes.lastText().contains(bad));
+        EXPECT_TRUE(again.isVisible());
+    }
+
+    frmDataRestore restore;
+    restore.show();
+    QApplication::setActiveWindow(&restore);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&restore));
+    boxes.shown.clear();
+    restore.txtPath->setFocus();
+    QGuiApplication::clipboard()->setText(file + QStringLiteral("\r\n"));
+    QTest::keyClick(restore.txtPath, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(restore.txtPath->text(), file);
+    boxes.answer(Msg::Answer::No);
+    restore.cmdOK_Click();
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_EQ(boxes.shown[0].text, gLang().Q_RESTORE) << "the backup was found and the restore asked about";
 }
 
 TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {

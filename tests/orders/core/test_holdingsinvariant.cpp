@@ -178,8 +178,9 @@ TEST_F(HoldingsInvariant, TwoHundredMixedWritesKeepEveryHoldingTheSumOfItsParts)
     EXPECT_GT(done, 100);
 }
 
-// Two order windows on one order, each saving what it shows: the second save moves the holdings
-// from what the first one stored, not from what both loaded.
+// Two order windows on one order: once the first has saved or deleted it, the second one's save
+// is refused (it would put back what both loaded), and the holdings stay the sum of the lines the
+// file holds.
 TEST_F(HoldingsInvariant, TwoEditorsOfOneOrderKeepTheHoldingsTheSumOfItsParts) {
     ASSERT_GE(stamps.size(), 2);
     const qint64 first = stamps[0], second = stamps[1];
@@ -187,10 +188,11 @@ TEST_F(HoldingsInvariant, TwoEditorsOfOneOrderKeepTheHoldingsTheSumOfItsParts) {
     struct Case {
         const char* what;
         First first;
-        bool secondSaves;
-    } cases[] = {{"both change the count", First::ChangesTheCount, true},
-                 {"the first swaps the line for another stamp", First::SwapsTheLine, true},
-                 {"the first deletes the order", First::DeletesTheOrder, false}};
+        QString linesKept; // the order's lines after the second save, as stamp:count
+    } cases[] = {
+        {"both change the count", First::ChangesTheCount, QStringLiteral("%1:4").arg(first)},
+        {"the first swaps the line for another stamp", First::SwapsTheLine, QStringLiteral("%1:5").arg(second)},
+        {"the first deletes the order", First::DeletesTheOrder, QString()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OrderItemData order(1010);
@@ -229,21 +231,17 @@ TEST_F(HoldingsInvariant, TwoEditorsOfOneOrderKeepTheHoldingsTheSumOfItsParts) {
         const QMap<qint64, Counts> before = stored();
         ASSERT_TRUE(two.setLineValues(0, 3, 1, 0, 0));
         const OrderCheck r = two.save(conn(), QStringLiteral("Quorvel"));
-        EXPECT_EQ(r.ok, c.secondSaves) << r.message.toStdString();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.changedElsewhere, !c.linesKept.isEmpty()) << r.message.toStdString();
+        EXPECT_TRUE(two.isChanged()); // what the second window holds is still there
         expectHoldingsAreTheirSum(1);
-        if (c.secondSaves) {
-            // The order holds what the second window showed, and the holdings say so.
-            EXPECT_EQ(conn()
-                          .scalar(QStringLiteral("SELECT group_concat(stamp_id || ':' || count_new) FROM tOrderWare "
-                                                 "WHERE order_no = ?"),
-                                  {no})
-                          .toString(),
-                      QStringLiteral("%1:3").arg(first));
-            EXPECT_TRUE(two.stampsMoved().contains(first));
-        } else {
-            EXPECT_TRUE(stored() == before);
-            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no = ?"), {no}), 0);
-        }
+        EXPECT_TRUE(stored() == before);
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT ifnull(group_concat(stamp_id || ':' || count_new), '') "
+                                             "FROM tOrderWare WHERE order_no = ?"),
+                              {no})
+                      .toString(),
+                  c.linesKept);
     }
 }
 

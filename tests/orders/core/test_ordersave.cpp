@@ -316,13 +316,24 @@ TEST_F(OrderSave, LineChecksAndStampResolution) {
         qint64 chosen;
         const char* typed;
         qint64 expected; // 0 = nothing
-    } names[] = {{0, "明信片甲", 100001},      {0, "明信片", 0},        {0, "封片", 0}, {0, "O'Brien", 100003},
-                 {100006, "whatever", 100006}, {424242, "明信片甲", 0}, {0, "", 0}};
+    } names[] = {{0, "明信片甲", 100001},
+                 {0, "明信片", 0},
+                 {0, "封片", 0},
+                 {0, "O'Brien", 100003},
+                 {100006, "whatever", 100006},
+                 {424242, "明信片甲", 0},
+                 {0, "", 0},
+                 // As a paste brings a name: a line end turned blank, a zero-width space.
+                 {0, "明信片甲 ", 100001},
+                 {0, "\u200b明信片甲", 100001},
+                 {0, " 封片 ", 0}};
     for (const Name& n : names) {
         SCOPED_TRACE(n.typed);
         const auto got = OrderItemData::resolveStamp(conn(), n.chosen, QString::fromUtf8(n.typed));
         EXPECT_EQ(got ? got->stampId : 0, n.expected);
     }
+    EXPECT_TRUE(OrderItemData::isSharedName(conn(), QStringLiteral(" 封片 ")));
+    EXPECT_FALSE(OrderItemData::isSharedName(conn(), QStringLiteral("明信片甲 ")));
 }
 
 TEST_F(OrderSave, ActualAmountFollowsTheTotalUntilTyped) {
@@ -416,4 +427,48 @@ TEST_F(OrderSave, MoneyBeyondWhatTheFileAndThePrintOutsHoldIsRefused) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare")), 0);
     EXPECT_EQ(held(100001), std::make_pair(qint64(2), qint64(0))) << "the fixture's holding, unmoved";
+}
+
+// An order of an older file may store a total other than its lines' sum: a save that changed
+// neither the lines nor the amounts writes the total back as stored; a change of the lines sums
+// them.
+TEST_F(OrderSave, ASaveThatLeftTheLinesAsTheyWereKeepsTheStoredTotal) {
+    const struct Case {
+        const char* name;
+        void (*edit)(OrderItemData&);
+        double total;
+        double act;
+    } cases[] = {
+        {"remark only", [](OrderItemData& o) { o.setRemark(QStringLiteral("只改备注")); }, 3.70, 3.70},
+        {"contact only",
+         [](OrderItemData& o) {
+             o.setContact(modCommonDB::gConn()
+                              .scalar(QStringLiteral("SELECT min(contact_id) FROM tContact WHERE contact_id <> 1"))
+                              .toLongLong(),
+                          QStringLiteral("另一联系人"));
+         },
+         3.70, 3.70},
+        {"amount paid typed", [](OrderItemData& o) { o.setPriceAct(3.0); }, 3.70, 3.0},
+        {"a line added", [](OrderItemData& o) { o.addLine(lineOf(100006, 1, 1.0)); }, 4.7035, 4.7035},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString no = saveNew(1010, {lineOf(100001, 3, 1.2345)});
+        // As an import writes it: the amounts rounded to cents where the lines' prices are not.
+        conn().execute(QStringLiteral("UPDATE tOrder SET price_total = 3.70, price_act = 3.70 WHERE order_no = ?"),
+                       {no});
+        conn().execute(QStringLiteral("UPDATE tOrderWare SET price_total = 3.70 WHERE order_no = ?"), {no});
+        OrderItemData order(1010);
+        ASSERT_TRUE(order.load(conn(), no));
+        EXPECT_DOUBLE_EQ(order.priceTotal(), 3.70);
+        c.edit(order);
+        const OrderCheck saved = order.save(conn(), kUser);
+        ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+        const db::Recordset rs =
+            conn().query(QStringLiteral("SELECT price_total, price_act FROM tOrder WHERE order_no = ?"), {no});
+        ASSERT_EQ(rs.rowCount(), 1);
+        EXPECT_DOUBLE_EQ(rs.value(0, 0).toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(rs.value(0, 1).toDouble(), c.act);
+        EXPECT_DOUBLE_EQ(order.priceTotal(), c.total);
+    }
 }

@@ -14,6 +14,7 @@
 #include "stamps/frmstamp.h"
 #include "tests/enteranswers.h"
 #include "tests/mainwindowfixture.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,9 +74,8 @@ TEST_F(DeleteQuestions, EveryDeleteQuestionOpensOnCancel) {
              ASSERT_NE(w, nullptr);
              w->mixNav->setCurrTab(0);
              w->mixNav->treClass->setCurrentItem(navTree::find(w->mixNav->treClass, QStringLiteral("A_all")));
-             for (int turn = 0; turn < 50 && w->mixList->tdgList->rowCount() == 0; ++turn)
-                 QCoreApplication::processEvents();
-             ASSERT_GT(w->mixList->tdgList->rowCount(), 0);
+             ASSERT_TRUE(until([w] { return w->mixList->tdgList->rowCount() > 0; }))
+                 << "the list's rows arrive from the background read";
              w->mixList->tdgList->setCurrentRow(0);
              pressDel(w->mixList->tdgList);
          }},

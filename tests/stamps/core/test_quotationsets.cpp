@@ -5,6 +5,7 @@
 
 #include "app/core/apperror.h"
 #include "app/core/clslangchs.h"
+#include "app/core/modcommon.h"
 #include "app/db/holdings.h"
 #include "stamps/core/batchedits.h"
 #include "stamps/core/quotationsets.h"
@@ -431,6 +432,40 @@ TEST_F(Edits, ABatchPriceIsCheckedKeptAndWrittenWithItsRow) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// A price is stored as its cell shows it, to the cent, as the stamp dialog stores its price boxes:
+// the list, the print-out and the totals read what the user read when the row was left.
+TEST_F(Edits, ABatchPriceIsStoredAsItsCellShowsIt) {
+    const QString mint = QStringLiteral("price_market_new_ori");
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"12.345", nullptr},
+                 {"12.3449", "12.34"},
+                 {"0.0012", "0.00"},
+                 {"1,234.567", "1,234.57"},
+                 {"２．９９９", "3.00"},
+                 {"7", "7.00"},
+                 {"999999999.994", "999,999,999.99"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        BatchEdits edits(BatchEdits::Target::Quotation);
+        edits.setRows(batchRows());
+        double typed = 0;
+        ASSERT_TRUE(modCommon::readTypedNumber(QString::fromUtf8(c.typed), &typed));
+        const QString shown = c.shown ? QString::fromUtf8(c.shown) : modCommon::formatMoney(typed);
+        ASSERT_TRUE(edits.edit(2, mint, QString::fromUtf8(c.typed)).accepted);
+        EXPECT_EQ(modCommon::formatMoney(edits.value(2, mint)), shown);
+        edits.writePending(gConn());
+        const double stored = storedPrices(100001, 4).first().toDouble();
+        EXPECT_EQ(modCommon::formatMoney(stored), shown);
+        EXPECT_EQ(stored, QString(shown).remove(QLatin1Char(',')).toDouble()) << "stored as shown";
+    }
+    // A price that the cent rounds beyond the largest amount is refused, not stored larger.
+    BatchEdits edits(BatchEdits::Target::Quotation);
+    edits.setRows(batchRows());
+    EXPECT_FALSE(edits.edit(2, mint, QStringLiteral("999999999.996")).accepted);
+}
+
 TEST_F(Edits, ARowTheDataFileRefusesIsDroppedAndThrown) {
     BatchEdits edits(BatchEdits::Target::Quotation);
     edits.setRows(batchRows());
@@ -509,7 +544,10 @@ TEST_F(Edits, OpeningCountsOutsideTheirRangeAreRefusedBeforeAnythingIsWritten) {
     const Case cases[] = {
         {3, newInit, "abc", false, "not a number"},
         {3, newInit, "", false, "empty"},
-        {3, newInit, "2.0", false, "a point is no whole number"},
+        {3, newInit, "2.0", true, "a whole number written with its point, as the order line takes it"},
+        {4, newInit, "1,000", true, "grouped, as the order line takes it"},
+        {4, newInit, "1e2", true, "an exponent, as the order line takes it"},
+        {4, newInit, "1e999", false, "beyond every number"},
         {3, newInit, "1.5", false, "not whole"},
         {3, newInit, "-2", false, "an opening count below 0"},
         {3, newInit, "32768", false, "above 16 bits"},
@@ -529,7 +567,7 @@ TEST_F(Edits, OpeningCountsOutsideTheirRangeAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(v.accepted, c.accepted) << c.why;
         EXPECT_EQ(v.message.isEmpty(), c.accepted) << c.why;
     }
-    EXPECT_EQ(edits.check(3, newInit, QStringLiteral("2.0")).message, QStringLiteral("请输入整数!"));
+    EXPECT_EQ(edits.check(3, newInit, QStringLiteral("2.5")).message, QStringLiteral("请输入整数!"));
     for (const char* field : {"count_new", "count_cancel", "price_ori", "stamp_name"})
         EXPECT_FALSE(edits.check(3, QString::fromLatin1(field), QStringLiteral("1")).accepted) << field;
 

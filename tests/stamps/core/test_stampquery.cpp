@@ -235,8 +235,12 @@ TEST_F(StampQueryTest, AMissingOrNonNumericNumberIsRefusedWithAWarning) {
         const char* begin;
         const char* end;
     };
-    const Case cases[] = {{false, "", "", ""},   {false, "  ", "", ""},  {false, "abc", "", ""},
-                          {true, "5", "", "10"}, {true, "5", "10", " "}, {true, "", "1; DROP", "2"}};
+    // A number read one way, whatever the desktop's language: no infinity, nothing that is not a
+    // number, however a locale of the desktop would have read it.
+    const Case cases[] = {{false, "", "", ""},    {false, "  ", "", ""},   {false, "abc", "", ""},
+                          {true, "5", "", "10"},  {true, "5", "10", " "},  {true, "", "1; DROP", "2"},
+                          {false, "inf", "", ""}, {false, "-inf", "", ""}, {false, "nan", "", ""},
+                          {true, "", "1", "inf"}};
     for (bool price : {true, false}) {
         for (const Case& c : cases) {
             StampQuery::SearchConditions s;

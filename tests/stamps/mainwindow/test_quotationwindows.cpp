@@ -7,6 +7,7 @@
 #include "app/core/globals.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
+#include "app/ui/memobox.h"
 #include "classes/navtrees.h"
 #include "shell/frmmain.h"
 #include "stamps/core/quotationsets.h"
@@ -48,6 +49,12 @@ protected:
         Catalogue::TearDown();
     }
     static void settle(int ms = 50) { gridSteps::settle(ms); }
+    // The cell editor open on the pane's grid, if any.
+    static QLineEdit* openEditor(BatchListPane* pane) {
+        for (QLineEdit* line : pane->tdgList->viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible()) return line;
+        return nullptr;
+    }
     template <class W> W* child(const char* key) { return qobject_cast<W*>(main->child(QString::fromLatin1(key))); }
     static void click(StampNavigator* nav, const char* key) { gridSteps::click(nav, key); }
     static int rowOf(BatchListPane* pane, qint64 stamp) { return gridSteps::rowOf(pane, stamp); }
@@ -90,7 +97,7 @@ TEST_F(Windows, TheSetsWindowListsNewestFirstAndCreatesSetsThroughItsEditor) {
         EXPECT_FALSE(editor.ItemSave());
         EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入行情日期!"));
         editor.txtQuotationDate->setText(QStringLiteral("2011-3"));
-        editor.txtRemark->setPlainText(QStringLiteral("复制"));
+        editor.txtRemark->setText(QStringLiteral("复制"));
         EXPECT_TRUE(editor.ItemSave());
     }
     ASSERT_EQ(dlg.rowCount(), 7);
@@ -120,7 +127,7 @@ TEST_F(Windows, TheSetsWindowListsNewestFirstAndCreatesSetsThroughItsEditor) {
         frmQuotationItem editor(&dlg);
         editor.Init(&dlg, ActionMode::Modify);
         editor.show();
-        editor.txtRemark->setPlainText(QStringLiteral("未保存"));
+        editor.txtRemark->setText(QStringLiteral("未保存"));
         boxes.answer(Msg::Answer::Cancel);
         editor.reject();
         EXPECT_TRUE(editor.isVisible());
@@ -251,6 +258,12 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
     settle();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入数字!"));
     EXPECT_EQ(pane->cellText(row, mint), shown);
+    // The cell opens again with what was typed, to be mended; Esc gives it up.
+    QLineEdit* reopened = openEditor(pane);
+    ASSERT_NE(reopened, nullptr) << "the typed text was thrown away";
+    EXPECT_EQ(reopened->text(), QStringLiteral("abc"));
+    QTest::keyClick(reopened, Qt::Key_Escape);
+    EXPECT_EQ(openEditor(pane), nullptr);
     EXPECT_FALSE(pane->cellTyped(row, name, QStringLiteral("新名字")));
 
     // The red look follows the stored value: 50%折扣 is at 0.
@@ -289,7 +302,7 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
     const QModelIndex index = pane->tdgList->model()->index(other, mint);
     pane->tdgList->setCurrentIndex(index);
     pane->tdgList->edit(index);
-    auto* editor = pane->tdgList->findChild<QLineEdit*>();
+    QLineEdit* editor = openEditor(pane);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("0"));
     editor->setText(QStringLiteral("7"));

@@ -4,6 +4,7 @@
 // qvimport run as a program. No engine English and no error number reaches a user.
 #include "tests/maintenance/importfixtures.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
@@ -13,6 +14,7 @@
 #include "app/db/datafilekeys.h"
 #include "app/db/dberror.h"
 #include "app/db/modcommondb.h"
+#include "app/db/privatefile.h"
 #include "maintenance/core/import/importsink.h"
 
 #include <QDeadlineTimer>
@@ -287,10 +289,7 @@ TEST(FailureTexts, APipeAtTheDataFilesPathIsRefusedWithoutAHang) {
     {
         // Ended (joined) at the end of the scope, as closing the login window ends it.
         db::DataFileCheck check(pipe, db::currentFormatPassword());
-        const QDeadlineTimer deadline(10000);
-        while (!check.isFinished() && !deadline.hasExpired())
-            QThread::msleep(10);
-        const bool finished = check.isFinished();
+        const bool finished = until([&] { return check.isFinished(); });
         // A worker blocked in its open is let go, so that the test ends either way.
         if (!finished) ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
         ASSERT_TRUE(finished) << "the check's worker is blocked in its open";
@@ -301,4 +300,78 @@ TEST(FailureTexts, APipeAtTheDataFilesPathIsRefusedWithoutAHang) {
     EXPECT_FALSE(modCommonDB::ConnectionOpen(conn, pipe, db::currentFormatPassword(), &damage));
     EXPECT_FALSE(conn.isOpen());
     EXPECT_LT(t.elapsed(), 10000);
+}
+
+// A file the program could not make where the user pointed it is said in the program's words with
+// its path, whatever script the path is written in: folders named in Chinese sit inside the
+// engine's English text too, and that text is the log's, not the user's. Words the program wrote
+// for the user are said as they stand, whatever their script.
+TEST(FailureTexts, APathWithChineseFoldersIsSaidInChinese) {
+    loadToolsForTests();
+    QTemporaryDir dir;
+    const QString dataFile = dir.filePath(QStringLiteral("Quorvel.zid"));
+    buildTestDataFile(dataFile);
+    const QString folder = dir.filePath(QStringLiteral("邮票资料"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/已有的备份.zid")));
+    const QString missing = folder + QStringLiteral("/备份/新数据.zid");
+    const QString taken = folder + QStringLiteral("/已有的备份.zid");
+    const QString source = dir.filePath(QStringLiteral("图片.png"));
+    writeAll(source, QByteArray("png"));
+
+    const struct {
+        const char* name;
+        QString path; // the path the user is told; empty: no path
+        std::function<void()> raise;
+    } failures[] = {
+        {"a new data file in a folder that is missing", missing,
+         [&] {
+             db::Connection conn;
+             conn.create(missing, db::currentFormatPassword());
+         }},
+        {"a copy of the data file where a folder stands", taken,
+         [&] {
+             db::Connection conn;
+             conn.open(dataFile, db::currentFormatPassword());
+             conn.exportCopy(taken, db::currentFormatPassword());
+         }},
+        {"a file copied into a folder that is missing", missing, [&] { db::copyPrivately(source, missing); }},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        const std::exception_ptr failure = caught(f.raise);
+        ASSERT_TRUE(failure);
+        const QString engine = descriptionOf(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(modCommon::failureKind(e), modCommon::FailureKind::FileAccess);
+            const QString said = modCommon::failureSaid(e);
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(f.path))) << said.toStdString();
+            expectSaidInChinese(said, engine, {f.path}, "what the import and qvimport say");
+            // The error window: its first line names the file, its notice what to do.
+            const QString text = modCommon::errorText(e, QStringLiteral("备份失败"));
+            const QString first = text.left(text.indexOf(QLatin1Char('\t')));
+            EXPECT_TRUE(first.contains(QDir::toNativeSeparators(f.path))) << first.toStdString();
+            expectSaidInChinese(first.mid(QStringLiteral("Define:").size()), engine, {f.path},
+                                "the window's first line");
+            expectSaidInChinese(modCommon::sysErrorNotice(text), engine, {f.path}, "the window's notice");
+        }
+        db::Connection current;
+        current.open(dataFile, db::currentFormatPassword());
+        const upgrade::ImportOutcome outcome =
+            upgrade::guardedImport(current, QStringLiteral("4.x"), {QStringLiteral("写入数据")}, {},
+                                   [&](upgrade::ImportProgress&) -> QString { std::rethrow_exception(failure); });
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(outcome.message.contains(QDir::toNativeSeparators(f.path))) << outcome.message.toStdString();
+        expectSaidInChinese(outcome.message, engine, {f.path}, "the import");
+    }
+
+    // The engine's English holding a Chinese name is still the engine's: the generic notice.
+    const db::DbError engine(1, QStringLiteral("no such table: 邮票资料"));
+    EXPECT_FALSE(modCommon::failureSaid(engine).contains(QStringLiteral("no such table")));
+    expectSaidInChinese(modCommon::failureSaid(engine), QStringLiteral("no such table"), {}, "an engine text");
+    // The program's own words are said as they stand, in whatever script.
+    const upgrade::ImportError own(upgrade::ImportError::BadRow,
+                                   QStringLiteral("用户 QORBEX 已存在于当前数据文件中。"));
+    EXPECT_EQ(modCommon::failureSaid(own), own.description());
 }

@@ -788,6 +788,51 @@ TEST_F(ImportTest, ExactlyOneSetIsCurrentWhateverTheOlderFileMarks) {
     }
 }
 
+// The summary's note of stamps without a price in the current set counts only the stamps the older
+// file brought (its own and the catalogue stamps it added): the shipped catalogue's stamps it did
+// not price get their row of 0 too, but are no stamps of the user's to tell of.
+TEST_F(ImportTest, TheSummaryCountsOnlyTheStampsTheOlderFileBroughtWithoutAPrice) {
+    for (const int unpricedOwn : {0, 1}) {
+        SCOPED_TRACE(unpricedOwn);
+        Database old = oldDataFile(Layout::V55);
+        QSet<qint64> brought, priced;
+        for (Table& t : old.tables) {
+            if (t.name == QLatin1String("tQuotation"))
+                for (QVariantList& r : t.rows)
+                    r[3] = r.at(0).toLongLong() == 100001 ? -1 : 0;
+            if (t.name == QLatin1String("tStampQuotation")) {
+                if (unpricedOwn)
+                    t.rows.removeIf([](const QVariantList& r) {
+                        return r.at(0).toLongLong() == 100001 && r.at(1).toLongLong() == 100001;
+                    });
+                for (const QVariantList& r : t.rows)
+                    if (r.at(1).toLongLong() == 100001) priced.insert(r.at(0).toLongLong());
+            }
+        }
+        for (const Table& t : old.tables)
+            if (t.name == QLatin1String("tStamp"))
+                for (const QVariantList& r : t.rows)
+                    if (r.at(0).toLongLong() >= 100001 || r.at(0).toLongLong() == kMissingCatalogueStamp)
+                        brought.insert(r.at(0).toLongLong());
+        const int expected = int((brought - priced).size());
+        const qint64 shipped = count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001"));
+        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        // Every stamp has its row in the current set; most of the shipped ones came at 0.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp s WHERE NOT EXISTS (SELECT 1 FROM "
+                                       "tStampQuotation q WHERE q.stamp_id=s.stamp_id AND q.quotation_id=100001)")),
+                  0);
+        EXPECT_GT(shipped, 2);
+        if (expected == 0) {
+            EXPECT_FALSE(outcome.message.contains(QStringLiteral("没有价格"))) << outcome.message.toStdString();
+        } else {
+            EXPECT_TRUE(
+                outcome.message.contains(QStringLiteral("；%1 枚邮票在当前行情中没有价格，已记为 0").arg(expected)))
+                << outcome.message.toStdString();
+        }
+    }
+}
+
 // Prices come in whatever order the older file kept them and are written in the price table's
 // key order (stamp, then set); the rows written are the same whatever that order was, and a price
 // the older file holds twice still fails the whole import.

@@ -1,0 +1,228 @@
+#include "app/ui/jobwait.h"
+
+#include "app/core/apperror.h"
+#include "app/core/errortail.h"
+#include "app/core/modcommon.h"
+#include "app/db/connection.h"
+#include "app/db/modcommondb.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// How often the window reads where the job stands: a bar that moves looks alive, and reading
+// costs a lock.
+constexpr int kRefreshMs = 50;
+
+std::function<void(std::shared_ptr<db::JobControl>)>& startedHook() {
+    static std::function<void(std::shared_ptr<db::JobControl>)> hook;
+    return hook;
+}
+
+std::function<void(JobProgressWindow&)>& shownHook() {
+    static std::function<void(JobProgressWindow&)> hook;
+    return hook;
+}
+
+// Long jobs under way on this thread (a step wait and a job may nest).
+int& jobsRunning() {
+    static int count = 0;
+    return count;
+}
+
+struct JobRunning {
+    JobRunning() { ++jobsRunning(); }
+    ~JobRunning() { --jobsRunning(); }
+    JobRunning(const JobRunning&) = delete;
+    JobRunning& operator=(const JobRunning&) = delete;
+};
+
+} // namespace
+
+JobProgressWindow::JobProgressWindow(db::JobControl& control, const QString& title, QWidget* parent)
+    : QDialog(parent), m_control(control) {
+    setObjectName(QStringLiteral("dlgJobProgress"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setWindowTitle(title);
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    lblStep = new QLabel(this);
+    lblStep->setObjectName(QStringLiteral("lblStep"));
+    lblStep->setWordWrap(true);
+    pbStep = new QProgressBar(this);
+    pbStep->setObjectName(QStringLiteral("pbStep"));
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cmdCancel);
+    layout->addWidget(lblStep);
+    layout->addWidget(pbStep);
+    layout->addLayout(row);
+    setMinimumWidth(360);
+    connect(cmdCancel, &QPushButton::clicked, this, &JobProgressWindow::reject);
+    refresh();
+}
+
+void JobProgressWindow::refresh() {
+    const db::JobControl::State s = m_control.state();
+    QString text = s.step.isEmpty() ? QStringLiteral("请稍候") : s.step;
+    if (!s.cancellable)
+        text += QStringLiteral("…（这一步已无法取消，请稍候）");
+    else if (s.cancelRequested)
+        text = QStringLiteral("正在取消，已做的将全部撤销…");
+    else
+        text += QStringLiteral("…");
+    if (lblStep->text() != text) lblStep->setText(text);
+    cmdCancel->setEnabled(s.cancellable && !s.cancelRequested);
+    if (s.total > 0) {
+        // Scaled to a thousand: a count past the range of int stays a true share.
+        pbStep->setRange(0, 1000);
+        pbStep->setValue(int(std::min(s.done, s.total) * 1000 / s.total));
+    } else {
+        // Nothing known of the step's length: the bar runs to and fro.
+        pbStep->setRange(0, 0);
+    }
+}
+
+void JobProgressWindow::reject() {
+    m_control.requestCancel();
+    refresh();
+}
+
+StepWait::StepWait(QWidget* parent, const QString& title, const QString& step)
+    : m_parent(parent), m_title(title), m_control(std::make_shared<db::JobControl>()) {
+    m_control->setStep(step);
+    ++jobsRunning();
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    m_clock.start();
+    if (startedHook()) startedHook()(m_control);
+}
+
+StepWait::~StepWait() {
+    m_window.reset();
+    QGuiApplication::restoreOverrideCursor();
+    --jobsRunning();
+}
+
+db::StepListener StepWait::listener() {
+    return [this](qint64 done, qint64 total) { return stepDone(done, total); };
+}
+
+bool StepWait::stepDone(qint64 done, qint64 total) {
+    m_control->setProgress(done, total);
+    if (!m_window && m_clock.elapsed() >= JobWait::kShowAfterMs) {
+        m_window = std::make_unique<JobProgressWindow>(
+            *m_control, m_title.isEmpty() && m_parent ? m_parent->windowTitle() : m_title, m_parent);
+        m_window->show();
+        if (shownHook()) shownHook()(*m_window);
+    }
+    if (m_window) {
+        m_window->refresh();
+        // Modal, the window takes the clicks on 取消 and keeps every other window from its input.
+        QCoreApplication::processEvents();
+    } else {
+        // Not shown yet: nothing is clickable, only paints and timers run.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return !m_control->stopWanted();
+}
+
+namespace JobWait {
+
+bool anyRunning() {
+    return jobsRunning() > 0;
+}
+
+void setStartedHook(std::function<void(std::shared_ptr<db::JobControl>)> hook) {
+    startedHook() = std::move(hook);
+}
+
+void setShownHook(std::function<void(JobProgressWindow&)> hook) {
+    shownHook() = std::move(hook);
+}
+
+db::LongJob::Outcome run(QWidget* parent, const QString& title, db::LongJob::Work work) {
+    const JobRunning running;
+    QEventLoop loop;
+    // The busy pointer, not the hourglass: 取消 stays clickable once it is shown.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    struct RestoreCursor {
+        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+    } restoreCursor;
+
+    QEventLoop* wake = &loop;
+    db::LongJob job(std::move(work), [wake] {
+        // From the job's thread: the loop lives until the job's thread has been joined.
+        QMetaObject::invokeMethod(wake, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (startedHook()) startedHook()(job.sharedControl());
+
+    std::unique_ptr<JobProgressWindow> window;
+    QTimer refresh;
+    refresh.setInterval(kRefreshMs);
+    QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
+        if (window) window->refresh();
+    });
+    QTimer show;
+    show.setSingleShot(true);
+    QObject::connect(&show, &QTimer::timeout, &loop, [&] {
+        if (job.finished()) return;
+        window = std::make_unique<JobProgressWindow>(job.control(),
+                                                     title.isEmpty() && parent ? parent->windowTitle() : title, parent);
+        window->show();
+        loop.quit();
+        if (shownHook()) shownHook()(*window);
+    });
+    show.start(kShowAfterMs);
+    refresh.start();
+    while (!job.finished()) {
+        // Until the window shows, no click may reach any other window (nothing there could be
+        // used safely meanwhile); once shown, it is modal and takes the clicks itself. A loop told
+        // to quit with the program turns no more: the job is then waited for here.
+        if (loop.exec(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) == -1) break;
+    }
+    job.wait();
+    refresh.stop();
+    window.reset();
+    if (job.outcome() == db::LongJob::Outcome::Failed) std::rethrow_exception(job.failure());
+    return job.outcome();
+}
+
+bool openChecked(QWidget* parent, db::Connection& conn, const QString& path, const QString& password, QString* damage) {
+    if (damage) damage->clear();
+    if (conn.isOpen()) return true;
+    if (!modCommonDB::ConnectionOpenUnchecked(conn, path, password)) return false;
+    // As the open itself reads it: a password of blanks only is no password.
+    const QString key = modCommon::hasText(password) ? password : QString();
+    QStringList problems;
+    try {
+        run(parent, QString(), [&](db::JobControl& control) {
+            control.beginFinalStep(QStringLiteral("正在检查数据文件"));
+            db::Connection check;
+            check.open(path, key, modCommonDB::kSharedBusyWaitMs);
+            problems = check.quickCheck();
+        });
+    } catch (const std::exception& e) {
+        // Not checked (another program holds the file for its write): not used, and not written.
+        QString said = QString::fromUtf8(e.what());
+        if (!key.isEmpty()) said.replace(key, QStringLiteral("***"));
+        modCommon::logError(QStringLiteral("modCommonDB.ConnectionOpen()"),
+                            AppError(3704, QStringLiteral("The data file could not be checked: ") + said));
+        conn.close();
+        return false;
+    }
+    return modCommonDB::ConnectionTakeVerdict(conn, problems, damage);
+}
+
+} // namespace JobWait
