@@ -32,13 +32,13 @@ std::shared_ptr<report::Document> Init(const QString& title, const SqlText& sql,
         def.setText(QStringLiteral("lblCorpName"), report::companyLine());
         // No amount total on this print-out.
         def.setText(QStringLiteral("lblPriceMarketTotal"), QString());
-        // The preview shows its first page while the rest is read beside the window; the count
-        // goes in once every row has been read.
-        return std::make_shared<report::Document>(std::move(def), modCommonDB::gConn().openQuery(sql.text, sql.params),
-                                                  printDate, [](report::Definition& d, int rows) {
-                                                      d.setText(QStringLiteral("lblCountTotal"),
-                                                                QString::number(rows) + gLang().RECORDS);
-                                                  });
+        // The rows are read beside the window, as of one state of the file (a save meanwhile
+        // neither loses a row nor prints one twice); the count goes in once every row was read.
+        return std::make_shared<report::Document>(
+            std::move(def), modCommonDB::gConn().openWholeQuery(sql.text, sql.params), printDate,
+            [](report::Definition& d, int rows) {
+                d.setText(QStringLiteral("lblCountTotal"), QString::number(rows) + gLang().RECORDS);
+            });
     } catch (const std::exception& e) {
         wait.release();
         modCommon::reportError(QStringLiteral("rptOrderList.Init()"), e);

@@ -48,9 +48,10 @@ std::shared_ptr<report::Document> Init(const QString& title, const SqlText& sql,
         def.setText(QStringLiteral("lblTitle"), title);
         def.setText(QStringLiteral("lblCorpName"), report::companyLine());
         db::Connection& conn = modCommonDB::gConn();
-        // The rows and their totals are read beside the window (each a scan of every stamp): the
-        // preview shows its first page as soon as its rows are found, the totals once all are.
-        std::shared_ptr<db::Recordset> sum = conn.openQuery(sqlSum.text, sqlSum.params);
+        // The rows and their totals are read beside the window (each a scan of every stamp), each
+        // as of one state of the file: a save meanwhile never prints some rows as they were before
+        // it and others as they are after it, nor one row twice.
+        std::shared_ptr<db::Recordset> sum = conn.openWholeQuery(sqlSum.text, sqlSum.params);
         auto totals = [sum](report::Definition& d, int) {
             QString count = QStringLiteral("0"), total = modCommon::formatCurrency(QVariant());
             sum->fetchAll();
@@ -62,7 +63,7 @@ std::shared_ptr<report::Document> Init(const QString& title, const SqlText& sql,
             d.setText(QStringLiteral("lblCountTotal"), count + gLang().RECORDS);
             d.setText(QStringLiteral("lblPriceMarketTotal"), total);
         };
-        return std::make_shared<report::Document>(std::move(def), conn.openQuery(sql.text, sql.params), printDate,
+        return std::make_shared<report::Document>(std::move(def), conn.openWholeQuery(sql.text, sql.params), printDate,
                                                   totals);
     } catch (const std::exception& e) {
         wait.release();

@@ -98,10 +98,14 @@ bool echoesZeroPage(const QString& line, const QString& path) {
 // the write waits for it however short the connection's own wait (none, as opened).
 int waitForLock(void* data, int count) {
     auto* handle = static_cast<detail::Handle*>(data);
+    // A read beside opening its connection stops waiting once it is no longer wanted.
+    if (detail::SideRead::currentEnds()) return 0;
+    detail::SideRead::currentHeldUp();
     if (count == 0) handle->busyClock.start();
     constexpr int kGiveWayMs = 10000;
-    const bool ours = handle->sideReads && handle->sideReads->anyRunning();
-    if (ours) handle->sideReads->askToGiveWay();
+    // Any connection of this program (a long job's as well as the window's) makes the reads beside
+    // of its file give way.
+    const bool ours = detail::SideReads::askToGiveWayOn(handle->path);
     const int most = ours ? std::max(handle->busyMs, kGiveWayMs) : handle->busyMs;
     if (handle->busyClock.elapsed() >= most) return 0;
     // As the engine's own wait: short sleeps first, then longer ones.
@@ -272,6 +276,14 @@ Recordset Connection::query(const QString& sql, const QVariantList& params) {
 }
 
 std::shared_ptr<Recordset> Connection::openQuery(const QString& sql, const QVariantList& params) {
+    return startQuery(sql, params, false);
+}
+
+std::shared_ptr<Recordset> Connection::openWholeQuery(const QString& sql, const QVariantList& params) {
+    return startQuery(sql, params, true);
+}
+
+std::shared_ptr<Recordset> Connection::startQuery(const QString& sql, const QVariantList& params, bool whole) {
     sqlite3* db = requireDb();
     detail::StmtPtr stmt = detail::prepareSingle(db, sql);
     detail::bindAll(db, stmt.get(), params);
@@ -280,8 +292,9 @@ std::shared_ptr<Recordset> Connection::openQuery(const QString& sql, const QVari
     rs->m_sql = sql;
     rs->m_params = params;
     rs->m_progressive = true;
+    rs->m_whole = whole;
     if (m_handle->canReadBeside(stmt.get())) {
-        if (auto side = m_handle->sideReads->start(sql, params)) {
+        if (auto side = m_handle->sideReads->start(sql, params, whole)) {
             rs->startBeside(stmt.get(), std::move(side));
             return rs;
         }
@@ -335,6 +348,10 @@ void Connection::setBusyTimeout(int ms) {
 
 int Connection::readsBeside() const {
     return m_handle && m_handle->sideReads ? m_handle->sideReads->running() : 0;
+}
+
+int Connection::rowsHeldBeside() const {
+    return m_handle && m_handle->sideReads ? m_handle->sideReads->rowsHeld() : 0;
 }
 
 qint64 Connection::lastInsertId() const {

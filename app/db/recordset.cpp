@@ -224,9 +224,11 @@ bool Recordset::isComplete() const {
 
 int Recordset::takeBeside(int maxRows, bool wait) {
     const std::shared_ptr<detail::SideRead> side = m_side.read;
+    // The connection of the thread that waits: a read that its write holds up is read on it.
+    const auto handle = m_handle.lock();
     int taken = 0;
     try {
-        taken = side->take(*this, maxRows, wait);
+        taken = side->take(*this, maxRows, wait, handle ? handle->db : nullptr);
     } catch (...) {
         m_side.stop();
         m_cut = true;
@@ -547,9 +549,11 @@ void Recordset::requery() {
     m_side.stop();
     detail::StmtPtr stmt = detail::prepareSingle(handle->db, m_sql);
     detail::bindAll(handle->db, stmt.get(), m_params);
-    if (m_progressive && handle->canReadBeside(stmt.get())) {
+    std::shared_ptr<detail::SideRead> side;
+    if (m_progressive && handle->canReadBeside(stmt.get())) side = handle->sideReads->start(m_sql, m_params, m_whole);
+    if (side) {
         const int reserve = m_rows;
-        startBeside(stmt.get(), handle->sideReads->start(m_sql, m_params));
+        startBeside(stmt.get(), std::move(side));
         reserveRows(reserve);
     } else if (m_progressive) {
         const int reserve = m_rows;

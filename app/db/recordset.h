@@ -21,7 +21,8 @@
 // Reading beside (Connection::openQuery where it can): the statement runs on a thread of its own
 // over a connection of its own, and the rows it finds wait to be taken. fetchMore() waits for them
 // as it waited for the engine; takeArrived() takes only those waiting, so a window whose list
-// needs a whole table's scan for its first rows goes on answering meanwhile.
+// needs a whole table's scan for its first rows goes on answering meanwhile. The rows of
+// Connection::openWholeQuery (a print-out's) come all at once, as of one state of the file.
 #pragma once
 
 #include <QByteArray>
@@ -267,6 +268,7 @@ private:
     // A read stopped from outside (its connection closed) ends the reading when next asked.
     mutable SideHold m_side;
     bool m_progressive = false;
+    bool m_whole = false;       // read beside as one state (Connection::openWholeQuery)
     mutable bool m_cut = false; // reading stopped before the query's last row
     quint64 m_fillStamp = 0;
     int m_rows = 0;

@@ -5,10 +5,10 @@
 #include "app/db/engine.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 namespace db::detail {
 
@@ -27,46 +27,113 @@ constexpr int kLookEvery = 1000;
 // milliseconds.
 constexpr size_t kConnectionsKept = 3;
 
+// The read whose connection this thread opens (its wait for a lock asks it whether to go on).
+thread_local SideRead* tOpening = nullptr;
+
+// Every connection's reads beside, so that a write of any connection of this program (a long
+// job's own) makes the reads of its file give way.
+std::mutex gAllMutex;
+std::vector<SideReads*> gAll;
+
+QString fileOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString file = info.canonicalFilePath();
+    return file.isEmpty() ? info.absoluteFilePath() : file;
+}
+
 } // namespace
+
+// --- Going on after giving way ----------------------------------------------------------------
+
+Resume::Resume(const std::vector<quint64>& handed) {
+    if (handed.empty()) return;
+    m_left.reserve(handed.size());
+    for (const quint64 print : handed)
+        ++m_left[print];
+    m_last = handed.back();
+    m_lastLeft = m_left[m_last];
+}
+
+bool Resume::meet(quint64 print) {
+    const auto it = m_left.find(print);
+    if (it == m_left.end() || it->second == 0) return false;
+    --it->second;
+    if (print == m_last) --m_lastLeft;
+    // From here every row is new: what was kept of the handed rows is of no more use.
+    if (m_lastLeft == 0) std::unordered_map<quint64, int>().swap(m_left);
+    return true;
+}
+
+// --- One read ---------------------------------------------------------------------------------
 
 int SideRead::look(void* self) {
     auto* read = static_cast<SideRead*>(self);
     read->m_looks.fetch_add(1, std::memory_order_relaxed);
-    return read->m_stop || read->m_giveWay ? 1 : 0;
+    return read->over() || read->m_giveWay ? 1 : 0;
 }
 
 int SideRead::waitForLock(void* self, int count) {
-    // The window's own write holds the file for as long as it takes (an import of thousands of
-    // stamps); a read waits for it, but not once it is no longer wanted.
-    const auto* read = static_cast<SideRead*>(self);
-    if (read->m_stop) return 0;
+    // A write holds the file for as long as it takes (an import of thousands of stamps); a read
+    // waits for it, but not once it is no longer wanted.
+    auto* read = static_cast<SideRead*>(self);
+    if (read->over()) return 0;
+    if (count == 0) read->setHeldUp(true);
     sqlite3_sleep(std::min(count + 1, 10));
-    return read->m_stop ? 0 : 1;
+    return read->over() ? 0 : 1;
+}
+
+bool SideRead::currentEnds() {
+    return tOpening && tOpening->over();
+}
+
+void SideRead::currentHeldUp() {
+    if (tOpening && !tOpening->m_heldUp) tOpening->setHeldUp(true);
+}
+
+void SideRead::setHeldUp(bool heldUp) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_heldUp = heldUp;
+    }
+    if (heldUp) m_cond.notify_all();
 }
 
 void SideRead::stop() {
     m_stop = true;
+    {
+        // Nobody takes these rows any more: they go now, not when the last holder of the read does.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_chunks.clear();
+        m_waiting = 0;
+        m_frontTaken = 0;
+    }
     m_cond.notify_all();
 }
 
 void SideRead::giveWay() {
     m_giveWay = true;
+    // Through the lock: a thread that has just found the flag down is waiting by now.
+    { std::lock_guard<std::mutex> lock(m_mutex); }
     m_cond.notify_all();
 }
 
+int SideRead::waiting() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waiting + m_reading;
+}
+
 void SideRead::hand(Recordset& chunk, int* handed) {
-    if (chunk.rowCount() == 0) return;
+    if (chunk.rowCount() == 0 || m_stop) return;
     const int rows = chunk.rowCount();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_chunks.push_back(std::move(chunk));
     m_waiting += rows;
     *handed += rows;
     m_cond.notify_all();
-    m_cond.wait(lock, [this] { return m_waiting < kMostWaiting || m_stop || m_giveWay; });
+    m_cond.wait(lock, [this] { return m_waiting < kMostWaiting || over() || m_giveWay; });
 }
 
-void SideRead::run(SideReads& pool, sqlite3* db) {
-    (void)pool;
+void SideRead::run(sqlite3* db) {
     sqlite3_busy_handler(db, &SideRead::waitForLock, this);
     sqlite3_progress_handler(db, kLookEvery, &SideRead::look, this);
     auto fail = [this](int code, const QString& text) {
@@ -74,12 +141,18 @@ void SideRead::run(SideReads& pool, sqlite3* db) {
         m_failure = code;
         m_failureText = text;
     };
+    // The rows handed over, each by a print of its cells, in their order: after giving way to a
+    // write the statement runs again from its first row, and the rows up to the last one handed
+    // are not handed again (see Resume). A read of one state hands nothing before its end.
+    std::vector<quint64> prints;
+    int handed = 0;
     try {
         StmtPtr stmt = prepareSingle(db, m_sql);
         bindAll(db, stmt.get(), m_params);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stepping = true;
+            m_heldUp = false;
         }
         m_cond.notify_all();
         auto fresh = [&stmt] {
@@ -90,89 +163,108 @@ void SideRead::run(SideReads& pool, sqlite3* db) {
         };
         const int cols = sqlite3_column_count(stmt.get());
         Recordset chunk = fresh(), held = fresh();
-        // The rows handed over, each by a print of its cells, in their order: after giving way to a
-        // write the statement runs again from its first row, and the rows it brings up to the last
-        // one still as it was are those handed over already (the rows the write changed among them
-        // are the list's to follow). Whatever comes after that row is new.
-        std::vector<quint64> prints;
-        std::unordered_map<quint64, int> handedBefore;
-        int goneOver = -1, handed = 0;
-        bool goingOn = false;
+        Resume resume;
         QElapsedTimer since;
         since.start();
         for (;;) {
-            if (m_stop) break;
+            if (over()) break;
             const int rc = sqlite3_step(stmt.get());
+            if (m_heldUp) setHeldUp(false);
             if (rc == SQLITE_ROW) {
                 chunk.appendRow(stmt.get(), cols);
-                const int row = chunk.rowCount() - 1;
-                const quint64 print = chunk.rowPrint(row);
-                if (goingOn) {
-                    const auto seen = handedBefore.find(print);
-                    if (seen != handedBefore.end()) {
-                        // Rows before a row handed over were handed over too, or are the write's.
-                        goneOver = std::max(goneOver, seen->second);
+                if (m_whole) {
+                    // Handed over at the end, all at once.
+                    m_reading.store(chunk.rowCount(), std::memory_order_relaxed);
+                } else if (resume.on()) {
+                    // Handed over only if no row handed before comes after it.
+                    const int row = chunk.rowCount() - 1;
+                    if (resume.meet(chunk.rowPrint(row)))
                         held = fresh();
-                        chunk.dropLastRow();
-                        if (goneOver == int(handedBefore.size()) - 1) goingOn = false;
-                    } else {
-                        // Handed over only if no row handed over comes after it.
+                    else
                         held.appendRowFrom(chunk, row);
-                        chunk.dropLastRow();
+                    chunk.dropLastRow();
+                    // The chunk is empty while the read goes over its rows again: the room the
+                    // rows it dropped took goes back now and then.
+                    if (chunk.m_blocks.size() > 1) chunk = fresh();
+                } else {
+                    prints.push_back(chunk.rowPrint(chunk.rowCount() - 1));
+                    if (chunk.rowCount() >= kChunkRows || since.elapsed() >= kChunkMs) {
+                        hand(chunk, &handed);
+                        chunk = fresh();
+                        since.restart();
                     }
-                    continue;
-                }
-                prints.push_back(print);
-                if (chunk.rowCount() >= kChunkRows || since.elapsed() >= kChunkMs) {
-                    hand(chunk, &handed);
-                    chunk = fresh();
-                    since.restart();
                 }
             } else if (rc == SQLITE_DONE) {
+                // The read's hold of the file ends before the rows wait to be taken.
+                sqlite3_reset(stmt.get());
                 for (int r = 0; r < held.rowCount(); ++r) {
                     chunk.appendRowFrom(held, r);
                     prints.push_back(held.rowPrint(r));
                 }
-                hand(chunk, &handed);
-                break;
-            } else if (rc == SQLITE_INTERRUPT && !m_stop) {
-                // A write waits for this read: the statement ends (and with it the read's hold of
-                // the file) and runs again once the write is through.
-            } else if (!m_stop) {
-                throwEngine(db, rc);
-            }
-            if (m_giveWay && !m_stop) {
-                sqlite3_reset(stmt.get());
-                m_giveWay = false;
+                held = fresh();
                 hand(chunk, &handed);
                 chunk = fresh();
+                break;
+            } else if (rc == SQLITE_INTERRUPT && !over()) {
+                // A write waits for this read: the statement ends (and with it the read's hold of
+                // the file) and runs again once the write is through.
+            } else if (!over()) {
+                throwEngine(db, rc);
+            }
+            if (m_giveWay && !over()) {
+                sqlite3_reset(stmt.get());
+                m_giveWay = false;
                 held = fresh();
-                handedBefore.clear();
-                handedBefore.reserve(prints.size());
-                for (int i = 0; i < int(prints.size()); ++i)
-                    handedBefore[prints[size_t(i)]] = i;
-                goneOver = -1;
-                goingOn = !prints.empty();
+                if (m_whole) {
+                    // Rows of one state: what was read before the write is read again after it.
+                    chunk = fresh();
+                    m_reading = 0;
+                } else {
+                    hand(chunk, &handed);
+                    chunk = fresh();
+                    resume = Resume(prints);
+                }
                 since.restart();
             }
         }
+        // Ended here: the rows read for the list so far are the window's, which reads on after them.
+        if (m_endHere && !m_stop && !m_whole) hand(chunk, &handed);
     } catch (const DbError& e) {
-        if (!m_stop) fail(e.number(), e.description());
+        if (!over()) fail(e.number(), e.description());
     } catch (const std::exception& e) {
-        if (!m_stop) fail(ErrBadArgument, QString::fromUtf8(e.what()));
+        if (!over()) fail(ErrBadArgument, QString::fromUtf8(e.what()));
     }
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     sqlite3_busy_handler(db, nullptr, nullptr);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_endHere) {
+            prints.resize(size_t(handed));
+            m_handedPrints = std::move(prints);
+        }
+        if (m_stop) {
+            m_chunks.clear();
+            m_waiting = 0;
+            m_frontTaken = 0;
+        }
+        m_reading = 0;
         m_done = true;
     }
     m_cond.notify_all();
 }
 
-int SideRead::take(Recordset& rows, int maxRows, bool wait) {
+int SideRead::take(Recordset& rows, int maxRows, bool wait, sqlite3* owner) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (wait) m_cond.wait(lock, [&] { return m_waiting >= maxRows || m_done; });
+    if (wait) {
+        // A write of the waiting thread's own connection that holds the file keeps this read from
+        // going on until that thread commits: waiting for it would wait for good.
+        const bool writing = owner && !sqlite3_get_autocommit(owner);
+        m_cond.wait(lock, [&] { return m_waiting >= maxRows || m_done || (writing && m_heldUp); });
+        if (m_waiting < maxRows && !m_done) {
+            lock.unlock();
+            return readRestOn(rows, owner);
+        }
+    }
     int taken = 0;
     while (taken < maxRows && !m_chunks.empty()) {
         const Recordset& chunk = m_chunks.front();
@@ -195,6 +287,51 @@ int SideRead::take(Recordset& rows, int maxRows, bool wait) {
     return taken;
 }
 
+int SideRead::readRestOn(Recordset& rows, sqlite3* owner) {
+    std::vector<quint64> handedPrints;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_endHere = true;
+        m_cond.notify_all();
+        m_cond.wait(lock, [this] { return m_done; });
+        handedPrints = std::move(m_handedPrints);
+    }
+    const int before = rows.rowCount();
+    while (take(rows, std::numeric_limits<int>::max(), false, nullptr) > 0) {
+    }
+    // The rest as the owner sees it, its own write included, after the rows handed over.
+    StmtPtr stmt = prepareSingle(owner, m_sql);
+    bindAll(owner, stmt.get(), m_params);
+    auto fresh = [&stmt] {
+        Recordset some;
+        some.readColumns(stmt.get());
+        some.m_open = true;
+        return some;
+    };
+    const int cols = sqlite3_column_count(stmt.get());
+    Recordset held = fresh(), one = fresh();
+    Resume resume(handedPrints);
+    for (;;) {
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throwEngine(owner, rc);
+        if (!resume.on()) {
+            rows.appendRow(stmt.get(), cols);
+            continue;
+        }
+        one.appendRow(stmt.get(), cols);
+        if (resume.meet(one.rowPrint(one.rowCount() - 1)))
+            held = fresh();
+        else
+            held.appendRowFrom(one, one.rowCount() - 1);
+        one.dropLastRow();
+        if (one.m_blocks.size() > 1) one = fresh();
+    }
+    for (int r = 0; r < held.rowCount(); ++r)
+        rows.appendRowFrom(held, r);
+    return rows.rowCount() - before;
+}
+
 void SideRead::waitFor(int rows, int ms) {
     // Opening a connection of its own derives the key: the wait for it is not the list's.
     constexpr int kOpenWaitMs = 5000;
@@ -202,11 +339,12 @@ void SideRead::waitFor(int rows, int ms) {
     constexpr int kLooksPerMs = 40;
     constexpr int kMostWaitMs = 2000;
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_cond.wait_for(lock, std::chrono::milliseconds(kOpenWaitMs), [this] { return m_stepping || m_done; });
+    m_cond.wait_for(lock, std::chrono::milliseconds(kOpenWaitMs), [this] { return m_stepping || m_done || m_heldUp; });
     const int until = m_looks + ms * kLooksPerMs;
     const auto most = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostWaitMs);
-    // The engine's looks wake nobody: the wait looks at them every millisecond.
-    while (m_waiting < rows && !m_done && m_looks < until && std::chrono::steady_clock::now() < most)
+    // The engine's looks wake nobody: the wait looks at them every millisecond. A read held up by
+    // a write's lock finds nothing meanwhile.
+    while (m_waiting < rows && !m_done && !m_heldUp && m_looks < until && std::chrono::steady_clock::now() < most)
         m_cond.wait_for(lock, std::chrono::milliseconds(1));
 }
 
@@ -218,29 +356,40 @@ bool SideRead::ended() {
 // --- The reads of one connection ------------------------------------------------------------
 
 SideReads::SideReads(QString path, const QString& password, int busyMs)
-    : m_path(std::move(path)), m_key(password.toUtf8()), m_busyMs(busyMs) {}
+    : m_path(std::move(path)), m_filePath(fileOf(m_path)), m_key(password.toUtf8()), m_busyMs(busyMs) {
+    std::lock_guard<std::mutex> lock(gAllMutex);
+    gAll.push_back(this);
+}
 
 SideReads::~SideReads() {
+    {
+        std::lock_guard<std::mutex> lock(gAllMutex);
+        gAll.erase(std::remove(gAll.begin(), gAll.end(), this), gAll.end());
+    }
     close();
     std::memset(m_key.data(), 0, size_t(m_key.size()));
 }
 
-std::shared_ptr<SideRead> SideReads::start(const QString& sql, const QVariantList& params) {
-    auto read = std::make_shared<SideRead>(sql, params);
+std::shared_ptr<SideRead> SideReads::start(const QString& sql, const QVariantList& params, bool whole) {
+    auto read = std::make_shared<SideRead>(sql, params, whole);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed) return nullptr;
     reapLocked();
     m_reads.push_back({read, std::thread([this, read] {
                            std::unique_ptr<Connection> conn;
+                           tOpening = read.get();
                            try {
-                               conn = takeConnection();
+                               conn = takeConnection(*read);
                            } catch (const DbError& e) {
-                               std::lock_guard<std::mutex> failed(read->m_mutex);
-                               read->m_failure = e.number();
-                               read->m_failureText = e.description();
+                               if (!read->over()) {
+                                   std::lock_guard<std::mutex> failed(read->m_mutex);
+                                   read->m_failure = e.number();
+                                   read->m_failureText = e.description();
+                               }
                            }
+                           tOpening = nullptr;
                            if (conn) {
-                               read->run(*this, conn->handle());
+                               read->run(conn->handle());
                                giveBack(std::move(conn));
                            } else {
                                std::lock_guard<std::mutex> done(read->m_mutex);
@@ -263,22 +412,42 @@ void SideReads::reapLocked() {
     }
 }
 
-void SideReads::askToGiveWay() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (Running& r : m_reads)
-        if (!r.read->m_finished) r.read->giveWay();
+bool SideReads::askToGiveWayOn(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QString file = fileOf(path);
+    bool any = false;
+    std::lock_guard<std::mutex> lock(gAllMutex);
+    for (SideReads* reads : gAll)
+        if (reads->m_filePath == file && reads->askToGiveWay()) any = true;
+    return any;
 }
 
-bool SideReads::anyRunning() {
-    return running() > 0;
+bool SideReads::askToGiveWay() {
+    bool any = false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Running& r : m_reads)
+        if (!r.read->m_finished) {
+            r.read->giveWay();
+            any = true;
+        }
+    return any;
 }
 
 int SideReads::running() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    reapLocked();
     return int(std::count_if(m_reads.begin(), m_reads.end(), [](const Running& r) { return !r.read->m_finished; }));
 }
 
-std::unique_ptr<Connection> SideReads::takeConnection() {
+int SideReads::rowsHeld() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int rows = 0;
+    for (Running& r : m_reads)
+        rows += r.read->waiting();
+    return rows;
+}
+
+std::unique_ptr<Connection> SideReads::takeConnection(SideRead& read) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_idle.empty()) {
@@ -287,7 +456,9 @@ std::unique_ptr<Connection> SideReads::takeConnection() {
             return conn;
         }
     }
-    // The window's connection may be in the middle of a commit: the read waits for it.
+    if (read.over()) return nullptr;
+    // The window's connection may be in the middle of a commit: the read waits for it (but not
+    // once it is no longer wanted, see SideRead::currentEnds).
     constexpr int kOpenWaitMs = 10000;
     auto conn = std::make_unique<Connection>();
     conn->openReadOnly(m_path, QString::fromUtf8(m_key), std::max(m_busyMs.load(), kOpenWaitMs));
@@ -295,6 +466,8 @@ std::unique_ptr<Connection> SideReads::takeConnection() {
 }
 
 void SideReads::giveBack(std::unique_ptr<Connection> conn) {
+    // A kept connection holds no pages of its last read: a list's read fills its cache.
+    sqlite3_db_release_memory(conn->handle());
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed || m_idle.size() >= kConnectionsKept) return; // closed as it goes
     m_idle.push_back(std::move(conn));

@@ -6,10 +6,15 @@
 // the window's thread for that scan in one step of the statement; here the scan runs beside it and
 // the window takes the rows when they come.
 //
-// The data file keeps the rollback journal, in which a read holds the file against a commit: the
-// window's connection, kept waiting by a read of its own beside it, asks that read to give way
-// (Connection's busy handler). The read then ends its statement, lets the write through, runs the
-// statement again and goes on after the rows it handed over (see SideRead::run).
+// The data file keeps the rollback journal, in which a read holds the file against a commit: any
+// connection of this program kept waiting by a read beside (the window's own, a long job's) asks
+// every read of that file to give way (Connection's busy handler, SideReads::askToGiveWayOn). The
+// read then ends its statement, lets the write through, runs the statement again and goes on after
+// the rows it handed over (see SideRead::run); a read of one state (a print-out) starts over.
+//
+// The window never waits for a read that cannot go on: while the window's own connection holds a
+// write transaction, a read that meets the lock of a write ends beside and the window reads the
+// rest itself, on its own connection, as it read everything before reads went beside.
 #pragma once
 
 #include "app/db/recordset.h"
@@ -23,9 +28,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 class Connection;
@@ -35,39 +42,79 @@ namespace db::detail {
 
 class SideReads;
 
+// The rows a statement handed over before it ran again, met again as it reruns: a row is known by
+// the print of its cells, rows alike counted as many times as they were handed. Rows before the
+// last handed row met again were handed too, or are the write's (the list's to follow); the rows
+// after it are new.
+class Resume {
+public:
+    Resume() = default;
+    explicit Resume(const std::vector<quint64>& handed);
+    // True while handed rows are still to be met.
+    bool on() const { return m_lastLeft > 0; }
+    // The row of this print was handed before (it is met now): true, and it is not handed again.
+    bool meet(quint64 print);
+
+private:
+    std::unordered_map<quint64, int> m_left; // handed rows not met again, by print
+    quint64 m_last = 0;                      // the last handed row's print
+    int m_lastLeft = 0;                      // its rows not met again
+};
+
 // One read beside the window; shared by the recordset that takes its rows and the thread that
 // reads them.
 class SideRead {
 public:
-    SideRead(QString sql, QVariantList params) : m_sql(std::move(sql)), m_params(std::move(params)) {}
+    // whole: the rows are handed over only once all were read, as of one state of the file; a write
+    // meanwhile makes the read start over.
+    SideRead(QString sql, QVariantList params, bool whole)
+        : m_sql(std::move(sql)), m_params(std::move(params)), m_whole(whole) {}
 
     // Moves up to maxRows rows read into rows (they go at its end); answers how many. wait: until
-    // that many came or the read ended. Throws the read's failure once its rows are all taken.
-    int take(Recordset& rows, int maxRows, bool wait);
+    // that many came or the read ended; then owner is the connection of the waiting thread, and
+    // when it holds a write that keeps this read from going on, the read ends here and the rest is
+    // read on owner. Throws the read's failure once its rows are all taken.
+    int take(Recordset& rows, int maxRows, bool wait, sqlite3* owner);
     // Waits until rows are waiting to be taken, or the read ended, but no longer than the engine
     // takes for work of about ms on a quiet machine (counted in the engine's steps, so that a
     // loaded machine, which stretches the time, gives the same rows; opening the connection is not
-    // counted).
+    // counted), and not at all for a read held up by a write's lock.
     void waitFor(int rows, int ms);
     // True when every row has been taken and the read has ended.
     bool ended();
-    // The statement ends at its next look (a newer read took its place, the rows were dropped).
+    // The statement ends at its next look and the rows not taken are dropped (a newer read took
+    // its place, the rows were dropped).
     void stop();
-    // A write of the window's connection waits for this read's hold of the file.
+    // A write waits for this read's hold of the file.
     void giveWay();
     bool running() const { return !m_finished; }
     // Stopped before its end (its rows dropped, its connection closed).
     bool stopped() const { return m_stop; }
+    // Rows read and not yet taken, those of a read of one state not yet handed over among them (a
+    // test's view).
+    int waiting();
+
+    // On the read's own thread, while its connection opens: the wait for a write's lock ends when
+    // the read is no longer wanted, and tells a waiting window that the read is held up.
+    static bool currentEnds();
+    static void currentHeldUp();
 
 private:
     friend class SideReads;
-    void run(SideReads& pool, sqlite3* db);
+    void run(sqlite3* db);
     void hand(Recordset& chunk, int* handed);
+    // The thread ends (stop, endHere): the statement is to end at its next look.
+    bool over() const { return m_stop || m_endHere; }
+    void setHeldUp(bool heldUp);
+    // The read ends beside; the rows it handed over are taken into rows and the rest is read on
+    // owner, from its statement run again. Answers the rows added to rows.
+    int readRestOn(Recordset& rows, sqlite3* owner);
     static int look(void* self);
     static int waitForLock(void* self, int count);
 
     const QString m_sql;
     const QVariantList m_params;
+    const bool m_whole;
     std::mutex m_mutex;
     std::condition_variable m_cond;
     std::deque<Recordset> m_chunks; // rows read and not taken
@@ -77,8 +124,11 @@ private:
     bool m_done = false;            // no more rows come
     int m_failure = 0;              // the engine's code when the read failed
     QString m_failureText;
-    std::atomic<bool> m_stop{false}, m_giveWay{false}, m_finished{false};
-    std::atomic<int> m_looks{0}; // the engine's looks at the flags so far
+    std::vector<quint64> m_handedPrints; // after endHere: the rows handed over, in their order
+    std::atomic<bool> m_stop{false}, m_endHere{false}, m_giveWay{false}, m_finished{false};
+    std::atomic<bool> m_heldUp{false}; // waiting for a write's lock
+    std::atomic<int> m_looks{0};       // the engine's looks at the flags so far
+    std::atomic<int> m_reading{0};     // rows of a read of one state read so far
 };
 
 // The reads beside one connection of the window: the file's path and key to open connections of
@@ -90,11 +140,13 @@ public:
     SideReads(const SideReads&) = delete;
     SideReads& operator=(const SideReads&) = delete;
 
-    std::shared_ptr<SideRead> start(const QString& sql, const QVariantList& params);
-    // Every read running gives way to a write.
-    void askToGiveWay();
-    bool anyRunning();
+    std::shared_ptr<SideRead> start(const QString& sql, const QVariantList& params, bool whole);
+    // Every read running beside any connection of this program to the file at path gives way to a
+    // write; true when there was one.
+    static bool askToGiveWayOn(const QString& path);
     int running();
+    // Rows read beside and not yet taken, over every read still kept (a test's view).
+    int rowsHeld();
     // Stops every read and waits for its thread; closes the kept connections.
     void close();
     int busyMs() const { return m_busyMs; }
@@ -102,11 +154,13 @@ public:
 
 private:
     friend class SideRead;
-    std::unique_ptr<Connection> takeConnection();
+    std::unique_ptr<Connection> takeConnection(SideRead& read);
     void giveBack(std::unique_ptr<Connection> conn);
     void reapLocked();
+    bool askToGiveWay();
 
     const QString m_path;
+    const QString m_filePath; // the file itself, however the path names it
     QByteArray m_key;
     std::atomic<int> m_busyMs;
     std::mutex m_mutex;
