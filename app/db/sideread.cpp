@@ -31,9 +31,16 @@ constexpr size_t kConnectionsKept = 3;
 thread_local SideRead* tOpening = nullptr;
 
 // Every connection's reads beside, so that a write of any connection of this program (a long
-// job's own) makes the reads of its file give way.
-std::mutex gAllMutex;
-std::vector<SideReads*> gAll;
+// job's own) makes the reads of its file give way. Never destroyed: a connection that lives until
+// the program ends leaves the list after every static has gone.
+struct AllReads {
+    std::mutex mutex;
+    std::vector<SideReads*> reads;
+};
+AllReads& allReads() {
+    static auto* all = new AllReads;
+    return *all;
+}
 
 QString fileOf(const QString& path) {
     const QFileInfo info(path);
@@ -357,14 +364,16 @@ bool SideRead::ended() {
 
 SideReads::SideReads(QString path, const QString& password, int busyMs)
     : m_path(std::move(path)), m_filePath(fileOf(m_path)), m_key(password.toUtf8()), m_busyMs(busyMs) {
-    std::lock_guard<std::mutex> lock(gAllMutex);
-    gAll.push_back(this);
+    AllReads& all = allReads();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.reads.push_back(this);
 }
 
 SideReads::~SideReads() {
     {
-        std::lock_guard<std::mutex> lock(gAllMutex);
-        gAll.erase(std::remove(gAll.begin(), gAll.end(), this), gAll.end());
+        AllReads& all = allReads();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        all.reads.erase(std::remove(all.reads.begin(), all.reads.end(), this), all.reads.end());
     }
     close();
     std::memset(m_key.data(), 0, size_t(m_key.size()));
@@ -416,8 +425,9 @@ bool SideReads::askToGiveWayOn(const QString& path) {
     if (path.isEmpty()) return false;
     const QString file = fileOf(path);
     bool any = false;
-    std::lock_guard<std::mutex> lock(gAllMutex);
-    for (SideReads* reads : gAll)
+    AllReads& all = allReads();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    for (SideReads* reads : all.reads)
         if (reads->m_filePath == file && reads->askToGiveWay()) any = true;
     return any;
 }
