@@ -234,6 +234,16 @@ int Recordset::takeBeside(int maxRows, bool wait) {
         m_cut = true;
         throw;
     }
+    if (side->unpreparable() && m_rows == 0) {
+        if (!handle || !handle->db) {
+            m_side.stop();
+            m_cut = true;
+            return 0;
+        }
+        taken = side->readOn(*this, *handle, maxRows);
+        if (m_pos < 0 && m_rows > 0) m_pos = 0;
+        return taken;
+    }
     if (side->ended()) m_side.read.reset();
     if (m_pos < 0 && m_rows > 0 && taken == m_rows) m_pos = 0;
     return taken;

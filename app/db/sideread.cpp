@@ -154,7 +154,14 @@ void SideRead::run(sqlite3* db) {
     std::vector<quint64> prints;
     int handed = 0;
     try {
-        StmtPtr stmt = prepareSingle(db, m_sql);
+        StmtPtr stmt;
+        try {
+            stmt = prepareSingle(db, m_sql);
+        } catch (const DbError&) {
+            // A function or collation only the owner's connection knows: the owner reads.
+            m_unpreparable = true;
+            throw;
+        }
         bindAll(db, stmt.get(), m_params);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -237,7 +244,7 @@ void SideRead::run(sqlite3* db) {
         // Ended here: the rows read for the list so far are the window's, which reads on after them.
         if (m_endHere && !m_stop && !m_whole) hand(chunk, &handed);
     } catch (const DbError& e) {
-        if (!over()) fail(e.number(), e.description());
+        if (!over() && !m_unpreparable) fail(e.number(), e.description());
     } catch (const std::exception& e) {
         if (!over()) fail(ErrBadArgument, QString::fromUtf8(e.what()));
     }
@@ -263,10 +270,10 @@ void SideRead::run(sqlite3* db) {
 int SideRead::take(Recordset& rows, int maxRows, bool wait, sqlite3* owner) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (wait) {
-        // A write of the waiting thread's own connection that holds the file keeps this read from
-        // going on until that thread commits: waiting for it would wait for good.
-        const bool writing = owner && !sqlite3_get_autocommit(owner);
-        m_cond.wait(lock, [&] { return m_waiting >= maxRows || m_done || (writing && m_heldUp); });
+        // A read held up by a write's lock is not waited for: the write may be the waiting
+        // thread's own (its connection's transaction holds the file until that thread commits),
+        // and another's is waited for as the owner's own reads wait for it (and fail as they do).
+        m_cond.wait(lock, [&] { return m_waiting >= maxRows || m_done || (owner && m_heldUp); });
         if (m_waiting < maxRows && !m_done) {
             lock.unlock();
             return readRestOn(rows, owner);
@@ -292,6 +299,17 @@ int SideRead::take(Recordset& rows, int maxRows, bool wait, sqlite3* owner) {
         throw DbError(code, m_failureText);
     }
     return taken;
+}
+
+int SideRead::readOn(Recordset& rows, Handle& owner, int maxRows) {
+    // Nothing was read beside: the statement reads in steps on the owner's connection, as every
+    // list read before reads went beside.
+    rows.m_side.stop();
+    StmtPtr stmt = prepareSingle(owner.db, m_sql);
+    bindAll(owner.db, stmt.get(), m_params);
+    rows.m_stmt = Recordset::Stmt(stmt.release());
+    owner.addPending(rows.weak_from_this());
+    return rows.fetchMore(maxRows);
 }
 
 int SideRead::readRestOn(Recordset& rows, sqlite3* owner) {
@@ -436,7 +454,7 @@ bool SideReads::askToGiveWay() {
     bool any = false;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (Running& r : m_reads)
-        if (!r.read->m_finished) {
+        if (!r.read->m_finished && !r.read->over()) {
             r.read->giveWay();
             any = true;
         }

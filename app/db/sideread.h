@@ -41,6 +41,7 @@ class Connection;
 namespace db::detail {
 
 class SideReads;
+struct Handle;
 
 // The rows a statement handed over before it ran again, met again as it reruns: a row is known by
 // the print of its cells, rows alike counted as many times as they were handed. Rows before the
@@ -90,6 +91,11 @@ public:
     bool running() const { return !m_finished; }
     // Stopped before its end (its rows dropped, its connection closed).
     bool stopped() const { return m_stop; }
+    // The statement could not be prepared on a connection of its own: see readOn.
+    bool unpreparable() const { return m_unpreparable; }
+    // Reads the statement on the owner's connection instead, in steps, up to maxRows rows now (for
+    // a read that was never prepared beside and handed nothing).
+    int readOn(Recordset& rows, Handle& owner, int maxRows);
     // Rows read and not yet taken, those of a read of one state not yet handed over among them (a
     // test's view).
     int waiting();
@@ -127,8 +133,9 @@ private:
     std::vector<quint64> m_handedPrints; // after endHere: the rows handed over, in their order
     std::atomic<bool> m_stop{false}, m_endHere{false}, m_giveWay{false}, m_finished{false};
     std::atomic<bool> m_heldUp{false}; // waiting for a write's lock
-    std::atomic<int> m_looks{0};       // the engine's looks at the flags so far
-    std::atomic<int> m_reading{0};     // rows of a read of one state read so far
+    std::atomic<bool> m_unpreparable{false};
+    std::atomic<int> m_looks{0};   // the engine's looks at the flags so far
+    std::atomic<int> m_reading{0}; // rows of a read of one state read so far
 };
 
 // The reads beside one connection of the window: the file's path and key to open connections of
