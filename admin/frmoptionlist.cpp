@@ -1,9 +1,12 @@
 #include "admin/frmoptionlist.h"
 
 #include "app/core/errortail.h"
+#include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/core/twips.h"
+#include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
+#include "app/db/rowsnapshot.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listgrid.h"
@@ -318,7 +321,13 @@ bool frmOptionList::ApplySettings() {
     try {
         WaitCursor wait;
         commitPendingEdit();
-        m_edit->apply(modCommonDB::gConn());
+        if (m_edit->apply(modCommonDB::gConn()).changedElsewhere) {
+            wait.release();
+            // Asked with the write's transaction closed; 否 keeps every cell as typed, Apply on.
+            if (Msg::question(db::kRecordChangedElsewhere, Msg::Buttons::YesNoDefaultNo) == Msg::Answer::Yes)
+                loadStored();
+            return false;
+        }
     } catch (const std::exception& e) {
         // Nothing was written: the dialog stays as it was, Apply still on, for another try.
         modCommon::reportError(kCtx + QStringLiteral(".ApplySettings()"), e);
@@ -331,6 +340,19 @@ bool frmOptionList::ApplySettings() {
     }
     setItemToolStatus(false);
     return true;
+}
+
+void frmOptionList::loadStored() {
+    try {
+        const XArrayPtr shared = m_edit->shared();
+        // The group as the file holds it, into the array the open list shows; the list follows.
+        modXArrayDB::loadGroupInto(m_groupId, *shared);
+        m_edit = std::make_unique<OptionList::ColumnLayoutEdit>(m_groupId, shared);
+        RefreshList();
+        if (m_refresher) m_refresher(m_groupId);
+    } catch (const std::exception& e) {
+        modCommon::reportError(kCtx + QStringLiteral(".loadStored()"), e);
+    }
 }
 
 void frmOptionList::toolClick(const QString& key) {

@@ -37,8 +37,10 @@ public:
     void toolClick(const QString& key);
     // "FIRST", "UP", "DOWN" or "LAST", any letter case, on the current row.
     void MoveItem(const QString& direction);
-    // Writes the changed rows, copies them into the shared array and refreshes the open list;
-    // a failure is shown and leaves everything as it was. Answers whether it succeeded.
+    // Writes the changed settings, copies them into the shared array and refreshes the open list;
+    // a failure is shown and leaves everything as it was. A setting another copy of the program
+    // changed since it was read is not written over: the standard question offers to load what the
+    // file holds (否 keeps what was typed). Answers whether it wrote.
     bool ApplySettings();
 
 private:
@@ -47,6 +49,9 @@ private:
     void setItemToolStatus(bool editing);
     void setMoveToolStatus();
     void commitPendingEdit();
+    // After 是 to the question of a setting another copy changed: the group as the file holds it,
+    // in the editor and in the open list; what was typed goes.
+    void loadStored();
     void onCellEdited(int row, int column);
 
     int m_groupId = 0;

@@ -141,6 +141,10 @@ void frmUser::RefreshList(ActionMode actionMode) {
         setItemToolStatus(QStringLiteral("UnEdit"));
     } catch (const std::exception& e) {
         wait.release();
+        // No user of the list read before stays for 修改 or 删除 to act on.
+        if (!m_editing) setItem(QString());
+        m_currId.clear();
+        setItemToolStatus(QStringLiteral("UnEdit"));
         modCommon::reportError(QStringLiteral("frmUser.RefreshList()"), e);
     }
 }
@@ -149,14 +153,17 @@ void frmUser::onRowChanged(int row) {
     if (row < 0 || m_editing || !m_list) return;
     WaitCursor wait;
     setItem(m_list->text(row, 0));
+    // A user whose read failed leaves nothing for 修改 or 删除.
+    setItemToolStatus(QStringLiteral("UnEdit"));
 }
 
 void frmUser::setItemToolStatus(const QString& status) {
     const bool editing = status == QLatin1String("Editing");
-    const bool rows = m_list && m_list->rowCount() > 0;
+    // Only a user the window read and shows is changed or deleted.
+    const bool shown = !m_currId.isEmpty();
     abMain->setToolEnabled(QStringLiteral("miItemNew"), !editing);
-    abMain->setToolEnabled(QStringLiteral("miItemModify"), !editing && rows);
-    abMain->setToolEnabled(QStringLiteral("miItemDelete"), !editing && rows);
+    abMain->setToolEnabled(QStringLiteral("miItemModify"), !editing && shown);
+    abMain->setToolEnabled(QStringLiteral("miItemDelete"), !editing && shown);
     abMain->setToolEnabled(QStringLiteral("miItemCancel"), editing);
     abMain->setToolEnabled(QStringLiteral("miItemSave"), editing);
     abMain->setToolEnabled(QStringLiteral("miItemSaveNew"), editing);
@@ -191,7 +198,15 @@ void frmUser::setItem(const QString& userId) {
     }
 }
 
-void frmUser::loadStored(const QString& userId) {
+void frmUser::loadStored(const QString& wanted) {
+    // A copy: the id asked for is often m_currId itself, which is cleared below.
+    const QString userId = wanted;
+    // What was shown goes first: a read that fails or finds no user leaves the boxes empty and no
+    // user for 修改 or 删除 to act on, never the one shown before.
+    m_stored = {};
+    m_currId.clear();
+    m_form.load(QStringLiteral("user_id"), QString());
+    m_form.load(QStringLiteral("is_show"), 1);
     db::Connection& conn = modCommonDB::gConn();
     // Read before the boxes are filled: a write landing between the two reads then makes the
     // save refuse rather than overwrite.

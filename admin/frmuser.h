@@ -63,8 +63,9 @@ private:
     void setItemToolStatus(const QString& status);
     void setItem(const QString& userId);
     // The user's id and flag as the data file holds them now, read with what a save compares;
-    // the password box keeps what it holds.
-    void loadStored(const QString& userId);
+    // the password box keeps what it holds. A read that fails or finds no user leaves the boxes
+    // empty and no current user.
+    void loadStored(const QString& wanted);
     void onRowChanged(int row);
 
     // The id box and the login-list flag; the password box is outside it: it is never loaded, so

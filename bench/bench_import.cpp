@@ -273,7 +273,7 @@ int runSize(const Workload& w) {
     const auto timeImport = [&](const QString& path, QList<Figures>& times, bool show) {
         if (!openCopyOf(pristine)) return false;
         t.restart();
-        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(conn, path);
+        const upgrade::ImportOutcome outcome = upgrade::runImport(upgrade::OldVersion::V4x, conn, path);
         times << Figures{t.wallMs(), t.cpuMs()};
         if (!outcome.ok) {
             std::fprintf(stderr, "import of %s failed: %s\n", qPrintable(path), qPrintable(outcome.message));

@@ -2,11 +2,14 @@
 // window thread's longest turn (its own CPU time) and the whole time, beside the engine alone doing
 // the same statements on one thread with nothing else to do.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_maintenance [--stamps N]   (300,000 by default)
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_maintenance [--stamps N] [--only JOB,...]
+//   (300,000 stamps by default; the jobs are named in main())
 //
 // The data file holds N stamps in 100 classes (N/100 a class, with a price row each) and N/3
 // orders of two lines. Each job starts from a fresh copy of that file.
 #include "app/core/clsappinfo.h"
+#include "app/core/domainfacts.h"
+#include "app/core/globals.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/datareset.h"
 #include "app/db/fileswap.h"
@@ -21,10 +24,15 @@
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
 #include "shell/compaction.h"
+#include "shell/frmmain.h"
 #include "stamps/core/stampchecks.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -75,7 +83,8 @@ void fillOrders(db::Connection& conn, int orders, int stamps) {
 Figure program(const QString& job, const std::function<void()>& run) {
     Figure f;
     f.job = job;
-    TurnCpu turns;
+    // Every 5 ms: the jobs' threads work beside an idle window's thread, as in the program.
+    TurnCpu turns(5);
     QElapsedTimer clock;
     turns.start();
     clock.start();
@@ -83,6 +92,19 @@ Figure program(const QString& job, const std::function<void()>& run) {
     f.wholeMs = wallMs(clock);
     f.turnCpuMs = turns.stop();
     return f;
+}
+
+// Turns the event loop until the window's thread has been idle a while (no turn over a few ms of
+// CPU for half a second): the lists the main window opened have read what they show.
+void settle() {
+    QElapsedTimer idle, whole;
+    idle.start();
+    whole.start();
+    while (idle.elapsed() < 500 && whole.elapsed() < 60000) {
+        const double before = threadCpuMs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (threadCpuMs() - before > 5) idle.restart();
+    }
 }
 
 double engine(const std::function<void()>& run) {
@@ -155,8 +177,18 @@ int main(int argc, char** argv) {
         c.open(dataFile, password);
     };
 
+    // --only backup,restore,...: the jobs named (backup compaction restore clear clear-main reset
+    // class-delete class-move), all when not given.
+    QStringList only;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--only")) only = args[i + 1].split(QLatin1Char(','));
+    const auto wanted = [&](const QString& job) { return only.isEmpty() || only.contains(job); };
+    // The restore restores the backup the first job writes, else a copy of the file as it is.
+    if (!wanted(QStringLiteral("backup"))) QFile::copy(master, backup);
+
     QList<Figure> figures;
-    {
+    if (wanted(QStringLiteral("backup"))) {
         fresh();
         figures << program(QStringLiteral("数据备份"), [&] {
             frmDataBackup dlg;
@@ -173,7 +205,7 @@ int main(int argc, char** argv) {
             engineCheck(copy);
         });
     }
-    {
+    if (wanted(QStringLiteral("compaction"))) {
         fresh();
         figures << program(QStringLiteral("压缩和修复数据库"), [&] { modMain::CompactDB(); });
         figures.last().engineMs = engine([&] {
@@ -193,7 +225,7 @@ int main(int argc, char** argv) {
         });
         QFile::remove(dataFile + ".x");
     }
-    {
+    if (wanted(QStringLiteral("restore"))) {
         fresh();
         figures << program(QStringLiteral("数据恢复（检查与替换）"), [&] {
             frmDataRestore dlg;
@@ -216,7 +248,7 @@ int main(int argc, char** argv) {
         });
         QFile::remove(dataFile + ".x");
     }
-    {
+    if (wanted(QStringLiteral("clear"))) {
         fresh();
         figures << program(QStringLiteral("初始化(删除)单据"), [&] {
             frmAdmin dlg(frmAdmin::Host{});
@@ -231,7 +263,39 @@ int main(int argc, char** argv) {
             tx.commit();
         });
     }
-    {
+    if (wanted(QStringLiteral("clear-main"))) {
+        // As the administrator runs it: the main window with the stamp window it opens at its
+        // load, which follows what the clear wrote.
+        fresh();
+        gAppInfo().UserId = domain::kAdminUserId;
+        auto* main = new frmMain;
+        main->resize(1000, 700);
+        main->show();
+        settle();
+        // And the list of the orders the clear deletes.
+        main->dispatch(QStringLiteral("miOrderDida"));
+        settle();
+        QStringList shown;
+        for (const QMdiSubWindow* w : main->mdiArea()->subWindowList())
+            shown << w->windowTitle();
+        std::printf("main window with: %s\n", qPrintable(shown.join(QStringLiteral(", "))));
+        figures << program(QStringLiteral("初始化(删除)单据（主窗口）"), [&] {
+            QTimer::singleShot(0, [] {
+                auto* dlg = qobject_cast<frmAdmin*>(QApplication::activeModalWidget());
+                if (!dlg) return;
+                dlg->cmdInitOrder_Click();
+                dlg->reject();
+            });
+            main->dispatch(QStringLiteral("miAdmin"));
+            // What the open windows read after it, within the figure.
+            settle();
+        });
+        // Its whole time holds the half second of quiet that ends it: no engine figure beside it.
+        delete main;
+        gMainWindowLoaded = false;
+        gAppInfo().UserId = QStringLiteral("Quorvel");
+    }
+    if (wanted(QStringLiteral("reset"))) {
         fresh();
         figures << program(QStringLiteral("初始化全部数据"), [&] {
             frmAdmin dlg(frmAdmin::Host{[] { return true; }, {}, {}});
@@ -241,7 +305,7 @@ int main(int argc, char** argv) {
         plain(c);
         figures.last().engineMs = engine([&] { modCommonDB::initData(c); });
     }
-    {
+    if (wanted(QStringLiteral("class-delete"))) {
         fresh();
         figures << program(QStringLiteral("删除类别（%1 枚邮品）").arg(stamps / kClasses), [&] {
             StepWait wait(nullptr, QStringLiteral("邮品管理"), QStringLiteral("正在删除类别"));
@@ -255,7 +319,7 @@ int main(int argc, char** argv) {
             tx.commit();
         });
     }
-    {
+    if (wanted(QStringLiteral("class-move"))) {
         fresh();
         // The move alone, on the window's thread (what follows it in the open windows is measured
         // by bench_stamplist).
@@ -276,10 +340,13 @@ int main(int argc, char** argv) {
     bool turnsOk = true, wholeOk = true;
     for (const Figure& f : figures) {
         const double ratio = f.engineMs > 0 ? f.wholeMs / f.engineMs : 0;
-        std::printf("%-28s %13.1f ms %12.0f %12.0f %8.2f\n", qPrintable(f.job), f.turnCpuMs, f.wholeMs, f.engineMs,
-                    ratio);
+        if (f.engineMs > 0)
+            std::printf("%-28s %13.1f ms %12.0f %12.0f %8.2f\n", qPrintable(f.job), f.turnCpuMs, f.wholeMs, f.engineMs,
+                        ratio);
+        else
+            std::printf("%-28s %13.1f ms %12s %12s %8s\n", qPrintable(f.job), f.turnCpuMs, "-", "-", "-");
         turnsOk = turnsOk && f.turnCpuMs <= 100;
-        wholeOk = wholeOk && ratio <= 1.2;
+        wholeOk = wholeOk && (f.engineMs <= 0 || ratio <= 1.2);
     }
     std::printf("\ngoal: longest turn of the window's thread <= 100 ms CPU (%d stamps): %s\n", stamps,
                 turnsOk ? "met" : "NOT met");

@@ -106,7 +106,7 @@ struct LongestTurn {
     // Steps told to this; stopAt > 0 stops the write at that step.
     QuotationSets::PriceRowsSteps told(int stopAt = 0) {
         QuotationSets::PriceRowsSteps s;
-        s.listener = [this, stopAt](const QuotationSets::PriceRowsProgress&) {
+        s.listener = [this, stopAt](qint64, qint64) {
             turnEnds();
             return ++steps != stopAt;
         };

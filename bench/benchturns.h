@@ -13,11 +13,15 @@ inline double threadCpuMs() {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// A timer due at every turn notes the thread's CPU time spent since the turn before.
+// A timer due at every turn notes the thread's CPU time spent since the turn before. Given an
+// interval, it comes that often instead (as the real program's turn log does): a timer due at every
+// turn keeps the thread turning without pause, a whole core spent beside work on other threads
+// that an idle window never spends.
 class TurnCpu : public QObject {
 public:
-    TurnCpu() {
-        m_timer.setInterval(0);
+    explicit TurnCpu(int intervalMs = 0) {
+        m_timer.setInterval(intervalMs);
+        if (intervalMs > 0) m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
     }
     void start() {

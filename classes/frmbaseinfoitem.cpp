@@ -83,7 +83,8 @@ bool frmBaseInfoItem::nameChanged() const {
 
 bool frmBaseInfoItem::validate() {
     const QString name = txtClassName->text();
-    switch (modBaseInfo::checkName(modCommonDB::gConn(), m_table, name, actionMode() != ModeRename)) {
+    const qint32 ownCode = actionMode() == ModeRename && m_frm ? m_frm->classCode().toInt() : 0;
+    switch (modBaseInfo::checkName(modCommonDB::gConn(), m_table, name, ownCode)) {
     case modBaseInfo::NameCheck::Empty:
         modCommon::msgWarning(gLang().ERR_CLASS_NAME_NOT_BLANK);
         txtClassName->setFocus();
@@ -104,10 +105,8 @@ bool frmBaseInfoItem::savePane() {
         m_lastValidation = validate();
         if (!m_lastValidation) return false;
         if (!m_frm) return false;
-        // Stored as the duplicate test compares it, trimmed and folded; blanks alone stay a name as
-        // typed.
-        const QString typed = txtClassName->text();
-        const QString name = boxText::storedName(typed).isEmpty() ? typed : boxText::storedName(typed);
+        // Stored as the duplicate test compares it, trimmed and folded.
+        const QString name = boxText::storedName(txtClassName->text());
         qint32 code = 0;
         switch (actionMode()) {
         case ModeNew:

@@ -109,7 +109,7 @@ void ContactItemTab::buildGeneralTab() {
                   {&T::txtMobile, "txtMobile", "移动电话:", 4, 0},
                   {&T::txtTel, "txtTel", "主要电话:", 4, 1}});
     // A year alone or a year and month is a birthday too.
-    watchDateBox(txtBirthday);
+    watchDateBox(txtBirthday, QStringLiteral("生日"));
     txtClass = textBox(page, "txtClass");
     txtDescription = new MemoBox(page);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));

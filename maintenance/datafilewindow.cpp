@@ -108,6 +108,9 @@ void DataFileWindow::showEvent(QShowEvent* e) {
 
 QString DataFileWindow::takenPath() {
     const QString shown = txtPath->text();
+    // The picker's choice, or the preset name, names a file that exists or is to be written under
+    // that very name: a zero-width character or a blank in it is part of the name.
+    if (oneLineBox::isSetByProgram(txtPath)) return shown;
     const QString path = boxText::storedPath(shown);
     if (path == shown) return path;
     setPath(path);

@@ -49,7 +49,8 @@ protected:
     virtual void cmdOK_Click() = 0;
 
     void setPath(const QString& path);
-    // The path the box names, as the box holds it (one line, the blanks around it no part of
-    // it); when that differs from what the box shows, the box is made to show it and says so.
+    // The path the box names: a typed one as the box holds it (one line, the blanks around it no
+    // part of it), and when that differs from what the box shows, the box is made to show it and
+    // says so; one the picker or the window put there, as it stands.
     QString takenPath();
 };

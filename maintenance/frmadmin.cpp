@@ -89,8 +89,12 @@ void frmAdmin::cmdInitOrder_Click() {
                         db::JobControl& control) { maintenance::clearAllOrders(control, dataFile, password); }))
             return;
         if (m_host.dataWritten) {
+            // The orders and their lines alone: the windows that show neither read nothing again.
+            TableChanges written;
+            written.addAllRows(QStringLiteral("tOrderWare"));
+            written.addAllRows(QStringLiteral("tOrder"));
             WaitCursor wait;
-            m_host.dataWritten();
+            m_host.dataWritten(written);
         }
         modCommon::msgInfo(QStringLiteral("单据初始化成功!"));
     } catch (const std::exception& e) {
@@ -114,8 +118,8 @@ void frmAdmin::cmdUpdateQuotation_Click() {
                               .arg(maintenance::kOldPriceTargetSet),
                           Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes)
             return;
+        // Written through the shared connection, whose commit the open windows hear of.
         const int changed = maintenance::copyOldPrices(modCommonDB::gConn());
-        if (m_host.dataWritten) m_host.dataWritten();
         modCommon::msgInfo(QStringLiteral("操作成功!\r\n共复制了 %1 条行情。").arg(changed));
     } catch (const std::exception& e) {
         modCommon::showErrorOnly(e);

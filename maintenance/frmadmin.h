@@ -4,6 +4,7 @@
 // in as a host.
 #pragma once
 
+#include "app/core/tablechanges.h"
 #include "app/db/longjob.h"
 
 #include <QDialog>
@@ -20,8 +21,9 @@ public:
         // Reloads what the program holds from the data file: current quotation, class arrays,
         // column settings.
         std::function<void()> reloadData;
-        // Told after orders or prices were rewritten with the child windows open.
-        std::function<void()> dataWritten;
+        // Told what the clearing of the orders wrote beside the window, on a connection of its own
+        // whose commit no window hears of; the child windows stay open.
+        std::function<void(const TableChanges&)> dataWritten;
     };
 
     explicit frmAdmin(Host host, QWidget* parent = nullptr);

@@ -5,31 +5,41 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
+#include "app/db/datafilekeys.h"
+#include "app/db/longjob.h"
 #include "app/db/modcommondb.h"
+#include "app/db/querystatistics.h"
+#include "app/ui/jobwait.h"
 #include "maintenance/core/upgradechoice.h"
 
 #include <QComboBox>
-#include <QCursor>
-#include <QEventLoop>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <exception>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace {
 
 frmUpgrade::ImportRunner& runner() {
     static frmUpgrade::ImportRunner r;
     return r;
+}
+
+// On the import's thread: the step as the window shows it, and whether the import goes on. The
+// import asks no more once its commit has begun, so a stop asked at that moment is not promised.
+bool tellStep(db::JobControl& control, const upgrade::ImportStep& step) {
+    if (!step.cancellable) {
+        if (control.state().cancellable)
+            control.enterFinalStep(step.name + QStringLiteral("…（正在写入数据文件，已无法取消，请稍候）"));
+    } else {
+        control.setStep(step.rows > 0 ? QStringLiteral("%1…（%2 行）").arg(step.name).arg(step.rows)
+                                      : step.name + QStringLiteral("…"));
+    }
+    control.setProgress(step.index + (step.finished ? 1 : 0), step.count);
+    return !control.stopWanted();
 }
 
 } // namespace
@@ -130,17 +140,12 @@ void frmUpgrade::cmdOK_Click() {
         if (Msg::question(upgrade::importQuestion(), Msg::Buttons::YesNoDefaultNo) != Msg::Answer::Yes) return;
         upgrade::ImportOutcome outcome;
         {
-            // The busy pointer, not the hourglass: Cancel stays clickable.
-            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
             setImporting(true);
             struct Done {
                 frmUpgrade* w;
-                ~Done() {
-                    w->setImporting(false);
-                    QGuiApplication::restoreOverrideCursor();
-                }
+                ~Done() { w->setImporting(false); }
             } done{this};
-            outcome = runOffThread(*upgrade::versionAt(cboVersion->currentIndex()), modCommonDB::gConn(), oldFile);
+            outcome = runBeside(*upgrade::versionAt(cboVersion->currentIndex()), oldFile);
         }
         if (outcome.cancelled) {
             modCommon::msgInfo(outcome.message);
@@ -161,61 +166,40 @@ void frmUpgrade::cmdOK_Click() {
     }
 }
 
-upgrade::ImportOutcome frmUpgrade::runOffThread(upgrade::OldVersion version, db::Connection& conn,
-                                                const QString& path) {
-    // The import runs on a thread of its own, so that this window answers throughout (Cancel
-    // above all) however long one statement of it takes. The data file's connection is handed
-    // over whole: while the import runs, nothing on this thread uses it (the window is modal and
-    // the menu closed every other window first), and it comes back once the thread has ended.
+upgrade::ImportOutcome frmUpgrade::runBeside(upgrade::OldVersion version, const QString& path) {
+    // The import runs beside this window, which answers throughout (Cancel above all) however long
+    // one statement of it takes, on a connection of its own: the shared one stays with this
+    // thread, unused meanwhile (the window is modal and the menu closed every other window first).
     // What the import writes is told to no window: the shell reloads everything after it.
-    struct Shared {
-        std::mutex mutex;
-        std::optional<upgrade::ImportStep> latest; // told by the import, not yet shown
-        upgrade::ImportOutcome outcome;
-        std::exception_ptr failure;
-    };
-    auto shared = std::make_shared<Shared>();
-    m_cancelFlag.store(false);
-    QEventLoop loop;
-    const auto showLatest = [this, shared] {
-        std::optional<upgrade::ImportStep> step;
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            step.swap(shared->latest);
-        }
-        if (step) showStep(*step);
-    };
-    const upgrade::ImportListener listener = [this, shared, showLatest](const upgrade::ImportStep& step) {
-        bool post = false;
-        {
-            // Steps told faster than the window shows them are shown by their latest only.
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            post = !shared->latest;
-            shared->latest = step;
-        }
-        if (post) QMetaObject::invokeMethod(this, showLatest, Qt::QueuedConnection);
-        return !m_cancelFlag.load();
-    };
-    // Nor does the main window's watch of the figures' refresh, which takes them into use on the
-    // shared connection once the refresh ends: the refresh is ended first (its worker's writes
-    // would also keep the import waiting on a busy file).
+    // The refresh of the planner's figures is ended first: its worker's writes would keep the
+    // import waiting on a busy file, and its end would take figures into use meanwhile.
     modCommonDB::stopQueryStatisticsRefresh();
     const ImportRunner run = runner() ? runner() : ImportRunner(upgrade::runImport);
-    db::QuietWrites quiet(conn);
-    std::thread worker([&] {
+    const QString dataFile = gAppInfo().MainDataFile;
+    const QString password = db::currentFormatPassword();
+    upgrade::ImportOutcome outcome;
+    const db::LongJob::Outcome ended = JobWait::runShown(
+        this,
+        [&](db::JobControl& control) {
+            db::Connection conn;
+            conn.open(dataFile, password, modCommonDB::kSharedBusyWaitMs);
+            outcome = run(version, conn, path,
+                          [&control](const upgrade::ImportStep& step) { return tellStep(control, step); });
+        },
+        [this](db::JobControl& job) { showJob(job); });
+    m_job = nullptr;
+    // Stopped before the import began (its connection not yet open): nothing was written.
+    if (ended == db::LongJob::Outcome::Cancelled)
+        return {false, true, QStringLiteral("导入已取消，当前数据未作任何改动。")};
+    // The import refreshed the planner's figures on its own connection; this one reads them anew.
+    if (outcome.ok) {
         try {
-            shared->outcome = run(version, conn, path, listener);
-        } catch (...) {
-            shared->failure = std::current_exception();
+            db::reloadQueryStatistics(modCommonDB::gConn());
+        } catch (const std::exception& e) {
+            modCommon::logError(QStringLiteral("frmUpgrade.runBeside()"), e);
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    // A step told last, after the window last turned.
-    showLatest();
-    if (shared->failure) std::rethrow_exception(shared->failure);
-    return shared->outcome;
+    }
+    return outcome;
 }
 
 void frmUpgrade::setImporting(bool on) {
@@ -236,26 +220,28 @@ void frmUpgrade::setImporting(bool on) {
     }
 }
 
-bool frmUpgrade::showStep(const upgrade::ImportStep& step) {
-    pbImport->setRange(0, step.count);
-    pbImport->setValue(step.index + (step.finished ? 1 : 0));
-    if (!step.cancellable) {
+void frmUpgrade::showJob(db::JobControl& job) {
+    m_job = &job;
+    const db::JobControl::State s = job.state();
+    if (s.total > 0) {
+        pbImport->setRange(0, int(s.total));
+        pbImport->setValue(int(s.done));
+    }
+    if (!s.cancellable) {
         // From here the import completes whatever is asked: Cancel would promise what it cannot do.
         m_committing = true;
         cmdCancel->setEnabled(false);
-        lblStep->setText(step.name + QStringLiteral("…（正在写入数据文件，已无法取消，请稍候）"));
-    } else if (!m_cancelRequested) {
-        lblStep->setText(step.rows > 0 ? QStringLiteral("%1…（%2 行）").arg(step.name).arg(step.rows)
-                                       : step.name + QStringLiteral("…"));
     }
-    return !m_cancelRequested;
+    if ((!s.cancellable || !m_cancelRequested) && !s.step.isEmpty() && lblStep->text() != s.step)
+        lblStep->setText(s.step);
 }
 
 void frmUpgrade::reject() {
     if (m_importing) {
         if (!m_cancelRequested && !m_committing) {
+            // Refused once the commit has begun; the next refresh then says so.
+            if (m_job && !m_job->requestCancel()) return;
             m_cancelRequested = true;
-            m_cancelFlag.store(true);
             lblStep->setText(QStringLiteral("正在取消，已写入的数据将全部撤销…"));
             cmdCancel->setEnabled(false);
         }

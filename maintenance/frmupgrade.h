@@ -6,8 +6,11 @@
 #include "maintenance/core/import/upgrade.h"
 #include "maintenance/datafilewindow.h"
 
-#include <atomic>
 #include <functional>
+
+namespace db {
+class JobControl;
+}
 
 class QComboBox;
 class QProgressBar;
@@ -52,11 +55,11 @@ protected:
 
 private:
     void cboVersion_Click(int index);
-    // Runs the import on a thread of its own while this window's events go on; returns its
-    // outcome once the thread has ended (an exception of the import is thrown here).
-    upgrade::ImportOutcome runOffThread(upgrade::OldVersion version, db::Connection& conn, const QString& path);
-    // Shows where the import stands; false once the user asked to cancel.
-    bool showStep(const upgrade::ImportStep& step);
+    // Runs the import beside this window (JobWait) on a connection of its own to the data file;
+    // returns its outcome once it has ended (a failure of the import is thrown here).
+    upgrade::ImportOutcome runBeside(upgrade::OldVersion version, const QString& path);
+    // Shows where the import stands, as its job tells it.
+    void showJob(db::JobControl& job);
     void setImporting(bool on);
 
     bool m_imported = false;
@@ -64,6 +67,6 @@ private:
     bool m_cancelRequested = false;
     // The last step has begun: it can no longer be stopped.
     bool m_committing = false;
-    // Cancel asked, read by the import's thread at every step and every few hundred rows.
-    std::atomic<bool> m_cancelFlag{false};
+    // The running import's job, which Cancel asks to stop; null when none runs.
+    db::JobControl* m_job = nullptr;
 };

@@ -170,10 +170,6 @@ void frmOrder::openOrderWindow(ActionMode mode, const QString& orderNo, const ch
     }
 }
 
-void frmOrder::followSavedOrder(const QString& orderNo) {
-    mixList->followOwnSave(orderNo, TableChanges());
-}
-
 // --- Delete ----------------------------------------------------------------------------------
 
 void frmOrder::ItemDelete() {

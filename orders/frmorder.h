@@ -37,9 +37,6 @@ public:
     // Deletes the order the view pane shows after the checks and the question: its copies go
     // back (purchase) or come back (sale) in the same transaction.
     void ItemDelete();
-    // After the order window saved an order: the list follows it as any write, its rows in place,
-    // and stands on it.
-    void followSavedOrder(const QString& orderNo);
 
     // The notices of the run: the list follows the orders, lines and contacts written anywhere
     // (by the engine's notices), keeping its place; what the order window opened from here writes

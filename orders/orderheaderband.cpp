@@ -1,5 +1,6 @@
 #include "orders/orderheaderband.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
@@ -66,8 +67,12 @@ QWidget* OrderHeaderBand::buildTotals(QWidget* parent) {
     totals->addWidget(txtRemark, 1);
 
     connect(txtPriceAct, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // An emptied box is no amount paid, not the amount it showed before.
         double v = 0;
-        if (modCommon::readTypedNumber(text, &v)) m_order->setPriceAct(v);
+        if (modCommon::foldWidth(text).trimmed().isEmpty())
+            m_order->setPriceAct(0);
+        else if (modCommon::readTypedNumber(text, &v))
+            m_order->setPriceAct(shownAmount(v));
     });
     return ceList;
 }
@@ -179,10 +184,15 @@ bool OrderHeaderBand::takeTyped() {
     // The actual amount is taken as it is typed; what cannot be read as a number would be lost.
     // The box still showing the order's own amount was left alone: that amount stays as it is,
     // whatever it holds (an older file's ∞ cannot be read back from its text).
-    if (!txtPriceAct->isReadOnly() && !txtPriceAct->text().trimmed().isEmpty() &&
-        txtPriceAct->text() != modCommon::amountText(m_order->priceAct())) {
+    // An emptied box is 0 paid, as typing 0 would be: it was stored as the amount shown before.
+    if (!txtPriceAct->isReadOnly() && txtPriceAct->text() != modCommon::amountText(m_order->priceAct())) {
+        const QString typed = txtPriceAct->text();
+        if (modCommon::foldWidth(typed).trimmed().isEmpty()) {
+            m_order->setPriceAct(0);
+            return true;
+        }
         double act = 0;
-        if (!modCommon::readTypedNumber(txtPriceAct->text(), &act)) {
+        if (!modCommon::readTypedNumber(typed, &act)) {
             modCommon::msgWarning(QStringLiteral("请输入数字!"));
             txtPriceAct->setFocus();
             return false;
@@ -192,7 +202,11 @@ bool OrderHeaderBand::takeTyped() {
             txtPriceAct->setFocus();
             return false;
         }
-        if (std::fabs(act - m_order->priceAct()) >= 0.005) m_order->setPriceAct(act);
+        // Kept as the box shows it, two decimals, and said when that is not what was typed.
+        if (const QString rounded = boxText::roundedText(QStringLiteral("实付金额"), typed, 2); !rounded.isEmpty())
+            modCommon::msgInfo(rounded);
+        m_order->setPriceAct(shownAmount(act));
+        showTotals();
     }
     return true;
 }

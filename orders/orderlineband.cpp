@@ -1,5 +1,6 @@
 #include "orders/orderlineband.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/errortail.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
@@ -12,12 +13,17 @@
 #include "orders/stamptypeahead.h"
 #include "stamps/frmstampselect.h"
 
+#include <QClipboard>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -181,7 +187,32 @@ ListGrid* OrderLineBand::buildGrid(QWidget* parent) {
     tdgList->setGridColumns(std::move(gridColumns));
     tdgList->setArray(std::make_shared<XArray>(0, kLineColumns));
     connect(tdgList, &ListGrid::cellEdited, this, &OrderLineBand::lineEdited);
+    // A text pasted by the middle button or dropped on a cell not being edited is the cell's new
+    // text, as a paste by key is: the view took it for nothing and dropped it without a word.
+    tdgList->viewport()->installEventFilter(this);
+    tdgList->viewport()->setAcceptDrops(true);
     return tdgList;
+}
+
+bool OrderLineBand::cellBeingEdited() const {
+    // The view keeps its editing state to itself; an open editor is a widget on its viewport.
+    for (const QWidget* child : tdgList->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->isWindow()) return true;
+    return false;
+}
+
+void OrderLineBand::typeIntoCell(int row, int column, const QString& text) {
+    if (m_readOnly || !tdgList->isEditable() || cellBeingEdited()) return;
+    const QModelIndex index = tdgList->model()->index(row, column);
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEditable)) return;
+    tdgList->setCurrentIndex(index);
+    tdgList->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(tdgList->indexWidget(index));
+    if (!editor) return;
+    editor->setFocus();
+    // Through the editor's own path, as typing: its one-line rule holds for the text.
+    editor->selectAll();
+    editor->insert(text);
 }
 
 void OrderLineBand::setTypeAhead(StampTypeAhead* typeAhead) {
@@ -267,8 +298,15 @@ void OrderLineBand::lineEdited(int row, int column, const QVariant& value) {
     // A price cell left as it was shown keeps the amount the line holds: the cell shows two
     // decimals (an older file's 1.2345 as "1.23") and "∞" for what no one can type, and an editor
     // opened and left commits what it showed.
-    const auto readPrice = [&text](double* price) {
-        return text == money(*price) || modCommon::readTypedNumber(text, price);
+    // A price typed is kept as the cell then shows it, two decimals, and said when that is not what
+    // was typed.
+    QString rounded;
+    const auto readPrice = [&text, &rounded](double* price) {
+        if (text == money(*price)) return true;
+        if (!modCommon::readTypedNumber(text, price)) return false;
+        rounded = boxText::roundedText(QStringLiteral("单价"), text, 2);
+        *price = shownAmount(*price);
+        return true;
     };
     bool ok = true;
     switch (column) {
@@ -289,6 +327,9 @@ void OrderLineBand::lineEdited(int row, int column, const QVariant& value) {
     }
     if (!ok || !m_order->setLineValues(row, countNew, priceNew, countCancel, priceCancel)) {
         m_lineRefused = true;
+        // The cell opens again on what was typed, to be mended rather than typed anew; once the
+        // editor that handed it over has closed.
+        QTimer::singleShot(0, tdgList, [this, row, column, text] { typeIntoCell(row, column, text); });
         const bool count = column == cCountNew || column == cCountCancel;
         const double price = column == cPriceNew ? priceNew : priceCancel;
         modCommon::msgWarning(count ? (countTooLarge(text) ? countTooLargeText(QStringLiteral("数量"))
@@ -296,6 +337,8 @@ void OrderLineBand::lineEdited(int row, int column, const QVariant& value) {
                               : ok && modCommon::isMoneyTooLarge(price)
                                   ? modCommon::moneyTooLargeText(QStringLiteral("单价"))
                                   : QStringLiteral("请输入不小于零的数字!"));
+    } else if (!rounded.isEmpty()) {
+        modCommon::msgInfo(rounded);
     }
     showLines();
 }
@@ -464,8 +507,13 @@ bool OrderLineBand::WareAdd() {
             focusField(box.field);
             return false;
         }
-        line.priceNew = priceNew;
-        line.priceCancel = priceCancel;
+        // Kept as the boxes show them, two decimals, and said when that is not what was typed.
+        for (const auto& [box, caption] : {std::pair{txtPriceNew, "新票单价"}, std::pair{txtPriceCancel, "盖销单价"}}) {
+            const QString rounded = boxText::roundedText(QString::fromUtf8(caption), box->text(), 2);
+            if (!rounded.isEmpty()) modCommon::msgInfo(rounded);
+        }
+        line.priceNew = shownAmount(priceNew);
+        line.priceCancel = shownAmount(priceCancel);
         line.countNew = countNew;
         line.countCancel = countCancel;
         line.remark = txtItemRemark->text();
@@ -528,6 +576,9 @@ void OrderLineBand::enterMovesOn() {
 }
 
 bool OrderLineBand::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's viewport is watched for pastes and drops only: a key its cell editor passes on
+    // (Enter, when the editor has committed) is the grid's, not the boxes' Enter that moves on.
+    if (tdgList && watched == tdgList->viewport()) return gridViewportEvent(event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The open type-ahead list has the stamp box's keys first.
@@ -546,4 +597,44 @@ bool OrderLineBand::eventFilter(QObject* watched, QEvent* event) {
         m_typeAhead->boxLeft();
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool OrderLineBand::gridViewportEvent(QEvent* event) {
+    const auto cellAt = [this](const QPoint& at) {
+        const QModelIndex index = tdgList->indexAt(at);
+        return index.isValid() && (index.flags() & Qt::ItemIsEditable) && !m_readOnly && tdgList->isEditable() &&
+                       !cellBeingEdited()
+                   ? index
+                   : QModelIndex();
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::MiddleButton) return false;
+        const QModelIndex index = cellAt(mouse->position().toPoint());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QString text =
+            clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+        if (!index.isValid() || text.isEmpty()) return false;
+        typeIntoCell(index.row(), index.column(), text);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!drag->mimeData()->hasText() || !cellAt(drag->position().toPoint()).isValid()) return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QModelIndex index = cellAt(drop->position().toPoint());
+        if (!drop->mimeData()->hasText() || !index.isValid()) return false;
+        drop->acceptProposedAction();
+        typeIntoCell(index.row(), index.column(), drop->mimeData()->text());
+        return true;
+    }
+    default:
+        return false;
+    }
 }

@@ -69,6 +69,12 @@ protected:
 private:
     void fitCodes();
     void lineEdited(int row, int column, const QVariant& value);
+    // Opens the cell's editor with text typed into it, as the user would: a value refused is put
+    // back to be mended, a paste by the middle button or a drop is taken.
+    void typeIntoCell(int row, int column, const QString& text);
+    bool cellBeingEdited() const;
+    // The grid's viewport: the middle button's paste and a drop on a cell not being edited.
+    bool gridViewportEvent(QEvent* event);
     void applyCountDefault(QLineEdit* price, QLineEdit* count);
     void enterMovesOn();
 

@@ -184,11 +184,11 @@ bool OrderViewPane::setItem(const QString& orderNo) {
     bool read = true;
     try {
         // An order deleted since the list was read shows as no order at all, so no tool acts on
-        // a number that is gone. The header and the lines are both read before either is shown:
-        // one order's header never stands over another's lines.
-        const std::optional<orderView::OrderHeader> h = orderView::loadOrder(modCommonDB::gConn(), orderNo);
-        std::shared_ptr<db::Recordset> lines =
-            orderView::queryLines(modCommonDB::gConn(), *gxListColsOrderWare, h ? h->orderNo : QString());
+        // a number that is gone. The header and the lines are read as one read, before either is
+        // shown: one order's header (or one state of it) never stands over another's lines.
+        orderView::OrderRead order = orderView::readOrder(modCommonDB::gConn(), *gxListColsOrderWare, orderNo);
+        const std::optional<orderView::OrderHeader>& h = order.header;
+        std::shared_ptr<db::Recordset> lines = std::move(order.lines);
         if (!h) {
             clearHeader();
         } else {

@@ -219,6 +219,13 @@ const ToolEntry kToolBar[] = {
 // The outside stamp dealer's page offered in the help menu.
 const char* kStampDealerPage = "https://stamps.example.org/";
 
+// A command that changes the data file as a whole runs only once every child window is closed.
+std::function<void()> guarded(std::function<void()> command) {
+    return [command] {
+        if (modCommonDB::canOperateDatabase()) command();
+    };
+}
+
 } // namespace
 
 frmMain* frmMain::instance() {
@@ -305,12 +312,14 @@ void frmMain::buildBars() {
 }
 
 void frmMain::buildDispatch() {
-    auto guarded = [](std::function<void()> command) {
-        return [command] {
-            if (modCommonDB::canOperateDatabase()) command();
-        };
-    };
-    m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
+    dispatchRecordWindows();
+    dispatchReportsAndSettings();
+    dispatchDataFileTools();
+    dispatchWindowsAndHelp();
+}
+
+// The stamps, contacts, orders and quotations: the windows of the records.
+void frmMain::dispatchRecordWindows() {
     m_commands.insert(QStringLiteral("miStamp"), [] { showStampWindow(); });
     m_commands.insert(QStringLiteral("miContact"), [] { showContactWindow(); });
     // One order management window per class; the purchase and the sale window live side by side.
@@ -348,7 +357,11 @@ void frmMain::buildDispatch() {
     m_commands.insert(QStringLiteral("miOrderXsxkNew"),
                       [this] { frmOrderItem::showOrder(this, modOrder::kSale, ActionMode::New, QString(), m_events); });
     wireOrderWindow();
-    m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
+}
+
+// The print-outs of the holdings, the page setup, and the settings: options, lists' columns,
+// looks, the reference lists, users and the password.
+void frmMain::dispatchReportsAndSettings() {
     m_commands.insert(QStringLiteral("miFilePrintSetup"), [this] {
         if (!m_pageSetup) m_pageSetup = std::make_unique<QPrinter>();
         QPageSetupDialog dlg(m_pageSetup.get(), this);
@@ -397,6 +410,13 @@ void frmMain::buildDispatch() {
         dlg.setRestyler([this] { restyleOpenWindows(); });
         dlg.exec();
     });
+}
+
+// What works on the data file as a whole (compaction, backup, restore, the import of an older
+// file, the maintenance) and the program's end.
+void frmMain::dispatchDataFileTools() {
+    m_commands.insert(QStringLiteral("miFileCompact"), guarded([] { modMain::CompactDB(); }));
+    m_commands.insert(QStringLiteral("miFileExit"), [this] { close(); });
     m_commands.insert(QStringLiteral("miFileBackup"), guarded([this] {
                           frmDataBackup dlg(this);
                           dlg.exec();
@@ -427,17 +447,22 @@ void frmMain::buildDispatch() {
             modCommon::msgWarning(QStringLiteral("只有系统管理员才能进行系统维护!"));
             return;
         }
-        // A reset or the clearing of all orders rewrote the file: every open window reads again.
+        // A reset rewrote the file: every open window reads again. The clearing of all orders
+        // names what it wrote, and only the windows that show orders read again.
         frmAdmin dlg({[] { return modCommonDB::canOperateDatabase(); },
                       [this] {
                           reloadDataState();
                           m_events->everythingChanged();
                       },
-                      [this] { m_events->everythingChanged(); }},
+                      [this](const TableChanges& written) { m_events->tablesWritten(written); }},
                      this);
         dlg.exec();
         keepSessionOrReturnToLogin();
     });
+}
+
+// The calculator, the arrangement of the child windows, the help and the web pages.
+void frmMain::dispatchWindowsAndHelp() {
     m_commands.insert(QStringLiteral("miToolCalculator"), [this] { startCalculator(); });
     m_commands.insert(QStringLiteral("miWindowCascade"), [this] { m_mdi->cascadeSubWindows(); });
     // Tiled horizontally: one above the other, each the full width; vertically: side by side.

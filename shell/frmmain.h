@@ -78,7 +78,12 @@ protected:
 
 private:
     void buildBars();
+    // The main tools' commands, by the tool's key, in groups.
     void buildDispatch();
+    void dispatchRecordWindows();
+    void dispatchReportsAndSettings();
+    void dispatchDataFileTools();
+    void dispatchWindowsAndHelp();
     void MDIForm_Load();
     void showMainWindow();
     void startCalculator();

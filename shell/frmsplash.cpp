@@ -89,10 +89,6 @@ bool SplashFace::eventFilter(QObject* watched, QEvent* e) {
     return true;
 }
 
-bool tipsAutoStart(const QString& value) {
-    return value.trimmed().toLower() == QStringLiteral("true");
-}
-
 frmSplash::frmSplash(QWidget* parent) : SplashFace(QStringLiteral("frmSplash"), QStringLiteral("Email:"), parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     tmrSplash.setInterval(2000);

@@ -51,6 +51,3 @@ public:
 protected:
     void dismiss() override { close(); }
 };
-
-// True when the text of [Tips] AutoStart asks for the tip window.
-bool tipsAutoStart(const QString& value);

@@ -5,6 +5,7 @@
 #include "app/core/errortail.h"
 #include "app/core/globals.h"
 #include "app/core/messageservice.h"
+#include "app/core/settingsfile.h"
 #include "app/core/toolslib.h"
 #include "shell/handover.h"
 
@@ -17,8 +18,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// The tips file's own section; the settings file's keys are the settings layer's.
 const QString kTips = QStringLiteral("Tips");
-const QString kCurrent = QStringLiteral("CurrentTipsNo");
 
 // The leading number of a text, 0 when there is none.
 qlonglong leadingNumber(const QString& text) {
@@ -29,11 +30,11 @@ qlonglong leadingNumber(const QString& text) {
 } // namespace
 
 QString frmTip::advanceTip(const QString& configFile, const QString& tipsFile) {
-    QString n = iniGet(configFile, kTips, kCurrent);
+    QString n = SettingsFile::currentTip(configFile);
     const QString tip = n.isEmpty() ? QString() : iniGet(tipsFile, kTips, n);
     n = QString::number(leadingNumber(n) + 1);
     if (iniGet(tipsFile, kTips, n).trimmed().isEmpty()) n = QStringLiteral("1");
-    iniSet(configFile, kTips, kCurrent, n);
+    SettingsFile::setCurrentTip(configFile, n);
     return tip;
 }
 
@@ -86,8 +87,7 @@ frmTip::frmTip(QWidget* parent) : QDialog(parent) {
         cmdNextTip->setText(gLang().CMD_NEXT);
         lblTip->setText(gLang().DO_YOU_KNOW);
         chkAutoStart->setText(gLang().AUTO_START_WHEN_START);
-        const QString autoStart = iniGet(gAppInfo().ConfigFileName, kTips, QStringLiteral("AutoStart"));
-        chkAutoStart->setChecked(autoStart.toLower() == QStringLiteral("true"));
+        chkAutoStart->setChecked(SettingsFile::tipsAutoStart(gAppInfo().ConfigFileName));
         LoadTip();
     } catch (const std::exception& e) {
         modCommon::reportError(QStringLiteral("frmTip.Form_Load()"), e);
@@ -105,8 +105,7 @@ void frmTip::LoadTip() {
 void frmTip::cmdOK_Click() {
     if (m_done) return;
     try {
-        iniSet(gAppInfo().ConfigFileName, kTips, QStringLiteral("AutoStart"),
-               chkAutoStart->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+        SettingsFile::setTipsAutoStart(gAppInfo().ConfigFileName, chkAutoStart->isChecked());
         m_done = true;
         if (!gMainWindowLoaded) HandOver::run(HandOver::Step::AfterTip);
         close();

@@ -8,6 +8,7 @@
 #include "app/core/globals.h"
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
+#include "app/core/settingsfile.h"
 #include "app/core/toolslib.h"
 #include "app/print/exportleftovers.h"
 #include "maintenance/core/datarestore.h"
@@ -128,6 +129,9 @@ bool Main(const QString& programFolder, SingleInstance& instance) {
 
         Msg::setAppTitle(gLang().APP_NAME);
         QCoreApplication::setApplicationName(gLang().APP_NAME);
+        // Read as missing, the log says so; the user would only find his settings gone.
+        if (const QString said = SettingsFile::notAFileText(gAppInfo().ConfigFileName); !said.isEmpty())
+            Msg::warning(said);
         // Nor an export: what a killed one left beside the user's file, or in the temporary
         // folder, goes.
         const QString exportNotes = logFolder + QStringLiteral("/exports");
@@ -160,10 +164,8 @@ void normalEnter() {
 
 void installHandOvers() {
     HandOver::set(HandOver::Step::AfterSplash, [] {
-        const QString autoStart =
-            iniGet(gAppInfo().ConfigFileName, QStringLiteral("Tips"), QStringLiteral("AutoStart"));
-        QWidget* next =
-            tipsAutoStart(autoStart) ? static_cast<QWidget*>(new frmTip) : static_cast<QWidget*>(new frmLogin);
+        QWidget* next = SettingsFile::tipsAutoStart(gAppInfo().ConfigFileName) ? static_cast<QWidget*>(new frmTip)
+                                                                               : static_cast<QWidget*>(new frmLogin);
         next->show();
     });
     HandOver::set(HandOver::Step::AfterTip, [] { (new frmLogin)->show(); });

@@ -125,9 +125,18 @@ void BatchListPane::RefreshList(bool blnReGet, ActionMode) {
         save();
         const SqlText query = m_nav->QuerySql();
         m_currentRow = -1;
+        const db::Recordset* before = m_rows.get();
         // A long list shows its first screen at once and reads the rest on the event loop; the
         // rows only grow, so what is typed meanwhile stays with its row.
         m_count = modCommonDB::listTdg(nullptr, tdgList, m_rows, query.text, blnReGet, false, query.params, true);
+        // A new query that failed (said by listTdg) has left the rows of the choice before: they are
+        // no answer to this one, and none of them stays to be typed into.
+        m_queryFailed = blnReGet && m_rows.get() == before;
+        if (m_queryFailed && m_rows) {
+            tdgList->unbind();
+            m_rows.reset();
+            m_count = 0;
+        }
         bound();
         showCount(!tdgList->isLoading());
     } catch (const std::exception& e) {
@@ -141,8 +150,10 @@ void BatchListPane::rowsComplete() {
 }
 
 void BatchListPane::showCount(bool complete) {
-    tabMain->setTabText(0, QStringLiteral("查询结果(") + QString::number(m_count) +
-                               (complete ? QString() : QStringLiteral("+")) + QLatin1Char(')'));
+    // A list whose reading failed (its query, or before its last row) says so, as the browse lists do.
+    const bool cut = m_queryFailed || (m_rows && m_rows->isCut());
+    tabMain->setTabText(0, QStringLiteral("查询结果(") + resultList::countText(m_count, cut) +
+                               (complete || cut ? QString() : QStringLiteral("+")) + QLatin1Char(')'));
 }
 
 bool BatchListPane::isReading() const {

@@ -88,6 +88,8 @@ private:
     StampNavigator* m_nav = nullptr;
     std::shared_ptr<db::Recordset> m_rows;
     qint32 m_count = 0;
+    // The last refresh's query failed: the pane holds no rows then.
+    bool m_queryFailed = false;
     int m_currentRow = -1;
     QStringList m_redFields;
     QColor m_red;

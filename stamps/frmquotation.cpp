@@ -9,6 +9,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/jobwait.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/waitcursor.h"
 #include "stamps/core/modquotation.h"
@@ -16,53 +17,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QProgressDialog>
-
-namespace {
-
-// A write shorter than this shows no window: the hourglass is enough.
-constexpr int kShowProgressAfterMs = 400;
-
-} // namespace
-
-PriceRowsWait::PriceRowsWait(QWidget* parent, const QString& label) : m_parent(parent), m_label(label) {
-    m_clock.start();
-}
-
-PriceRowsWait::~PriceRowsWait() {
-    if (m_dialog) QGuiApplication::restoreOverrideCursor();
-}
-
-QuotationSets::PriceRowsSteps PriceRowsWait::steps() {
-    QuotationSets::PriceRowsSteps s;
-    s.listener = [this](const QuotationSets::PriceRowsProgress& p) { return stepDone(p); };
-    return s;
-}
-
-bool PriceRowsWait::stepDone(const QuotationSets::PriceRowsProgress& p) {
-    if (!m_dialog && m_clock.elapsed() >= kShowProgressAfterMs) {
-        m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("取消"), 0, 1000, m_parent);
-        m_dialog->setObjectName(QStringLiteral("dlgPriceRowsWait"));
-        m_dialog->setWindowTitle(m_parent ? m_parent->windowTitle() : QString());
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
-        m_dialog->setMinimumDuration(0);
-        // Over the caller's hourglass: the window's 取消 can be clicked.
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-        m_dialog->show();
-    }
-    if (m_dialog) {
-        // Scaled to a thousand: a count past the range of int stays a true share.
-        m_dialog->setValue(p.total > 0 ? int(std::min<qint64>(p.done, p.total) * 1000 / p.total) : 0);
-        // Modal, the window takes the clicks on 取消 and keeps every other window from its input.
-        QApplication::processEvents();
-        return !m_dialog->wasCanceled();
-    }
-    // Not shown yet: nothing is clickable, only paints and timers run.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return true;
-}
 
 frmQuotation::frmQuotation(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmQuotation"));
@@ -184,7 +138,10 @@ const QuotationSets::QuotationSet* frmQuotation::currentSet() const {
 void frmQuotation::setSelect() {
     const QuotationSets::QuotationSet* s = currentSet();
     if (s) CurrCode = s->id;
-    abMain->setToolEnabled(QStringLiteral("miSelect"), s && s->id != currentQuotation().id());
+    // Another copy of the program may have made another set current since this one read its
+    // current set: only a set current both in the list as read and in this copy has nothing to do.
+    abMain->setToolEnabled(QStringLiteral("miSelect"),
+                           s && !(s->activeStatus == 1 && s->id == currentQuotation().id()));
 }
 
 void frmQuotation::toolClick(const QString& key) {
@@ -203,7 +160,7 @@ void frmQuotation::toolClick(const QString& key) {
 void frmQuotation::openEditor(ActionMode mode) {
     frmQuotationItem editor(this);
     editor.Init(this, mode);
-    if (editor.exec() == QDialog::Accepted) m_setsChanged = true;
+    editor.exec();
 }
 
 void frmQuotation::itemNew() {
@@ -235,14 +192,13 @@ void frmQuotation::itemDelete() {
         if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok)
             return;
         try {
-            WaitCursor wait;
-            PriceRowsWait steps(this, QStringLiteral("正在删除行情的价格……"));
-            QuotationSets::deleteSet(modCommonDB::gConn(), id, steps.steps());
+            // The window turns between the steps of the delete, and 取消 rolls it back.
+            StepWait wait(this, QString(), QStringLiteral("正在删除行情的价格…"));
+            QuotationSets::deleteSet(modCommonDB::gConn(), id, {wait.listener()});
         } catch (const QuotationSets::PriceRowsStopped&) {
             // 取消: the set is whole again, nothing to tell.
             return;
         }
-        m_setsChanged = true;
         // The list stands on the set that followed the deleted one.
         const int row = tdgList->currentRow();
         CurrCode = row + 1 < m_sets.size() ? m_sets[row + 1].id : (row > 0 ? m_sets[row - 1].id : -1);

@@ -8,37 +8,11 @@
 #include "stamps/core/quotationsets.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QList>
-#include <memory>
 
 class ActionBar;
 class ListGrid;
 class QCheckBox;
-class QProgressDialog;
-
-// The wait over a set's price rows written or deleted in steps: between the steps the window's
-// thread paints, and the lists still reading go on in their slices, but no window takes input, for
-// a write made there would join the set's transaction. A moment into the write a modal progress
-// window shows how far it has come, with 取消, which rolls the whole write back.
-class PriceRowsWait {
-public:
-    PriceRowsWait(QWidget* parent, const QString& label);
-    ~PriceRowsWait();
-    PriceRowsWait(const PriceRowsWait&) = delete;
-    PriceRowsWait& operator=(const PriceRowsWait&) = delete;
-
-    // The steps to hand to QuotationSets::createSet or deleteSet; valid while this lives.
-    QuotationSets::PriceRowsSteps steps();
-
-private:
-    bool stepDone(const QuotationSets::PriceRowsProgress& p);
-
-    QWidget* m_parent;
-    QString m_label;
-    std::unique_ptr<QProgressDialog> m_dialog;
-    QElapsedTimer m_clock;
-};
 
 class frmQuotation : public QDialog {
     Q_OBJECT
@@ -67,10 +41,6 @@ public:
     void itemDelete();
     void itemSelect();
 
-    // True once a set was made, changed or deleted in the window (the other windows read their
-    // prices again).
-    bool setsChanged() const { return m_setsChanged; }
-
     ActionBar* abMain = nullptr;
     ListGrid* tdgList = nullptr;
     QCheckBox* chkHoldData = nullptr;
@@ -86,5 +56,4 @@ private:
     XArrayPtr m_rows;
     QList<QuotationSets::QuotationSet> m_sets;
     bool m_loaded = false;
-    bool m_setsChanged = false;
 };

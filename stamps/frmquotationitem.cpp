@@ -11,6 +11,7 @@
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
+#include "app/ui/jobwait.h"
 #include "app/ui/memobox.h"
 #include "app/ui/waitcursor.h"
 #include "stamps/core/quotationsets.h"
@@ -152,8 +153,8 @@ bool frmQuotationItem::savePane() {
             const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;
             qint32 id = 0;
             try {
-                PriceRowsWait steps(this, QStringLiteral("正在写入新行情的价格……"));
-                id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom, steps.steps());
+                StepWait wait(this, QString(), QStringLiteral("正在写入新行情的价格…"));
+                id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom, {wait.listener()});
             } catch (const QuotationSets::PriceRowsStopped&) {
                 // 取消: nothing was written; the input stays in the boxes.
                 return false;

@@ -2,6 +2,7 @@
 
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
+#include "app/core/settingsfile.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/ui/actionbar.h"
@@ -15,7 +16,6 @@ namespace {
 // picked by; a size the user gave the picker is kept in the settings file.
 constexpr int kWidthTwips = 15600;
 constexpr int kHeightTwips = 10800;
-const QString kSizeSection = QStringLiteral("Settings");
 const QString kWidthKey = QStringLiteral("StampSelectWidth");
 const QString kHeightKey = QStringLiteral("StampSelectHeight");
 
@@ -49,14 +49,8 @@ frmStampSelect::~frmStampSelect() = default;
 
 void frmStampSelect::done(int result) {
     try {
-        const QString file = gAppInfo().ConfigFileName;
-        const QString width = SettingsText::writtenNumber(kWidthKey, twips::fromPixels(size().width()));
-        const QString height = SettingsText::writtenNumber(kHeightKey, twips::fromPixels(size().height()));
-        if (!file.isEmpty() &&
-            (iniGet(file, kSizeSection, kWidthKey) != width || iniGet(file, kSizeSection, kHeightKey) != height)) {
-            iniSet(file, kSizeSection, kWidthKey, width);
-            iniSet(file, kSizeSection, kHeightKey, height);
-        }
+        SettingsFile::writeWindowSize(gAppInfo().ConfigFileName, kWidthKey, kHeightKey,
+                                      twips::fromPixels(size().width()), twips::fromPixels(size().height()));
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("frmStampSelect.Form_Unload()"), e);
     }

@@ -77,6 +77,7 @@ stampEdit::StampInput StampItemTab::editInput() const {
     in.themes = m_details->themes;
     in.themesLoaded = m_details->themesLoaded;
     in.loaded = m_stored;
+    in.priceSet = m_priceSet;
     return in;
 }
 

@@ -71,7 +71,7 @@ StampItemView::~StampItemView() = default;
 void StampItemView::buildDetailsTab() {
     m_details = new StampDetailsTab(tabMain);
     addSmallPicture(m_details->page(), 170, 150, 1);
-    watchDateBox(m_details->txtPublishDate);
+    watchDateBox(m_details->txtPublishDate, QStringLiteral("发行日期"));
     // The lookup boxes' side buttons open the class or reference-list dialog.
     for (int i = 0; i < StampDetailsTab::kLookups; ++i) {
         const QString table = QString::fromLatin1(StampDetailsTab::kLookupTables[i]);
@@ -334,13 +334,14 @@ QWidget* StampItemView::firstField() const {
 }
 
 void StampItemView::loadItem(RecordId id) {
+    m_priceSet = kNoRecord;
     if (id == kNoRecord) {
         clearItem();
         reloadTabs(kNoRecord);
         return;
     }
-    const std::optional<stampItem::StampRecord> found =
-        stampItem::loadStamp(modCommonDB::gConn(), id, currentQuotation().id());
+    const RecordId priceSet = currentQuotation().id();
+    const std::optional<stampItem::StampRecord> found = stampItem::loadStamp(modCommonDB::gConn(), id, priceSet);
     if (!found) {
         // Nothing of the stamp shown before may stay beside tabs that belong to this id.
         clearItem();
@@ -349,6 +350,7 @@ void StampItemView::loadItem(RecordId id) {
         return;
     }
     const stampItem::StampRecord& s = *found;
+    m_priceSet = priceSet;
     setClassCode(s.classCode, true);
     IDCurr = s.stampId;
     setStampCode(s.stampCode);

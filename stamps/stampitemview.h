@@ -130,6 +130,8 @@ protected:
     StampDetailsTab* m_details = nullptr;
     StampQuotationTab* m_quotation = nullptr;
     StampTradesTab* m_trades = nullptr;
+    // The quotation set whose prices the pane read and shows; a change of them goes there.
+    RecordId m_priceSet = kNoRecord;
 
 private:
     void buildDetailsTab();

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace OptionList {
@@ -120,16 +121,32 @@ QList<int> ColumnLayoutEdit::changedRows() const {
     return rows;
 }
 
-int ColumnLayoutEdit::apply(db::Connection& conn) {
+ColumnLayoutEdit::Applied ColumnLayoutEdit::apply(db::Connection& conn) {
     const QList<int> rows = changedRows();
+    // The settings the editor writes, as the table and the arrays name them.
+    struct Setting {
+        int column;
+        const char* name;
+    };
+    static const Setting kWritten[] = {{kColIdx, "col_idx"},
+                                       {kColCaption, "col_caption"},
+                                       {kColAlignment, "col_alignment"},
+                                       {kColHeaderAlignment, "col_header_alignment"},
+                                       {kColVisible, "col_visible"},
+                                       {kColWidth, "col_width"}};
     // Everything is checked before the first statement, so a refused value writes nothing.
     struct Update {
-        QVariantList params;
+        QString field;
+        int shared = -1;     // the shared array's row, -1 when it has none
+        QList<int> settings; // indexes into kWritten of the settings changed
+        QVariantList values; // their values, as the table takes them
     };
     std::vector<Update> updates;
     updates.reserve(size_t(rows.size()));
     for (int r : rows) {
-        const QString field = m_working->value(r, kColDataField).toString();
+        Update u;
+        u.field = m_working->value(r, kColDataField).toString();
+        u.shared = findRow(*m_shared, m_working->value(r, kColDataField), kColDataField);
         qint64 width = 0;
         if (!parseWidth(m_working->value(r, kColWidth), width))
             throw AppError(13,
@@ -140,29 +157,54 @@ int ColumnLayoutEdit::apply(db::Connection& conn) {
         const int alignment = m_working->value(r, kColAlignment).toInt();
         const int headerAlignment = m_working->value(r, kColHeaderAlignment).toInt();
         if (alignment < 0 || alignment > 2 || headerAlignment < 0 || headerAlignment > 2)
-            throw AppError(13, QStringLiteral("对齐方式只能是 0、1 或 2：") + field, AppError::Voice::Own);
+            throw AppError(13, QStringLiteral("对齐方式只能是 0、1 或 2：") + u.field, AppError::Voice::Own);
         QString caption = m_working->value(r, kColCaption).toString();
         if (caption.isNull()) caption = QLatin1String(""); // the column takes no NULL
-        updates.push_back({{m_working->value(r, kColIdx).toLongLong(), caption, alignment, headerAlignment,
-                            isVisible(m_working->value(r, kColVisible)) ? 1 : 0, width, m_groupId, field}});
+        const QVariant values[] = {
+            m_working->value(r, kColIdx).toLongLong(),           caption, alignment, headerAlignment,
+            isVisible(m_working->value(r, kColVisible)) ? 1 : 0, width};
+        for (int i = 0; i < int(std::size(kWritten)); ++i)
+            if (u.shared < 0 || rowChanged(r, kWritten[i].column)) {
+                u.settings << i;
+                u.values << values[i];
+            }
+        // A row that differs only where the editor writes nothing has nothing to write.
+        if (!u.settings.isEmpty()) updates.push_back(std::move(u));
     }
     {
         db::TransactionGuard guard(conn);
         for (const Update& u : updates) {
-            const int written =
-                conn.execute(QStringLiteral("UPDATE tColumnSettings SET col_idx=?,col_caption=?,col_alignment=?,"
-                                            "col_header_alignment=?,col_visible=?,col_width=? "
-                                            "WHERE group_id=? AND col_data_field=?"),
-                             u.params);
+            QStringList read, set;
+            for (int i : u.settings) {
+                read << QString::fromLatin1(kWritten[i].name);
+                set << QString::fromLatin1(kWritten[i].name) + QStringLiteral("=?");
+            }
+            const QVariantList key{m_groupId, u.field};
+            const db::Recordset stored = conn.query(QStringLiteral("SELECT ") + read.join(QLatin1Char(',')) +
+                                                        QStringLiteral(" FROM tColumnSettings WHERE group_id=? AND "
+                                                                       "col_data_field=?"),
+                                                    key);
             // A column the file no longer has would leave the lists and the file apart.
-            if (written != 1)
-                throw AppError(3021, QStringLiteral("No column setting for ") + u.params.last().toString());
+            if (stored.rowCount() != 1) throw AppError(3021, QStringLiteral("No column setting for ") + u.field);
+            // A setting written over must still be the one read: another copy's change of it
+            // would otherwise go back to what this copy read, without a word.
+            if (u.shared >= 0)
+                for (int k = 0; k < u.settings.size(); ++k) {
+                    const int column = kWritten[u.settings[k]].column;
+                    const QVariant readValue = m_shared->value(u.shared, column);
+                    const bool same = column == kColVisible ? isVisible(stored.value(0, k)) == isVisible(readValue)
+                                                            : sameCell(stored.value(0, k), readValue);
+                    if (!same) return {0, true};
+                }
+            conn.execute(QStringLiteral("UPDATE tColumnSettings SET ") + set.join(QLatin1Char(',')) +
+                             QStringLiteral(" WHERE group_id=? AND col_data_field=?"),
+                         u.values + key);
         }
         guard.commit();
     }
     // Only after the commit: a failed write leaves the lists on the columns the file still has.
     copyXArray(*m_working, *m_shared);
-    return int(updates.size());
+    return {int(updates.size()), false};
 }
 
 } // namespace OptionList

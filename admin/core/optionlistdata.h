@@ -51,10 +51,21 @@ public:
     bool rowChanged(int row, int column = -1) const;
     QList<int> changedRows() const;
 
-    // Writes every changed row in one transaction, then copies the working copy into the shared
-    // array. A failure throws and leaves the data file and the shared array as they were, so
-    // the same apply can run again. Answers the number of rows written.
-    int apply(db::Connection& conn);
+    // What apply did: the rows written, or nothing because another copy of the program changed
+    // a setting this editor changes since the shared array was read.
+    struct Applied {
+        int rows = 0;
+        bool changedElsewhere = false;
+    };
+    // Writes, in one transaction, the settings the editor changed and only those: a row's other
+    // settings (and the other rows) keep what the file holds, so another copy's change of them
+    // stays. A setting the file holds otherwise than the shared array read it (another copy
+    // changed it meanwhile) is not written over: nothing is written then, and the working copy
+    // keeps what was typed. Then copies the working copy into the shared array. A failure throws
+    // and leaves the data file and the shared array as they were, so the same apply can run again.
+    Applied apply(db::Connection& conn);
+    // The shared array the editor was made on (the group as this copy read it).
+    const XArrayPtr& shared() const { return m_shared; }
 
 private:
     int m_groupId;

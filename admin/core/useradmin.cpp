@@ -138,7 +138,7 @@ Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& load
 
 db::RowSnapshot readStored(db::Connection& conn, const QString& id) {
     db::RowSnapshot s;
-    s.read(conn, QStringLiteral("SELECT user_id,is_show FROM tUser WHERE user_id=?"), {id});
+    s.read(conn, QStringLiteral("SELECT user_id,is_show,login_time,owner FROM tUser WHERE user_id=?"), {id});
     return s;
 }
 

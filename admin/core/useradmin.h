@@ -74,12 +74,14 @@ std::optional<UserRow> loadUser(db::Connection& conn, const QString& id);
 Verdict addUser(db::Connection& conn, const Actor& actor, const UserInput& input,
                 const QString& passwordHash = QString());
 // Changes the user loaded as loadedId to the input, in one transaction. loaded: the user as the
-// window read him (readStored); one whose id or flag another copy of the program changed since is
-// not written (ChangedElsewhere), one deleted meanwhile is NotFound. passwordHash as for addUser.
+// window read him (readStored); one whose row another copy of the program changed since in a
+// column the window shows is not written (ChangedElsewhere), one deleted meanwhile is NotFound.
+// passwordHash as for addUser.
 Verdict modifyUser(db::Connection& conn, const Actor& actor, const QString& loadedId, const UserInput& input,
                    const db::RowSnapshot& loaded = {}, const QString& passwordHash = QString());
-// What a change of the user writes over, as the file holds it now: his id and login-list flag.
-// Not his password: the window never reads it, and a typed one is meant to replace whatever is
+// What a change of the user writes over, as the file holds it now: every column the window shows
+// (his id, login-list flag and last login in the list, his owner, on which the rules decide). Not
+// his password: the window never reads it, and a typed one is meant to replace whatever is
 // stored. Throws what the engine throws.
 db::RowSnapshot readStored(db::Connection& conn, const QString& id);
 // Whether the actor may delete the user, without deleting; Done when he may.

@@ -9,10 +9,10 @@
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/db/sqltext.h"
-#include "app/ui/datebox.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/jobwait.h"
 #include "app/ui/waitcursor.h"
+#include "app/ui/wholedateedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -64,10 +64,11 @@ QToolButton* ItemPaneBase::addSideButton(QLineEdit* box, const QString& name) {
     return button;
 }
 
-void ItemPaneBase::watchDateBox(QLineEdit* box) {
+void ItemPaneBase::watchDateBox(QLineEdit* box, const QString& caption) {
     // A year alone or a year and month is fine; leaving the box makes the digits a date.
     dateBox::keep(box, dateBox::OnLeave::Normalize);
     m_dateBox = box;
+    m_dateCaption = caption;
 }
 
 void ItemPaneBase::updatePictureCaptions() {
@@ -212,8 +213,17 @@ bool ItemPaneBase::readForEdit(RecordId itemId) {
 
 bool ItemPaneBase::ItemSave() {
     try {
-        // What leaving the date box would have done: a save from the tool bar takes no focus.
-        if (!m_readOnly && m_dateBox) dateBox::normalize(m_dateBox);
+        if (!m_readOnly && m_dateBox) {
+            // "198" makes no date: stored, it would be an empty date the user never meant.
+            if (const QString typed = dateBox::code(m_dateBox); !typed.isEmpty() && typed.size() < 4) {
+                Msg::warning(QStringLiteral("%1“%2”不是完整的年份，未保存。请输入四位年份，如 2025，或清空%1。")
+                                 .arg(m_dateCaption, typed));
+                m_dateBox->setFocus();
+                return false;
+            }
+            // What leaving the date box would have done: a save from the tool bar takes no focus.
+            dateBox::normalize(m_dateBox);
+        }
         const SaveOutcome r = saveRecord();
         if (r.changedElsewhere) {
             // Asked only now, with the save's transaction closed; No keeps every box as typed.

@@ -118,8 +118,9 @@ protected:
     // A button "…" at the right end of box, named name, kept there as the box is resized.
     QToolButton* addSideButton(QLineEdit* box, const QString& name);
     // The pane's date box (dateBox::keep): every digit typed is kept, and leaving the box, or a
-    // save, makes the digits the date they make; a date is never refused.
-    void watchDateBox(QLineEdit* box);
+    // save, makes the digits the date they make. Digits short of a year make no date: the save is
+    // refused with a word naming the box by its caption, and the digits stay to be finished.
+    void watchDateBox(QLineEdit* box, const QString& caption);
     // The picture boxes' caption and tool tip after a picture action or a change of the
     // read-only switch.
     void updatePictureCaptions();
@@ -185,5 +186,6 @@ private:
 
     QString m_className;
     QLineEdit* m_dateBox = nullptr;
+    QString m_dateCaption;
     QList<QToolButton*> m_sideButtons;
 };

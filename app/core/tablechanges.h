@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <initializer_list>
 
 class TableChanges {
 public:
@@ -54,11 +53,6 @@ public:
     bool everything() const { return m_everything; }
     // The file was rewritten as a whole, or the table was written at all.
     bool touches(const QString& table) const { return m_everything || m_tables.contains(table.toLower()); }
-    bool touchesAny(std::initializer_list<const char*> tables) const {
-        for (const char* t : tables)
-            if (touches(QLatin1String(t))) return true;
-        return false;
-    }
     // Rows of the table the notice cannot name one by one: every row may have changed.
     bool allRowsOf(const QString& table) const {
         if (m_everything) return true;

@@ -28,11 +28,51 @@ void makeMarks(db::Connection& conn) {
                                 "last_id INTEGER NOT NULL, PRIMARY KEY (table_name, id_range))"));
 }
 
-// The ranges as the marks keep them.
+// The ranges as the marks keep them; a series that is not a table's ids (a day's order numbers)
+// has a range of its own, so its name never meets a table's.
 constexpr int kAdminRange = 0;
 constexpr int kUserRange = 1;
+constexpr int kSeriesRange = 2;
+
+// Raises the mark of key and range one above the higher of itself and highest, and answers it.
+// Joins the caller's transaction.
+qint64 takeMark(db::Connection& conn, const QString& key, int range, qint64 highest) {
+    db::TransactionGuard tx(conn);
+    makeMarks(conn);
+    const QVariantList k{key, range};
+    conn.execute(QStringLiteral("INSERT OR IGNORE INTO ") + kMarks +
+                     QStringLiteral(" (table_name,id_range,last_id) VALUES (?,?,?)"),
+                 k + QVariantList{highest});
+    conn.execute(QStringLiteral("UPDATE ") + kMarks +
+                     QStringLiteral(" SET last_id=max(last_id+1,?) WHERE table_name=? AND id_range=?"),
+                 QVariantList{highest + 1} + k);
+    bool ok = false;
+    const qint64 id = conn.scalar(QStringLiteral("SELECT last_id FROM ") + kMarks +
+                                      QStringLiteral(" WHERE table_name=? AND id_range=?"),
+                                  k)
+                          .toLongLong(&ok);
+    if (!ok) throw db::DbError(13, QStringLiteral("Type mismatch"));
+    tx.commit();
+    return id;
+}
+
+qint64 markOf(db::Connection& conn, const QString& key, int range) {
+    if (!conn.hasTable(kMarks)) return 0;
+    return conn
+        .scalar(QStringLiteral("SELECT last_id FROM ") + kMarks + QStringLiteral(" WHERE table_name=? AND id_range=?"),
+                {key, range})
+        .toLongLong();
+}
 
 } // namespace
+
+qint64 lastGivenUserId(db::Connection& conn, const QString& table) {
+    return markOf(conn, table, kUserRange);
+}
+
+qint64 lastSeriesNumber(db::Connection& conn, const QString& series) {
+    return markOf(conn, series, kSeriesRange);
+}
 
 qint32 getNewId(db::Connection& conn, const QString& table, const QString& field) {
     static const QString ctx = QStringLiteral("modStamp.getNewId()");
@@ -60,20 +100,7 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
         }
         // Rows written with their own ids (an import, a restored file) may lie above the mark:
         // the next id lies above both.
-        makeMarks(conn);
-        const QVariantList key{table, admin ? kAdminRange : kUserRange};
-        conn.execute(QStringLiteral("INSERT OR IGNORE INTO ") + kMarks +
-                         QStringLiteral(" (table_name,id_range,last_id) VALUES (?,?,?)"),
-                     key + QVariantList{next - 1});
-        conn.execute(QStringLiteral("UPDATE ") + kMarks +
-                         QStringLiteral(" SET last_id=max(last_id+1,?) WHERE table_name=? AND id_range=?"),
-                     QVariantList{next} + key);
-        bool ok = false;
-        const qint64 id = conn.scalar(QStringLiteral("SELECT last_id FROM ") + kMarks +
-                                          QStringLiteral(" WHERE table_name=? AND id_range=?"),
-                                      key)
-                              .toLongLong(&ok);
-        if (!ok) throw db::DbError(13, QStringLiteral("Type mismatch"));
+        const qint64 id = takeMark(conn, table, admin ? kAdminRange : kUserRange, next - 1);
         if (id > std::numeric_limits<qint32>::max()) throw db::DbError(6, QStringLiteral("Overflow"));
         // Not committed: the transaction is rolled back (here or by the caller) with the mark.
         if (admin && id > kAdminIdLimit) return -1;
@@ -83,6 +110,10 @@ qint32 getNewId(db::Connection& conn, const QString& table, const QString& field
         modCommon::logError(ctx, e);
         return 0;
     }
+}
+
+qint64 takeSeriesNumber(db::Connection& conn, const QString& series, qint64 highest) {
+    return takeMark(conn, series, kSeriesRange, highest);
 }
 
 QString idLimitText() {

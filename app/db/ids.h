@@ -32,6 +32,17 @@ using domain::kFirstUserId;
 qint32 getNewId(db::Connection& conn, const QString& table, const QString& field);
 // The same on the program's shared connection (defined in qv_conn, which no core links).
 qint32 getNewId(const QString& table, const QString& field);
+// The next number of a series that is not a table's id column (the sequence of one prefix's
+// order numbers of one day, under the series name "DIDA-20240105-"): given once in the data
+// file's life as ids are, one above the higher of the series' mark and highest (the highest the
+// rows hold now). Joins the caller's transaction, which writes the row under the number: rolled
+// back, the number is not taken. Throws what the engine throws.
+qint64 takeSeriesNumber(db::Connection& conn, const QString& series, qint64 highest);
+// The last id given in table's user range (100001 and up), or the last number given in a series;
+// 0 when none was given yet. Rows written with their own numbers (an import) go above it, so that
+// none of them takes a number given before and freed. Throws what the engine throws.
+qint64 lastGivenUserId(db::Connection& conn, const QString& table);
+qint64 lastSeriesNumber(db::Connection& conn, const QString& series);
 // The warning for getNewId's -1: "ID已达到上限(99999)！".
 QString idLimitText();
 

@@ -32,6 +32,15 @@ bool JobControl::beginFinalStep(const QString& name) {
     return true;
 }
 
+void JobControl::enterFinalStep(const QString& name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop.store(false);
+    m_cancellable = false;
+    m_step = name;
+    m_done = 0;
+    m_total = 0;
+}
+
 void JobControl::throwIfCancelled() const {
     if (stopWanted()) throw JobCancelled();
 }

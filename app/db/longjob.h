@@ -50,6 +50,10 @@ public:
     // The job's next step cannot be undone: from here 取消 is refused. False (and nothing changes)
     // when a stop was asked before: the job must then stop without taking the step.
     bool beginFinalStep(const QString& name);
+    // The same for a job that takes its final step whatever is asked (the import, which asks no
+    // more once its commit has begun): a stop asked a moment before is withdrawn, and the window
+    // then says the step can no longer be undone instead of promising a stop.
+    void enterFinalStep(const QString& name);
     // Throws JobCancelled when a stop was asked.
     void throwIfCancelled() const;
     // A sign of life; the engine gives one every few thousand steps of a statement.

@@ -7,6 +7,7 @@
 #include "app/db/dberror.h"
 #include "app/db/schemaupgrade.h"
 #include "app/db/sqltext.h"
+#include "app/db/zeropages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,7 +113,11 @@ QString damageSaid(const QString& finding) {
     const QString line = finding.trimmed();
     // The check's own heading of the findings of one database.
     if (line.isEmpty() || line.startsWith(QLatin1String("*** in database"))) return QString();
-    if (modCommon::isOwnWords(line)) return line;
+    // The one finding the program words itself; any other is the engine's, whatever script the
+    // names inside it (a table or an index named in Chinese) are written in.
+    static const QRegularExpression zeroPage(QStringLiteral("^第 (\\d+) 页的内容全为零$"));
+    if (const QRegularExpressionMatch z = zeroPage.match(line); z.hasMatch())
+        return db::zeroPageText(z.captured(1).toLongLong());
     static const QRegularExpression treePage(QStringLiteral("^(?:On tree page|Tree \\d+ page|Page) (\\d+)"));
     static const QRegularExpression cell(QStringLiteral("cell (\\d+)"));
     static const QRegularExpression anyPage(QStringLiteral("[Pp]age (\\d+)"));

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QVariant>
 #include <QtGlobal>
+#include <chrono>
 
 namespace db {
 
@@ -100,12 +101,29 @@ BackgroundQueryStatistics::~BackgroundQueryStatistics() {
     stop();
 }
 
+namespace {
+// A step waits this long for the other connection's write to end before it gives up.
+constexpr int kWaitForWriterMs = 10000;
+} // namespace
+
+int BackgroundQueryStatistics::waitForWriter(void* self, int count) {
+    auto* refresh = static_cast<BackgroundQueryStatistics*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) refresh->m_busySince = now;
+    if (refresh->m_stop || now - refresh->m_busySince >= std::chrono::milliseconds(kWaitForWriterMs)) return 0;
+    // Through the file layer, as the engine's own wait sleeps.
+    sqlite3_sleep(5);
+    return 1;
+}
+
 void BackgroundQueryStatistics::run(const QString& path, const QString& password) {
-    // A step waits this long for the other connection's write to end before it gives up.
-    constexpr int kWaitForWriterMs = 10000;
     Connection conn;
     try {
         conn.open(path, password, kWaitForWriterMs);
+        // The engine's own wait for a writer does not look at sqlite3_interrupt: a stop asked while
+        // another copy of the program holds its write would keep the asking window waiting until
+        // that write ends. This wait looks at the stop every few milliseconds.
+        sqlite3_busy_handler(conn.handle(), &BackgroundQueryStatistics::waitForWriter, this);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_db = conn.handle();

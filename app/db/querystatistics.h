@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -86,6 +87,9 @@ public:
 
 private:
     void run(const QString& path, const QString& password);
+    // The worker connection's wait for another connection's write: retries every few milliseconds
+    // until the write ends, a stop is asked or the wait has lasted too long.
+    static int waitForWriter(void* self, int count);
 
     mutable std::mutex m_mutex;
     sqlite3* m_db = nullptr; // the worker's, while open: stop() interrupts it
@@ -93,7 +97,8 @@ private:
     std::exception_ptr m_failure;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};
-    std::thread m_thread; // last: it starts once everything it uses exists
+    std::chrono::steady_clock::time_point m_busySince; // the worker's: when its current wait began
+    std::thread m_thread;                              // last: it starts once everything it uses exists
 };
 
 // Makes the connection's query planner read the figures again, after another connection wrote

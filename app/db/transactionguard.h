@@ -25,4 +25,32 @@ private:
     std::optional<Transaction> m_own;
 };
 
+// A read of several statements that sees the data file in one state: a deferred transaction that
+// writes nothing and ends when the guard goes. Without it each statement reads the file as it is
+// at that statement, and a write of another copy of the program landing between two of them
+// shows a record's one state beside another's (an order's header over other lines). Joins the
+// caller's transaction when one is open. Throws what the engine throws when the read cannot begin.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& conn) : m_conn(conn) {
+        if (conn.inTransaction()) return;
+        conn.execute(QStringLiteral("BEGIN DEFERRED"));
+        m_own = true;
+    }
+    ~ReadTransaction() {
+        if (!m_own) return;
+        try {
+            m_conn.rollback();
+        } catch (...) {
+            // Nothing was written; the engine ends the read when the file closes.
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Connection& m_conn;
+    bool m_own = false;
+};
+
 } // namespace db

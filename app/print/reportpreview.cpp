@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPaintEvent>
@@ -117,7 +119,9 @@ private:
 };
 
 // The page number box takes full-width digits (an input method's, or pasted) as every number box
-// does: the spin box's own check refused them key by key without a word.
+// does: the spin box's own check refused them key by key without a word. What is no page of the
+// print-out (a word, 0, a page past the last) stays in the box as typed, and Enter or leaving the
+// box says so instead of going back to the page shown without a word.
 class PageNumberBox : public QSpinBox {
 public:
     using QSpinBox::QSpinBox;
@@ -125,11 +129,48 @@ public:
 protected:
     QValidator::State validate(QString& text, int& pos) const override {
         text = modCommon::foldWidth(text);
-        return QSpinBox::validate(text, pos);
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        return state == QValidator::Invalid ? QValidator::Intermediate : state;
     }
     int valueFromText(const QString& text) const override {
         return QSpinBox::valueFromText(modCommon::foldWidth(text));
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Enter || e->key() == Qt::Key_Return) && !isPage()) {
+            sayNotAPage();
+            e->accept();
+            return;
+        }
+        QSpinBox::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        if (!isPage()) {
+            // The spin box would put the page shown back over the text; the text stays to be mended.
+            // The word's own box takes the focus as it opens: that is no leaving to say again.
+            QWidget::focusOutEvent(e);
+            if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) sayNotAPage();
+            return;
+        }
+        QSpinBox::focusOutEvent(e);
+    }
+
+private:
+    bool isPage() const {
+        QString text = modCommon::foldWidth(lineEdit()->text());
+        int pos = 0;
+        return QSpinBox::validate(text, pos) == QValidator::Acceptable;
+    }
+    void sayNotAPage() {
+        if (m_saying) return;
+        m_saying = true;
+        Msg::warning(QStringLiteral("转到页：“%1”不是页码，未转到。请输入 %2 到 %3 之间的页码。")
+                         .arg(lineEdit()->text().left(40))
+                         .arg(minimum())
+                         .arg(maximum()));
+        m_saying = false;
+    }
+
+    bool m_saying = false;
 };
 
 } // namespace
@@ -283,45 +324,56 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent) : Q
     // The print-out opens on the paper last chosen when it can be laid out on it, else on its own.
     if (chosenPageLayout()) m_doc->setPageSetup(pageSetupOf(*chosenPageLayout()));
     m_view = new PageView(m_doc, this);
+    const QList<QWidget*> tabOrder = buildToolBar();
+    followTheView();
+    layOut(tabOrder, parent);
+    if (!m_doc->isPrepared()) prepareAfterFirstPaint();
+}
+
+namespace {
+
+QString tipWithKey(const QString& text, const QKeySequence& key) {
+    return text + QStringLiteral(" (") + key.toString(QKeySequence::PortableText) + QLatin1Char(')');
+}
+
+} // namespace
+
+QAction* PreviewDialog::addTool(QList<QWidget*>& tabOrder, const QString& name, const QString& text, const char* icon,
+                                ToolLook look, const QList<QKeySequence>& keys, const std::function<void()>& run) {
+    QAction* a = m_bar->addAction(text);
+    a->setObjectName(name);
+    a->setShortcuts(keys);
+    a->setToolTip(tipWithKey(text, keys.first()));
+    connect(a, &QAction::triggered, this, run);
+    auto* button = qobject_cast<QToolButton*>(m_bar->widgetForAction(a));
+    if (toolIcons()) {
+        a->setIcon(toolIcons()(icon));
+        if (look == ToolLook::IconOnly) button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    button->setFocusPolicy(Qt::TabFocus);
+    tabOrder.append(button);
+    return a;
+}
+
+QList<QWidget*> PreviewDialog::buildToolBar() {
     m_bar = new QToolBar(this);
     m_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_bar->setIconSize(QSize(16, 16));
-
     // Every tool has a key, named in its tooltip, and is a Tab stop: the preview is worked by the
-    // keys alone as well as by the mouse.
+    // keys alone as well as by the mouse. The paging and zoom tools show their icons alone (their
+    // tooltips name them), so that every tool fits the tool bar of a preview on a 1024-pixel screen.
     QList<QWidget*> tabOrder;
-    auto tip = [](const QString& text, const QKeySequence& key) {
-        return text + QStringLiteral(" (") + key.toString(QKeySequence::PortableText) + QLatin1Char(')');
-    };
-    // The paging and zoom tools show their icons alone (their tooltips name them), so that every
-    // tool fits the tool bar of a preview on a 1024-pixel screen.
-    enum Look { IconOnly, IconAndText };
-    auto add = [this, &tabOrder, tip](const QString& name, const QString& text, const char* icon, Look look,
-                                      const QList<QKeySequence>& keys, auto slot) {
-        QAction* a = m_bar->addAction(text);
-        a->setObjectName(name);
-        a->setShortcuts(keys);
-        a->setToolTip(tip(text, keys.first()));
-        connect(a, &QAction::triggered, this, slot);
-        auto* button = qobject_cast<QToolButton*>(m_bar->widgetForAction(a));
-        if (toolIcons()) {
-            a->setIcon(toolIcons()(icon));
-            if (look == IconOnly) button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        }
-        button->setFocusPolicy(Qt::TabFocus);
-        tabOrder.append(button);
-        return a;
-    };
-    add(QStringLiteral("actFirst"), QStringLiteral("首页"), "go-first", IconOnly, {Qt::CTRL | Qt::Key_Home},
-        [this] { m_view->showPage(0); });
-    add(QStringLiteral("actPrevious"), QStringLiteral("上一页"), "go-previous", IconOnly, {Qt::Key_PageUp},
-        [this] { m_view->showPage(m_view->currentPage() - 1); });
+    const ToolLook iconOnly = ToolLook::IconOnly, iconAndText = ToolLook::IconAndText;
+    addTool(tabOrder, QStringLiteral("actFirst"), QStringLiteral("首页"), "go-first", iconOnly,
+            {Qt::CTRL | Qt::Key_Home}, [this] { m_view->showPage(0); });
+    addTool(tabOrder, QStringLiteral("actPrevious"), QStringLiteral("上一页"), "go-previous", iconOnly,
+            {Qt::Key_PageUp}, [this] { m_view->showPage(m_view->currentPage() - 1); });
     m_pageBox = new PageNumberBox(this);
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
     m_pageBox->setRange(1, std::max(1, m_doc->pageCount()));
     m_pageBox->setKeyboardTracking(false);
     const QKeySequence pageKey(Qt::CTRL | Qt::Key_G);
-    m_pageBox->setToolTip(tip(QStringLiteral("转到页"), pageKey));
+    m_pageBox->setToolTip(tipWithKey(QStringLiteral("转到页"), pageKey));
     connect(new QShortcut(pageKey, this), &QShortcut::activated, this, [this] {
         m_pageBox->setFocus(Qt::ShortcutFocusReason);
         m_pageBox->selectAll();
@@ -330,33 +382,36 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent) : Q
     tabOrder.append(m_pageBox);
     m_pageCountLabel = new QLabel(QStringLiteral(" / %1 ").arg(m_doc->pageCount()), this);
     m_bar->addWidget(m_pageCountLabel);
-    add(QStringLiteral("actNext"), QStringLiteral("下一页"), "go-next", IconOnly, {Qt::Key_PageDown},
-        [this] { m_view->showPage(m_view->currentPage() + 1); });
-    add(QStringLiteral("actLast"), QStringLiteral("末页"), "go-last", IconOnly, {Qt::CTRL | Qt::Key_End},
-        [this] { m_view->showPage(m_doc->pageCount() - 1); });
+    addTool(tabOrder, QStringLiteral("actNext"), QStringLiteral("下一页"), "go-next", iconOnly, {Qt::Key_PageDown},
+            [this] { m_view->showPage(m_view->currentPage() + 1); });
+    addTool(tabOrder, QStringLiteral("actLast"), QStringLiteral("末页"), "go-last", iconOnly, {Qt::CTRL | Qt::Key_End},
+            [this] { m_view->showPage(m_doc->pageCount() - 1); });
     m_bar->addSeparator();
-    add(QStringLiteral("actZoomOut"), QStringLiteral("缩小"), "zoom-out", IconOnly, {Qt::CTRL | Qt::Key_Minus},
-        [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    addTool(tabOrder, QStringLiteral("actZoomOut"), QStringLiteral("缩小"), "zoom-out", iconOnly,
+            {Qt::CTRL | Qt::Key_Minus}, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
     m_zoomLabel = new QLabel(this);
     m_bar->addWidget(m_zoomLabel);
     // Ctrl++ is typed with Shift on most keyboards; Ctrl+= is the same key without it.
-    add(QStringLiteral("actZoomIn"), QStringLiteral("放大"), "zoom-in", IconOnly,
-        {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
-    add(QStringLiteral("actFitWidth"), QStringLiteral("适合宽度"), "view-continuous", IconOnly, {Qt::Key_W},
-        [this] { m_view->fitWidth(); });
-    add(QStringLiteral("actFitPage"), QStringLiteral("整页"), "zoom-fit-best", IconOnly, {Qt::Key_F},
-        [this] { m_view->fitPage(); });
+    addTool(tabOrder, QStringLiteral("actZoomIn"), QStringLiteral("放大"), "zoom-in", iconOnly,
+            {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    addTool(tabOrder, QStringLiteral("actFitWidth"), QStringLiteral("适合宽度"), "view-continuous", iconOnly,
+            {Qt::Key_W}, [this] { m_view->fitWidth(); });
+    addTool(tabOrder, QStringLiteral("actFitPage"), QStringLiteral("整页"), "zoom-fit-best", iconOnly, {Qt::Key_F},
+            [this] { m_view->fitPage(); });
     m_bar->addSeparator();
-    add(QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), "document-page-setup", IconAndText,
-        {Qt::CTRL | Qt::SHIFT | Qt::Key_P}, [this] { pageSetup(); });
-    add(QStringLiteral("actPrint"), QStringLiteral("打印"), "document-print", IconAndText, {Qt::CTRL | Qt::Key_P},
-        [this] { print(); });
-    add(QStringLiteral("actPdf"), QStringLiteral("导出PDF"), "x-office-document", IconAndText, {Qt::CTRL | Qt::Key_S},
-        [this] { exportPdf(); });
+    addTool(tabOrder, QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), "document-page-setup", iconAndText,
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_P}, [this] { pageSetup(); });
+    addTool(tabOrder, QStringLiteral("actPrint"), QStringLiteral("打印"), "document-print", iconAndText,
+            {Qt::CTRL | Qt::Key_P}, [this] { print(); });
+    addTool(tabOrder, QStringLiteral("actPdf"), QStringLiteral("导出PDF"), "x-office-document", iconAndText,
+            {Qt::CTRL | Qt::Key_S}, [this] { exportPdf(); });
     m_bar->addSeparator();
-    add(QStringLiteral("actClose"), QStringLiteral("关闭"), "window-close", IconAndText, {Qt::Key_Escape},
-        [this] { reject(); });
+    addTool(tabOrder, QStringLiteral("actClose"), QStringLiteral("关闭"), "window-close", iconAndText, {Qt::Key_Escape},
+            [this] { reject(); });
+    return tabOrder;
+}
 
+void PreviewDialog::followTheView() {
     connect(m_pageBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
         if (v - 1 != m_view->currentPage()) m_view->showPage(v - 1);
     });
@@ -364,7 +419,9 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent) : Q
     connect(m_view, &PageView::zoomChanged, this,
             [this](double z) { m_zoomLabel->setText(QStringLiteral(" %1% ").arg(qRound(z * 100))); });
     m_zoomLabel->setText(QStringLiteral(" 100% "));
+}
 
+void PreviewDialog::layOut(const QList<QWidget*>& tabOrder, QWidget* parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -379,23 +436,23 @@ PreviewDialog::PreviewDialog(std::shared_ptr<Document> doc, QWidget* parent) : Q
 
     const QRect screen = (parent ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
     resize(screen.width() * 4 / 5, screen.height() * 9 / 10);
+}
 
-    if (!m_doc->isPrepared()) {
-        // Until the pages exist only closing makes sense.
-        for (QAction* a : m_bar->actions())
-            if (a->objectName() != QLatin1String("actClose")) a->setEnabled(false);
-        m_pageBox->setEnabled(false);
-        m_preparer = new QTimer(this);
-        m_preparer->setInterval(0);
-        connect(m_preparer, &QTimer::timeout, this, &PreviewDialog::prepareStep);
-        // The first slice waits for the dialog's first paint: the event loop would otherwise run
-        // the two in one turn, the window's first paint (its fonts, its tool icons) and a slice
-        // with the first rows copied for the measuring threads. Should no paint come (a window the
-        // system keeps hidden), it starts after a while all the same.
-        connect(m_view, &PageView::painted, this, &PreviewDialog::startPreparing);
-        constexpr int kFirstPaintWaitMs = 100;
-        QTimer::singleShot(kFirstPaintWaitMs, this, &PreviewDialog::startPreparing);
-    }
+void PreviewDialog::prepareAfterFirstPaint() {
+    // Until the pages exist only closing makes sense.
+    for (QAction* a : m_bar->actions())
+        if (a->objectName() != QLatin1String("actClose")) a->setEnabled(false);
+    m_pageBox->setEnabled(false);
+    m_preparer = new QTimer(this);
+    m_preparer->setInterval(0);
+    connect(m_preparer, &QTimer::timeout, this, &PreviewDialog::prepareStep);
+    // The first slice waits for the dialog's first paint: the event loop would otherwise run
+    // the two in one turn, the window's first paint (its fonts, its tool icons) and a slice
+    // with the first rows copied for the measuring threads. Should no paint come (a window the
+    // system keeps hidden), it starts after a while all the same.
+    connect(m_view, &PageView::painted, this, &PreviewDialog::startPreparing);
+    constexpr int kFirstPaintWaitMs = 100;
+    QTimer::singleShot(kFirstPaintWaitMs, this, &PreviewDialog::startPreparing);
 }
 
 void PreviewDialog::startPreparing() {

@@ -14,10 +14,12 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QKeySequence>
 #include <QList>
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPageLayout;
 class QPrinter;
@@ -106,6 +108,15 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    enum class ToolLook { IconOnly, IconAndText };
+    // The steps of the constructor: the tools (answering them in their Tab order), the page box
+    // and zoom caption following the view, the layout and size, and the preparing of the pages.
+    QList<QWidget*> buildToolBar();
+    QAction* addTool(QList<QWidget*>& tabOrder, const QString& name, const QString& text, const char* icon,
+                     ToolLook look, const QList<QKeySequence>& keys, const std::function<void()>& run);
+    void followTheView();
+    void layOut(const QList<QWidget*>& tabOrder, QWidget* parent);
+    void prepareAfterFirstPaint();
     void syncPageBox(int page);
     // One slice of preparing the document; when it is done, the pages are shown and the tools
     // that need them are offered.

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QKeyEvent>
@@ -515,6 +516,9 @@ bool ActionBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* list = qobject_cast<QAbstractItemView*>(watched);
     if (!list) return false;
+    // A key an open cell editor passed on (Enter once it has committed, Delete at its end) is the
+    // cell's, not the row's tool.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != list && list->isAncestorOf(focus)) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     // The number pad's Enter is the same key to the user.
     const int code = press->key() == Qt::Key_Enter ? Qt::Key_Return : press->key();

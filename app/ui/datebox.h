@@ -1,4 +1,4 @@
-// The program's date boxes.
+// The masked date box.
 //
 // A masked date ("yyyy-mm-dd" with the digits free) is a line edit made a date box by `keep`: the
 // stamp's issue date, the contact's birthday, the order's date. Every digit typed reaches the box,
@@ -13,15 +13,10 @@
 // and separators ("-", "/", ".", 年月日) between its parts, blanks around it ignored. A whole date
 // (a year first) replaces the box's date; a part of one is typed at the caret as keys type it;
 // anything else is refused with a word and the box stays as it was.
-//
-// A search range's date (a QDateEdit) takes a date typed or pasted whole, with or without
-// separators, or a part typed on its own in the part that is current (End, 15, Tab: the 15th of
-// the shown month); what is no date is refused with a word and the box keeps its date.
 #pragma once
 
 #include <QString>
 
-class QDateEdit;
 class QLineEdit;
 
 namespace dateBox {
@@ -45,10 +40,5 @@ QString read(const QLineEdit* box);
 // Rewrites the box as the date its digits make (modCommon::normalizeDateCode): a bad month drops
 // month and day, a bad day drops the day. Should anything but digits get in, the box keeps it.
 void normalize(QLineEdit* box);
-
-// The date edit takes a date typed as its eight digits.
-void takeWholeDates(QDateEdit* box);
-// The word that refuses typed digits that make no date ("20250230" as "2025-02-30").
-QString notADateMessage(const QString& typed);
 
 } // namespace dateBox

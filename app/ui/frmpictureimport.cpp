@@ -4,6 +4,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
+#include "app/core/settingsfile.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "app/ui/okcancelrow.h"
@@ -87,7 +88,6 @@ private:
 // The size the dialog opens at; one the user gave it is kept in the settings file.
 constexpr int kWidthTwips = 9300;
 constexpr int kHeightTwips = 6600;
-const char* const kSizeSection = "Settings";
 const char* const kWidthKey = "PictureImportWidth";
 const char* const kHeightKey = "PictureImportHeight";
 
@@ -114,7 +114,15 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("导入图片"));
     // Resizable, so long folder and file names can be read whole.
     setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
+    QLayout* buttons = makeBoxes();
+    makeListings();
+    layOut(buttons, parent);
+    followChoices();
+    followTreeReading();
+    Form_Load();
+}
 
+QLayout* frmPictureImport::makeBoxes() {
     drivePhoto = new QComboBox(this);
     drivePhoto->setObjectName(QStringLiteral("drivePhoto"));
     dirPhoto = new QTreeView(this);
@@ -132,7 +140,11 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     cmdOk = buttons.ok;
     cmdCancel = buttons.cancel;
     cmdCancel->setAutoDefault(false);
+    return buttons.layout;
+}
 
+// The folders in the tree, the picture files of the chosen one in the list.
+void frmPictureImport::makeListings() {
     m_dirs = new QFileSystemModel(this);
     m_dirs->setIconProvider(listingIcons());
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -150,12 +162,14 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     m_shown = new FilesOnly(this);
     m_shown->setSourceModel(m_files);
     filePhoto->setModel(m_shown);
+}
 
+void frmPictureImport::layOut(QLayout* buttons, QWidget* parent) {
     auto* left = new QVBoxLayout;
     left->addWidget(drivePhoto);
     left->addWidget(dirPhoto, 1);
     auto* right = new QVBoxLayout;
-    right->addLayout(buttons.layout);
+    right->addLayout(buttons);
     right->addWidget(filePhoto, 1);
     right->addWidget(Label2);
     right->addWidget(imgPhoto, 2);
@@ -167,7 +181,10 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
                                QSize(twips::toPixels(storedTwips(kWidthKey, kWidthTwips)),
                                      twips::toPixels(storedTwips(kHeightKey, kHeightTwips))),
                                parent);
+}
 
+// The drive, the folder and the file the user chooses, and the buttons.
+void frmPictureImport::followChoices() {
     connect(drivePhoto, qOverload<int>(&QComboBox::activated), this, [this](int) {
         try {
             setFolder(drivePhoto->currentText());
@@ -187,9 +204,24 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
         if (QDir(path) == QDir(m_folder)) filePhoto_PathChange();
     });
-    // The tree is read in the background: each folder read on the way down to the folder the
-    // dialog opened at moves the rows, and the folder is brought back into view until the user
-    // moves in the tree.
+    // The current file, however it became current (a click, the arrow keys, a letter typed), is
+    // the one previewed, so OK takes the file the user sees chosen.
+    connect(filePhoto->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        try {
+            preview(index);
+        } catch (const std::exception& e) {
+            modCommon::reportError(ctx("filePhoto_click()"), e);
+        }
+    });
+    connect(cmdOk, &QPushButton::clicked, this, &frmPictureImport::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmPictureImport::cmdCancel_Click);
+}
+
+// The tree is read in the background: the folder set from outside is kept in view while it is
+// read, and the keys that walk it wait for what they walk.
+void frmPictureImport::followTreeReading() {
+    // Each folder read on the way down to the folder the dialog opened at moves the rows, and the
+    // folder is brought back into view until the user moves in the tree.
     auto keepInView = [this] {
         if (!m_keepFolderInView) return;
         // Once the model has sorted what it read, which it does a moment after.
@@ -225,19 +257,6 @@ frmPictureImport::frmPictureImport(QWidget* parent) : QDialog(parent) {
     dirPhoto->installEventFilter(this);
     connect(m_dirs, &QAbstractItemModel::layoutChanged, this, keepInView);
     connect(m_dirs, &QAbstractItemModel::rowsInserted, this, keepInView);
-    // The current file, however it became current (a click, the arrow keys, a letter typed), is
-    // the one previewed, so OK takes the file the user sees chosen.
-    connect(filePhoto->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        try {
-            preview(index);
-        } catch (const std::exception& e) {
-            modCommon::reportError(ctx("filePhoto_click()"), e);
-        }
-    });
-    connect(cmdOk, &QPushButton::clicked, this, &frmPictureImport::cmdOk_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmPictureImport::cmdCancel_Click);
-
-    Form_Load();
 }
 
 void frmPictureImport::Init(ImageTarget target) {
@@ -382,17 +401,9 @@ void frmPictureImport::showEvent(QShowEvent* event) {
 
 void frmPictureImport::done(int result) {
     try {
-        const QString file = gAppInfo().ConfigFileName;
-        const QString width =
-            SettingsText::writtenNumber(QString::fromLatin1(kWidthKey), twips::fromPixels(size().width()));
-        const QString height =
-            SettingsText::writtenNumber(QString::fromLatin1(kHeightKey), twips::fromPixels(size().height()));
-        const QString section = QString::fromLatin1(kSizeSection);
-        if (!file.isEmpty() && (iniGet(file, section, QString::fromLatin1(kWidthKey)) != width ||
-                                iniGet(file, section, QString::fromLatin1(kHeightKey)) != height)) {
-            iniSet(file, section, QString::fromLatin1(kWidthKey), width);
-            iniSet(file, section, QString::fromLatin1(kHeightKey), height);
-        }
+        SettingsFile::writeWindowSize(gAppInfo().ConfigFileName, QString::fromLatin1(kWidthKey),
+                                      QString::fromLatin1(kHeightKey), twips::fromPixels(size().width()),
+                                      twips::fromPixels(size().height()));
     } catch (const std::exception& e) {
         modCommon::logError(ctx("Form_Unload()"), e);
     }

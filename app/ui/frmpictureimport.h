@@ -17,6 +17,7 @@ class QComboBox;
 class QFileSystemModel;
 class QKeyEvent;
 class QLabel;
+class QLayout;
 class QListView;
 class QModelIndex;
 class QPushButton;
@@ -63,6 +64,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps of the constructor: the boxes (answering the buttons' row), the folder and file
+    // listings, the layout and size, what follows the user's choices, what follows the tree's reading.
+    QLayout* makeBoxes();
+    void makeListings();
+    void layOut(QLayout* buttons, QWidget* parent);
+    void followChoices();
+    void followTreeReading();
     void showFolder(const QString& folder, bool intoView);
     void Form_Load();
     void filePhoto_PathChange();

@@ -138,6 +138,71 @@ bool StepWait::stepDone(qint64 done, qint64 total) {
     return !m_control->stopWanted();
 }
 
+namespace {
+
+// JobWait::run and runShown: shown, when given, stands in for the progress window.
+db::LongJob::Outcome runJob(QWidget* parent, const QString& title, db::LongJob::Work work,
+                            const std::function<void(db::JobControl&)>& shown) {
+    const JobRunning running;
+    QEventLoop loop;
+    // The busy pointer, not the hourglass: 取消 stays clickable once it is shown.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    struct RestoreCursor {
+        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+    } restoreCursor;
+
+    QEventLoop* wake = &loop;
+    db::LongJob job(std::move(work), [wake] {
+        // From the job's thread: the loop lives until the job's thread has been joined.
+        QMetaObject::invokeMethod(wake, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (startedHook()) startedHook()(job.sharedControl());
+    if (shown) shown(job.control());
+
+    std::unique_ptr<JobProgressWindow> window;
+    QTimer refresh;
+    refresh.setInterval(kRefreshMs);
+    QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
+        if (window)
+            window->refresh();
+        else if (shown)
+            shown(job.control());
+    });
+    QTimer show;
+    show.setSingleShot(true);
+    QObject::connect(&show, &QTimer::timeout, &loop, [&] {
+        if (job.finished()) return;
+        window = std::make_unique<JobProgressWindow>(job.control(),
+                                                     title.isEmpty() && parent ? parent->windowTitle() : title, parent);
+        window->show();
+        loop.quit();
+        if (shownHook()) shownHook()(*window);
+    });
+    if (!shown) show.start(JobWait::kShowAfterMs);
+    refresh.start();
+    while (!job.finished()) {
+        // Until the window shows, no click may reach any other window (nothing there could be
+        // used safely meanwhile); once shown, it is modal and takes the clicks itself, as the
+        // caller's own window does from the start. A loop told to quit with the program turns no
+        // more: the job is then waited for here.
+        if (loop.exec(window || shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) == -1) {
+            // The program is ending: the job stops where stopping leaves everything as it was
+            // (once its last step has begun it is refused and the job runs to its end).
+            job.control().requestCancel();
+            break;
+        }
+    }
+    job.wait();
+    refresh.stop();
+    window.reset();
+    // The job's last word, told after the window last turned.
+    if (shown) shown(job.control());
+    if (job.outcome() == db::LongJob::Outcome::Failed) std::rethrow_exception(job.failure());
+    return job.outcome();
+}
+
+} // namespace
+
 namespace JobWait {
 
 bool anyRunning() {
@@ -153,50 +218,12 @@ void setShownHook(std::function<void(JobProgressWindow&)> hook) {
 }
 
 db::LongJob::Outcome run(QWidget* parent, const QString& title, db::LongJob::Work work) {
-    const JobRunning running;
-    QEventLoop loop;
-    // The busy pointer, not the hourglass: 取消 stays clickable once it is shown.
-    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    struct RestoreCursor {
-        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
-    } restoreCursor;
+    return runJob(parent, title, std::move(work), {});
+}
 
-    QEventLoop* wake = &loop;
-    db::LongJob job(std::move(work), [wake] {
-        // From the job's thread: the loop lives until the job's thread has been joined.
-        QMetaObject::invokeMethod(wake, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    if (startedHook()) startedHook()(job.sharedControl());
-
-    std::unique_ptr<JobProgressWindow> window;
-    QTimer refresh;
-    refresh.setInterval(kRefreshMs);
-    QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
-        if (window) window->refresh();
-    });
-    QTimer show;
-    show.setSingleShot(true);
-    QObject::connect(&show, &QTimer::timeout, &loop, [&] {
-        if (job.finished()) return;
-        window = std::make_unique<JobProgressWindow>(job.control(),
-                                                     title.isEmpty() && parent ? parent->windowTitle() : title, parent);
-        window->show();
-        loop.quit();
-        if (shownHook()) shownHook()(*window);
-    });
-    show.start(kShowAfterMs);
-    refresh.start();
-    while (!job.finished()) {
-        // Until the window shows, no click may reach any other window (nothing there could be
-        // used safely meanwhile); once shown, it is modal and takes the clicks itself. A loop told
-        // to quit with the program turns no more: the job is then waited for here.
-        if (loop.exec(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) == -1) break;
-    }
-    job.wait();
-    refresh.stop();
-    window.reset();
-    if (job.outcome() == db::LongJob::Outcome::Failed) std::rethrow_exception(job.failure());
-    return job.outcome();
+db::LongJob::Outcome runShown(QWidget* parent, db::LongJob::Work work,
+                              const std::function<void(db::JobControl&)>& shown) {
+    return runJob(parent, QString(), std::move(work), shown);
 }
 
 bool openChecked(QWidget* parent, db::Connection& conn, const QString& path, const QString& password, QString* damage) {

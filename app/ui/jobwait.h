@@ -73,6 +73,13 @@ bool anyRunning();
 // Cancelled; a failure of the work is thrown here. The work must not use the shared connection.
 db::LongJob::Outcome run(QWidget* parent, const QString& title, db::LongJob::Work work);
 
+// The same for a window that shows the job's step itself and has its own 取消 (the import window,
+// whose step line and bar are its own): no progress window comes; shown is called on this thread
+// with the job's control as the job starts, at every refresh and once more at its end, and the
+// window's 取消 asks that control to stop. The window takes clicks throughout: it is modal itself.
+db::LongJob::Outcome runShown(QWidget* parent, db::LongJob::Work work,
+                              const std::function<void(db::JobControl&)>& shown);
+
 // modCommonDB::ConnectionOpen with its check of every page beside the window: the open on this
 // thread, the check on a connection of its own; nothing is written into the file before its verdict.
 // The check cannot be stopped (the program needs its file back).

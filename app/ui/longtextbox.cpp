@@ -2,7 +2,6 @@
 
 #include "app/ui/showntext.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,12 +10,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
 
-LongTextBox::LongTextBox(QWidget* parent) : QLineEdit(parent) {
+LongTextBox::LongTextBox(QWidget* parent)
+    : QLineEdit(parent),
+      m_edits(m_whole, {[this](const Edit& edit, bool undoing) { apply(edit, undoing); },
+                        [this] { QLineEdit::selectAll(); }, [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); }}) {
     setMaxLength(std::numeric_limits<int>::max());
     // Typed, pasted, or set through the line box's own setText.
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -44,9 +45,8 @@ int LongTextBox::windowSize() const {
 }
 
 void LongTextBox::setText(const QString& text) {
-    m_undo.clear();
-    m_redo.clear();
-    m_allSelected = false;
+    m_edits.forgetSteps();
+    m_edits.setAllSelected(false);
     if (hasFocus() && text.size() > windowSize()) {
         m_whole = text;
         m_partShown = false;
@@ -76,7 +76,7 @@ void LongTextBox::display(QString whole, QString shown) {
 void LongTextBox::showPart() {
     const QString whole = text();
     m_windowed = false;
-    m_allSelected = false;
+    m_edits.setAllSelected(false);
     const QString part = partOf(whole);
     // A text that shows whole is left as it is, its cursor and undo steps with it.
     if (!m_partShown && part.size() == whole.size() && QLineEdit::text().size() == whole.size()) return;
@@ -124,9 +124,7 @@ void LongTextBox::takeWindowEdit() {
     edit.inserted = shown.mid(same, now - same - sameEnd);
     m_whole.replace(edit.at, edit.removed.size(), edit.inserted);
     m_shownSize = now;
-    m_allSelected = false;
-    m_redo.clear();
-    m_undo.push_back(std::move(edit));
+    m_edits.tookWindowEdit(std::move(edit));
 }
 
 void LongTextBox::followCaret() {
@@ -155,18 +153,6 @@ void LongTextBox::followCaret() {
     showWindow(m_offset + caret, m_offset + anchor);
 }
 
-void LongTextBox::replaceAll(const QString& with) {
-    replaceRange(0, m_whole.size(), with);
-}
-
-void LongTextBox::replaceRange(qsizetype from, qsizetype to, const QString& with) {
-    Edit edit{from, m_whole.mid(from, to - from), with};
-    m_redo.clear();
-    m_allSelected = false;
-    apply(edit, false);
-    m_undo.push_back(std::move(edit));
-}
-
 bool LongTextBox::pasteIntoWhole() {
     if (isReadOnly()) return false;
     const QString pasted = QApplication::clipboard()->text();
@@ -176,12 +162,12 @@ bool LongTextBox::pasteIntoWhole() {
         m_whole = QLineEdit::text();
         m_windowed = true;
         m_partShown = false;
-        m_allSelected = false;
+        m_edits.setAllSelected(false);
         m_offset = 0;
         m_shownSize = m_whole.size();
     }
-    if (m_allSelected) {
-        replaceAll(pasted);
+    if (m_edits.allSelected()) {
+        m_edits.replaceAll(pasted);
         return true;
     }
     qsizetype from = m_offset + cursorPosition(), to = from;
@@ -189,7 +175,7 @@ bool LongTextBox::pasteIntoWhole() {
         from = m_offset + selectionStart();
         to = from + selectedText().size();
     }
-    replaceRange(from, to, pasted);
+    m_edits.replaceRange(from, to, pasted);
     return true;
 }
 
@@ -204,27 +190,17 @@ void LongTextBox::apply(const Edit& edit, bool undoing) {
 }
 
 void LongTextBox::undoEdit() {
-    if (!m_windowed) {
+    if (m_windowed)
+        m_edits.undo();
+    else
         undo();
-        return;
-    }
-    if (m_undo.empty()) return;
-    Edit edit = std::move(m_undo.back());
-    m_undo.pop_back();
-    apply(edit, true);
-    m_redo.push_back(std::move(edit));
 }
 
 void LongTextBox::redoEdit() {
-    if (!m_windowed) {
+    if (m_windowed)
+        m_edits.redo();
+    else
         redo();
-        return;
-    }
-    if (m_redo.empty()) return;
-    Edit edit = std::move(m_redo.back());
-    m_redo.pop_back();
-    apply(edit, false);
-    m_undo.push_back(std::move(edit));
 }
 
 void LongTextBox::keyPressEvent(QKeyEvent* e) {
@@ -234,40 +210,7 @@ void LongTextBox::keyPressEvent(QKeyEvent* e) {
         followCaret();
         return;
     }
-    if (e == QKeySequence::Undo) return undoEdit();
-    if (e == QKeySequence::Redo) return redoEdit();
-    if (e == QKeySequence::SelectAll) {
-        m_allSelected = true;
-        QLineEdit::selectAll();
-        return;
-    }
-    // Ctrl or Shift pressed on the way to Ctrl+V or Shift+Delete leaves all of it selected.
-    static constexpr Qt::Key kModifiers[] = {Qt::Key_Shift,   Qt::Key_Control, Qt::Key_Meta,
-                                             Qt::Key_Alt,     Qt::Key_AltGr,   Qt::Key_Super_L,
-                                             Qt::Key_Super_R, Qt::Key_Hyper_L, Qt::Key_Hyper_R};
-    if (std::find(std::begin(kModifiers), std::end(kModifiers), e->key()) != std::end(kModifiers)) {
-        QLineEdit::keyPressEvent(e);
-        return;
-    }
-    if (m_allSelected) {
-        const QString typed = e->text();
-        if (e == QKeySequence::Copy) {
-            QApplication::clipboard()->setText(m_whole);
-            return;
-        }
-        if (e == QKeySequence::Cut && !isReadOnly()) {
-            QApplication::clipboard()->setText(m_whole);
-            return replaceAll(QString());
-        }
-        if (isReadOnly()) {
-            // Nothing to write; a key that moves leaves the whole selection.
-        } else if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
-            return replaceAll(QString());
-        } else if (!typed.isEmpty() && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier)) {
-            return replaceAll(typed);
-        }
-        m_allSelected = false;
-    }
+    if (m_edits.keyPress(e, isReadOnly(), false)) return;
     // The ends of the whole text, not of the window.
     const qsizetype caret = m_offset + cursorPosition();
     qsizetype anchor = caret;
@@ -285,7 +228,7 @@ void LongTextBox::keyPressEvent(QKeyEvent* e) {
 }
 
 void LongTextBox::mousePressEvent(QMouseEvent* e) {
-    m_allSelected = false;
+    m_edits.setAllSelected(false);
     QLineEdit::mousePressEvent(e);
 }
 
@@ -300,14 +243,10 @@ void LongTextBox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void LongTextBox::inputMethodEvent(QInputMethodEvent* e) {
-    if (m_allSelected && !e->commitString().isEmpty() && !isReadOnly()) {
-        replaceAll(e->commitString());
-        return;
-    }
-    // An input method shows what it composes before it commits it: the composing takes the place
-    // of what is selected, which is all of the text, not the window the line box holds (the text
-    // composed replaced a window's worth in the middle of a long name).
-    if (m_allSelected && !e->preeditString().isEmpty() && !isReadOnly()) replaceAll(QString());
+    // An input method shows what it composes before it commits it: with all of the text selected,
+    // the composing takes the place of all of it (the text composed replaced a window's worth in
+    // the middle of a long name).
+    if (m_edits.inputMethod(e, isReadOnly())) return;
     QLineEdit::inputMethodEvent(e);
     followCaret();
 }
@@ -315,38 +254,12 @@ void LongTextBox::inputMethodEvent(QInputMethodEvent* e) {
 void LongTextBox::contextMenuEvent(QContextMenuEvent* e) {
     // The menu's paste of a long text goes into the whole text, not through the line box.
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    const auto rewire = [&menu](const char* name, bool enabled, const std::function<void()>& run) {
-        for (QAction* a : menu->actions()) {
-            if (a->objectName() != QLatin1String(name)) continue;
-            a->disconnect();
-            a->setEnabled(enabled);
-            QObject::connect(a, &QAction::triggered, run);
-        }
-    };
     const bool writable = !isReadOnly();
-    rewire("edit-paste", writable && !QApplication::clipboard()->text().isEmpty(), [this] {
-        if (!pasteIntoWhole()) paste();
-    });
-    if (!m_windowed) {
-        menu->exec(e->globalPos());
-        return;
-    }
-    // Undo, redo and select all work on the whole text, and so do copy, cut and delete while all
-    // of it is selected.
-    rewire("edit-undo", writable && !m_undo.empty(), [this] { undoEdit(); });
-    rewire("edit-redo", writable && !m_redo.empty(), [this] { redoEdit(); });
-    rewire("select-all", !m_whole.isEmpty(), [this] {
-        m_allSelected = true;
-        QLineEdit::selectAll();
-    });
-    if (m_allSelected) {
-        rewire("edit-copy", true, [this] { QApplication::clipboard()->setText(m_whole); });
-        rewire("edit-cut", writable, [this] {
-            QApplication::clipboard()->setText(m_whole);
-            replaceAll(QString());
-        });
-        rewire("edit-delete", writable, [this] { replaceAll(QString()); });
-    }
+    WindowedTextEdits::rewire(menu.get(), "edit-paste", writable && !QApplication::clipboard()->text().isEmpty(),
+                              [this] {
+                                  if (!pasteIntoWhole()) paste();
+                              });
+    if (m_windowed) m_edits.rewireMenu(menu.get(), writable);
     menu->exec(e->globalPos());
 }
 
@@ -356,8 +269,7 @@ void LongTextBox::focusInEvent(QFocusEvent* e) {
         if (m_whole.size() > windowSize()) {
             m_partShown = false;
             m_windowed = true;
-            m_undo.clear();
-            m_redo.clear();
+            m_edits.forgetSteps();
             showWindow(m_whole.size(), m_whole.size());
         } else {
             display(m_whole, m_whole);
@@ -365,7 +277,8 @@ void LongTextBox::focusInEvent(QFocusEvent* e) {
     }
     QLineEdit::focusInEvent(e);
     // Tabbed into: all of it is selected, as a line box selects its whole text.
-    if (m_windowed && hasSelectedText() && selectedText().size() == QLineEdit::text().size()) m_allSelected = true;
+    if (m_windowed && hasSelectedText() && selectedText().size() == QLineEdit::text().size())
+        m_edits.setAllSelected(true);
 }
 
 void LongTextBox::focusOutEvent(QFocusEvent* e) {

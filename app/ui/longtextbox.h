@@ -17,8 +17,9 @@
 // usual 32,767 characters.
 #pragma once
 
+#include "app/ui/windowedtextedits.h"
+
 #include <QLineEdit>
-#include <vector>
 
 class LongTextBox : public QLineEdit {
     Q_OBJECT
@@ -52,10 +53,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
-    struct Edit {
-        qsizetype at = 0;
-        QString removed, inserted;
-    };
+    using Edit = WindowedTextEdits::Edit;
 
     // What the box can show of whole at its width.
     QString partOf(const QString& whole);
@@ -69,10 +67,6 @@ private:
     void followCaret();
     // A change the line box made in the window, put into the whole text.
     void takeWindowEdit();
-    // The whole text replaced (all of it selected): one undo step.
-    void replaceAll(const QString& with);
-    // The whole text's characters from from to to replaced: one undo step.
-    void replaceRange(qsizetype from, qsizetype to, const QString& with);
     // A paste put into the whole text at the caret (or over the selection, all of it selected too)
     // when the line box would lay out more than a window at once; false when the line box is to
     // paste itself.
@@ -83,10 +77,9 @@ private:
     QString m_whole; // while a part or a window is shown
     bool m_partShown = false;
     bool m_windowed = false;
-    bool m_allSelected = false; // the whole text is selected, beyond the window
-    qsizetype m_offset = 0;     // where the window starts in the whole text
-    qsizetype m_shownSize = 0;  // the window's size as it was laid out
-    bool m_setting = false;     // the box's own change of what it shows
-    int m_partWidth = 0;        // the width the part was cut for
-    std::vector<Edit> m_undo, m_redo;
+    qsizetype m_offset = 0;    // where the window starts in the whole text
+    qsizetype m_shownSize = 0; // the window's size as it was laid out
+    bool m_setting = false;    // the box's own change of what it shows
+    int m_partWidth = 0;       // the width the part was cut for
+    WindowedTextEdits m_edits;
 };

@@ -2,9 +2,6 @@
 
 #include "app/ui/showntext.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,12 +11,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <functional>
-#include <iterator>
 #include <memory>
 #include <utility>
 
-MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
+MemoBox::MemoBox(QWidget* parent)
+    : QPlainTextEdit(parent), m_edits(m_whole, {[this](const Edit& edit, bool undoing) { apply(edit, undoing); },
+                                                [this] { QPlainTextEdit::selectAll(); },
+                                                [this](QKeyEvent* e) { QPlainTextEdit::keyPressEvent(e); }}) {
     // Tab goes on to the next box, as everywhere else in a form; a memo needs no tab characters.
     setTabChangesFocus(true);
     // Typed, pasted, dropped, or set through the text box's own setPlainText.
@@ -75,9 +73,8 @@ std::pair<qsizetype, qsizetype> MemoBox::caretAndAnchor() const {
 
 void MemoBox::setText(const QString& given) {
     const QString text = lineEndsAsShown(given);
-    m_undo.clear();
-    m_redo.clear();
-    m_allSelected = false;
+    m_edits.forgetSteps();
+    m_edits.setAllSelected(false);
     if (text.size() > windowSize()) {
         m_whole = text;
         m_windowed = true;
@@ -143,9 +140,7 @@ void MemoBox::takeWindowEdit() {
     m_shown = shown;
     if (edit.removed.isEmpty() && edit.inserted.isEmpty()) return;
     m_whole.replace(edit.at, edit.removed.size(), edit.inserted);
-    m_allSelected = false;
-    m_redo.clear();
-    m_undo.push_back(std::move(edit));
+    m_edits.tookWindowEdit(std::move(edit));
 }
 
 void MemoBox::followCaret() {
@@ -155,8 +150,7 @@ void MemoBox::followCaret() {
         if (document()->characterCount() - 1 <= windowSize()) return;
         m_whole = shownText();
         m_windowed = true;
-        m_undo.clear();
-        m_redo.clear();
+        m_edits.forgetSteps();
         showWindow(caret, anchor);
         return;
     }
@@ -200,14 +194,6 @@ void MemoBox::followScroll() {
     m_setting = false;
 }
 
-void MemoBox::replaceRange(qsizetype from, qsizetype to, const QString& with) {
-    Edit edit{from, m_whole.mid(from, to - from), with};
-    m_redo.clear();
-    m_allSelected = false;
-    apply(edit, false);
-    m_undo.push_back(std::move(edit));
-}
-
 bool MemoBox::insertIntoWhole(const QString& given) {
     const QString inserted = lineEndsAsShown(given);
     if (isReadOnly()) return false;
@@ -219,15 +205,14 @@ bool MemoBox::insertIntoWhole(const QString& given) {
         m_windowed = true;
         m_offset = 0;
         m_shown = m_whole;
-        m_undo.clear();
-        m_redo.clear();
+        m_edits.forgetSteps();
     }
-    if (m_allSelected) {
-        replaceRange(0, m_whole.size(), inserted);
+    if (m_edits.allSelected()) {
+        m_edits.replaceAll(inserted);
         return true;
     }
     const auto [caret, anchor] = caretAndAnchor();
-    replaceRange(std::min(caret, anchor), std::max(caret, anchor), inserted);
+    m_edits.replaceRange(std::min(caret, anchor), std::max(caret, anchor), inserted);
     return true;
 }
 
@@ -240,27 +225,17 @@ void MemoBox::apply(const Edit& edit, bool undoing) {
 }
 
 void MemoBox::undoEdit() {
-    if (!m_windowed) {
+    if (m_windowed)
+        m_edits.undo();
+    else
         undo();
-        return;
-    }
-    if (m_undo.empty()) return;
-    Edit edit = std::move(m_undo.back());
-    m_undo.pop_back();
-    apply(edit, true);
-    m_redo.push_back(std::move(edit));
 }
 
 void MemoBox::redoEdit() {
-    if (!m_windowed) {
+    if (m_windowed)
+        m_edits.redo();
+    else
         redo();
-        return;
-    }
-    if (m_redo.empty()) return;
-    Edit edit = std::move(m_redo.back());
-    m_redo.pop_back();
-    apply(edit, false);
-    m_undo.push_back(std::move(edit));
 }
 
 void MemoBox::insertFromMimeData(const QMimeData* source) {
@@ -276,46 +251,7 @@ void MemoBox::keyPressEvent(QKeyEvent* e) {
         followCaret();
         return;
     }
-    if (e == QKeySequence::Undo) return undoEdit();
-    if (e == QKeySequence::Redo) return redoEdit();
-    if (e == QKeySequence::SelectAll) {
-        m_allSelected = true;
-        QPlainTextEdit::selectAll();
-        return;
-    }
-    // Ctrl or Shift pressed on the way to Ctrl+V or Shift+Delete leaves all of it selected.
-    static constexpr Qt::Key kModifiers[] = {Qt::Key_Shift,   Qt::Key_Control, Qt::Key_Meta,
-                                             Qt::Key_Alt,     Qt::Key_AltGr,   Qt::Key_Super_L,
-                                             Qt::Key_Super_R, Qt::Key_Hyper_L, Qt::Key_Hyper_R};
-    if (std::find(std::begin(kModifiers), std::end(kModifiers), e->key()) != std::end(kModifiers)) {
-        QPlainTextEdit::keyPressEvent(e);
-        return;
-    }
-    if (m_allSelected) {
-        const QString typed = e->text();
-        if (e == QKeySequence::Copy) {
-            QApplication::clipboard()->setText(m_whole);
-            return;
-        }
-        if (e == QKeySequence::Cut && !isReadOnly()) {
-            QApplication::clipboard()->setText(m_whole);
-            return replaceRange(0, m_whole.size(), QString());
-        }
-        if (e == QKeySequence::Paste) {
-            // Through insertFromMimeData, all of it replaced.
-            QPlainTextEdit::keyPressEvent(e);
-            return;
-        }
-        if (isReadOnly()) {
-            // Nothing to write; a key that moves leaves the whole selection.
-        } else if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
-            return replaceRange(0, m_whole.size(), QString());
-        } else if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\r') &&
-                   !(e->modifiers() & Qt::ControlModifier)) {
-            return replaceRange(0, m_whole.size(), typed == QLatin1String("\r") ? QStringLiteral("\n") : typed);
-        }
-        m_allSelected = false;
-    }
+    if (m_edits.keyPress(e, isReadOnly(), true)) return;
     // The ends of the whole text, not of the window.
     const auto [caret, anchor] = caretAndAnchor();
     if (e == QKeySequence::MoveToStartOfDocument) return showWindow(0, 0);
@@ -327,7 +263,7 @@ void MemoBox::keyPressEvent(QKeyEvent* e) {
 }
 
 void MemoBox::mousePressEvent(QMouseEvent* e) {
-    m_allSelected = false;
+    m_edits.setAllSelected(false);
     QPlainTextEdit::mousePressEvent(e);
 }
 
@@ -342,13 +278,7 @@ void MemoBox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void MemoBox::inputMethodEvent(QInputMethodEvent* e) {
-    if (m_allSelected && !e->commitString().isEmpty() && !isReadOnly()) {
-        replaceRange(0, m_whole.size(), e->commitString());
-        return;
-    }
-    // What an input method composes takes the place of what is selected, which is all of the
-    // text, not the window the text box holds.
-    if (m_allSelected && !e->preeditString().isEmpty() && !isReadOnly()) replaceRange(0, m_whole.size(), QString());
+    if (m_edits.inputMethod(e, isReadOnly())) return;
     QPlainTextEdit::inputMethodEvent(e);
     followCaret();
 }
@@ -360,31 +290,8 @@ void MemoBox::contextMenuEvent(QContextMenuEvent* e) {
         followCaret();
         return;
     }
-    const auto rewire = [&menu](const char* name, bool enabled, const std::function<void()>& run) {
-        for (QAction* a : menu->actions()) {
-            if (a->objectName() != QLatin1String(name)) continue;
-            a->disconnect();
-            a->setEnabled(enabled);
-            QObject::connect(a, &QAction::triggered, run);
-        }
-    };
-    const bool writable = !isReadOnly();
-    // Undo, redo and select all work on the whole text, and so do copy, cut and delete while all
-    // of it is selected; paste goes through insertFromMimeData.
-    rewire("edit-undo", writable && !m_undo.empty(), [this] { undoEdit(); });
-    rewire("edit-redo", writable && !m_redo.empty(), [this] { redoEdit(); });
-    rewire("select-all", !m_whole.isEmpty(), [this] {
-        m_allSelected = true;
-        QPlainTextEdit::selectAll();
-    });
-    if (m_allSelected) {
-        rewire("edit-copy", true, [this] { QApplication::clipboard()->setText(m_whole); });
-        rewire("edit-cut", writable, [this] {
-            QApplication::clipboard()->setText(m_whole);
-            replaceRange(0, m_whole.size(), QString());
-        });
-        rewire("edit-delete", writable, [this] { replaceRange(0, m_whole.size(), QString()); });
-    }
+    // Paste goes through insertFromMimeData.
+    m_edits.rewireMenu(menu.get(), !isReadOnly());
     menu->exec(e->globalPos());
 }
 

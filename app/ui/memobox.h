@@ -15,9 +15,10 @@
 // that fits a window is in the text box whole, with the text box's own undo.
 #pragma once
 
+#include "app/ui/windowedtextedits.h"
+
 #include <QPlainTextEdit>
 #include <QString>
-#include <vector>
 
 class MemoBox : public QPlainTextEdit {
     Q_OBJECT
@@ -51,10 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    struct Edit {
-        qsizetype at = 0;
-        QString removed, inserted;
-    };
+    using Edit = WindowedTextEdits::Edit;
 
     // text with its line ends as the text box keeps them.
     static QString lineEndsAsShown(QString text);
@@ -69,8 +67,6 @@ private:
     void followScroll();
     // A change the text box made in the window, put into the whole text.
     void takeWindowEdit();
-    // The whole text's characters from from to to replaced: one undo step.
-    void replaceRange(qsizetype from, qsizetype to, const QString& with);
     // Inserted into the whole text over the selection (all of it when all is selected) when the
     // window is shown or would grow past a window; false when the text box is to insert it itself.
     bool insertIntoWhole(const QString& given);
@@ -81,9 +77,8 @@ private:
 
     QString m_whole; // while a window is shown
     bool m_windowed = false;
-    bool m_allSelected = false; // the whole text is selected, beyond the window
-    qsizetype m_offset = 0;     // where the window starts in the whole text
-    QString m_shown;            // the window as the whole text last had it
-    bool m_setting = false;     // the box's own change of what it shows
-    std::vector<Edit> m_undo, m_redo;
+    qsizetype m_offset = 0; // where the window starts in the whole text
+    QString m_shown;        // the window as the whole text last had it
+    bool m_setting = false; // the box's own change of what it shows
+    WindowedTextEdits m_edits;
 };

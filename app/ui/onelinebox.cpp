@@ -14,6 +14,13 @@ namespace oneLineBox {
 
 namespace {
 
+// The text the program last set in the box, until the user edits it. The box's own modified flag
+// cannot tell, nor can the validator: the box sets a mended edit's text as if the program had,
+// clearing the flag, and asks the validator again as it is left. The box's word that the user
+// edited comes just before its word that the text changed; a change without it is the program's.
+const char* const kProgramText = "qvProgramText";
+const char* const kUserEdit = "qvUserEdit";
+
 // Cleans the text at every change the user makes, so every way text arrives takes the same path.
 // A text the program sets (a stored record shown) is left as it is: the box draws its control
 // characters as blanks, and a cleaned copy would differ from what was loaded, so merely showing a
@@ -96,14 +103,21 @@ void keepPath(QLineEdit* box) {
     if (!box) return;
     box->setProperty(kKindProperty, QStringLiteral("path"));
     keep(box);
-    // What shows is what is used: the blanks around a path go as the box is left.
+    // What shows is what is used: the blanks around a typed path go as the box is left. A path the
+    // program put there (a file picker's choice) names a file as it is, whatever it holds.
     QObject::connect(box, &QLineEdit::editingFinished, box, [box] {
+        if (isSetByProgram(box)) return;
         const QString path = boxText::storedPath(box->text());
         if (path != box->text() && !box->isReadOnly()) {
             box->selectAll();
             box->insert(path);
         }
     });
+}
+
+bool isSetByProgram(const QLineEdit* box) {
+    const QVariant set = box->property(kProgramText);
+    return set.isValid() && set.toString() == box->text();
 }
 
 void keep(QLineEdit* box) {
@@ -116,6 +130,13 @@ void keep(QLineEdit* box) {
     const int length = box->selectionLength();
     const int caret = box->cursorPosition();
     box->setValidator(new OneLine(box));
+    box->setProperty(kProgramText, box->text());
+    QObject::connect(box, &QLineEdit::textEdited, box, [box] { box->setProperty(kUserEdit, true); });
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+        const bool user = box->property(kUserEdit).toBool();
+        box->setProperty(kUserEdit, QVariant());
+        box->setProperty(kProgramText, user ? QVariant() : QVariant(text));
+    });
     if (start >= 0 && length > 0) {
         // The caret at the selection's start means it was made backwards.
         if (caret == start)

@@ -22,8 +22,13 @@ enum class Kind { Name, Path, Password };
 // The kind the box keeps its text by: a box that hides its text holds a password.
 Kind kindOf(const QLineEdit* box);
 
-// Makes the box a path's box and keeps it so.
+// Makes the box a path's box and keeps it so. Only what the user typed or pasted is folded: a path
+// the program sets (a file picker's choice) is a file's name as it stands, blanks and all.
 void keepPath(QLineEdit* box);
+
+// True when the box shows the text the program last set in it, untouched by the user since (a
+// file picker's choice); false for a box that does not keep its text as one line.
+bool isSetByProgram(const QLineEdit* box);
 
 // Makes the box keep its text as one line; a box with a mask or a validator of its own is left
 // as it is.

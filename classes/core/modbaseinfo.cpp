@@ -1,11 +1,13 @@
 #include "classes/core/modbaseinfo.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clslangchs.h"
 #include "app/core/errortail.h"
 #include "app/db/ids.h"
 #include "app/db/modcommondb.h"
 #include "app/db/rowsnapshot.h"
+#include "app/db/storednames.h"
 #include "classes/core/modclass.h"
 
 namespace modBaseInfo {
@@ -69,9 +71,14 @@ QString rowInUseText(const QString& table) {
     return QStringLiteral("此记录已被邮品使用，不能删除!");
 }
 
-NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, bool newRow) {
-    if (name.isEmpty()) return NameCheck::Empty;
-    if (newRow && modClass::checkClassNameExist(conn, requireReferenceTable(table), name)) return NameCheck::Duplicate;
+NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, qint32 ownCode) {
+    if (boxText::storedName(name).isEmpty()) return NameCheck::Empty;
+    // A rename keeps the list's own rule and is not tested; a new row's name is compared as stored.
+    if (ownCode != 0) return NameCheck::Ok;
+    if (!db::rowsNamed(conn, requireReferenceTable(table), QStringLiteral("class_code"), QStringLiteral("class_name"),
+                       name, 1)
+             .isEmpty())
+        return NameCheck::Duplicate;
     return NameCheck::Ok;
 }
 

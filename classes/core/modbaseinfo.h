@@ -35,9 +35,10 @@ QString rowInUseText(const QString& table);
 
 // What the editor's save checks before it writes.
 enum class NameCheck { Ok, Empty, Duplicate };
-// The name as typed, not trimmed: only the empty name is missing. newRow: a new or inserted row,
-// whose name must not be in the list yet; a rename is not tested.
-NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, bool newRow);
+// The name as names are stored (boxText::storedName): blanks alone are no name, and a new row's name
+// another row of the list holds, as stored, is a duplicate. ownCode: the row being renamed, whose
+// rename is not tested for duplicates; 0 for a new or inserted row. A list that cannot be read throws.
+NameCheck checkName(db::Connection& conn, const QString& table, const QString& name, qint32 ownCode);
 
 // A new row at the end of the list; the new code, or 0 when no code is left in the user's range
 // (nothing shown: the window warns with modStamp::idLimitText()). Throws when the code cannot be

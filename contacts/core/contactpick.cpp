@@ -1,5 +1,6 @@
 #include "contacts/core/contactpick.h"
 
+#include "app/core/boxtext.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
@@ -10,7 +11,9 @@ namespace modContact {
 
 std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QString& text) {
     static const QString ctx = QStringLiteral("modContact.setContactIdAndName()");
-    const QString typed = text.trimmed();
+    // Read as the name box stores a name: a pasted line end or a character that shows nothing is
+    // no part of what was meant.
+    const QString typed = boxText::storedName(text);
     if (typed.isEmpty()) return std::nullopt;
     try {
         QString sql = QStringLiteral("SELECT contact_id,contact_name FROM tContact"
@@ -23,7 +26,8 @@ std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QStri
             sql += QStringLiteral(" OR contact_id=?");
             params << id;
         }
-        // Two rows are enough to know the answer is not one contact.
+        // The names that contain the text and the id it names are looked at together: two rows are
+        // enough to know the answer is not one contact, and the picker then lists them.
         db::Recordset rs = conn.query(sql + QStringLiteral(" LIMIT 2"), params);
         if (rs.rowCount() != 1) return std::nullopt;
         return ContactPick{rs.value(0, 0).toLongLong(), rs.text(0, 1)};

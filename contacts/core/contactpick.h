@@ -18,9 +18,10 @@ struct ContactPick {
 
 namespace modContact {
 
-// The one contact whose name contains the typed text (trimmed, matched literally) or, for a whole
-// number, whose id is that number. Nothing when no contact or several match, or when the data file
-// cannot be read (logged): the caller then opens the picker searched with the same text.
+// The one contact whose name contains the typed text (read as names are stored, matched literally)
+// or, for a whole number, whose id is that number: both together must be one row. Nothing when no
+// contact or several match, or when the data file cannot be read (logged): the caller then opens the
+// picker searched with the same text.
 std::optional<ContactPick> setContactIdAndName(db::Connection& conn, const QString& text);
 
 } // namespace modContact

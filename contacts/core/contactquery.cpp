@@ -1,9 +1,11 @@
 #include "contacts/core/contactquery.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/modcommon.h"
 #include "app/db/sqltext.h"
+#include "app/db/storednames.h"
 #include "classes/core/modclass.h"
 
 #include <cmath>
@@ -55,8 +57,9 @@ SqlText buildSearchCondition(const SearchConditions& s, const XArray& classArray
                 const bool whole = std::abs(number) < 9.0e18 && std::trunc(number) == number;
                 c.params << (whole ? QVariant(qint64(number)) : QVariant(number));
             }
-            c.text += QStringLiteral("contact_name=? OR remark=?)");
-            c.params << k << k;
+            // The name compared as names are stored, on both sides, as the duplicate question does.
+            c.text += db::trimmedNameSql(QStringLiteral("contact_name")) + QStringLiteral("=? OR remark=?)");
+            c.params << boxText::storedName(k) << k;
         }
     }
 

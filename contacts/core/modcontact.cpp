@@ -5,6 +5,7 @@
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/db/sqltext.h"
+#include "app/db/storednames.h"
 #include "classes/core/modclass.h"
 
 namespace modContact {
@@ -19,9 +20,14 @@ bool checkContactClassHasOrder(db::Connection& conn, const QList<qint64>& classC
 }
 
 bool checkContactNameExist(db::Connection& conn, const QString& name) {
-    return modCommonDB::existsOr(conn, true, QStringLiteral("modContact.checkContactNameExist()"), [&] {
-        return SqlText(QStringLiteral("SELECT 1 FROM tContact WHERE contact_name=?"), {name});
-    });
+    try {
+        return !db::rowsNamed(conn, QStringLiteral("tContact"), QStringLiteral("contact_id"),
+                              QStringLiteral("contact_name"), name, 1)
+                    .isEmpty();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("modContact.checkContactNameExist()"), e);
+        return true;
+    }
 }
 
 bool checkContactHasOrder(db::Connection& conn, RecordId contactId) {

@@ -17,8 +17,9 @@ namespace modContact {
 // orders is never deleted on a guess.
 bool checkContactClassHasOrder(db::Connection& conn, const QList<qint64>& classCodes);
 
-// True when a contact has exactly this name (as the data file compares names: without regard to
-// case; no trimming here). On failure: logged under "modContact.checkContactNameExist()", true.
+// True when a contact has this name as names are stored (boxText::storedName, on both sides: a
+// name kept with blanks around it is the name it looks like), without regard to case as the data
+// file compares names. On failure: logged under "modContact.checkContactNameExist()", true.
 bool checkContactNameExist(db::Connection& conn, const QString& name);
 // True when an order of any status names the contact. On failure, kNoRecord among them: logged
 // under "modContact.checkContactHasOrder()", true.

@@ -80,9 +80,18 @@ void runBackup(db::Connection& conn, const QString& dataFile, const QString& tar
             std::optional<db::EngineWatch> watch;
             if (control) watch.emplace(copy, *control);
             const QStringList problems = copy.checkIntegrity();
-            if (!problems.isEmpty())
-                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(problems.join(QStringLiteral("; "))),
+            if (!problems.isEmpty()) {
+                // Said as the check of the data file itself is said: the engine's lines are kept
+                // for the log, never shown.
+                QStringList said;
+                for (const QString& problem : problems)
+                    if (const QString line = modCommonDB::damageSaid(problem); !line.isEmpty() && !said.contains(line))
+                        said << line;
+                modCommon::logError(QStringLiteral("maintenance.backupDataFile()"),
+                                    AppError(11, problems.join(QStringLiteral("; "))));
+                throw AppError(11, gLang().ERR_COPY_CHECK_FAILED.arg(said.join(QStringLiteral("；"))),
                                AppError::Voice::Own);
+            }
         }
         if (control && !control->beginFinalStep(QStringLiteral("正在保存备份文件"))) throw db::JobCancelled();
         db::replaceFile(scratch, target);

@@ -2,6 +2,8 @@
 
 #include "app/core/errortail.h"
 #include "app/db/connection.h"
+#include "app/db/ids.h"
+#include "app/db/transactionguard.h"
 
 #include <QRegularExpression>
 #include <exception>
@@ -67,11 +69,16 @@ QString checkOrderNameExist(db::Connection& conn, const QString& prefix, const Q
             if (!sequence.match(tail).hasMatch()) continue;
             highest = qMax(highest, tail.toInt());
         }
-        if (highest >= kMaxSequence)
+        // A number freed by a delete (or a placeholder moved to another day) is not given again:
+        // a window holding an order by its number never meets another order under it.
+        db::TransactionGuard tx(conn);
+        const qint64 next = modStamp::takeSeriesNumber(conn, stem, highest);
+        if (next > kMaxSequence)
             return refuse(QStringLiteral("%1的单据编号已用完(%2个)，不能再新建单据!")
                               .arg(stem.left(stem.size() - 1))
                               .arg(kMaxSequence));
-        return stem + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'));
+        tx.commit();
+        return stem + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
     } catch (const std::exception& e) {
         modCommon::logError(QStringLiteral("modOrder.checkOrderNameExist()"), e);
         return refuse(QStringLiteral("读取单据编号失败!"));

@@ -37,15 +37,18 @@ int holdingFactor(qint32 orderClass);
 // The last number a day can give: the sequence has four digits.
 constexpr int kMaxSequence = 9999;
 
-// The next free order number of a prefix and an eight-digit date code: the prefix, "-", the
-// date code, "-" and four digits one above the highest sequence the day holds, whatever the
-// order's status (placeholders of open or abandoned windows reserve theirs). The sequence is
-// read as a number from the last four digits, so numbers of other shapes (an imported order
-// with a short sequence) neither count nor stop the count.
+// Takes the next order number of a prefix and an eight-digit date code: the prefix, "-", the
+// date code, "-" and four digits. A number is given once in the data file's life: one above the
+// last the day gave (kept with the ids' marks) and above the highest sequence the day holds,
+// whatever the order's status (placeholders of open or abandoned windows reserve theirs), so a
+// number freed by a delete never comes back for another order. The sequence is read as a number
+// from the last four digits, so numbers of other shapes (an imported order with a short
+// sequence) neither count nor stop the count. Joins the caller's transaction, which writes the
+// order under the number: rolled back, the number is not taken.
 //
 // Empty when no number can be given; refusal then holds the message to show: the day's 9999
 // numbers are used, the date code is not eight digits, the prefix is empty, or the data file
-// could not be read (logged under "modOrder.checkOrderNameExist()").
+// could not be read or written (logged under "modOrder.checkOrderNameExist()").
 QString checkOrderNameExist(db::Connection& conn, const QString& prefix, const QString& dateCode,
                             QString* refusal = nullptr);
 

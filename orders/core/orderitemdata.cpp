@@ -1,14 +1,15 @@
 #include "orders/core/orderitemdata.h"
 
-#include "app/core/boxtext.h"
-
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/connection.h"
 #include "app/db/dberror.h"
+#include "app/db/transactionguard.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
@@ -89,13 +90,16 @@ OrderCheck OrderItemData::reserve(db::Connection& conn, const QString& date) {
     // A number taken between reading the highest and inserting (another program on the same
     // file) fails the key; the next reading then sees it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QString refusal;
-        const QString no = modOrder::checkOrderNameExist(conn, prefix, dateCodeOf(date), &refusal);
-        if (no.isEmpty()) return OrderCheck::failed(refusal, OrderField::Date);
         try {
+            // The number's mark and the placeholder are written together or not at all.
+            db::TransactionGuard tx(conn);
+            QString refusal;
+            const QString no = modOrder::checkOrderNameExist(conn, prefix, dateCodeOf(date), &refusal);
+            if (no.isEmpty()) return OrderCheck::failed(refusal, OrderField::Date);
             conn.execute(QStringLiteral("INSERT INTO tOrder (order_class_code, order_no, order_date, status) "
                                         "VALUES (?, ?, ?, ?)"),
                          {m_orderClass, no, date, QString::fromLatin1(modOrder::kStatusPlaceholder)});
+            tx.commit();
             m_orderNo = no;
             m_orderDate = date;
             m_status = QString::fromLatin1(modOrder::kStatusPlaceholder);
@@ -162,8 +166,9 @@ void OrderItemData::readHeader(const db::Recordset& rs) {
 }
 
 bool OrderItemData::load(db::Connection& conn, const QString& orderNo) {
-    // Read before the order itself: a write landing between the two reads then makes the save
-    // refuse rather than overwrite.
+    // The snapshot, the header and the lines as one read of the file: the window never shows one
+    // state's header over another state's lines, and compares its save with what it shows.
+    db::ReadTransaction together(conn);
     db::RowSnapshot read = readStored(conn, orderNo);
     const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM vOrder WHERE order_no = ?"), {orderNo});
     if (rs.rowCount() == 0) return false;
@@ -196,21 +201,24 @@ db::RowSnapshot OrderItemData::readStored(db::Connection& conn, const QString& o
 OrderCheck OrderItemData::changeDate(db::Connection& conn, const QString& date) {
     if (date == m_orderDate) return {};
     if (!isNew()) return OrderCheck::failed(QStringLiteral("已保存的单据不能修改日期!"), OrderField::Date);
-    QString refusal;
-    const QString no =
-        modOrder::checkOrderNameExist(conn, modOrder::getOrderNoPrefix(m_orderClass), dateCodeOf(date), &refusal);
-    if (no.isEmpty()) return OrderCheck::failed(refusal, OrderField::Date);
     try {
         if (m_orderNo.isEmpty()) {
             // The placeholder could not be made before; make it now.
             return reserve(conn, date);
         }
+        // The new number's mark and the placeholder's move are written together or not at all.
+        db::TransactionGuard tx(conn);
+        QString refusal;
+        const QString no =
+            modOrder::checkOrderNameExist(conn, modOrder::getOrderNoPrefix(m_orderClass), dateCodeOf(date), &refusal);
+        if (no.isEmpty()) return OrderCheck::failed(refusal, OrderField::Date);
         const int changed = conn.execute(
             QStringLiteral("UPDATE tOrder SET order_no = ?, order_date = ? WHERE order_no = ? AND status = ?"),
             {no, date, m_orderNo, QString::fromLatin1(modOrder::kStatusPlaceholder)});
         if (changed != 1)
             return OrderCheck::failed(QStringLiteral("找不到单据[%1]的预留单号，请取消后重新新建!").arg(m_orderNo),
                                       OrderField::Date);
+        tx.commit();
         m_orderNo = no;
         m_orderDate = date;
         return {};
@@ -249,6 +257,11 @@ double OrderItemData::linesTotal() const {
     for (const OrderLine& l : m_lines)
         sum += l.total();
     return sum;
+}
+
+double shownAmount(double amount) {
+    if (!std::isfinite(amount)) return amount;
+    return QLocale::c().toDouble(QString::number(amount, 'f', 2));
 }
 
 void OrderItemData::setPriceAct(double amount) {

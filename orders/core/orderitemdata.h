@@ -64,6 +64,10 @@ struct OrderCheck {
 };
 
 // A line whose typed name two or more stamps bear: which one is meant is for the user to pick.
+// An amount as the order's boxes and cells show it, to two decimals: what is stored is what the user
+// saw ("12.345" is kept as the 12.35 shown, and said).
+double shownAmount(double amount);
+
 inline const QString kSharedStampNameText = QStringLiteral("输入的名称有多枚同名邮品，请从列表中按志号选择!");
 
 class OrderItemData {

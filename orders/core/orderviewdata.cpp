@@ -3,6 +3,7 @@
 #include "app/core/domainfacts.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
+#include "app/db/transactionguard.h"
 
 namespace orderView {
 
@@ -52,6 +53,14 @@ std::shared_ptr<db::Recordset> queryLines(db::Connection& conn, const XArray& co
         return std::make_shared<db::Recordset>(conn.query(head + QStringLiteral(" WHERE 1=0 ORDER BY id")));
     return std::make_shared<db::Recordset>(
         conn.query(head + QStringLiteral(" WHERE order_no=? ORDER BY id"), {orderNo}));
+}
+
+OrderRead readOrder(db::Connection& conn, const XArray& columns, const QString& orderNo) {
+    db::ReadTransaction read(conn);
+    OrderRead r;
+    r.header = loadOrder(conn, orderNo);
+    r.lines = queryLines(conn, columns, r.header ? r.header->orderNo : QString());
+    return r;
 }
 
 QString dateCaption(qint32 orderClass) {

@@ -42,6 +42,15 @@ QStringList paneReads();
 // order; no rows for "". A column setting whose field is no plain name throws 3265.
 std::shared_ptr<db::Recordset> queryLines(db::Connection& conn, const XArray& columns, const QString& orderNo);
 
+// The order and its lines as one read of the file (loadOrder and queryLines): a write of another
+// copy of the program never lands between the two, so the header and the lines shown are of one
+// state of the order. No header: no order of that number, and no lines.
+struct OrderRead {
+    std::optional<OrderHeader> header;
+    std::shared_ptr<db::Recordset> lines;
+};
+OrderRead readOrder(db::Connection& conn, const XArray& columns, const QString& orderNo);
+
 // The caption of the order date: the date an order of that class was bought or sold on.
 QString dateCaption(qint32 orderClass);
 

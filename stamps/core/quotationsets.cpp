@@ -26,26 +26,26 @@ AppError missingSet(qint64 id) {
 // steps by the time they take, so that a slow disk or a busy machine gets smaller ones.
 class PriceRowsStepper {
 public:
-    PriceRowsStepper(const PriceRowsSteps& steps, qint64 total) : m_steps(steps), m_rows(steps.rows) {
-        m_progress.total = total;
+    PriceRowsStepper(const PriceRowsSteps& steps, qint64 total) : m_steps(steps), m_total(total), m_rows(steps.rows) {
         if (m_rows <= 0) m_rows = 2000;
         m_clock.start();
     }
     int rows() const { return m_rows; }
     void stepDone(int changed) {
-        m_progress.done += changed;
+        m_done += changed;
         if (m_steps.rows <= 0) {
             const double ms = std::max<double>(m_clock.nsecsElapsed() / 1e6, 0.5);
             const double factor = std::clamp(kPriceRowsStepMs / ms, 0.5, 2.0);
             m_rows = std::clamp(int(m_rows * factor), 250, 100000);
         }
-        if (m_steps.listener && !m_steps.listener(m_progress)) throw PriceRowsStopped();
+        if (m_steps.listener && !m_steps.listener(m_done, m_total)) throw PriceRowsStopped();
         m_clock.restart();
     }
 
 private:
     const PriceRowsSteps& m_steps;
-    PriceRowsProgress m_progress;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
     int m_rows;
     QElapsedTimer m_clock;
 };
@@ -178,7 +178,6 @@ void deleteSet(db::Connection& conn, RecordId id, const PriceRowsSteps& steps) {
 }
 
 void makeCurrent(db::Connection& conn, RecordId id) {
-    if (currentQuotation().id() == id) return;
     QString date;
     {
         db::TransactionGuard tx(conn);
@@ -186,13 +185,17 @@ void makeCurrent(db::Connection& conn, RecordId id) {
             conn.scalar(QStringLiteral("SELECT quotation_date FROM tQuotation WHERE quotation_id=?"), {id});
         if (!d.isValid()) throw missingSet(id);
         date = d.toString();
-        // Every flag is cleared, not only the one currentQuotation() names, so a file that somehow held
-        // two current sets comes out with exactly one.
-        conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status<>0"));
-        if (conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=?"), {id}) != 1)
-            throw missingSet(id);
+        // The file decides, not currentQuotation(): another copy of the program may have made
+        // another set current since this one read it. Every other flag is cleared, so a file that
+        // somehow held two current sets comes out with exactly one; a set current already is left
+        // as it is.
+        conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=0 WHERE active_status<>0 AND quotation_id<>?"),
+                     {id});
+        conn.execute(QStringLiteral("UPDATE tQuotation SET active_status=1 WHERE quotation_id=? AND active_status<>1"),
+                     {id});
         tx.commit();
     }
+    if (currentQuotation().id() == id && currentQuotation().date() == date) return;
     currentQuotation().set(id, date);
     emit currentQuotation().currentQuotationChanged();
 }

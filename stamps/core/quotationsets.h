@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/core/recordid.h"
+#include "app/db/longjob.h"
 
 #include <QList>
 #include <QString>
@@ -39,17 +40,13 @@ int compareDates(const QString& a, const QString& b);
 QList<QuotationSet> listSets(db::Connection& conn);
 
 // The price rows of a whole set are written or deleted in steps of one transaction, so that the
-// window that waits can paint and show how far the write has come between them.
-struct PriceRowsProgress {
-    qint64 done = 0;  // price rows written (or deleted) so far
-    qint64 total = 0; // price rows the write has to do, as counted at its start
-};
-// Told after every step; answers false to stop: the write then rolls back and throws
-// PriceRowsStopped. Whatever it does, it must not write through the connection (the write would
-// join the set's transaction).
-using PriceRowsListener = std::function<bool(const PriceRowsProgress&)>;
+// window that waits (StepWait) can paint and show how far the write has come between them. The
+// listener is told the price rows written (or deleted) so far and those the write has to do, as
+// counted at its start, after every step; it answers false to stop: the write then rolls back and
+// throws PriceRowsStopped. Whatever it does, it must not write through the connection (the write
+// would join the set's transaction).
 struct PriceRowsSteps {
-    PriceRowsListener listener;
+    db::StepListener listener;
     // Rows per step; 0: as many as take about kPriceRowsStepMs, learnt from the steps before.
     int rows = 0;
 };
@@ -85,9 +82,10 @@ DeleteVerdict checkDelete(RecordId id, RecordId currentId);
 void deleteSet(db::Connection& conn, RecordId id, const PriceRowsSteps& steps = {});
 
 // Makes the set current in one transaction (every other set loses the flag), then sets
-// currentQuotation() and tells its currentQuotationChanged(). A set that is current
-// already changes nothing and tells nobody. AppError 3021 when the set no longer exists; the
-// flags and the values stay as they were on any failure.
+// currentQuotation() and tells its currentQuotationChanged(). Whether the set is current already
+// is the data file's to say (another copy may have made another one current meanwhile): a set
+// current in the file and in currentQuotation() changes nothing and tells nobody. AppError 3021
+// when the set no longer exists; the flags and the values stay as they were on any failure.
 void makeCurrent(db::Connection& conn, RecordId id);
 
 } // namespace QuotationSets

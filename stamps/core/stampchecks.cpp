@@ -5,14 +5,20 @@
 #include "app/core/modcommon.h"
 #include "app/db/modcommondb.h"
 #include "app/db/sqltext.h"
+#include "app/db/storednames.h"
 #include "classes/core/modclass.h"
 
 namespace modStamp {
 
 bool CheckStampCode(db::Connection& conn, const QString& code) {
-    return modCommonDB::existsOr(conn, false, QStringLiteral("modStamp.CheckStampCode()"), [&] {
-        return SqlText(QStringLiteral("SELECT 1 FROM tStamp WHERE stamp_code=?"), {code});
-    });
+    try {
+        return !db::rowsNamed(conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"), QStringLiteral("stamp_code"),
+                              code, 1)
+                    .isEmpty();
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("modStamp.CheckStampCode()"), e);
+        return false;
+    }
 }
 
 bool checkStampInOrder(db::Connection& conn, RecordId stampId) {

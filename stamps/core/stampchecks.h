@@ -17,8 +17,9 @@
 
 namespace modStamp {
 
-// True when a stamp has exactly this code (as the data file compares codes: without regard to
-// case; no trimming). On failure: logged under "modStamp.CheckStampCode()", false.
+// True when a stamp has this code as codes are stored (boxText::storedName, on both sides: a code
+// kept with blanks around it is the code it looks like), without regard to case as the data file
+// compares codes. On failure: logged under "modStamp.CheckStampCode()", false.
 bool CheckStampCode(db::Connection& conn, const QString& code);
 // True when an order line names the stamp. On failure, kNoRecord among them: logged under
 // "modStamp.checkStampInOrder()", true.

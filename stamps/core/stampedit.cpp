@@ -178,6 +178,14 @@ ThemeChanges themeChanges(const XArray& ticks, const XArray& ticksLoaded, bool n
     return changes;
 }
 
+namespace {
+
+RecordId priceSetOf(const StampInput& in) {
+    return in.priceSet != kNoRecord ? in.priceSet : currentQuotation().id();
+}
+
+} // namespace
+
 SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
     SaveResult result;
     result.stampId = in.stampId;
@@ -258,14 +266,16 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
     if (in.pricesChanged) {
         const double mint = priceOf(in, in.priceMarketNewText, in.priceMarketNewKept),
                      used = priceOf(in, in.priceMarketCancelText, in.priceMarketCancelKept);
-        const RecordId set = currentQuotation().id();
+        // The set the prices were read from and shown in; currentQuotation() may name another by
+        // now (made current here or read anew), whose prices the user never saw.
+        const RecordId set = priceSetOf(in);
         if (modClass::checkStampQuotationExist(conn, stamp, set))
             modQuotation::updateStampQuotation(conn, stamp, set, mint, used);
         else
             modQuotation::createStampQuotation(conn, stamp, set, mint, used);
     }
     writeLinks(conn, in.stampId, themes);
-    result.stored = anything ? readStored(conn, stamp, currentQuotation().id()) : in.loaded;
+    result.stored = anything ? readStored(conn, stamp, priceSetOf(in)) : in.loaded;
     tx.commit();
     result.saved = true;
     result.written = in.fieldsChanged || in.pricesChanged;

@@ -95,6 +95,9 @@ struct StampInput {
     XArrayPtr themesLoaded;
     // The stamp as the dialog read it (readStored): a change is saved only over that.
     db::RowSnapshot loaded;
+    // The quotation set whose prices the dialog read and shows: a change of them is written
+    // there, even when another set has become current since. kNoRecord: the current set.
+    RecordId priceSet = kNoRecord;
 };
 
 // The first check that fails: the box to focus with the warning to show, or, for a duplicate code

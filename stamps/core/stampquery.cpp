@@ -1,11 +1,13 @@
 #include "stamps/core/stampquery.h"
 
 #include "app/core/apperror.h"
+#include "app/core/boxtext.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/clslangchs.h"
 #include "app/core/modcommon.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/sqltext.h"
+#include "app/db/storednames.h"
 #include "classes/core/modclass.h"
 #include "stamps/core/modquotation.h"
 
@@ -135,13 +137,24 @@ SearchResult buildSearchCondition(const SearchConditions& s, const XArray& class
     const QString k = s.keyword.trimmed();
     if (!k.isEmpty()) {
         static const char* const fields[] = {"stamp_code", "stamp_name", "remark", "memo"};
-        const QVariant value = s.fuzzy ? QVariant(db::likeContains(k)) : QVariant(k);
+        // An exact search compares the code and the name as names are stored, on both sides: the
+        // keyword pasted with a zero-width character, or a code kept with blanks around it, is
+        // the code it looks like.
+        const QString exact = boxText::storedName(k);
         c.text += QStringLiteral(" AND (");
         for (int i = 0; i < 4; ++i) {
             if (i) c.text += QStringLiteral(" OR ");
-            c.text += QString::fromLatin1(fields[i]) +
-                      (s.fuzzy ? QStringLiteral(" LIKE ? ESCAPE '\\'") : QStringLiteral("=?"));
-            c.params << value;
+            const QString field = QString::fromLatin1(fields[i]);
+            if (s.fuzzy) {
+                c.text += field + QStringLiteral(" LIKE ? ESCAPE '\\'");
+                c.params << db::likeContains(k);
+            } else if (i < 2) {
+                c.text += db::trimmedNameSql(field) + QStringLiteral("=?");
+                c.params << exact;
+            } else {
+                c.text += field + QStringLiteral("=?");
+                c.params << k;
+            }
         }
         c.text += QLatin1Char(')');
     }

@@ -5,7 +5,9 @@
 #include "admin/frmoption.h"
 #include "admin/frmuser.h"
 #include "app/core/clsappinfo.h"
+#include "app/core/failurekinds.h"
 #include "app/core/toolslib.h"
+#include "app/db/datafilekeys.h"
 #include "app/db/login.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
@@ -279,4 +281,47 @@ TEST_F(UserWindow, APasswordIsHashedBesideTheWindow) {
         EXPECT_TRUE(canLogIn(QStringLiteral("beside"), password));
     }
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+}
+
+// A window acts only on what it read: a user whose read fails (another copy of the program holds
+// the data file) or finds him gone (another copy deleted him) leaves the boxes empty, 修改 and 删除
+// off, and neither tool acts on the user shown before.
+TEST_F(UserWindow, AFailedOrEmptyReadLeavesNoUserToChangeOrDelete) {
+    db::Connection other;
+    other.open(gConn().path(), db::currentFormatPassword());
+    gConn().setBusyTimeout(50);
+    for (const bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "busy" : "gone");
+        frmUser w;
+        select(w, QStringLiteral("sysB"));
+        ASSERT_TRUE(w.abMain->toolEnabled(QStringLiteral("miItemDelete")));
+        const int row = int(listed(w).indexOf(QStringLiteral("u1")));
+        ASSERT_GE(row, 0);
+        boxes.shown.clear();
+        if (busy)
+            other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        else
+            other.execute(QStringLiteral("DELETE FROM tUser WHERE user_id='u1'"));
+        w.tdgList->setCurrentRow(row);
+        if (busy) other.execute(QStringLiteral("ROLLBACK"));
+        if (busy) {
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(modCommon::kDataFileBusyText)) << boxes.lastText().toStdString();
+        }
+        EXPECT_EQ(w.currentId(), QString());
+        EXPECT_EQ(w.txtUserId->text(), QString());
+        EXPECT_FALSE(w.abMain->toolEnabled(QStringLiteral("miItemModify")));
+        EXPECT_FALSE(w.abMain->toolEnabled(QStringLiteral("miItemDelete")));
+        boxes.answer(Msg::Answer::Ok);
+        w.ItemDelete();
+        w.ItemModify();
+        EXPECT_FALSE(w.isEditing());
+        EXPECT_TRUE(UserAdmin::loadUser(gConn(), QStringLiteral("sysB")).has_value());
+        // Chosen again once it can be read, the row shows its user.
+        if (busy) {
+            w.tdgList->setCurrentRow(int(listed(w).indexOf(QStringLiteral("sysB"))));
+            w.tdgList->setCurrentRow(row);
+            EXPECT_EQ(w.currentId(), QStringLiteral("u1"));
+        }
+    }
 }

@@ -1,8 +1,9 @@
 // Two copies of the program on one data file: the user window saves a user only over what it read.
 // The other copy is a second real connection to the same file, writing while the window shows the
 // user; a change of the id or the flag it shows is then refused with the typed text kept, and 是
-// loads what the other copy stored. What the window neither shows nor writes (the password kept,
-// the login time) never stops its save.
+// loads what the other copy stored; so is one over a change of what the list shows of him (his
+// last login) or of his owner, on which the rules decide. The password, which the window never
+// reads and only replaces when one is typed, never stops its save.
 #include "admin/core/useradmin.h"
 #include "admin/frmuser.h"
 #include "app/core/clsappinfo.h"
@@ -77,8 +78,11 @@ TEST_F(TwoCopies, AUserSavedOverAnotherCopysChangeIsRefusedAndTheTypedTextKept) 
          true, "new-pw", Outcome::Refused, "a3|0"},
         {"the other copy changed the password, this one the flag", "a4", "UPDATE tUser SET user_pwd='' WHERE user_id=?",
          "a4", false, "", Outcome::Saved, "a4|0"},
-        {"the other copy logged the user in, this one renames", "a5",
-         "UPDATE tUser SET login_time='2026-12-16 08:00:00' WHERE user_id=?", "a5x", true, "", Outcome::Saved, "a5x|1"},
+        {"the other copy logged the user in (the list shows when), this one renames", "a5",
+         "UPDATE tUser SET login_time='2026-12-16 08:00:00' WHERE user_id=?", "a5x", true, "", Outcome::Refused,
+         "a5|1"},
+        {"the other copy made the user a system user, this one the flag", "a7",
+         "UPDATE tUser SET owner='S' WHERE user_id=?", "a7", false, "", Outcome::Refused, "a7|1"},
         {"the other copy deleted the user", "a6", "DELETE FROM tUser WHERE user_id=?", "a6", false, "", Outcome::Gone,
          ""},
     };
@@ -89,7 +93,9 @@ TEST_F(TwoCopies, AUserSavedOverAnotherCopysChangeIsRefusedAndTheTypedTextKept) 
         const QString user = QString::fromUtf8(c.user);
         const QString typedId = QString::fromUtf8(c.typedId);
         const QString typedPassword = QString::fromUtf8(c.typedPassword);
+        // An answer a case before did not take is not this case's.
         boxes.shown.clear();
+        boxes.answers.clear();
         frmUser w;
         select(w, user);
         w.ItemModify();

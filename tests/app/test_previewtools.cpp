@@ -311,3 +311,41 @@ TEST_F(PreviewTools, ThePageBoxTakesFullWidthDigits) {
     QTest::keyClick(box, Qt::Key_Enter);
     EXPECT_EQ(dlg.view()->currentPage(), 1);
 }
+
+// What is no page of the print-out, typed or pasted into the page box (a word, 0, a page past the
+// last), stays in the box and is said by Enter or by leaving the box; the page shown stays. The box
+// went back to the page shown without a word.
+TEST_F(PreviewTools, ThePageBoxSaysWhatIsNoPageAndKeepsIt) {
+    auto doc = document(200);
+    report::PreviewDialog dlg(doc);
+    showActive(dlg);
+    const int pages = doc->pageCount();
+    ASSERT_GT(pages, 3);
+    auto* box = dlg.findChild<QSpinBox*>(QStringLiteral("pageBox"));
+    ASSERT_NE(box, nullptr);
+    const QString past = QString::number(pages + 1);
+    for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("0"), past, QStringLiteral("1e2")}) {
+        for (const bool byEnter : {true, false}) {
+            SCOPED_TRACE(typed.toStdString() + (byEnter ? " Enter" : " left"));
+            boxes.shown.clear();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+            EXPECT_EQ(box->text(), typed);
+            if (byEnter)
+                QTest::keyClick(box, Qt::Key_Enter);
+            else
+                QTest::keyClick(box, Qt::Key_Tab);
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("转到页"))) << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.lastText().contains(typed)) << boxes.lastText().toStdString();
+            EXPECT_EQ(box->text(), typed);
+            EXPECT_EQ(dlg.view()->currentPage(), 0);
+        }
+    }
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("2"));
+    QTest::keyClick(box, Qt::Key_Enter);
+    EXPECT_EQ(dlg.view()->currentPage(), 1);
+}

@@ -328,12 +328,28 @@ TEST_F(ContactEdit, AFailingCheckAnswersInUse) {
     EXPECT_TRUE(modContact::checkContactHasOrder(modCommonDB::gConn(), kNoRecord));
     EXPECT_FALSE(modContact::checkContactHasOrder(modCommonDB::gConn(), 100005));
     EXPECT_TRUE(modContact::checkContactNameExist(modCommonDB::gConn(), QStringLiteral("O'Brien")));
-    EXPECT_FALSE(modContact::checkContactNameExist(modCommonDB::gConn(), QStringLiteral("O'Brien ")));
     gConn().close();
     EXPECT_TRUE(modContact::checkContactHasOrder(modCommonDB::gConn(), 100005));
     EXPECT_TRUE(modContact::checkContactNameExist(modCommonDB::gConn(), QStringLiteral("钱七")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modContact.checkContactHasOrder()")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("modContact.checkContactNameExist()")));
+}
+
+// The duplicate question compares names as they are stored, on both sides: blanks around a name,
+// runs of blanks and characters that show nothing make no other name, typed or kept before the
+// boxes folded them.
+TEST_F(ContactEdit, LookAlikeContactNamesAreOneName) {
+    gConn().execute(QStringLiteral("INSERT INTO tContact (contact_id,contact_class_code,contact_name) VALUES (?,?,?)"),
+                    {100010, 4, QStringLiteral(" 钱\u200B七  先生 ")});
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"O'Brien ", true},  {"o'brien", true},    {"\u202EO'Brien", true}, {"钱七 先生", true},
+        {"钱七先生", false}, {"钱七　先生", true}, {"O'Brie", false},       {"O_Brien", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modContact::checkContactNameExist(gConn(), QString::fromUtf8(c.typed)), c.taken) << c.typed;
 }
 
 // The lookup from typed text: one contact fills the caller, anything else leaves it to the picker.
@@ -343,17 +359,22 @@ TEST_F(ContactEdit, LookupFromTypedText) {
     gConn().execute(insert, {100010, 4, QStringLiteral("张三丰")});
     gConn().execute(insert, {100011, 4, QStringLiteral("1号邮商")});
     gConn().execute(insert, {100012, 4, QStringLiteral("李四")});
+    gConn().execute(insert, {100013, 4, QStringLiteral("孙八")});
+    gConn().execute(insert, {100014, 4, QStringLiteral(" 孙八 ")});
+    gConn().execute(insert, {100015, 4, QStringLiteral("孙八爷")});
     struct Case {
         const char* typed;
         qint64 id; // 0: no single contact
         const char* name;
     };
     const Case cases[] = {
-        {"王五", 100004, "王五"},     // one match
-        {"  王五  ", 100004, "王五"}, // trimmed
-        {"张三", 0, ""},              // several: 张三 and 张三丰
-        {"不存在", 0, ""},            // none
-        {"", 0, ""},                  // nothing typed
+        {"王五", 100004, "王五"},             // one match
+        {"  王五  ", 100004, "王五"},         // trimmed
+        {"张三", 0, ""},                      // several: 张三 and 张三丰
+        {"张三丰\u200B\n", 100010, "张三丰"}, // read as names are stored
+        {"孙八爷", 100015, "孙八爷"},
+        {"不存在", 0, ""}, // none
+        {"", 0, ""},       // nothing typed
         {"   ", 0, ""},
         {"o'b", 100002, "O'Brien"}, // an apostrophe, and the case of Latin letters ignored
         {"_", 100003, "李_四"},     // "_" and "%" match only themselves
@@ -362,7 +383,8 @@ TEST_F(ContactEdit, LookupFromTypedText) {
         {"2", 2, "散客"},                 // the id, no name holds "2"
         {"１００００５", 100005, "赵六"}, // a full-width number is the same id
         {"1", 0, ""},                     // contact 1 and "1号邮商"
-        {"12abc", 0, ""},                 // not a number, no name
+        {"号邮商", 100011, "1号邮商"},
+        {"12abc", 0, ""}, // not a number, no name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "orders/frmorderitem.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,13 +33,17 @@ inline void type(QLineEdit* box, const QString& text) {
 
 // Lets the window read the rest of its stamps, as the event loop turns while a user waits.
 inline void readAllStamps(const frmOrderItem& w) {
-    for (int turn = 0; turn < 100 && !w.stampChoices().isComplete(); ++turn)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(w.stampChoices().isComplete());
+    EXPECT_TRUE(until([&w] { return w.stampChoices().isComplete(); }));
 }
 
 inline void enter(QWidget* w) {
     QTest::keyClick(w, Qt::Key_Return);
+}
+
+// Enter in a grid cell's editor: the view commits what it holds on its next turn, as for a user.
+inline void enterCell(QWidget* editor) {
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
 }
 
 // A line through the band: the stamp taken from the type-ahead list by typing, then prices and

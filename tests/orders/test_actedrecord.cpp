@@ -4,6 +4,7 @@
 // opens on a record it could not read, and a list whose reading failed says so in its caption,
 // with no figure it did not compute.
 #include "tests/orders/orderlistbook.h"
+#include "tests/until.h"
 
 #include "app/browse/itemdialog.h"
 #include "app/core/failurekinds.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -218,11 +218,7 @@ void readFailsAfter(int rows) {
 
 // Waits until the list has read every row it will.
 void readToItsEnd(StampListTab* list) {
-    QElapsedTimer guard;
-    guard.start();
-    while (list->isLoading() && guard.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_FALSE(list->isLoading());
+    ASSERT_TRUE(until([list] { return !list->isLoading(); }, 20000));
 }
 
 } // namespace

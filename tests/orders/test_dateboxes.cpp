@@ -204,7 +204,9 @@ TEST_F(DateBoxes, EveryDateBoxKeepsWhatIsTypedAfterAnyClick) {
                 EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
                 EXPECT_EQ(dateBox::read(box), QStringLiteral("2025-01-01"));
                 if (open.order) {
-                    EXPECT_EQ(open.order->txtOrderNo->text(), QStringLiteral("DIDA-20250101-0001"));
+                    // A number of that day; those the windows before took and gave up are not given again.
+                    EXPECT_TRUE(open.order->txtOrderNo->text().startsWith(QStringLiteral("DIDA-20250101-")))
+                        << open.order->txtOrderNo->text().toStdString();
                     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_date = '2025-01-01'")), 1);
                 }
             }
@@ -356,7 +358,8 @@ TEST_F(DateBoxes, EveryWayTextArrivesKeepsWhatTheUserGave) {
                         boxes.shown.clear();
                         EXPECT_EQ(box->displayText(), QStringLiteral("2025-03-01"));
                         if (open.order) {
-                            EXPECT_EQ(open.order->txtOrderNo->text(), QStringLiteral("DIDA-20250301-0001"));
+                            EXPECT_TRUE(open.order->txtOrderNo->text().startsWith(QStringLiteral("DIDA-20250301-")))
+                                << open.order->txtOrderNo->text().toStdString();
                         }
                     }
                 }

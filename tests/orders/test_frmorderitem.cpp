@@ -17,6 +17,7 @@
 #include "tests/orders/orderbook.h"
 #include "tests/orders/orderkeys.h"
 #include "tests/screenshots.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -45,6 +47,14 @@ using namespace orderTest;
 using namespace orderKeys;
 
 namespace {
+
+// Every text the boxes said, in order.
+QStringList textsOf(const ScriptedMessages& boxes) {
+    QStringList texts;
+    for (const ShownBox& b : boxes.shown)
+        texts << b.text;
+    return texts;
+}
 
 QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -982,11 +992,118 @@ TEST_F(OrderWindow, AStampDeletedInItsPickerIsSaidBeforeItsLineGoes) {
             if (b.text == QStringLiteral("邮品“NEW9 新邮品九”已被删除，单据中该邮品的明细将被移除!")) return true;
         return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor(told)) << telling->lastText().toStdString();
+    EXPECT_TRUE(until(told)) << telling->lastText().toStdString();
     EXPECT_EQ(linesWhenTold, 2);
     ASSERT_EQ(w->tdgList->rowCount(), 1);
     EXPECT_EQ(qint64(w->order().lines()[0].stampId), 100001);
     conn().setChangeListener(nullptr);
     telling.reset();
     Msg::setService(&boxes);
+}
+
+// A price typed with more decimals than the boxes and cells show is kept as shown and said: the
+// band's and the grid's prices and 实付金额 alike ("12.345" was stored beside the 12.35 shown). An
+// emptied 实付金额 is 0 paid, not the amount the box showed before.
+TEST_F(OrderWindow, PricesAreKeptAsShownAndAnEmptiedAmountPaidIsNone) {
+    openNew();
+    chooseContact1();
+    addLine(QStringLiteral("P1"), QStringLiteral("12.345"), QStringLiteral("1"));
+    ASSERT_EQ(w->order().lines().size(), 1);
+    EXPECT_DOUBLE_EQ(w->order().lines()[0].priceNew, 12.35);
+    EXPECT_TRUE(textsOf(boxes).contains(QStringLiteral("新票单价只保留 2 位小数，“12.345”记为 12.35。")))
+        << textsOf(boxes).join(QLatin1Char('|')).toStdString();
+
+    boxes.shown.clear();
+    const QModelIndex price = w->tdgList->model()->index(0, 4);
+    w->tdgList->setCurrentIndex(price);
+    w->tdgList->edit(price);
+    auto* editor = qobject_cast<QLineEdit*>(w->tdgList->indexWidget(price));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    typeOn(editor, QStringLiteral("1.234"));
+    enterCell(editor);
+    EXPECT_DOUBLE_EQ(w->order().lines()[0].priceNew, 1.23);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("单价只保留 2 位小数，“1.234”记为 1.23。"));
+
+    boxes.shown.clear();
+    type(w->txtPriceAct, QStringLiteral("10.126"));
+    w->txtRemark->setFocus();
+    ASSERT_TRUE(w->ItemSave());
+    EXPECT_TRUE(textsOf(boxes).contains(QStringLiteral("实付金额只保留 2 位小数，“10.126”记为 10.13。")))
+        << textsOf(boxes).join(QLatin1Char('|')).toStdString();
+    const QString orderNo = w->order().orderNo();
+    EXPECT_DOUBLE_EQ(
+        conn().scalar(QStringLiteral("SELECT price_act FROM tOrder WHERE order_no = ?"), {orderNo}).toDouble(), 10.13);
+    EXPECT_DOUBLE_EQ(
+        conn().scalar(QStringLiteral("SELECT price_new FROM tOrderWare WHERE order_no = ?"), {orderNo}).toDouble(),
+        1.23);
+
+    frmOrderItem change;
+    ASSERT_TRUE(change.Init(1010, ActionMode::Modify, orderNo));
+    change.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(change.txtPriceAct->text(), QStringLiteral("10.13"));
+    type(change.txtPriceAct, QString());
+    EXPECT_TRUE(change.txtPriceAct->text().isEmpty());
+    change.txtRemark->setFocus();
+    ASSERT_TRUE(change.ItemSave());
+    EXPECT_DOUBLE_EQ(
+        conn().scalar(QStringLiteral("SELECT price_act FROM tOrder WHERE order_no = ?"), {orderNo}).toDouble(), 0.0);
+}
+
+// A text a grid cell refused is said and put back in the cell's editor to be mended; a text pasted
+// by the middle button or dropped on a cell not being edited is the cell's new text, as a paste by
+// key is (both were lost without a word).
+TEST_F(OrderWindow, AGridCellKeepsRefusedTextAndTakesMiddleButtonAndDrop) {
+    openNew();
+    addLine(QStringLiteral("P1"), QStringLiteral("10"), QStringLiteral("2"));
+    ASSERT_EQ(w->order().lines().size(), 1);
+    QAbstractItemModel* model = w->tdgList->model();
+    const QModelIndex count = model->index(0, 5);
+    const auto openEditor = [&]() -> QLineEdit* { return qobject_cast<QLineEdit*>(w->tdgList->indexWidget(count)); };
+
+    w->tdgList->setCurrentIndex(count);
+    w->tdgList->edit(count);
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    typeOn(editor, QStringLiteral("abc"));
+    enterCell(editor);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入不小于零的整数!"));
+    EXPECT_EQ(w->order().lines()[0].countNew, 2);
+    ASSERT_TRUE(until([&] { return openEditor() && openEditor()->text() == QStringLiteral("abc"); }));
+    editor = openEditor();
+    editor->selectAll();
+    typeOn(editor, QStringLiteral("5"));
+    enterCell(editor);
+    EXPECT_EQ(w->order().lines()[0].countNew, 5);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(openEditor(), nullptr);
+
+    const QPoint at = w->tdgList->visualRect(count).center();
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    if (QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setText(QStringLiteral("7"), QClipboard::Selection);
+    QTest::mouseClick(w->tdgList->viewport(), Qt::MiddleButton, Qt::NoModifier, at);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr) << "the middle button's paste opens the cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("7"));
+    enterCell(editor);
+    EXPECT_EQ(w->order().lines()[0].countNew, 7);
+    QCoreApplication::processEvents();
+
+    QMimeData data;
+    data.setText(QStringLiteral("3"));
+    QDragEnterEvent dragEnter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->tdgList->viewport(), &dragEnter);
+    EXPECT_TRUE(dragEnter.isAccepted());
+    QDragMoveEvent dragMove(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->tdgList->viewport(), &dragMove);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->tdgList->viewport(), &drop);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr) << "a drop opens the cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("3"));
+    enterCell(editor);
+    EXPECT_EQ(w->order().lines()[0].countNew, 3);
 }

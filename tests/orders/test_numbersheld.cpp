@@ -15,6 +15,7 @@
 #include "stamps/stampnavigator.h"
 #include "tests/orders/orderbook.h"
 #include "tests/orders/orderkeys.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -134,7 +135,7 @@ TEST_F(ActedRecordNumbers, ANumberFreedAndGivenAgainIsNeverTakenForTheRowChosen)
         EXPECT_NE(made, chosen);
 
         if (c.bandEmptied) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return said(QStringLiteral("邮品“邮品S”已被删除，请重新选择邮品!")); }))
+            EXPECT_TRUE(until([&] { return said(QStringLiteral("邮品“邮品S”已被删除，请重新选择邮品!")); }))
                 << boxes.lastText().toStdString();
             EXPECT_EQ(w->txtWareName->text(), QString());
             EXPECT_EQ(w->txtWareCode->text(), QString());

@@ -5,6 +5,7 @@
 // contact's name, its totals, its lines.
 #include "tests/listturns.h"
 #include "tests/orders/orderlistbook.h"
+#include "tests/until.h"
 
 #include "app/core/appevents.h"
 #include "app/ui/actionbar.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -207,8 +207,7 @@ TEST_F(OrderFollow, AWholeRewriteReadsTheListAgainInPlace) {
     conn().execute(QStringLiteral("UPDATE tOrder SET remark='全部' WHERE order_no=?"), {manyNo(1)});
     events.everythingChanged();
     // Read anew at a turn of its own.
-    while (ListGrid::anyToReadAnew())
-        QApplication::processEvents();
+    EXPECT_TRUE(until([] { return !ListGrid::anyToReadAnew(); }));
     EXPECT_EQ(w->mixItem->orderNo(), before.current);
     EXPECT_EQ(w->mixList->tdgList->verticalScrollBar()->value(), before.scrolled);
     const auto rows = w->mixList->rows();
@@ -241,11 +240,8 @@ TEST_F(OrderFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn) 
         return n;
     };
     expectListsReadAnewOneATurn(readAnew, 2);
-    QElapsedTimer clock;
-    clock.start();
     for (frmOrder* o : windows) {
-        while (o->mixList->tdgList->isLoading() && clock.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(until([o] { return !o->mixList->tdgList->isLoading(); }, 60000));
         const auto rows = o->mixList->rows();
         const SqlText q = o->mixNav->QuerySql();
         EXPECT_EQ(numbersOf(*rows), numbersOf(conn().query(q.text, q.params)));
@@ -322,11 +318,7 @@ TEST_F(OrderListFollow, AnOwnSaveLeavesTheOrderListUnreadWhole) {
     w->mixNav->cmdSearch_Click();
     ListGrid* grid = w->mixList->tdgList;
     EXPECT_TRUE(grid->isLoading()) << "搜索 read every order in one call";
-    QElapsedTimer clock;
-    clock.start();
-    while (grid->isLoading() && clock.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_FALSE(grid->isLoading());
+    ASSERT_TRUE(until([grid] { return !grid->isLoading(); }, 60000));
     const SqlText q = w->mixNav->QuerySql();
     EXPECT_EQ(numbersOf(*w->mixList->rows()), numbersOf(conn().query(q.text, q.params)));
     EXPECT_EQ(w->mixList->tabMain->tabText(0), QStringLiteral("查询结果(%1)").arg(w->mixList->rows()->rowCount()));

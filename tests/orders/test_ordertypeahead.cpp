@@ -7,6 +7,7 @@
 #include "orders/frmorderitem.h"
 #include "tests/orders/orderbook.h"
 #include "tests/orders/orderkeys.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,11 +41,6 @@ QString millionName() {
     return name;
 }
 
-void settle() {
-    for (int turn = 0; turn < 5; ++turn)
-        QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class OrderTypeAhead : public OrderBook {
@@ -65,8 +61,8 @@ protected:
         readAllStamps(w);
         w.txtWareName->setFocus();
         typeOn(w.txtWareName, QStringLiteral("LONG1"));
-        settle();
-        ASSERT_TRUE(w.isStampListVisible());
+        // The list is filtered a turn of the event loop after the key.
+        ASSERT_TRUE(until([&w] { return w.isStampListVisible(); }));
         ASSERT_EQ(w.stampListRows(), 1);
     }
     QString name;
@@ -119,7 +115,7 @@ TEST_F(OrderTypeAhead, AVeryLongNameTakenIsLaidOutOnlyAsFarAsTheBoxShows) {
     QObject::connect(w.txtWareName, &QLineEdit::textChanged, w.txtWareName,
                      [&](const QString& held) { mostHeld = std::max(mostHeld, held.size()); });
     enter(w.txtWareName);
-    settle();
+    EXPECT_TRUE(until([&] { return w.txtWareCode->text() == QLatin1String("LONG1"); }));
     EXPECT_LE(mostHeld, w.txtWareName->windowSize());
     EXPECT_TRUE(w.txtWareName->text() == name);
     EXPECT_EQ(w.txtWareName->property("text").toString().size(), name.size());
@@ -130,8 +126,7 @@ TEST_F(OrderTypeAhead, AVeryLongNameTakenIsLaidOutOnlyAsFarAsTheBoxShows) {
     type(w.txtPriceNew, QStringLiteral("1"));
     type(w.txtCountNew, QStringLiteral("2"));
     w.cmdWareAdd->click();
-    settle();
-    ASSERT_EQ(w.order().lines().size(), 1);
+    ASSERT_TRUE(until([&] { return w.order().lines().size() == 1; }));
     EXPECT_EQ(w.order().lines()[0].stampId, kLongId);
     EXPECT_TRUE(w.order().lines()[0].stampName == name);
     EXPECT_TRUE(w.txtWareName->text().isEmpty());
@@ -146,17 +141,14 @@ TEST_F(OrderTypeAhead, TypingIntoAVeryLongNameFiltersByTheWholeText) {
     openAndList(w);
     enter(w.txtWareName);
     w.txtWareName->setFocus();
-    settle();
-    ASSERT_TRUE(w.txtWareName->editsThroughWindow());
+    ASSERT_TRUE(until([&] { return w.txtWareName->editsThroughWindow(); }));
     QTest::keyClick(w.txtWareName, Qt::Key_End);
     typeOn(w.txtWareName, QStringLiteral("Z"));
-    settle();
+    EXPECT_TRUE(until([&] { return !w.isStampListVisible(); })) << "filtered by the text before the key";
     EXPECT_EQ(w.txtWareName->text().size(), name.size() + 1);
-    EXPECT_FALSE(w.isStampListVisible()) << "filtered by the text before the key";
     QTest::keyClick(w.txtWareName, Qt::Key_Backspace);
-    settle();
+    EXPECT_TRUE(until([&] { return w.isStampListVisible(); }));
     EXPECT_TRUE(w.txtWareName->text() == name);
-    EXPECT_TRUE(w.isStampListVisible());
     EXPECT_EQ(w.stampListRows(), 1);
     w.abMain_ToolClick(QStringLiteral("miItemCancel"));
 }

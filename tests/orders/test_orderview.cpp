@@ -5,6 +5,7 @@
 
 #include "app/core/columnsettings.h"
 #include "app/core/modcommon.h"
+#include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
 #include "orders/core/orderviewdata.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <limits>
+#include <sqlite3.h>
 
 using namespace orderListTest;
 
@@ -141,4 +143,49 @@ TEST_F(OrderViewTest, AnAmountNoBoxTakesIsShownAsTheListsShowIt) {
     EXPECT_EQ(pane.txtPriceTotal->text(), modCommon::formatMoney(inf));
     ASSERT_EQ(pane.tdgList->rowCount(), 3);
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+}
+
+// The pane reads an order's header and its lines as one read: another copy of the program writing
+// a line of the order just as the pane turns from the header to the lines does not put the lines
+// of the order's next state under the header of the state before.
+TEST_F(OrderViewTest, TheHeaderAndTheLinesAreReadAsOneState) {
+    struct Between {
+        db::Connection other;
+        bool tried = false;
+        QString refused;
+        void write() {
+            try {
+                other.execute(QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,"
+                                             "unit_name,count_new,price_new,count_cancel,price_cancel,price_total) "
+                                             "VALUES (990,?,5001,'纪1','开国纪念','枚',1,20.0,0,0.0,20.0)"),
+                              {kPurchase});
+            } catch (const std::exception& e) {
+                refused = QString::fromUtf8(e.what());
+            }
+        }
+    } between;
+    between.other.open(modCommonDB::gConn().path(), db::currentFormatPassword());
+    between.other.setBusyTimeout(50);
+    const auto onStatement = [](unsigned, void* context, void*, void* sql) -> int {
+        auto* b = static_cast<Between*>(context);
+        if (b->tried || !QByteArray(static_cast<const char*>(sql)).contains("FROM vOrderWare")) return 0;
+        b->tried = true;
+        b->write();
+        return 0;
+    };
+    OrderViewPane pane;
+    pane.Init(true);
+    sqlite3_trace_v2(modCommonDB::gConn().handle(), SQLITE_TRACE_STMT, onStatement, &between);
+    pane.setItem(kPurchase);
+    sqlite3_trace_v2(modCommonDB::gConn().handle(), 0, nullptr, nullptr);
+    ASSERT_TRUE(between.tried);
+    EXPECT_EQ(pane.IDCurr, kPurchase);
+    EXPECT_EQ(pane.txtPriceTotal->text(), QStringLiteral("120.50"));
+    EXPECT_EQ(pane.tdgList->rowCount(), 3) << "the lines of another state of the order under its header";
+    // The pane's read over, the other copy's write goes through: it waited only for the read.
+    if (!between.refused.isEmpty()) {
+        between.refused.clear();
+        between.write();
+        EXPECT_TRUE(between.refused.isEmpty()) << between.refused.toStdString();
+    }
 }

@@ -5,6 +5,7 @@
 #include "orders/frmorderitem.h"
 #include "tests/orders/orderbook.h"
 #include "tests/orders/orderkeys.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -263,8 +264,7 @@ TEST_F(StampChoicesTest, AStepTheDataFileRefusesIsShownOnceAndTheListKeepsWhatWa
     EXPECT_EQ(read, 2); // the stamps without a code
     conn().execute(QStringLiteral("ALTER TABLE tStamp RENAME TO tStampAway"));
     w.show();
-    for (int turn = 0; turn < 20; ++turn)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(until([&] { return !boxes.shown.isEmpty(); }));
     EXPECT_EQ(boxes.shown.size(), 1);
     w.txtWareName->setText(QStringLiteral("无志号"));
     w.filterStampList();

@@ -11,11 +11,12 @@
 #include "app/db/modcommondb.h"
 #include "app/db/privatefile.h"
 #include "app/db/querystatistics.h"
+#include "tests/busysleeps.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,9 +24,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <chrono>
-#include <thread>
 
 using modCommonDB::gConn;
 
@@ -403,13 +401,7 @@ void addStampsInClasses(int count) {
 }
 
 bool waitForStatisticsRefresh() {
-    QElapsedTimer guard;
-    guard.start();
-    while (!modCommonDB::queryStatisticsRefreshDone()) {
-        if (guard.elapsed() > 30000) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return until([] { return modCommonDB::queryStatisticsRefreshDone(); }, 30000);
 }
 
 } // namespace
@@ -425,8 +417,10 @@ TEST_F(Compaction, StatisticsRefreshedOnAWorkerWaitForTheWindowsWriteAndReachIts
     ASSERT_TRUE(db::queryStatisticsStale(gConn()));
     gConn().beginTransaction();
     gConn().execute(QStringLiteral("UPDATE tStamp SET remark='写' WHERE stamp_id=200001"));
+    BusySleeps sleeps;
     modCommonDB::startQueryStatisticsRefresh();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The worker has come to the window's write and waits for it.
+    EXPECT_TRUE(until([&] { return sleeps.count() > 0; }));
     EXPECT_FALSE(modCommonDB::queryStatisticsRefreshDone()) << "the figures are written only after the write";
     gConn().commit();
     ASSERT_TRUE(waitForStatisticsRefresh());

@@ -18,12 +18,16 @@
 #include "shell/compaction.h"
 #include "shell/frmmain.h"
 #include "stamps/core/stampchecks.h"
+#include "stamps/frmquotation.h"
+#include "stamps/frmquotationitem.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/stamps/stampcatalogue.h"
 #include "tests/testsupport.h"
 
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -51,6 +55,7 @@ namespace {
 constexpr int kStamps = 40000;
 constexpr int kClassStamps = 15000; // in the class the delete takes
 constexpr int kOrders = 40000;      // of two lines each
+constexpr qint64 kUserSet = 100001; // a quotation set of the user's, priced for every stamp
 constexpr double kTurnCpuMs = 100;
 
 double threadCpuMs() {
@@ -164,6 +169,9 @@ protected:
                                  "type_code,value_money_code,memo) SELECT 200000+i, CASE WHEN i<=? THEN ? ELSE ? END,"
                                  "'S'||i,'邮品'||i,1,1,1,hex(randomblob(60)) FROM n"),
                   {kStamps, kClassStamps, big.code, rest.code});
+        // A set of the user's own, which the set delete takes.
+        c.execute(QStringLiteral("INSERT INTO tQuotation(quotation_id,quotation_date,remark) VALUES (?,'2030-1','')"),
+                  {kUserSet});
         c.execute(QStringLiteral("INSERT INTO tStampQuotation(stamp_id,quotation_id,price_market_new_ori,"
                                  "price_market_cancel_ori) SELECT s.stamp_id,q.quotation_id,1.5,2.5 FROM tStamp s,"
                                  "tQuotation q WHERE s.stamp_id>200000"));
@@ -214,6 +222,28 @@ protected:
                  modStamp::deleteStampClass(gConn(), *gxStampClass, t.classCode, 0, wait.listener());
              },
              {QStringLiteral("正在删除类别")}},
+            // The quotation sets window and its editor write on the shared connection, in steps
+            // between which the window turns; 取消 rolls the whole write back.
+            {"new quotation set",
+             [](LongWork&) {
+                 frmQuotation sets;
+                 sets.CurrCode = kUserSet;
+                 sets.show();
+                 sets.chkHoldData->setChecked(true);
+                 frmQuotationItem editor(&sets);
+                 editor.Init(&sets, ActionMode::New);
+                 editor.txtQuotationDate->setText(QStringLiteral("2031-1"));
+                 editor.ItemSave();
+             },
+             {QStringLiteral("正在写入新行情的价格…")}},
+            {"quotation set delete",
+             [](LongWork&) {
+                 frmQuotation sets;
+                 sets.CurrCode = kUserSet;
+                 sets.show();
+                 sets.itemDelete();
+             },
+             {QStringLiteral("正在删除行情的价格…")}},
             {"clear orders",
              [](LongWork&) {
                  frmAdmin dlg(frmAdmin::Host{});
@@ -246,15 +276,30 @@ TEST_F(LongWork, EveryJobOfTheMaintenanceMenusLeavesTheWindowAnswering) {
         SCOPED_TRACE(job.name);
         ScriptedMessages messages;
         TurnWatch turns;
+        QElapsedTimer wall;
+        wall.start();
         job.run(*this);
         const double worst = turns.worst();
         EXPECT_LE(worst, kTurnCpuMs) << "the window's thread held for " << worst << " ms of CPU";
-        // The thread went on turning throughout, not once before and once after.
-        EXPECT_GT(turns.turns(), 10);
+        // The thread went on turning throughout, not once before and once after: a turn for every
+        // 250 ms of the job at the least (the watch's timer is due every 5; a loaded machine may
+        // leave the thread unscheduled for a while, which the CPU bound above does not count).
+        EXPECT_GE(turns.turns(), std::max<qint64>(3, wall.elapsed() / 250)) << wall.elapsed() << " ms";
         for (const ShownBox& box : messages.shown)
             EXPECT_NE(box.icon, Msg::Icon::Warning) << box.text.toStdString();
         ASSERT_TRUE(gConn().isOpen());
-        if (QString::fromLatin1(job.name) == QLatin1String("restore")) {
+        const QString name = QString::fromLatin1(job.name);
+        if (name == QLatin1String("new quotation set")) {
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=(SELECT "
+                                     "quotation_id FROM tQuotation WHERE quotation_date='2031-1')")),
+                count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=%1").arg(kUserSet)));
+        }
+        if (name == QLatin1String("quotation set delete")) {
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE quotation_id=%1").arg(kUserSet)),
+                      0);
+        }
+        if (name == QLatin1String("restore")) {
             EXPECT_NE(gConn().scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=200001")).toString(),
                       QStringLiteral("after"))
                 << "the backup's memo is back";

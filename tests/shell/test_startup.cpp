@@ -16,14 +16,15 @@
 #include "shell/frmtip.h"
 #include "shell/modmain.h"
 #include "shell/singleinstance.h"
+#include "tests/pipewatch.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -522,15 +523,14 @@ TEST_F(LoginTest, AReadOnlyDataFileIsSaidInChineseAtTheLogin) {
 TEST_F(LoginTest, APipeAtTheDataFilesPathIsRefusedAndTheWindowCloses) {
     QFile::remove(folder->dataFile());
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder->dataFile()).constData(), 0600), 0);
-    QElapsedTimer t;
-    t.start();
+    PipeWatch watch(folder->dataFile());
     frmLogin* w = login(QString(), QString());
     ASSERT_FALSE(boxes.shown.isEmpty());
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("数据文件不是普通文件")))
         << boxes.shown[0].text.toStdString();
     EXPECT_FALSE(w->cmdOK->isEnabled());
     closeEverything();
-    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_TRUE(watch.end()) << "the login or its closing waited in an open of the pipe";
     QFile::remove(folder->dataFile());
 }
 
@@ -638,11 +638,8 @@ TEST_F(StartupTest, TheDataFilesCheckStartsWithTheProgramAndTheLoginTakesItOver)
     db::DataFileCheck::setHoldForTests([&] { ++started; });
     SingleInstance instance(uniqueKey());
     ASSERT_TRUE(modMain::Main(folder.path(), instance));
-    QElapsedTimer guard;
-    guard.start();
-    while (started.load() == 0 && guard.elapsed() < 5000)
-        QTest::qWait(5);
-    EXPECT_EQ(started.load(), 1) << "the check started as the program started";
+    ASSERT_TRUE(until([&] { return started.load() > 0; })) << "the check started as the program started";
+    EXPECT_EQ(started.load(), 1);
     frmSplash* splash = topLevel<frmSplash>();
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(topLevel<frmLogin>(), nullptr);
@@ -653,12 +650,13 @@ TEST_F(StartupTest, TheDataFilesCheckStartsWithTheProgramAndTheLoginTakesItOver)
     w->show();
     w->cboUser->setCurrentText(QStringLiteral("Quorvel"));
     w->txtPassword->setText(QStringLiteral("539"));
-    QTest::qWait(50);
-    EXPECT_EQ(started.load(), 1) << "the login window took the started check over";
     w->activateWindow();
     w->txtPassword->setFocus();
     QTest::keyClick(w->txtPassword, Qt::Key_Return);
     EXPECT_NE(topLevel<frmMain>(), nullptr);
+    // The login waited for its check's verdict: a check of its own would have passed the hold on
+    // the way to it.
+    EXPECT_EQ(started.load(), 1) << "the login window took the started check over";
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
     db::DataFileCheck::setHoldForTests({});
 }

@@ -15,11 +15,14 @@
 #include "stamps/stampitemtab.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace stampTest;
 
@@ -181,4 +184,35 @@ TEST_F(StampPicker, ASizeOutOfRangeInTheSettingsOpensAtItsOwnSize) {
         frmStampSelect p;
         EXPECT_EQ(p.size(), QSize(1040, 720).boundedTo(screenFit::room(nullptr)));
     }
+}
+
+// The size the picker keeps is written in one settings save: a file the disk refuses (the process
+// may not write past a limit below its size) is said once, in the program's words, as every other
+// settings write is, never as a box of the settings library's own per key.
+TEST_F(StampPicker, AKeptSizeTheDiskRefusesIsSaidOnce) {
+    const QString file = gAppInfo().ConfigFileName;
+    ASSERT_FALSE(file.isEmpty());
+    iniSet(file, QStringLiteral("Settings"), QStringLiteral("StampSelectWidth"), QStringLiteral("9000"));
+    QFile grown(file);
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write(QByteArray(4096, ';') + "\r\n");
+    grown.close();
+    ScriptedMessages boxes;
+    {
+        frmStampSelect p;
+        p.show();
+        p.resize(p.size() - QSize(40, 30));
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        p.abMain_ToolClick(QStringLiteral("miFileExit"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), SettingsSave::refusedText(file));
+    EXPECT_EQ(iniGet(file, QStringLiteral("Settings"), QStringLiteral("StampSelectWidth")), QStringLiteral("9000"));
 }

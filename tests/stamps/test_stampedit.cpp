@@ -7,6 +7,7 @@
 #include "app/core/clslangchs.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/picturepair.h"
+#include "stamps/core/quotationsets.h"
 #include "stamps/core/stampedit.h"
 #include "stamps/core/stampitemdata.h"
 
@@ -325,6 +326,40 @@ TEST_F(StampEdit, AChangeWritesOnlyWhatChanged) {
     EXPECT_TRUE(stampEdit::saveStamp(modCommonDB::gConn(), noRow).written);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampQuotation WHERE stamp_id=100005 AND quotation_id=4")),
               1);
+}
+
+// The dialog's prices are those of the set current when it read them. Another set made current
+// meanwhile (here, or by another copy of the program and read anew) is not the one the user saw:
+// the change goes into the set read, the other set's prices stay.
+TEST_F(StampEdit, PricesGoIntoTheSetTheyWereReadFrom) {
+    const RecordId shown = currentQuotation().id();
+    ASSERT_NE(shown, kNoRecord);
+    const qint32 other = QuotationSets::createSet(gConn(), QStringLiteral("2030-01"), QString(), shown);
+    ASSERT_GT(other, 0);
+    auto prices = [&](RecordId set) {
+        const db::Recordset rs = gConn().query(QStringLiteral("SELECT price_market_new_ori,price_market_cancel_ori "
+                                                              "FROM tStampQuotation WHERE stamp_id=100004 AND "
+                                                              "quotation_id=?"),
+                                               {set});
+        return rs.rowCount() == 1
+                   ? QStringLiteral("%1/%2").arg(rs.value(0, 0).toDouble()).arg(rs.value(0, 1).toDouble())
+                   : QStringLiteral("rows: %1").arg(rs.rowCount());
+    };
+    const QString otherBefore = prices(other);
+    stampEdit::StampInput in = modify();
+    in.priceSet = shown;
+    in.loaded = stampEdit::readStored(gConn(), 100004, shown);
+    in.pricesChanged = true;
+    in.priceMarketNewText = QStringLiteral("8");
+    in.priceMarketCancelText = QStringLiteral("9.5");
+    currentQuotation().set(other, QStringLiteral("2030-01"));
+    const stampEdit::SaveResult r = stampEdit::saveStamp(gConn(), in);
+    currentQuotation().set(shown, QString());
+    ASSERT_TRUE(r.saved) << r.warning.toStdString();
+    EXPECT_EQ(prices(shown), QStringLiteral("8/9.5"));
+    EXPECT_EQ(prices(other), otherBefore);
+    // The next save compares with the set the prices went into.
+    EXPECT_EQ(r.stored.compare(gConn()), db::RowSnapshot::Verdict::AsRead);
 }
 
 // A stamp's name has no limit: a change of another field leaves a name the user did not change

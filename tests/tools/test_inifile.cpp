@@ -3,13 +3,12 @@
 #include "app/core/toolslib.h"
 #include "tests/testsupport.h"
 #include "tests/tools/printers.h"
+#include "tests/until.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -239,10 +238,7 @@ TEST_F(IniTest, APipeAtTheNameReadsAsMissingWithoutWaiting) {
         read = own->getINIData(p, section, key);
         done = true;
     });
-    const QDeadlineTimer deadline(10000);
-    while (!done && !deadline.hasExpired())
-        QThread::msleep(10);
-    const bool answered = done;
+    const bool answered = until([&] { return done.load(); });
     // A reader blocked in its open is let go, so that the test ends either way.
     if (!answered) ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
     reader.join();

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -315,6 +316,11 @@ ImportSink::ImportSink(db::Connection& current) : m_conn(current) {
         for (int r = 0; r < rs.rowCount(); ++r)
             ids.insert(rs.value(r, 0).toLongLong());
     };
+    // The user ids this file gave before: the older file's go above them.
+    const QString numbered[NumberedCount] = {QStringLiteral("tStamp"), QStringLiteral("tContact"),
+                                             QStringLiteral("tQuotation")};
+    for (int t = 0; t < NumberedCount; ++t)
+        m_idShift[size_t(t)] = std::max<qint64>(0, modStamp::lastGivenUserId(m_conn, numbered[t]) - kFirstUserId + 1);
     idsOf(QStringLiteral("SELECT stamp_id FROM tStamp"), m_stampIds);
     m_shippedStamps = m_stampIds;
     idsOf(QStringLiteral("SELECT quotation_id FROM tQuotation"), m_quotationIds);
@@ -333,6 +339,33 @@ ImportSink::~ImportSink() {
     } catch (const std::exception&) {
         // Only the cache's size is left larger until the file is next opened.
     }
+}
+
+namespace {
+// An order number's sequence has four digits (the order windows give the same range).
+constexpr qint64 kMaxOrderSequence = 9999;
+} // namespace
+
+qint64 ImportSink::placedId(Numbered table, qint64 id) const {
+    return id >= kFirstUserId ? id + m_idShift[size_t(table)] : id;
+}
+
+QString ImportSink::placedOrderNo(const QString& orderNo) {
+    // Only numbers of the program's own shape have a day to count in.
+    static const QRegularExpression shape(QStringLiteral("^(.+-[0-9]{8}-)([0-9]{4})$"));
+    const QRegularExpressionMatch m = shape.match(orderNo);
+    if (!m.hasMatch()) return orderNo;
+    const qint64 last = modStamp::lastSeriesNumber(m_conn, m.captured(1));
+    if (last <= 0) return orderNo;
+    const qint64 sequence = m.captured(2).toLongLong() + last;
+    if (sequence > kMaxOrderSequence)
+        throw ImportError(ImportError::BadRow,
+                          QStringLiteral("订单 %1 不能编入当前数据文件：%2的单据编号已用完(%3个)。")
+                              .arg(orderNo, m.captured(1).chopped(1))
+                              .arg(kMaxOrderSequence));
+    const QString placed = m.captured(1) + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'));
+    m_placedOrderNos.insert(orderNo.toUpper(), placed);
+    return placed;
 }
 
 db::PreparedStatement& ImportSink::prepared(const QString& sql) {
@@ -548,14 +581,15 @@ void ImportSink::addContact(const ContactRow& c) {
                                placeholders(2 + contactTextColumns().size() + 6 + 2) + QLatin1Char(')');
     if (c.texts.size() != contactTextColumns().size())
         throw ImportError(ImportError::BadRow, QStringLiteral("联系人 %1 的字段数不对。").arg(c.id));
+    const qint64 id = placedId(Contacts, c.id);
     m_values.clear();
-    m_values << c.id << placed(ContactClass, c.classCode);
+    m_values << id << placed(ContactClass, c.classCode);
     for (const QString& t : c.texts)
         m_values << text(t);
     appendAudit(m_values, c.audit);
     appendPicture(m_values, c.pic, c.picExt);
     prepared(sql).execute(m_values);
-    m_contactIds.insert(c.id);
+    m_contactIds.insert(id);
     ++m_counts.contacts;
 }
 
@@ -570,15 +604,16 @@ const QString kStampInsert =
 
 void ImportSink::insertStamp(const StampRow& s) {
     requireMoney(s.priceOri, [&] { return stampNamed(s.code, s.name) + QStringLiteral("的面值"); });
+    const qint64 id = placedId(Stamps, s.id);
     m_values.clear();
-    m_values << s.id << placed(StampClass, s.classCode) << text(s.code) << text(s.name) << text(s.publishDate)
+    m_values << id << placed(StampClass, s.classCode) << text(s.code) << text(s.name) << text(s.publishDate)
              << placed(UnitClass, s.unitCode) << placed(TypeClass, s.typeCode) << placed(MoneyClass, s.moneyCode)
              << s.priceOri << s.countNew << s.countCancel << s.countNewInit << s.countCancelInit << text(s.remark)
              << text(s.memo) << s.hasScattered;
     appendAudit(m_values, s.audit);
     appendPicture(m_values, s.pic, s.picExt);
     prepared(kStampInsert).execute(m_values);
-    m_stampIds.insert(s.id);
+    m_stampIds.insert(id);
 }
 
 void ImportSink::addStamp(const StampRow& s) {
@@ -587,7 +622,7 @@ void ImportSink::addStamp(const StampRow& s) {
 }
 
 bool ImportSink::keepCatalogueStamp(const StampRow& s) {
-    if (m_stampIds.contains(s.id)) return false;
+    if (m_stampIds.contains(placedId(Stamps, s.id))) return false;
     insertStamp(s);
     m_createdStamps.insert(s.id);
     m_createdList.push_back(s.id);
@@ -595,27 +630,32 @@ bool ImportSink::keepCatalogueStamp(const StampRow& s) {
     return true;
 }
 
-void ImportSink::setHoldings(const Holdings& h) {
+void ImportSink::setHoldings(const Holdings& older) {
+    Holdings h = older;
+    h.stampId = placedId(Stamps, older.stampId);
     if (!m_copies) m_copies = std::make_unique<holdings::CopyWriter>(m_conn);
     if (!m_copies->write(h))
         throw ImportError(ImportError::BadRow,
-                          QStringLiteral("数据文件中没有邮票 %1，无法写入其持有数。").arg(h.stampId));
+                          QStringLiteral("数据文件中没有邮票 %1，无法写入其持有数。").arg(older.stampId));
     ++(h.stampId < kFirstUserId ? m_counts.holdings : m_counts.userHoldings);
 }
 
 void ImportSink::addQuotationSet(const QuotationSet& set) {
     prepared(
         QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,remark,active_status) VALUES (?,?,?,0)"))
-        .execute({set.id, set.date, text(set.remark)});
-    m_quotationIds.insert(set.id);
+        .execute({placedId(Sets, set.id), set.date, text(set.remark)});
+    m_quotationIds.insert(placedId(Sets, set.id));
     ++m_counts.quotationSets;
 }
 
 void ImportSink::noteCurrentSet(qint64 quotationId) {
-    m_oldCurrentSet = quotationId;
+    m_oldCurrentSet = placedId(Sets, quotationId);
 }
 
-void ImportSink::setPrice(const Price& p) {
+void ImportSink::setPrice(const Price& older) {
+    Price p = older;
+    p.stampId = placedId(Stamps, older.stampId);
+    p.quotationId = placedId(Sets, older.quotationId);
     if (!m_stampIds.contains(p.stampId) || !m_quotationIds.contains(p.quotationId)) {
         ++m_counts.pricesSkipped;
         return;
@@ -660,7 +700,9 @@ void ImportSink::setPrices(std::vector<Price> prices) {
 }
 
 void ImportSink::addOrder(const Order& o) {
-    if (o.contactId && !m_contactIds.contains(*o.contactId))
+    const std::optional<qint64> contactId =
+        o.contactId ? std::optional<qint64>(placedId(Contacts, *o.contactId)) : std::nullopt;
+    if (contactId && !m_contactIds.contains(*contactId))
         throw ImportError(
             ImportError::BadRow,
             QStringLiteral("订单 %1 的联系人 %2 在旧版数据文件中不存在。").arg(o.orderNo).arg(*o.contactId));
@@ -669,8 +711,9 @@ void ImportSink::addOrder(const Order& o) {
     static const QString sql = QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
                                               "price_total,price_act,status,remark,") +
                                kAuditColumns + QStringLiteral(") VALUES (") + placeholders(14) + QLatin1Char(')');
+    const QString orderNo = placedOrderNo(o.orderNo);
     m_values.clear();
-    m_values << o.classCode << (o.contactId ? QVariant(*o.contactId) : QVariant()) << o.orderNo << text(o.orderDate)
+    m_values << o.classCode << (contactId ? QVariant(*contactId) : QVariant()) << orderNo << text(o.orderDate)
              << o.total << o.act << o.status << text(o.remark);
     appendAudit(m_values, o.audit);
     prepared(sql).execute(m_values);
@@ -688,7 +731,8 @@ void ImportSink::addOrderLine(const OrderLine& l) {
         throw ImportError(
             ImportError::BadRow,
             QStringLiteral("订单明细 %1 所属的订单 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.orderNo));
-    if (!m_stampIds.contains(l.stampId))
+    const qint64 stampId = placedId(Stamps, l.stampId);
+    if (!m_stampIds.contains(stampId))
         throw ImportError(ImportError::BadRow,
                           QStringLiteral("订单明细 %1 的邮票 %2 在旧版数据文件中不存在。").arg(l.id).arg(l.stampId));
     const auto where = [&](const char* caption) {
@@ -704,15 +748,17 @@ void ImportSink::addOrderLine(const OrderLine& l) {
         QStringLiteral("INSERT INTO tOrderWare (id,order_no,stamp_id,stamp_code,stamp_name,unit_name,count_new,"
                        "price_new,count_cancel,price_cancel,price_total,remark) VALUES (") +
         placeholders(12) + QLatin1Char(')');
-    prepared(sql).execute({l.id, l.orderNo, l.stampId, text(l.stampCode), text(l.stampName), text(l.unitName),
-                           l.countNew, l.priceNew, l.countCancel, l.priceCancel, l.total, text(l.remark)});
+    prepared(sql).execute({l.id, m_placedOrderNos.value(l.orderNo.toUpper(), l.orderNo), stampId, text(l.stampCode),
+                           text(l.stampName), text(l.unitName), l.countNew, l.priceNew, l.countCancel, l.priceCancel,
+                           l.total, text(l.remark)});
     ++m_counts.orderLines;
 }
 
-void ImportSink::addThemeLink(qint64 stampId, qint64 themeId) {
+void ImportSink::addThemeLink(qint64 olderStampId, qint64 themeId) {
+    const qint64 stampId = placedId(Stamps, olderStampId);
     if (!m_stampIds.contains(stampId))
         throw ImportError(ImportError::BadRow,
-                          QStringLiteral("主题关联中的邮票 %1 在旧版数据文件中不存在。").arg(stampId));
+                          QStringLiteral("主题关联中的邮票 %1 在旧版数据文件中不存在。").arg(olderStampId));
     // The theme has no relation to hold it: a link to a theme the file lacks would dangle.
     if (!codesOf(QStringLiteral("tTheme")).contains(themeId)) {
         ++m_counts.themeLinksSkipped;

@@ -8,9 +8,14 @@
 // commit (an exception from any step) rolls everything back, so the current file is then exactly
 // as it was. Every value is bound; statements are prepared once per sink and bound per row.
 //
-// Rows keep the ids, codes and order numbers the older file gives them: the sink renumbers
-// nothing except the sort positions of merged class rows. Ids and codes below 100001 are the
-// shipped catalogue's, from 100001 up the user's.
+// Rows keep the ids, codes and order numbers the older file gives them, with two exceptions: the
+// sort positions of merged class rows, and numbers this data file gave before (its marks, see
+// app/db/ids.h). A number is given once in a data file's life, so that a window of another copy
+// holding a row by its number never takes another row for it: the user ids of stamps, contacts and
+// quotation sets are moved above the last one the file gave in their table, each table's by one
+// amount (every reference to them with them), and the order numbers of a day the file gave numbers
+// on above its last one, by one amount per day. Ids and codes below 100001 are the shipped
+// catalogue's, from 100001 up the user's.
 #pragma once
 
 #include "app/core/apperror.h"
@@ -364,6 +369,12 @@ private:
 
     void writeUsers();
     void insertStamp(const StampRow& stamp);
+    // The id a row of the older file takes here: user ids moved above the table's mark.
+    enum Numbered { Stamps, Contacts, Sets, NumberedCount };
+    qint64 placedId(Numbered table, qint64 id) const;
+    // The number an order of the older file takes here: above its day's mark. Throws ImportError
+    // when the day's numbers run out.
+    QString placedOrderNo(const QString& orderNo);
 
     db::Connection& m_conn;
     std::unique_ptr<db::Transaction> m_tx;
@@ -386,6 +397,9 @@ private:
     std::array<QHash<qint64, qint64>, ReferenceCount> m_placed;
     QVariantList m_values;    // one row's values, its room kept from row to row
     QSet<QString> m_orderNos; // upper case: order numbers match without regard to case
+    // Upper-case older number -> the number the order took, for those moved above a day's mark.
+    QHash<QString, QString> m_placedOrderNos;
+    std::array<qint64, NumberedCount> m_idShift{};
     // The older trees' parents (every row, shipped ones included), by table.
     QHash<QString, QHash<qint64, qint64>> m_oldParents;
     QHash<QString, QSet<qint64>> m_classCodes;

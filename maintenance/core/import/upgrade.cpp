@@ -35,19 +35,6 @@ QString versionText(OldVersion v) {
 }
 
 // 5.2 and 5.5 files carry the current format's password, 5.0 and 5.1 files the 4.x one.
-ImportOutcome UpgradeFromV55(db::Connection& current, const QString& oldPath) {
-    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.5"));
-}
-ImportOutcome UpgradeFromV52(db::Connection& current, const QString& oldPath) {
-    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V5, QStringLiteral("5.2"));
-}
-ImportOutcome UpgradeFromV50(db::Connection& current, const QString& oldPath) {
-    return importJetFile(current, oldPath, JetLayout::V5, oldfile::OldFormat::V4, QStringLiteral("5.0/5.1"));
-}
-ImportOutcome UpgradeFromV4x(db::Connection& current, const QString& oldPath) {
-    return importJetFile(current, oldPath, JetLayout::V4, oldfile::OldFormat::V4, QStringLiteral("4.x"));
-}
-
 ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath, const ImportListener& listener) {
     switch (v) {
     case OldVersion::V55:

@@ -1,5 +1,5 @@
 // Import of the data files of older versions into the current data file, without any window:
-// the import window, the command-line program qvimport and the tests call these.
+// the import window, the command-line program qvimport and the tests call runImport.
 //
 // Every importer checks the older file first (it opens with its format's password and holds the
 // tables and columns that version is read from), then runs the data reset and the whole import
@@ -48,14 +48,8 @@ struct ImportStep {
 // the last step (the commit) has begun the answer is no longer asked for.
 using ImportListener = std::function<bool(const ImportStep&)>;
 
-// current: the open current data file, outside any transaction. oldPath: the older file.
-ImportOutcome UpgradeFromV55(db::Connection& current, const QString& oldPath);
-ImportOutcome UpgradeFromV52(db::Connection& current, const QString& oldPath);
-// 5.0 and 5.1 files.
-ImportOutcome UpgradeFromV50(db::Connection& current, const QString& oldPath);
-ImportOutcome UpgradeFromV4x(db::Connection& current, const QString& oldPath);
-
 // The importer the version names (5.0 and 5.1 share one), telling listener where it stands.
+// current: the open current data file, outside any transaction. oldPath: the older file.
 ImportOutcome runImport(OldVersion v, db::Connection& current, const QString& oldPath,
                         const ImportListener& listener = ImportListener());
 

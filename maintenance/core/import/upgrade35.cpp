@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <tuple>
 
 namespace upgrade {
 
@@ -386,41 +385,64 @@ StampRow stampRow(const Stamp35& s, qint64 id) {
 
 // Everything the import will write, computed and checked while the current file is still
 // untouched: it reads only rows the data reset keeps (shipped classes, stamps, sets and users).
-Plan plan(db::Connection& current, const File35& f) {
-    Plan p;
-    QMap<QString, CodeMap35> maps{{QStringLiteral("tUnitClass"), unitMap35()},
-                                  {QStringLiteral("tMoneyClass"), moneyMap35()},
-                                  {QStringLiteral("tTypeClass"), typeMap35()},
-                                  {kTreeTable, stampClassMap35()}};
+// The steps run in the order of run(); each reads what the ones before it mapped (the class
+// codes, the stamps' new ids), and the first refusal met ends the plan.
+class Planner {
+public:
+    Planner(db::Connection& current, const File35& f) : m_current(current), m_f(f) {}
 
-    // Class rows a user added get new codes from 100001 in each table, in the file's order.
-    for (const QString& table : kFlatTables) {
-        QList<ClassRow> rows;
-        qint64 code = modStamp::kFirstUserId - 1;
-        for (const ClassRow35& c : f.userClasses.value(table)) {
-            maps[table].add(c.code, ++code);
-            ClassRow row;
-            row.code = code;
-            row.name = c.name;
-            row.important = rows.size() + 1;
-            rows << row;
-        }
-        p.classLists.append({table, rows});
+    Plan run() {
+        m_maps = {{QStringLiteral("tUnitClass"), unitMap35()},
+                  {QStringLiteral("tMoneyClass"), moneyMap35()},
+                  {QStringLiteral("tTypeClass"), typeMap35()},
+                  {kTreeTable, stampClassMap35()}};
+        planClassLists();
+        planClassTree();
+        planStamps();
+        checkShippedReferences();
+        planUsers();
+        planPrices();
+        planOrders(kBuy, domain::kOrderPurchase, QStringLiteral("DIDA"));
+        planOrders(kSell, domain::kOrderSale, QStringLiteral("XSXK"));
+        planHoldings();
+        m_p.needWalkInContact =
+            !m_p.orders.isEmpty() &&
+            !m_current.scalar(QStringLiteral("SELECT 1 FROM tContact WHERE contact_id=?"), {kWalkInContact}).isValid();
+        return m_p;
     }
-    {
-        // Parents before children, whatever levels the 3.5 rows state; the levels themselves are
-        // computed from the parents when the import commits.
-        QList<ClassRow35> pending = f.userClasses.value(kTreeTable);
+
+private:
+    // Class rows a user added get new codes from 100001 in each table, in the file's order.
+    void planClassLists() {
+        for (const QString& table : kFlatTables) {
+            QList<ClassRow> rows;
+            qint64 code = modStamp::kFirstUserId - 1;
+            for (const ClassRow35& c : m_f.userClasses.value(table)) {
+                m_maps[table].add(c.code, ++code);
+                ClassRow row;
+                row.code = code;
+                row.name = c.name;
+                row.important = rows.size() + 1;
+                rows << row;
+            }
+            m_p.classLists.append({table, rows});
+        }
+    }
+
+    // Parents before children, whatever levels the 3.5 rows state; the levels themselves are
+    // computed from the parents when the import commits.
+    void planClassTree() {
+        QList<ClassRow35> pending = m_f.userClasses.value(kTreeTable);
         std::stable_sort(pending.begin(), pending.end(), [](const ClassRow35& a, const ClassRow35& b) {
             return a.level != b.level ? a.level < b.level : a.code < b.code;
         });
-        const QSet<qint64> shipped = idsOf(current, QStringLiteral("SELECT class_code FROM tStampClass"));
+        const QSet<qint64> shipped = idsOf(m_current, QStringLiteral("SELECT class_code FROM tStampClass"));
         qint64 code = modStamp::kFirstUserId - 1;
         while (!pending.isEmpty()) {
             bool progress = false;
             for (int i = 0; i < pending.size();) {
                 const ClassRow35& c = pending[i];
-                const auto parent = maps[kTreeTable].find(c.parent);
+                const auto parent = m_maps[kTreeTable].find(c.parent);
                 if (!parent) {
                     ++i;
                     continue;
@@ -429,13 +451,13 @@ Plan plan(db::Connection& current, const File35& f) {
                     throw refused(QStringLiteral("当前数据中缺少邮票分类 %1，无法导入3.5版本的分类“%2”。")
                                       .arg(*parent)
                                       .arg(c.name));
-                maps[kTreeTable].add(c.code, ++code);
+                m_maps[kTreeTable].add(c.code, ++code);
                 ClassRow row;
                 row.code = code;
                 row.name = c.name;
                 row.parent = *parent;
-                row.important = p.classTree.size() + 1;
-                p.classTree << row;
+                row.important = m_p.classTree.size() + 1;
+                m_p.classTree << row;
                 pending.removeAt(i);
                 progress = true;
             }
@@ -446,130 +468,134 @@ Plan plan(db::Connection& current, const File35& f) {
     }
 
     // Stamps: catalogue ids by range arithmetic, the user's from 100001.
-    QStringList ids;
-    for (const Stamp35& s : f.stamps)
-        ids << s.oldId;
-    const StampNumbering35 numbering(ids);
-    p.outsideRanges = int(numbering.outsideRanges().size());
-    for (const QString& id : numbering.outsideRanges())
-        modCommon::logInfo(kContext,
-                           QStringLiteral("3.5 stamp id %1 lies in no catalogue range; imported as user stamp %2")
-                               .arg(id)
-                               .arg(numbering.find(id)->id));
-    // Not those an earlier import created: the reset deletes them, and this file's rows make them again.
-    QSet<qint64> currentStamps;
-    for (const qint64 id : modCommonDB::keptCatalogueStampIds(current))
-        currentStamps.insert(id);
-    QHash<QString, qint64> newId;
-    for (const Stamp35& s : f.stamps) {
-        const StampId35 n = *numbering.find(s.oldId);
-        newId.insert(s.oldId, n.id);
-        StampRow row = stampRow(s, n.id);
-        if (n.kind == StampId35::Kind::Catalogue) {
-            if (currentStamps.contains(n.id)) continue;
-            // A catalogue stamp the current file lacks is created from the 3.5 row; a code the
-            // maps miss goes to the nearest shipped row, as for the other versions.
-            row.classCode = maps[kTreeTable].find(s.classCode).value_or(0);
-            row.unitCode = maps[QStringLiteral("tUnitClass")].find(s.unitCode).value_or(0);
-            row.typeCode = maps[QStringLiteral("tTypeClass")].find(s.typeCode).value_or(0);
-            row.moneyCode = maps[QStringLiteral("tMoneyClass")].find(s.moneyCode).value_or(0);
-            p.catalogueStamps << row;
-            continue;
+    void planStamps() {
+        QStringList ids;
+        for (const Stamp35& s : m_f.stamps)
+            ids << s.oldId;
+        const StampNumbering35 numbering(ids);
+        m_p.outsideRanges = int(numbering.outsideRanges().size());
+        for (const QString& id : numbering.outsideRanges())
+            modCommon::logInfo(kContext,
+                               QStringLiteral("3.5 stamp id %1 lies in no catalogue range; imported as user stamp %2")
+                                   .arg(id)
+                                   .arg(numbering.find(id)->id));
+        // Not those an earlier import created: the reset deletes them, and this file's rows make them again.
+        for (const qint64 id : modCommonDB::keptCatalogueStampIds(m_current))
+            m_currentStamps.insert(id);
+        for (const Stamp35& s : m_f.stamps) {
+            const StampId35 n = *numbering.find(s.oldId);
+            m_newId.insert(s.oldId, n.id);
+            StampRow row = stampRow(s, n.id);
+            if (n.kind == StampId35::Kind::Catalogue) {
+                if (m_currentStamps.contains(n.id)) continue;
+                // A catalogue stamp the current file lacks is created from the 3.5 row; a code the
+                // maps miss goes to the nearest shipped row, as for the other versions.
+                row.classCode = m_maps[kTreeTable].find(s.classCode).value_or(0);
+                row.unitCode = m_maps[QStringLiteral("tUnitClass")].find(s.unitCode).value_or(0);
+                row.typeCode = m_maps[QStringLiteral("tTypeClass")].find(s.typeCode).value_or(0);
+                row.moneyCode = m_maps[QStringLiteral("tMoneyClass")].find(s.moneyCode).value_or(0);
+                m_p.catalogueStamps << row;
+                continue;
+            }
+            row.classCode = mapped(m_maps[kTreeTable], s.classCode, QStringLiteral("分类"), s.oldId);
+            row.unitCode = mapped(m_maps[QStringLiteral("tUnitClass")], s.unitCode, QStringLiteral("单位"), s.oldId);
+            row.typeCode = mapped(m_maps[QStringLiteral("tTypeClass")], s.typeCode, QStringLiteral("类型"), s.oldId);
+            row.moneyCode = mapped(m_maps[QStringLiteral("tMoneyClass")], s.moneyCode, QStringLiteral("币种"), s.oldId);
+            m_p.userStamps << row;
         }
-        row.classCode = mapped(maps[kTreeTable], s.classCode, QStringLiteral("分类"), s.oldId);
-        row.unitCode = mapped(maps[QStringLiteral("tUnitClass")], s.unitCode, QStringLiteral("单位"), s.oldId);
-        row.typeCode = mapped(maps[QStringLiteral("tTypeClass")], s.typeCode, QStringLiteral("类型"), s.oldId);
-        row.moneyCode = mapped(maps[QStringLiteral("tMoneyClass")], s.moneyCode, QStringLiteral("币种"), s.oldId);
-        p.userStamps << row;
+        // A refused amount (a price, a line) names its stamp by this.
+        for (const Stamp35& s : m_f.stamps)
+            m_stampByOldId.insert(s.oldId, &s);
     }
+
     // The shipped reference rows a user stamp names must be there.
-    for (const QString& table : kFlatTables) {
-        const QSet<qint64> have = idsOf(current, QStringLiteral("SELECT class_code FROM ") + table);
-        for (const StampRow& s : p.userStamps) {
-            const qint64 code = table == QLatin1String("tUnitClass")   ? s.unitCode
-                                : table == QLatin1String("tTypeClass") ? s.typeCode
-                                                                       : s.moneyCode;
-            if (code < modStamp::kFirstUserId && !have.contains(code))
-                throw refused(QStringLiteral("当前数据中缺少%1代码 %2，无法导入3.5版本的%3。")
-                                  .arg(table == QLatin1String("tUnitClass")   ? QStringLiteral("单位")
-                                       : table == QLatin1String("tTypeClass") ? QStringLiteral("类型")
-                                                                              : QStringLiteral("币种"))
-                                  .arg(code)
-                                  .arg(stampNamed(s.code, s.name)));
+    void checkShippedReferences() {
+        for (const QString& table : kFlatTables) {
+            const QSet<qint64> have = idsOf(m_current, QStringLiteral("SELECT class_code FROM ") + table);
+            for (const StampRow& s : m_p.userStamps) {
+                const qint64 code = table == QLatin1String("tUnitClass")   ? s.unitCode
+                                    : table == QLatin1String("tTypeClass") ? s.typeCode
+                                                                           : s.moneyCode;
+                if (code < modStamp::kFirstUserId && !have.contains(code))
+                    throw refused(QStringLiteral("当前数据中缺少%1代码 %2，无法导入3.5版本的%3。")
+                                      .arg(table == QLatin1String("tUnitClass")   ? QStringLiteral("单位")
+                                           : table == QLatin1String("tTypeClass") ? QStringLiteral("类型")
+                                                                                  : QStringLiteral("币种"))
+                                      .arg(code)
+                                      .arg(stampNamed(s.code, s.name)));
+            }
         }
     }
 
     // Users: one the current file keeps after the reset (owned by the system) cannot be
     // replaced by a user of the older file.
-    QSet<QString> kept;
-    {
-        const db::Recordset rs = current.query(QStringLiteral("SELECT user_id FROM tUser WHERE owner='S'"));
+    void planUsers() {
+        QSet<QString> kept;
+        const db::Recordset rs = m_current.query(QStringLiteral("SELECT user_id FROM tUser WHERE owner='S'"));
         for (int r = 0; r < rs.rowCount(); ++r)
             kept.insert(rs.text(r, 0).toLower());
+        QSet<QString> seenUsers;
+        for (const User35& u : m_f.users) {
+            if (u.id.trimmed().isEmpty()) throw refused(QStringLiteral("3.5版本数据库中有用户的名称为空。"));
+            if (kept.contains(u.id.toLower()))
+                throw refused(
+                    QStringLiteral("3.5版本数据库中的用户“%1”与当前数据中的系统用户同名，无法导入。").arg(u.id));
+            if (seenUsers.contains(u.id.toLower()))
+                throw refused(QStringLiteral("3.5版本数据库中的用户“%1”重复。").arg(u.id));
+            seenUsers.insert(u.id.toLower());
+            m_p.users << UserRow{u.id, u.password, u.shown, u.loginTime, QStringLiteral("U")};
+        }
+        if (m_f.defaultUser) {
+            if (!kept.contains(kDefaultUser.toLower()))
+                throw refused(QStringLiteral("当前数据中缺少默认用户 %1。").arg(kDefaultUser));
+            const User35& d = *m_f.defaultUser;
+            m_p.defaultUser = UserRow{kDefaultUser, d.password, d.shown, d.loginTime, QStringLiteral("S")};
+        }
     }
-    QSet<QString> seenUsers;
-    for (const User35& u : f.users) {
-        if (u.id.trimmed().isEmpty()) throw refused(QStringLiteral("3.5版本数据库中有用户的名称为空。"));
-        if (kept.contains(u.id.toLower()))
-            throw refused(QStringLiteral("3.5版本数据库中的用户“%1”与当前数据中的系统用户同名，无法导入。").arg(u.id));
-        if (seenUsers.contains(u.id.toLower()))
-            throw refused(QStringLiteral("3.5版本数据库中的用户“%1”重复。").arg(u.id));
-        seenUsers.insert(u.id.toLower());
-        p.users << UserRow{u.id, u.password, u.shown, u.loginTime, QStringLiteral("U")};
-    }
-    if (f.defaultUser) {
-        if (!kept.contains(kDefaultUser.toLower()))
-            throw refused(QStringLiteral("当前数据中缺少默认用户 %1。").arg(kDefaultUser));
-        p.defaultUser = UserRow{kDefaultUser, f.defaultUser->password, f.defaultUser->shown, f.defaultUser->loginTime,
-                                QStringLiteral("S")};
+
+    // A refused amount names its stamp as the 3.5 program showed it.
+    QString stampNamed35(const QString& oldId) const {
+        const Stamp35* s = m_stampByOldId.value(oldId);
+        return s ? stampNamed(s->stampCode, s->stampName) : QStringLiteral("邮票“%1”").arg(oldId);
     }
 
     // Prices of the two sets the current catalogue shares with 3.5; the older file's other sets
     // are not imported (the sink counts them as skipped).
-    const QSet<qint64> sets = idsOf(current, QStringLiteral("SELECT quotation_id FROM tQuotation"));
-    // A refused amount names its stamp as the 3.5 program showed it.
-    QHash<QString, const Stamp35*> stampByOldId;
-    for (const Stamp35& s : f.stamps)
-        stampByOldId.insert(s.oldId, &s);
-    const auto stampNamed35 = [&](const QString& oldId) {
-        const Stamp35* s = stampByOldId.value(oldId);
-        return s ? stampNamed(s->stampCode, s->stampName) : QStringLiteral("邮票“%1”").arg(oldId);
-    };
-    for (const Price35& pr : f.prices) {
-        const qint64 set = pr.quotationId == QLatin1String("0501")   ? 1
-                           : pr.quotationId == QLatin1String("0502") ? 2
-                                                                     : 0;
-        Price price{newId.value(pr.stampId, 0), set, 0, 0};
-        if (set != 0 && newId.contains(pr.stampId)) {
-            if (!sets.contains(set))
-                throw refused(QStringLiteral("当前数据中缺少行情 %1，无法导入3.5版本的行情价格。").arg(set));
-            if (!pr.priceNew.isValid() || !pr.priceCancel.isValid())
-                throw refused(
-                    QStringLiteral("3.5版本数据库中邮票“%1”在行情 %2 中的价格为空。").arg(pr.stampId, pr.quotationId));
-            price.mint = pr.priceNew.toDouble();
-            price.used = pr.priceCancel.toDouble();
-            const auto where = [&](const char* caption) {
-                return [&, caption] {
-                    return stampNamed35(pr.stampId) + QStringLiteral("在行情 %1 中的").arg(pr.quotationId) +
-                           QString::fromUtf8(caption);
+    void planPrices() {
+        const QSet<qint64> sets = idsOf(m_current, QStringLiteral("SELECT quotation_id FROM tQuotation"));
+        for (const Price35& pr : m_f.prices) {
+            const qint64 set = pr.quotationId == QLatin1String("0501")   ? 1
+                               : pr.quotationId == QLatin1String("0502") ? 2
+                                                                         : 0;
+            Price price{m_newId.value(pr.stampId, 0), set, 0, 0};
+            if (set != 0 && m_newId.contains(pr.stampId)) {
+                if (!sets.contains(set))
+                    throw refused(QStringLiteral("当前数据中缺少行情 %1，无法导入3.5版本的行情价格。").arg(set));
+                if (!pr.priceNew.isValid() || !pr.priceCancel.isValid())
+                    throw refused(QStringLiteral("3.5版本数据库中邮票“%1”在行情 %2 中的价格为空。")
+                                      .arg(pr.stampId, pr.quotationId));
+                price.mint = pr.priceNew.toDouble();
+                price.used = pr.priceCancel.toDouble();
+                const auto where = [&](const char* caption) {
+                    return [&, caption] {
+                        return stampNamed35(pr.stampId) + QStringLiteral("在行情 %1 中的").arg(pr.quotationId) +
+                               QString::fromUtf8(caption);
+                    };
                 };
-            };
-            requireMoney(price.mint, where("新票行情"));
-            requireMoney(price.used, where("盖销行情"));
+                requireMoney(price.mint, where("新票行情"));
+                requireMoney(price.used, where("盖销行情"));
+            }
+            m_p.prices << price;
         }
-        p.prices << price;
     }
 
-    // One purchase and one sale order per date of the saved history records: the dates come from
-    // the records themselves, so a date whose records all name stamps the file lacks still gets
-    // its order (without lines, totals 0); the lines come from the records joined with stamps.
-    QHash<qint64, QPair<qint64, qint64>> held; // new stamp id -> mint, used
-    QList<qint64> heldOrder;
-    for (const auto& [kind, orderClass, prefix] :
-         {std::tuple{kBuy, qint64(domain::kOrderPurchase), QStringLiteral("DIDA")},
-          std::tuple{kSell, qint64(domain::kOrderSale), QStringLiteral("XSXK")}}) {
+    // One order of the kind (purchase or sale) per date of the saved history records: the dates
+    // come from the records themselves, so a date whose records all name stamps the file lacks
+    // still gets its order (without lines, totals 0); the lines come from the records joined with
+    // stamps. The holdings are counted over these very lines.
+    void planOrders(const QString& kind, qint64 orderClass, const QString& prefix) {
         QMap<QString, Order35> byDate;
-        const auto orderOf = [&, orderClass = orderClass, prefix = prefix](const History35& h) -> Order35& {
+        const auto orderOf = [&](const History35& h) -> Order35& {
             const std::optional<QString> real = realDate(h.actDate);
             if (!real)
                 throw refused(QStringLiteral("3.5版本数据库中邮票“%1”的交易记录的日期“%2”不是有效的日期。")
@@ -584,23 +610,24 @@ Plan plan(db::Connection& current, const File35& f) {
             }
             return o;
         };
-        for (const History35& h : f.records)
+        for (const History35& h : m_f.records)
             if (h.status == kSaved && h.actionType == kind) orderOf(h);
-        for (const History35& h : f.history) {
+        const bool buy = kind == kBuy;
+        for (const History35& h : m_f.history) {
             if (h.status != kSaved || h.actionType != kind) continue;
             Order35& o = orderOf(h);
-            if (!newId.contains(h.stampId)) continue; // as the view's join drops it
+            if (!m_newId.contains(h.stampId)) continue; // as the view's join drops it
             Line35 l;
-            l.stampId = newId.value(h.stampId);
+            l.stampId = m_newId.value(h.stampId);
             l.row = &h;
-            l.unitName = f.unitNameInSet2.value(h.stampId);
+            l.unitName = m_f.unitNameInSet2.value(h.stampId);
             l.countNew = countOf(h.countNew, h.stampId);
             l.countCancel = countOf(h.countCancel, h.stampId);
             l.priceNew = priceOf(h.priceNew);
             l.priceCancel = priceOf(h.priceCancel);
             // The 3.5 file keeps records by date, not orders: a refusal names the date's records.
-            const auto where = [&, buy = kind == kBuy](const char* caption) {
-                return [&, buy, caption] {
+            const auto where = [&](const char* caption) {
+                return [&, caption] {
                     return QStringLiteral("日期为 %1 的%2记录中")
                                .arg(h.actDate, buy ? QStringLiteral("进货") : QStringLiteral("销售")) +
                            stampNamed35(h.stampId) + QString::fromUtf8(caption);
@@ -611,9 +638,9 @@ Plan plan(db::Connection& current, const File35& f) {
             requireMoney(l.total(), where("的金额（数量乘以单价）"));
             o.lines << l;
             // Holdings: bought less sold over these very lines.
-            if (!held.contains(l.stampId)) heldOrder << l.stampId;
-            auto& hold = held[l.stampId];
-            const qint64 sign = kind == kBuy ? 1 : -1;
+            if (!m_held.contains(l.stampId)) m_heldOrder << l.stampId;
+            auto& hold = m_held[l.stampId];
+            const qint64 sign = buy ? 1 : -1;
             hold.first += sign * l.countNew;
             hold.second += sign * l.countCancel;
         }
@@ -621,39 +648,51 @@ Plan plan(db::Connection& current, const File35& f) {
             double total = 0;
             for (const Line35& l : o.lines)
                 total += l.total();
-            requireMoney(total, [&, kind = kind] {
+            requireMoney(total, [&] {
                 return QStringLiteral("日期为 %1 的%2记录的合计金额")
-                    .arg(o.date, kind == kBuy ? QStringLiteral("进货") : QStringLiteral("销售"));
+                    .arg(o.date, buy ? QStringLiteral("进货") : QStringLiteral("销售"));
             });
-            p.orders << o;
+            m_p.orders << o;
         }
     }
 
     // Holdings of catalogue and user stamps alike. The collection note of a stamp the current
     // catalogue ships stays empty, as the reset left it.
-    QHash<qint64, const Stamp35*> stampOf;
-    for (const Stamp35& s : f.stamps)
-        stampOf.insert(newId.value(s.oldId), &s);
-    for (const qint64 id : heldOrder) {
-        const auto h = held.value(id);
-        // Sold more than bought is what the older program showed as held: it is kept as it
-        // stands, as the 4.x and 5.x imports keep a negative count, beside the sales themselves.
-        if (h.first == 0 && h.second == 0) continue;
-        const Stamp35* stamp = stampOf.value(id);
-        if (h.first < -32768 || h.first > 32767 || h.second < -32768 || h.second > 32767)
-            throw refused(
-                QStringLiteral("3.5版本数据库中邮票“%1”的持有数量超出范围。").arg(stamp ? stamp->oldId : QString()));
-        Holdings hold;
-        hold.stampId = id;
-        hold.countNew = h.first;
-        hold.countCancel = h.second;
-        hold.memo = currentStamps.contains(id) || !stamp ? QStringLiteral("") : stamp->memo;
-        p.holdings << hold;
+    void planHoldings() {
+        QHash<qint64, const Stamp35*> stampOf;
+        for (const Stamp35& s : m_f.stamps)
+            stampOf.insert(m_newId.value(s.oldId), &s);
+        for (const qint64 id : m_heldOrder) {
+            const auto h = m_held.value(id);
+            // Sold more than bought is what the older program showed as held: it is kept as it
+            // stands, as the 4.x and 5.x imports keep a negative count, beside the sales themselves.
+            if (h.first == 0 && h.second == 0) continue;
+            const Stamp35* stamp = stampOf.value(id);
+            if (h.first < -32768 || h.first > 32767 || h.second < -32768 || h.second > 32767)
+                throw refused(QStringLiteral("3.5版本数据库中邮票“%1”的持有数量超出范围。")
+                                  .arg(stamp ? stamp->oldId : QString()));
+            Holdings hold;
+            hold.stampId = id;
+            hold.countNew = h.first;
+            hold.countCancel = h.second;
+            hold.memo = m_currentStamps.contains(id) || !stamp ? QStringLiteral("") : stamp->memo;
+            m_p.holdings << hold;
+        }
     }
-    p.needWalkInContact =
-        !p.orders.isEmpty() &&
-        !current.scalar(QStringLiteral("SELECT 1 FROM tContact WHERE contact_id=?"), {kWalkInContact}).isValid();
-    return p;
+
+    db::Connection& m_current;
+    const File35& m_f;
+    Plan m_p;
+    QMap<QString, CodeMap35> m_maps;               // per table: old code -> new code
+    QHash<QString, qint64> m_newId;                // old stamp id -> new stamp id
+    QSet<qint64> m_currentStamps;                  // catalogue stamps the current file keeps
+    QHash<QString, const Stamp35*> m_stampByOldId; // for the words of a refusal
+    QHash<qint64, QPair<qint64, qint64>> m_held;   // new stamp id -> mint, used
+    QList<qint64> m_heldOrder;                     // the stamps held, in the order first met
+};
+
+Plan plan(db::Connection& current, const File35& f) {
+    return Planner(current, f).run();
 }
 
 const QString kStepOpen = QStringLiteral("打开旧版数据文件");
@@ -776,10 +815,6 @@ ImportOutcome importV35(db::Connection& current, const QString& oldPath, const Q
         });
     if (!outcome.ok) modCommon::logInfo(kContext, outcome.message);
     return outcome;
-}
-
-ImportOutcome UpgradeFromV35(db::Connection& current, const QString& oldPath) {
-    return importV35(current, oldPath, QDateTime::currentDateTime());
 }
 
 } // namespace upgrade

@@ -25,8 +25,7 @@
 namespace upgrade {
 
 // current: the open current data file, outside any transaction. oldPath: the 3.5 file.
-ImportOutcome UpgradeFromV35(db::Connection& current, const QString& oldPath);
-// As UpgradeFromV35, with the moment the rebuilt orders are stamped with (tests).
+// importTime: the moment the rebuilt orders are stamped with (runImport gives the present one).
 ImportOutcome importV35(db::Connection& current, const QString& oldPath, const QDateTime& importTime,
                         const ImportListener& listener = ImportListener());
 

@@ -184,6 +184,158 @@ QList<TableLayout> jetLayout(JetLayout layout) {
     return tables;
 }
 
+namespace {
+
+// --- The steps of the import, each from its tables of the older file into the sink ----------------
+
+// Users of the older file's own (owner "U") are added; the default user is updated in place,
+// whatever owner it had. The older file compared texts without regard to case.
+void importUsers(oldfile::OldFile& file, ImportSink& sink, ImportProgress& progress) {
+    OldRows r(file, QStringLiteral("tUser"), kUserColumns);
+    std::optional<UserRow> defaultUser;
+    while (r.next()) {
+        progress.row();
+        const UserRow u = readUser(r);
+        const bool isDefault = u.id.compare(db::kDefaultUserId, Qt::CaseInsensitive) == 0;
+        if (isDefault) {
+            if (!defaultUser) defaultUser = u;
+        } else if (u.owner.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) {
+            sink.addUser(u);
+        }
+    }
+    if (defaultUser) sink.updateDefaultUser(*defaultUser);
+}
+
+void importClassLists(oldfile::OldFile& file, ImportSink& sink, ImportProgress& progress) {
+    for (const QString& t : kFlatLists)
+        sink.mergeClassList(t, readClassRows(file, t, false, progress));
+    sink.mergeClassTree(QStringLiteral("tContactClass"),
+                        readClassRows(file, QStringLiteral("tContactClass"), true, progress));
+}
+
+// The user's contacts; the shipped ones stay as the reset left them.
+void importContacts(oldfile::OldFile& file, JetLayout layout, ImportSink& sink, ImportProgress& progress) {
+    OldRows r(file, QStringLiteral("tContact"), contactColumns(layout));
+    while (r.next()) {
+        progress.row();
+        if (r.number(QStringLiteral("contact_id")) < kFirstUserId) continue;
+        ContactRow c;
+        c.id = r.number(QStringLiteral("contact_id"));
+        c.classCode = r.number(QStringLiteral("contact_class_code"));
+        for (const QString& column : contactTextColumns())
+            c.texts << r.text(column);
+        c.audit = readAudit(r, layout);
+        c.picExt = r.text(QStringLiteral("pic_ext"));
+        if (!c.picExt.isEmpty()) c.pic = r.bytes(QStringLiteral("pic"));
+        sink.addContact(c);
+    }
+}
+
+// The user's stamps are added whole; of a catalogue stamp the current file keeps its row and
+// takes the holdings the older file held.
+void importStamps(oldfile::OldFile& file, JetLayout layout, ImportSink& sink, ImportProgress& progress) {
+    OldRows r(file, QStringLiteral("tStamp"), stampColumns(layout));
+    while (r.next()) {
+        progress.row();
+        const StampRow s = readStamp(r, layout);
+        if (s.id >= kFirstUserId) {
+            sink.addStamp(s);
+            continue;
+        }
+        sink.keepCatalogueStamp(s);
+        Holdings h;
+        h.stampId = s.id;
+        h.countNew = s.countNew;
+        h.countCancel = s.countCancel;
+        h.memo = s.memo;
+        // Any count the older program held is copied as it stood, a negative one included
+        // (a sale recorded before its purchase): the reset left every catalogue stamp at 0.
+        bool held = s.countNew != 0 || s.countCancel != 0 || !s.memo.isEmpty();
+        if (layout == JetLayout::V5) {
+            h.countNewInit = s.countNewInit;
+            h.countCancelInit = s.countCancelInit;
+            h.hasScattered = s.hasScattered;
+            held = held || s.countNewInit != 0 || s.countCancelInit != 0 || s.hasScattered == 1;
+        }
+        if (held) sink.setHoldings(h);
+    }
+}
+
+// The user's quotation sets; which set is current is noted whatever its id.
+void importQuotationSets(oldfile::OldFile& file, ImportSink& sink, ImportProgress& progress) {
+    OldRows r(file, QStringLiteral("tQuotation"), kQuotationColumns);
+    while (r.next()) {
+        progress.row();
+        const qint64 id = r.number(QStringLiteral("quotation_id"));
+        if (r.flag(QStringLiteral("active_status"))) sink.noteCurrentSet(id);
+        if (id < kFirstUserId) continue;
+        sink.addQuotationSet({id, r.dateText(QStringLiteral("quotation_date")), r.text(QStringLiteral("remark"))});
+    }
+}
+
+void importPrices(oldfile::OldFile& file, ImportSink& sink, ImportProgress& progress) {
+    OldRows r(file, QStringLiteral("tStampQuotation"), kPriceColumns);
+    std::vector<Price> prices;
+    while (r.next()) {
+        progress.row();
+        prices.push_back({r.number(QStringLiteral("stamp_id")), r.number(QStringLiteral("quotation_id")),
+                          r.real(QStringLiteral("price_market_new_ori")),
+                          r.real(QStringLiteral("price_market_cancel_ori"))});
+    }
+    sink.setPrices(std::move(prices));
+}
+
+void importOrders(oldfile::OldFile& file, JetLayout layout, ImportSink& sink, ImportProgress& progress) {
+    OldRows r(file, QStringLiteral("tOrder"), orderColumns(layout));
+    while (r.next()) {
+        progress.row();
+        Order o;
+        o.classCode = r.number(QStringLiteral("order_class_code"));
+        if (!r.isNull(QStringLiteral("contact_id"))) o.contactId = r.number(QStringLiteral("contact_id"));
+        o.orderNo = r.text(QStringLiteral("order_no"));
+        o.orderDate = r.dateText(QStringLiteral("order_date"));
+        o.total = r.real(QStringLiteral("price_total"));
+        o.act = r.real(QStringLiteral("price_act"));
+        o.status = r.text(QStringLiteral("status"));
+        o.remark = r.text(QStringLiteral("remark"));
+        o.audit = readAudit(r, layout);
+        sink.addOrder(o);
+    }
+}
+
+void importOrderLines(oldfile::OldFile& file, JetLayout layout, ImportSink& sink, ImportProgress& progress) {
+    OldRows r(file, QStringLiteral("tOrderWare"), orderLineColumns(layout));
+    while (r.next()) {
+        progress.row();
+        OrderLine l;
+        l.id = r.number(QStringLiteral("id"));
+        l.orderNo = r.text(QStringLiteral("order_no"));
+        l.stampId = r.number(QStringLiteral("stamp_id"));
+        l.stampCode = r.text(QStringLiteral("stamp_code"));
+        l.stampName = r.text(QStringLiteral("stamp_name"));
+        l.unitName = r.text(QStringLiteral("unit_name"));
+        l.countNew = r.number(QStringLiteral("count_new"));
+        l.priceNew = r.real(QStringLiteral("price_new"));
+        l.countCancel = r.number(QStringLiteral("count_cancel"));
+        l.priceCancel = r.real(QStringLiteral("price_cancel"));
+        l.total = r.real(QStringLiteral("price_total"));
+        if (layout == JetLayout::V5) l.remark = r.text(QStringLiteral("remark"));
+        sink.addOrderLine(l);
+    }
+}
+
+// 5.x files only: the themes a user added and which stamps carry them.
+void importThemes(oldfile::OldFile& file, ImportSink& sink, ImportProgress& progress) {
+    sink.mergeClassList(QStringLiteral("tTheme"), readClassRows(file, QStringLiteral("tTheme"), false, progress));
+    OldRows r(file, QStringLiteral("tStampTheme"), kThemeLinkColumns);
+    while (r.next()) {
+        progress.row();
+        sink.addThemeLink(r.number(QStringLiteral("stamp_id")), r.number(QStringLiteral("theme_id")));
+    }
+}
+
+} // namespace
+
 ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, JetLayout layout,
                             oldfile::OldFormat format, const QString& versionText, const ImportListener& listener) {
     return guardedImport(current, versionText, jetSteps(layout), listener, [&](ImportProgress& progress) {
@@ -196,157 +348,27 @@ ImportOutcome importJetFile(db::Connection& current, const QString& oldPath, Jet
         const auto counting = progress.countWritten([&sink] { return sink.counts().written(); });
 
         progress.begin(kStepUsers);
-        {
-            OldRows r(*file, QStringLiteral("tUser"), kUserColumns);
-            std::optional<UserRow> defaultUser;
-            while (r.next()) {
-                progress.row();
-                const UserRow u = readUser(r);
-                // The older file compared texts without regard to case. The default user is
-                // updated in place, whatever owner it had.
-                const bool isDefault = u.id.compare(db::kDefaultUserId, Qt::CaseInsensitive) == 0;
-                if (isDefault) {
-                    if (!defaultUser) defaultUser = u;
-                } else if (u.owner.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) {
-                    sink.addUser(u);
-                }
-            }
-            if (defaultUser) sink.updateDefaultUser(*defaultUser);
-        }
-
+        importUsers(*file, sink, progress);
         progress.begin(kStepClasses);
-        for (const QString& t : kFlatLists)
-            sink.mergeClassList(t, readClassRows(*file, t, false, progress));
-        sink.mergeClassTree(QStringLiteral("tContactClass"),
-                            readClassRows(*file, QStringLiteral("tContactClass"), true, progress));
-
+        importClassLists(*file, sink, progress);
         progress.begin(kStepContacts);
-        {
-            OldRows r(*file, QStringLiteral("tContact"), contactColumns(layout));
-            while (r.next()) {
-                progress.row();
-                if (r.number(QStringLiteral("contact_id")) < kFirstUserId) continue;
-                ContactRow c;
-                c.id = r.number(QStringLiteral("contact_id"));
-                c.classCode = r.number(QStringLiteral("contact_class_code"));
-                for (const QString& column : contactTextColumns())
-                    c.texts << r.text(column);
-                c.audit = readAudit(r, layout);
-                c.picExt = r.text(QStringLiteral("pic_ext"));
-                if (!c.picExt.isEmpty()) c.pic = r.bytes(QStringLiteral("pic"));
-                sink.addContact(c);
-            }
-        }
-
+        importContacts(*file, layout, sink, progress);
         progress.begin(kStepStampClasses);
         sink.mergeClassTree(QStringLiteral("tStampClass"),
                             readClassRows(*file, QStringLiteral("tStampClass"), true, progress));
-
         progress.begin(kStepStamps);
-        {
-            OldRows r(*file, QStringLiteral("tStamp"), stampColumns(layout));
-            while (r.next()) {
-                progress.row();
-                const StampRow s = readStamp(r, layout);
-                if (s.id >= kFirstUserId) {
-                    sink.addStamp(s);
-                    continue;
-                }
-                sink.keepCatalogueStamp(s);
-                Holdings h;
-                h.stampId = s.id;
-                h.countNew = s.countNew;
-                h.countCancel = s.countCancel;
-                h.memo = s.memo;
-                // Any count the older program held is copied as it stood, a negative one included
-                // (a sale recorded before its purchase): the reset left every catalogue stamp at 0.
-                bool held = s.countNew != 0 || s.countCancel != 0 || !s.memo.isEmpty();
-                if (layout == JetLayout::V5) {
-                    h.countNewInit = s.countNewInit;
-                    h.countCancelInit = s.countCancelInit;
-                    h.hasScattered = s.hasScattered;
-                    held = held || s.countNewInit != 0 || s.countCancelInit != 0 || s.hasScattered == 1;
-                }
-                if (held) sink.setHoldings(h);
-            }
-        }
-
+        importStamps(*file, layout, sink, progress);
         progress.begin(kStepSets);
-        {
-            OldRows r(*file, QStringLiteral("tQuotation"), kQuotationColumns);
-            while (r.next()) {
-                progress.row();
-                const qint64 id = r.number(QStringLiteral("quotation_id"));
-                if (r.flag(QStringLiteral("active_status"))) sink.noteCurrentSet(id);
-                if (id < kFirstUserId) continue;
-                sink.addQuotationSet(
-                    {id, r.dateText(QStringLiteral("quotation_date")), r.text(QStringLiteral("remark"))});
-            }
-        }
-
+        importQuotationSets(*file, sink, progress);
         progress.begin(kStepPrices);
-        {
-            OldRows r(*file, QStringLiteral("tStampQuotation"), kPriceColumns);
-            std::vector<Price> prices;
-            while (r.next()) {
-                progress.row();
-                prices.push_back({r.number(QStringLiteral("stamp_id")), r.number(QStringLiteral("quotation_id")),
-                                  r.real(QStringLiteral("price_market_new_ori")),
-                                  r.real(QStringLiteral("price_market_cancel_ori"))});
-            }
-            sink.setPrices(std::move(prices));
-        }
-
+        importPrices(*file, sink, progress);
         progress.begin(kStepOrders);
-        {
-            OldRows r(*file, QStringLiteral("tOrder"), orderColumns(layout));
-            while (r.next()) {
-                progress.row();
-                Order o;
-                o.classCode = r.number(QStringLiteral("order_class_code"));
-                if (!r.isNull(QStringLiteral("contact_id"))) o.contactId = r.number(QStringLiteral("contact_id"));
-                o.orderNo = r.text(QStringLiteral("order_no"));
-                o.orderDate = r.dateText(QStringLiteral("order_date"));
-                o.total = r.real(QStringLiteral("price_total"));
-                o.act = r.real(QStringLiteral("price_act"));
-                o.status = r.text(QStringLiteral("status"));
-                o.remark = r.text(QStringLiteral("remark"));
-                o.audit = readAudit(r, layout);
-                sink.addOrder(o);
-            }
-        }
-
+        importOrders(*file, layout, sink, progress);
         progress.begin(kStepLines);
-        {
-            OldRows r(*file, QStringLiteral("tOrderWare"), orderLineColumns(layout));
-            while (r.next()) {
-                progress.row();
-                OrderLine l;
-                l.id = r.number(QStringLiteral("id"));
-                l.orderNo = r.text(QStringLiteral("order_no"));
-                l.stampId = r.number(QStringLiteral("stamp_id"));
-                l.stampCode = r.text(QStringLiteral("stamp_code"));
-                l.stampName = r.text(QStringLiteral("stamp_name"));
-                l.unitName = r.text(QStringLiteral("unit_name"));
-                l.countNew = r.number(QStringLiteral("count_new"));
-                l.priceNew = r.real(QStringLiteral("price_new"));
-                l.countCancel = r.number(QStringLiteral("count_cancel"));
-                l.priceCancel = r.real(QStringLiteral("price_cancel"));
-                l.total = r.real(QStringLiteral("price_total"));
-                if (layout == JetLayout::V5) l.remark = r.text(QStringLiteral("remark"));
-                sink.addOrderLine(l);
-            }
-        }
-
+        importOrderLines(*file, layout, sink, progress);
         if (layout == JetLayout::V5) {
             progress.begin(kStepThemes);
-            sink.mergeClassList(QStringLiteral("tTheme"),
-                                readClassRows(*file, QStringLiteral("tTheme"), false, progress));
-            OldRows r(*file, QStringLiteral("tStampTheme"), kThemeLinkColumns);
-            while (r.next()) {
-                progress.row();
-                sink.addThemeLink(r.number(QStringLiteral("stamp_id")), r.number(QStringLiteral("theme_id")));
-            }
+            importThemes(*file, sink, progress);
         }
 
         progress.beginFinal(kStepCommit);

@@ -5,6 +5,7 @@
 #include "admin/frmoptionlist.h"
 #include "admin/frmoptionstyle.h"
 #include "app/db/columnsettingsdb.h"
+#include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
@@ -12,6 +13,7 @@
 #include "stamps/frmstamp.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/until.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -309,7 +311,7 @@ TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
         EXPECT_EQ(cell.data(Qt::EditRole), width) << typed;
         // Refused with a word, never dropped without one; an emptied cell is no width typed.
         if (*typed) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 2000)) << typed;
+            ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << typed;
             EXPECT_EQ(boxes.lastText(), OptionList::widthRefusedText(QString::fromLatin1(typed)));
         } else {
             QCoreApplication::processEvents();
@@ -328,7 +330,7 @@ TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
         EXPECT_EQ(line->text(), QStringLiteral("1e5"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         EXPECT_TRUE(delegate->eventFilter(line, &enter));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 2000));
+        ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); }));
         EXPECT_EQ(boxes.lastText(), OptionList::widthRefusedText(QStringLiteral("1e5")));
         EXPECT_EQ(line->text(), QStringLiteral("1e5"));
         delete editor;
@@ -428,4 +430,63 @@ TEST_F(OptionListTest, TheHintReadsAsQuotedAndItsTooltipNamesTheKeys) {
     EXPECT_EQ(hint->text(), QStringLiteral("提示：使用上方按钮调整各列显示的顺序；其他项目在下方表格里直接修改。"));
     for (const char* key : {"Ctrl+↑", "Ctrl+↓", "Ctrl+Home", "Ctrl+End", "F2"})
         EXPECT_TRUE(hint->toolTip().contains(QString::fromUtf8(key))) << key;
+}
+
+// Two copies of the program on one data file: Apply writes only the settings typed here, over
+// what this copy read. Another copy's change of another setting of the same column stays; its
+// change of the setting typed here is not written over: the standard question, 否 keeping what was
+// typed with Apply still on, 是 loading what the file holds into the editor and the open list.
+TEST_F(OptionListTest, ApplyWritesOnlyOverWhatItRead) {
+    db::Connection other;
+    other.open(gConn().path(), db::currentFormatPassword());
+    auto setting = [](const char* column, const QString& field) {
+        return gConn()
+            .scalar(QStringLiteral("SELECT %1 FROM tColumnSettings WHERE group_id=10 AND col_data_field=?")
+                        .arg(QString::fromLatin1(column)),
+                    {field})
+            .toString();
+    };
+    const QString field = gxListColsContact->value(1, kColDataField).toString();
+    {
+        SCOPED_TRACE("another setting of the column");
+        frmOptionList dlg;
+        open(dlg, 10, gxListColsContact);
+        other.execute(
+            QStringLiteral("UPDATE tColumnSettings SET col_width=1777 WHERE group_id=10 AND col_data_field=?"),
+            {field});
+        type(dlg, 1, kColCaption, QStringLiteral("这里的标题"));
+        dlg.toolClick(QStringLiteral("miApply"));
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(setting("col_caption", field), QStringLiteral("这里的标题"));
+        EXPECT_EQ(setting("col_width", field), QStringLiteral("1777"));
+    }
+    {
+        SCOPED_TRACE("the same setting");
+        frmOptionList dlg;
+        open(dlg, 10, gxListColsContact);
+        other.execute(QStringLiteral("UPDATE tColumnSettings SET col_caption='那里的标题' WHERE group_id=10 AND "
+                                     "col_data_field=?"),
+                      {field});
+        type(dlg, 1, kColCaption, QStringLiteral("又一个标题"));
+        boxes.answer(Msg::Answer::No);
+        dlg.toolClick(QStringLiteral("miApply"));
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("此记录已被本程序的另一个副本修改，未保存。是否载入已保存的记录？"));
+        EXPECT_EQ(boxes.shown.last().buttons, Msg::Buttons::YesNoDefaultNo);
+        EXPECT_EQ(setting("col_caption", field), QStringLiteral("那里的标题"));
+        EXPECT_EQ(dlg.tdgList->cellValue(1, QStringLiteral("col_caption")).toString(), QStringLiteral("又一个标题"));
+        EXPECT_TRUE(tool(dlg, "miApply"));
+        boxes.answer(Msg::Answer::Yes);
+        dlg.toolClick(QStringLiteral("miApply"));
+        EXPECT_EQ(setting("col_caption", field), QStringLiteral("那里的标题"));
+        EXPECT_EQ(dlg.tdgList->cellValue(1, QStringLiteral("col_caption")).toString(), QStringLiteral("那里的标题"));
+        EXPECT_EQ(gxListColsContact->value(1, kColCaption).toString(), QStringLiteral("那里的标题"));
+        EXPECT_FALSE(tool(dlg, "miApply"));
+        // Typed again over what the editor now shows: written.
+        boxes.shown.clear();
+        type(dlg, 1, kColCaption, QStringLiteral("又一个标题"));
+        dlg.toolClick(QStringLiteral("miApply"));
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(setting("col_caption", field), QStringLiteral("又一个标题"));
+    }
 }

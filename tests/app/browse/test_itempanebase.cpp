@@ -26,7 +26,7 @@ public:
         date = new QLineEdit(page);
         lookup = new QLineEdit(page);
         addSmallPicture(page, 100, 80, 1);
-        watchDateBox(date);
+        watchDateBox(date, QStringLiteral("出生日期"));
         side = addSideButton(lookup, QStringLiteral("cmdLookup"));
         tabMain->addTab(page, QStringLiteral("one"));
         imgBig = new TelvonPictureBox(tabMain);
@@ -258,6 +258,8 @@ TEST(ItemPaneBase, ADateIsMadeOfItsDigitsOnLeavingAndNeverRefused) {
             ASSERT_EQ(QApplication::focusWidget(), pane.date);
             pane.date->setText(QString::fromUtf8(c.typed));
             ScriptedMessages boxes;
+            // Digits short of a year are no date a save may store (below).
+            if (bySave && !dateBox::code(pane.date).isEmpty() && dateBox::code(pane.date).size() < 4) continue;
             if (bySave) {
                 pane.outcome = {true, true, 7};
                 EXPECT_TRUE(pane.ItemSave());
@@ -268,5 +270,28 @@ TEST(ItemPaneBase, ADateIsMadeOfItsDigitsOnLeavingAndNeverRefused) {
             EXPECT_TRUE(boxes.shown.isEmpty());
             EXPECT_EQ(dateBox::read(pane.date), QString::fromUtf8(c.stored));
         }
+    }
+}
+
+// Digits short of a year typed into the date box make no date: a save stored them as an empty date
+// without a word. It is refused with a word naming the box and the digits, which stay to be
+// finished; nothing is saved.
+TEST(ItemPaneBase, DigitsShortOfAYearAreNotSavedAsNoDate) {
+    for (const char* typed : {"1", "19", "198", " 198-70-30"}) {
+        SCOPED_TRACE(typed);
+        TestPane pane;
+        pane.setEditable(true);
+        pane.ActionMode = ActionMode::Modify;
+        pane.date->setText(QString::fromUtf8(typed));
+        const QString shown = pane.date->text();
+        ScriptedMessages boxes;
+        pane.outcome = {true, true, 7};
+        EXPECT_FALSE(pane.ItemSave());
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("出生日期"))) << boxes.lastText().toStdString();
+        EXPECT_TRUE(boxes.lastText().contains(dateBox::code(pane.date))) << boxes.lastText().toStdString();
+        EXPECT_EQ(pane.date->text(), shown);
+        EXPECT_EQ(pane.marks, 0);
+        EXPECT_EQ(pane.ActionMode, ActionMode::Modify);
     }
 }

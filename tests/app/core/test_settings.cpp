@@ -2,6 +2,7 @@
 // and damaged keys, and what the saves write.
 #include "app/core/clsappinfo.h"
 #include "app/core/clsappstyle.h"
+#include "app/core/settingsfile.h"
 #include "app/core/toolslib.h"
 #include "app/core/twips.h"
 #include "tests/testsupport.h"
@@ -691,5 +692,43 @@ TEST_F(SettingsTable, ASettingsNameThatHoldsNoFileIsReadAsMissingAndSaid) {
         const QStringList lines = errorLines(kInfoCtx).mid(before);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines.first().contains(QStringLiteral("is not a regular file"))) << lines.first().toStdString();
+        // The user is told too, in his words, with the name.
+        const QString said = SettingsFile::notAFileText(ini);
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(ini))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("不是一个普通文件"))) << said.toStdString();
+        ASSERT_TRUE(QDir(ini).removeRecursively());
     }
+    EXPECT_EQ(SettingsFile::notAFileText(ini), QString()) << "nothing at the name";
+    writeAll(ini, shippedWith({}));
+    EXPECT_EQ(SettingsFile::notAFileText(ini), QString()) << "a file";
+}
+
+// The tip window's keys have one reader and one writer: "true" in any case with blanks around is on
+// wherever it is read, and a write happens only on a change, inside one settings save.
+TEST_F(SettingsTable, TheTipKeysAreReadOneWayAndWrittenOnChange) {
+    const struct {
+        const char* stored;
+        bool on;
+    } cases[] = {{"True", true}, {" TRUE ", true}, {"true", true}, {"False", false},
+                 {"", false},    {"1", false},     {"yes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeAll(ini, shippedWith({}));
+        iniSet(ini, QStringLiteral("Tips"), QStringLiteral("AutoStart"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(SettingsFile::tipsAutoStart(ini), c.on);
+    }
+    writeAll(ini, shippedWith({}));
+    EXPECT_TRUE(SettingsFile::setTipsAutoStart(ini, false));
+    EXPECT_FALSE(SettingsFile::setTipsAutoStart(ini, false));
+    EXPECT_FALSE(SettingsFile::tipsAutoStart(ini));
+    EXPECT_TRUE(SettingsFile::setTipsAutoStart(ini, true));
+    EXPECT_TRUE(SettingsFile::tipsAutoStart(ini));
+    SettingsFile::setCurrentTip(ini, QStringLiteral("3"));
+    EXPECT_EQ(SettingsFile::currentTip(ini), QStringLiteral("3"));
+    // A window's size goes through the number table: beyond what a screen holds is written as the
+    // largest size read back.
+    SettingsFile::writeWindowSize(ini, QStringLiteral("StampSelectWidth"), QStringLiteral("StampSelectHeight"),
+                                  qint64(twips::kSettingsMax) + 5, 700);
+    EXPECT_EQ(SettingsText::windowTwips(ini, QStringLiteral("StampSelectWidth"), -1), twips::kSettingsMax);
+    EXPECT_EQ(SettingsText::windowTwips(ini, QStringLiteral("StampSelectHeight"), -1), 700);
 }

@@ -3,11 +3,12 @@
 #include "app/db/sqltext.h"
 #include "app/db/transactionguard.h"
 #include "tests/app/db/dbtestsupport.h"
+#include "tests/busysleeps.h"
+#include "tests/until.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -511,8 +512,10 @@ TEST_F(OpenFixture, AWriteBesideAListStillReadingWaitsForAnotherConnectionsWrite
     other.open(conn.path(), kTestKey, 5000);
     other.beginTransaction();
     other.execute(QStringLiteral("INSERT INTO tStampClass VALUES (3, 'Other')"));
+    BusySleeps sleeps;
+    // The other commits once this connection has begun to wait for its lock.
     std::thread committer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(until([&] { return sleeps.count() > 0; }));
         try {
             other.commit();
         } catch (const DbError&) {

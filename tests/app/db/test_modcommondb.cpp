@@ -2,11 +2,11 @@
 #include "app/db/connection.h"
 #include "app/db/modcommondb.h"
 #include "tests/app/db/dbtestsupport.h"
+#include "tests/busysleeps.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <chrono>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -51,16 +51,15 @@ TEST_F(SharedConnection, AWriteWaitsWhileAnotherConnectionWrites) {
     other.open(path, kTestKey);
     other.execute(QStringLiteral("BEGIN IMMEDIATE"));
     other.execute(QStringLiteral("UPDATE tStamp SET stamp_name='Other' WHERE stamp_id=1"));
+    BusySleeps sleeps;
+    // The other lets go once the shared connection has begun to wait for its lock.
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        EXPECT_TRUE(until([&] { return sleeps.count() > 0; }));
         other.execute(QStringLiteral("COMMIT"));
     });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_NO_THROW(gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='J1a' WHERE stamp_id=1")));
-    const qint64 waited = clock.elapsed();
     release.join();
-    EXPECT_GE(waited, 600);
+    EXPECT_GT(sleeps.count(), 0) << "the write waited for the other's lock";
     EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT stamp_code || ' ' || stamp_name FROM tStamp WHERE stamp_id=1")),
               QVariant(QStringLiteral("J1a Other")));
     EXPECT_TRUE(msgs.shown.isEmpty());
@@ -245,6 +244,10 @@ TEST(DamageText, EveryFindingOfTheCheckIsSaidInChinese) {
         {"foreign key: tStamp row 7 has no parent in tStampClass",
          "数据表 tStamp 的第 7 行所引用的 tStampClass 中的记录不存在"},
         {"第 814 页的内容全为零", "第 814 页的内容全为零"},
+        // The engine's lines that name a table or an index in Chinese are the engine's all the same.
+        {"row 5 missing from index 邮票索引", "索引与数据表中的记录不一致"},
+        {"On tree page 7 cell 3: 第 2 行 out of order", "第 7 页（存放记录的页）中的第 3 条记录已损坏"},
+        {"NULL value in 邮票.stamp_name", "数据表中有不符合规则的记录"},
         {"something the check never said before", "文件中有损坏的内容"},
     };
     for (const auto& c : cases) {

@@ -426,6 +426,23 @@ TEST(ActionBar, KeysDispatchTheSameCommandAsTheirTools) {
     }
 }
 
+// A key an open cell editor passes on to its list is the cell's: Enter commits what was typed and
+// runs no row tool (修改) of the list.
+TEST(ActionBar, AnEnterInACellEditorCommitsTheCellAndRunsNoRowTool) {
+    BrowseWindow w;
+    QSignalSpy clicks(&w.bar, &ActionBar::toolClick);
+    const QModelIndex cell = w.rows.index(1, 0);
+    w.list->edit(cell);
+    auto* editor = w.list->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(keysOf(clicks).isEmpty()) << keysOf(clicks).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(w.rows.data(cell).toString(), QStringLiteral("x"));
+}
+
 TEST(ActionBar, APickerRunsSelectOnEnter) {
     BrowseWindow w;
     w.bar.setToolVisible("miItemSelect", true);

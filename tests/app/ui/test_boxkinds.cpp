@@ -11,6 +11,7 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/onelinebox.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,7 @@ struct Shown {
 };
 
 bool waitFor(const std::function<bool()>& done) {
-    return QTest::qWaitFor(done, 2000);
+    return until(done);
 }
 
 } // namespace

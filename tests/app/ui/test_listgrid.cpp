@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -450,10 +449,7 @@ TEST_F(GridData, RowsThatComeSlowlyAreReadByTheClockWithinEachChunk) {
         last = rows->rowCount();
     });
     beat.start();
-    QElapsedTimer guard;
-    guard.start();
-    while (grid.isLoading() && guard.elapsed() < 60000)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(until([&] { return !grid.isLoading(); }, 60000));
     EXPECT_EQ(grid.model()->rowCount(), 700);
     EXPECT_GT(most, 0);
     EXPECT_LT(most, 100) << "a slice read 500 rows before it looked at the clock";
@@ -501,10 +497,7 @@ TEST_F(GridData, ListsReadingAtOnceReadOneSliceAtATurnBetweenThem) {
         ++turns;
     });
     beat.start();
-    QElapsedTimer guard;
-    guard.start();
-    while ((first.isLoading() || second.isLoading()) && guard.elapsed() < 60000)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(until([&] { return !first.isLoading() && !second.isLoading(); }, 60000));
     EXPECT_EQ(first.model()->rowCount(), 400);
     EXPECT_EQ(second.model()->rowCount(), 400);
     EXPECT_GT(turns, 4);
@@ -523,10 +516,7 @@ TEST_F(GridData, ARowStoodOnAfterAReadAnewIsOnScreen) {
     grid.show();
     const auto readWhole = [&](const QString& where) {
         grid.setRecordset(people(where));
-        QElapsedTimer guard;
-        guard.start();
-        while (grid.isLoading() && guard.elapsed() < 20000)
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(until([&] { return !grid.isLoading(); }, 20000));
     };
     const auto onScreen = [&](int row) {
         const int top = grid.rowViewportPosition(row);
@@ -573,10 +563,7 @@ TEST_F(GridData, ARowStoodOnOnceReadWithoutAScrollIsOnScreen) {
         SCOPED_TRACE(id);
         grid.standOnceRead(QStringLiteral("person_id"), QString::number(id), -1);
         grid.setRecordset(people(QString()));
-        QElapsedTimer guard;
-        guard.start();
-        while (grid.isLoading() && guard.elapsed() < 20000)
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(until([&] { return !grid.isLoading(); }, 20000));
         ASSERT_GE(grid.currentRow(), 0);
         EXPECT_EQ(grid.model()->index(grid.currentRow(), 0).data().toInt(), id);
         EXPECT_TRUE(onScreen(grid.currentRow()));

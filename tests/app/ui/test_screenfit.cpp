@@ -2,9 +2,9 @@
 // it, frame included; Qt's file dialogs open on three quarters of the screen with their size, type
 // and date columns whole.
 #include "app/ui/screenfit.h"
+#include "tests/until.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -14,16 +14,6 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
-
-namespace {
-
-void settle(int ms) {
-    const QDeadlineTimer until(ms);
-    while (!until.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-} // namespace
 
 TEST(ScreenFit, AWindowWantedLargerThanTheScreenStandsWholeOnIt) {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
@@ -62,16 +52,22 @@ TEST(ScreenFit, FileDialogsOpenLargeWithTheirColumnsWhole) {
     dialog.show();
     auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(details, nullptr);
-    const QDeadlineTimer until(5000);
-    while (!until.hasExpired() && details->model()->rowCount(details->rootIndex()) < 2)
-        settle(20);
-    settle(100);
+    QHeaderView* header = details->header();
+    QAbstractItemModel* model = details->model();
+    // The folder is listed in the background and the columns fitted to what it lists after.
+    const auto columnsWhole = [&] {
+        for (int c = 1; c < header->count(); ++c)
+            for (int r = 0; r < model->rowCount(details->rootIndex()); ++r)
+                if (header->sectionSize(c) <= details->fontMetrics().horizontalAdvance(
+                                                  model->index(r, c, details->rootIndex()).data().toString()))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(until([&] { return model->rowCount(details->rootIndex()) >= 2 && columnsWhole(); }));
 
     const QRect free = dialog.screen()->availableGeometry();
     EXPECT_EQ(dialog.size(), (free.size() * 3 / 4).boundedTo(screenFit::room(nullptr)));
-    QHeaderView* header = details->header();
     ASSERT_EQ(header->count(), 4);
-    QAbstractItemModel* model = details->model();
     for (int c = 1; c < header->count(); ++c)
         for (int r = 0; r < model->rowCount(details->rootIndex()); ++r) {
             const QString text = model->index(r, c, details->rootIndex()).data().toString();

@@ -1,7 +1,7 @@
 // The search's whole-date boxes (从/至) take a text that reaches their inner line edit without
 // passing the box (a drop) as a paste by key: read whole, with or without separators, in any
 // width; a text that is no date is refused with a word and the shown date stays.
-#include "app/ui/datebox.h"
+#include "app/ui/wholedateedit.h"
 #include "tests/testsupport.h"
 
 #include <QApplication>

@@ -39,32 +39,37 @@ TEST(BaseInfoCaptions, OnePerListAndOneForAnythingElse) {
     EXPECT_THROW(modBaseInfo::listSql(QStringLiteral("tUser")), AppError);
 }
 
-TEST_F(BaseInfo, NamesAreCheckedAsTyped) {
+// A name is checked as names are stored: blanks alone are no name, and a name another row holds is
+// refused for a rename as for a new row; a row keeps its own name.
+TEST_F(BaseInfo, NamesAreCheckedAsStored) {
     using modBaseInfo::NameCheck;
     struct Case {
         const char* name;
-        bool newRow;
+        qint32 own; // the row renamed; 0 a new row
         NameCheck expected;
     };
     const Case cases[] = {
-        {"", true, NameCheck::Empty},
-        {"", false, NameCheck::Empty},
-        {"   ", true, NameCheck::Ok},
-        {"元", true, NameCheck::Duplicate},
-        {"元", false, NameCheck::Ok},
+        {"", 0, NameCheck::Empty},
+        {"", 1, NameCheck::Empty},
+        {"   ", 0, NameCheck::Empty},
+        {"\u3000\u200B", 2, NameCheck::Empty},
+        {"元", 0, NameCheck::Duplicate},
+        {"元", 1, NameCheck::Ok},
+        {" 元 ", 1, NameCheck::Ok},
+        // A rename is not tested against the other rows.
+        {"元", 2, NameCheck::Ok},
         // A name that only looks other (blanks around, a character that shows nothing) is that name.
-        {"元 ", true, NameCheck::Duplicate},
-        {" 元\u200B", true, NameCheck::Duplicate},
-        {"美元", true, NameCheck::Ok},
-        {"it's", true, NameCheck::Ok},
+        {"元 ", 0, NameCheck::Duplicate},
+        {" 元\u200B", 0, NameCheck::Duplicate},
+        {"美元", 0, NameCheck::Ok},
+        {"it's", 0, NameCheck::Ok},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(modBaseInfo::checkName(modCommonDB::gConn(), kMoney, QString::fromUtf8(c.name), c.newRow), c.expected)
-            << c.name;
+        EXPECT_EQ(modBaseInfo::checkName(modCommonDB::gConn(), kMoney, QString::fromUtf8(c.name), c.own), c.expected)
+            << c.name << " " << c.own;
     modBaseInfo::appendRow(modCommonDB::gConn(), QStringLiteral("tTheme"), QStringLiteral("Rock'n'Roll"));
-    EXPECT_EQ(
-        modBaseInfo::checkName(modCommonDB::gConn(), QStringLiteral("tTheme"), QStringLiteral("rock'n'roll"), true),
-        NameCheck::Duplicate);
+    EXPECT_EQ(modBaseInfo::checkName(modCommonDB::gConn(), QStringLiteral("tTheme"), QStringLiteral("rock'n'roll"), 0),
+              NameCheck::Duplicate);
     EXPECT_NE(modBaseInfo::duplicateNameText(), gLang().ERR_CLASS_CODE_EXIST);
     EXPECT_TRUE(modBaseInfo::duplicateNameText().contains(QStringLiteral("名称")));
 }

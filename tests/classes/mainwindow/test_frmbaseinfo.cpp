@@ -251,19 +251,38 @@ TEST_F(BaseInfoDialog, SaveAndNewAndTheClosingQuestion) {
     EXPECT_TRUE(classInvariantsHold(kMoney));
 }
 
-TEST_F(BaseInfoDialog, RenameAcceptsARepeatedName) {
+// A rename to a name of blanks alone, or of characters that show nothing, is refused with the
+// blank-name message; the row keeps its name and the editor stays open for the name to be mended.
+// The row's own name, refolded, is saved.
+TEST_F(BaseInfoDialog, ARenameToBlanksIsRefused) {
     open(kMoney);
     choose(3);
     onModal<frmBaseInfoItem>([](frmBaseInfoItem* e) {
         EXPECT_EQ(e->txtClassName->text(), QStringLiteral("分"));
         EXPECT_FALSE(e->nameChanged());
-        e->txtClassName->setText(QStringLiteral("元"));
+        auto* boxes = dynamic_cast<ScriptedMessages*>(&Msg::service());
+        const struct {
+            QString typed;
+            QString said;
+        } refused[] = {{QStringLiteral("   "), gLang().ERR_CLASS_NAME_NOT_BLANK},
+                       {QStringLiteral("\u3000\u200B"), gLang().ERR_CLASS_NAME_NOT_BLANK}};
+        for (const auto& r : refused) {
+            boxes->shown.clear();
+            e->txtClassName->setText(r.typed);
+            EXPECT_FALSE(e->Save());
+            EXPECT_TRUE(e->isVisible());
+            ASSERT_EQ(boxes->shown.size(), 1);
+            EXPECT_EQ(boxes->lastText(), r.said);
+            EXPECT_EQ(e->txtClassName->text(), r.typed);
+        }
+        boxes->shown.clear();
+        e->txtClassName->setText(QStringLiteral(" 分 "));
         EXPECT_TRUE(e->Save());
     });
     dlg->toolClick(QStringLiteral("miItemModify"));
-    EXPECT_EQ(rowOf(kMoney, 3).name, QStringLiteral("元"));
+    EXPECT_EQ(rowOf(kMoney, 3).name, QStringLiteral("分"));
+    EXPECT_EQ(rowOf(kMoney, 1).name, QStringLiteral("元"));
     EXPECT_EQ(dlg->CurrCode, 3);
-    EXPECT_EQ(dlg->ClassName(), QStringLiteral("元"));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

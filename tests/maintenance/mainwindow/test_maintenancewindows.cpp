@@ -95,6 +95,28 @@ TEST_F(MaintenanceWindows, BackupWindowWritesTheDefaultNameAndAsksBeforeReplacin
     EXPECT_EQ(admintest::fileHash(dataFile()), data);
 }
 
+// A path the picker gave names the file as it is: a zero-width character or a blank at the end of
+// a file's name is part of it, so the backup writes that very file, without a word, and leaving the
+// box keeps it; only a path typed or pasted is folded.
+TEST_F(MaintenanceWindows, APickedPathIsUsedAsThePickerGaveIt) {
+    frmDataBackup w;
+    w.show();
+    const QString picked = dir.filePath(QStringLiteral("bk\u200B1.zid "));
+    DataFileWindow::setFilePicker(
+        [&](QWidget*, const QString&, const QString&, const QString&, bool) { return picked; });
+    w.DropOpen();
+    EXPECT_EQ(w.txtPath->text(), picked);
+    w.txtPath->setFocus();
+    w.cmdOK->setFocus();
+    EXPECT_EQ(w.txtPath->text(), picked);
+    boxes.shown.clear();
+    w.cmdOK_Click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_TRUE(QFileInfo(picked).isFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("bk1.zid"))));
+}
+
 // The restore window's file dialog opens in the data folder, where the backup window writes.
 TEST_F(MaintenanceWindows, RestorePickerOpensWhereBackupsAreWritten) {
     frmDataRestore w;
@@ -303,12 +325,12 @@ TEST_F(MaintenanceWindows, AFailedDataResetIsReportedAfterTheRollback) {
 
 TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
     int closed = 0, reloaded = 0;
+    QList<TableChanges> written;
     frmAdmin w({[&] {
                     ++closed;
                     return true;
                 },
-                [&] { ++reloaded; },
-                {}});
+                [&] { ++reloaded; }, [&](const TableChanges& changes) { written << changes; }});
     EXPECT_EQ(w.windowTitle(), QStringLiteral("系统管理"));
 
     boxes.answer(Msg::Answer::No);
@@ -329,10 +351,19 @@ TEST_F(MaintenanceWindows, AdministrationCommandsAskAndReport) {
     w.cmdInitOrder_Click();
     EXPECT_EQ(boxes.shown.first().text, QStringLiteral("确认初始化(删除)单据吗？"));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("单据初始化成功!"));
+    // The orders and their lines were written, on a connection no window hears: the open windows
+    // are told those two tables, and the windows showing neither read nothing again.
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_FALSE(written[0].everything());
+    EXPECT_TRUE(written[0].allRowsOf(QStringLiteral("tOrder")));
+    EXPECT_TRUE(written[0].allRowsOf(QStringLiteral("tOrderWare")));
+    EXPECT_EQ(written[0].tables().size(), 2);
 
     boxes.shown.clear();
     w.cmdUpdateQuotation_Click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("操作成功!\r\n共复制了 0 条行情。"));
+    // Written through the shared connection, whose commit the windows hear of by itself.
+    EXPECT_EQ(written.size(), 1);
 
     // Nothing to export is not an export that succeeded; one picture is.
     boxes.shown.clear();

@@ -2,6 +2,7 @@
 // deltas and their refusals.
 #include "orders/core/modorder.h"
 #include "orders/core/orderholdings.h"
+#include "orders/core/orderitemdata.h"
 #include "tests/orders/orderbook.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,8 @@ TEST_F(NextNumber, Table) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         conn().execute(QStringLiteral("DELETE FROM tOrder"));
+        // Each case is a file whose day gave no number yet.
+        if (conn().hasTable(QStringLiteral("tIdMark"))) conn().execute(QStringLiteral("DELETE FROM tIdMark"));
         for (const QString& no : c.existing)
             conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code, order_no, order_date, status) "
                                           "VALUES (1010, ?, '2006-01-01', '0101')"),
@@ -127,6 +130,61 @@ TEST_F(NextNumber, Table) {
         EXPECT_EQ(got, QString::fromUtf8(c.expected));
         EXPECT_EQ(refusal.isEmpty(), !got.isEmpty()) << refusal.toStdString();
     }
+}
+
+// A number once given stays given: the order it named deleted (or its placeholder moved to another
+// day, or dropped), the next order of that day takes the number after it, never it again.
+TEST_F(NextNumber, AFreedNumberIsNeverGivenAgain) {
+    const QString day = QStringLiteral("20060101");
+    auto take = [&](const QString& prefix) {
+        QString refusal;
+        const QString no = modOrder::checkOrderNameExist(conn(), prefix, day, &refusal);
+        EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        return no;
+    };
+    auto place = [&](const QString& no) {
+        conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code, order_no, order_date, status) "
+                                      "VALUES (1010, ?, '2006-01-01', '0110')"),
+                       {no});
+    };
+    const QString first = take(QStringLiteral("DIDA"));
+    place(first);
+    const QString second = take(QStringLiteral("DIDA"));
+    place(second);
+    EXPECT_EQ(second, QStringLiteral("DIDA-20060101-0002"));
+    conn().execute(QStringLiteral("DELETE FROM tOrder WHERE order_no = ?"), {second});
+    EXPECT_EQ(take(QStringLiteral("DIDA")), QStringLiteral("DIDA-20060101-0003"));
+    // Every order of the day gone: the count goes on all the same.
+    conn().execute(QStringLiteral("DELETE FROM tOrder"));
+    EXPECT_EQ(take(QStringLiteral("DIDA")), QStringLiteral("DIDA-20060101-0004"));
+    // Another prefix and day keep counts of their own.
+    EXPECT_EQ(take(QStringLiteral("XSXK")), QStringLiteral("XSXK-20060101-0001"));
+    // A number taken in a transaction rolled back was never given.
+    {
+        db::Transaction tx(conn());
+        EXPECT_EQ(take(QStringLiteral("DIDA")), QStringLiteral("DIDA-20060101-0005"));
+        tx.rollback();
+    }
+    EXPECT_EQ(take(QStringLiteral("DIDA")), QStringLiteral("DIDA-20060101-0005"));
+    // An order written with its own number above the count (an import) moves the count past it.
+    place(QStringLiteral("DIDA-20060101-0040"));
+    EXPECT_EQ(take(QStringLiteral("DIDA")), QStringLiteral("DIDA-20060101-0041"));
+}
+
+// The order window's placeholder: abandoned, or moved to another day, its number is not given to
+// the next new order.
+TEST_F(NextNumber, AnAbandonedOrMovedPlaceholdersNumberIsNotGivenAgain) {
+    OrderItemData a(modOrder::kPurchase);
+    ASSERT_TRUE(a.startNew(conn(), QStringLiteral("2006-01-01")).ok);
+    EXPECT_EQ(a.orderNo(), QStringLiteral("DIDA-20060101-0001"));
+    ASSERT_TRUE(a.changeDate(conn(), QStringLiteral("2006-01-02")).ok);
+    EXPECT_EQ(a.orderNo(), QStringLiteral("DIDA-20060102-0001"));
+    ASSERT_TRUE(a.dropPlaceholder(conn()));
+    OrderItemData b(modOrder::kPurchase);
+    ASSERT_TRUE(b.startNew(conn(), QStringLiteral("2006-01-01")).ok);
+    EXPECT_EQ(b.orderNo(), QStringLiteral("DIDA-20060101-0002"));
+    ASSERT_TRUE(b.changeDate(conn(), QStringLiteral("2006-01-02")).ok);
+    EXPECT_EQ(b.orderNo(), QStringLiteral("DIDA-20060102-0002"));
 }
 
 TEST_F(NextNumber, DeleteOrderDropsOnlyPlaceholders) {

@@ -202,14 +202,25 @@ TEST_F(OrderDeleteTest, DeletingTheLastListedOrderLeavesAnEmptyListAndOnlyNew) {
         EXPECT_FALSE(w->abMain()->toolEnabled(QString::fromLatin1(key))) << key;
 }
 
+// 新建 opens the order window as the tool bar does; once it saved the order, the list reads again
+// and stands on it, and the pane shows it with its contact's name.
 TEST_F(OrderDeleteTest, AfterASaveTheListStandsOnTheSavedOrder) {
     frmOrder* w = standOn(1010, kPurchase);
-    conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,status) "
-                                  "VALUES (1010,100002,'DIDA-20240128-0001','2024-01-28','0110')"));
-    w->followSavedOrder(QStringLiteral("DIDA-20240128-0001"));
-    ASSERT_TRUE(listed(w).contains(QStringLiteral("DIDA-20240128-0001")));
-    EXPECT_EQ(w->mixList->tdgList->currentRow(), int(listed(w).indexOf(QStringLiteral("DIDA-20240128-0001"))));
-    EXPECT_EQ(w->mixItem->orderNo(), QStringLiteral("DIDA-20240128-0001"));
+    w->mixNav->dtpOrderDateEnd->setDate(today());
+    w->mixNav->cmdSearch_Click();
+    std::optional<QString> saved;
+    whenOrderWindowOpens([&](frmOrderItem* dialog) {
+        orderKeys::type(dialog->txtContactId, QStringLiteral("O'Brien"));
+        orderKeys::enter(dialog->txtContactId);
+        orderKeys::addLine(dialog, QStringLiteral("T46"), QStringLiteral("1.00"), QStringLiteral("1"),
+                           QStringLiteral("0.00"), QStringLiteral("0"));
+        if (dialog->ItemSave()) saved = dialog->lastSaved();
+    });
+    w->abMain_ToolClick(QStringLiteral("miItemNew"));
+    ASSERT_TRUE(saved.has_value()) << boxes.lastText().toStdString();
+    ASSERT_TRUE(listed(w).contains(*saved));
+    EXPECT_EQ(w->mixList->tdgList->currentRow(), int(listed(w).indexOf(*saved)));
+    EXPECT_EQ(w->mixItem->orderNo(), *saved);
     EXPECT_EQ(w->mixItem->ContactName(), QStringLiteral("O'Brien"));
 }
 

@@ -13,6 +13,7 @@
 #include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/orders/orderkeys.h"
+#include "tests/until.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -259,7 +260,10 @@ TEST_F(WindowKeys, AClickIntoAWindowBehindGivesTheKeysWhereItClicked) {
     auto* view = qobject_cast<QAbstractScrollArea*>(list);
     ASSERT_NE(view, nullptr);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
-    QTest::qWait(50);
+    // Brought to the front, the window settles where its keys are by a call it queued then: the
+    // keys pressed next find it settled, as keys a user presses do.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(until([&] { return activeWindow() == purchases && focus() == list; }));
     EXPECT_EQ(activeWindow(), purchases);
     EXPECT_EQ(focus(), list) << nameOf(focus());
     // Brought back by the keys afterwards, the window keeps the list the user clicked.
@@ -288,7 +292,7 @@ TEST_F(WindowKeys, CtrlTabInAModalDialogLeavesTheWindowsBehindIt) {
     tabs->currentWidget()->setFocus();
     for (int i = 0; i < 4; ++i) {
         press(Qt::Key_Tab, Qt::ControlModifier);
-        QTest::qWait(50);
+        EXPECT_TRUE(until([&] { return tabs->currentIndex() == (i + 1) % 2; }));
         EXPECT_EQ(activeWindow(), purchases) << "Ctrl+Tab " << i + 1 << " switched to " << nameOf(activeWindow());
         EXPECT_EQ(tabs->currentIndex(), (i + 1) % 2);
         EXPECT_TRUE(dialog.isAncestorOf(focus())) << nameOf(focus());
@@ -330,8 +334,8 @@ TEST_F(WindowKeys, ClosingADialogGivesTheKeysBackToItsOpener) {
         });
         press(Qt::Key_N, Qt::ControlModifier);
         ASSERT_TRUE(opened);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // The opener gets the keys back once the focus has settled, a turn after the dialog closed.
+        EXPECT_TRUE(until([&] { return QApplication::activeWindow() == main && purchases->isAncestorOf(focus()); }));
         ASSERT_NE(QApplication::activeWindow(), nullptr);
         EXPECT_EQ(QApplication::activeWindow(), main);
         ASSERT_NE(focus(), nullptr);

@@ -36,6 +36,7 @@
 #include "tests/mainwindowfixture.h"
 #include "tests/orders/orderkeys.h"
 #include "tests/stamps/gridsteps.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,8 +185,7 @@ protected:
     }
     // The lists a notice has read anew each at a turn of its own.
     static void letListsReadAnew() {
-        while (ListGrid::anyToReadAnew())
-            QApplication::processEvents();
+        EXPECT_TRUE(until([] { return !ListGrid::anyToReadAnew(); }));
     }
     void expectStampListTrue(frmStamp* stamps) {
         if (!stamps) return;
@@ -1657,7 +1657,8 @@ TEST_F(WindowsFollow, OpeningAWindowTellsNothingButAnOrderWindowsPlaceholder) {
                                    "col_data_field='contact_id'")),
               1000);
 
-    // The order window: its placeholder's row when it opens and when it closes unsaved, nothing else.
+    // The order window: its placeholder's row (with its number's mark, which no window follows) when
+    // it opens and when it closes unsaved, nothing else.
     auto* purchases = qobject_cast<frmOrder*>(main->child(frmOrder::childKey(1010)));
     ASSERT_NE(purchases, nullptr);
     bool listedWhileOpen = false;
@@ -1673,7 +1674,10 @@ TEST_F(WindowsFollow, OpeningAWindowTellsNothingButAnOrderWindowsPlaceholder) {
     EXPECT_FALSE(numbersOf(*purchases->mixList->rows()).contains(placeholder));
     ASSERT_EQ(heard.size(), 2);
     for (const TableChanges& c : heard) {
-        EXPECT_EQ(c.tables(), QStringList{QStringLiteral("torder")});
+        QStringList tables = c.tables();
+        EXPECT_EQ(tables.removeAll(QStringLiteral("torder")), 1);
+        tables.removeAll(QStringLiteral("tidmark"));
+        EXPECT_TRUE(tables.isEmpty()) << tables.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(c.rowsOf(QStringLiteral("tOrder")).size(), 1);
     }
 }
@@ -1892,7 +1896,7 @@ TEST_F(WindowsFollow, AContactDeletedInTheOrderWindowsPickerLeavesTheOrder) {
             if (b.text.contains(QStringLiteral("李四")) && b.text.contains(QStringLiteral("已被删除"))) return true;
         return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor(told)) << boxes.lastText().toStdString();
+    EXPECT_TRUE(until(told)) << boxes.lastText().toStdString();
     EXPECT_EQ(qint64(order->order().contactId()), qint64(kNoRecord));
     EXPECT_EQ(order->txtContactName->text(), QString());
     EXPECT_EQ(order->txtContactId->text(), QString());

@@ -134,12 +134,13 @@ TEST_F(Sets, ACopyInStepsWritesWhatOneStatementWrote) {
         const qint64 total = wanted.size();
         for (const int rows : {1, 2, 3, stamps - 1, stamps, stamps + 1, 0}) {
             SCOPED_TRACE(QStringLiteral("copy of %1, %2 rows a step").arg(copyFrom).arg(rows).toStdString());
-            QList<QuotationSets::PriceRowsProgress> told;
+            // Rows done and rows in all, as each step told them.
+            QList<std::pair<qint64, qint64>> told;
             notices.clear();
             QuotationSets::PriceRowsSteps steps;
             steps.rows = rows;
-            steps.listener = [&](const QuotationSets::PriceRowsProgress& p) {
-                told.append(p);
+            steps.listener = [&](qint64 done, qint64 all) {
+                told.append({done, all});
                 EXPECT_TRUE(gConn().inTransaction());
                 EXPECT_TRUE(notices.isEmpty()); // nothing is told before the commit
                 return true;
@@ -158,12 +159,12 @@ TEST_F(Sets, ACopyInStepsWritesWhatOneStatementWrote) {
             }
             ASSERT_FALSE(told.isEmpty());
             for (int i = 0; i < told.size(); ++i) {
-                EXPECT_EQ(told[i].total, total);
+                EXPECT_EQ(told[i].second, total);
                 if (rows > 0) {
-                    EXPECT_EQ(told[i].done, std::min<qint64>(total, qint64(i + 1) * rows)) << i;
+                    EXPECT_EQ(told[i].first, std::min<qint64>(total, qint64(i + 1) * rows)) << i;
                 }
             }
-            EXPECT_EQ(told.last().done, total);
+            EXPECT_EQ(told.last().first, total);
             ASSERT_EQ(notices.size(), 1);
             EXPECT_TRUE(notices[0].touches(QStringLiteral("tQuotation")));
             EXPECT_TRUE(notices[0].touches(QStringLiteral("tStampQuotation")));
@@ -177,7 +178,7 @@ TEST_F(Sets, ACopyInStepsWritesWhatOneStatementWrote) {
                 EXPECT_EQ(told.size(), (total + rows - 1) / rows);
             }
             ASSERT_FALSE(told.isEmpty());
-            EXPECT_EQ(told.last().done, total);
+            EXPECT_EQ(told.last().first, total);
             ASSERT_EQ(notices.size(), 1);
             EXPECT_TRUE(notices[0].touches(QStringLiteral("tQuotation")));
             EXPECT_TRUE(notices[0].touches(QStringLiteral("tStampQuotation")));
@@ -211,7 +212,7 @@ TEST_F(Sets, AFailedStepLeavesNoSet) {
             int stepsTold = 0;
             QuotationSets::PriceRowsSteps steps;
             steps.rows = 2;
-            steps.listener = [&](const QuotationSets::PriceRowsProgress&) {
+            steps.listener = [&](qint64, qint64) {
                 ++stepsTold;
                 return failure != Failure::Stopped || stepsTold < 2;
             };
@@ -237,7 +238,7 @@ TEST_F(Sets, AFailedStepLeavesNoSet) {
         int stepsTold = 0;
         QuotationSets::PriceRowsSteps steps;
         steps.rows = 2;
-        steps.listener = [&](const QuotationSets::PriceRowsProgress&) {
+        steps.listener = [&](qint64, qint64) {
             ++stepsTold;
             return failure != Failure::Stopped || stepsTold < 2;
         };

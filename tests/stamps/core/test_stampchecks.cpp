@@ -25,14 +25,30 @@ protected:
 TEST_F(StampChecks, CodeCheckComparesTheCodeAsTheFileDoes) {
     EXPECT_TRUE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("T46")));
     EXPECT_TRUE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("t46")));
-    EXPECT_FALSE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("T46 ")));
     EXPECT_FALSE(modStamp::CheckStampCode(modCommonDB::gConn(), QString()));
     // Codes with apostrophes are ordinary codes.
     EXPECT_FALSE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("J'1")));
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=5001"), {QStringLiteral("J'1")});
     EXPECT_TRUE(modStamp::CheckStampCode(modCommonDB::gConn(), QStringLiteral("J'1")));
+    // An empty code is no code a stamp can share.
     conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='' WHERE stamp_id=5003"));
-    EXPECT_TRUE(modStamp::CheckStampCode(modCommonDB::gConn(), QString()));
+    EXPECT_FALSE(modStamp::CheckStampCode(modCommonDB::gConn(), QString()));
+}
+
+// A code is compared as codes are stored, on both sides: blanks around it, runs of blanks and
+// characters that show nothing make no other code, typed or kept before the boxes folded them.
+TEST_F(StampChecks, LookAlikeCodesAreOneCode) {
+    conn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=5001"),
+                   {QStringLiteral(" 2024-\u200B1  (2) ")});
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"T46 ", true},        {" t46\t", true},     {"T\u200B46", true}, {"\uFEFFT46", true}, {"2024-1 (2)", true},
+        {"2024-1  (2)", true}, {"2024-1(2)", false}, {"T4", false},       {"T46%", false},     {"2024-1 (2)x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modStamp::CheckStampCode(modCommonDB::gConn(), QString::fromUtf8(c.typed)), c.taken) << c.typed;
 }
 
 TEST_F(StampChecks, EveryOrderLineCountsAlsoOfCancelledOrders) {

@@ -137,6 +137,26 @@ TEST_F(StampQueryTest, KeywordsAreMatchedLiterally) {
     }
 }
 
+// An exact search compares codes and names as names are stored, on both sides: a keyword pasted
+// with a character that shows nothing, or a code kept with blanks around it, is the code it looks
+// like.
+TEST_F(StampQueryTest, AnExactSearchFindsLookAlikeCodesAndNames) {
+    gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=100004"),
+                    {QStringLiteral(" \u200BZ9 ")});
+    const struct {
+        const char* keyword;
+        QSet<qint64> expected;
+    } cases[] = {
+        {"Z9", {100004}}, {"z9\u200B", {100004}}, {"\uFEFFP1", {100001}}, {"p1\u3000", {100001}}, {"Z", {}},
+    };
+    for (const auto& c : cases) {
+        StampQuery::SearchConditions s;
+        s.keyword = QString::fromUtf8(c.keyword);
+        s.fuzzy = false;
+        EXPECT_EQ(found(s), c.expected) << c.keyword;
+    }
+}
+
 TEST_F(StampQueryTest, AnEmptySearchFindsEveryStampOfTheSetAndBlanksAddNothing) {
     StampQuery::SearchConditions s;
     s.keyword = QStringLiteral("   ");

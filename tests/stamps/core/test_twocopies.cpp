@@ -174,3 +174,19 @@ TEST_F(TwoCopies, AValueAnotherCopyChangedMeanwhileIsNotWrittenOver) {
         EXPECT_EQ(gConn().scalar(QString::fromUtf8(c.storedSql)), c.againValue);
     }
 }
+
+// This copy holds the current set it read; the other copy then makes another set current. Made
+// current here again, the set this copy holds is current in the file too: the file, not the set
+// this copy remembers, says whether there is anything to do.
+TEST_F(TwoCopies, MakingASetCurrentAsksTheFileNotTheSetThisCopyHeld) {
+    const RecordId held = currentQuotation().id();
+    ASSERT_NE(held, kNoRecord);
+    const qint32 another = QuotationSets::createSet(gConn(), QStringLiteral("2030-01"), QString(), held);
+    ASSERT_GT(another, 0);
+    other.execute(QStringLiteral("UPDATE tQuotation SET active_status=CASE WHEN quotation_id=? THEN 1 ELSE 0 END"),
+                  {another});
+    QuotationSets::makeCurrent(gConn(), held);
+    EXPECT_EQ(gConn().scalar(QStringLiteral("SELECT group_concat(quotation_id) FROM tQuotation WHERE active_status=1")),
+              QVariant(QString::number(held)));
+    EXPECT_EQ(currentQuotation().id(), held);
+}

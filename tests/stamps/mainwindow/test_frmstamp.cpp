@@ -17,6 +17,7 @@
 #include "stamps/frmstamp.h"
 #include "stamps/stampitemtab.h"
 #include "tests/mainwindowfixture.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -253,8 +254,11 @@ TEST_F(StampWindowTest, KeyStepsThroughTheTreeQueryOnceTheKeysRest) {
         QTest::keyClick(tree, Qt::Key_Down);
     ASSERT_NE(tree->currentItem(), start) << "the keys moved through the tree";
     EXPECT_EQ(applied.count(), 0) << "no query while the keys are still moving";
-    EXPECT_TRUE(applied.wait(ClassNavigator::kKeyboardSettleMs * 5));
-    QTest::qWait(ClassNavigator::kKeyboardSettleMs * 2);
+    EXPECT_TRUE(until([&] { return applied.count() > 0; }));
+    // The keys' wait has run out: no query is still to come.
+    const QList<QTimer*> timers = tree->findChildren<QTimer*>();
+    EXPECT_TRUE(
+        until([&] { return std::none_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); }); }));
     EXPECT_EQ(applied.count(), 1) << "one query for the node the keys rested on";
 
     // The mouse applies its node at once.

@@ -4,12 +4,15 @@
 
 #include "app/core/clsappstyle.h"
 #include "app/core/clslangchs.h"
+#include "app/core/failurekinds.h"
 #include "app/core/globals.h"
+#include "app/db/datafilekeys.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
 #include "app/ui/memobox.h"
 #include "classes/navtrees.h"
 #include "shell/frmmain.h"
+#include "stamps/batchgridwindow.h"
 #include "stamps/core/quotationsets.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationbatchupdate.h"
@@ -500,3 +503,37 @@ TEST_F(Windows, TheLastColumnOfTheBatchGridsKeepsItsWidth) {
 }
 
 } // namespace
+
+// A batch grid whose read failed (another copy of the program holds the data file) says so in
+// its caption, as every list does, beside the failure's own message, and holds no row of the
+// choice before to type into; read again once the file is free, it lists the choice whole.
+TEST_F(Windows, ABatchGridWhoseReadFailedSaysSoAndHoldsNothingToTypeInto) {
+    db::Connection other;
+    other.open(gConn().path(), db::currentFormatPassword());
+    gConn().setBusyTimeout(50);
+    const struct {
+        const char* command;
+        const char* window;
+    } grids[] = {{"miQuotationBatchUpdate", "frmQuotationBatchUpdate"}, {"miStockInit", "frmStockInit"}};
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.window);
+        main->dispatch(QString::fromLatin1(g.command));
+        auto* w = child<BatchGridWindow>(g.window);
+        ASSERT_NE(w, nullptr);
+        BatchListPane* pane = w->mixList;
+        click(w->mixNav, "G_17");
+        ASSERT_EQ(pane->tdgList->rowCount(), 2);
+        boxes.shown.clear();
+        other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        click(w->mixNav, "G_16");
+        other.execute(QStringLiteral("ROLLBACK"));
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(modCommon::kDataFileBusyText)) << boxes.lastText().toStdString();
+        EXPECT_EQ(pane->tabMain->tabText(0), QStringLiteral("查询结果(0（读取未完成）)"));
+        EXPECT_EQ(pane->tdgList->rowCount(), 0);
+        EXPECT_TRUE(!pane->edits().rows() || pane->edits().rows()->rowCount() == 0);
+        click(w->mixNav, "G_17");
+        EXPECT_EQ(pane->tabMain->tabText(0), QStringLiteral("查询结果(2)"));
+        EXPECT_EQ(pane->tdgList->rowCount(), 2);
+    }
+}

@@ -3,6 +3,7 @@
 // do, wherever it is met: the error window of any window, the import (window and sink alike) and
 // qvimport run as a program. No engine English and no error number reaches a user.
 #include "tests/maintenance/importfixtures.h"
+#include "tests/pipewatch.h"
 #include "tests/testsupport.h"
 #include "tests/until.h"
 
@@ -284,8 +285,6 @@ TEST(FailureTexts, APipeAtTheDataFilesPathIsRefusedWithoutAHang) {
     const QString pipe = dir.filePath(QStringLiteral("Quorvel.zid"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EXPECT_FALSE(modCommonDB::isRegularFile(pipe));
-    QElapsedTimer t;
-    t.start();
     {
         // Ended (joined) at the end of the scope, as closing the login window ends it.
         db::DataFileCheck check(pipe, db::currentFormatPassword());
@@ -297,9 +296,10 @@ TEST(FailureTexts, APipeAtTheDataFilesPathIsRefusedWithoutAHang) {
     }
     db::Connection conn;
     QString damage;
+    PipeWatch watch(pipe);
     EXPECT_FALSE(modCommonDB::ConnectionOpen(conn, pipe, db::currentFormatPassword(), &damage));
+    EXPECT_TRUE(watch.end()) << "the open waited in an open of the pipe";
     EXPECT_FALSE(conn.isOpen());
-    EXPECT_LT(t.elapsed(), 10000);
 }
 
 // A file the program could not make where the user pointed it is said in the program's words with

@@ -7,9 +7,11 @@
 #include "tests/maintenance/importfixtures.h"
 #include "tests/testsupport.h"
 
+#include "app/core/clsappinfo.h"
 #include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/datareset.h"
+#include "app/db/ids.h"
 #include "app/db/login.h"
 #include "maintenance/core/import/importsink.h"
 #include "maintenance/core/import/upgrade.h"
@@ -30,19 +32,19 @@ using namespace importfixtures;
 
 namespace {
 
-using Importer = upgrade::ImportOutcome (*)(db::Connection&, const QString&);
+using upgrade::OldVersion;
 
 struct Case {
     const char* name;
     Layout layout;
-    Importer importer;
+    OldVersion version;
 };
 
 const Case kCases[] = {
-    {"V55", Layout::V55, upgrade::UpgradeFromV55},
-    {"V52", Layout::V55, upgrade::UpgradeFromV52},
-    {"V50", Layout::V50, upgrade::UpgradeFromV50},
-    {"V4x", Layout::V4x, upgrade::UpgradeFromV4x},
+    {"V55", Layout::V55, OldVersion::V55},
+    {"V52", Layout::V55, OldVersion::V52},
+    {"V50", Layout::V50, OldVersion::V50},
+    {"V4x", Layout::V4x, OldVersion::V4x},
 };
 
 class ImportTest : public ::testing::Test {
@@ -136,7 +138,7 @@ TEST_F(ImportTest, EachVersionCopiesMergesAndRepairsAsTheOlderFileHoldsIt) {
         const qint64 shippedTopContactClasses =
             count(QStringLiteral("SELECT max(important) FROM tContactClass WHERE parent_class_code=0"));
 
-        const upgrade::ImportOutcome outcome = c.importer(m_conn, oldPath);
+        const upgrade::ImportOutcome outcome = upgrade::runImport(c.version, m_conn, oldPath);
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_FALSE(m_conn.inTransaction());
         EXPECT_TRUE(m_conn.checkIntegrity().isEmpty()) << m_conn.checkIntegrity().join('\n').toStdString();
@@ -319,7 +321,7 @@ TEST_F(ImportTest, AnExtensionWithoutBytesIsNoPicture) {
                     r[r.size() - 1] = QStringLiteral("jpg");
                 }
         }
-        const upgrade::ImportOutcome outcome = c.importer(m_conn, writeOld(old));
+        const upgrade::ImportOutcome outcome = upgrade::runImport(c.version, m_conn, writeOld(old));
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         for (const QString& sql :
              {QStringLiteral("SELECT pic IS NULL,pic_ext FROM tStamp WHERE stamp_id=100003"),
@@ -368,15 +370,15 @@ TEST_F(ImportTest, AnImportGivesTheSameDataWhateverWasImportedBefore) {
     };
 
     // Into a fresh data file.
-    ASSERT_TRUE(upgrade::UpgradeFromV55(m_conn, second).ok);
+    ASSERT_TRUE(upgrade::runImport(OldVersion::V55, m_conn, second).ok);
     EXPECT_EQ(scalar(stamp888).toString(), QStringLiteral("OLD2/旧目录邮票/8"));
     const QStringList fresh = rows();
 
     // After another import, and after importing the file twice.
     for (const QString& before : {first, second}) {
         SCOPED_TRACE(before.toStdString());
-        ASSERT_TRUE(upgrade::UpgradeFromV55(m_conn, before).ok);
-        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, second);
+        ASSERT_TRUE(upgrade::runImport(OldVersion::V55, m_conn, before).ok);
+        const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V55, m_conn, second);
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_EQ(scalar(stamp888).toString(), QStringLiteral("OLD2/旧目录邮票/8"));
         // Two catalogue stamps the current catalogue lacks, made again from this file.
@@ -394,13 +396,65 @@ TEST_F(ImportTest, AnImportGivesTheSameDataWhateverWasImportedBefore) {
     EXPECT_TRUE(m_conn.checkIntegrity().isEmpty());
 }
 
+// A number is given once in a data file's life, an import's rows included: the older file's user
+// stamps, contacts and quotation sets go above the ids this file gave before (and its reset freed),
+// and its orders above the numbers their day gave, every reference going with them. A day that
+// gave no number keeps the older number.
+TEST_F(ImportTest, AnImportedRowTakesNoNumberTheFileGaveBefore) {
+    const QString user = gAppInfo().UserId;
+    gAppInfo().UserId = QStringLiteral("Quorvel");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        freshDataFile();
+        // Five ids of each table and three numbers of the purchase's day, given and never used.
+        qint64 last[3] = {};
+        const char* numbered[3][2] = {
+            {"tStamp", "stamp_id"}, {"tContact", "contact_id"}, {"tQuotation", "quotation_id"}};
+        for (int t = 0; t < 3; ++t)
+            for (int i = 0; i < 5; ++i)
+                last[t] = modStamp::getNewId(m_conn, QString::fromLatin1(numbered[t][0]),
+                                             QString::fromLatin1(numbered[t][1]));
+        for (int i = 0; i < 3; ++i)
+            modStamp::takeSeriesNumber(m_conn, QStringLiteral("DIDA-20100101-"), 0);
+        ASSERT_GE(last[0], 100005);
+        const qint64 stamp = last[0] + 1, contact = last[1] + 1, set = last[2] + 1;
+
+        const upgrade::ImportOutcome outcome = upgrade::runImport(c.version, m_conn, writeOld(oldDataFile(c.layout)));
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_TRUE(m_conn.checkIntegrity().isEmpty()) << m_conn.checkIntegrity().join('\n').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id BETWEEN 100001 AND ?"), {last[0]}),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id>?"), {last[0]}), 3);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id BETWEEN 100001 AND ?"), {last[1]}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tContact WHERE contact_id>?"), {last[1]}), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), set);
+        // The references went with the rows: the purchase's contact, its lines' stamp, the prices.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=?"), {kPurchaseNo}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT contact_id FROM tOrder WHERE order_no='DIDA-20100101-0004'")), contact);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrderWare WHERE order_no='DIDA-20100101-0004' AND "
+                                       "stamp_id IN (?,5001)"),
+                        {stamp}),
+                  2);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=?"), {kSaleNo}), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT price_market_new_ori||'/'||price_market_cancel_ori FROM "
+                                        "tStampQuotation WHERE stamp_id=? AND quotation_id=?"),
+                         {stamp, set})
+                      .toString(),
+                  QStringLiteral("11.0/5.5"));
+        // The next id the file gives lies above the imported rows.
+        EXPECT_GT(modStamp::getNewId(m_conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id")), stamp + 2);
+    }
+    gAppInfo().UserId = user;
+}
+
 // A link to a theme neither file holds would name nothing: it is left out and counted, as prices
 // of stamps the file lacks are.
 TEST_F(ImportTest, AThemeLinkToAMissingThemeIsLeftOutAndCounted) {
     Database old = oldDataFile(Layout::V55);
     for (Table& t : old.tables)
         if (t.name == QLatin1String("tStampTheme")) t.rows << QVariantList{5001, 424242} << QVariantList{100001, 99999};
-    const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+    const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V55, m_conn, writeOld(old));
     ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE theme_id NOT IN "
                                    "(SELECT class_code FROM tTheme)")),
@@ -426,7 +480,7 @@ TEST_F(ImportTest, ADuplicateClassCodeIsRefusedNamingTheTableAndTheCode) {
         Database old = oldDataFile(Layout::V55);
         for (Table& t : old.tables)
             if (t.name == QLatin1String(row.table)) t.rows << row.duplicate;
-        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+        const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V55, m_conn, writeOld(old));
         EXPECT_FALSE(outcome.ok);
         const QString expected = QStringLiteral("旧版数据文件的 %1 中类别代码 %2 重复，无法导入。")
                                      .arg(QLatin1String(row.table))
@@ -462,10 +516,10 @@ void setAmount(Database& db, const AmountAt& at, const QVariant& amount) {
     t.rows[at.row][columnOf(t, at.column)] = amount;
 }
 
-const Case kCase35 = {"V35", Layout::V55, nullptr};
+const Case kCase35 = {"V35", Layout::V55, OldVersion::V35};
 
 upgrade::ImportOutcome runCase(const Case& c, db::Connection& conn, const QString& path) {
-    return c.importer ? c.importer(conn, path) : upgrade::runImport(upgrade::OldVersion::V35, conn, path);
+    return upgrade::runImport(c.version, conn, path);
 }
 
 // An amount the data file may not hold (an infinity, NaN, a magnitude beyond the largest box
@@ -575,7 +629,7 @@ TEST_F(ImportTest, NegativeAmountsOfAnOlderFileAreTaken) {
         setAmount(old, {"tOrderWare", 1, "price_new"}, -10.0);
         setAmount(old, {"tOrderWare", 1, "price_cancel"}, -0.01);
         setAmount(old, {"tOrderWare", 1, "price_total"}, -10.0);
-        const upgrade::ImportOutcome outcome = c.importer(m_conn, writeOld(old));
+        const upgrade::ImportOutcome outcome = upgrade::runImport(c.version, m_conn, writeOld(old));
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_EQ(scalar(QStringLiteral("SELECT price_ori FROM tStamp WHERE stamp_id=100001")).toDouble(), -1.5);
         EXPECT_EQ(scalar(QStringLiteral("SELECT price_market_new_ori||'|'||price_market_cancel_ori FROM "
@@ -632,7 +686,7 @@ TEST_F(ImportTest, HoldingsOfAnOlderFileFollowOneRule) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         freshDataFile();
-        const upgrade::ImportOutcome plain = c.importer(m_conn, writeOld(oldDataFile(c.layout)));
+        const upgrade::ImportOutcome plain = upgrade::runImport(c.version, m_conn, writeOld(oldDataFile(c.layout)));
         ASSERT_TRUE(plain.ok) << plain.message.toStdString();
         const int plainHoldings = summaryHoldings(plain.message);
         ASSERT_GT(plainHoldings, 0) << plain.message.toStdString();
@@ -646,7 +700,7 @@ TEST_F(ImportTest, HoldingsOfAnOlderFileFollowOneRule) {
         setAmount(old, {"tStamp", 5, "count_new"}, -2);
         setAmount(old, {"tStamp", 2, "count_new"}, -4);
         if (isV5(c.layout)) setAmount(old, {"tStamp", 7, "count_new_init"}, -5);
-        const upgrade::ImportOutcome outcome = c.importer(m_conn, writeOld(old));
+        const upgrade::ImportOutcome outcome = upgrade::runImport(c.version, m_conn, writeOld(old));
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_EQ(scalar(counts, {5005}).toString(), QStringLiteral("-3|-1"));
         EXPECT_EQ(scalar(counts, {5003}).toString(), QStringLiteral("-2|0"));
@@ -739,7 +793,7 @@ TEST_F(ImportTest, ShippedThemeLinksInTheOlderFileAreKeptOnce) {
     Database old = oldDataFile(Layout::V55);
     for (Table& t : old.tables)
         if (t.name == QLatin1String("tStampTheme")) t.rows << QVariantList{5002, 1} << QVariantList{5013, 2};
-    const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+    const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V55, m_conn, writeOld(old));
     ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme")), 25 + 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStampTheme WHERE stamp_id=5002 AND theme_id=1")), 1);
@@ -760,7 +814,7 @@ TEST_F(ImportTest, AFlatListWithoutTreeColumnsIsImported) {
                 for (QVariantList& r : t.rows)
                     r.removeAt(i);
             }
-    const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(m_conn, writeOld(old));
+    const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V4x, m_conn, writeOld(old));
     ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tTypeClass WHERE class_code>=100001")), 2);
     EXPECT_TRUE(classInvariantViolations(m_conn, QStringLiteral("tTypeClass")).isEmpty());
@@ -781,7 +835,7 @@ TEST_F(ImportTest, ExactlyOneSetIsCurrentWhateverTheOlderFileMarks) {
             if (t.name == QLatin1String("tQuotation"))
                 for (QVariantList& r : t.rows)
                     r[3] = row.currentInOld.contains(r.at(0).toLongLong()) ? -1 : 0;
-        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+        const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V55, m_conn, writeOld(old));
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tQuotation WHERE active_status=1")), 1);
         EXPECT_EQ(count(QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=1")), row.expected);
@@ -816,7 +870,7 @@ TEST_F(ImportTest, TheSummaryCountsOnlyTheStampsTheOlderFileBroughtWithoutAPrice
                         brought.insert(r.at(0).toLongLong());
         const int expected = int((brought - priced).size());
         const qint64 shipped = count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id<100001"));
-        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, writeOld(old));
+        const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V55, m_conn, writeOld(old));
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         // Every stamp has its row in the current set; most of the shipped ones came at 0.
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp s WHERE NOT EXISTS (SELECT 1 FROM "
@@ -874,7 +928,8 @@ TEST_F(ImportTest, PricesInAnyOrderAreWrittenInKeyOrder) {
         ASSERT_TRUE(QFile::remove(m_dataFile));
         buildTestDataFile(m_dataFile);
         m_conn.open(m_dataFile, db::currentFormatPassword());
-        const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV4x(m_conn, writeOld(withPrices(row.order)));
+        const upgrade::ImportOutcome outcome =
+            upgrade::runImport(OldVersion::V4x, m_conn, writeOld(withPrices(row.order)));
         ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         if (first.isEmpty()) first = prices();
         EXPECT_EQ(prices(), first);
@@ -892,9 +947,9 @@ TEST_F(ImportTest, PricesInAnyOrderAreWrittenInKeyOrder) {
     // A user stamp's price in a user set, once more at the front.
     const QStringList before = dump();
     const upgrade::ImportOutcome twice =
-        upgrade::UpgradeFromV4x(m_conn, writeOld(withPrices([](QList<QVariantList>& r) {
-                                    r.prepend(QVariantList{100001, 100001, 12.0, 6.0});
-                                })));
+        upgrade::runImport(OldVersion::V4x, m_conn, writeOld(withPrices([](QList<QVariantList>& r) {
+                               r.prepend(QVariantList{100001, 100001, 12.0, 6.0});
+                           })));
     EXPECT_FALSE(twice.ok);
     EXPECT_FALSE(m_conn.inTransaction());
     EXPECT_EQ(dump(), before);
@@ -979,7 +1034,9 @@ TEST_F(ImportTest, TheCommitCannotBeStoppedAndIsToldThroughout) {
 TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
     // The current file first holds user data of its own, which the reset inside a failed import
     // must not take away.
-    ASSERT_TRUE(upgrade::UpgradeFromV55(m_conn, writeOld(oldDataFile(Layout::V55), QStringLiteral("first.mdb"))).ok);
+    ASSERT_TRUE(
+        upgrade::runImport(OldVersion::V55, m_conn, writeOld(oldDataFile(Layout::V55), QStringLiteral("first.mdb")))
+            .ok);
     const QStringList before = dump();
     ASSERT_GT(before.size(), 100);
     const QVariant cacheSize = scalar(QStringLiteral("PRAGMA cache_size"));
@@ -995,19 +1052,19 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
     struct Row {
         const char* name;
         std::function<QString()> file;
-        Importer importer;
+        OldVersion version;
     };
     const Row rows[] = {
-        {"late failure", [&] { return writeOld(lateFailure, QStringLiteral("late.mdb")); }, upgrade::UpgradeFromV55},
+        {"late failure", [&] { return writeOld(lateFailure, QStringLiteral("late.mdb")); }, OldVersion::V55},
         {"4.x chosen as 5.5", [&] { return writeOld(oldDataFile(Layout::V4x), QStringLiteral("v4.mdb")); },
-         upgrade::UpgradeFromV55},
+         OldVersion::V55},
         {"4.x chosen as 5.0", [&] { return writeOld(oldDataFile(Layout::V4x), QStringLiteral("v4.mdb")); },
-         upgrade::UpgradeFromV50},
+         OldVersion::V50},
         {"5.0 chosen as 4.x", [&] { return writeOld(oldDataFile(Layout::V50), QStringLiteral("v50.mdb")); },
-         upgrade::UpgradeFromV4x},
+         OldVersion::V4x},
         {"5.5 chosen as 5.0", [&] { return writeOld(oldDataFile(Layout::V55), QStringLiteral("v55.mdb")); },
-         upgrade::UpgradeFromV50},
-        {"damaged file", [&] { return writeBytes(QStringLiteral("damaged.mdb"), damaged); }, upgrade::UpgradeFromV55},
+         OldVersion::V50},
+        {"damaged file", [&] { return writeBytes(QStringLiteral("damaged.mdb"), damaged); }, OldVersion::V55},
         {"damaged rows",
          [&] {
              // The last pages hold the rows of the last tables: the file opens and is read up
@@ -1017,17 +1074,17 @@ TEST_F(ImportTest, AFailedImportLeavesTheCurrentFileUnchanged) {
                  bytes[i] = char(bytes[i] ^ 0x33);
              return writeBytes(QStringLiteral("rows.mdb"), bytes);
          },
-         upgrade::UpgradeFromV55},
+         OldVersion::V55},
         {"truncated file",
          [&] {
              return writeBytes(QStringLiteral("truncated.mdb"), build(oldDataFile(Layout::V55)).left(4096 * 5 + 100));
          },
-         upgrade::UpgradeFromV55},
-        {"missing file", [&] { return m_dir.filePath(QStringLiteral("none.mdb")); }, upgrade::UpgradeFromV55},
+         OldVersion::V55},
+        {"missing file", [&] { return m_dir.filePath(QStringLiteral("none.mdb")); }, OldVersion::V55},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const upgrade::ImportOutcome outcome = row.importer(m_conn, row.file());
+        const upgrade::ImportOutcome outcome = upgrade::runImport(row.version, m_conn, row.file());
         EXPECT_FALSE(outcome.ok);
         EXPECT_FALSE(outcome.message.isEmpty());
         if (qEnvironmentVariableIsSet("QV_SHOW_MESSAGES")) qInfo().noquote() << outcome.message;
@@ -1048,7 +1105,7 @@ TEST_F(ImportTest, AFullDiskIsSaidInChineseNamingTheDataFilesFolder) {
     const QStringList before = dump();
     const QVariant pages = scalar(QStringLiteral("PRAGMA page_count"));
     m_conn.execute(QStringLiteral("PRAGMA max_page_count=%1").arg(pages.toLongLong()));
-    const upgrade::ImportOutcome outcome = upgrade::UpgradeFromV55(m_conn, oldPath);
+    const upgrade::ImportOutcome outcome = upgrade::runImport(OldVersion::V55, m_conn, oldPath);
     m_conn.execute(QStringLiteral("PRAGMA max_page_count=1073741823"));
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.message.contains(QStringLiteral("磁盘空间不足：数据文件所在的文件夹（%1）没有足够的空间")
@@ -1061,10 +1118,10 @@ TEST_F(ImportTest, AFullDiskIsSaidInChineseNamingTheDataFilesFolder) {
 TEST_F(ImportTest, AnImportNeedsAnOpenFileOutsideATransactionAndAKnownVersion) {
     const QString oldPath = writeOld(oldDataFile(Layout::V55));
     m_conn.beginTransaction();
-    EXPECT_FALSE(upgrade::UpgradeFromV55(m_conn, oldPath).ok);
+    EXPECT_FALSE(upgrade::runImport(OldVersion::V55, m_conn, oldPath).ok);
     m_conn.rollback();
     db::Connection closed;
-    EXPECT_FALSE(upgrade::UpgradeFromV55(closed, oldPath).ok);
+    EXPECT_FALSE(upgrade::runImport(OldVersion::V55, closed, oldPath).ok);
 
     EXPECT_EQ(upgrade::parseVersion(QStringLiteral("4.X")), upgrade::OldVersion::V4x);
     EXPECT_EQ(upgrade::parseVersion(QStringLiteral("5.1")), upgrade::OldVersion::V51);
