@@ -94,20 +94,29 @@ bool echoesZeroPage(const QString& line, const QString& path) {
 }
 
 // The wait for another connection's lock. A read of a list beside the window holds the file against
-// this connection's commit: it is asked to give way, and gives way within a few milliseconds, so
-// the write waits for it however short the connection's own wait (none, as opened).
+// this connection's commit: a connection that writes (it holds a write's lock and finds the file
+// held) asks it to give way, and it gives way within a few milliseconds, so the write waits for it
+// however short the connection's own wait (none, as opened). Any other lock (another copy of the
+// program, a read that no longer gives way) is waited for as long as the connection's own wait.
 int waitForLock(void* data, int count) {
     auto* handle = static_cast<detail::Handle*>(data);
     // A read beside opening its connection stops waiting once it is no longer wanted.
     if (detail::SideRead::currentEnds()) return 0;
     detail::SideRead::currentHeldUp();
-    if (count == 0) handle->busyClock.start();
+    if (count == 0) {
+        handle->busyClock.start();
+        handle->ownWaitClock.start();
+    }
     constexpr int kGiveWayMs = 10000;
-    // Any connection of this program (a long job's as well as the window's) makes the reads beside
-    // of its file give way.
-    const bool ours = detail::SideReads::askToGiveWayOn(handle->path);
-    const int most = ours ? std::max(handle->busyMs, kGiveWayMs) : handle->busyMs;
-    if (handle->busyClock.elapsed() >= most) return 0;
+    // Any connection of this program that writes (a long job's as well as the window's) makes the
+    // reads beside of its file give way; a read of its own that waits asks nothing of them.
+    const bool ours =
+        detail::lockHeldOn(handle->db) >= SQLITE_LOCK_RESERVED && detail::SideReads::askToGiveWayOn(handle->path);
+    // The connection's own wait counts from when no read of ours held the file any more.
+    if (ours) handle->ownWaitClock.restart();
+    if (ours ? handle->busyClock.elapsed() >= std::max(handle->busyMs, kGiveWayMs)
+             : handle->ownWaitClock.elapsed() >= handle->busyMs)
+        return 0;
     // As the engine's own wait: short sleeps first, then longer ones.
     sqlite3_sleep(ours ? 1 : std::min(count + 1, 25));
     return 1;
@@ -223,7 +232,8 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
     // The window's connection to a file on the disk reads its lists beside it; a connection that
     // only reads (a check, a read beside itself) has no lists.
     if ((flags & SQLITE_OPEN_READWRITE) && path != QLatin1String(":memory:") && !path.isEmpty())
-        handle->sideReads = std::make_unique<detail::SideReads>(path, password, handle->busyMs);
+        handle->sideReads =
+            std::make_unique<detail::SideReads>(path, password, handle->busyMs, detail::fileIdOf(handle->db));
     watchChanges(*handle);
     m_handle = std::move(handle);
 }
@@ -348,6 +358,10 @@ void Connection::setBusyTimeout(int ms) {
 
 int Connection::readsBeside() const {
     return m_handle && m_handle->sideReads ? m_handle->sideReads->running() : 0;
+}
+
+void Connection::closeKeptReadConnections() {
+    if (m_handle && m_handle->sideReads) m_handle->sideReads->dropKept();
 }
 
 int Connection::rowsHeldBeside() const {

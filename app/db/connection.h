@@ -74,6 +74,9 @@ public:
     int readsBeside() const;
     // Rows read beside this connection and not yet taken (a test's view).
     int rowsHeldBeside() const;
+    // The connections kept for the next reads beside close: each plans with the engine's figures
+    // it read when it opened, and the figures were refreshed (reloadQueryStatistics).
+    void closeKeptReadConnections();
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Runs a text of several statements in order, for the schema files only: it binds nothing,

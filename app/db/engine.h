@@ -58,6 +58,9 @@ struct Handle {
     // since when the present wait lasts.
     int busyMs = 0;
     QElapsedTimer busyClock;
+    // Since when the present wait is the connection's own (no read beside of this program held the
+    // file).
+    QElapsedTimer ownWaitClock;
 
     // What the writes change, while someone listens (Connection::setChangeListener).
     std::unique_ptr<ChangeWatch> watch;

@@ -234,7 +234,7 @@ int Recordset::takeBeside(int maxRows, bool wait) {
         m_cut = true;
         throw;
     }
-    if (side->unpreparable() && m_rows == 0) {
+    if (side->cannotRunBeside() && m_rows == 0) {
         if (!handle || !handle->db) {
             m_side.stop();
             m_cut = true;
@@ -255,7 +255,9 @@ int Recordset::takeArrived(int maxRows) {
 }
 
 void Recordset::waitForRows(int rows, int ms) {
-    if (m_side.read) m_side.read->waitFor(rows, ms);
+    if (!m_side.read) return;
+    const auto handle = m_handle.lock();
+    m_side.read->waitFor(rows, ms, handle ? handle->db : nullptr);
 }
 
 quint64 Recordset::rowPrint(int row) const {

@@ -655,9 +655,10 @@ void RowKeys::read(db::Connection& conn) {
     QString sql = QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(m_keyColumn, m_table);
     if (!m_condition.isBlank()) sql += QStringLiteral(" WHERE ") + m_condition.text;
     sql += QStringLiteral(" ORDER BY rowid");
-    // Read beside the window: a window that opens does not wait for every key of its table; the
-    // first write that needs them waits for what is left.
-    m_rows = conn.openQuery(sql, m_condition.params);
+    // On the window's connection, as of the state the list was read in: a read beside would go on
+    // after a write that lands meanwhile and keep the keys as they are after it, where the follow
+    // of that write needs those the list shows.
+    m_rows = std::make_unique<db::Recordset>(conn.query(sql, m_condition.params));
     m_since.clear();
     m_read = true;
 }
@@ -695,7 +696,6 @@ QStringList RowKeys::keysOf(db::Connection& conn, const QList<qint64>& rowids) {
         params += m_condition.params;
     }
     const db::Recordset rs = conn.query(sql, params);
-    if (m_rows) m_rows->fetchAll();
     QHash<qint64, QString> now;
     for (int r = 0; r < rs.rowCount(); ++r)
         now.insert(keyAt<qint64>(rs, r, 0), rs.text(r, 1));

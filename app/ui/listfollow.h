@@ -104,7 +104,7 @@ QStringList columnOfRows(db::Connection& conn, const QString& table, const QStri
 // The key each row of a table had when it was last seen, by rowid, for a list keyed by a column
 // other than the rowid (an order number): the engine names a deleted row by its rowid alone, and a
 // row whose key changed keeps its rowid, so the key the list still shows is known only from here.
-// Read once as a whole (read(), beside the window), then kept up to date by every keysOf(). condition narrows the rows
+// Read once as a whole (read()), then kept up to date by every keysOf(). condition narrows the rows
 // kept (the orders of one class); rows outside it are not the list's concern.
 class RowKeys {
 public:
@@ -127,7 +127,7 @@ private:
     SqlText m_condition;
     // The rows as read, in rowid order, and what was learnt of them since (a null text: gone), so
     // that reading thousands of keys costs the query and no text or hash entry per row.
-    std::shared_ptr<db::Recordset> m_rows;
+    std::unique_ptr<db::Recordset> m_rows;
     QHash<qint64, QString> m_since;
     bool m_read = false;
 };
