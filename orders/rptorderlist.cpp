@@ -30,11 +30,15 @@ std::shared_ptr<report::Document> Init(const QString& title, const SqlText& sql,
         report::Definition def = definition();
         def.setText(QStringLiteral("lblTitle"), title);
         def.setText(QStringLiteral("lblCorpName"), report::companyLine());
-        db::Recordset rows = modCommonDB::gConn().query(sql.text, sql.params);
-        def.setText(QStringLiteral("lblCountTotal"), QString::number(rows.rowCount()) + gLang().RECORDS);
         // No amount total on this print-out.
         def.setText(QStringLiteral("lblPriceMarketTotal"), QString());
-        return std::make_shared<report::Document>(std::move(def), std::move(rows), printDate);
+        // The rows are read beside the window, as of one state of the file (a save meanwhile
+        // neither loses a row nor prints one twice); the count goes in once every row was read.
+        return std::make_shared<report::Document>(
+            std::move(def), modCommonDB::gConn().openWholeQuery(sql.text, sql.params), printDate,
+            [](report::Definition& d, int rows) {
+                d.setText(QStringLiteral("lblCountTotal"), QString::number(rows) + gLang().RECORDS);
+            });
     } catch (const std::exception& e) {
         wait.release();
         modCommon::reportError(QStringLiteral("rptOrderList.Init()"), e);

@@ -12,6 +12,12 @@
 
 namespace rptStampMyList {
 
+namespace {
+// The totals' columns beside each row.
+const QString kTotalCount = QStringLiteral("totals_rs_count");
+const QString kTotalValue = QStringLiteral("totals_price_market_stat");
+} // namespace
+
 report::Definition definition() {
     using report::Align;
     const QString money = QStringLiteral("#,##0.00");
@@ -48,17 +54,27 @@ std::shared_ptr<report::Document> Init(const QString& title, const SqlText& sql,
         def.setText(QStringLiteral("lblTitle"), title);
         def.setText(QStringLiteral("lblCorpName"), report::companyLine());
         db::Connection& conn = modCommonDB::gConn();
-        db::Recordset rows = conn.query(sql.text, sql.params);
-        db::Recordset sum = conn.query(sqlSum.text, sqlSum.params);
-        QString count = QStringLiteral("0"), total = modCommon::formatCurrency(QVariant());
-        // An aggregate gives one row even when nothing matches: a count of 0 and an empty sum.
-        if (sum.rowCount() > 0) {
-            count = modCommon::formatZeroPad(sum.value(0, sum.fieldIndex(QStringLiteral("rs_count"))), 0);
-            total = modCommon::formatCurrency(sum.value(0, sum.fieldIndex(QStringLiteral("price_market_stat"))));
-        }
-        def.setText(QStringLiteral("lblCountTotal"), count + gLang().RECORDS);
-        def.setText(QStringLiteral("lblPriceMarketTotal"), total);
-        return std::make_shared<report::Document>(std::move(def), std::move(rows), printDate);
+        // The rows and their totals are read beside the window (each a scan of every stamp) by one
+        // statement, so as of one state of the file: a save meanwhile never prints totals of
+        // another state than the rows', some rows as they were before it and others as they are
+        // after it, nor one row twice. The totals' one row goes beside each row (the engine works
+        // it out once); the rows keep their order, being the outer loop.
+        const QString both = QStringLiteral("SELECT rows_.*, totals_.rs_count AS %1, totals_.price_market_stat AS %2 "
+                                            "FROM (%3) AS rows_ CROSS JOIN (%4) AS totals_")
+                                 .arg(kTotalCount, kTotalValue, sql.text, sqlSum.text);
+        std::shared_ptr<db::Recordset> rows = conn.openWholeQuery(both, sql.params + sqlSum.params);
+        // The document holds the rows: the totals only look at them once all were read.
+        auto totals = [read = std::weak_ptr<db::Recordset>(rows)](report::Definition& d, int) {
+            QString count = QStringLiteral("0"), total = modCommon::formatCurrency(QVariant());
+            // No row: nothing matches, a count of 0 and an empty sum, as the aggregate gives.
+            if (const auto rs = read.lock(); rs && rs->rowCount() > 0) {
+                count = modCommon::formatZeroPad(rs->value(0, rs->fieldIndex(kTotalCount)), 0);
+                total = modCommon::formatCurrency(rs->value(0, rs->fieldIndex(kTotalValue)));
+            }
+            d.setText(QStringLiteral("lblCountTotal"), count + gLang().RECORDS);
+            d.setText(QStringLiteral("lblPriceMarketTotal"), total);
+        };
+        return std::make_shared<report::Document>(std::move(def), std::move(rows), printDate, totals);
     } catch (const std::exception& e) {
         wait.release();
         modCommon::reportError(QStringLiteral("rptStampMyList.Init()"), e);

@@ -6,6 +6,7 @@
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
 #include "app/db/pagecheck.h"
+#include "app/db/sideread.h"
 #include "app/db/sqltext.h"
 #include "app/db/zeropages.h"
 
@@ -92,6 +93,35 @@ bool echoesZeroPage(const QString& line, const QString& path) {
     return pageOfZeros(path, page.toLongLong());
 }
 
+// The wait for another connection's lock. A read of a list beside the window holds the file against
+// this connection's commit: a connection that writes (it holds a write's lock and finds the file
+// held) asks it to give way, and it gives way within a few milliseconds, so the write waits for it
+// however short the connection's own wait (none, as opened). Any other lock (another copy of the
+// program, a read that no longer gives way) is waited for as long as the connection's own wait.
+int waitForLock(void* data, int count) {
+    auto* handle = static_cast<detail::Handle*>(data);
+    // A read beside opening its connection stops waiting once it is no longer wanted.
+    if (detail::SideRead::currentEnds()) return 0;
+    detail::SideRead::currentHeldUp();
+    if (count == 0) {
+        handle->busyClock.start();
+        handle->ownWaitClock.start();
+    }
+    constexpr int kGiveWayMs = 10000;
+    // Any connection of this program that writes (a long job's as well as the window's) makes the
+    // reads beside of its file give way; a read of its own that waits asks nothing of them.
+    const bool ours =
+        detail::lockHeldOn(handle->db) >= SQLITE_LOCK_RESERVED && detail::SideReads::askToGiveWayOn(handle->path);
+    // The connection's own wait counts from when no read of ours held the file any more.
+    if (ours) handle->ownWaitClock.restart();
+    if (ours ? handle->busyClock.elapsed() >= std::max(handle->busyMs, kGiveWayMs)
+             : handle->ownWaitClock.elapsed() >= handle->busyMs)
+        return 0;
+    // As the engine's own wait: short sleeps first, then longer ones.
+    sqlite3_sleep(ours ? 1 : std::min(count + 1, 25));
+    return 1;
+}
+
 } // namespace
 
 Connection::Connection() = default;
@@ -118,8 +148,8 @@ void Connection::open(const QString& path, const QString& password, int busyTime
     openHandle(path, password, SQLITE_OPEN_READWRITE, busyTimeoutMs);
 }
 
-void Connection::openReadOnly(const QString& path, const QString& password) {
-    openHandle(path, password, SQLITE_OPEN_READONLY);
+void Connection::openReadOnly(const QString& path, const QString& password, int busyTimeoutMs) {
+    openHandle(path, password, SQLITE_OPEN_READONLY, busyTimeoutMs);
 }
 
 void Connection::create(const QString& path, const QString& password) {
@@ -161,7 +191,8 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, detail::checkedFileLayer());
     if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
     // Before the first read: the probe below and the settings read the file too.
-    if (busyTimeoutMs > 0) sqlite3_busy_timeout(handle->db, busyTimeoutMs);
+    handle->busyMs = std::max(busyTimeoutMs, 0);
+    sqlite3_busy_handler(handle->db, &waitForLock, handle.get());
 
     if (!password.isEmpty()) {
         QByteArray key = password.toUtf8();
@@ -198,6 +229,11 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
                       QStringLiteral("The data file keeps journal mode %1.").arg(QString::fromLatin1(mode)));
 
     handle->path = path;
+    // The window's connection to a file on the disk reads its lists beside it; a connection that
+    // only reads (a check, a read beside itself) has no lists.
+    if ((flags & SQLITE_OPEN_READWRITE) && path != QLatin1String(":memory:") && !path.isEmpty())
+        handle->sideReads =
+            std::make_unique<detail::SideReads>(path, password, handle->busyMs, detail::fileIdOf(handle->db));
     watchChanges(*handle);
     m_handle = std::move(handle);
 }
@@ -250,6 +286,14 @@ Recordset Connection::query(const QString& sql, const QVariantList& params) {
 }
 
 std::shared_ptr<Recordset> Connection::openQuery(const QString& sql, const QVariantList& params) {
+    return startQuery(sql, params, false);
+}
+
+std::shared_ptr<Recordset> Connection::openWholeQuery(const QString& sql, const QVariantList& params) {
+    return startQuery(sql, params, true);
+}
+
+std::shared_ptr<Recordset> Connection::startQuery(const QString& sql, const QVariantList& params, bool whole) {
     sqlite3* db = requireDb();
     detail::StmtPtr stmt = detail::prepareSingle(db, sql);
     detail::bindAll(db, stmt.get(), params);
@@ -258,6 +302,13 @@ std::shared_ptr<Recordset> Connection::openQuery(const QString& sql, const QVari
     rs->m_sql = sql;
     rs->m_params = params;
     rs->m_progressive = true;
+    rs->m_whole = whole;
+    if (m_handle->canReadBeside(stmt.get())) {
+        if (auto side = m_handle->sideReads->start(sql, params, whole)) {
+            rs->startBeside(stmt.get(), std::move(side));
+            return rs;
+        }
+    }
     rs->start(Recordset::Stmt(stmt.release()));
     m_handle->addPending(rs);
     return rs;
@@ -299,7 +350,22 @@ void Connection::executeScript(const QString& script) {
 }
 
 void Connection::setBusyTimeout(int ms) {
-    sqlite3_busy_timeout(requireDb(), ms);
+    sqlite3* db = requireDb();
+    m_handle->busyMs = std::max(ms, 0);
+    if (m_handle->sideReads) m_handle->sideReads->setBusyMs(m_handle->busyMs);
+    sqlite3_busy_handler(db, &waitForLock, m_handle.get());
+}
+
+int Connection::readsBeside() const {
+    return m_handle && m_handle->sideReads ? m_handle->sideReads->running() : 0;
+}
+
+void Connection::closeKeptReadConnections() {
+    if (m_handle && m_handle->sideReads) m_handle->sideReads->dropKept();
+}
+
+int Connection::rowsHeldBeside() const {
+    return m_handle && m_handle->sideReads ? m_handle->sideReads->rowsHeld() : 0;
 }
 
 qint64 Connection::lastInsertId() const {

@@ -44,7 +44,7 @@ public:
     // connection stays closed on failure. busyTimeoutMs: as setBusyTimeout, from the first read on.
     void open(const QString& path, const QString& password, int busyTimeoutMs = 0);
     // Opens an existing data file for reading only: the engine refuses every write through it.
-    void openReadOnly(const QString& path, const QString& password);
+    void openReadOnly(const QString& path, const QString& password, int busyTimeoutMs = 0);
     // Creates a new, keyed data file; refuses a path that already exists and an empty password.
     void create(const QString& path, const QString& password);
     // Closes the file. Everything the connection held goes with it, so its next open starts
@@ -59,9 +59,24 @@ public:
     // Runs one query and holds all its rows.
     Recordset query(const QString& sql, const QVariantList& params = {});
     // Starts one query and reads none of its rows yet: the caller reads them in steps with
-    // fetchMore() (see Recordset). A transaction begun on this connection, and a requery, read
-    // the rest first; closing the connection ends the reading with the rows read so far.
+    // fetchMore() (see Recordset); closing the connection ends the reading with the rows read so
+    // far. Outside a transaction, on a file on the disk, the statement runs beside the caller's
+    // thread, on a connection of its own (it sees what was committed); a write of any connection
+    // of this program to the file meanwhile makes it give way and go on after the rows it gave. A
+    // wait for its rows inside this connection's own write that holds the file reads the rest here.
     std::shared_ptr<Recordset> openQuery(const QString& sql, const QVariantList& params = {});
+    // As openQuery, for rows that must all be of one state of the file (a print-out and its
+    // count): a write while they are read beside never leaves some rows from before it and some
+    // from after. Beside the caller's thread they are handed over once all were read, and a write
+    // meanwhile makes the read start over after it.
+    std::shared_ptr<Recordset> openWholeQuery(const QString& sql, const QVariantList& params = {});
+    // How many statements still run beside this connection (a test's view).
+    int readsBeside() const;
+    // Rows read beside this connection and not yet taken (a test's view).
+    int rowsHeldBeside() const;
+    // The connections kept for the next reads beside close: each plans with the engine's figures
+    // it read when it opened, and the figures were refreshed (reloadQueryStatistics).
+    void closeKeptReadConnections();
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Runs a text of several statements in order, for the schema files only: it binds nothing,
@@ -159,6 +174,7 @@ private:
     friend class HoldChanges;
     void watchChanges(detail::Handle& handle);
     void openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs = 0);
+    std::shared_ptr<Recordset> startQuery(const QString& sql, const QVariantList& params, bool whole);
     sqlite3* requireDb() const;
     // The pages of zeros (zeroPages) among the pages the check run by check reads: a free page
     // the file keeps for later use holds nothing, and zeros there are no damage.

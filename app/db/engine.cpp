@@ -5,12 +5,14 @@
 #include "app/db/dberror.h"
 #include "app/db/pagecheck.h"
 #include "app/db/recordset.h"
+#include "app/db/sideread.h"
 
 #include <algorithm>
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <limits>
 
 namespace db::detail {
@@ -64,7 +66,15 @@ void Handle::giveBackRead(const QString& sql, StmtPtr stmt) {
     if (keptReads.size() > kKeptReads) keptReads.pop_back();
 }
 
+bool Handle::canReadBeside(sqlite3_stmt* stmt) const {
+    // A file made here and not yet written to is empty on the disk (the engine writes its first
+    // page with its first write): another connection would take it for no data file.
+    return sideReads && db && sqlite3_get_autocommit(db) && sqlite3_stmt_readonly(stmt) && QFileInfo(path).size() > 0;
+}
+
 Handle::~Handle() {
+    // The reads beside end before the file closes (they hold it open on their own connections).
+    if (sideReads) sideReads->close();
     // A list still reading keeps the rows it has; its statement ends here, with the file.
     for (const std::weak_ptr<Recordset>& p : pending)
         if (const auto rs = p.lock()) rs->cancelFetch();

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@ class Recordset;
 namespace db::detail {
 
 struct ChangeWatch;
+class SideReads;
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
@@ -45,6 +47,20 @@ struct Handle {
     StmtPtr takeRead(const QString& sql);
     void giveBackRead(const QString& sql, StmtPtr stmt);
     std::vector<std::pair<QString, StmtPtr>> keptReads; // the last used first
+
+    // The reads of lists beside the window's thread, on connections of their own to this file
+    // (sideread.h); none for a file in memory or one opened for reading only.
+    std::unique_ptr<SideReads> sideReads;
+    // True when a list's statement may run beside: it only reads, and no transaction of this
+    // connection holds writes that a connection of its own would not see.
+    bool canReadBeside(sqlite3_stmt* stmt) const;
+    // How long a statement waits for another connection's lock (Connection::setBusyTimeout), and
+    // since when the present wait lasts.
+    int busyMs = 0;
+    QElapsedTimer busyClock;
+    // Since when the present wait is the connection's own (no read beside of this program held the
+    // file).
+    QElapsedTimer ownWaitClock;
 
     // What the writes change, while someone listens (Connection::setChangeListener).
     std::unique_ptr<ChangeWatch> watch;

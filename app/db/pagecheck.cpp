@@ -6,14 +6,17 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <sys/stat.h>
 
 namespace db::detail {
 
 namespace {
 
 constexpr char kLayerName[] = "quorvel-checked";
-// A file control of this layer's own: the page the file last refused, taken once.
+// File controls of this layer's own: the page the file last refused, taken once; the file itself.
 constexpr int kTakeRefusedPage = 0x51560001;
+constexpr int kTheFile = 0x51560002;
 // The engine's smallest page: shorter reads are the header's.
 constexpr int kSmallestPage = 512;
 // The engine's lock byte: the page holding it is never written, and never read.
@@ -29,8 +32,10 @@ sqlite3_io_methods g_methods;
 struct CheckedFile {
     sqlite3_file base;
     sqlite3_file* system;
-    bool dataFile;      // a database's main file (not a journal, not a temporary file)
-    qint64 refusedPage; // the page last refused, until taken
+    bool dataFile;         // a database's main file (not a journal, not a temporary file)
+    qint64 refusedPage;    // the page last refused, until taken
+    FileId id;             // which file it is, as it was opened
+    std::atomic<int> lock; // the lock held, as the system layer keeps it
 };
 
 constexpr int alignedSize(int size) {
@@ -94,10 +99,20 @@ int xFileSize(sqlite3_file* f, sqlite3_int64* size) {
     return inner(f)->pMethods->xFileSize(inner(f), size);
 }
 int xLock(sqlite3_file* f, int level) {
-    return inner(f)->pMethods->xLock(inner(f), level);
+    const int rc = inner(f)->pMethods->xLock(inner(f), level);
+    std::atomic<int>& lock = checked(f)->lock;
+    // A write refused its exclusive lock keeps the pending one it took on the way, as the system
+    // layer does: new reads are refused from then on.
+    if (rc == SQLITE_OK)
+        lock.store(level, std::memory_order_relaxed);
+    else if (level == SQLITE_LOCK_EXCLUSIVE && lock.load(std::memory_order_relaxed) >= SQLITE_LOCK_RESERVED)
+        lock.store(SQLITE_LOCK_PENDING, std::memory_order_relaxed);
+    return rc;
 }
 int xUnlock(sqlite3_file* f, int level) {
-    return inner(f)->pMethods->xUnlock(inner(f), level);
+    const int rc = inner(f)->pMethods->xUnlock(inner(f), level);
+    if (rc == SQLITE_OK) checked(f)->lock.store(level, std::memory_order_relaxed);
+    return rc;
 }
 int xCheckReservedLock(sqlite3_file* f, int* out) {
     return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
@@ -106,6 +121,10 @@ int xFileControl(sqlite3_file* f, int op, void* arg) {
     if (op == kTakeRefusedPage) {
         *static_cast<qint64*>(arg) = checked(f)->refusedPage;
         checked(f)->refusedPage = 0;
+        return SQLITE_OK;
+    }
+    if (op == kTheFile) {
+        *static_cast<CheckedFile**>(arg) = checked(f);
         return SQLITE_OK;
     }
     return inner(f)->pMethods->xFileControl(inner(f), op, arg);
@@ -150,11 +169,15 @@ int xUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
 }
 
 int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
-    CheckedFile* file = checked(f);
+    // The engine hands raw room: the record is made in it (the lock is an atomic).
+    auto* file = new (f) CheckedFile();
     file->system = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + alignedSize(sizeof(CheckedFile)));
     file->dataFile = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     file->refusedPage = 0;
     const int rc = g_system->xOpen(g_system, name, file->system, flags, outFlags);
+    struct stat st {};
+    if (rc == SQLITE_OK && file->dataFile && name && ::stat(name, &st) == 0)
+        file->id = FileId{quint64(st.st_dev), quint64(st.st_ino)};
     // The engine closes a file whose open failed only when its methods are set.
     file->base.pMethods = file->system->pMethods ? &g_methods : nullptr;
     return rc;
@@ -268,6 +291,24 @@ qint64 takeRefusedZeroPage(sqlite3* db) {
     qint64 page = 0;
     if (!db || sqlite3_file_control(db, "main", kTakeRefusedPage, &page) != SQLITE_OK) return 0;
     return page;
+}
+
+namespace {
+CheckedFile* mainFileOf(sqlite3* db) {
+    CheckedFile* file = nullptr;
+    if (!db || sqlite3_file_control(db, "main", kTheFile, &file) != SQLITE_OK) return nullptr;
+    return file;
+}
+} // namespace
+
+FileId fileIdOf(sqlite3* db) {
+    const CheckedFile* file = mainFileOf(db);
+    return file ? file->id : FileId{};
+}
+
+int lockHeldOn(sqlite3* db) {
+    const CheckedFile* file = mainFileOf(db);
+    return file ? file->lock.load(std::memory_order_relaxed) : SQLITE_LOCK_NONE;
 }
 
 namespace {

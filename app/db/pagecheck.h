@@ -31,6 +31,21 @@ qint64 takeRefusedZeroPage(sqlite3* db);
 QString zeroPageRefusalText(qint64 page);
 bool isZeroPageRefusal(const QString& description);
 
+// Which file a data file is: its device and inode as its connection opened it (a file renamed
+// over it later is another file). Zero for a file in memory or of another layer.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool known() const { return inode != 0; }
+    bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+    bool operator!=(const FileId& o) const { return !(*this == o); }
+};
+FileId fileIdOf(sqlite3* db);
+// The lock db holds on its main file, SQLITE_LOCK_NONE to SQLITE_LOCK_EXCLUSIVE: RESERVED or more
+// while it writes, PENDING or more while it keeps new reads out (a commit, a write that no longer
+// fits the cache). For db's own thread, or while db is idle.
+int lockHeldOn(sqlite3* db);
+
 // For the benchmarks alone, which measure what the check costs: false reads every page unchecked,
 // as the engine's own layer does. The program never calls it.
 void setZeroPageCheckForBench(bool on);

@@ -168,6 +168,9 @@ void reloadQueryStatistics(Connection& conn) {
     // The statistics tables are never analysed themselves; naming the schema table only reads the
     // figures again.
     conn.execute(QStringLiteral("ANALYZE sqlite_master"));
+    // A read beside resumed on the window's connection meets its rows in the order the window's
+    // plan gives: the reads' own connections plan with the same figures.
+    conn.closeKeptReadConnections();
 }
 
 } // namespace db

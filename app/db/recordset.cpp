@@ -2,6 +2,9 @@
 
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
+#include "app/db/sideread.h"
+
+#include <QHashFunctions>
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -144,8 +147,20 @@ void* mapBlock(size_t bytes) {
 
 } // namespace
 
+void Recordset::SideHold::stop() noexcept {
+    if (read) read->stop();
+    read.reset();
+}
+
+void Recordset::cancelFetch() {
+    if (!isComplete()) m_cut = true;
+    m_stmt.reset();
+    m_side.stop();
+}
+
 void Recordset::close() {
     m_stmt.reset();
+    m_side.stop();
     m_open = false;
     m_columns.clear();
     m_index.clear();
@@ -185,6 +200,78 @@ void Recordset::start(Stmt stmt) {
     m_stmt = std::move(stmt);
     m_open = true;
     m_pos = -1;
+}
+
+void Recordset::startBeside(sqlite3_stmt* stmt, std::shared_ptr<detail::SideRead> side) {
+    clearRows();
+    readColumns(stmt);
+    m_stmt.reset();
+    m_side.stop();
+    m_side.read = std::move(side);
+    m_open = true;
+    m_pos = -1;
+}
+
+bool Recordset::isComplete() const {
+    if (m_stmt) return false;
+    if (!m_side.read) return true;
+    if (!m_side.read->stopped()) return false;
+    // Its connection closed: the rows taken are all the recordset holds.
+    m_side.read.reset();
+    m_cut = true;
+    return true;
+}
+
+int Recordset::takeBeside(int maxRows, bool wait) {
+    const std::shared_ptr<detail::SideRead> side = m_side.read;
+    // The connection of the thread that waits: a read that its write holds up is read on it.
+    const auto handle = m_handle.lock();
+    int taken = 0;
+    try {
+        taken = side->take(*this, maxRows, wait, handle ? handle->db : nullptr);
+    } catch (...) {
+        m_side.stop();
+        m_cut = true;
+        throw;
+    }
+    if (side->cannotRunBeside() && m_rows == 0) {
+        if (!handle || !handle->db) {
+            m_side.stop();
+            m_cut = true;
+            return 0;
+        }
+        taken = side->readOn(*this, *handle, maxRows);
+        if (m_pos < 0 && m_rows > 0) m_pos = 0;
+        return taken;
+    }
+    if (side->ended()) m_side.read.reset();
+    if (m_pos < 0 && m_rows > 0 && taken == m_rows) m_pos = 0;
+    return taken;
+}
+
+int Recordset::takeArrived(int maxRows) {
+    if (m_side.read) return takeBeside(maxRows, false);
+    return fetchMore(maxRows);
+}
+
+void Recordset::waitForRows(int rows, int ms) {
+    if (!m_side.read) return;
+    const auto handle = m_handle.lock();
+    m_side.read->waitFor(rows, ms, handle ? handle->db : nullptr);
+}
+
+quint64 Recordset::rowPrint(int row) const {
+    const unsigned char* start = m_rowStart[size_t(row)];
+    const unsigned char* end = start;
+    for (int c = 0; c < columnCount(); ++c)
+        end = skipCell(end);
+    return quint64(qHashBits(start, size_t(end - start), 0x51ed270b));
+}
+
+void Recordset::dropLastRow() {
+    if (m_rows == 0) return;
+    m_rowStart.pop_back();
+    --m_rows;
 }
 
 void Recordset::fill(sqlite3_stmt* stmt) {
@@ -376,7 +463,13 @@ QList<int> Recordset::rereadRows(const QString& keyField, const QVariantList& ke
     return reread;
 }
 
-const unsigned char* Recordset::copyRowIn(const Recordset& from, int fromRow) {
+void Recordset::appendRowFrom(const Recordset& from, int fromRow) {
+    m_rowStart.push_back(
+        copyRowIn(from, fromRow, std::min(kFirstBlockBytes << std::min<size_t>(m_blocks.size(), 5), kBlockBytes)));
+    ++m_rows;
+}
+
+const unsigned char* Recordset::copyRowIn(const Recordset& from, int fromRow, size_t blockBytes) {
     requireOpen();
     if (from.columnCount() != columnCount())
         throw DbError(ErrBadArgument, QStringLiteral("The rows hold other columns than the recordset holds."));
@@ -387,7 +480,7 @@ const unsigned char* Recordset::copyRowIn(const Recordset& from, int fromRow) {
     for (int c = 0; c < columnCount(); ++c)
         end = skipCell(end);
     const size_t bytes = size_t(end - start);
-    unsigned char* p = roomFor(bytes, kBlockBytes);
+    unsigned char* p = roomFor(bytes, blockBytes);
     if (bytes) std::memcpy(p, start, bytes);
     m_free += bytes;
     m_freeLeft -= bytes;
@@ -407,7 +500,7 @@ void Recordset::removeRow(int row) {
 void Recordset::insertRowFrom(int at, const Recordset& from, int fromRow) {
     requireOpen();
     if (at < 0 || at > m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(at));
-    const unsigned char* p = copyRowIn(from, fromRow);
+    const unsigned char* p = copyRowIn(from, fromRow, kBlockBytes);
     m_rowStart.insert(m_rowStart.begin() + at, p);
     ++m_rows;
     if (m_pos >= at) ++m_pos;
@@ -417,10 +510,11 @@ void Recordset::insertRowFrom(int at, const Recordset& from, int fromRow) {
 void Recordset::replaceRowFrom(int at, const Recordset& from, int fromRow) {
     requireOpen();
     if (at < 0 || at >= m_rows) throw DbError(ErrBadArgument, QStringLiteral("Row %1 is out of range.").arg(at));
-    m_rowStart[size_t(at)] = copyRowIn(from, fromRow);
+    m_rowStart[size_t(at)] = copyRowIn(from, fromRow, kBlockBytes);
 }
 
 int Recordset::fetchMore(int maxRows) {
+    if (m_side.read) return takeBeside(maxRows, true);
     if (!m_stmt) return 0;
     const int cols = columnCount();
     sqlite3_stmt* stmt = m_stmt.get();
@@ -451,7 +545,7 @@ int Recordset::fetchMore(int maxRows) {
 }
 
 void Recordset::fetchAll() {
-    while (m_stmt)
+    while (!isComplete())
         fetchMore(4096);
 }
 
@@ -464,9 +558,16 @@ void Recordset::requery() {
     const auto handle = m_handle.lock();
     if (!handle || !handle->db) throw DbError(ErrClosed, kClosedText);
     m_stmt.reset();
+    m_side.stop();
     detail::StmtPtr stmt = detail::prepareSingle(handle->db, m_sql);
     detail::bindAll(handle->db, stmt.get(), m_params);
-    if (m_progressive) {
+    std::shared_ptr<detail::SideRead> side;
+    if (m_progressive && handle->canReadBeside(stmt.get())) side = handle->sideReads->start(m_sql, m_params, m_whole);
+    if (side) {
+        const int reserve = m_rows;
+        startBeside(stmt.get(), std::move(side));
+        reserveRows(reserve);
+    } else if (m_progressive) {
         const int reserve = m_rows;
         start(Stmt(stmt.release()));
         reserveRows(reserve);
@@ -477,12 +578,12 @@ void Recordset::requery() {
 }
 
 bool Recordset::isBOF() const {
-    if (m_pos < 0 && m_rows == 0 && m_stmt) const_cast<Recordset*>(this)->fetchMore(1);
+    if (m_pos < 0 && m_rows == 0 && !isComplete()) const_cast<Recordset*>(this)->fetchMore(1);
     return m_rows == 0 || m_pos < 0;
 }
 
 bool Recordset::isEOF() const {
-    if (m_pos >= m_rows - 1 && m_stmt) const_cast<Recordset*>(this)->fetchMore(256);
+    if (m_pos >= m_rows - 1 && !isComplete()) const_cast<Recordset*>(this)->fetchMore(256);
     return m_rows == 0 || m_pos >= m_rows;
 }
 
@@ -708,7 +809,7 @@ int Recordset::requireColumn(const QString& name) const {
 
 void Recordset::moveFirst() {
     requireOpen();
-    if (m_rows == 0 && m_stmt) fetchMore(1);
+    if (m_rows == 0 && !isComplete()) fetchMore(1);
     if (m_rows > 0) m_pos = 0;
 }
 

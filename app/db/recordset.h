@@ -17,6 +17,12 @@
 // read so far; what needs all rows (recordCount, moveLast, find, moving past the rows read) reads
 // the rest first, so the cursor behaves as if every row had been read at once. Dropping the
 // recordset ends its statement.
+//
+// Reading beside (Connection::openQuery where it can): the statement runs on a thread of its own
+// over a connection of its own, and the rows it finds wait to be taken. fetchMore() waits for them
+// as it waited for the engine; takeArrived() takes only those waiting, so a window whose list
+// needs a whole table's scan for its first rows goes on answering meanwhile. The rows of
+// Connection::openWholeQuery (a print-out's) come all at once, as of one state of the file.
 #pragma once
 
 #include <QByteArray>
@@ -34,7 +40,8 @@ namespace db {
 
 namespace detail {
 struct Handle;
-}
+class SideRead;
+} // namespace detail
 
 enum class CellType : unsigned char { Null, Integer, Real, Text, Blob };
 
@@ -69,10 +76,19 @@ public:
 
     // --- Reading in steps ---------------------------------------------------------------------
     // True when every row of the query has been read (always for Connection::query).
-    bool isComplete() const { return !m_stmt; }
+    bool isComplete() const;
     // True when the rows held are the query's whole answer: complete, and reading was neither
     // stopped (cancelFetch) nor ended by an error.
-    bool readToEnd() const { return !m_stmt && !m_cut; }
+    bool readToEnd() const { return isComplete() && !m_cut; }
+    // True while the statement runs beside the caller's thread.
+    bool readsBeside() const { return bool(m_side.read); }
+    // Takes up to maxRows of the rows read beside that wait to be taken, without waiting for more;
+    // answers how many. A read on the caller's own thread reads them as fetchMore() does. Throws
+    // what the engine threw, as fetchMore() does.
+    int takeArrived(int maxRows);
+    // Waits until rows rows read beside wait to be taken, or the read ended, but no longer than
+    // ms after the statement began to run. Nothing for a read on the caller's thread.
+    void waitForRows(int rows, int ms);
     // True when reading was stopped before the query's last row (cancelFetch or an error).
     bool isCut() const { return m_cut; }
     // Changes whenever the rows are dropped (filled by a query, requery, close, another recordset
@@ -84,10 +100,7 @@ public:
     int fetchMore(int maxRows);
     void fetchAll();
     // Stops reading: the statement ends and the rows read so far are all the recordset holds.
-    void cancelFetch() {
-        if (m_stmt) m_cut = true;
-        m_stmt.reset();
-    }
+    void cancelFetch();
     // Room for this many rows in the row index, when the caller knows roughly how many come.
     void reserveRows(int rows);
     // The rows from..to (read so far) as a recordset of their own, complete, with the same columns,
@@ -163,6 +176,7 @@ public:
 
 private:
     friend class Connection;
+    friend class detail::SideRead;
     struct StmtCloser {
         void operator()(sqlite3_stmt* stmt) const;
     };
@@ -171,16 +185,24 @@ private:
     void fill(sqlite3_stmt* stmt);
     // Takes the prepared statement and reads its columns, but no rows yet.
     void start(Stmt stmt);
+    // Takes the columns of the prepared statement; the rows come from side.
+    void startBeside(sqlite3_stmt* stmt, std::shared_ptr<detail::SideRead> side);
+    int takeBeside(int maxRows, bool wait);
+    // A print of the row's cells: rows alike in every cell print alike.
+    quint64 rowPrint(int row) const;
+    void dropLastRow();
     void readColumns(sqlite3_stmt* stmt);
     void clearRows();
     void appendRow(sqlite3_stmt* stmt, int cols);
     // A copy of the row of from in this recordset's blocks; its first byte.
-    const unsigned char* copyRowIn(const Recordset& from, int fromRow);
+    const unsigned char* copyRowIn(const Recordset& from, int fromRow, size_t blockBytes);
+    // The row of from after the last row, in blocks that grow as a fill's do.
+    void appendRowFrom(const Recordset& from, int fromRow);
     // Where the next row of need bytes goes: in the last block when it has room, else in a new
     // block of blockBytes (or of need, when larger).
     unsigned char* roomFor(size_t need, size_t blockBytes);
     void ensureRows() const {
-        if (m_stmt) const_cast<Recordset*>(this)->fetchAll();
+        if (!isComplete()) const_cast<Recordset*>(this)->fetchAll();
     }
     void requireOpen() const;
     void requireCurrent() const;
@@ -227,8 +249,27 @@ private:
     };
     std::vector<Cell> m_cells;
     Stmt m_stmt; // while rows are still to be read
+    // A read beside, while rows are still to come from it; the read stops when the rows it reads
+    // for are dropped or read anew.
+    struct SideHold {
+        std::shared_ptr<detail::SideRead> read;
+        SideHold() = default;
+        ~SideHold() { stop(); }
+        SideHold(SideHold&& other) noexcept = default;
+        SideHold& operator=(SideHold&& other) noexcept {
+            if (this != &other) {
+                stop();
+                read = std::move(other.read);
+            }
+            return *this;
+        }
+        void stop() noexcept;
+    };
+    // A read stopped from outside (its connection closed) ends the reading when next asked.
+    mutable SideHold m_side;
     bool m_progressive = false;
-    bool m_cut = false; // reading stopped before the query's last row
+    bool m_whole = false;       // read beside as one state (Connection::openWholeQuery)
+    mutable bool m_cut = false; // reading stopped before the query's last row
     quint64 m_fillStamp = 0;
     int m_rows = 0;
     int m_pos = -1;

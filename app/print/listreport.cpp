@@ -82,9 +82,10 @@ std::shared_ptr<Document> prepareList(db::Connection& conn, Definition def, cons
     auto count = [](Definition& d, int rows) {
         d.setText(QStringLiteral("lblCountTotal"), QString::number(rows) + gLang().RECORDS);
     };
-    if (!sameRows) return std::make_shared<Document>(std::move(def), conn.openQuery(sql, params), printDate, count);
+    if (!sameRows)
+        return std::make_shared<Document>(std::move(def), conn.openWholeQuery(sql, params), printDate, count);
     return std::make_shared<Document>(std::move(def), std::move(listed), printDate, count,
-                                      [&conn, sql, params] { return conn.openQuery(sql, params); });
+                                      [&conn, sql, params] { return conn.openWholeQuery(sql, params); });
 }
 
 } // namespace report

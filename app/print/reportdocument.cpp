@@ -455,7 +455,14 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
         measureRead(clock, budgetMs);
         // Another holder is the list reading these rows: its slices bring them.
         if (!readListed && m_ownRows && m_rows.use_count() > 1) return false;
-        m_rows->fetchMore(kReadSlice);
+        // Rows read beside the window are taken as they come: a query that examines every stamp
+        // to find a few would keep the preview waiting for them.
+        const bool waitForRows = budgetMs == std::numeric_limits<int>::max() || !m_rows->readsBeside();
+        if (!waitForRows) {
+            if (m_rows->takeArrived(kReadSlice) == 0 && !m_rows->isComplete()) return false;
+        } else {
+            m_rows->fetchMore(kReadSlice);
+        }
         if (clock.elapsed() >= budgetMs && !m_rows->isComplete()) return false;
     }
     if (listedRowsLost()) {

@@ -734,6 +734,9 @@ void RowKeys::read(db::Connection& conn) {
     QString sql = QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(m_keyColumn, m_table);
     if (!m_condition.isBlank()) sql += QStringLiteral(" WHERE ") + m_condition.text;
     sql += QStringLiteral(" ORDER BY rowid");
+    // On the window's connection, as of the state the list was read in: a read beside would go on
+    // after a write that lands meanwhile and keep the keys as they are after it, where the follow
+    // of that write needs those the list shows.
     m_rows = std::make_unique<db::Recordset>(conn.query(sql, m_condition.params));
     m_since.clear();
     m_read = true;

@@ -122,8 +122,15 @@ private:
     QTimer m_timer;
 };
 
-// Reads until the recordset holds rows rows or is complete, or budgetMs have passed on clock.
+// Reads until the recordset holds rows rows or is complete, or budgetMs have passed on clock. A
+// read beside gives the rows found so far and never waits for more: a list whose rows need a scan
+// of the whole table would hold the window for the scan.
 void readRowsFor(db::Recordset& rs, int rows, const QElapsedTimer& clock, int budgetMs) {
+    if (rs.readsBeside()) {
+        while (!rs.isComplete() && rs.rowCount() < rows && clock.elapsed() < budgetMs)
+            if (rs.takeArrived(std::min(kRowsPerLook * 16, rows - rs.rowCount())) == 0) break;
+        return;
+    }
     while (!rs.isComplete() && rs.rowCount() < rows && clock.elapsed() < budgetMs)
         rs.fetchMore(std::min(kRowsPerLook, rows - rs.rowCount()));
 }
@@ -670,7 +677,15 @@ void ListGrid::readFirstRows() {
     if (m_recordset && !m_recordset->isComplete() && m_recordset->rowCount() < kFirstRows) {
         QElapsedTimer read;
         read.start();
-        m_recordset->fetchMore(std::max(1, kFirstScreenRows - m_recordset->rowCount()));
+        if (m_recordset->readsBeside()) {
+            // The window waits (without work of its own) as long as it read before, for as many
+            // rows; what has not come by then comes in the slices, the first screen as soon as
+            // its rows are found.
+            m_recordset->waitForRows(m_firstRowsMost - m_recordset->rowCount(), kFirstReadMs);
+            read.start();
+        } else {
+            m_recordset->fetchMore(std::max(1, kFirstScreenRows - m_recordset->rowCount()));
+        }
         readRowsFor(*m_recordset, m_firstRowsMost, read, kFirstReadMs);
     }
     adjustReadRows();
@@ -767,7 +782,10 @@ void ListGrid::readMoreRows() {
         // The rows read so far stay listed; the recordset has ended its statement.
         modCommon::logError(QStringLiteral("ListGrid.readMoreRows()"), e);
     }
-    if (!m_recordset->isComplete() && m_lastShown.isValid() && m_lastShown.elapsed() < kShowEveryMs) return;
+    // A list that does not fill its first screen yet shows each row as it is found.
+    if (!m_recordset->isComplete() && m_lastShown.isValid() && m_lastShown.elapsed() < kShowEveryMs &&
+        (m_shown >= kFirstScreenRows || m_recordset->rowCount() == m_shown))
+        return;
     showReadRows();
 }
 

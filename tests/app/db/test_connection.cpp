@@ -532,6 +532,7 @@ TEST_F(OpenFixture, AWriteBesideAListStillReadingWaitsForAnotherConnectionsWrite
     EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
     other.close();
 
+    list->fetchAll();
     EXPECT_EQ(list->rowCount(), 5000);
     EXPECT_TRUE(list->readToEnd());
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT memo FROM tStamp WHERE stamp_id=1")), QVariant(QStringLiteral("x")));

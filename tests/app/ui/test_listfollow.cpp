@@ -62,3 +62,21 @@ TEST_F(FollowRules, KeysReferringReadNoMoreThanTheLimitAndOne) {
         EXPECT_EQ(keys.size(), c.keys);
     }
 }
+
+// The keys of a list keyed by another column than the rowid are those the list was read with: a
+// key changed by a write right after they were read (before a read beside them could have ended)
+// is followed from the key the list shows, as well as to the one it has now.
+TEST_F(FollowRules, AKeyChangedRightAfterTheKeysWereReadIsFollowedFromItsOldKey) {
+    db::Connection& conn = modCommonDB::gConn();
+    constexpr int kOrders = 100000;
+    conn.execute(QStringLiteral("CREATE TABLE tNumbered (order_id INTEGER PRIMARY KEY, order_no TEXT)"));
+    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                "INSERT INTO tNumbered SELECT i, printf('NO-%08d', i) FROM n"),
+                 {kOrders});
+    listFollow::RowKeys keys(QStringLiteral("tNumbered"), QStringLiteral("order_no"), {});
+    keys.read(conn);
+    conn.execute(QStringLiteral("UPDATE tNumbered SET order_no = 'RENUMBERED' WHERE order_id = ?"), {kOrders});
+    QStringList followed = keys.keysOf(conn, {kOrders});
+    followed.sort();
+    EXPECT_EQ(followed, QStringList({QStringLiteral("NO-00100000"), QStringLiteral("RENUMBERED")}));
+}

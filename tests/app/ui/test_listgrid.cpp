@@ -427,10 +427,14 @@ TEST_F(GridData, RowsThatComeSlowlyAreReadByTheClockWithinEachChunk) {
     };
     ASSERT_EQ(sqlite3_create_function(conn.handle(), "slow_row", 1, SQLITE_UTF8, nullptr, slowRow, nullptr, nullptr),
               SQLITE_OK);
+    // A list opened inside a transaction reads on the window's thread (a connection beside it
+    // would not see what the transaction wrote): it is that reading that looks at the clock.
+    db::Transaction onThread(conn);
     ListGrid grid;
     modTrueDBGrid::setColumns(&grid, group({{0, "person_id", "编号"}, {1, "person_name", "姓名"}}));
     const std::shared_ptr<db::Recordset> rows = conn.openQuery(
         QStringLiteral("SELECT slow_row(p.person_id) AS person_id, person_name FROM tPerson p ORDER BY p.person_id"));
+    ASSERT_FALSE(rows->readsBeside());
     grid.setRecordset(rows);
     // The first screen's rows come whatever they cost; the clock stops the reading after them.
     const int first = rows->rowCount();
@@ -466,6 +470,9 @@ TEST_F(GridData, ListsReadingAtOnceReadOneSliceAtATurnBetweenThem) {
               SQLITE_OK);
     const QString query =
         QStringLiteral("SELECT slow_row(p.person_id) AS person_id, person_name FROM tPerson p ORDER BY p.person_id");
+    // Read on the window's thread, as inside a transaction (the lists read beside it take no
+    // slices of its time).
+    db::Transaction onThread(conn);
     ListGrid first, second;
     std::shared_ptr<db::Recordset> rows[2];
     ListGrid* grids[2] = {&first, &second};
