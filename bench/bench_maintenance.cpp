@@ -218,10 +218,11 @@ int main(int argc, char** argv) {
             copy.execute(QStringLiteral("ANALYZE"));
             engineCheck(copy);
             copy.close();
+            // The checked copy in the file's place is opened again without a second check of the
+            // same bytes, as the program does.
             ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dataFile + ".x").constData());
             db::Connection again;
             again.open(dataFile + ".x", password);
-            again.query(QStringLiteral("PRAGMA quick_check"));
         });
         QFile::remove(dataFile + ".x");
     }
@@ -236,15 +237,15 @@ int main(int argc, char** argv) {
             QFile::remove(scratch);
             QFile::copy(backup, scratch);
             {
+                // The figures first, so that the bytes checked are the bytes put in place.
                 db::Connection copy;
                 copy.open(scratch, password);
-                engineCheck(copy);
                 copy.execute(QStringLiteral("ANALYZE"));
+                engineCheck(copy);
             }
             ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dataFile + ".x").constData());
             db::Connection again;
             again.open(dataFile + ".x", password);
-            again.query(QStringLiteral("PRAGMA quick_check"));
         });
         QFile::remove(dataFile + ".x");
     }

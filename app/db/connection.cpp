@@ -118,6 +118,10 @@ void Connection::open(const QString& path, const QString& password, int busyTime
     openHandle(path, password, SQLITE_OPEN_READWRITE, busyTimeoutMs);
 }
 
+void Connection::open(const QString& path, const QString& password, BusyWait wait) {
+    openHandle(path, password, SQLITE_OPEN_READWRITE, 0, std::move(wait));
+}
+
 void Connection::openReadOnly(const QString& path, const QString& password) {
     openHandle(path, password, SQLITE_OPEN_READONLY);
 }
@@ -143,7 +147,25 @@ void Connection::create(const QString& path, const QString& password) {
     }
 }
 
-void Connection::openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs) {
+namespace {
+
+int onBusy(void* handle, int tries) {
+    const auto& wait = static_cast<detail::Handle*>(handle)->busyWait;
+    return wait && wait(tries) ? 1 : 0;
+}
+
+void installBusyWait(detail::Handle& handle, BusyWait wait) {
+    handle.busyWait = std::move(wait);
+    handle.busyTimeoutMs = 0;
+    if (handle.busyWait)
+        sqlite3_busy_handler(handle.db, &onBusy, &handle);
+    else
+        sqlite3_busy_timeout(handle.db, 0);
+}
+
+} // namespace
+
+void Connection::openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs, BusyWait wait) {
     const bool create = (flags & SQLITE_OPEN_CREATE) != 0;
     if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);
     // A pipe at the path would hold the engine's open (or its first read) until something writes
@@ -161,7 +183,12 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle->db, flags, detail::checkedFileLayer());
     if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
     // Before the first read: the probe below and the settings read the file too.
-    if (busyTimeoutMs > 0) sqlite3_busy_timeout(handle->db, busyTimeoutMs);
+    if (wait) {
+        installBusyWait(*handle, std::move(wait));
+    } else if (busyTimeoutMs > 0) {
+        sqlite3_busy_timeout(handle->db, busyTimeoutMs);
+        handle->busyTimeoutMs = busyTimeoutMs;
+    }
 
     if (!password.isEmpty()) {
         QByteArray key = password.toUtf8();
@@ -300,6 +327,21 @@ void Connection::executeScript(const QString& script) {
 
 void Connection::setBusyTimeout(int ms) {
     sqlite3_busy_timeout(requireDb(), ms);
+    m_handle->busyWait = nullptr;
+    m_handle->busyTimeoutMs = std::max(ms, 0);
+}
+
+void Connection::setBusyWait(BusyWait wait) {
+    requireDb();
+    installBusyWait(*m_handle, std::move(wait));
+}
+
+int Connection::busyTimeout() const {
+    return m_handle ? m_handle->busyTimeoutMs : 0;
+}
+
+bool Connection::waitsWhenBusy() const {
+    return m_handle && (m_handle->busyTimeoutMs > 0 || m_handle->busyWait);
 }
 
 qint64 Connection::lastInsertId() const {

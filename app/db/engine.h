@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct Handle {
     StmtPtr takeRead(const QString& sql);
     void giveBackRead(const QString& sql, StmtPtr stmt);
     std::vector<std::pair<QString, StmtPtr>> keptReads; // the last used first
+
+    // The wait for another connection's write (Connection::setBusyWait), when the caller's own;
+    // else the engine's plain timeout of busyTimeoutMs.
+    std::function<bool(int)> busyWait;
+    int busyTimeoutMs = 0;
 
     // What the writes change, while someone listens (Connection::setChangeListener).
     std::unique_ptr<ChangeWatch> watch;
