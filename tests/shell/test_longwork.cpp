@@ -424,8 +424,14 @@ TEST_F(LongWork, ACancelEndsTheWaitForAnotherProgramsWrite) {
             other.open(dataFile, password);
             other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
             db::LongJob job(work);
-            // Waiting: the job's wait tries the file again and again, a sign of life each time.
-            until([&] { return job.finished() || job.control().state().beats >= 3; }, 20000);
+            // Waiting, before any step of its work (the open) or at the lock's: the job's wait tries
+            // the file again and again, a sign of life each time.
+            const auto waiting = [&] {
+                const db::JobControl::State now = job.control().state();
+                return now.beats >= 3 &&
+                       (now.step.isEmpty() || now.step == QStringLiteral("正在等待其他程序写完数据文件"));
+            };
+            until([&] { return job.finished() || waiting(); }, 20000);
             QElapsedTimer stop;
             stop.start();
             const bool asked = job.control().requestCancel();
