@@ -576,6 +576,8 @@ TEST_F(LongWork, AKillDuringTheJobLosesNothing) {
                 for (const QString& copy : maintenance::leftoverSafetyCopies(dataFile)) {
                     EXPECT_EQ(contentDigest(copy), before);
                     left.removeAll(QFileInfo(copy).fileName());
+                    // Judged here; the next run (and the next job) starts without it.
+                    QFile::remove(copy);
                 }
             EXPECT_EQ(left, baseline);
             if (QFileInfo::exists(target)) {
