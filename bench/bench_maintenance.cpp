@@ -178,12 +178,12 @@ int main(int argc, char** argv) {
     };
 
     // The checked copy put in place beside the data file and opened again, as a compaction and a
-    // restore end, without the layer.
+    // restore end, without the layer and without a second check of the same bytes, as the program
+    // does.
     const auto swapInAndReopen = [&] {
         ::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dataFile + ".x").constData());
         db::Connection again;
         again.open(dataFile + ".x", password);
-        again.query(QStringLiteral("PRAGMA quick_check"));
     };
 
     // --only backup,restore,...: the jobs named (backup compaction restore clear clear-main reset
@@ -242,10 +242,11 @@ int main(int argc, char** argv) {
             QFile::remove(scratch);
             QFile::copy(backup, scratch);
             {
+                // The figures first, so that the bytes checked are the bytes put in place.
                 db::Connection copy;
                 copy.open(scratch, password);
-                engineCheck(copy);
                 copy.execute(QStringLiteral("ANALYZE"));
+                engineCheck(copy);
             }
             swapInAndReopen();
         });

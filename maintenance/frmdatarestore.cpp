@@ -7,6 +7,7 @@
 #include "app/core/messageservice.h"
 #include "app/core/modcommon.h"
 #include "app/db/datafilekeys.h"
+#include "app/db/fileswap.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/jobwait.h"
 
@@ -70,6 +71,7 @@ void frmDataRestore::cmdOK_Click() {
             modCommon::msgInfo(QStringLiteral("已取消，数据文件未被改动。"));
             return;
         }
+        maintenance::logStatisticsFailure(staged);
         if (staged.result != RestoreResult::Restored) {
             m_outcome = staged;
             modCommon::msgWarning(maintenance::restoreOutcomeText(m_outcome));
@@ -81,11 +83,16 @@ void frmDataRestore::cmdOK_Click() {
             maintenance::removeStagedCopy(staged.staged);
             return;
         }
-        // The restored file's check on opening reads every page: beside the window too.
+        // The restored file was checked in full as the staged copy, its figures written before: the
+        // very file, once in the data file's place, opens without a second check of the same bytes.
+        // Any other there (the data file as it was, put back) is checked on opening, beside the
+        // window too.
+        const db::FileId checked = db::fileIdOf(staged.staged);
         const maintenance::ReopenFn reopen =
-            reopenStep() ? reopenStep() : [this](db::Connection& conn, const QString& file, const QString& key) {
-                return JobWait::openChecked(this, conn, file, key);
-            };
+            reopenStep() ? reopenStep()
+                         : [this, checked](db::Connection& conn, const QString& file, const QString& key) {
+                               return JobWait::openChecked(this, conn, file, key, nullptr, checked);
+                           };
         m_outcome = maintenance::restoreStaged(
             modCommonDB::gConn(), dataFile, staged.staged, password, reopen, {}, [this](const db::LongJob::Work& swap) {
                 return JobWait::run(this, windowTitle(), swap) == db::LongJob::Outcome::Done;

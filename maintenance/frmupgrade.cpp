@@ -181,8 +181,10 @@ upgrade::ImportOutcome frmUpgrade::runBeside(upgrade::OldVersion version, const 
     const db::LongJob::Outcome ended = JobWait::runShown(
         this,
         [&](db::JobControl& control) {
+            // Its waits for another's write and its long statements end on 取消, as every job's do.
             db::Connection conn;
-            conn.open(dataFile, password, modCommonDB::kSharedBusyWaitMs);
+            db::openForJob(conn, dataFile, password, control, modCommonDB::kSharedBusyWaitMs);
+            const db::EngineWatch watch(conn, control);
             outcome = run(version, conn, path,
                           [&control](const upgrade::ImportStep& step) { return tellStep(control, step); });
         },

@@ -42,14 +42,14 @@ using db::replaceFile;
 } // namespace
 
 void compactDataFile(db::JobControl& control, const QString& dataFile, const QString& password,
-                     const CompactHook& afterCopy, QString* damage) {
+                     const CompactHook& afterCopy, QString* damage, db::FileId* checked) {
     QString scratch;
     // From the copy to its taking the data file's place no other copy of the program writes: a
     // write made meanwhile would go with the old file.
     std::optional<db::WriteLock> lock;
     try {
         control.setStep(QStringLiteral("正在等待其他程序写完数据文件"));
-        lock.emplace(dataFile, password);
+        lock.emplace(dataFile, password, db::kWriteLockWaitMs, &control);
         scratch = scratchName(dataFile);
         {
             db::Connection source;
@@ -97,9 +97,12 @@ void compactDataFile(db::JobControl& control, const QString& dataFile, const QSt
                                AppError::Voice::Own);
             }
         }
+        // The rename keeps the file itself: the one checked is the one put in place.
+        const db::FileId copyChecked = db::fileIdOf(scratch);
         lock->requireNamed();
         if (!control.beginFinalStep(QStringLiteral("正在用压缩后的文件替换数据文件"))) throw db::JobCancelled();
         replaceFile(scratch, dataFile);
+        if (checked) *checked = copyChecked;
     } catch (...) {
         if (!scratch.isEmpty()) removeWithJournal(scratch);
         throw;
@@ -123,11 +126,12 @@ bool CompactDB(const CompactHook& afterCopy) {
     QString damage;            // what the data file's own check found
     QString ownWords;          // a failure the program words itself (what the copy's check found)
     std::exception_ptr logged; // the failure, logged from this thread
+    db::FileId checked;        // the copy checked in full, in the data file's place once replaced
     // The copy and its checks run beside the window, on connections of their own: the shared one
     // is closed until the compacted file is in place.
     JobWait::run(QApplication::activeWindow(), QStringLiteral("压缩和修复数据库"), [&](db::JobControl& control) {
         try {
-            compactDataFile(control, dataFile, password, afterCopy, &damage);
+            compactDataFile(control, dataFile, password, afterCopy, &damage, &checked);
             replaced = true;
         } catch (const std::exception& e) {
             // The cipher's export tells a stop as a failure of its own: a stop asked is a stop.
@@ -153,8 +157,11 @@ bool CompactDB(const CompactHook& afterCopy) {
     }
 
     WaitCursor wait;
-    // The file's check runs beside the window too: it reads every page.
-    const bool reopened = JobWait::openChecked(QApplication::activeWindow(), conn, dataFile, password);
+    // The file's check runs beside the window too: it reads every page. The copy that took the
+    // data file's place was checked in full before the rename; the file as it was (any failure,
+    // 取消) is checked as every open checks it.
+    const bool reopened =
+        JobWait::openChecked(QApplication::activeWindow(), conn, dataFile, password, nullptr, checked);
     if (!reopened && !QFileInfo(dataFile).isFile()) Msg::warning(modCommonDB::missingDataFileText());
     if (!reopened) modCommon::logError(ctx, AppError(3704, QStringLiteral("The data file could not be opened again.")));
     wait.release();

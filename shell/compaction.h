@@ -8,6 +8,7 @@
 // not end within the wait makes the compaction refuse, saying so.
 #pragma once
 
+#include "app/db/fileswap.h"
 #include "app/db/longjob.h"
 
 #include <QString>
@@ -31,9 +32,12 @@ bool CompactDB(const CompactHook& afterCopy = CompactHook());
 // The compaction itself, as a long job on connections of its own (the shared one closed by the
 // caller): stoppable until the rename, after which it completes. Throws on failure or stop
 // (db::isJobStop); then the data file is as it was and no scratch copy is left. damage receives what
-// the data file's own check found, when it refused the file.
+// the data file's own check found, when it refused the file. checked (when given) receives the
+// identity of the copy whose every page was checked, which now bears the data file's name: opening
+// it again needs no second check of the same bytes.
 void compactDataFile(db::JobControl& control, const QString& dataFile, const QString& password,
-                     const CompactHook& afterCopy = CompactHook(), QString* damage = nullptr);
+                     const CompactHook& afterCopy = CompactHook(), QString* damage = nullptr,
+                     db::FileId* checked = nullptr);
 
 // Removes the full-size scratch copies that a compaction killed half-way left beside dataFile.
 // Start-up runs it before the data file is opened; answers how many files went.

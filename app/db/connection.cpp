@@ -112,6 +112,9 @@ int waitForLock(void* data, int count) {
     // reads beside of its file give way; a read of its own that waits asks nothing of them.
     const bool ours =
         detail::lockHeldOn(handle->db) >= SQLITE_LOCK_RESERVED && detail::SideReads::askToGiveWayOn(handle->path);
+    // A wait of the caller's own (a long job's, which ends on its stop) decides how long, reads of
+    // ours giving way or not.
+    if (handle->busyWait) return handle->busyWait(count) ? 1 : 0;
     // The connection's own wait counts from when no read of ours held the file any more.
     if (ours) handle->ownWaitClock.restart();
     if (ours ? handle->busyClock.elapsed() >= std::max(handle->busyMs, kGiveWayMs)
@@ -148,6 +151,10 @@ void Connection::open(const QString& path, const QString& password, int busyTime
     openHandle(path, password, SQLITE_OPEN_READWRITE, busyTimeoutMs);
 }
 
+void Connection::open(const QString& path, const QString& password, BusyWait wait) {
+    openHandle(path, password, SQLITE_OPEN_READWRITE, 0, std::move(wait));
+}
+
 void Connection::openReadOnly(const QString& path, const QString& password, int busyTimeoutMs) {
     openHandle(path, password, SQLITE_OPEN_READONLY, busyTimeoutMs);
 }
@@ -173,7 +180,8 @@ void Connection::create(const QString& path, const QString& password) {
     }
 }
 
-void Connection::openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs) {
+
+void Connection::openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs, BusyWait wait) {
     const bool create = (flags & SQLITE_OPEN_CREATE) != 0;
     if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);
     // A pipe at the path would hold the engine's open (or its first read) until something writes
@@ -192,6 +200,8 @@ void Connection::openHandle(const QString& path, const QString& password, int fl
     if (rc != SQLITE_OK) detail::throwEngine(handle->db, rc);
     // Before the first read: the probe below and the settings read the file too.
     handle->busyMs = std::max(busyTimeoutMs, 0);
+    handle->busyWait = std::move(wait);
+    if (handle->busyWait) handle->busyMs = 0;
     sqlite3_busy_handler(handle->db, &waitForLock, handle.get());
 
     if (!password.isEmpty()) {
@@ -351,9 +361,25 @@ void Connection::executeScript(const QString& script) {
 
 void Connection::setBusyTimeout(int ms) {
     sqlite3* db = requireDb();
+    m_handle->busyWait = nullptr;
     m_handle->busyMs = std::max(ms, 0);
     if (m_handle->sideReads) m_handle->sideReads->setBusyMs(m_handle->busyMs);
     sqlite3_busy_handler(db, &waitForLock, m_handle.get());
+}
+
+void Connection::setBusyWait(BusyWait wait) {
+    sqlite3* db = requireDb();
+    m_handle->busyWait = std::move(wait);
+    m_handle->busyMs = 0;
+    sqlite3_busy_handler(db, &waitForLock, m_handle.get());
+}
+
+int Connection::busyTimeout() const {
+    return m_handle ? m_handle->busyMs : 0;
+}
+
+bool Connection::waitsWhenBusy() const {
+    return m_handle && (m_handle->busyMs > 0 || m_handle->busyWait);
 }
 
 int Connection::readsBeside() const {

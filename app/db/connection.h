@@ -33,6 +33,12 @@ inline constexpr int kCipherPageSize = 4096;
 
 enum class State { Closed, Open };
 
+// A wait for another connection's write, called by the engine each time a statement finds the
+// file busy, with how many times it was called before in this wait (0 at its start): sleeps a
+// moment and answers true to try again, or answers false, and the statement fails with 5 "database
+// is locked". Lets a wait look at something else than the clock, such as a long job's stop.
+using BusyWait = std::function<bool(int tries)>;
+
 class Connection {
 public:
     Connection();
@@ -43,6 +49,9 @@ public:
     // Opens an existing data file. An empty password opens an unkeyed file. Throws DbError; the
     // connection stays closed on failure. busyTimeoutMs: as setBusyTimeout, from the first read on.
     void open(const QString& path, const QString& password, int busyTimeoutMs = 0);
+    // The same with wait as the wait for another connection's write from the first read on (the
+    // open's own probe included), instead of the engine's plain timeout.
+    void open(const QString& path, const QString& password, BusyWait wait);
     // Opens an existing data file for reading only: the engine refuses every write through it.
     void openReadOnly(const QString& path, const QString& password, int busyTimeoutMs = 0);
     // Creates a new, keyed data file; refuses a path that already exists and an empty password.
@@ -86,6 +95,13 @@ public:
     // How long a statement waits for another connection to the same file to end its read or write
     // before it fails with 5 "database is locked"; 0, as opened, fails at once.
     void setBusyTimeout(int ms);
+    // The same wait as a call of the caller's own (see BusyWait); it replaces the timeout, and a
+    // timeout set afterwards replaces it. Empty: fails at once.
+    void setBusyWait(BusyWait wait);
+    // The plain timeout last set (0 with a wait of the caller's own, or none).
+    int busyTimeout() const;
+    // Whether a statement meeting another connection's write waits at all (a timeout or a wait).
+    bool waitsWhenBusy() const;
 
     // Transactions: one at a time; prefer the Transaction guard, which rolls back when a scope
     // is left without commit. Every write to a file that another program replaced, moved or
@@ -173,7 +189,7 @@ private:
     friend class QuietWrites;
     friend class HoldChanges;
     void watchChanges(detail::Handle& handle);
-    void openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs = 0);
+    void openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs = 0, BusyWait wait = {});
     std::shared_ptr<Recordset> startQuery(const QString& sql, const QVariantList& params, bool whole);
     sqlite3* requireDb() const;
     // The pages of zeros (zeroPages) among the pages the check run by check reads: a free page

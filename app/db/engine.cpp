@@ -79,6 +79,8 @@ Handle::~Handle() {
     for (const std::weak_ptr<Recordset>& p : pending)
         if (const auto rs = p.lock()) rs->cancelFetch();
     keptReads.clear();
+    // A close the engine defers (a statement still unfinished) must not call a wait that is gone.
+    if (db && busyWait) sqlite3_busy_handler(db, nullptr, nullptr);
     if (db) sqlite3_close_v2(db);
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct Handle {
     // Since when the present wait is the connection's own (no read beside of this program held the
     // file).
     QElapsedTimer ownWaitClock;
+    // The wait for another connection's write of the caller's own (Connection::setBusyWait), in
+    // place of busyMs when set.
+    std::function<bool(int)> busyWait;
 
     // What the writes change, while someone listens (Connection::setChangeListener).
     std::unique_ptr<ChangeWatch> watch;

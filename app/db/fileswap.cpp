@@ -5,6 +5,7 @@
 #include "app/core/safefile.h"
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
+#include "app/db/longjob.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,15 @@ FileId fileIdOf(int fd) {
     return FileId{quint64(st.st_dev), quint64(st.st_ino), true};
 }
 
+// Judged before and after the engine's own judgement, so that a name that changed in between is
+// seen.
+FileId openFileOf(Connection& conn, const QString& path) {
+    const FileId before = fileIdOf(path);
+    if (!before.valid || detail::mainFileMoved(conn.handle())) return {};
+    const FileId after = fileIdOf(path);
+    return after == before ? after : FileId{};
+}
+
 namespace {
 
 std::function<void()>& waitHook() {
@@ -108,27 +118,21 @@ std::function<void()>& waitHook() {
     throw DbError(SQLITE_READONLY, modCommon::kDataFileReplacedSysText);
 }
 
-// The file conn has open, when it is the one the name leads to (judged before and after the
-// engine's own judgement, so that a name that changed in between is seen); invalid otherwise.
-FileId namedFileOf(Connection& conn, const QString& path) {
-    const FileId before = fileIdOf(path);
-    if (!before.valid || detail::mainFileMoved(conn.handle())) return {};
-    const FileId after = fileIdOf(path);
-    return after == before ? after : FileId{};
-}
-
 using Clock = std::chrono::steady_clock;
 
-// The lock's wait: one deadline over every try, instead of the engine's wait per statement.
+// The lock's wait: one deadline over every try, instead of the engine's wait per statement, and
+// none longer once the job waiting is asked to stop.
 struct LockWait {
     Clock::time_point deadline;
-    static int step(void* self, int) {
-        const auto* wait = static_cast<LockWait*>(self);
-        if (Clock::now() >= wait->deadline) return 0;
+    JobControl* control = nullptr;
+    bool stopped() const { return control && control->stopWanted(); }
+    bool step() const {
+        if (Clock::now() >= deadline || stopped()) return false;
+        if (control) control->beat();
         if (waitHook()) waitHook()();
-        const auto left = wait->deadline - Clock::now();
+        const auto left = deadline - Clock::now();
         std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
-        return 1;
+        return true;
     }
 };
 
@@ -138,17 +142,22 @@ void WriteLock::setWaitHook(std::function<void()> hook) {
     waitHook() = std::move(hook);
 }
 
-WriteLock::WriteLock(const QString& path, const QString& password, int waitMs) : m_path(path) {
-    LockWait wait{Clock::now() + std::chrono::milliseconds(waitMs)};
+WriteLock::WriteLock(const QString& path, const QString& password, int waitMs, JobControl* control) : m_path(path) {
+    const LockWait wait{Clock::now() + std::chrono::milliseconds(waitMs), control};
     // Each try costs the key's derivation; a name replaced more often than that within the wait
     // is refused as a file another program keeps busy.
     constexpr int kTries = 8;
     for (int attempt = 1;; ++attempt) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait.deadline - Clock::now());
-        m_conn.open(path, password, int(std::max<qint64>(0, left.count())));
-        sqlite3_busy_handler(m_conn.handle(), &LockWait::step, &wait);
-        m_conn.beginTransaction();
-        m_file = namedFileOf(m_conn, path);
+        try {
+            // The wait from the open's first read on: the key's probe waits for a writer too.
+            m_conn.open(path, password, [&wait](int) { return wait.step(); });
+            m_conn.beginTransaction();
+        } catch (const DbError&) {
+            m_conn.close();
+            if (wait.stopped()) throw JobCancelled();
+            throw;
+        }
+        m_file = openFileOf(m_conn, path);
         if (m_file.valid) {
             // What waits later (nothing should) waits no longer than the program's connection.
             m_conn.setBusyTimeout(waitMs);
@@ -172,7 +181,7 @@ void WriteLock::requireNamed() const {
 
 void WriteLock::requireSameFile(Connection& conn) const {
     requireNamed();
-    if (namedFileOf(conn, m_path) != m_file) throwReplaced();
+    if (openFileOf(conn, m_path) != m_file) throwReplaced();
     requireNamed();
 }
 

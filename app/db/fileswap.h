@@ -11,6 +11,8 @@
 
 namespace db {
 
+class JobControl;
+
 // A file's identity on the disk: another file put under the same name has another one.
 struct FileId {
     quint64 device = 0;
@@ -23,6 +25,8 @@ struct FileId {
 FileId fileIdOf(const QString& path);
 // The identity of an open file.
 FileId fileIdOf(int fd);
+// The file conn has open, when it is the one the name path leads to now; not valid otherwise.
+FileId openFileOf(Connection& conn, const QString& path);
 
 // How long taking a WriteLock waits for another program's write to end, as long as the program's
 // own connection waits for one.
@@ -39,9 +43,14 @@ inline constexpr int kWriteLockWaitMs = 5000;
 // compacted or restored the file meanwhile put a new file under the name, and a lock on the old,
 // unlinked one would keep nobody from writing the new one. Such a lock is let go and taken again
 // on the file that now bears the name, within the same wait.
+//
+// A job (control given) that is asked to stop while the lock waits ends the wait within a few
+// milliseconds: the constructor then throws JobCancelled, and nothing was done. Each try of the wait
+// is a sign of life of the job.
 class WriteLock {
 public:
-    WriteLock(const QString& path, const QString& password, int waitMs = kWriteLockWaitMs);
+    WriteLock(const QString& path, const QString& password, int waitMs = kWriteLockWaitMs,
+              JobControl* control = nullptr);
     ~WriteLock();
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;

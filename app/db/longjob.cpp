@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace db {
 
 void JobControl::setStep(const QString& name) {
@@ -26,6 +28,7 @@ bool JobControl::beginFinalStep(const QString& name) {
     // asked a moment after is refused, never both nor neither.
     if (m_stop.load()) return false;
     m_cancellable = false;
+    m_stoppableAtEnd = false;
     m_step = name;
     m_done = 0;
     m_total = 0;
@@ -35,6 +38,15 @@ bool JobControl::beginFinalStep(const QString& name) {
 void JobControl::enterFinalStep(const QString& name) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop.store(false);
+    m_cancellable = false;
+    m_stoppableAtEnd = false;
+    m_step = name;
+    m_done = 0;
+    m_total = 0;
+}
+
+void JobControl::beginNeededStep(const QString& name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_cancellable = false;
     m_step = name;
     m_done = 0;
@@ -48,6 +60,13 @@ void JobControl::throwIfCancelled() const {
 bool JobControl::requestCancel() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_cancellable) return false;
+    m_stop.store(true);
+    return true;
+}
+
+bool JobControl::requestStopForEnd() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_stoppableAtEnd) return false;
     m_stop.store(true);
     return true;
 }
@@ -76,14 +95,40 @@ int onEngineSteps(void* arg) {
     return control->stopWanted() ? 1 : 0;
 }
 
+// A wait's sleep between two tries: a stop is seen within this, and a write ended as soon.
+constexpr int kBusySleepMs = 5;
+
 } // namespace
 
-EngineWatch::EngineWatch(Connection& conn, JobControl& control) : m_db(conn.handle()) {
-    if (m_db) sqlite3_progress_handler(m_db, kStepsPerBeat, &onEngineSteps, &control);
+BusyWait jobBusyWait(JobControl& control, int waitMs) {
+    using Clock = std::chrono::steady_clock;
+    return [&control, waitMs, since = Clock::time_point()](int tries) mutable {
+        const auto now = Clock::now();
+        if (tries == 0) since = now;
+        if (control.stopWanted() || now - since >= std::chrono::milliseconds(waitMs)) return false;
+        control.beat();
+        // Through the file layer, as the engine's own wait sleeps.
+        sqlite3_sleep(kBusySleepMs);
+        return true;
+    };
+}
+
+void openForJob(Connection& conn, const QString& path, const QString& password, JobControl& control, int waitMs) {
+    conn.open(path, password, jobBusyWait(control, waitMs));
+}
+
+EngineWatch::EngineWatch(Connection& conn, JobControl& control) : m_conn(conn), m_db(conn.handle()) {
+    if (!m_db) return;
+    sqlite3_progress_handler(m_db, kStepsPerBeat, &onEngineSteps, &control);
+    m_timeoutMs = conn.busyTimeout();
+    if (m_timeoutMs > 0) conn.setBusyWait(jobBusyWait(control, m_timeoutMs));
 }
 
 EngineWatch::~EngineWatch() {
-    if (m_db) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    // The connection is the same one still (a watch lives inside one open of it).
+    if (!m_db || m_conn.handle() != m_db) return;
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (m_timeoutMs > 0) m_conn.setBusyTimeout(m_timeoutMs);
 }
 
 bool isJobStop(const std::exception& e) {

@@ -25,6 +25,7 @@ struct sqlite3;
 namespace db {
 
 class Connection;
+using BusyWait = std::function<bool(int tries)>;
 
 // The window asked the job to stop, and it did: nothing the job set out to change was changed.
 class JobCancelled : public std::exception {
@@ -54,6 +55,10 @@ public:
     // more once its commit has begun): a stop asked a moment before is withdrawn, and the window
     // then says the step can no longer be undone instead of promising a stop.
     void enterFinalStep(const QString& name);
+    // The job's next step is one the window needs done and that changes nothing (the check of the
+    // file the program opens again): 取消 is refused as at a final step, but the program's end
+    // still stops it (requestStopForEnd).
+    void beginNeededStep(const QString& name);
     // Throws JobCancelled when a stop was asked.
     void throwIfCancelled() const;
     // A sign of life; the engine gives one every few thousand steps of a statement.
@@ -63,6 +68,9 @@ public:
     // --- The window's thread ------------------------------------------------------------------
     // Asks the job to stop; false when it can no longer be stopped (its final step has begun).
     bool requestCancel();
+    // The program is ending: asks the job to stop as 取消 does, a needed step too; false once the
+    // final step has begun.
+    bool requestStopForEnd();
     State state() const;
 
 private:
@@ -71,13 +79,26 @@ private:
     qint64 m_done = 0;
     qint64 m_total = 0;
     bool m_cancellable = true;
+    bool m_stoppableAtEnd = true; // false from the final step on
     std::atomic<bool> m_stop{false};
     std::atomic<quint64> m_beats{0};
 };
 
+// The wait of a job's connection for another connection's write: up to waitMs in short sleeps, as
+// the engine's own wait, but ended within a few milliseconds once a stop is asked (the engine's
+// wait looks at nothing but the clock, so a job waiting on a file another copy of the program
+// holds would run on for seconds after 取消). A wait ended so fails the statement with 5
+// "database is locked", and the job then ends as stopped. Each try is a sign of life.
+BusyWait jobBusyWait(JobControl& control, int waitMs);
+
+// Opens conn on the data file for a job, waiting for another connection's write as jobBusyWait
+// does from the open's first read on.
+void openForJob(Connection& conn, const QString& path, const QString& password, JobControl& control, int waitMs);
+
 // While one lives, the engine calls back into control during conn's statements: a beat, and the
-// end of the statement (SQLITE_INTERRUPT, thrown as DbError 9) once a stop is asked. For a
-// connection of the job's own, on the job's thread.
+// end of the statement (SQLITE_INTERRUPT, thrown as DbError 9) once a stop is asked. A plain
+// timeout conn waits with becomes jobBusyWait's for as long (and comes back at the end). For a
+// connection of the job's own, on the job's thread; conn outlives the watch.
 class EngineWatch {
 public:
     EngineWatch(Connection& conn, JobControl& control);
@@ -86,7 +107,9 @@ public:
     EngineWatch& operator=(const EngineWatch&) = delete;
 
 private:
+    Connection& m_conn;
     sqlite3* m_db = nullptr;
+    int m_timeoutMs = 0; // the plain timeout replaced, put back at the end
 };
 
 // Told after each step of a write done in steps of one transaction on the window's own thread

@@ -106,24 +106,23 @@ namespace {
 constexpr int kWaitForWriterMs = 10000;
 } // namespace
 
-int BackgroundQueryStatistics::waitForWriter(void* self, int count) {
-    auto* refresh = static_cast<BackgroundQueryStatistics*>(self);
+bool BackgroundQueryStatistics::waitForWriter(int tries) {
     const auto now = std::chrono::steady_clock::now();
-    if (count == 0) refresh->m_busySince = now;
-    if (refresh->m_stop || now - refresh->m_busySince >= std::chrono::milliseconds(kWaitForWriterMs)) return 0;
+    if (tries == 0) m_busySince = now;
+    if (m_stop || now - m_busySince >= std::chrono::milliseconds(kWaitForWriterMs)) return false;
     // Through the file layer, as the engine's own wait sleeps.
     sqlite3_sleep(5);
-    return 1;
+    return true;
 }
 
 void BackgroundQueryStatistics::run(const QString& path, const QString& password) {
     Connection conn;
     try {
-        conn.open(path, password, kWaitForWriterMs);
         // The engine's own wait for a writer does not look at sqlite3_interrupt: a stop asked while
         // another copy of the program holds its write would keep the asking window waiting until
-        // that write ends. This wait looks at the stop every few milliseconds.
-        sqlite3_busy_handler(conn.handle(), &BackgroundQueryStatistics::waitForWriter, this);
+        // that write ends. This wait looks at the stop every few milliseconds, from the open's
+        // first read on (the key's probe reads the file too).
+        conn.open(path, password, [this](int tries) { return waitForWriter(tries); });
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_db = conn.handle();

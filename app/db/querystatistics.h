@@ -89,7 +89,7 @@ private:
     void run(const QString& path, const QString& password);
     // The worker connection's wait for another connection's write: retries every few milliseconds
     // until the write ends, a stop is asked or the wait has lasted too long.
-    static int waitForWriter(void* self, int count);
+    bool waitForWriter(int tries);
 
     mutable std::mutex m_mutex;
     sqlite3* m_db = nullptr; // the worker's, while open: stop() interrupts it

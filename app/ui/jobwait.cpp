@@ -186,9 +186,10 @@ db::LongJob::Outcome runJob(QWidget* parent, const QString& title, db::LongJob::
         // caller's own window does from the start. A loop told to quit with the program turns no
         // more: the job is then waited for here.
         if (loop.exec(window || shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) == -1) {
-            // The program is ending: the job stops where stopping leaves everything as it was
-            // (once its last step has begun it is refused and the job runs to its end).
-            job.control().requestCancel();
+            // The program is ending: the job stops where stopping leaves everything as it was, a
+            // check the window needed too (once its last step has begun it is refused and the job
+            // runs to its end).
+            job.control().requestStopForEnd();
             break;
         }
     }
@@ -226,20 +227,29 @@ db::LongJob::Outcome runShown(QWidget* parent, db::LongJob::Work work,
     return runJob(parent, QString(), std::move(work), shown);
 }
 
-bool openChecked(QWidget* parent, db::Connection& conn, const QString& path, const QString& password, QString* damage) {
+bool openChecked(QWidget* parent, db::Connection& conn, const QString& path, const QString& password, QString* damage,
+                 const db::FileId& checked) {
     if (damage) damage->clear();
     if (conn.isOpen()) return true;
     if (!modCommonDB::ConnectionOpenUnchecked(conn, path, password)) return false;
+    if (checked.valid && db::openFileOf(conn, path) == checked)
+        return modCommonDB::ConnectionTakeVerdict(conn, {}, damage);
     // As the open itself reads it: a password of blanks only is no password.
     const QString key = modCommon::hasText(password) ? password : QString();
     QStringList problems;
     try {
-        run(parent, QString(), [&](db::JobControl& control) {
-            control.beginFinalStep(QStringLiteral("正在检查数据文件"));
+        const db::LongJob::Outcome ended = run(parent, QString(), [&](db::JobControl& control) {
+            control.beginNeededStep(QStringLiteral("正在检查数据文件"));
             db::Connection check;
-            check.open(path, key, modCommonDB::kSharedBusyWaitMs);
+            db::openForJob(check, path, key, control, modCommonDB::kSharedBusyWaitMs);
+            const db::EngineWatch watch(check, control);
             problems = check.quickCheck();
         });
+        // Stopped with the program: not checked, so not used.
+        if (ended != db::LongJob::Outcome::Done) {
+            conn.close();
+            return false;
+        }
     } catch (const std::exception& e) {
         // Not checked (another program holds the file for its write): not used, and not written.
         QString said = QString::fromUtf8(e.what());

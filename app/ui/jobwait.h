@@ -4,6 +4,7 @@
 // undone. Before that moment the busy pointer is all there is and no click reaches any window.
 #pragma once
 
+#include "app/db/fileswap.h"
 #include "app/db/longjob.h"
 
 #include <QDialog>
@@ -82,9 +83,12 @@ db::LongJob::Outcome runShown(QWidget* parent, db::LongJob::Work work,
 
 // modCommonDB::ConnectionOpen with its check of every page beside the window: the open on this
 // thread, the check on a connection of its own; nothing is written into the file before its verdict.
-// The check cannot be stopped (the program needs its file back).
+// 取消 cannot stop the check (the program needs its file back); the program's end does, and the
+// file is then not used. checked: a file whose every page a job checked already (a compacted or
+// restored copy, checked before it took the data file's name); when conn opens that very file,
+// the same bytes are not checked again.
 bool openChecked(QWidget* parent, db::Connection& conn, const QString& path, const QString& password,
-                 QString* damage = nullptr);
+                 QString* damage = nullptr, const db::FileId& checked = {});
 
 // Tests: called on the window's thread once the job has started, with its control (to ask for a
 // stop at a chosen step); and the progress window, once it is shown. Empty in the program.

@@ -30,9 +30,11 @@ int clearAllOrders(db::Connection& conn) {
 
 namespace {
 
-// The job's own connection, waiting for another's write as the shared connection does.
-void openForJob(db::Connection& conn, const QString& dataFile, const QString& password) {
-    conn.open(dataFile, password, modCommonDB::kSharedBusyWaitMs);
+// The job's own connection, waiting for another's write as the shared connection does, but no
+// longer once 取消 is asked.
+void openJobConnection(db::Connection& conn, const QString& dataFile, const QString& password,
+                       db::JobControl& control) {
+    db::openForJob(conn, dataFile, password, control, modCommonDB::kSharedBusyWaitMs);
 }
 
 void requireLastStep(db::JobControl& control) {
@@ -43,7 +45,7 @@ void requireLastStep(db::JobControl& control) {
 
 int clearAllOrders(db::JobControl& control, const QString& dataFile, const QString& password) {
     db::Connection conn;
-    openForJob(conn, dataFile, password);
+    openJobConnection(conn, dataFile, password, control);
     const db::EngineWatch watch(conn, control);
     control.setStep(QStringLiteral("正在删除单据"));
     db::Transaction tx(conn);
@@ -56,7 +58,7 @@ int clearAllOrders(db::JobControl& control, const QString& dataFile, const QStri
 
 void resetAllData(db::JobControl& control, const QString& dataFile, const QString& password) {
     db::Connection conn;
-    openForJob(conn, dataFile, password);
+    openJobConnection(conn, dataFile, password, control);
     const db::EngineWatch watch(conn, control);
     modCommonDB::ResetSteps steps;
     steps.begin = [&control](const QString& step) {

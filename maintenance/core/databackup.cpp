@@ -113,7 +113,7 @@ void backupDataFile(db::JobControl& control, const QString& dataFile, const QStr
     // Opened for writing: the copy is attached with the data file's own flags. It writes nothing
     // into the data file, and waits for another's write as the shared connection does.
     db::Connection conn;
-    conn.open(dataFile, password, modCommonDB::kSharedBusyWaitMs);
+    db::openForJob(conn, dataFile, password, control, modCommonDB::kSharedBusyWaitMs);
     const db::EngineWatch watch(conn, control);
     runBackup(conn, dataFile, target, password, beforeCheck, &control);
 }

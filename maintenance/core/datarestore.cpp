@@ -40,18 +40,14 @@ RestoreOutcome refused(RestoreRefusal why, const QString& detail) {
 }
 
 // The restored file brings the planner's figures of the day it was backed up; they are written
-// anew for what it holds, into the staged copy before it takes the data file's place. Stale figures
-// only slow lists down, so a failure here is kept for the log and the restore goes on; a stop does
-// not.
-void refreshStatisticsOfStaged(const QString& staged, const QString& password, db::JobControl& control,
-                               std::exception_ptr& failure) {
+// anew for what it holds, into the staged copy before its check, so that the bytes checked are the
+// bytes the swap puts in place (and opening it again needs no second check). Stale figures only
+// slow lists down, so a failure here is logged and the restore goes on; a stop does not.
+void refreshStatisticsOfStaged(db::Connection& copy, db::JobControl* control, std::exception_ptr& failure) {
     try {
-        db::Connection copy;
-        copy.open(staged, password);
-        const db::EngineWatch watch(copy, control);
         db::refreshQueryStatistics(copy);
     } catch (const std::exception& e) {
-        if (db::isJobStop(e)) throw;
+        if (db::isJobStop(e) || (control && control->stopWanted())) throw;
         failure = std::current_exception();
     }
 }
@@ -200,6 +196,7 @@ RestoreOutcome stageBackupFile(const QString& candidate, const QString& dataFile
         return o;
     }
     RestoreOutcome o;
+    std::exception_ptr statisticsFailure;
     try {
         if (control) {
             control->throwIfCancelled();
@@ -213,7 +210,15 @@ RestoreOutcome stageBackupFile(const QString& candidate, const QString& dataFile
         }
         if (file.isOpen()) {
             std::optional<db::EngineWatch> watch;
-            if (control) watch.emplace(file, *control);
+            if (control) {
+                watch.emplace(file, *control);
+                control->setStep(QStringLiteral("正在整理备份文件"));
+            }
+            refreshStatisticsOfStaged(file, control, statisticsFailure);
+            if (control) {
+                control->throwIfCancelled();
+                control->setStep(QStringLiteral("正在检查备份文件"));
+            }
             o = inspect(file, current);
             if (o.refusal != RestoreRefusal::None) o.detail = candidate + QStringLiteral(": ") + o.detail;
         }
@@ -225,7 +230,18 @@ RestoreOutcome stageBackupFile(const QString& candidate, const QString& dataFile
         removeStagedCopy(staged);
     else
         o.staged = staged;
+    o.statisticsFailure = statisticsFailure;
     return o;
+}
+
+void logStatisticsFailure(const RestoreOutcome& staged) {
+    if (!staged.statisticsFailure) return;
+    try {
+        std::rethrow_exception(staged.statisticsFailure);
+    } catch (const std::exception& e) {
+        modCommon::logError(QStringLiteral("maintenance.restoreDataFile()"), e);
+    } catch (...) {
+    }
 }
 
 RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
@@ -234,6 +250,7 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
     SchemaColumns columns;
     if (conn.isOpen()) columns = schemaColumns(conn);
     const RestoreOutcome checked = stageBackupFile(candidate, dataFile, password, conn.isOpen() ? &columns : nullptr);
+    logStatisticsFailure(checked);
     if (checked.result != RestoreResult::Restored) return checked;
     return restoreStaged(conn, dataFile, checked.staged, password, reopen, beforeSwap);
 }
@@ -247,17 +264,14 @@ RestoreOutcome restoreStaged(db::Connection& conn, const QString& dataFile, cons
     modCommonDB::ConnectionClose(conn);
     QString safety;
     bool swapped = false;
-    std::exception_ptr statisticsFailure;
     try {
-        // The staged copy was checked before the question; until the rename only the lock and the
-        // safety copy remain, and 取消 may still stop them.
+        // The staged copy was checked before the question (with its figures already written);
+        // until the rename only the lock and the safety copy remain, and 取消 may still stop them.
         const db::LongJob::Work swap = [&](db::JobControl& control) {
-            control.setStep(QStringLiteral("正在整理备份文件"));
-            refreshStatisticsOfStaged(staged, password, control, statisticsFailure);
             // From the safety copy to the swap no other copy of the program writes the data file: a
             // write made meanwhile would be in neither.
             control.setStep(QStringLiteral("正在等待其他程序写完数据文件"));
-            const db::WriteLock lock(dataFile, password);
+            const db::WriteLock lock(dataFile, password, db::kWriteLockWaitMs, &control);
             // A journal left beside the data file would be played into whatever file bears its
             // name next; with one there, the file is not ours to replace.
             if (QFileInfo::exists(dataFile + QStringLiteral("-journal")))
@@ -292,13 +306,6 @@ RestoreOutcome restoreStaged(db::Connection& conn, const QString& dataFile, cons
         return o;
     }
 
-    if (statisticsFailure) {
-        try {
-            std::rethrow_exception(statisticsFailure);
-        } catch (const std::exception& e) {
-            modCommon::logError(QStringLiteral("maintenance.restoreDataFile()"), e);
-        }
-    }
     if (reopenAndCheck(reopen, conn, dataFile, password)) {
         db::removeWithJournal(safety);
         return failed(RestoreResult::Restored, QString());

@@ -19,6 +19,7 @@
 #include <QHash>
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace maintenance {
@@ -58,6 +59,9 @@ struct RestoreOutcome {
     QString dataFile;
     // stageBackupFile: the checked copy beside the data file, which the swap puts in its place.
     QString staged;
+    // stageBackupFile: why the copy's planner figures could not be written anew (the restore goes
+    // on with the old ones), for logStatisticsFailure on the window's thread.
+    std::exception_ptr statisticsFailure;
 };
 
 // The tables and columns of the data file as it is, read on the window's thread for a check that
@@ -74,6 +78,8 @@ SchemaColumns schemaColumns(db::Connection& current);
 RestoreOutcome stageBackupFile(const QString& candidate, const QString& dataFile, const QString& password,
                                const SchemaColumns* current, db::JobControl* control = nullptr);
 void removeStagedCopy(const QString& staged);
+// Logs the staged outcome's statisticsFailure, when there is one.
+void logStatisticsFailure(const RestoreOutcome& staged);
 
 // Checks the chosen file without changing the data file. current, when open, is the connection
 // on the data file: the chosen file must have every table and column it has.

@@ -23,6 +23,7 @@
 #include "tests/mainwindowfixture.h"
 #include "tests/stamps/stampcatalogue.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -364,6 +365,94 @@ TEST_F(LongWork, ACancelLeavesTheDataFileAsItWas) {
     }
 }
 
+// Another program holds the data file for its write (a second connection in an exclusive
+// transaction) while each job waits for it: 取消 ends the wait at once, not when the wait runs
+// out, and the job ends as cancelled with the data file as it was and no copy left.
+TEST_F(LongWork, ACancelEndsTheWaitForAnotherProgramsWrite) {
+    makeBackup();
+    const QString password = db::currentFormatPassword();
+    modCommonDB::ConnectionClose(gConn());
+    const QString target = m_dir.filePath(QStringLiteral("new-backup.zid"));
+    const QByteArray before = fileHash(dataFile);
+    const QByteArray backupBytes = fileHash(backupFile);
+    const QStringList filesBefore = folderFiles(dataFolder);
+    // Well inside the wait the jobs give another's write (5 s), and far more than a stop takes.
+    constexpr qint64 kStopWithinMs = 1000;
+
+    using Beside = std::function<bool(const db::LongJob::Work&)>;
+    struct Waiting {
+        const char* name;
+        std::function<void(const Beside&)> run;
+    };
+    const Waiting jobs[] = {
+        {"backup",
+         [&](const Beside& beside) {
+             beside([&](db::JobControl& c) { maintenance::backupDataFile(c, dataFile, target, password); });
+         }},
+        {"compaction",
+         [&](const Beside& beside) {
+             beside([&](db::JobControl& c) { modMain::compactDataFile(c, dataFile, password); });
+         }},
+        {"restore",
+         [&](const Beside& beside) {
+             const maintenance::RestoreOutcome staged =
+                 maintenance::stageBackupFile(backupFile, dataFile, password, nullptr);
+             ASSERT_FALSE(staged.staged.isEmpty());
+             db::Connection conn;
+             const maintenance::RestoreOutcome o = maintenance::restoreStaged(
+                 conn, dataFile, staged.staged, password,
+                 [](db::Connection& c, const QString& file, const QString& key) {
+                     c.open(file, key);
+                     return true;
+                 },
+                 {}, beside);
+             EXPECT_EQ(int(o.result), int(maintenance::RestoreResult::Cancelled)) << o.detail.toStdString();
+         }},
+        {"clear orders",
+         [&](const Beside& beside) {
+             beside([&](db::JobControl& c) { maintenance::clearAllOrders(c, dataFile, password); });
+         }},
+        {"reset",
+         [&](const Beside& beside) {
+             beside([&](db::JobControl& c) { maintenance::resetAllData(c, dataFile, password); });
+         }},
+    };
+    for (const Waiting& w : jobs) {
+        SCOPED_TRACE(w.name);
+        w.run([&](const db::LongJob::Work& work) {
+            db::Connection other;
+            other.open(dataFile, password);
+            other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            db::LongJob job(work);
+            // Waiting, before any step of its work (the open) or at the lock's: the job's wait tries
+            // the file again and again, a sign of life each time.
+            const auto waiting = [&] {
+                const db::JobControl::State now = job.control().state();
+                return now.beats >= 3 &&
+                       (now.step.isEmpty() || now.step == QStringLiteral("正在等待其他程序写完数据文件"));
+            };
+            until([&] { return job.finished() || waiting(); }, 20000);
+            QElapsedTimer stop;
+            stop.start();
+            const bool asked = job.control().requestCancel();
+            until([&] { return job.finished(); }, 20000);
+            const qint64 stopMs = stop.elapsed();
+            other.close();
+            job.wait();
+            EXPECT_TRUE(asked);
+            EXPECT_EQ(int(job.outcome()), int(db::LongJob::Outcome::Cancelled));
+            EXPECT_LE(stopMs, kStopWithinMs) << "the job went on waiting after 取消";
+            return job.outcome() == db::LongJob::Outcome::Done;
+        });
+        EXPECT_EQ(fileHash(dataFile), before);
+        EXPECT_EQ(fileHash(backupFile), backupBytes);
+        EXPECT_FALSE(QFileInfo::exists(target)) << "an unfinished backup stayed";
+        EXPECT_EQ(folderFiles(m_dir.path()).filter(QStringLiteral(".part")), QStringList());
+        EXPECT_EQ(folderFiles(dataFolder), filesBefore) << "a copy stayed behind";
+    }
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile, password));
+}
+
 // Each job in a child process of its own, killed at moments spread over the job's length; the data
 // file afterwards opens, passes its check and holds either the data before or the job's result,
 // and the next start removes what the job left beside it.
@@ -487,6 +576,8 @@ TEST_F(LongWork, AKillDuringTheJobLosesNothing) {
                 for (const QString& copy : maintenance::leftoverSafetyCopies(dataFile)) {
                     EXPECT_EQ(contentDigest(copy), before);
                     left.removeAll(QFileInfo(copy).fileName());
+                    // Judged here; the next run (and the next job) starts without it.
+                    QFile::remove(copy);
                 }
             EXPECT_EQ(left, baseline);
             if (QFileInfo::exists(target)) {

@@ -245,6 +245,10 @@ void ImportProgress::stopCounting() {
     m_written = [last] { return last; };
 }
 
+bool ImportProgress::stopWanted() {
+    return m_listener && !m_locked && !m_listener(m_step);
+}
+
 void ImportProgress::tell() {
     if (!m_listener) return;
     const bool goOn = m_listener(m_step);
@@ -883,10 +887,12 @@ ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
                             const std::function<QString(ImportProgress& progress)>& body) {
     static const QString ctx = QStringLiteral("upgrade.guardedImport()");
     const QString failed = QStringLiteral("%1 版数据文件导入失败，当前数据未作任何改动。").arg(versionText);
+    const QString cancelled = QStringLiteral("导入已取消，当前数据未作任何改动。");
     if (!current.isOpen()) return {false, false, failed + QStringLiteral("数据文件没有打开。")};
     if (current.inTransaction()) return {false, false, failed + QStringLiteral("数据文件正在进行另一项修改。")};
-    // A file another connection holds for its write is waited for as the windows wait for it.
-    current.setBusyTimeout(modCommonDB::kSharedBusyWaitMs);
+    // A file another connection holds for its write is waited for as the windows wait for it (a
+    // connection that waits already, a job's that stops waiting on 取消 above all, keeps its wait).
+    if (!current.waitsWhenBusy()) current.setBusyTimeout(modCommonDB::kSharedBusyWaitMs);
     ImportProgress progress(listener, steps);
     try {
         progress.begin(steps.value(0));
@@ -896,8 +902,9 @@ ImportOutcome guardedImport(db::Connection& current, const QString& versionText,
         progress.finish();
         return {true, false, QStringLiteral("已导入 %1 版数据文件：").arg(versionText) + summary};
     } catch (const ImportCancelled&) {
-        return {false, true, QStringLiteral("导入已取消，当前数据未作任何改动。")};
+        return {false, true, cancelled};
     } catch (const std::exception& e) {
+        if (progress.stopWanted()) return {false, true, cancelled};
         // The import writes into the data file and its journal beside it: that folder's disk is
         // the one to free.
         if (modCommon::isDiskFull(e))

@@ -99,6 +99,10 @@ public:
     void finish();
     // The step running now, for the message of a failure.
     const QString& current() const { return m_step.name; }
+    // Whether the listener wants the import stopped while a stop still undoes everything: a
+    // statement that failed then (a wait for another's write, or a long statement, ended by the
+    // stop) failed because of the stop.
+    bool stopWanted();
     // Ends the counting countWritten began: the count it last gave is kept from then on.
     class WrittenCount {
     public:
