@@ -26,10 +26,17 @@ namespace upgrade {
 namespace {
 
 const QString kContext = QStringLiteral("frmUpgrade.UpgradeFromV35()");
-const QString kDefaultUser = QStringLiteral("Quorvel");
-const QString kBuy = QStringLiteral("1010");
-const QString kSell = QStringLiteral("1020");
-const QString kSaved = QStringLiteral("2010");
+// The 3.5 file keeps trades as history records, not orders, under codes of its own: a record's
+// action (bought, sold) and its status (saved). They are not the current order classes and
+// statuses: bought shares 1010 with the purchase class, but sold is 1020, not the sale class.
+const QString kAction35Bought = QStringLiteral("1010");
+const QString kAction35Sold = QStringLiteral("1020");
+const QString kStatus35Saved = QStringLiteral("2010");
+// The 3.5 quotation ids of the two sets the current catalogue ships as sets 1 and 2; the other
+// sets of a 3.5 file have no counterpart. Set 2 also gives the rebuilt lines their unit names, as
+// the 3.5 program's own stamp view took them from it.
+const QString kSet1Id35 = QStringLiteral("0501");
+const QString kSet2Id35 = QStringLiteral("0502");
 // The walk-in customer the rebuilt orders are booked to.
 constexpr qint64 kWalkInContact = 2;
 
@@ -266,7 +273,7 @@ File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
     walk(file, QStringLiteral("tStampQuotation"), kPriceColumns, progress, [&](const OldRows& r) {
         Price35 p{codeOf(r.value(QStringLiteral("stamp_id"))), codeOf(r.value(QStringLiteral("quotation_id"))),
                   r.value(QStringLiteral("price_market_new_ori")), r.value(QStringLiteral("price_market_cancel_ori"))};
-        if (p.quotationId == QLatin1String("0502")) pricedInSet2.insert(p.stampId);
+        if (p.quotationId == kSet2Id35) pricedInSet2.insert(p.stampId);
         f.prices << p;
     });
 
@@ -274,7 +281,7 @@ File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
         const User35 u{r.text(QStringLiteral("user_id")), r.text(QStringLiteral("user_pwd")),
                        r.flag(QStringLiteral("is_show")) != 0, r.text(QStringLiteral("login_time"))};
         // The default user is updated in place, whatever owner it has and however it is written.
-        if (sameText(u.id, kDefaultUser)) {
+        if (sameText(u.id, domain::kDefaultUserId)) {
             if (!f.defaultUser) f.defaultUser = u;
         } else if (ownedByUser(r)) {
             f.users << u;
@@ -309,8 +316,7 @@ File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
              {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"), QStringLiteral("unit_name")}, progress,
              [&](const OldRows& r) {
                  const QString id = codeOf(r.value(QStringLiteral("stamp_id")));
-                 if (codeOf(r.value(QStringLiteral("quotation_id"))) == QLatin1String("0502") &&
-                     !f.unitNameInSet2.contains(id))
+                 if (codeOf(r.value(QStringLiteral("quotation_id"))) == kSet2Id35 && !f.unitNameInSet2.contains(id))
                      f.unitNameInSet2.insert(id, r.text(QStringLiteral("unit_name")));
              });
     } else {
@@ -402,8 +408,8 @@ public:
         checkShippedReferences();
         planUsers();
         planPrices();
-        planOrders(kBuy, domain::kOrderPurchase, QStringLiteral("DIDA"));
-        planOrders(kSell, domain::kOrderSale, QStringLiteral("XSXK"));
+        planOrders(kAction35Bought, domain::kOrderPurchase, domain::kOrderPurchasePrefix);
+        planOrders(kAction35Sold, domain::kOrderSale, domain::kOrderSalePrefix);
         planHoldings();
         m_p.needWalkInContact =
             !m_p.orders.isEmpty() &&
@@ -546,10 +552,10 @@ private:
             m_p.users << UserRow{u.id, u.password, u.shown, u.loginTime, QStringLiteral("U")};
         }
         if (m_f.defaultUser) {
-            if (!kept.contains(kDefaultUser.toLower()))
-                throw refused(QStringLiteral("当前数据中缺少默认用户 %1。").arg(kDefaultUser));
+            if (!kept.contains(domain::kDefaultUserId.toLower()))
+                throw refused(QStringLiteral("当前数据中缺少默认用户 %1。").arg(domain::kDefaultUserId));
             const User35& d = *m_f.defaultUser;
-            m_p.defaultUser = UserRow{kDefaultUser, d.password, d.shown, d.loginTime, QStringLiteral("S")};
+            m_p.defaultUser = UserRow{domain::kDefaultUserId, d.password, d.shown, d.loginTime, QStringLiteral("S")};
         }
     }
 
@@ -564,9 +570,7 @@ private:
     void planPrices() {
         const QSet<qint64> sets = idsOf(m_current, QStringLiteral("SELECT quotation_id FROM tQuotation"));
         for (const Price35& pr : m_f.prices) {
-            const qint64 set = pr.quotationId == QLatin1String("0501")   ? 1
-                               : pr.quotationId == QLatin1String("0502") ? 2
-                                                                         : 0;
+            const qint64 set = pr.quotationId == kSet1Id35 ? 1 : pr.quotationId == kSet2Id35 ? 2 : 0;
             Price price{m_newId.value(pr.stampId, 0), set, 0, 0};
             if (set != 0 && m_newId.contains(pr.stampId)) {
                 if (!sets.contains(set))
@@ -611,10 +615,10 @@ private:
             return o;
         };
         for (const History35& h : m_f.records)
-            if (h.status == kSaved && h.actionType == kind) orderOf(h);
-        const bool buy = kind == kBuy;
+            if (h.status == kStatus35Saved && h.actionType == kind) orderOf(h);
+        const bool buy = kind == kAction35Bought;
         for (const History35& h : m_f.history) {
-            if (h.status != kSaved || h.actionType != kind) continue;
+            if (h.status != kStatus35Saved || h.actionType != kind) continue;
             Order35& o = orderOf(h);
             if (!m_newId.contains(h.stampId)) continue; // as the view's join drops it
             Line35 l;
@@ -765,7 +769,7 @@ void write(ImportSink& sink, const Plan& p, const QDateTime& importTime, ImportP
         order.act = order.total;
         order.status = QString::fromLatin1(domain::kStatusSaved);
         order.remark = QStringLiteral("");
-        order.audit.createdBy = kDefaultUser;
+        order.audit.createdBy = domain::kDefaultUserId;
         order.audit.createdAt = created;
         sink.addOrder(order);
         for (const Line35& l : o.lines) {
