@@ -44,6 +44,11 @@ files=$({ git ls-files --cached --others --exclude-standard 2>/dev/null ||
 # one of them is ours.
 roots=$(printf '%s\n' $files | { grep '/' || true; } | cut -d/ -f1 | sort -u | tr '\n' ' ')
 
+# The header kinds (cmake/headerkinds.txt, the one list the probes read too), as one alternation
+# of a regular expression.
+[ -f cmake/headerkinds.txt ] || { echo "layers: cmake/headerkinds.txt is missing"; exit 1; }
+header_kinds=$(grep -v '^#' cmake/headerkinds.txt | tr -s ' \n' '\n\n' | sed '/^$/d; s/+/[+]/g' | paste -sd'|')
+
 # The header names of Qt's widget modules, from the installed headers (QV_QT_HEADERS names their
 # folder when it is elsewhere). Without them only includes that name the module are caught.
 qt_headers=${QV_QT_HEADERS:-}
@@ -148,7 +153,7 @@ fi
 
 awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="$roots" -v sublayers="$sublayers" \
     -v known="$known" -v widget_headers="$widget_headers" -v widget_module_re="$widget_module_re" \
-    -v symlinks="$symlinks" -v build="$build" -v records="$records" -v reals="$reals" -v project="$(pwd -P)" '
+    -v symlinks="$symlinks" -v header_kinds="$header_kinds" -v build="$build" -v records="$records" -v reals="$reals" -v project="$(pwd -P)" '
     BEGIN {
         # tools 0, core 1, data 2, widgets and print 3 (side by side), browse 4, features 100 and
         # up in build order, the core of each just below it (above the feature before it) and
@@ -186,12 +191,14 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         if (mode == "links") { check_links(); exit }
         if (build != "") judge_build()
 
-        # Every file of a C or C++ kind or of none (as <QWidget>), and any an include names, each
-        # round read by one reader (a comment mark inside a literal, a raw one too, is no comment).
+        # Every file of a C or C++ kind (a header, a source, a module, a .def) or of none (as
+        # <QWidget>), and any an include names, each round read by one reader (a comment mark
+        # inside a literal, a raw one too, is no comment).
+        read_kinds = "\\.(" header_kinds "|c|cc|cpp|cxx|c[+][+]|C|ixx|cppm|ccm|cxxm|mpp|def)$"
         queued = 0
         while ((getline path < list) > 0) {
             tracked[path] = 1
-            if (path ~ /\.(h|hh|hpp|hxx|h\+\+|H|c|cc|cpp|cxx|c\+\+|C|inc|inl|ipp|tpp|tcc|txx|ixx|cppm|ccm|cxxm|mpp|def)$/ ||
+            if (path ~ read_kinds ||
                 (path ~ /\/[^.\/]+$/ && (dir_of(path) in known_folder)))
                 enqueue(path)
         }

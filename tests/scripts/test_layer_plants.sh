@@ -26,7 +26,7 @@ put() {
 
 mkdir -p "$tree/scripts" "$tree/cmake" "$tree/tests/probes" "$tree/tests/scripts"
 cp "$root/scripts/check-layers.sh" "$tree/scripts/"
-cp "$root/cmake/QuorvelLayers.cmake" "$tree/cmake/"
+cp "$root/cmake/QuorvelLayers.cmake" "$root/cmake/headerkinds.txt" "$tree/cmake/"
 cp "$root/tests/probes/CMakeLists.txt" "$root/tests/probes/probe.cpp" "$root/tests/probes/probelink.sh" \
     "$root/tests/probes/nowidgets.cmake" "$tree/tests/probes/"
 cp "$root/tests/scripts/test_probe_templates.sh" "$tree/tests/scripts/"
