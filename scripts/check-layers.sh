@@ -163,6 +163,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         rank["app/print"] = 3; rank["app/browse"] = 4; rank["shell"] = 1000; rank["app/dbbuilder"] = 1000
         rank["tests"] = 2000; rank["bench"] = 2000; rank["screens"] = 2000
         widget_free["app/core"] = 1; widget_free["app/db"] = 1; widget_free["app/conn"] = 1
+        # SQLCipher'"'"'s own header (and its extension header), under any folder.
+        engine_header = "(^|/)sqlite3(ext)?[.]h$"
         n = split(features, f, " ")
         for (i = 1; i <= n; i++) {
             rank[f[i]] = 100 + 10 * i; feature[f[i]] = 1
@@ -281,6 +283,15 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)"
                 bad = 1
             }
+            return
+        }
+        # The engine'"'"'s header, whichever header of ours brought it in.
+        if (from != "app/db" && real ~ engine_header) {
+            key = source SUBSEP "engine"
+            if (key in reported) return
+            reported[key] = 1
+            print source ": the compiler opened " real " for " t "; " from " may not use the engine'"'"'s header, only app/db (see README, Layout)"
+            bad = 1
             return
         }
         if (!(from in widget_free)) return
@@ -456,6 +467,13 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         inc = substr(line, 2, close_at - 1)
         if (inc ~ /\.moc$/) return
         if (!(from in rank)) return
+        # Every other layer reaches the engine through app/db, its one user; tests and benchmarks,
+        # which measure or prove that layer, are not read here.
+        if (from != "app/db" && inc ~ engine_header) {
+            print file ": includes " (quoted ? "\"" inc "\"" : "<" inc ">") "; " from " may not use the engine'"'"'s header, only app/db (see README, Layout)"
+            bad = 1
+            return
+        }
         if (!quoted) {
             # A system or library header, unless it starts with one of our folders; in a
             # widget-free folder, not one of the widget modules.

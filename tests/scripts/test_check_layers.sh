@@ -45,6 +45,10 @@ bad|stamps/core/probe.cpp|#include "contacts/core/modcontact.h"
 bad|classes/core/probe.cpp|#include "stamps/core/stampedit.h"
 bad|stamps/core/probe.cpp|#include "stamps/core/../stampitemtab.h"
 bad|stamps/core/probe.cpp|#include "shell/frmmain.h"
+bad|app/ui/probe.cpp|#include <sqlcipher/sqlite3.h>
+bad|stamps/core/probe.h|#include <sqlite3.h>
+bad|app/core/probe.cpp|#include <sqlite3ext.h>
+bad|maintenance/core/import/probe.cpp|#include <sqlite3.h>
 bad|app/db/x.inc|#include "shell/frmmain.h"|app/db/ids.cpp|#include "app/db/x.inc"
 bad|app/db/x.hpp|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
 bad|app/db/x.ipp|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
@@ -88,6 +92,9 @@ ok|app/core/probe.cpp|/*\n#include "shell/frmmain.h"\n*/
 ok|app/core/probe.cpp|const char* open = "/*";\n#include "app/core/apperror.h"
 ok|app/db/probe.cpp|#include "app/db/x.txt"|app/db/x.txt|#include "app/core/apperror.h"
 ok|maintenance/core/oldfile/probe.inc|#include "app/db/connection.h"
+ok|app/db/probe.cpp|#include <sqlite3.h>
+ok|app/db/probe.h|#include <sqlcipher/sqlite3.h>
+ok|app/db/probe.cpp|#include <sqlite3_helpers.h>
 ok|app/ui/probe.cpp|#include <QWidget>
 ok|app/ui/probe.cpp|#include <gtest/gtest.h>
 ok|app/ui/probe.cpp|#include <app/core/apperror.h>
