@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         const std::vector<qint64> stamps = stampsOf(2 * run, lines, rows);
         const std::vector<qint64> bareStamps = stampsOf(2 * run + 1, lines, rows);
-        OrderItemData order(modOrder::kPurchase);
+        OrderItemData order(domain::kOrderPurchase);
         order.startNew(conn, QStringLiteral("2026-01-01"));
         order.setContact(1, QStringLiteral("集邮门市部"));
         for (qint64 id : stamps) {
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         const qint64 after = conn.scalar(QStringLiteral("SELECT sum(count_new) FROM tStamp")).toLongLong();
         same = same && after - before == 2 * lines;
 
-        OrderItemData placeholder(modOrder::kPurchase);
+        OrderItemData placeholder(domain::kOrderPurchase);
         placeholder.startNew(conn, QStringLiteral("2026-01-02"));
         t.restart();
         if (!bareSave(conn.handle(), placeholder.orderNo().toUtf8(), bareStamps)) return 1;
@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
     auto openAndPaint = [](frmOrderItem& w) {
         PaintCounter painted;
         w.installEventFilter(&painted);
-        w.Init(modOrder::kPurchase, ActionMode::New, QString());
+        w.Init(domain::kOrderPurchase, ActionMode::New, QString());
         w.show();
         if (!waitForPaint(painted, 0)) std::fprintf(stderr, "the order window never painted\n");
         w.removeEventFilter(&painted);

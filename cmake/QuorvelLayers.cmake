@@ -84,10 +84,18 @@ function(qv_check_widget_free target)
     endforeach()
 endfunction()
 
+# The header kinds (headerkinds.txt): those that stand alone, then those written to follow one.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/headerkinds.txt kind_lines REGEX "^[^#]")
+list(GET kind_lines 0 QV_PLAIN_HEADER_KINDS)
+list(GET kind_lines 1 QV_FOLLOWING_HEADER_KINDS)
+separate_arguments(QV_PLAIN_HEADER_KINDS)
+separate_arguments(QV_FOLLOWING_HEADER_KINDS)
+set(QV_HEADER_KINDS ${QV_PLAIN_HEADER_KINDS} ${QV_FOLLOWING_HEADER_KINDS})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/headerkinds.txt)
+
 # qv_add_layer(<target> FOLDER <folder> [LINKS <targets>...])
 # A library of the folder's *.cpp and headers of every kind (not its subfolders), so that the
 # layer's probe compiles each header; does nothing while the folder has no sources yet.
-set(QV_HEADER_KINDS h hh hpp hxx inl ipp tpp)
 function(qv_add_layer target)
     cmake_parse_arguments(L "" "FOLDER" "LINKS" ${ARGN})
     list(TRANSFORM QV_HEADER_KINDS PREPEND ${PROJECT_SOURCE_DIR}/${L_FOLDER}/*. OUTPUT_VARIABLE headers)

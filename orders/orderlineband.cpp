@@ -411,7 +411,7 @@ void OrderLineBand::followStampWrites(db::Connection& conn, bool all, const QLis
             try {
                 m_typeAhead->load();
             } catch (const std::exception& e) {
-                modCommon::reportError(QStringLiteral("frmOrderItem.loadStampChoices()"), e);
+                modCommon::reportError(QStringLiteral("OrderLineBand.followStampWrites()"), e);
             }
         });
     if (m_chosenStampId <= 0 || (!all && !touched.contains(m_chosenStampId)) || !gone(m_chosenStampId)) return;

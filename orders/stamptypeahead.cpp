@@ -200,7 +200,7 @@ bool StampTypeAhead::readMore(int rows) {
         return m_stamps.readMore(modCommonDB::gConn(), rows);
     } catch (const std::exception& e) {
         m_readFailed = true;
-        modCommon::reportError(QStringLiteral("frmOrderItem.loadStampChoices()"), e);
+        modCommon::reportError(QStringLiteral("StampTypeAhead.readMore()"), e);
         return false;
     }
 }

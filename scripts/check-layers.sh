@@ -44,6 +44,11 @@ files=$({ git ls-files --cached --others --exclude-standard 2>/dev/null ||
 # one of them is ours.
 roots=$(printf '%s\n' $files | { grep '/' || true; } | cut -d/ -f1 | sort -u | tr '\n' ' ')
 
+# The header kinds (cmake/headerkinds.txt, the one list the probes read too), as one alternation
+# of a regular expression.
+[ -f cmake/headerkinds.txt ] || { echo "layers: cmake/headerkinds.txt is missing"; exit 1; }
+header_kinds=$(grep -v '^#' cmake/headerkinds.txt | tr -s ' \n' '\n\n' | sed '/^$/d; s/+/[+]/g' | paste -sd'|')
+
 # The header names of Qt's widget modules, from the installed headers (QV_QT_HEADERS names their
 # folder when it is elsewhere). Without them only includes that name the module are caught.
 qt_headers=${QV_QT_HEADERS:-}
@@ -148,7 +153,7 @@ fi
 
 awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="$roots" -v sublayers="$sublayers" \
     -v known="$known" -v widget_headers="$widget_headers" -v widget_module_re="$widget_module_re" \
-    -v symlinks="$symlinks" -v build="$build" -v records="$records" -v reals="$reals" -v project="$(pwd -P)" '
+    -v symlinks="$symlinks" -v header_kinds="$header_kinds" -v build="$build" -v records="$records" -v reals="$reals" -v project="$(pwd -P)" '
     BEGIN {
         # tools 0, core 1, data 2, widgets and print 3 (side by side), browse 4, features 100 and
         # up in build order, the core of each just below it (above the feature before it) and
@@ -158,6 +163,8 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         rank["app/print"] = 3; rank["app/browse"] = 4; rank["shell"] = 1000; rank["app/dbbuilder"] = 1000
         rank["tests"] = 2000; rank["bench"] = 2000; rank["screens"] = 2000
         widget_free["app/core"] = 1; widget_free["app/db"] = 1; widget_free["app/conn"] = 1
+        # SQLCipher'"'"'s own header (and its extension header), under any folder.
+        engine_header = "(^|/)sqlite3(ext)?[.]h$"
         n = split(features, f, " ")
         for (i = 1; i <= n; i++) {
             rank[f[i]] = 100 + 10 * i; feature[f[i]] = 1
@@ -186,12 +193,14 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         if (mode == "links") { check_links(); exit }
         if (build != "") judge_build()
 
-        # Every file of a C or C++ kind or of none (as <QWidget>), and any an include names, each
-        # round read by one reader (a comment mark inside a literal, a raw one too, is no comment).
+        # Every file of a C or C++ kind (a header, a source, a module, a .def) or of none (as
+        # <QWidget>), and any an include names, each round read by one reader (a comment mark
+        # inside a literal, a raw one too, is no comment).
+        read_kinds = "\\.(" header_kinds "|c|cc|cpp|cxx|c[+][+]|C|ixx|cppm|ccm|cxxm|mpp|def)$"
         queued = 0
         while ((getline path < list) > 0) {
             tracked[path] = 1
-            if (path ~ /\.(h|hh|hpp|hxx|h\+\+|H|c|cc|cpp|cxx|c\+\+|C|inc|inl|ipp|tpp|tcc|txx|ixx|cppm|ccm|cxxm|mpp|def)$/ ||
+            if (path ~ read_kinds ||
                 (path ~ /\/[^.\/]+$/ && (dir_of(path) in known_folder)))
                 enqueue(path)
         }
@@ -274,6 +283,15 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
                 print source ": the compiler opened " rel " for " t "; " from " may not use " to " (see README, Layout)"
                 bad = 1
             }
+            return
+        }
+        # The engine'"'"'s header, whichever header of ours brought it in.
+        if (from != "app/db" && real ~ engine_header) {
+            key = source SUBSEP "engine"
+            if (key in reported) return
+            reported[key] = 1
+            print source ": the compiler opened " real " for " t "; " from " may not use the engine'"'"'s header, only app/db (see README, Layout)"
+            bad = 1
             return
         }
         if (!(from in widget_free)) return
@@ -449,6 +467,13 @@ awk -v sq="'" -v mode="$mode" -v list="$list" -v features="$features" -v roots="
         inc = substr(line, 2, close_at - 1)
         if (inc ~ /\.moc$/) return
         if (!(from in rank)) return
+        # Every other layer reaches the engine through app/db, its one user; tests and benchmarks,
+        # which measure or prove that layer, are not read here.
+        if (from != "app/db" && inc ~ engine_header) {
+            print file ": includes " (quoted ? "\"" inc "\"" : "<" inc ">") "; " from " may not use the engine'"'"'s header, only app/db (see README, Layout)"
+            bad = 1
+            return
+        }
         if (!quoted) {
             # A system or library header, unless it starts with one of our folders; in a
             # widget-free folder, not one of the widget modules.

@@ -352,10 +352,11 @@ void frmMain::dispatchRecordWindows() {
         m_events->currentSetChanged();
     });
     m_commands.insert(QStringLiteral("miOrderDidaNew"), [this] {
-        frmOrderItem::showOrder(this, modOrder::kPurchase, ActionMode::New, QString(), m_events);
+        frmOrderItem::showOrder(this, domain::kOrderPurchase, ActionMode::New, QString(), m_events);
     });
-    m_commands.insert(QStringLiteral("miOrderXsxkNew"),
-                      [this] { frmOrderItem::showOrder(this, modOrder::kSale, ActionMode::New, QString(), m_events); });
+    m_commands.insert(QStringLiteral("miOrderXsxkNew"), [this] {
+        frmOrderItem::showOrder(this, domain::kOrderSale, ActionMode::New, QString(), m_events);
+    });
     wireOrderWindow();
 }
 

@@ -21,8 +21,6 @@
 namespace {
 
 const QString kTradesCaption = QStringLiteral("我的收藏");
-// The order class of a purchase: its lines are trades "in", every other line "out".
-constexpr qint32 kPurchaseOrderClass = domain::kOrderPurchase;
 
 } // namespace
 
@@ -79,7 +77,7 @@ void StampTradesTab::init() {
 
 void StampTradesTab::applyStyle() {
     modCommon::setTradesLook(tdgHistory, [this](int row) {
-        return tdgHistory->cellValue(row, QStringLiteral("order_class_code")).toLongLong() == kPurchaseOrderClass;
+        return tdgHistory->cellValue(row, QStringLiteral("order_class_code")).toLongLong() == domain::kOrderPurchase;
     });
     modCommon::setGridStyle(tdgStat);
     modCommon::setSummaryGridLook(tdgStat);

@@ -42,7 +42,7 @@ std::unique_ptr<db::BackgroundQueryStatistics>& statisticsRefresh() {
 
 // Takes the figures of a refresh that has ended into use, or logs why it failed; drops it.
 void endStatisticsRefresh(bool stop) {
-    static const QString ctx = QStringLiteral("modCommonDB.queryStatisticsRefresh()");
+    static const QString ctx = QStringLiteral("modCommonDB.endStatisticsRefresh()");
     std::unique_ptr<db::BackgroundQueryStatistics>& refresh = statisticsRefresh();
     if (!refresh) return;
     if (stop) refresh->stop();

@@ -1,7 +1,7 @@
 // Facts about the collection that several features and the data layer rely on alike: the modes a
-// pane passes on, the fixed order classes and statuses, the split of ids between the shipped
-// catalogue and everyone else, the built-in administrator, the range of a count and a record's
-// picture. Each is stored in data files or passed between the panes since the first version, so
+// pane passes on, the fixed order classes, their number prefixes and statuses, the split of ids
+// between the shipped catalogue and everyone else, the built-in users, the range of a count and a
+// record's picture. Each is stored in data files or passed between the panes since the first version, so
 // the numbers and texts never change.
 #pragma once
 
@@ -28,6 +28,10 @@ namespace domain {
 // The two order classes the program writes.
 inline constexpr qint32 kOrderPurchase = 1010; // 现款采购, adds its copies to the holdings
 inline constexpr qint32 kOrderSale = 2010;     // 现款销售, takes them away
+// Every order number begins with its class's prefix ("DIDA-20240105-0001"), so a number alone
+// tells a purchase from a sale; the imports rebuild the older files' orders under the same ones.
+inline const QString kOrderPurchasePrefix = QStringLiteral("DIDA");
+inline const QString kOrderSalePrefix = QStringLiteral("XSXK");
 
 // Order statuses as the data file keeps them.
 inline constexpr const char* kStatusPlaceholder = "0101"; // a number reserved by an open window
@@ -42,6 +46,9 @@ inline constexpr qint64 kFirstUserId = 100001;
 
 // The built-in administrator's user id, in upper case.
 inline const QString kAdminUserId = QStringLiteral("QORBEX");
+// The login user every data file has offered since the first version; an import of an older file
+// updates it in place rather than adding it.
+inline const QString kDefaultUserId = QStringLiteral("Quorvel");
 
 // The counts are 16-bit numbers in the data file and in every older format.
 inline constexpr qint64 kCountMin = -32768;

@@ -18,7 +18,7 @@ struct SchemaScript {
 
 // The login user every new data file offers, with its initial password, and the built-in
 // administrator.
-inline const QString kDefaultUserId = QStringLiteral("Quorvel");
+using domain::kDefaultUserId;
 inline const QString kDefaultUserPassword = QStringLiteral("539");
 using domain::kAdminUserId;
 

@@ -1,6 +1,6 @@
 // Failures of the database layer. Engine failures carry SQLite's primary result code and its
 // message (26 "file is encrypted or is not a database"); failures the layer finds itself carry
-// the numbers ADO gave the same situations, so the log reads the same as it always did.
+// the fixed numbers below, one a situation, which the log has always shown and which never change.
 #pragma once
 
 #include "app/core/apperror.h"

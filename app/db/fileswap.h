@@ -1,6 +1,6 @@
 // Replacing a file safely: the new content is written under a scratch name in the same folder,
 // checked, and renamed over the old file in one step. Until the rename the old file is never
-// touched, so any failure leaves it as it was. Compaction uses it; backup and restore will.
+// touched, so any failure leaves it as it was. Compaction, backup and restore use it.
 #pragma once
 
 #include "app/db/connection.h"

@@ -12,8 +12,8 @@
 //    ones.
 //  - setRecordset: grid columns show the recordset's fields by data-field name (without regard to
 //    case); a column whose field the recordset lacks, or whose data field is empty, stays empty.
-//    The recordset's cursor follows the grid's current row, as a bound ADO recordset did, so code
-//    that reads fields of "the current record" reads the row the user chose.
+//    The recordset's cursor follows the grid's current row, so code that reads fields of "the
+//    current record" reads the row the user chose.
 //  - setArray: grid column i shows array column i (row arrays have no field names); a column
 //    with an empty data field stays empty.
 //

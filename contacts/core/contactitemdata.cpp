@@ -94,7 +94,7 @@ QString ordersCaption(RecordId contactId, int count) {
 bool isPurchase(const QVariant& orderClassCode) {
     bool ok = false;
     const qint64 code = orderClassCode.toLongLong(&ok);
-    return ok && code == kPurchaseOrderClass;
+    return ok && code == domain::kOrderPurchase;
 }
 
 } // namespace contactItem

@@ -23,9 +23,6 @@ class Connection;
 
 namespace contactItem {
 
-// The order class of a purchase: its rows are "in" rows, every other class "out".
-constexpr qint32 kPurchaseOrderClass = domain::kOrderPurchase;
-
 // The two entries of the sex list, by position: 0 "女", 1 "男".
 inline const QString kSexFemale = QStringLiteral("女");
 inline const QString kSexMale = QStringLiteral("男");

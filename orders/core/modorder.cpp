@@ -12,9 +12,9 @@ namespace modOrder {
 
 QString getOrderClassName(qint32 orderClass) {
     switch (orderClass) {
-    case kPurchase:
+    case domain::kOrderPurchase:
         return QStringLiteral("现款采购");
-    case kSale:
+    case domain::kOrderSale:
         return QStringLiteral("现款销售");
     default:
         return {};
@@ -23,10 +23,10 @@ QString getOrderClassName(qint32 orderClass) {
 
 QString getOrderNoPrefix(qint32 orderClass) {
     switch (orderClass) {
-    case kPurchase:
-        return QStringLiteral("DIDA");
-    case kSale:
-        return QStringLiteral("XSXK");
+    case domain::kOrderPurchase:
+        return domain::kOrderPurchasePrefix;
+    case domain::kOrderSale:
+        return domain::kOrderSalePrefix;
     default:
         return {};
     }
@@ -34,9 +34,9 @@ QString getOrderNoPrefix(qint32 orderClass) {
 
 int holdingFactor(qint32 orderClass) {
     switch (orderClass) {
-    case kPurchase:
+    case domain::kOrderPurchase:
         return 1;
-    case kSale:
+    case domain::kOrderSale:
         return -1;
     default:
         return 0;

@@ -18,17 +18,14 @@ class Connection;
 
 namespace modOrder {
 
-// The fixed order classes and statuses under the names the order code knows them by.
-constexpr qint32 kPurchase = domain::kOrderPurchase;
-constexpr qint32 kSale = domain::kOrderSale;
-
+// The order statuses under the names the order code knows them by.
 using domain::kStatusCancelled;
 using domain::kStatusPlaceholder;
 using domain::kStatusSaved;
 
 // "现款采购" / "现款销售"; empty for any other class.
 QString getOrderClassName(qint32 orderClass);
-// "DIDA" / "XSXK"; empty for any other class.
+// domain::kOrderPurchasePrefix / kOrderSalePrefix; empty for any other class.
 QString getOrderNoPrefix(qint32 orderClass);
 // +1 or -1: the factor a saved line's counts take on their way into the holdings; 0 for any
 // other class, which no holdings change may use.

@@ -218,7 +218,7 @@ void readFailsAfter(int rows) {
 
 // Waits until the list has read every row it will.
 void readToItsEnd(StampListTab* list) {
-    ASSERT_TRUE(until([list] { return !list->isLoading(); }, 20000));
+    ASSERT_TRUE(until([list] { return !list->isLoading(); }, kLongWorkDeadlineMs));
 }
 
 } // namespace

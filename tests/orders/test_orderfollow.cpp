@@ -241,7 +241,7 @@ TEST_F(OrderFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn) 
     };
     expectListsReadAnewOneATurn(readAnew, 2);
     for (frmOrder* o : windows) {
-        EXPECT_TRUE(until([o] { return !o->mixList->tdgList->isLoading(); }, 60000));
+        EXPECT_TRUE(until([o] { return !o->mixList->tdgList->isLoading(); }, kLongWorkDeadlineMs));
         const auto rows = o->mixList->rows();
         const SqlText q = o->mixNav->QuerySql();
         EXPECT_EQ(numbersOf(*rows), numbersOf(conn().query(q.text, q.params)));
@@ -318,7 +318,7 @@ TEST_F(OrderListFollow, AnOwnSaveLeavesTheOrderListUnreadWhole) {
     w->mixNav->cmdSearch_Click();
     ListGrid* grid = w->mixList->tdgList;
     EXPECT_TRUE(grid->isLoading()) << "搜索 read every order in one call";
-    ASSERT_TRUE(until([grid] { return !grid->isLoading(); }, 60000));
+    ASSERT_TRUE(until([grid] { return !grid->isLoading(); }, kLongWorkDeadlineMs));
     const SqlText q = w->mixNav->QuerySql();
     EXPECT_EQ(numbersOf(*w->mixList->rows()), numbersOf(conn().query(q.text, q.params)));
     EXPECT_EQ(w->mixList->tabMain->tabText(0), QStringLiteral("查询结果(%1)").arg(w->mixList->rows()->rowCount()));

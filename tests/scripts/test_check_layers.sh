@@ -10,7 +10,8 @@
 # commented out, and one under a condition that carries the marker). An include under a condition
 # is judged all the same, an extension-less header too, and a tree without sources fails.
 set -uo pipefail
-script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+script="$root/scripts/check-layers.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -44,10 +45,18 @@ bad|stamps/core/probe.cpp|#include "contacts/core/modcontact.h"
 bad|classes/core/probe.cpp|#include "stamps/core/stampedit.h"
 bad|stamps/core/probe.cpp|#include "stamps/core/../stampitemtab.h"
 bad|stamps/core/probe.cpp|#include "shell/frmmain.h"
+bad|app/ui/probe.cpp|#include <sqlcipher/sqlite3.h>
+bad|stamps/core/probe.h|#include <sqlite3.h>
+bad|app/core/probe.cpp|#include <sqlite3ext.h>
+bad|maintenance/core/import/probe.cpp|#include <sqlite3.h>
 bad|app/db/x.inc|#include "shell/frmmain.h"|app/db/ids.cpp|#include "app/db/x.inc"
 bad|app/db/x.hpp|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
 bad|app/db/x.ipp|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
 bad|app/db/x.tpp|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
+bad|app/db/x.tcc|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
+bad|app/db/x.h++|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
+bad|app/db/x.def|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
+bad|app/db/x.cppm|#include "shell/frmmain.h"|app/db/ids.cpp|int ids;
 bad|app/db/probe.cpp|#include "app/db/x.txt"|app/db/x.txt|#include "shell/frmmain.h"
 bad|app/core/probe.cpp|#include /* the SQL text */ "app/db/sqltext.h"
 bad|app/core/probe.cpp|/* a note */ # include "app/db/sqltext.h"
@@ -83,6 +92,9 @@ ok|app/core/probe.cpp|/*\n#include "shell/frmmain.h"\n*/
 ok|app/core/probe.cpp|const char* open = "/*";\n#include "app/core/apperror.h"
 ok|app/db/probe.cpp|#include "app/db/x.txt"|app/db/x.txt|#include "app/core/apperror.h"
 ok|maintenance/core/oldfile/probe.inc|#include "app/db/connection.h"
+ok|app/db/probe.cpp|#include <sqlite3.h>
+ok|app/db/probe.h|#include <sqlcipher/sqlite3.h>
+ok|app/db/probe.cpp|#include <sqlite3_helpers.h>
 ok|app/ui/probe.cpp|#include <QWidget>
 ok|app/ui/probe.cpp|#include <gtest/gtest.h>
 ok|app/ui/probe.cpp|#include <app/core/apperror.h>
@@ -111,8 +123,10 @@ while IFS='|' read -r expected file line other text; do
     [ -n "$expected" ] || continue
     n=$((n + 1))
     tree="$scratch/$n"
-    mkdir -p "$tree/scripts" "$tree/maintenance/core/import" "$tree/maintenance/core/oldfile" "$tree/$(dirname "$file")"
+    mkdir -p "$tree/scripts" "$tree/cmake" "$tree/maintenance/core/import" "$tree/maintenance/core/oldfile" \
+        "$tree/$(dirname "$file")"
     cp "$script" "$tree/scripts/"
+    cp "$root/cmake/headerkinds.txt" "$tree/cmake/"
     # The import library links the reader's, so it stands above it.
     echo 'target_link_libraries(qv_import PUBLIC qv_oldfile qv_db)' >"$tree/maintenance/core/import/CMakeLists.txt"
     echo 'target_link_libraries(qv_oldfile PUBLIC qv_db)' >"$tree/maintenance/core/oldfile/CMakeLists.txt"
@@ -137,7 +151,8 @@ while IFS='|' read -r expected file line other text; do
 done <<<"$cases"
 
 # A tree with no sources is no tree checked.
-mkdir -p "$scratch/empty/scripts" && cp "$script" "$scratch/empty/scripts/"
+mkdir -p "$scratch/empty/scripts" "$scratch/empty/cmake" && cp "$script" "$scratch/empty/scripts/" &&
+    cp "$root/cmake/headerkinds.txt" "$scratch/empty/cmake/"
 if out=$("$scratch/empty/scripts/check-layers.sh" 2>&1) || [[ $out != *"nothing checked"* ]]; then
     echo "FAIL: a tree without sources passed: $out"
     failures=$((failures + 1))

@@ -13,7 +13,7 @@ trap 'rm -rf "$scratch"' EXIT
 tree="$scratch/tree"
 mkdir -p "$tree/scripts" "$tree/cmake"
 cp "$root/scripts/check-layers.sh" "$tree/scripts/"
-cp "$root/cmake/QuorvelLayers.cmake" "$tree/cmake/"
+cp "$root/cmake/QuorvelLayers.cmake" "$root/cmake/headerkinds.txt" "$tree/cmake/"
 for folder in app/core app/db app/ui classes classes/core orders orders/core; do
     mkdir -p "$tree/$folder"
     echo "int ${folder//\//_}_probe() { return 0; }" >"$tree/$folder/probe.cpp"

@@ -26,7 +26,7 @@ put() {
 
 mkdir -p "$tree/scripts" "$tree/cmake" "$tree/tests/probes" "$tree/tests/scripts"
 cp "$root/scripts/check-layers.sh" "$tree/scripts/"
-cp "$root/cmake/QuorvelLayers.cmake" "$tree/cmake/"
+cp "$root/cmake/QuorvelLayers.cmake" "$root/cmake/headerkinds.txt" "$tree/cmake/"
 cp "$root/tests/probes/CMakeLists.txt" "$root/tests/probes/probe.cpp" "$root/tests/probes/probelink.sh" \
     "$root/tests/probes/nowidgets.cmake" "$tree/tests/probes/"
 cp "$root/tests/scripts/test_probe_templates.sh" "$tree/tests/scripts/"
@@ -158,6 +158,11 @@ plant() {
         put app/ui/plant.h 'void showstamps();' 'template <class Pane> void uiStep(Pane);' '#include "app/ui/plant.tcc"'
         put app/ui/plant.tcc '#pragma once' 'template <class Pane> void uiStep(Pane) { showstamps(); }'
         printf '%s\n' 'app/ui/plant.tcc: 1 template(s) named uiStep, tests/probes/qv_ui.cpp instantiates 0' ;;
+    engine-header)
+        # The engine's header brought into another layer by a header of app/db.
+        put app/db/plantengine.h '#include <sqlite3.h>'
+        put app/ui/plant.cpp '#include "app/db/plantengine.h"'
+        printf '%s\n' 'app/ui/plant.cpp: the compiler opened' "app/ui may not use the engine's header" ;;
     member-initializer)
         # Not judged (README, Layout): a default member initializer is compiled into the
         # constructors, which exist only where the class is made; a layer that never makes it
@@ -283,7 +288,7 @@ fi
 # QV_PLANTS names some of the plants to run only those.
 cases=${QV_PLANTS:-"macro inc comment browse-template hand-link symlink qt6-prefix opengl-widgets build-interface
        inline-call overload pch target-sources widget-type link-option header-layer unprobed-header hpp-inline tpp-template
-       tcc-inline txx-inline tcc-template member-initializer
+       tcc-inline txx-inline tcc-template engine-header member-initializer
        generic-lambda variable-template instantiated link-l whole-archive bench-library target-objects build-folder
        ifdef-include inc-inline plain-header weak-call pch-reuse default-argument link-library conn-pointer conn-default
        tools-call marked-conditional checks-off tools-undefs new-files"}

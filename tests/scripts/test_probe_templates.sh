@@ -2,7 +2,7 @@
 # Every template a layer's headers define is instantiated in that layer's probe
 # (tests/probes/<library>.cpp), so none of its code escapes the link with the layer alone: each
 # class, function or variable template and each generic lambda defined in a header of any kind
-# (.h, .hh, .hpp, .hxx, .h++, .H, .inl, .ipp, .tpp, .tcc, .txx, .inc, none) of the layer's folder (members too) is counted,
+# cmake/headerkinds.txt names, or of none, of the layer's folder (members too) is counted,
 # overloads apart, and the probe must name it in as many explicit instantiations as the headers
 # define templates of that name. A template only declared in a header (defined in the library's
 # own source) is left out. Also run on headers made here, with a template the probe lacks and
@@ -13,6 +13,11 @@ set -uo pipefail
 export LC_ALL=C
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
 features="classes stamps contacts orders admin maintenance"
+# A header: a file of a kind cmake/headerkinds.txt names (the list the probes and the include
+# reader read), or of none.
+kinds=$(grep -v '^#' "$root/cmake/headerkinds.txt" | tr -s ' \n' '\n\n' | sed '/^$/d; s/+/\\+/g' | paste -sd'|') ||
+    { echo "FAIL: $root/cmake/headerkinds.txt cannot be read"; exit 1; }
+header_re="^[^.]+\$|\.($kinds)\$"
 
 # The layer folders and their libraries (the shell has nothing above it to call into).
 layers() {
@@ -88,7 +93,7 @@ for pair in $(layers); do
     library=${pair#*=}
     headers=()
     for header in "$root/$folder"/*; do
-        [[ -f $header && ${header##*/} =~ ^[^.]+$|\.(h|hh|hpp|hxx|h\+\+|H|inl|ipp|tpp|tcc|txx|inc)$ ]] && headers+=("$header")
+        [[ -f $header && ${header##*/} =~ $header_re ]] && headers+=("$header")
     done
     [ ${#headers[@]} -gt 0 ] || continue
     found=$((found + $(template_defs "${headers[@]}" | wc -l)))

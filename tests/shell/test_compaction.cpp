@@ -425,7 +425,7 @@ void addStampsInClasses(int count) {
 }
 
 bool waitForStatisticsRefresh() {
-    return until([] { return modCommonDB::queryStatisticsRefreshDone(); }, 30000);
+    return until([] { return modCommonDB::queryStatisticsRefreshDone(); }, kLongWorkDeadlineMs);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "shell/frmmain.h"
 #include "stamps/core/modquotation.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QFile>
@@ -260,8 +261,7 @@ TEST_F(MainWindowTest, CtrlF4ClosesTheActiveChildWindowAndF1IsTheMainWindowsHelp
     QWidget* focus = QApplication::focusWidget();
     ASSERT_TRUE(focus && stamps->isAncestorOf(focus));
     QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(main->isChildOpen(QStringLiteral("frmStamp")));
+    EXPECT_TRUE(until([this] { return !main->isChildOpen(QStringLiteral("frmStamp")); }));
 
     const QList<QAction*> help = main->abMain->toolActions(QStringLiteral("miHelpContent"));
     ASSERT_FALSE(help.isEmpty());

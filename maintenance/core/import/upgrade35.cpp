@@ -25,11 +25,17 @@ namespace upgrade {
 
 namespace {
 
-const QString kContext = QStringLiteral("frmUpgrade.UpgradeFromV35()");
-const QString kDefaultUser = QStringLiteral("Quorvel");
-const QString kBuy = QStringLiteral("1010");
-const QString kSell = QStringLiteral("1020");
-const QString kSaved = QStringLiteral("2010");
+// The 3.5 file keeps trades as history records, not orders, under codes of its own: a record's
+// action (bought, sold) and its status (saved). They are not the current order classes and
+// statuses: bought shares 1010 with the purchase class, but sold is 1020, not the sale class.
+const QString kAction35Bought = QStringLiteral("1010");
+const QString kAction35Sold = QStringLiteral("1020");
+const QString kStatus35Saved = QStringLiteral("2010");
+// The 3.5 quotation ids of the two sets the current catalogue ships as sets 1 and 2; the other
+// sets of a 3.5 file have no counterpart. Set 2 also gives the rebuilt lines their unit names, as
+// the 3.5 program's own stamp view took them from it.
+const QString kSet1Id35 = QStringLiteral("0501");
+const QString kSet2Id35 = QStringLiteral("0502");
 // The walk-in customer the rebuilt orders are booked to.
 constexpr qint64 kWalkInContact = 2;
 
@@ -207,15 +213,8 @@ History35 historyRow(const OldRows& r) {
     return h;
 }
 
-File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
-    checkLayout(file, layout35(), QStringLiteral("3.5"));
-    QSet<QString> tables;
-    for (const QString& t : file.tables())
-        tables.insert(t.toLower());
-    const auto has = [&](const QString& table) { return tables.contains(table.toLower()); };
-    File35 f;
-
-    QHash<QString, int> stampIndex;
+// The stamps in the file's order.
+void readStamps(oldfile::OldFile& file, ImportProgress& progress, File35& f) {
     walk(file, QStringLiteral("tStamp"), kStampColumns, progress, [&](const OldRows& r) {
         Stamp35 s;
         s.oldId = codeOf(r.value(QStringLiteral("stamp_id")));
@@ -233,11 +232,14 @@ File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
         s.updated = r.text(QStringLiteral("update_time"));
         s.picExt = r.text(QStringLiteral("pic_ext")).trimmed();
         s.pic = r.bytes(QStringLiteral("pic"));
-        stampIndex.insert(s.oldId, int(f.stamps.size()));
         f.stamps << s;
     });
+}
 
-    QHash<QString, QString> unitNames; // 3.5 unit code -> name
+// The class rows a user added, per table; answers every unit's name by its code, shipped or not,
+// for the lines' unit names when the file lacks its stamp view.
+QHash<QString, QString> readClassRows(oldfile::OldFile& file, ImportProgress& progress, File35& f) {
+    QHash<QString, QString> unitNames;
     for (const QString& table : kFlatTables + QStringList{kTreeTable}) {
         const bool tree = table == kTreeTable;
         // A user row whose code the table holds twice could not be told from the other by the
@@ -261,31 +263,42 @@ File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
             f.userClasses[table] << c;
         });
     }
+    return unitNames;
+}
 
+// The market prices of every set; answers the stamps set 2 prices, for the lines' unit names when
+// the file lacks its stamp view.
+QSet<QString> readPrices(oldfile::OldFile& file, ImportProgress& progress, File35& f) {
     QSet<QString> pricedInSet2;
     walk(file, QStringLiteral("tStampQuotation"), kPriceColumns, progress, [&](const OldRows& r) {
         Price35 p{codeOf(r.value(QStringLiteral("stamp_id"))), codeOf(r.value(QStringLiteral("quotation_id"))),
                   r.value(QStringLiteral("price_market_new_ori")), r.value(QStringLiteral("price_market_cancel_ori"))};
-        if (p.quotationId == QLatin1String("0502")) pricedInSet2.insert(p.stampId);
+        if (p.quotationId == kSet2Id35) pricedInSet2.insert(p.stampId);
         f.prices << p;
     });
+    return pricedInSet2;
+}
 
+// The users a user added, and the default user, whatever owner it has.
+void readUsers(oldfile::OldFile& file, ImportProgress& progress, File35& f) {
     walk(file, QStringLiteral("tStampUser"), kUserColumns, progress, [&](const OldRows& r) {
         const User35 u{r.text(QStringLiteral("user_id")), r.text(QStringLiteral("user_pwd")),
                        r.flag(QStringLiteral("is_show")) != 0, r.text(QStringLiteral("login_time"))};
         // The default user is updated in place, whatever owner it has and however it is written.
-        if (sameText(u.id, kDefaultUser)) {
+        if (sameText(u.id, domain::kDefaultUserId)) {
             if (!f.defaultUser) f.defaultUser = u;
         } else if (ownedByUser(r)) {
             f.users << u;
         }
     });
+}
 
-    QList<History35>& base = f.records;
+// The history records, then the lines of the orders rebuilt from them: the file's own view where
+// it has one, else the records joined with the stamps as that view joins them.
+void readHistory(oldfile::OldFile& file, ImportProgress& progress, bool hasView, File35& f) {
     walk(file, QStringLiteral("tStampHistory"), kHistoryColumns, progress,
-         [&](const OldRows& r) { base << historyRow(r); });
-
-    if (has(QStringLiteral("vStampHistory"))) {
+         [&](const OldRows& r) { f.records << historyRow(r); });
+    if (hasView) {
         walk(file, QStringLiteral("vStampHistory"),
              kHistoryColumns + QStringList{QStringLiteral("stamp_code"), QStringLiteral("stamp_name")}, progress,
              [&](const OldRows& r) {
@@ -294,29 +307,53 @@ File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
                  h.stampName = r.text(QStringLiteral("stamp_name"));
                  f.history << h;
              });
-    } else {
-        for (History35 h : base) {
-            const auto it = stampIndex.constFind(h.stampId);
-            if (it == stampIndex.constEnd()) continue; // the view joins the stamp table
-            h.stampCode = f.stamps[*it].stampCode;
-            h.stampName = f.stamps[*it].stampName;
-            f.history << h;
-        }
+        return;
     }
+    QHash<QString, int> stampIndex; // the last stamp of an id, as the join would meet it
+    for (int i = 0; i < f.stamps.size(); ++i)
+        stampIndex.insert(f.stamps[i].oldId, i);
+    for (History35 h : f.records) {
+        const auto it = stampIndex.constFind(h.stampId);
+        if (it == stampIndex.constEnd()) continue; // the view joins the stamp table
+        h.stampCode = f.stamps[*it].stampCode;
+        h.stampName = f.stamps[*it].stampName;
+        f.history << h;
+    }
+}
 
-    if (has(QStringLiteral("vStamp"))) {
+// The unit name each stamp priced in set 2 gives the rebuilt lines: the file's stamp view where
+// it has one, else the unit rows, as that view joins them.
+void readUnitNamesInSet2(oldfile::OldFile& file, ImportProgress& progress, bool hasView,
+                         const QHash<QString, QString>& unitNames, const QSet<QString>& pricedInSet2, File35& f) {
+    if (hasView) {
         walk(file, QStringLiteral("vStamp"),
              {QStringLiteral("stamp_id"), QStringLiteral("quotation_id"), QStringLiteral("unit_name")}, progress,
              [&](const OldRows& r) {
                  const QString id = codeOf(r.value(QStringLiteral("stamp_id")));
-                 if (codeOf(r.value(QStringLiteral("quotation_id"))) == QLatin1String("0502") &&
-                     !f.unitNameInSet2.contains(id))
+                 if (codeOf(r.value(QStringLiteral("quotation_id"))) == kSet2Id35 && !f.unitNameInSet2.contains(id))
                      f.unitNameInSet2.insert(id, r.text(QStringLiteral("unit_name")));
              });
-    } else {
-        for (const Stamp35& s : f.stamps)
-            if (pricedInSet2.contains(s.oldId)) f.unitNameInSet2.insert(s.oldId, unitNames.value(s.unitCode));
+        return;
     }
+    for (const Stamp35& s : f.stamps)
+        if (pricedInSet2.contains(s.oldId)) f.unitNameInSet2.insert(s.oldId, unitNames.value(s.unitCode));
+}
+
+// Everything the import takes of the older file, read table by table in one fixed order (a
+// refusal names the first bad row met) before the current file is touched.
+File35 readFile(oldfile::OldFile& file, ImportProgress& progress) {
+    checkLayout(file, layout35(), QStringLiteral("3.5"));
+    QSet<QString> tables;
+    for (const QString& t : file.tables())
+        tables.insert(t.toLower());
+    const auto has = [&](const QString& table) { return tables.contains(table.toLower()); };
+    File35 f;
+    readStamps(file, progress, f);
+    const QHash<QString, QString> unitNames = readClassRows(file, progress, f);
+    const QSet<QString> pricedInSet2 = readPrices(file, progress, f);
+    readUsers(file, progress, f);
+    readHistory(file, progress, has(QStringLiteral("vStampHistory")), f);
+    readUnitNamesInSet2(file, progress, has(QStringLiteral("vStamp")), unitNames, pricedInSet2, f);
     return f;
 }
 
@@ -402,8 +439,8 @@ public:
         checkShippedReferences();
         planUsers();
         planPrices();
-        planOrders(kBuy, domain::kOrderPurchase, QStringLiteral("DIDA"));
-        planOrders(kSell, domain::kOrderSale, QStringLiteral("XSXK"));
+        planOrders(kAction35Bought, domain::kOrderPurchase, domain::kOrderPurchasePrefix);
+        planOrders(kAction35Sold, domain::kOrderSale, domain::kOrderSalePrefix);
         planHoldings();
         m_p.needWalkInContact =
             !m_p.orders.isEmpty() &&
@@ -475,7 +512,7 @@ private:
         const StampNumbering35 numbering(ids);
         m_p.outsideRanges = int(numbering.outsideRanges().size());
         for (const QString& id : numbering.outsideRanges())
-            modCommon::logInfo(kContext,
+            modCommon::logInfo(QStringLiteral("Planner.planStamps()"),
                                QStringLiteral("3.5 stamp id %1 lies in no catalogue range; imported as user stamp %2")
                                    .arg(id)
                                    .arg(numbering.find(id)->id));
@@ -546,10 +583,10 @@ private:
             m_p.users << UserRow{u.id, u.password, u.shown, u.loginTime, QStringLiteral("U")};
         }
         if (m_f.defaultUser) {
-            if (!kept.contains(kDefaultUser.toLower()))
-                throw refused(QStringLiteral("当前数据中缺少默认用户 %1。").arg(kDefaultUser));
+            if (!kept.contains(domain::kDefaultUserId.toLower()))
+                throw refused(QStringLiteral("当前数据中缺少默认用户 %1。").arg(domain::kDefaultUserId));
             const User35& d = *m_f.defaultUser;
-            m_p.defaultUser = UserRow{kDefaultUser, d.password, d.shown, d.loginTime, QStringLiteral("S")};
+            m_p.defaultUser = UserRow{domain::kDefaultUserId, d.password, d.shown, d.loginTime, QStringLiteral("S")};
         }
     }
 
@@ -564,9 +601,7 @@ private:
     void planPrices() {
         const QSet<qint64> sets = idsOf(m_current, QStringLiteral("SELECT quotation_id FROM tQuotation"));
         for (const Price35& pr : m_f.prices) {
-            const qint64 set = pr.quotationId == QLatin1String("0501")   ? 1
-                               : pr.quotationId == QLatin1String("0502") ? 2
-                                                                         : 0;
+            const qint64 set = pr.quotationId == kSet1Id35 ? 1 : pr.quotationId == kSet2Id35 ? 2 : 0;
             Price price{m_newId.value(pr.stampId, 0), set, 0, 0};
             if (set != 0 && m_newId.contains(pr.stampId)) {
                 if (!sets.contains(set))
@@ -611,10 +646,10 @@ private:
             return o;
         };
         for (const History35& h : m_f.records)
-            if (h.status == kSaved && h.actionType == kind) orderOf(h);
-        const bool buy = kind == kBuy;
+            if (h.status == kStatus35Saved && h.actionType == kind) orderOf(h);
+        const bool buy = kind == kAction35Bought;
         for (const History35& h : m_f.history) {
-            if (h.status != kSaved || h.actionType != kind) continue;
+            if (h.status != kStatus35Saved || h.actionType != kind) continue;
             Order35& o = orderOf(h);
             if (!m_newId.contains(h.stampId)) continue; // as the view's join drops it
             Line35 l;
@@ -765,7 +800,7 @@ void write(ImportSink& sink, const Plan& p, const QDateTime& importTime, ImportP
         order.act = order.total;
         order.status = QString::fromLatin1(domain::kStatusSaved);
         order.remark = QStringLiteral("");
-        order.audit.createdBy = kDefaultUser;
+        order.audit.createdBy = domain::kDefaultUserId;
         order.audit.createdAt = created;
         sink.addOrder(order);
         for (const Line35& l : o.lines) {
@@ -813,7 +848,7 @@ ImportOutcome importV35(db::Connection& current, const QString& oldPath, const Q
                                .arg(p.outsideRanges);
             return summary;
         });
-    if (!outcome.ok) modCommon::logInfo(kContext, outcome.message);
+    if (!outcome.ok) modCommon::logInfo(QStringLiteral("upgrade.importV35()"), outcome.message);
     return outcome;
 }
 

@@ -68,6 +68,6 @@ TEST(BackgroundRead, AReceiverGoneBeforeTheAnswerGetsNothing) {
     // Whenever the first read ends, nothing of it reaches the caller: a second read's answer
     // comes through the same event loop.
     EXPECT_TRUE(readAndWait(dir.filePath(QStringLiteral("a.jpg")), 100).has_value());
-    QCoreApplication::processEvents();
+    settleTurns();
     EXPECT_FALSE(called);
 }

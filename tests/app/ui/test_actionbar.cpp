@@ -1,4 +1,5 @@
 #include "app/ui/actionbar.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -203,8 +204,7 @@ TEST(ActionBar, InvisibleToolIsHiddenEverywhereIncludingLaterPlacements) {
         EXPECT_FALSE(a->isVisible());
     QToolBar* toolBar = bar.toolBar("barMain");
     // The tool bar lays its buttons out on its next layout pass.
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(toolBar->widgetForAction(actionIn(toolBar, "miHelpContent"))->isVisible());
+    EXPECT_TRUE(until([&] { return !toolBar->widgetForAction(actionIn(toolBar, "miHelpContent"))->isVisible(); }));
 
     // A window that places the tool again after hiding it must not bring it back.
     bar.addPopup("mnuExtra");
@@ -214,8 +214,7 @@ TEST(ActionBar, InvisibleToolIsHiddenEverywhereIncludingLaterPlacements) {
     bar.setToolVisible("miHelpContent", true);
     for (QAction* a : bar.toolActions("miHelpContent"))
         EXPECT_TRUE(a->isVisible());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(toolBar->widgetForAction(actionIn(toolBar, "miHelpContent"))->isVisible());
+    EXPECT_TRUE(until([&] { return toolBar->widgetForAction(actionIn(toolBar, "miHelpContent"))->isVisible(); }));
 
     // The administrator's tool, hidden before the window is first shown.
     bar.setToolVisible("miAdmin", false);

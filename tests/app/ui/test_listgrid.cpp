@@ -449,7 +449,7 @@ TEST_F(GridData, RowsThatComeSlowlyAreReadByTheClockWithinEachChunk) {
         last = rows->rowCount();
     });
     beat.start();
-    EXPECT_TRUE(until([&] { return !grid.isLoading(); }, 60000));
+    EXPECT_TRUE(until([&] { return !grid.isLoading(); }, kLongWorkDeadlineMs));
     EXPECT_EQ(grid.model()->rowCount(), 700);
     EXPECT_GT(most, 0);
     EXPECT_LT(most, 100) << "a slice read 500 rows before it looked at the clock";
@@ -497,7 +497,7 @@ TEST_F(GridData, ListsReadingAtOnceReadOneSliceAtATurnBetweenThem) {
         ++turns;
     });
     beat.start();
-    EXPECT_TRUE(until([&] { return !first.isLoading() && !second.isLoading(); }, 60000));
+    EXPECT_TRUE(until([&] { return !first.isLoading() && !second.isLoading(); }, kLongWorkDeadlineMs));
     EXPECT_EQ(first.model()->rowCount(), 400);
     EXPECT_EQ(second.model()->rowCount(), 400);
     EXPECT_GT(turns, 4);
@@ -516,7 +516,7 @@ TEST_F(GridData, ARowStoodOnAfterAReadAnewIsOnScreen) {
     grid.show();
     const auto readWhole = [&](const QString& where) {
         grid.setRecordset(people(where));
-        EXPECT_TRUE(until([&] { return !grid.isLoading(); }, 20000));
+        EXPECT_TRUE(until([&] { return !grid.isLoading(); }, kLongWorkDeadlineMs));
     };
     const auto onScreen = [&](int row) {
         const int top = grid.rowViewportPosition(row);
@@ -563,7 +563,7 @@ TEST_F(GridData, ARowStoodOnOnceReadWithoutAScrollIsOnScreen) {
         SCOPED_TRACE(id);
         grid.standOnKeyInNextRows(QStringLiteral("person_id"), QString::number(id), -1);
         grid.setRecordset(people(QString()));
-        EXPECT_TRUE(until([&] { return !grid.isLoading(); }, 20000));
+        EXPECT_TRUE(until([&] { return !grid.isLoading(); }, kLongWorkDeadlineMs));
         ASSERT_GE(grid.currentRow(), 0);
         EXPECT_EQ(grid.model()->index(grid.currentRow(), 0).data().toInt(), id);
         EXPECT_TRUE(onScreen(grid.currentRow()));

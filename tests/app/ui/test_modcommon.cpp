@@ -339,7 +339,7 @@ TEST(ModCommonControls, TabCaptionLaysTheTabsOutOnlyWhenItChanges) {
     const int narrow = tabs.tabBar()->tabRect(0).width();
 
     modCommon::setTabCaption(&tabs, 0, QStringLiteral("查询结果(0)"));
-    QApplication::processEvents();
+    settleTurns();
     EXPECT_EQ(requests.count, 0);
 
     modCommon::setTabCaption(&tabs, 0, QStringLiteral("查询结果(记录数:1000)"));

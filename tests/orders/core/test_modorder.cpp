@@ -174,13 +174,13 @@ TEST_F(NextNumber, AFreedNumberIsNeverGivenAgain) {
 // The order window's placeholder: abandoned, or moved to another day, its number is not given to
 // the next new order.
 TEST_F(NextNumber, AnAbandonedOrMovedPlaceholdersNumberIsNotGivenAgain) {
-    OrderItemData a(modOrder::kPurchase);
+    OrderItemData a(domain::kOrderPurchase);
     ASSERT_TRUE(a.startNew(conn(), QStringLiteral("2006-01-01")).ok);
     EXPECT_EQ(a.orderNo(), QStringLiteral("DIDA-20060101-0001"));
     ASSERT_TRUE(a.changeDate(conn(), QStringLiteral("2006-01-02")).ok);
     EXPECT_EQ(a.orderNo(), QStringLiteral("DIDA-20060102-0001"));
     ASSERT_TRUE(a.dropPlaceholder(conn()));
-    OrderItemData b(modOrder::kPurchase);
+    OrderItemData b(domain::kOrderPurchase);
     ASSERT_TRUE(b.startNew(conn(), QStringLiteral("2006-01-01")).ok);
     EXPECT_EQ(b.orderNo(), QStringLiteral("DIDA-20060101-0002"));
     ASSERT_TRUE(b.changeDate(conn(), QStringLiteral("2006-01-02")).ok);
