@@ -58,7 +58,10 @@ void ResultList::setCurrTab(int tab) {
 }
 
 bool ResultList::dropRowsOfFailedQuery(bool reGet, const db::Recordset* before) {
-    m_queryFailed = reGet && m_rows.get() == before;
+    // A query read in steps fails at its first step, after its recordset took the place of the
+    // rows before: failed all the same, and nothing else (the totals) reads the choice again only
+    // to say the same failure once more.
+    m_queryFailed = reGet && (m_rows.get() == before || (m_rows && m_rows->isCut() && m_rows->rowCount() == 0));
     if (!m_queryFailed) return false;
     if (m_rows) {
         tdgList->unbind();

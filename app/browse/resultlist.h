@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/browse/itempanebase.h"
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/recordid.h"
@@ -143,8 +144,16 @@ protected:
     template <class Id>
     void standAfterRefresh(Item* item, bool standOnWanted, int field, const Id& wanted, Qt::CaseSensitivity cs) {
         if (!m_rows || m_rows->rowCount() == 0) {
-            // No record: kNoRecord for the panes keyed by record id, "" for the order pane.
-            item->setItem(decltype(item->IDCurr){});
+            // No record: kNoRecord for the panes keyed by record id, "" for the order pane. After
+            // a failed query (said already) the pane is emptied without reading the file again.
+            if constexpr (std::is_base_of_v<ItemPaneBase, Item>) {
+                if (m_queryFailed)
+                    item->emptyUnread();
+                else
+                    item->setItem(decltype(item->IDCurr){});
+            } else {
+                item->setItem(decltype(item->IDCurr){});
+            }
             m_shown.valid = false;
         } else if (standOnWanted) {
             if constexpr (std::is_same_v<Id, RecordId>)

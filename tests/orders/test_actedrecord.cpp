@@ -356,6 +356,27 @@ TEST_F(ActedRecord, ARowWhoseReadFailedIsReadAgainWhenChosenAgain) {
     }
 }
 
+TEST_F(ActedRecord, AListsFailedReadIsSaidOnce) {
+    OtherCopy other;
+    ScriptedMessages boxes;
+    Browse b = stampWindow();
+    auto* w = static_cast<frmStamp*>(b.window.get());
+    QTreeWidget* tree = w->mixNav->treClass;
+    QTreeWidgetItem* all = navTree::find(tree, QStringLiteral("A_all"));
+    ASSERT_NE(all, nullptr);
+    tree->scrollToItem(all);
+    boxes.shown.clear();
+    // One click on 全部邮品 while another copy holds the file.
+    other.hold();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(all).center());
+    other.release();
+    ASSERT_EQ(tree->currentItem(), all);
+    // Said once: neither the totals nor the emptied pane read the file again to say it twice.
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(b.shownKey(), QString());
+    EXPECT_TRUE(boxes.lastText().contains(modCommon::kDataFileBusyText)) << boxes.lastText().toStdString();
+}
+
 TEST_F(ActedRecord, ADialogNeverOpensOnARecordItCouldNotRead) {
     const struct {
         const char* window;
