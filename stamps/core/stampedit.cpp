@@ -206,6 +206,16 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
 
     db::Transaction tx(conn);
     if (isNew) {
+        // The file decides which set is current, not currentQuotation(): another copy of the
+        // program may have made another set current since this one read it at login, and a price
+        // row in a set no longer current leaves the stamp out of every list of both copies.
+        const QVariant set = conn.scalar(
+            QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=? ORDER BY quotation_id LIMIT 1"),
+            {1});
+        if (!set.isValid()) {
+            result.warning = kNoCurrentSet;
+            return result;
+        }
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"));
         if (id == -1) {
             result.warning = modStamp::idLimitText();
@@ -219,7 +229,7 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
         row.insert(QStringLiteral("created_by"), gAppInfo().UserId);
         row.insert(QStringLiteral("created_date_time"), now());
         conn.insertRow(QStringLiteral("tStamp"), row);
-        modQuotation::createStampQuotation(conn, stampId, currentQuotation().id(),
+        modQuotation::createStampQuotation(conn, stampId, toRecordId(set),
                                            priceOf(in, in.priceMarketNewText, in.priceMarketNewKept),
                                            priceOf(in, in.priceMarketCancelText, in.priceMarketCancelKept));
         writeLinks(conn, stampId, linkChanges(in, true));
