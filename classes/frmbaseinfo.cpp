@@ -90,6 +90,8 @@ void frmBaseInfo::load() {
         RefreshList(true);
         if (m_target) ActionMode = ::ActionMode::New;
     } catch (const std::exception& e) {
+        // The list's columns could not be read: the list is not read either.
+        holdNoRows();
         modCommon::reportError(ctx, e);
     }
 }
@@ -128,10 +130,24 @@ void frmBaseInfo::RefreshList(bool blnReGet) {
             tdgList->setCurrentRow(row);
             onRowChanged(row);
         }
+        setWindowTitle(modBaseInfo::captionFor(m_tableName));
         setToolStates();
     } catch (const std::exception& e) {
+        holdNoRows();
         modCommon::reportError(ctx, e);
     }
+}
+
+void frmBaseInfo::holdNoRows() {
+    // A read that failed (the file busy or damaged) leaves no rows of a read before, and the
+    // caption says the list is not the table's: an empty list alone reads as a table without
+    // rows, and tools left on would act on rows that are not there.
+    tdgList->unbind();
+    mrs.reset();
+    m_rowCount = 0;
+    CurrCode = -1;
+    setWindowTitle(modBaseInfo::captionFor(m_tableName) + QStringLiteral("（读取未完成）"));
+    setToolStates();
 }
 
 void frmBaseInfo::setToolStates() {

@@ -72,6 +72,8 @@ protected:
 private:
     void load();
     void setToolStates();
+    // After a failed read: no rows, no row tools, and a caption that says the read failed.
+    void holdNoRows();
     void onRowChanged(int row);
 
     QString m_tableName;

@@ -158,6 +158,17 @@ bool ItemPaneBase::setItem(RecordId id) {
     return read;
 }
 
+void ItemPaneBase::emptyUnread() {
+    const bool held = hasRecord();
+    IDCurr = kNoRecord;
+    try {
+        emptyPane();
+    } catch (const std::exception& e) {
+        modCommon::logError(context("emptyUnread()"), e);
+    }
+    if (held != hasRecord()) emit ItemShownChange();
+}
+
 // --- Editing -----------------------------------------------------------------------------------
 
 void ItemPaneBase::ItemNew(bool isHoldData) {

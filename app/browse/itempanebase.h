@@ -35,6 +35,9 @@ public:
     // record: the pane is emptied without reading, IDCurr names none, and the failure is said.
     // False then. ItemShownChange tells the window when the pane came to hold a record or none.
     bool setItem(RecordId id);
+    // Empties the pane without reading, as a failed read leaves it: for a list whose own read
+    // failed and was said, where clearing by setItem would read the file again and say it twice.
+    void emptyUnread();
     // The first tab in front and its first box focused: where a new record is typed.
     void focusFirstField();
 

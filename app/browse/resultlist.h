@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/browse/browsehost.h"
+#include "app/browse/itempanebase.h"
 #include "app/core/apperror.h"
 #include "app/core/errortail.h"
 #include "app/core/recordid.h"
@@ -87,6 +88,12 @@ protected:
     // another row of the grid comes to tdgList_RowColChange, a double click is ListDblClick.
     ResultList(QWidget* parent, const QString& caption);
     virtual void tdgList_RowColChange(int row) = 0;
+    // The item pane holds no record (its read failed, or the record was gone).
+    virtual bool itemPaneEmpty() const = 0;
+    // A click, Enter or space on the current row of an emptied pane reads that row again: the grid
+    // announces only a move to another row, so once the file was free again the row whose read had
+    // failed stayed unread until the user went elsewhere and came back.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     // After the list's query ran (reGet: a new one; before: the rows held until then): a new
     // query that failed has left the rows of the choice before, which the list drops, so that it
     // holds no rows, and no current row, of a choice other than the one made. True then.
@@ -97,6 +104,11 @@ protected:
     qint32 m_count = 0;
     // The key shown in the item pane, for the lists that load it only when the key changes.
     resultList::ShownKey m_shown;
+
+private:
+    void readCurrentRowAgain();
+    // The mouse went down on the current row while the pane was empty.
+    bool m_pressOnEmptied = false;
 };
 
 // A list pane whose host holds a navigator and an item pane of known kinds; what the reading of
@@ -132,8 +144,16 @@ protected:
     template <class Id>
     void standAfterRefresh(Item* item, bool standOnWanted, int field, const Id& wanted, Qt::CaseSensitivity cs) {
         if (!m_rows || m_rows->rowCount() == 0) {
-            // No record: kNoRecord for the panes keyed by record id, "" for the order pane.
-            item->setItem(decltype(item->IDCurr){});
+            // No record: kNoRecord for the panes keyed by record id, "" for the order pane. After
+            // a failed query (said already) the pane is emptied without reading the file again.
+            if constexpr (std::is_base_of_v<ItemPaneBase, Item>) {
+                if (m_queryFailed)
+                    item->emptyUnread();
+                else
+                    item->setItem(decltype(item->IDCurr){});
+            } else {
+                item->setItem(decltype(item->IDCurr){});
+            }
             m_shown.valid = false;
         } else if (standOnWanted) {
             if constexpr (std::is_same_v<Id, RecordId>)
@@ -144,6 +164,11 @@ protected:
     }
 
     Host* m_host = nullptr;
+
+    bool itemPaneEmpty() const override {
+        const Item* item = hostItem();
+        return item && item->IDCurr == decltype(item->IDCurr){};
+    }
 
 private:
     void setItemHasRecord(bool hasRecord) override {

@@ -28,9 +28,6 @@ const QString kStampGone = QStringLiteral("记录不存在！");
 const QString kStampTraded = QStringLiteral("该邮品有交易单据记录，不能删除!");
 const QString kNoPictureToExport = QStringLiteral("暂无图片可导出！");
 const QString kClassGone = QStringLiteral("所选类别已不存在，请重新选择类别!");
-const QString kCurrentSetGone = QStringLiteral(
-    "当前行情（编号 %1）已不存在（可能已被本程序的另一个副本删除），新邮品未保存；窗口中输入的内容仍然保留。"
-    "\r\n\r\n请记下还没有保存的内容，关闭本程序后重新启动，再输入一次。");
 
 Check refuse(const QString& text, Focus focus) {
     return {focus, text, QString()};
@@ -225,12 +222,14 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
             static_cast<Check&>(result) = refuse(kClassGone, Focus::Class);
             return result;
         }
-        // The current set is the one this copy read at the login; another copy may have made
-        // another set current and deleted this one since, and the stamp would have no set to be
-        // listed in (the file's key refused its price row with an engine error).
-        const RecordId set = currentQuotation().id();
-        if (!conn.scalar(QStringLiteral("SELECT 1 FROM tQuotation WHERE quotation_id=?"), {set}).isValid()) {
-            result.warning = kCurrentSetGone.arg(set);
+        // The file decides which set is current, not currentQuotation(): another copy of the
+        // program may have made another set current since this one read it at login, and a price
+        // row in a set no longer current leaves the stamp out of every list of both copies.
+        const QVariant set = conn.scalar(
+            QStringLiteral("SELECT quotation_id FROM tQuotation WHERE active_status=? ORDER BY quotation_id LIMIT 1"),
+            {1});
+        if (!set.isValid()) {
+            result.warning = kNoCurrentSet;
             return result;
         }
         const qint32 id = modStamp::getNewId(conn, QStringLiteral("tStamp"), QStringLiteral("stamp_id"));
@@ -246,7 +245,7 @@ SaveResult saveStamp(db::Connection& conn, const StampInput& in) {
         row.insert(QStringLiteral("created_by"), gAppInfo().UserId);
         row.insert(QStringLiteral("created_date_time"), now());
         conn.insertRow(QStringLiteral("tStamp"), row);
-        modQuotation::createStampQuotation(conn, stampId, set,
+        modQuotation::createStampQuotation(conn, stampId, toRecordId(set),
                                            priceOf(in, in.priceMarketNewText, in.priceMarketNewKept),
                                            priceOf(in, in.priceMarketCancelText, in.priceMarketCancelKept));
         writeLinks(conn, stampId, linkChanges(in, true));

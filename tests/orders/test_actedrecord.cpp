@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -300,6 +301,80 @@ TEST_F(ActedRecord, AFailedReadLeavesNoOtherRecordToDeleteOrEdit) {
             EXPECT_TRUE(b.bar->toolEnabled(QStringLiteral("miItemDelete")));
         }
     }
+}
+
+TEST_F(ActedRecord, ARowWhoseReadFailedIsReadAgainWhenChosenAgain) {
+    const struct {
+        const char* window;
+        std::function<Browse()> open;
+        QString b; // the record chosen while the file is busy
+    } windows[] = {
+        {"stamps", &stampWindow, idText(kStampB)},
+        {"contacts", &contactWindow, idText(kContactB)},
+        {"orders", &orderWindow, kPurchase2},
+    };
+    // How the user chooses the highlighted row again once the file is free.
+    const struct {
+        const char* how;
+        std::function<void(ListGrid*)> choose;
+    } ways[] = {
+        {"click",
+         [](ListGrid* list) {
+             list->scrollTo(list->currentIndex());
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->currentIndex()).center());
+         }},
+        {"Enter", [](ListGrid* list) { QTest::keyClick(list, Qt::Key_Return); }},
+        {"space", [](ListGrid* list) { QTest::keyClick(list, Qt::Key_Space); }},
+    };
+    OtherCopy other;
+    ScriptedMessages boxes;
+    for (const auto& w : windows) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(w.window) + ", " + way.how);
+            Browse b = w.open();
+            const int rowB = b.rowOf(w.b);
+            ASSERT_GE(rowB, 0);
+            b.list->setFocus();
+
+            boxes.shown.clear();
+            other.hold();
+            b.list->setCurrentRow(rowB);
+            other.release();
+            ASSERT_EQ(boxes.shown.size(), 1);
+            ASSERT_EQ(b.shownKey(), QString());
+            ASSERT_EQ(b.list->currentRow(), rowB);
+
+            boxes.shown.clear();
+            way.choose(b.list);
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            EXPECT_EQ(b.list->currentRow(), rowB);
+            EXPECT_EQ(b.shownKey(), w.b);
+            EXPECT_NE(b.shownText(), emptyPaneOf(w.window));
+            EXPECT_TRUE(b.bar->toolEnabled(QStringLiteral("miItemModify")));
+            EXPECT_TRUE(b.bar->toolEnabled(QStringLiteral("miItemDelete")));
+        }
+    }
+}
+
+TEST_F(ActedRecord, AListsFailedReadIsSaidOnce) {
+    OtherCopy other;
+    ScriptedMessages boxes;
+    Browse b = stampWindow();
+    auto* w = static_cast<frmStamp*>(b.window.get());
+    QTreeWidget* tree = w->mixNav->treClass;
+    QTreeWidgetItem* all = navTree::find(tree, QStringLiteral("A_all"));
+    ASSERT_NE(all, nullptr);
+    tree->scrollToItem(all);
+    boxes.shown.clear();
+    // One click on 全部邮品 while another copy holds the file.
+    other.hold();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(all).center());
+    other.release();
+    ASSERT_EQ(tree->currentItem(), all);
+    // Said once: neither the totals nor the emptied pane read the file again to say it twice.
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(b.shownKey(), QString());
+    EXPECT_TRUE(boxes.lastText().contains(modCommon::kDataFileBusyText)) << boxes.lastText().toStdString();
 }
 
 TEST_F(ActedRecord, ADialogNeverOpensOnARecordItCouldNotRead) {

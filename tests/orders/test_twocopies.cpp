@@ -341,28 +341,6 @@ TEST_F(TwoCopies, ARowHeldByNumberAndDeletedByAnotherCopyIsSaidAtTheSave) {
          [&] { return stampSave(ActionMode::New); }, classGone + QStringLiteral("@class")},
         {"a stamp moved into the class", "DELETE FROM tStampClass WHERE class_code=100777",
          [&] { return stampSave(ActionMode::Modify); }, classGone + QStringLiteral("@class")},
-        {"a new stamp in the set this copy holds current", "DELETE FROM tQuotation WHERE quotation_id=100900",
-         [&] {
-             // The other copy made set 4 current again and deleted the set this copy read at its login.
-             const RecordId held = currentQuotation().id();
-             const QString heldDate = currentQuotation().date();
-             gConn().execute(
-                 QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date) VALUES (100900,'2026-01')"));
-             currentQuotation().set(100900, QStringLiteral("2026-01"));
-             other.execute(QStringLiteral("DELETE FROM tQuotation WHERE quotation_id=100900"));
-             stampEdit::StampInput in = stampInput(ActionMode::New);
-             in.fields.classCode = QStringLiteral("17");
-             QString answer;
-             try {
-                 const stampEdit::SaveResult r = stampEdit::saveStamp(gConn(), in);
-                 answer = r.saved ? QStringLiteral("saved") : r.warning.section(QStringLiteral("，"), 0, 0);
-             } catch (const std::exception& e) {
-                 answer = QStringLiteral("threw: ") + modCommon::errorText(e);
-             }
-             currentQuotation().set(held, heldDate);
-             return answer;
-         },
-         QStringLiteral("当前行情（编号 100900）已不存在（可能已被本程序的另一个副本删除）")},
         {"a new contact in the class", "DELETE FROM tContactClass WHERE class_code=100777",
          [&] { return contactSave(ActionMode::New); }, classGone + QStringLiteral("@class")},
         {"a contact moved into the class", "DELETE FROM tContactClass WHERE class_code=100777",

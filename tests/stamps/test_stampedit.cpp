@@ -5,6 +5,7 @@
 
 #include "app/browse/browsehost.h"
 #include "app/core/clslangchs.h"
+#include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/picturepair.h"
 #include "stamps/core/quotationsets.h"
@@ -111,6 +112,24 @@ protected:
 
 // Each refusal shows its message, names its box and writes nothing; the order is the fixed one
 // (an input with several faults gives the first one's message).
+TEST_F(StampEdit, ANewStampsPriceRowGoesToTheSetTheFileHoldsCurrent) {
+    // Another copy of the program makes another set current (without deleting the one this copy
+    // read at login).
+    db::Connection other;
+    other.open(gConn().path(), db::currentFormatPassword());
+    other.execute(QStringLiteral("INSERT INTO tQuotation (quotation_id,quotation_date,active_status) "
+                                 "VALUES (90,'2030-01-01',0)"));
+    other.execute(QStringLiteral("UPDATE tQuotation SET active_status=(quotation_id=90)"));
+    ASSERT_NE(currentQuotation().id(), 90);
+
+    const stampEdit::SaveResult r = saveAsThePane(valid());
+    ASSERT_TRUE(r.saved) << r.warning.toStdString();
+    const db::Recordset sets =
+        gConn().query(QStringLiteral("SELECT quotation_id FROM tStampQuotation WHERE stamp_id=?"), {r.stampId});
+    ASSERT_EQ(sets.rowCount(), 1);
+    EXPECT_EQ(sets.value(0, 0).toLongLong(), 90);
+}
+
 TEST_F(StampEdit, ChecksRefuseInTheirOrderAndWriteNothing) {
     gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code='Tom''s' WHERE stamp_id=100006"));
     const clsLangChs& lang = gLang();

@@ -1,7 +1,10 @@
 // The reference-list dialog with its row editor and row mover, driven as a user would: opened from
 // the main window's menu, tools clicked, modal editors answered.
 #include "app/core/clslangchs.h"
+#include "app/core/failurekinds.h"
 #include "app/core/globals.h"
+#include "app/db/connection.h"
+#include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/listgrid.h"
@@ -135,6 +138,41 @@ TEST_F(BaseInfoDialog, ToolsFollowTheRowCount) {
     EXPECT_FALSE(enabled("miItemMove"));
     EXPECT_FALSE(enabled("miItemSelect"));
     EXPECT_TRUE(dlg->DataChanged);
+}
+
+TEST_F(BaseInfoDialog, AListWhoseReadFailedSaysSoAndOffersNoRowTool) {
+    // Another copy of the program holds the data file for its write past the wait.
+    db::Connection other;
+    other.open(modCommonDB::gConn().path(), db::currentFormatPassword());
+    modCommonDB::gConn().setBusyTimeout(50);
+    const struct {
+        const char* how;
+        bool isSelect;
+    } cases[] = {{"edit list", false}, {"pick list", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QLineEdit box;
+        box.setProperty("tag", QStringLiteral("1"));
+        boxes.shown.clear();
+        other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        open(kMoney, c.isSelect, c.isSelect ? &box : nullptr);
+        other.execute(QStringLiteral("ROLLBACK"));
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(modCommon::kDataFileBusyText)) << boxes.lastText().toStdString();
+        EXPECT_EQ(dlg->rowCount(), 0);
+        EXPECT_EQ(dlg->tdgList->rowCount(), 0);
+        EXPECT_TRUE(dlg->windowTitle().endsWith(QStringLiteral("（读取未完成）"))) << dlg->windowTitle().toStdString();
+        for (const char* key : {"miItemInsert", "miItemMove", "miItemModify", "miItemDelete", "miItemSelect"})
+            EXPECT_FALSE(enabled(key)) << key;
+
+        // Read again once the file is free, the list is the table's again.
+        dlg->RefreshList(true);
+        EXPECT_GT(dlg->rowCount(), 1);
+        EXPECT_EQ(dlg->windowTitle(), modBaseInfo::captionFor(kMoney));
+        EXPECT_TRUE(enabled("miItemModify"));
+        EXPECT_EQ(enabled("miItemSelect"), c.isSelect);
+        dlg.reset();
+    }
 }
 
 TEST_F(BaseInfoDialog, AShippedRowIsRefusedBeforeAnyQuestion) {
