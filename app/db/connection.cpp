@@ -180,7 +180,6 @@ void Connection::create(const QString& path, const QString& password) {
     }
 }
 
-
 void Connection::openHandle(const QString& path, const QString& password, int flags, int busyTimeoutMs, BusyWait wait) {
     const bool create = (flags & SQLITE_OPEN_CREATE) != 0;
     if (isOpen()) throw DbError(ErrAlreadyOpen, kOpenText);

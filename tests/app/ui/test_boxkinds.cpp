@@ -531,6 +531,8 @@ TEST(BoxKinds, TheMenuKeysOverABoxOpenItsOwnMenu) {
                 line = edit.editor();
                 ASSERT_NE(line, nullptr);
             }
+            // On the clipboard before the menu opens: the menu offers its paste only then.
+            QGuiApplication::clipboard()->setText(QStringLiteral("名\u202E甲\n"));
             line->setFocus();
             line->selectAll();
             QTest::keyClick(line, key.key(), key.keyboardModifiers());
@@ -539,7 +541,6 @@ TEST(BoxKinds, TheMenuKeysOverABoxOpenItsOwnMenu) {
             ASSERT_NE(menu, nullptr) << "no menu opened";
             QAction* paste = pasteOf(menu);
             ASSERT_NE(paste, nullptr) << "not the box's own menu";
-            QGuiApplication::clipboard()->setText(QStringLiteral("名\u202E甲\n"));
             paste->trigger();
             menu->close();
             EXPECT_EQ(line->text(), QStringLiteral("名甲 "));

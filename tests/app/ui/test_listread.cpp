@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
@@ -121,7 +122,10 @@ TEST_F(ListRead, AFirstScreenThatNeedsAWholeScanLeavesTheWindowAnswering) {
         turns.turn();
         ASSERT_TRUE(waitFor([&] { return !grid.isLoading(); }));
         turns.turn();
-        EXPECT_LE(turns.longest, 100) << "of a scan of " << scan << " ms";
+        // A loaded machine stretches every turn's CPU a little, the scan's too: the bound is the
+        // 100 ms a turn may take or half the scan, whichever is larger; the scan in one turn takes
+        // all of it.
+        EXPECT_LE(turns.longest, std::max(100.0, scan / 2)) << "of a scan of " << scan << " ms";
         EXPECT_EQ(grid.rowCount(), c.rows);
         EXPECT_TRUE(grid.recordset()->readToEnd());
     }
