@@ -13,7 +13,9 @@
 #include "maintenance/core/databackup.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,10 +113,18 @@ QString DataFileWindow::takenPath() {
     // The picker's choice, or the preset name, names a file that exists or is to be written under
     // that very name: a zero-width character or a blank in it is part of the name.
     if (oneLineBox::isSetByProgram(txtPath)) return shown;
-    const QString path = boxText::storedPath(shown);
+    QString path = boxText::storedPath(shown);
+    QString said = boxText::pathTakenText(shown);
+    // A name without its folder names a file of the program's working folder, which nothing on
+    // screen shows: the whole path is used, and said.
+    if (!path.isEmpty() && QDir::isRelativePath(path)) {
+        const QString whole = QFileInfo(path).absoluteFilePath();
+        said = QStringLiteral("“%1”不是完整的路径，将使用“%2”。").arg(path, whole);
+        path = whole;
+    }
     if (path == shown) return path;
     setPath(path);
-    modCommon::msgInfo(boxText::pathTakenText(shown));
+    modCommon::msgInfo(said);
     return path;
 }
 

@@ -224,6 +224,28 @@ TEST_F(MaintenanceWindows, APathIsTakenAsTheBoxShowsIt) {
     EXPECT_TRUE(boxes.shown[0].text.contains(file));
     EXPECT_EQ(boxes.shown[1].text, gLang().Q_RESTORE) << "the backup was found and the restore asked about";
     EXPECT_EQ(dropped.txtPath->text(), file);
+
+    // A name without its folder names a file of the working folder, which the box does not show:
+    // the window takes the whole path and says which file it is.
+    const QString workedIn = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(file).absolutePath());
+    frmDataRestore named;
+    named.show();
+    QApplication::setActiveWindow(&named);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&named));
+    named.txtPath->clear();
+    named.txtPath->setFocus();
+    QTest::keyClicks(named.txtPath, QFileInfo(file).fileName());
+    boxes.shown.clear();
+    boxes.answers.clear();
+    boxes.answer(Msg::Answer::Ok);
+    boxes.answer(Msg::Answer::No);
+    named.cmdOK_Click();
+    QDir::setCurrent(workedIn);
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QFileInfo(file).absoluteFilePath())) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(boxes.shown[1].text, gLang().Q_RESTORE) << "the backup was found and the restore asked about";
+    EXPECT_EQ(named.txtPath->text(), QFileInfo(file).absoluteFilePath());
 }
 
 TEST_F(MaintenanceWindows, RestoreWindowRefusesJunkAndRestoresABackup) {
