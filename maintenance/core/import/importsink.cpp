@@ -6,7 +6,6 @@
 #include "app/core/modcommon.h"
 #include "app/core/moneyrange.h"
 #include "app/db/connection.h"
-#include "app/db/databuilder.h"
 #include "app/db/datareset.h"
 #include "app/db/dberror.h"
 #include "app/db/ids.h"
@@ -593,10 +592,11 @@ void ImportSink::writeUsers() {
     const UserRow& older = m_defaultUser->row;
     if (m_defaultUser->hash < 0)
         prepared(QStringLiteral("UPDATE tUser SET is_show=?,login_time=? WHERE user_id=?"))
-            .execute({older.show ? 1 : 0, older.loginTime, db::kDefaultUserId});
+            .execute({older.show ? 1 : 0, older.loginTime, domain::kDefaultUserId});
     else
         prepared(QStringLiteral("UPDATE tUser SET user_pwd=?,is_show=?,login_time=? WHERE user_id=?"))
-            .execute({m_hasher->take(m_defaultUser->hash), older.show ? 1 : 0, older.loginTime, db::kDefaultUserId});
+            .execute(
+                {m_hasher->take(m_defaultUser->hash), older.show ? 1 : 0, older.loginTime, domain::kDefaultUserId});
 }
 
 void ImportSink::addContact(const ContactRow& c) {
@@ -797,18 +797,7 @@ void ImportSink::addThemeLink(qint64 olderStampId, qint64 themeId) {
             .execute({stampId, themeId});
 }
 
-void ImportSink::commit(const std::function<void()>& tick) {
-    const auto between = [&] {
-        if (tick) tick();
-    };
-    writeUsers();
-    between();
-    modCommonDB::noteImportedCatalogueStamps(m_conn, m_createdList);
-    for (const QString& table : classTables()) {
-        between();
-        modCommonDB::repairClassTree(m_conn, table);
-    }
-    between();
+void ImportSink::markNumbersGiven() {
     // The marks stand above every number the import wrote, so that none comes back for another row
     // once its row is deleted. Order lines need none: the engine's sequence follows the ids written.
     for (const QString& table : classTables())
@@ -818,8 +807,9 @@ void ImportSink::commit(const std::function<void()>& tick) {
     modStamp::markRowsGiven(m_conn, QStringLiteral("tQuotation"), QStringLiteral("quotation_id"));
     for (auto it = m_seriesTop.cbegin(); it != m_seriesTop.cend(); ++it)
         modStamp::markSeriesGiven(m_conn, it.key(), it.value());
-    between();
+}
 
+void ImportSink::settleCurrentSet() {
     // Every stamp list reads the current set: exactly one must be current.
     QVariant chosen;
     if (m_oldCurrentSet && m_quotationIds.contains(*m_oldCurrentSet)) chosen = *m_oldCurrentSet;
@@ -861,7 +851,23 @@ void ImportSink::commit(const std::function<void()>& tick) {
                            "ORDER BY s.stamp_id"),
             {chosen});
     }
+}
 
+void ImportSink::commit(const std::function<void()>& tick) {
+    const auto between = [&] {
+        if (tick) tick();
+    };
+    writeUsers();
+    between();
+    modCommonDB::noteImportedCatalogueStamps(m_conn, m_createdList);
+    for (const QString& table : classTables()) {
+        between();
+        modCommonDB::repairClassTree(m_conn, table);
+    }
+    between();
+    markNumbersGiven();
+    between();
+    settleCurrentSet();
     m_statements.clear();
     between();
     m_tx->commit();

@@ -375,6 +375,10 @@ private:
     void forgetPlaced();
 
     void writeUsers();
+    // The steps of commit(): the marks raised above every number written, then the one current set
+    // and the 0/0 price rows of the stamps it does not price.
+    void markNumbersGiven();
+    void settleCurrentSet();
     void insertStamp(const StampRow& stamp);
     // The id a row of the older file takes here: user ids moved above the table's mark.
     enum Numbered { Stamps, Contacts, Sets, NumberedCount };

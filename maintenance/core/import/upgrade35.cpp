@@ -743,6 +743,7 @@ const QString kStepPurchases = QStringLiteral("重建进货单");
 const QString kStepSales = QStringLiteral("重建销售单");
 const QString kStepCommit = QStringLiteral("提交导入");
 
+// The steps the listener is told of, in order; guardedImport begins the first (the open) itself.
 const QStringList kSteps35 = {kStepOpen,   kStepRead,     kStepPlan,   kStepReset,     kStepClasses, kStepUsers,
                               kStepStamps, kStepHoldings, kStepPrices, kStepPurchases, kStepSales,   kStepCommit};
 
@@ -839,6 +840,7 @@ ImportOutcome importV35(db::Connection& current, const QString& oldPath, const Q
             ImportSink sink(current);
             const auto counting = progress.countWritten([&sink] { return sink.counts().written(); });
             write(sink, p, importTime, progress);
+            // Without sales their step is begun all the same: the listener is told of every step it counts.
             if (progress.current() == kStepPurchases) progress.begin(kStepSales);
             progress.beginFinal(kStepCommit);
             sink.commit([&progress] { progress.tick(); });

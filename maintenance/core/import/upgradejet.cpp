@@ -4,7 +4,7 @@
 // columns, no opening stock or scattered flag, no order-line remark and no themes.
 #include "maintenance/core/import/upgradejet.h"
 
-#include "app/db/databuilder.h"
+#include "app/core/domainfacts.h"
 #include "app/db/ids.h"
 #include "maintenance/core/import/importsink.h"
 #include "maintenance/core/import/oldrows.h"
@@ -120,6 +120,7 @@ const QString kStepLines = QStringLiteral("导入订单明细");
 const QString kStepThemes = QStringLiteral("导入主题");
 const QString kStepCommit = QStringLiteral("提交导入");
 
+// The steps the listener is told of, in order; guardedImport begins the first (the open) itself.
 QStringList jetSteps(JetLayout layout) {
     QStringList steps{kStepOpen,         kStepCheck,  kStepReset, kStepUsers,  kStepClasses, kStepContacts,
                       kStepStampClasses, kStepStamps, kStepSets,  kStepPrices, kStepOrders,  kStepLines};
@@ -196,7 +197,7 @@ void importUsers(oldfile::OldFile& file, ImportSink& sink, ImportProgress& progr
     while (r.next()) {
         progress.row();
         const UserRow u = readUser(r);
-        const bool isDefault = u.id.compare(db::kDefaultUserId, Qt::CaseInsensitive) == 0;
+        const bool isDefault = u.id.compare(domain::kDefaultUserId, Qt::CaseInsensitive) == 0;
         if (isDefault) {
             if (!defaultUser) defaultUser = u;
         } else if (u.owner.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) {
