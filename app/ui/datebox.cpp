@@ -4,16 +4,11 @@
 #include "app/ui/datetyping.h"
 
 #include <QClipboard>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPointer>
-#include <QTimer>
-#include <algorithm>
-#include <functional>
 
 namespace dateBox {
 
@@ -67,50 +62,12 @@ protected:
         if (watched != m_box || !qobject_cast<QLineEdit*>(watched)) return false;
         const bool editable = !m_box->isReadOnly() && m_box->isEnabled();
         switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* press = static_cast<QKeyEvent*>(event);
-            if (editable && isPasteKey(press)) {
-                arriveAtCaret(clipboardText(QClipboard::Clipboard));
-                return true;
-            }
-            const int digit = typedDigit(press);
-            if (digit >= 0 && editable) {
-                type(digit);
-                return true;
-            }
-            if (editable && typedSeparator(press)) {
-                toNextPart();
-                return true;
-            }
-            if (!isModifierKey(press->key())) endRun();
-            return false;
-        }
-        case QEvent::InputMethod: {
-            auto* input = static_cast<QInputMethodEvent*>(event);
-            const QString commit = input->commitString();
-            if (!editable || commit.isEmpty() || !input->preeditString().isEmpty()) return false;
-            if (commit.size() == 1 && digitOf(commit.at(0)) >= 0) {
-                type(digitOf(commit.at(0)));
-            } else if (commit.size() == 1 && isDateSeparator(modCommon::foldWidth(commit).at(0))) {
-                toNextPart();
-            } else {
-                arriveAtCaret(commit);
-            }
-            input->accept();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (!editable || !drop->mimeData()->hasText()) return false;
-            m_box->setFocus(Qt::OtherFocusReason);
-            m_box->deselect();
-            m_box->setCursorPosition(m_box->cursorPositionAt(drop->position().toPoint()));
-            arriveAtCaret(drop->mimeData()->text());
-            // Copied, never moved: a drag out of the box itself leaves its text where it was.
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            return true;
-        }
+        case QEvent::KeyPress:
+            return keyPressed(static_cast<QKeyEvent*>(event), editable);
+        case QEvent::InputMethod:
+            return inputMethod(static_cast<QInputMethodEvent*>(event), editable);
+        case QEvent::Drop:
+            return dropped(static_cast<QDropEvent*>(event), editable);
         case QEvent::ContextMenu:
             if (!editable) return false;
             endRun();
@@ -120,27 +77,9 @@ protected:
         case QEvent::MouseButtonPress:
             endRun();
             return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
-        case QEvent::MouseButtonRelease: {
+        case QEvent::MouseButtonRelease:
             endRun();
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::MiddleButton) {
-                if (editable && QGuiApplication::clipboard()->supportsSelection()) {
-                    m_box->setFocus(Qt::MouseFocusReason);
-                    m_box->deselect();
-                    m_box->setCursorPosition(m_box->cursorPositionAt(mouse->position().toPoint()));
-                    arriveAtCaret(clipboardText(QClipboard::Selection));
-                }
-                return true;
-            }
-            // Past the last digit the caret goes to the first empty place: digits typed then
-            // fill the date from where it stops, never from a place after a gap.
-            if (editable && !m_box->hasSelectedText()) {
-                const int firstEmpty = int(placesOf(m_box).indexOf(kBlank));
-                if (firstEmpty >= 0 && placeAtCaret(m_box->cursorPosition()) > firstEmpty)
-                    m_box->setCursorPosition(kPlaceAt[firstEmpty]);
-            }
-            return false;
-        }
+            return mouseReleased(static_cast<QMouseEvent*>(event), editable);
         case QEvent::FocusIn:
         case QEvent::FocusOut:
             endRun();
@@ -153,6 +92,74 @@ protected:
     }
 
 private:
+    // A paste key, a digit or a separator is the box's own; any other key but a modifier ends the run.
+    bool keyPressed(QKeyEvent* press, bool editable) {
+        if (editable && isPasteKey(press)) {
+            arriveAtCaret(clipboardText(QClipboard::Clipboard));
+            return true;
+        }
+        const int digit = typedDigit(press);
+        if (digit >= 0 && editable) {
+            type(digit);
+            return true;
+        }
+        if (editable && typedSeparator(press)) {
+            toNextPart();
+            return true;
+        }
+        if (!isModifierKey(press->key())) endRun();
+        return false;
+    }
+
+    // An input method's committed text: one digit or separator as its key, anything else as a paste.
+    bool inputMethod(QInputMethodEvent* input, bool editable) {
+        const QString commit = input->commitString();
+        if (!editable || commit.isEmpty() || !input->preeditString().isEmpty()) return false;
+        if (commit.size() == 1 && digitOf(commit.at(0)) >= 0) {
+            type(digitOf(commit.at(0)));
+        } else if (commit.size() == 1 && isDateSeparator(modCommon::foldWidth(commit).at(0))) {
+            toNextPart();
+        } else {
+            arriveAtCaret(commit);
+        }
+        input->accept();
+        return true;
+    }
+
+    bool dropped(QDropEvent* drop, bool editable) {
+        if (!editable || !drop->mimeData()->hasText()) return false;
+        m_box->setFocus(Qt::OtherFocusReason);
+        m_box->deselect();
+        m_box->setCursorPosition(m_box->cursorPositionAt(drop->position().toPoint()));
+        arriveAtCaret(drop->mimeData()->text());
+        // Copied, never moved: a drag out of the box itself leaves its text where it was.
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+    }
+
+    // The middle button pastes the selection where it was released; another button's click past
+    // the last digit puts the caret on the first empty place.
+    bool mouseReleased(QMouseEvent* mouse, bool editable) {
+        if (mouse->button() == Qt::MiddleButton) {
+            if (editable && QGuiApplication::clipboard()->supportsSelection()) {
+                m_box->setFocus(Qt::MouseFocusReason);
+                m_box->deselect();
+                m_box->setCursorPosition(m_box->cursorPositionAt(mouse->position().toPoint()));
+                arriveAtCaret(clipboardText(QClipboard::Selection));
+            }
+            return true;
+        }
+        // Past the last digit the caret goes to the first empty place: digits typed then
+        // fill the date from where it stops, never from a place after a gap.
+        if (editable && !m_box->hasSelectedText()) {
+            const int firstEmpty = int(placesOf(m_box).indexOf(kBlank));
+            if (firstEmpty >= 0 && placeAtCaret(m_box->cursorPosition()) > firstEmpty)
+                m_box->setCursorPosition(kPlaceAt[firstEmpty]);
+        }
+        return false;
+    }
+
     static bool typedSeparator(const QKeyEvent* press) {
         if (press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         const QString text = modCommon::foldWidth(press->text());

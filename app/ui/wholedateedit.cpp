@@ -3,9 +3,7 @@
 #include "app/core/modcommon.h"
 #include "app/ui/datetyping.h"
 
-#include <QAbstractSpinBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -13,15 +11,20 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QTimer>
-#include <algorithm>
-#include <functional>
 
 namespace dateBox {
 
 namespace {
 
 using namespace typing;
+
+// Digits typed so far in a date's shape: "2025", "2025-02", "2025-02-30".
+QString shapedAsDate(const QString& digits) {
+    QString shown = digits.left(4);
+    if (digits.size() > 4) shown += QLatin1Char('-') + digits.mid(4, 2);
+    if (digits.size() > 6) shown += QLatin1Char('-') + digits.mid(6, 2);
+    return shown;
+}
 
 // Makes one date edit take a date typed whole, with or without separators, or a part of one typed
 // on its own in the part that is current. A paste by key and an input method's text take the same
@@ -244,9 +247,7 @@ private:
 
     // The digits typed so far, in the box's shape, with nothing of the old date beside them.
     void showTyped() {
-        QString shown = m_typed.left(4);
-        if (m_typed.size() > 4) shown += QLatin1Char('-') + m_typed.mid(4, 2);
-        if (m_typed.size() > 6) shown += QLatin1Char('-') + m_typed.mid(6, 2);
+        const QString shown = shapedAsDate(m_typed);
         const QSignalBlocker quiet(m_edit);
         m_edit->setText(shown);
         m_edit->setCursorPosition(int(shown.size()));
@@ -288,10 +289,7 @@ void takeWholeDates(QDateEdit* box) {
 }
 
 QString notADateMessage(const QString& typed) {
-    QString shown = typed.left(4);
-    if (typed.size() > 4) shown += QLatin1Char('-') + typed.mid(4, 2);
-    if (typed.size() > 6) shown += QLatin1Char('-') + typed.mid(6, 2);
-    return QStringLiteral("“%1”不是日期，请输入完整的年月日，如 20250101。").arg(shown);
+    return QStringLiteral("“%1”不是日期，请输入完整的年月日，如 20250101。").arg(shapedAsDate(typed));
 }
 
 } // namespace dateBox
