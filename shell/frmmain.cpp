@@ -526,6 +526,7 @@ bool frmMain::dispatch(const QString& key) {
     try {
         (*it)();
     } catch (const std::exception& e) {
+        // Logged under the tool click's name, as every window's tool dispatch is.
         modCommon::logError(QStringLiteral("frmMain.adMain_ToolClick()"), e);
     }
     return true;
@@ -564,6 +565,7 @@ void frmMain::refreshQueryStatisticsLater() {
     auto* watcher = new QTimer(this);
     watcher->setInterval(kLookEveryMs);
     connect(watcher, &QTimer::timeout, this, [watcher] {
+        // Once it answers true, the refresh's figures are in use on the shared connection.
         if (!modCommonDB::queryStatisticsRefreshDone()) return;
         watcher->stop();
         watcher->deleteLater();
@@ -669,6 +671,7 @@ void frmMain::saveOnExit() {
         gAppStyle().SaveDetails();
         modCommonDB::ConnectionClose(modCommonDB::gConn());
     } catch (const std::exception& e) {
+        // Logged under the shut-down's name, as the load is under MDIForm_Load.
         modCommon::reportError(QStringLiteral("frmMain.MDIForm_Unload()"), e);
     }
 }

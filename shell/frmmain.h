@@ -30,8 +30,9 @@ public:
     QStringList dispatchKeys() const;
 
     // Checks, once the window is shown, whether the figures the query planner reads still
-    // describe the data file, and refreshes them when not: in short steps on the event loop, so
-    // neither the login nor the window waits for them.
+    // describe the data file, and refreshes them when not: on a connection and a thread of their
+    // own (modCommonDB::startQueryStatisticsRefresh), the window only looking now and then whether
+    // the refresh has ended, so neither the login nor the window waits for them.
     void refreshQueryStatisticsLater();
 
     // Fills the status band: the user and the current quotation.

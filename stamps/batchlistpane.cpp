@@ -171,16 +171,12 @@ void BatchListPane::bound() {
 bool BatchListPane::save() {
     if (!m_edits.hasPending()) return true;
     try {
-        const int row = m_edits.pendingRow();
-        const RecordId stampId =
-            m_rows ? toRecordId(m_rows->value(row, m_rows->fieldIndex(QStringLiteral("stamp_id")))) : kNoRecord;
         const holdings::Result written = m_edits.writePending(modCommonDB::gConn());
         tdgList->viewport()->update();
         if (!written.ok) {
             Msg::warning(written.message);
             return false;
         }
-        Q_UNUSED(stampId)
         return true;
     } catch (const std::exception& e) {
         tdgList->viewport()->update();

@@ -1,7 +1,8 @@
 // The shared database connection and the small query helpers every subsystem uses.
 //
 // All routines here are silent: a failure writes one log line under the routine's own context
-// and answers False, 0 or nothing; the caller decides what to show.
+// and answers False, 0 or nothing; the caller decides what to show. One routine of the namespace
+// lives with the main window whose child windows it asks about: canOperateDatabase (shell/frmmain.h).
 #pragma once
 
 #include "app/db/connection.h"
