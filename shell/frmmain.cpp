@@ -795,7 +795,7 @@ void showContactWindow() {
     }
 }
 
-void showMainWindow() {
+void openMainWindow() {
     auto* w = new frmMain;
     // Fill the screen even where no window manager maximises the window.
     if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());

@@ -103,8 +103,9 @@ private:
     bool m_saved = false;
 };
 
-// Creates and shows the main window maximised (the login's last step).
-void showMainWindow();
+// Creates and shows the main window maximised (the login's last step); not the main window's
+// own showMainWindow, which brings the window back from the system tray.
+void openMainWindow();
 // Opens the stamp window "邮品管理" in the main window, or brings the open one to the front.
 void showStampWindow();
 // Opens the contact window "联系人" in the main window, or brings the open one to the front.

@@ -169,7 +169,7 @@ void installHandOvers() {
         next->show();
     });
     HandOver::set(HandOver::Step::AfterTip, [] { (new frmLogin)->show(); });
-    HandOver::set(HandOver::Step::AfterLogin, [] { showMainWindow(); });
+    HandOver::set(HandOver::Step::AfterLogin, [] { openMainWindow(); });
 }
 
 } // namespace modMain
