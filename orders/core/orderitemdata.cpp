@@ -416,7 +416,6 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     const bool headerChanged = isHeaderChanged();
     const double total = priceTotal();
     QList<qint64> newIds;
-    QList<qint64> moved;
     db::RowSnapshot read;
     try {
         db::Transaction tx(conn);
@@ -457,8 +456,6 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
                                       OrderField::None);
         const holdings::Result applied = holdings::apply(conn, deltas);
         if (!applied.ok) return OrderCheck::failed(applied.message, OrderField::Lines);
-        for (const modOrder::StampDiff& d : diff)
-            if (!d.isZero()) moved.append(d.stampId);
 
         // Lines: the stored ones that are gone, then the edited and the new ones. A line another
         // editor deleted meanwhile is stored anew, as this editor shows it.
@@ -521,7 +518,6 @@ OrderCheck OrderItemData::save(db::Connection& conn, const QString& userId, cons
     m_stored = m_lines;
     if (wasNew || headerChanged) m_storedTotal = total;
     m_status = QString::fromLatin1(modOrder::kStatusSaved);
-    m_lastMoved = moved;
     m_read = read;
     remember();
     return {};

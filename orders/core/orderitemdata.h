@@ -141,8 +141,6 @@ public:
     // Whether the lines differ from the stored ones (a swapped stamp with equal totals counts).
     bool isLinesChanged() const { return m_lines != m_stored; }
     bool isChanged() const { return isHeaderChanged() || isLinesChanged(); }
-    // The stamps whose holdings the last save moved.
-    const QList<qint64>& stampsMoved() const { return m_lastMoved; }
 
     // Saves in one transaction: the holdings by the per-stamp difference between the lines the
     // file holds then (whoever saved them) and the edited lines, then the lines (insert, update,
@@ -179,7 +177,6 @@ private:
     QList<OrderLine> m_stored;
     // The header's total as the file holds it; none for a new order.
     std::optional<double> m_storedTotal;
-    QList<qint64> m_lastMoved;
     // The stored order as read or last saved here; empty for a new order not yet saved.
     db::RowSnapshot m_read;
 
