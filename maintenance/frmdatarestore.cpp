@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <optional>
 
 namespace {
 
@@ -64,7 +65,12 @@ void frmDataRestore::cmdOK_Click() {
         const maintenance::SchemaColumns columns =
             open ? maintenance::schemaColumns(modCommonDB::gConn()) : maintenance::SchemaColumns();
         maintenance::RestoreOutcome staged;
+        // From the copy to the swap (or its removal, at 否), the copy waiting beside the data file is
+        // this job's, however long the question stays open. Taken beside the window: it may wait
+        // for another copy of the program clearing its leftovers.
+        std::optional<db::JobClaim> claim;
         if (JobWait::run(this, windowTitle(), [&](db::JobControl& control) {
+                claim.emplace(dataFile);
                 staged =
                     maintenance::stageBackupFile(candidate, dataFile, password, open ? &columns : nullptr, &control);
             }) == db::LongJob::Outcome::Cancelled) {

@@ -43,6 +43,8 @@ using db::replaceFile;
 
 void compactDataFile(db::JobControl& control, const QString& dataFile, const QString& password,
                      const CompactHook& afterCopy, QString* damage, db::FileId* checked) {
+    // Another copy of the program starting meanwhile must not take the copy for a killed run's.
+    const db::JobClaim claim(dataFile);
     QString scratch;
     // From the copy to its taking the data file's place no other copy of the program writes: a
     // write made meanwhile would go with the old file.

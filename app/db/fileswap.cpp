@@ -11,9 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -56,10 +59,146 @@ QStringList filesBeside(const QString& target, const QString& suffix) {
     return namesBeside(target, suffix, false);
 }
 
+namespace {
+
+// The jobs' claims on data files, in this process. A lock of the process (fcntl) is let go when any
+// descriptor of its file closes, so each lock file is opened once and shared by every claim on it.
+struct Claimed {
+    int fd = -1;
+    int count = 0;
+};
+
+std::mutex& claimsMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<QString, Claimed>& claims() {
+    static std::map<QString, Claimed> held;
+    return held;
+}
+
+QString jobsLockOf(const QString& dataFile) {
+    return QFileInfo(dataFile).absoluteFilePath() + QStringLiteral(".jobs");
+}
+
+// Takes (or changes to) a lock of type over the whole file without waiting; false when another
+// process holds one in the way. The process's own locks are never in the way.
+bool setLock(int fd, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    while (::fcntl(fd, F_SETLK, &fl) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+// True when another process holds a lock on the file.
+bool otherLocks(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+}
+
+int openLockFile(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// The lock file's name still leads to the file open at fd: a copy that ended its last job or
+// cleared leftovers may have removed it between the open and the lock.
+bool stillNamed(int fd, const QString& path) {
+    return fileIdOf(fd) == fileIdOf(path);
+}
+
+// True when another copy of the program holds a claim on a data file this process has claimed.
+bool otherCopyWorksBesideOurJobs() {
+    const std::lock_guard<std::mutex> lock(claimsMutex());
+    for (const auto& [path, claimed] : claims())
+        if (otherLocks(claimed.fd)) return true;
+    return false;
+}
+
+} // namespace
+
+JobClaim::JobClaim(const QString& dataFile) {
+    const QString path = jobsLockOf(dataFile);
+    const std::lock_guard<std::mutex> lock(claimsMutex());
+    if (Claimed& held = claims()[path]; held.count > 0) {
+        ++held.count;
+        m_lockPath = path;
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobClaimWaitMs);
+    for (;;) {
+        const int fd = openLockFile(path);
+        if (fd < 0) break;
+        if (setLock(fd, F_RDLCK) && stillNamed(fd, path)) {
+            claims()[path] = Claimed{fd, 1};
+            m_lockPath = path;
+            return;
+        }
+        // No lock of this process is on the file: closing lets none go.
+        ::close(fd);
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    claims().erase(path);
+}
+
+JobClaim::~JobClaim() {
+    if (m_lockPath.isEmpty()) return;
+    const std::lock_guard<std::mutex> lock(claimsMutex());
+    const auto it = claims().find(m_lockPath);
+    if (it == claims().end() || --it->second.count > 0) return;
+    const int fd = it->second.fd;
+    // The last job of every copy removes the file; a copy still working keeps it.
+    if (setLock(fd, F_WRLCK) && stillNamed(fd, m_lockPath)) QFile::remove(m_lockPath);
+    ::close(fd);
+    claims().erase(it);
+}
+
+bool whileNoOtherCopyWorks(const QString& dataFile, const std::function<void()>& clear) {
+    const QString path = jobsLockOf(dataFile);
+    const std::lock_guard<std::mutex> lock(claimsMutex());
+    if (const auto it = claims().find(path); it != claims().end()) {
+        // This copy has a job there itself: its own lock turns exclusive for the clearing.
+        if (!setLock(it->second.fd, F_WRLCK)) return false;
+        clear();
+        setLock(it->second.fd, F_RDLCK);
+        return true;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = openLockFile(path);
+        if (fd < 0) {
+            // No lock file can be made there, so no job of another copy could make its copies.
+            if (QFileInfo::exists(path)) return false;
+            clear();
+            return true;
+        }
+        if (!setLock(fd, F_WRLCK)) {
+            ::close(fd);
+            return false;
+        }
+        if (!stillNamed(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        clear();
+        QFile::remove(path);
+        ::close(fd);
+        return true;
+    }
+    return false;
+}
+
 int removeScratchLeftovers(const QString& target, const QString& suffix) {
     int removed = 0;
-    for (const QString& path : namesBeside(target, suffix, true))
-        if (QFile::remove(path)) ++removed;
+    whileNoOtherCopyWorks(target, [&] {
+        for (const QString& path : namesBeside(target, suffix, true))
+            if (QFile::remove(path)) ++removed;
+    });
     return removed;
 }
 
@@ -75,7 +214,7 @@ QString freshNameBeside(const QString& target, const QString& suffix) {
 
 QString scratchNameBeside(const QString& target, const QString& suffix) {
     const QString fixed = target + suffix;
-    removeWithJournal(fixed);
+    if (!otherCopyWorksBesideOurJobs()) removeWithJournal(fixed);
     if (!QFileInfo::exists(fixed) && !QFileInfo::exists(fixed + QStringLiteral("-journal"))) return fixed;
 
     QTemporaryFile reserve(target + QStringLiteral(".XXXXXX") + suffix);

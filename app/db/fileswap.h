@@ -74,10 +74,38 @@ private:
     FileId m_file;
 };
 
+// While one lives, this copy of the program has a job whose scratch copies lie beside dataFile (or
+// beside a backup of it): another copy of the program, starting or working on the same data file
+// meanwhile, takes none of them for a killed run's leftovers. Every claim this copy holds on one
+// data file shares one read lock on "<dataFile>.jobs" (a lock of the process, so a kill lets it
+// go); the last claim to end removes that file unless another copy holds it too, and a start
+// after a kill removes it with the leftovers. A claim waits while another copy clears leftovers,
+// up to kJobClaimWaitMs, and then goes on without the lock; so it does where the folder takes no
+// new file (the job's own copies cannot be made there either). Any thread may make or end one.
+class JobClaim {
+public:
+    explicit JobClaim(const QString& dataFile);
+    ~JobClaim();
+    JobClaim(const JobClaim&) = delete;
+    JobClaim& operator=(const JobClaim&) = delete;
+
+private:
+    QString m_lockPath; // empty: held without the lock
+};
+
+// How long a JobClaim waits for another copy's clearing of leftovers.
+inline constexpr int kJobClaimWaitMs = 10000;
+
+// Runs clear and answers true when no other copy of the program holds a JobClaim on dataFile;
+// none can take one until clear has run. Answers false, and runs nothing, when one does.
+bool whileNoOtherCopyWorks(const QString& dataFile, const std::function<void()>& clear);
+
 // A free scratch name beside target ending in suffix ("<target><suffix>" when it can be had). A
-// scratch file left by a run that was killed is ours and goes; when it cannot be removed a fresh
-// name is taken instead, so it never blocks the next run. Only the name is reserved: the engine
-// refuses to export into an existing file. Throws AppError 75 when no name can be had.
+// scratch file of that name left by a run that was killed is removed, unless another copy of the
+// program has a job under way (a JobClaim) on a data file this copy holds a claim on: the file may
+// then be that job's, and a fresh name is taken instead, as it is when the file cannot be removed,
+// so it never blocks the next run. Only the name is reserved: the engine refuses to export into an
+// existing file. Throws AppError 75 when no name can be had.
 QString scratchNameBeside(const QString& target, const QString& suffix);
 
 // Renames from over to in one step (rename(2)): a reader sees the old file or the new one, never
@@ -95,7 +123,8 @@ QString freshNameBeside(const QString& target, const QString& suffix);
 QStringList filesBeside(const QString& target, const QString& suffix);
 
 // Removes the scratch files (name ending in suffix) that a killed run left beside target, with
-// their journals; answers how many files went. Run at start, when no copy can be in progress.
+// their journals; answers how many files went. Run at start; nothing goes while another copy of the
+// program has a job on target (a JobClaim), whose copies they may be.
 int removeScratchLeftovers(const QString& target, const QString& suffix);
 
 // Removes a data file and its rollback journal, where they exist.

@@ -59,6 +59,9 @@ void runBackup(db::Connection& conn, const QString& dataFile, const QString& tar
     };
     if (isSameFile(target, dataFile))
         throw AppError(75, gLang().ERR_BACKUP_OVER_DATA_FILE.arg(target), AppError::Voice::Own);
+    // The unfinished copy goes beside the backup, by default in the data folder, where another copy
+    // of the program starting meanwhile must not take it for a killed run's.
+    const db::JobClaim claim(dataFile);
     if (QFileInfo(target).isDir()) throw AppError(75, gLang().ERR_BACKUP_IS_FOLDER.arg(target), AppError::Voice::Own);
 
     // The copy is written by the engine, page by page through the cipher: a page the cipher lets

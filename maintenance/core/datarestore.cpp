@@ -182,6 +182,7 @@ RestoreOutcome stageBackupFile(const QString& candidate, const QString& dataFile
     if (candidate.isEmpty() || !QFileInfo(candidate).isFile()) return refused(RestoreRefusal::NotFound, candidate);
     if (isSameFile(candidate, dataFile)) return refused(RestoreRefusal::SameAsDataFile, candidate);
     if (control) control->setStep(QStringLiteral("正在复制备份文件"));
+    const db::JobClaim claim(dataFile);
     QString staged;
     try {
         // Copied before it is checked, so the bytes checked are those the swap puts in place: the
@@ -247,6 +248,8 @@ void logStatisticsFailure(const RestoreOutcome& staged) {
 RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, const QString& candidate,
                                const QString& password, const ReopenFn& reopen,
                                const std::function<void()>& beforeSwap) {
+    // The staged copy waits beside the data file from its check to the swap.
+    const db::JobClaim claim(dataFile);
     SchemaColumns columns;
     if (conn.isOpen()) columns = schemaColumns(conn);
     const RestoreOutcome checked = stageBackupFile(candidate, dataFile, password, conn.isOpen() ? &columns : nullptr);
@@ -261,6 +264,7 @@ RestoreOutcome restoreStaged(db::Connection& conn, const QString& dataFile, cons
     const ReopenFn reopen = reopenFn ? reopenFn : [](db::Connection& c, const QString& file, const QString& password) {
         return modCommonDB::ConnectionOpen(c, file, password);
     };
+    const db::JobClaim claim(dataFile);
     modCommonDB::ConnectionClose(conn);
     QString safety;
     bool swapped = false;
@@ -370,22 +374,25 @@ QString restoreOutcomeText(const RestoreOutcome& o) {
 
 int removeRestoreLeftovers(const QString& dataFile) {
     int removed = db::removeScratchLeftovers(dataFile, QStringLiteral(".restore"));
-    // Backups go anywhere; only the data folder, where they go by default, is looked at.
-    const QDir folder = QFileInfo(dataFile).absoluteDir();
-    QStringList patterns{QStringLiteral("*.zid.part"), QStringLiteral("*.zid.??????.part"),
-                         QStringLiteral("*.zid.part-journal"), QStringLiteral("*.zid.??????.part-journal")};
-    // The copies a restore makes beside the data file are written under "<name>.part" first
-    // (db::copyPrivately); one that is still there was cut short.
-    const QString name = QFileInfo(dataFile).fileName();
-    for (const char* suffix : {".safety", ".restore"})
-        for (const char* fresh : {"", ".??????"})
-            for (const char* scratch : {".part", ".??????.part"})
-                patterns << name + QLatin1String(fresh) + QLatin1String(suffix) + QLatin1String(scratch);
-    for (const QString& file : folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
-        if (QFile::remove(folder.filePath(file))) ++removed;
-    // A safety copy that is the data file itself, or equal to it, holds no data of its own.
-    for (const QString& copy : copiesOfTheDataFile(dataFile))
-        if (QFile::remove(copy)) ++removed;
+    db::whileNoOtherCopyWorks(dataFile, [&] {
+        // Backups go anywhere; only the data folder, where they go by default, is looked at.
+        const QDir folder = QFileInfo(dataFile).absoluteDir();
+        QStringList patterns{QStringLiteral("*.zid.part"), QStringLiteral("*.zid.??????.part"),
+                             QStringLiteral("*.zid.part-journal"), QStringLiteral("*.zid.??????.part-journal")};
+        // The copies a restore makes beside the data file are written under "<name>.part" first
+        // (db::copyPrivately); one that is still there was cut short.
+        const QString name = QFileInfo(dataFile).fileName();
+        for (const char* suffix : {".safety", ".restore"})
+            for (const char* fresh : {"", ".??????"})
+                for (const char* scratch : {".part", ".??????.part"})
+                    patterns << name + QLatin1String(fresh) + QLatin1String(suffix) + QLatin1String(scratch);
+        for (const QString& file : folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+            if (QFile::remove(folder.filePath(file))) ++removed;
+        // A safety copy that is the data file itself, or equal to it, holds no data of its own (while
+        // a restore runs, its safety copy is the data file under a second name until the swap).
+        for (const QString& copy : copiesOfTheDataFile(dataFile))
+            if (QFile::remove(copy)) ++removed;
+    });
     return removed;
 }
 

@@ -72,7 +72,8 @@ SchemaColumns schemaColumns(db::Connection& current);
 // Copies the chosen file beside the data file and checks the copy, as checkBackupFile checks a
 // file: the bytes checked are the very bytes the swap puts in place, and the chosen file may change
 // afterwards without effect. Nothing else is touched. On acceptance, outcome.staged names the copy
-// (removeStagedCopy removes it when the user declines); on refusal or failure no copy is left.
+// (removeStagedCopy removes it when the user declines); on refusal or failure no copy is left. The
+// caller holds a db::JobClaim on the data file for as long as the copy waits for its swap.
 // With control, the steps are named there and a stop ends the check (throws, db::isJobStop, the copy
 // removed). current: as checkBackupFile's, for the columns the chosen file must have.
 RestoreOutcome stageBackupFile(const QString& candidate, const QString& dataFile, const QString& password,
@@ -110,7 +111,8 @@ RestoreOutcome restoreDataFile(db::Connection& conn, const QString& dataFile, co
 // The warning or confirmation the window shows for an outcome.
 QString restoreOutcomeText(const RestoreOutcome& outcome);
 
-// Run at start, when no restore or backup can be running: removes the scratch copies a killed
+// Run at start (nothing goes while another copy of the program has a job on the data file, a
+// db::JobClaim): removes the scratch copies a killed
 // restore left beside the data file (".restore", and the unfinished safety and staged copies
 // ".safety.part" and ".restore.part") and a killed backup left in the data folder (".part" beside
 // a "*.zid" backup), with their journals; answers how many files went.

@@ -43,6 +43,7 @@
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -593,6 +594,113 @@ TEST_F(LongWork, AKillDuringTheJobLosesNothing) {
                         << f.toStdString();
             }
         }
+    }
+    ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile, password));
+}
+
+// Another copy of the program starting on the same data file while a job of the first has its
+// copies beside it (the copy written, not yet checked or swapped) clears only what no live copy is
+// using: the job, in a child process of its own, then ends as it would have alone.
+TEST_F(LongWork, AnotherCopyStartingDuringAJobLeavesItsCopies) {
+    makeBackup();
+    gConn().execute(QStringLiteral("UPDATE tStamp SET memo='after' WHERE stamp_id=200001"));
+    modCommonDB::ConnectionClose(gConn());
+    const QString password = db::currentFormatPassword();
+    const QByteArray before = contentDigest(dataFile);
+    const QByteArray backupContent = contentDigest(backupFile);
+    // In the data folder, where the start looks for a killed backup's copy.
+    const QString target = QDir(dataFolder).filePath(QStringLiteral("QuorvelBak(2030-01-01).zid"));
+    const QStringList baseline = folderFiles(dataFolder);
+
+    struct Case {
+        const char* name;
+        // In the child; pause() is where the job stands with its copies beside the data file.
+        std::function<void(const std::function<void()>& pause)> job;
+        QByteArray content; // the data file's afterwards
+    };
+    const Case cases[] = {
+        {"compaction",
+         [&](const std::function<void()>& pause) {
+             db::LongJob::runHere([&](db::JobControl& control) {
+                 modMain::compactDataFile(control, dataFile, password, [&](const QString&) { pause(); });
+             });
+         },
+         before},
+        {"backup",
+         [&](const std::function<void()>& pause) {
+             db::LongJob::runHere([&](db::JobControl& control) {
+                 maintenance::backupDataFile(control, dataFile, target, password, [&](const QString&) { pause(); });
+             });
+         },
+         before},
+        {"restore",
+         [&](const std::function<void()>& pause) {
+             db::Connection conn;
+             conn.open(dataFile, password);
+             const maintenance::RestoreOutcome o = maintenance::restoreDataFile(
+                 conn, dataFile, backupFile, password,
+                 [](db::Connection& c, const QString& file, const QString& key) {
+                     c.open(file, key);
+                     return true;
+                 },
+                 pause);
+             if (o.result != maintenance::RestoreResult::Restored) throw std::runtime_error("not restored");
+         },
+         backupContent}, // last: the cases before start from the data file as it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ready[2];
+        int go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            const auto pause = [&] {
+                char b = 'r';
+                if (::write(ready[1], &b, 1) != 1 || ::read(go[0], &b, 1) != 1) _exit(3);
+            };
+            try {
+                c.job(pause);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        char b = 0;
+        const bool paused = ::read(ready[0], &b, 1) == 1;
+        EXPECT_TRUE(paused) << "the job ended before its copy was made";
+        // The other copy's start, with the job's copies there.
+        modMain::removeCompactionLeftovers(dataFile);
+        maintenance::removeRestoreLeftovers(dataFile);
+        if (paused) {
+            EXPECT_EQ(::write(go[1], &b, 1), 1);
+        }
+        ::close(ready[0]);
+        ::close(go[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the job failed under the other copy's start";
+
+        {
+            db::Connection check;
+            ASSERT_NO_THROW(check.open(dataFile, password));
+            EXPECT_EQ(check.quickCheck(), QStringList());
+        }
+        EXPECT_EQ(contentDigest(dataFile), c.content);
+        if (QString::fromLatin1(c.name) == QLatin1String("backup")) {
+            EXPECT_TRUE(QFileInfo::exists(target));
+            if (QFileInfo::exists(target)) {
+                EXPECT_EQ(contentDigest(target), before);
+            }
+            QFile::remove(target);
+        }
+        EXPECT_EQ(folderFiles(dataFolder), baseline) << "the job left a copy or its claim behind";
     }
     ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile, password));
 }
