@@ -10,9 +10,7 @@
 // reports: a contact renamed (its orders' name column), an order's remark changed, an order deleted.
 // Printed per write: the write and the list's following, the write alone, the write and the whole
 // list read again; whether the list kept its place and was never read again whole. Also printed: the
-// listing of every order, and the reading of the order numbers by rowid that lets a deleted order be
-// found (which the window does once, at its first listing), with and without the class condition,
-// beside the bare query. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// listing of every order. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 //
 // --make-file PATH --from FILE copies the data file FILE (one of many stamps, e.g. from
 // bench_stamplist --make-file) to PATH, adds 1,000 contacts and N orders (100,000 by default) with
@@ -24,7 +22,6 @@
 #include "app/core/tablechanges.h"
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
-#include "app/ui/listfollow.h"
 #include "app/ui/listgrid.h"
 #include "bench/benchsupport.h"
 #include "bench/benchturns.h"
@@ -227,21 +224,7 @@ int main(int argc, char** argv) {
     std::printf("搜索 of every purchase: the 搜索 call returned with its first rows in %.1f ms; the whole list read in "
                 "%.1f ms, the longest freeze %.1f ms, the longest turn %.1f ms CPU of the window's thread\n",
                 firstRows, firstListing, searchFrozen, searchTurn);
-    listFollow::RowKeys keys(QStringLiteral("tOrder"), QStringLiteral("order_no"),
-                             SqlText(QStringLiteral("order_class_code=?"), {1010}));
-    t.restart();
-    keys.read(conn);
-    const double keysRead = t.nsecsElapsed() / 1e6;
-    listFollow::RowKeys allKeys(QStringLiteral("tOrder"), QStringLiteral("order_no"));
-    t.restart();
-    allKeys.read(conn);
-    const double allKeysRead = t.nsecsElapsed() / 1e6;
-    t.restart();
-    const db::Recordset bareKeys = conn.query(QStringLiteral("SELECT rowid, order_no FROM tOrder"));
-    const double bareRead = t.nsecsElapsed() / 1e6;
-    std::printf("every purchase listed (%d rows) in %.1f ms; the order numbers by rowid read in %.1f ms (%.1f ms "
-                "without the class condition, the query alone %.1f ms for %d rows)\n",
-                window.mixList->RecordCount(), firstListing, keysRead, allKeysRead, bareRead, bareKeys.rowCount());
+    std::printf("every purchase listed (%d rows) in %.1f ms\n", window.mixList->RecordCount(), firstListing);
 
     AppEvents events;
     window.setAppEvents(&events);

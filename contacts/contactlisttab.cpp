@@ -143,8 +143,8 @@ void ContactListTab::setUpFollow() {
         // What the list's own query reads: a contact's row, and a class row for the contacts of the
         // class (a class deleted takes its contacts along, which the notice names itself).
         if (nav && m_rows && m_rows->isOpen())
-            touched = listFollow::touchedRows(modCommonDB::gConn(), changes, {nav->QuerySql().text},
-                                              QStringLiteral("tContact"), QStringLiteral("contact_id"));
+            touched = listFollow::touchedRecords(modCommonDB::gConn(), changes, {nav->QuerySql().text},
+                                                 TableChanges::Record::Contact);
         // What the pane reads of its contact: the contact, the orders naming it (its trades).
         ContactItemTab* item = hostItem();
         touched.pane = item && item->IDCurr != kNoRecord &&

@@ -51,10 +51,6 @@ void OrderListTab::Init(Host* frm) {
     m_host = frm;
     tabMain->setTabText(0, resultList::caption(0));
     modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
-    if (m_host && m_host->browseNav())
-        m_orderKeys = std::make_unique<listFollow::RowKeys>(
-            QStringLiteral("tOrder"), QStringLiteral("order_no"),
-            SqlText(QStringLiteral("order_class_code=?"), {m_host->browseNav()->orderClassCode()}));
 }
 
 int OrderListTab::keyField() const {
@@ -93,8 +89,6 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         dropRowsOfFailedQuery(blnReGet, before);
         tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
-        // Once the orders are listed, a later delete is found by the number its row had.
-        if (m_orderKeys && !m_orderKeys->isRead()) m_orderKeys->read(modCommonDB::gConn());
 
         standAfterRefresh(item, false, keyField(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
@@ -187,7 +181,6 @@ listFollow::Touched OrderListTab::touchedOrders(const TableChanges& changes) {
     listFollow::Touched touched;
     if (changes.isEmpty()) return touched;
     db::Connection& conn = modCommonDB::gConn();
-    const QString orderTable = QStringLiteral("tOrder"), orderKey = QStringLiteral("order_no");
     OrderNavigator* nav = m_host ? m_host->browseNav() : nullptr;
     // What the list's own query and its view pane read, as the engine names them.
     const QStringList listReads = nav ? conn.tablesRead(nav->QuerySql().text) : QStringList();
@@ -196,46 +189,27 @@ listFollow::Touched OrderListTab::touchedOrders(const TableChanges& changes) {
         for (const QString& table : conn.tablesRead(read))
             paneReads.insert(table);
 
-    // The orders' own rows: the numbers they hold and held (a number changed, a row gone), kept
-    // whatever is shown now.
-    bool all = changes.everything() || changes.allRowsOf(orderTable);
-    QSet<QString> orders;
-    if (m_orderKeys && !all)
-        for (const QString& o : m_orderKeys->keysOf(conn, changes.rowsOf(orderTable)))
-            orders.insert(o);
-    const SqlText ofClass(QStringLiteral("order_class_code=?"), {nav ? nav->orderClassCode() : QVariant()});
-    // A row gone from a table holding the order's number names no order any more: the list is read
-    // again where it reads that table, and where only the pane reads it (a line) the pane reads its
-    // order again all the same; so it does after a write to another table only the pane reads (the
-    // stamps beside the lines).
+    // The orders the notice names for the rows written (the numbers they hold and held: a number
+    // changed, a row gone), whatever is shown now. A write to a table only the pane reads that
+    // names no order (the stamps beside the lines) has the pane read its order again.
+    const QString orderTable = QStringLiteral("tOrder");
+    bool all = changes.everything();
     bool paneAnyway = false;
+    QSet<QString> orders;
     for (const QString& table : changes.tables()) {
         if (all) break;
+        const bool own = table.compare(orderTable, Qt::CaseInsensitive) == 0;
         const bool inList = listReads.contains(table), inPane = paneReads.contains(table);
-        if (table.compare(orderTable, Qt::CaseInsensitive) == 0 || (!inList && !inPane)) continue;
-        if (changes.allRowsOf(table)) {
+        if (!own && !inList && !inPane) continue;
+        const TableChanges::Named* named = changes.named(table, TableChanges::Record::Order);
+        if (changes.allRowsOf(table) || (named && named->all)) {
             all = true;
             break;
         }
-        const QList<qint64> rowids = changes.rowsOf(table);
-        if (!conn.schemaColumn(table, orderKey).isEmpty()) {
-            bool gone = false;
-            for (const QString& o :
-                 listFollow::columnOfRows(conn, table, orderKey, QStringLiteral("rowid"), rowids, {}, &gone))
-                orders.insert(o);
-            if (gone && inList) {
-                all = true; // a row gone names no order: whichever it held may show it no more
-                break;
-            }
-            paneAnyway = paneAnyway || gone;
+        if (named) {
+            orders.unite(named->numbers);
             continue;
         }
-        // A table the orders refer to (their contact): the orders of this class referring to it.
-        bool referred = false;
-        for (const QString& o :
-             listFollow::keysReferring(conn, orderTable, orderKey, table, rowids, &referred, ofClass))
-            orders.insert(o);
-        if (referred) continue;
         if (inList) {
             all = true; // names shown beside every row
             break;
@@ -243,7 +217,6 @@ listFollow::Touched OrderListTab::touchedOrders(const TableChanges& changes) {
         paneAnyway = true;
     }
     if (all) {
-        if (m_orderKeys && m_orderKeys->isRead()) m_orderKeys->read(conn);
         touched.all = m_rows != nullptr;
         return touched;
     }

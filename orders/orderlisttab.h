@@ -52,18 +52,14 @@ private:
     int keyField() const;
     // What the one follow of a write is told of this list.
     void setUpFollow();
-    // The orders a commit touched, as the list and its view pane read them (pane: a write only the
-    // pane reads, or a row gone from a table holding order numbers that only the pane reads); the
-    // order numbers the written rows hold are noted whatever is shown.
+    // The orders a commit touched, as the list and its view pane read them and the notice names
+    // them (pane: a write to a table only the pane reads whose rows name no order).
     listFollow::Touched touchedOrders(const TableChanges& changes);
     // The list has rows and a pane to follow orders in.
     bool canFollowOrders() const;
     // The view pane and the tools after the orders were followed.
     void showFollowed(const listFollow::Touched& touched, const listFollow::Outcome& outcome);
 
-    // The order number of every order of the window's class by rowid, so that a deleted order the
-    // engine names by its rowid is found in the list.
-    std::unique_ptr<listFollow::RowKeys> m_orderKeys;
     listFollow::FollowedList m_follow;
     QString m_shownBefore; // the order the view pane showed before the follow
 };

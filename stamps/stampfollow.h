@@ -1,7 +1,8 @@
 // Which stamps a commit touched, as a stamp list (the stamp window, the picker, the opening-stock
 // and batch-price grids) shows them, and whether it touched what the stamp pane shows: each follows
-// the tables its own reads read, as the engine names them (see listFollow::touchedRows and
-// touchesRecord): a table added to a list's query or to the pane's reads is followed as it is.
+// the tables its own reads read, as the engine names them, and the stamps the notice names for the
+// rows written there (see listFollow::touchedRecords and touchesRecord): a table added to a list's
+// query or to the pane's reads is followed as it is.
 #pragma once
 
 #include "app/core/recordid.h"

@@ -44,6 +44,9 @@ int authorize(void* data, int action, const char* table, const char*, const char
     watch->dropping = action == SQLITE_DROP_TABLE || action == SQLITE_DROP_VIEW || action == SQLITE_DROP_TEMP_TABLE ||
                       action == SQLITE_DROP_TEMP_VIEW;
     if (dropping && action == SQLITE_DELETE) return SQLITE_OK;
+    // A table made, dropped or altered: which rows name which records is learnt again.
+    if (action == SQLITE_CREATE_TABLE || action == SQLITE_DROP_TABLE || action == SQLITE_ALTER_TABLE)
+        watch->records.schemaChanged();
     if (action != SQLITE_DELETE && action != SQLITE_INSERT && action != SQLITE_UPDATE) return SQLITE_OK;
     if (!followed(database, table)) return SQLITE_OK;
     if (watch->quiet == 0) watch->preparedWrites.insert(QString::fromUtf8(table).toLower());

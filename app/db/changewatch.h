@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/tablechanges.h"
+#include "app/db/changedrecords.h"
 
 #include <QHash>
 #include <QSet>
@@ -37,6 +38,8 @@ struct ChangeWatch {
     // another authorizer set would make the engine prepare every kept statement again.
     QSet<QString>* reads = nullptr;
     bool dropping = false; // the authorizer was last asked about a table or view dropped
+    // The records the rows written stand for, named in what is handed on.
+    ChangedRecords records;
 
     // Gathers into reads what a statement prepared now reads, the engine's own tables excepted.
     static void noteRead(QSet<QString>* reads, int action, const char* table, const char* database);

@@ -800,10 +800,22 @@ void Connection::watchChanges(detail::Handle& handle) {
     if (!m_changeListener) {
         detail::ChangeWatch::install(handle.db, nullptr);
         handle.watch.reset();
+        try {
+            detail::ChangedRecords::uninstall(handle.db);
+        } catch (const std::exception& e) {
+            qWarning("The triggers naming the records written stay: %s", e.what());
+        }
         return;
     }
     if (!handle.watch) handle.watch = std::make_unique<detail::ChangeWatch>();
     detail::ChangeWatch::install(handle.db, handle.watch.get());
+    try {
+        handle.watch->records.install(handle);
+    } catch (const std::exception& e) {
+        // Tried again after the next commit; meanwhile a row deleted names every record.
+        handle.watch->records.schemaChanged();
+        qWarning("The records written are not named yet: %s", e.what());
+    }
 }
 
 void Connection::setChangeListener(ChangeListener listener) {
@@ -811,17 +823,33 @@ void Connection::setChangeListener(ChangeListener listener) {
     if (m_handle) watchChanges(*m_handle);
 }
 
+namespace {
+
+void installRecordNaming(detail::Handle& handle) {
+    try {
+        handle.watch->records.installIfDue(handle);
+    } catch (const std::exception& e) {
+        qWarning("The records written are not named yet: %s", e.what());
+    }
+}
+
+} // namespace
+
 void Connection::deliverChanges() {
     // The handle is held here: a listener may close the file, or open another in its place.
     const std::shared_ptr<detail::Handle> handle = m_handle;
     if (!handle || !handle->db || !handle->watch) return;
     detail::ChangeWatch& watch = *handle->watch;
     watch.settle(handle->db);
+    if (!watch.delivering && watch.committed.isEmpty()) installRecordNaming(*handle);
     if (watch.delivering || watch.held > 0 || watch.committed.isEmpty()) return;
     watch.delivering = true;
     while (!watch.committed.isEmpty() && m_changeListener) {
-        const TableChanges changes = std::move(watch.committed);
+        TableChanges changes = std::move(watch.committed);
         watch.committed = TableChanges();
+        // Named by the schema as it was learnt, then learnt again if it changed.
+        watch.records.name(handle->db, changes);
+        installRecordNaming(*handle);
         // The write itself has committed: what a follower fails to read must not make its writer
         // believe it failed.
         try {

@@ -68,6 +68,9 @@ struct Handle {
 
     // What the writes change, while someone listens (Connection::setChangeListener).
     std::unique_ptr<ChangeWatch> watch;
+    // The engine function through which the keys of rows deleted reach the watch is registered
+    // (changedrecords.h).
+    bool keysLeftFunction = false;
 
     // The tables each statement text reads, as the engine named them while preparing it
     // (Connection::tablesRead), learnt under the schema of that version.

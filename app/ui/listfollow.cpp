@@ -198,32 +198,6 @@ QString marksFor(qsizetype n) {
     return marks.join(QLatin1Char(','));
 }
 
-// Rows gone from table went with rows of keyTable deleted by the same write: table's keyColumn
-// refers to keyTable with rows that go when their key's row goes, and the write deleted rows of
-// keyTable.
-bool deletedWithTheirKeyRows(db::Connection& conn, const TableChanges& changes, const QString& table,
-                             const QString& keyTable, const QString& keyColumn) {
-    const QList<qint64> keyRows = changes.rowsOf(keyTable);
-    if (keyRows.isEmpty()) return false;
-    const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table));
-    const int refTable = refs.fieldIndex(QStringLiteral("table")), from = refs.fieldIndex(QStringLiteral("from")),
-              onDelete = refs.fieldIndex(QStringLiteral("on_delete"));
-    bool cascades = false;
-    for (int r = 0; r < refs.rowCount() && !cascades; ++r)
-        cascades = refs.text(r, refTable).compare(keyTable, Qt::CaseInsensitive) == 0 &&
-                   refs.text(r, from).compare(keyColumn, Qt::CaseInsensitive) == 0 &&
-                   refs.text(r, onDelete).compare(QLatin1String("CASCADE"), Qt::CaseInsensitive) == 0;
-    if (!cascades) return false;
-    QVariantList params;
-    for (qint64 id : keyRows)
-        params << id;
-    const qint64 still = conn.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE rowid IN (%2)")
-                                         .arg(keyTable, marksFor(keyRows.size())),
-                                     params)
-                             .toLongLong();
-    return still < keyRows.size();
-}
-
 template <class K>
 Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                      const QList<K>& keys, const RowSteps& steps);
@@ -594,34 +568,8 @@ Outcome followKeys(ListGrid* grid, db::Connection& conn, const SqlText& query, c
     return followKeysOf(grid, conn, query, keyField, QList<QString>(keys), steps);
 }
 
-QStringList columnOfRows(db::Connection& conn, const QString& table, const QString& column, const QString& matchColumn,
-                         const QList<qint64>& ids, const SqlText& condition, bool* idsMissing) {
-    if (idsMissing) *idsMissing = false;
-    QStringList out;
-    if (ids.isEmpty()) return out;
-    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
-    QVariantList params;
-    for (qint64 id : wanted)
-        params << id;
-    QString sql = QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" WHERE \"%1\" IN (%4)")
-                      .arg(matchColumn, column, table, marksFor(wanted.size()));
-    if (!condition.isBlank()) {
-        sql += QStringLiteral(" AND (") + condition.text + QLatin1Char(')');
-        params += condition.params;
-    }
-    const db::Recordset rs = conn.query(sql, params);
-    QSet<qint64> matched;
-    QSet<QString> values;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        matched.insert(keyAt<qint64>(rs, r, 0));
-        if (!rs.isNull(r, 1)) values.insert(rs.text(r, 1));
-    }
-    if (idsMissing) *idsMissing = matched.size() < wanted.size();
-    return QStringList(values.cbegin(), values.cend());
-}
-
-Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
-                    const QString& keyTable, const QString& keyColumn) {
+Touched touchedRecords(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
+                       TableChanges::Record kind) {
     Touched t;
     if (changes.isEmpty()) return t;
     if (changes.everything()) {
@@ -633,82 +581,24 @@ Touched touchedRows(db::Connection& conn, const TableChanges& changes, const QSt
         for (const QString& table : conn.tablesRead(q))
             read.insert(table);
     QSet<qint64> keys;
+    QSet<QString> texts;
     for (const QString& table : changes.tables()) {
         if (!read.contains(table)) continue;
-        if (changes.allRowsOf(table)) {
+        const TableChanges::Named* named = changes.named(table, kind);
+        if (changes.allRowsOf(table) || !named || named->all) {
             t.all = true;
             return t;
         }
-        const QList<qint64> rowids = changes.rowsOf(table);
-        if (table.compare(keyTable, Qt::CaseInsensitive) == 0) {
-            for (qint64 id : rowids)
-                keys.insert(id);
-            continue;
-        }
-        if (rowids.isEmpty()) continue;
-        if (!conn.schemaColumn(table, keyColumn).isEmpty()) {
-            bool gone = false;
-            for (const QString& k : columnOfRows(conn, table, keyColumn, QStringLiteral("rowid"), rowids, {}, &gone))
-                keys.insert(k.toLongLong());
-            // A row deleted names no key any more: whichever it held may have changed, unless it
-            // went with its key's own row, which the notice names itself.
-            if (gone && !deletedWithTheirKeyRows(conn, changes, table, keyTable, keyColumn)) {
-                t.all = true;
-                return t;
-            }
-            continue;
-        }
-        // A table the key's rows refer to: the rows referring to the rows written.
-        bool referred = false;
-        for (const QString& k : keysReferring(conn, keyTable, keyColumn, table, rowids, &referred))
-            keys.insert(k.toLongLong());
-        if (!referred) {
-            t.all = true; // names or figures shown beside every row
+        keys.unite(named->ids);
+        texts.unite(named->numbers);
+        if (keys.size() + texts.size() > TableChanges::kMostRowsNamed) {
+            t.all = true;
             return t;
         }
-        if (keys.size() > TableChanges::kMostRowsNamed) break;
-    }
-    if (keys.size() > TableChanges::kMostRowsNamed) {
-        t.all = true;
-        return t;
     }
     t.keys = QList<qint64>(keys.cbegin(), keys.cend());
+    t.texts = QStringList(texts.cbegin(), texts.cend());
     return t;
-}
-
-QStringList keysReferring(db::Connection& conn, const QString& keyTable, const QString& keyColumn, const QString& table,
-                          const QList<qint64>& rowids, bool* referred, const SqlText& condition, int most) {
-    *referred = false;
-    QSet<QString> keys;
-    const db::Recordset refs = conn.query(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(keyTable));
-    const int refTable = refs.fieldIndex(QStringLiteral("table")), from = refs.fieldIndex(QStringLiteral("from")),
-              to = refs.fieldIndex(QStringLiteral("to"));
-    for (int r = 0; r < refs.rowCount(); ++r) {
-        if (refs.text(r, refTable).compare(table, Qt::CaseInsensitive) != 0) continue;
-        *referred = true;
-        if (rowids.isEmpty() || keys.size() > most) continue;
-        const QString parentKey = refs.isNull(r, to) ? QStringLiteral("rowid") : refs.text(r, to);
-        QVariantList params;
-        for (qint64 id : rowids)
-            params << id;
-        QString sql = QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\" WHERE \"%1\" IS NOT NULL AND \"%3\" IN "
-                                     "(SELECT \"%4\" FROM \"%5\" WHERE rowid IN "
-                                     "(%6))")
-                          .arg(keyColumn, keyTable, refs.text(r, from), parentKey, table, marksFor(rowids.size()));
-        if (!condition.isBlank()) {
-            sql += QStringLiteral(" AND (") + condition.text + QLatin1Char(')');
-            params += condition.params;
-        }
-        // A class moved renumbers its siblings, which hundreds of thousands of stamps refer to: the
-        // engine stops at the first key past what can be followed, not after reading them all. Each
-        // reference's answer is cut on its own, so that one cut holds too many keys by itself.
-        sql += QStringLiteral(" LIMIT ?");
-        params << qint64(most) + 1;
-        const db::Recordset rs = conn.query(sql, params);
-        for (int k = 0; k < rs.rowCount(); ++k)
-            if (!rs.isNull(k, 0)) keys.insert(rs.text(k, 0));
-    }
-    return QStringList(keys.cbegin(), keys.cend());
 }
 
 bool touchesRecord(db::Connection& conn, const TableChanges& changes, const QStringList& queries,
@@ -723,70 +613,6 @@ bool touchesRecord(db::Connection& conn, const TableChanges& changes, const QStr
                 return true;
         }
     return false;
-}
-
-RowKeys::RowKeys(QString table, QString keyColumn, SqlText condition)
-    : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)), m_condition(std::move(condition)) {}
-
-RowKeys::~RowKeys() = default;
-
-void RowKeys::read(db::Connection& conn) {
-    QString sql = QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(m_keyColumn, m_table);
-    if (!m_condition.isBlank()) sql += QStringLiteral(" WHERE ") + m_condition.text;
-    sql += QStringLiteral(" ORDER BY rowid");
-    // On the window's connection, as of the state the list was read in: a read beside would go on
-    // after a write that lands meanwhile and keep the keys as they are after it, where the follow
-    // of that write needs those the list shows.
-    m_rows = std::make_unique<db::Recordset>(conn.query(sql, m_condition.params));
-    m_since.clear();
-    m_read = true;
-}
-
-bool RowKeys::keptKey(qint64 rowid, QString* key) const {
-    const auto since = m_since.constFind(rowid);
-    if (since != m_since.cend()) {
-        if (since->isNull()) return false;
-        *key = *since;
-        return true;
-    }
-    if (!m_rows) return false;
-    int lo = 0, hi = m_rows->rowCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (keyAt<qint64>(*m_rows, mid, 0) < rowid)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo >= m_rows->rowCount() || keyAt<qint64>(*m_rows, lo, 0) != rowid) return false;
-    *key = m_rows->text(lo, 1);
-    return true;
-}
-
-QStringList RowKeys::keysOf(db::Connection& conn, const QList<qint64>& rowids) {
-    if (rowids.isEmpty()) return {};
-    QVariantList params;
-    for (qint64 id : rowids)
-        params << id;
-    QString sql = QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\" WHERE rowid IN (%3)")
-                      .arg(m_keyColumn, m_table, marksFor(rowids.size()));
-    if (!m_condition.isBlank()) {
-        sql += QStringLiteral(" AND (") + m_condition.text + QLatin1Char(')');
-        params += m_condition.params;
-    }
-    const db::Recordset rs = conn.query(sql, params);
-    QHash<qint64, QString> now;
-    for (int r = 0; r < rs.rowCount(); ++r)
-        now.insert(keyAt<qint64>(rs, r, 0), rs.text(r, 1));
-    QSet<QString> keys;
-    for (qint64 id : rowids) {
-        QString was;
-        if (keptKey(id, &was)) keys.insert(was); // the key the list may still show
-        const auto is = now.constFind(id);
-        if (is != now.cend()) keys.insert(*is);
-        if (m_read) m_since.insert(id, is != now.cend() ? *is : QString());
-    }
-    return QStringList(keys.cbegin(), keys.cend());
 }
 
 void readAnewInPlace(const FollowedList& list) {

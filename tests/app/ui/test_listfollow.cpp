@@ -35,48 +35,47 @@ private:
 
 } // namespace
 
-// A parent referred to by more rows than a follow names is told so by one key past the limit,
-// not by every key read (a class moved renumbers siblings that ~291,000 stamps refer to).
-TEST_F(FollowRules, KeysReferringReadNoMoreThanTheLimitAndOne) {
+// A list follows the records the notice names for a table its query reads, and reads nothing of
+// the rows written to find them: here the notice names a child row by a stamp its parent key does
+// not hold. A table it does not read touches nothing; one whose rows name no record of the list's
+// kind, too many, or all of whose rows changed has it read anew.
+TEST_F(FollowRules, AListFollowsTheRecordsTheNoticeNamesWithoutReadingTheRowsWritten) {
+    using Record = TableChanges::Record;
+    const QString listQuery = QStringLiteral("SELECT c.child_id, p.name FROM tChild c JOIN tParent p USING (parent_id)");
+    TableChanges named;
+    named.addRow(QStringLiteral("tChild"), 1);
+    named.addNamed(QStringLiteral("tChild"), Record::Stamp, 77);
+    TableChanges namedAll = named;
+    namedAll.addAllNamed(QStringLiteral("tChild"), Record::Stamp);
+    TableChanges unread;
+    unread.addRow(QStringLiteral("tOther"), 1);
+    unread.addNamed(QStringLiteral("tOther"), Record::Stamp, 5);
+    TableChanges unnamed;
+    unnamed.addRow(QStringLiteral("tParent"), 1);
+    TableChanges otherKind = unnamed;
+    otherKind.addNamed(QStringLiteral("tParent"), Record::Contact, 1);
+    TableChanges allRows = named;
+    allRows.addAllRows(QStringLiteral("tChild"));
     const struct {
-        int most;
-        qint64 parent;
-        SqlText condition;
-        int keys;
+        const char* what;
+        TableChanges changes;
+        bool all;
+        QList<qint64> keys;
     } cases[] = {
-        {10, 1, {}, 11},
-        {kChildren - 1, 1, {}, kChildren},
-        {kChildren, 1, {}, kChildren},
-        {2000, 1, {}, kChildren},
-        {10, 1, SqlText(QStringLiteral("kind=?"), {1}), 11},
-        {2000, 1, SqlText(QStringLiteral("kind=?"), {1}), kChildren / 2},
-        {10, 2, {}, 0},
+        {"a row naming a stamp", named, false, {77}},
+        {"rows naming too many", namedAll, true, {}},
+        {"a table the list does not read", unread, false, {}},
+        {"a table read whose rows name none", unnamed, true, {}},
+        {"a table read whose rows name another kind", otherKind, true, {}},
+        {"every row of a table read", allRows, true, {}},
+        {"the whole file", TableChanges::everythingChanged(), true, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "at most " << c.most << " of parent " << c.parent);
-        bool referred = false;
-        const QStringList keys =
-            listFollow::keysReferring(modCommonDB::gConn(), QStringLiteral("tChild"), QStringLiteral("child_id"),
-                                      QStringLiteral("tParent"), {c.parent}, &referred, c.condition, c.most);
-        EXPECT_TRUE(referred);
-        EXPECT_EQ(keys.size(), c.keys);
+        SCOPED_TRACE(c.what);
+        const listFollow::Touched t =
+            listFollow::touchedRecords(modCommonDB::gConn(), c.changes, {listQuery}, Record::Stamp);
+        EXPECT_EQ(t.all, c.all);
+        EXPECT_EQ(t.keys, c.keys);
+        EXPECT_TRUE(t.texts.isEmpty());
     }
-}
-
-// The keys of a list keyed by another column than the rowid are those the list was read with: a
-// key changed by a write right after they were read (before a read beside them could have ended)
-// is followed from the key the list shows, as well as to the one it has now.
-TEST_F(FollowRules, AKeyChangedRightAfterTheKeysWereReadIsFollowedFromItsOldKey) {
-    db::Connection& conn = modCommonDB::gConn();
-    constexpr int kOrders = 100000;
-    conn.execute(QStringLiteral("CREATE TABLE tNumbered (order_id INTEGER PRIMARY KEY, order_no TEXT)"));
-    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                "INSERT INTO tNumbered SELECT i, printf('NO-%08d', i) FROM n"),
-                 {kOrders});
-    listFollow::RowKeys keys(QStringLiteral("tNumbered"), QStringLiteral("order_no"), {});
-    keys.read(conn);
-    conn.execute(QStringLiteral("UPDATE tNumbered SET order_no = 'RENUMBERED' WHERE order_id = ?"), {kOrders});
-    QStringList followed = keys.keysOf(conn, {kOrders});
-    followed.sort();
-    EXPECT_EQ(followed, QStringList({QStringLiteral("NO-00100000"), QStringLiteral("RENUMBERED")}));
 }
