@@ -3,9 +3,9 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
-#include <sqlite3.h>
 #include <fcntl.h>
 #include <limits>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
