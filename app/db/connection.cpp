@@ -765,7 +765,11 @@ QStringList Connection::zeroPagesInUse(const std::function<void()>& check) {
     // seeking for each one on a cold start.
     const qint64 pages = pageCount();
     constexpr int kMostFound = 1 << 20;
-    const QList<qint64> zeros = zeroPageNumbers(path(), kCipherPageSize, pages, kMostFound);
+    // Through the connection's own file: a descriptor of the scan's own, closed, would end every
+    // lock this process holds on the file.
+    sqlite3_file* file = detail::systemFileOf(m_handle->db);
+    const QList<qint64> zeros = file ? zeroPageNumbers(file, kCipherPageSize, pages, kMostFound)
+                                     : zeroPageNumbers(path(), kCipherPageSize, pages, kMostFound);
     if (zeros.isEmpty()) {
         check();
         return {};

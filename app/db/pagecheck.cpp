@@ -306,6 +306,11 @@ FileId fileIdOf(sqlite3* db) {
     return file ? file->id : FileId{};
 }
 
+sqlite3_file* systemFileOf(sqlite3* db) {
+    CheckedFile* file = mainFileOf(db);
+    return file ? file->system : nullptr;
+}
+
 int lockHeldOn(sqlite3* db) {
     const CheckedFile* file = mainFileOf(db);
     return file ? file->lock.load(std::memory_order_relaxed) : SQLITE_LOCK_NONE;

@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace db::detail {
 
@@ -45,6 +46,9 @@ FileId fileIdOf(sqlite3* db);
 // while it writes, PENDING or more while it keeps new reads out (a commit, a write that no longer
 // fits the cache). For db's own thread, or while db is idle.
 int lockHeldOn(sqlite3* db);
+// The engine's own open file of db's main file, under this layer: reads through it see the bytes on
+// the disk, zeros too. Null for a file in memory or of another layer. For db's own thread.
+sqlite3_file* systemFileOf(sqlite3* db);
 
 // For the benchmarks alone, which measure what the check costs: false reads every page unchecked,
 // as the engine's own layer does. The program never calls it.

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +57,35 @@ QList<qint64> zeroPageNumbers(const QString& path, int pageSize, qint64 pageCoun
             if (problems.size() >= most) return problems;
         }
         if (got % pageSize != 0) break; // a short last page: the engine's check says what it is
+    }
+    return problems;
+}
+
+QList<qint64> zeroPageNumbers(sqlite3_file* file, int pageSize, qint64 pageCount, int most) {
+    QList<qint64> problems;
+    if (!file || !file->pMethods || pageSize <= 0 || pageCount <= 0) return problems;
+    static const char plainHeader[16] = "SQLite format 3"; // with its closing zero
+    char head[sizeof plainHeader] = {};
+    if (file->pMethods->xRead(file, head, int(sizeof head), 0) != SQLITE_OK ||
+        std::memcmp(head, plainHeader, sizeof head) == 0)
+        return problems;
+    // Many pages per read: a large file is read at the speed of the disk.
+    const qint64 pagesPerRead = std::max<qint64>(1, (qint64(4) << 20) / pageSize);
+    std::vector<char> buffer(size_t(pagesPerRead * pageSize));
+    const qint64 lockPage = kPendingByte / pageSize + 1;
+    qint64 page = 0; // pages read so far
+    while (page < pageCount) {
+        const qint64 count = std::min<qint64>(pagesPerRead, pageCount - page);
+        const int rc = file->pMethods->xRead(file, buffer.data(), int(count * pageSize), page * pageSize);
+        // Past the file's end the engine's layer fills the rest with zeros: those are no pages.
+        if (rc != SQLITE_OK) break;
+        for (qint64 at = 0; at < count; ++at) {
+            ++page;
+            const char* begin = buffer.data() + at * pageSize;
+            if (page == lockPage || std::any_of(begin, begin + pageSize, [](char c) { return c != 0; })) continue;
+            problems << page;
+            if (problems.size() >= most) return problems;
+        }
     }
     return problems;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3_file;
+
 namespace db {
 
 // One line per page of zeros among the first pageCount pages of the file at path ("第 5 页的内容全为零"),
@@ -21,6 +23,12 @@ namespace db {
 QStringList zeroPages(const QString& path, int pageSize, qint64 pageCount);
 // The numbers of those pages, up to most of them, in order.
 QList<qint64> zeroPageNumbers(const QString& path, int pageSize, qint64 pageCount, int most);
+// The same, read through the engine's own open file of a connection (pageCount as above, not
+// negative). Opening the file anew would not do there: the system lets go of every lock the
+// process holds on a file as soon as any descriptor of it is closed, so the close of a scan's own
+// descriptor would end the connections' locks unseen (a lock that keeps every other program's write
+// out of a copy under way among them), and the engine would go on as if it held them.
+QList<qint64> zeroPageNumbers(sqlite3_file* file, int pageSize, qint64 pageCount, int most);
 // The line zeroPages gives for a page.
 QString zeroPageText(qint64 page);
 

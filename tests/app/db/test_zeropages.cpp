@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 TEST(ZeroPages, EveryPageOfZerosOfAKeyedFileIsNamed) {
     TempFolder dir;
     const int page = 16;
@@ -243,4 +246,50 @@ TEST(ZeroPages, AFreePageOfZerosIsNoDamage) {
     conn.open(path, db::currentFormatPassword());
     EXPECT_TRUE(conn.quickCheck().contains(QStringLiteral("第 %1 页的内容全为零").arg(inUse)))
         << conn.quickCheck().join(';').toStdString();
+}
+
+// The check reads the file through the connection's own open file: a descriptor of its own, closed
+// at its end, would let go of every lock this process holds on the file, and another program could
+// then write where a lock of this one keeps it out (a copy of the file under way beside its check).
+TEST(ZeroPages, TheCheckLeavesTheProcesssLocksOnTheFile) {
+    loadToolsForTests();
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Quorvel.zid"));
+    buildTestDataFile(path);
+    const QString key = db::currentFormatPassword();
+    // Another program, started before this one opens the file (a child made later would take this
+    // one's view of the file's locks along): its write is tried, without waiting, when told.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        char b = 0;
+        if (::read(go[0], &b, 1) != 1) _exit(3);
+        try {
+            db::Connection other;
+            other.open(path, key);
+            other.execute(QStringLiteral("UPDATE tStamp SET memo='other'"));
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    ::close(go[0]);
+    db::Connection holding;
+    holding.open(path, key);
+    // Held as a copy of the file holds it: no other program writes until it ends.
+    holding.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    db::Connection checking;
+    checking.open(path, key);
+    EXPECT_EQ(checking.quickCheck(), QStringList());
+    EXPECT_EQ(checking.checkIntegrity(), QStringList());
+    const char b = 'w';
+    EXPECT_EQ(::write(go[1], &b, 1), 1);
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "another program wrote under the lock";
+    holding.execute(QStringLiteral("ROLLBACK"));
 }
