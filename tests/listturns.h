@@ -16,7 +16,8 @@ inline void expectListsReadAnewOneATurn(const std::function<int()>& readAnew, in
     const QDeadlineTimer deadline(kUntilDeadlineMs);
     while (readAnew() < lists && !deadline.hasExpired()) {
         const int was = readAnew();
-        QApplication::processEvents(); // one turn of the event loop
+        // One turn at a time, not until(): what is checked is how much each single turn reads.
+        QApplication::processEvents();
         EXPECT_LE(readAnew() - was, 1) << "both lists' first rows were read in one turn";
     }
     EXPECT_EQ(readAnew(), lists);

@@ -2,6 +2,8 @@
 // names a folder (made when missing).
 #pragma once
 
+#include "tests/until.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,7 +15,8 @@
 
 namespace screenshots {
 
-// Lets the event loop run for ms, so layouts settle and deferred paints happen.
+// Lets the event loop run for ms, so layouts settle and deferred paints happen: for a picture a
+// person looks at (and qvscreens), which has no condition to wait for; no check waits by it.
 inline void settle(int ms = 600) {
     const QDeadlineTimer until(ms);
     while (!until.hasExpired())
@@ -42,7 +45,7 @@ inline bool shootIfAsked(QWidget* w, const QString& name) {
     const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
     if (!folder.isEmpty()) return shoot(w, folder, name);
     w->show();
-    QCoreApplication::processEvents();
+    settleTurns();
     return true;
 }
 

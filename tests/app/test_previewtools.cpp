@@ -9,11 +9,11 @@
 #include "app/ui/listgrid.h"
 #include "app/ui/themeicons.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPageLayout>
@@ -279,11 +279,7 @@ TEST_F(PreviewTools, AListStillReadingReadsOnUnderThePreviewOfItsRows) {
     const auto doc = report::prepareList(conn, definition(), query(), {20000}, QDate::currentDate(), grid.recordset());
     report::PreviewDialog dlg(doc);
     dlg.show();
-    QElapsedTimer guard;
-    guard.start();
-    while ((!doc->isPrepared() || grid.isLoading()) && guard.elapsed() < 30000)
-        QApplication::processEvents();
-    ASSERT_TRUE(doc->isPrepared());
+    ASSERT_TRUE(until([&] { return doc->isPrepared() && !grid.isLoading(); }, kLongWorkDeadlineMs));
     EXPECT_EQ(&doc->rows(), grid.recordset().get());
     EXPECT_EQ(doc->rows().rowCount(), 20000);
     EXPECT_EQ(grid.rowCount(), 20000);

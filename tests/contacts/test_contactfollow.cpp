@@ -4,6 +4,7 @@
 // still listed, at the same scroll, and the contact pane shows the current contact as the file has it.
 #include "tests/contacts/contactbook.h"
 #include "tests/listturns.h"
+#include "tests/until.h"
 
 #include "app/core/appevents.h"
 #include "app/ui/listgrid.h"
@@ -12,7 +13,6 @@
 #include "contacts/frmcontactselect.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -198,13 +198,9 @@ TEST_F(ContactFollow, AWholeRewriteReadsTheListAgainInPlace) {
                     {kFirstOfMany + 1});
     events.everythingChanged();
     // Read anew at a turn of its own and in its slices, the pane on its contact meanwhile.
-    while (ListGrid::anyToReadAnew())
-        QApplication::processEvents();
+    EXPECT_TRUE(until([] { return !ListGrid::anyToReadAnew(); }));
     EXPECT_EQ(window.mixItem->IDCurr, before.current);
-    QElapsedTimer clock;
-    clock.start();
-    while (window.mixList->tdgList->isLoading() && clock.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(until([&] { return !window.mixList->tdgList->isLoading(); }, kLongWorkDeadlineMs));
     const auto rows = window.mixList->rows();
     EXPECT_EQ(window.mixItem->IDCurr, before.current);
     EXPECT_EQ(window.mixList->tdgList->verticalScrollBar()->value(), before.scrolled);
@@ -226,7 +222,7 @@ TEST_F(ContactFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn
         if (HasFatalFailure()) return;
         before[i] = windows[i]->mixList->rows()->fillStamp();
     }
-    QApplication::processEvents();
+    settleTurns(); // what the lists' reads left due, before the notice
     gConn().execute(QStringLiteral("UPDATE tContact SET contact_name='友002改' WHERE contact_id=?"),
                     {kFirstOfMany + 2});
     events.everythingChanged();
@@ -237,11 +233,8 @@ TEST_F(ContactFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn
         return n;
     };
     expectListsReadAnewOneATurn(readAnew, 2);
-    QElapsedTimer clock;
-    clock.start();
     for (frmContact* w : windows) {
-        while (w->mixList->tdgList->isLoading() && clock.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(until([w] { return !w->mixList->tdgList->isLoading(); }, kLongWorkDeadlineMs));
         const auto rows = w->mixList->rows();
         const SqlText q = w->mixNav->QuerySql();
         EXPECT_EQ(idsOf(*rows), idsOf(gConn().query(q.text, q.params)));

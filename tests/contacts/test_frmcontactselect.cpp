@@ -17,6 +17,7 @@
 #include "contacts/frmcontactselect.h"
 #include "contacts/rptcontactlist.h"
 #include "tests/screenshots.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -307,13 +309,14 @@ TEST_F(ContactPicker, EveryToolShowsOnA1024PixelScreen) {
     frmContactSelect p;
     p.Init(true);
     p.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    settleTurns(); // the layout the show asked for
     // It opens as wide as its tools ask where the screen allows (the test's screen is narrower).
     for (QToolBar* bar : p.findChildren<QToolBar*>())
         EXPECT_GE(p.width(), std::min(bar->sizeHint().width(), screenFit::room(nullptr).width()));
     // On a 1024-pixel screen the widest it can be is 1024 less the frame.
     p.resize(1024 - 12, p.height());
-    QCoreApplication::processEvents();
+    settleTurns(); // the tool bars laid out at the new width
     for (QToolBar* bar : p.findChildren<QToolBar*>()) {
         auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
         ASSERT_NE(more, nullptr);

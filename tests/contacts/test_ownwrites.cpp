@@ -5,6 +5,7 @@
 // after a delete its first row. The windows follow the engine's notices as in the program.
 #include "tests/listturns.h"
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/until.h"
 
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
@@ -21,7 +22,6 @@
 #include "stamps/stampitemtab.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -111,10 +111,10 @@ void standInTheMiddle(Panes& p, QTreeWidget* tree, const char* key) {
     ASSERT_GE(row, 0);
     p.grid->setCurrentRow(row);
     // At the top of the screen once the window has laid its panes out, the rows after it below.
-    QApplication::processEvents();
+    settleTurns(); // the layout the show asked for
     p.grid->verticalScrollBar()->setValue(p.grid->verticalScrollBar()->value() +
                                           p.grid->rowViewportPosition(row) / p.grid->rowHeight(row));
-    QApplication::processEvents();
+    settleTurns(); // what the scroll posts
     ASSERT_GE(p.grid->rowViewportPosition(row), 0);
     ASSERT_LT(p.grid->rowViewportPosition(row + 2) + p.grid->rowHeight(row + 2), p.grid->viewport()->height());
     ASSERT_GT(p.grid->verticalScrollBar()->value(), 0) << "the list should scroll";
@@ -237,7 +237,11 @@ TEST_F(StampListFollow, AnOwnSaveNewAndDeleteLeaveTheListUnreadWhole) {
             break;
         }
         if (HasFatalFailure()) return;
-        QApplication::processEvents();
+        EXPECT_TRUE(until([&] {
+            const SqlText q = p.query();
+            return idsOf(*p.rows(), p.idField) == idsOf(gConn().query(q.text, q.params), p.idField);
+        })) << "the list follows the write";
+        settleTurns(); // a whole read, were one due, would show in the fill stamp
 
         // Not read again whole: the same rows, never filled anew.
         const std::shared_ptr<db::Recordset> shown = p.rows();
@@ -324,7 +328,7 @@ TEST_F(StampListFollow, TheItemToolsFollowAnEmptyListFilledAndEmptiedByItsOwnWin
         w.window->resize(1000, 700);
         w.window->show();
         w.tree->setCurrentItem(navTree::find(w.tree, QString::fromLatin1(w.node)));
-        QApplication::processEvents();
+        settleTurns(); // what the choice posts, before the tools are looked at
         ASSERT_EQ(w.listed(), 0);
         for (const QString& key : itemTools)
             EXPECT_FALSE(w.bar->toolEnabled(key)) << key.toStdString();
@@ -333,15 +337,13 @@ TEST_F(StampListFollow, TheItemToolsFollowAnEmptyListFilledAndEmptiedByItsOwnWin
         p.tool = w.tool;
         saveInDialog(p, "miItemNew", w.fill);
         if (HasFatalFailure()) return;
-        QApplication::processEvents();
-        EXPECT_EQ(w.listed(), 1);
+        EXPECT_TRUE(until([&] { return w.listed() == 1; }));
         for (const QString& key : itemTools)
             EXPECT_TRUE(w.bar->toolEnabled(key)) << key.toStdString() << " after the first record was made";
 
         boxes.answer(Msg::Answer::Ok);
         w.tool(QStringLiteral("miItemDelete"));
-        QApplication::processEvents();
-        EXPECT_EQ(w.listed(), 0) << boxes.lastText().toStdString();
+        EXPECT_TRUE(until([&] { return w.listed() == 0; })) << boxes.lastText().toStdString();
         for (const QString& key : itemTools)
             EXPECT_FALSE(w.bar->toolEnabled(key)) << key.toStdString() << " after the last record was deleted";
     }
@@ -382,11 +384,7 @@ QString captionOfFile(frmStamp& w) {
 
 // Lets the grid read on in its slices until its last row; false when it does not come.
 bool readToTheEnd(ListGrid* grid) {
-    QElapsedTimer clock;
-    clock.start();
-    while (grid->isLoading() && clock.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return !grid->isLoading();
+    return until([grid] { return !grid->isLoading(); }, kLongWorkDeadlineMs);
 }
 
 } // namespace
@@ -462,10 +460,10 @@ TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsInSlicesAndKeepsTheRow) {
     const int row = rowOf(*stamps.mixList->rows(), QStringLiteral("stamp_id"), stoodOn);
     ASSERT_GE(row, 0);
     grid->setCurrentRow(row);
-    QApplication::processEvents();
+    settleTurns(); // the layout the show asked for
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() +
                                         grid->rowViewportPosition(row) / grid->rowHeight(row));
-    QApplication::processEvents();
+    settleTurns(); // what the scroll posts
     const int scrolled = grid->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 1000);
     ASSERT_EQ(stamps.mixItem->IDCurr, stoodOn);
@@ -473,19 +471,19 @@ TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsInSlicesAndKeepsTheRow) {
     gConn().execute(QStringLiteral("UPDATE tStampQuotation SET price_market_new_ori=7 WHERE stamp_id=?"), {stoodOn});
     events.currentSetChanged();
     // The list is read anew at a turn of its own.
-    while (ListGrid::anyToReadAnew())
-        QApplication::processEvents();
+    EXPECT_TRUE(until([] { return !ListGrid::anyToReadAnew(); }));
     EXPECT_TRUE(grid->isLoading()) << "the list was read whole in one call";
     EXPECT_LT(stamps.mixList->rows()->rowCount(), kMany + kLong);
     EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn) << "the pane left the stamp before its row was read";
-    QElapsedTimer clock;
-    clock.start();
-    while (grid->isLoading() && clock.elapsed() < 60000) {
-        QApplication::processEvents(); // one turn of the event loop
-        if (grid->stillToStandOnKey()) {
-            EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn);
-        }
-    }
+    // The pane is looked at after every turn while the row stood on is still awaited.
+    until(
+        [&] {
+            if (grid->stillToStandOnKey()) {
+                EXPECT_EQ(stamps.mixItem->IDCurr, stoodOn);
+            }
+            return !grid->isLoading();
+        },
+        kLongWorkDeadlineMs);
     ASSERT_FALSE(grid->isLoading());
     const std::shared_ptr<db::Recordset> rows = stamps.mixList->rows();
     EXPECT_EQ(idsOf(*rows, QStringLiteral("stamp_id")), stampsOfFile(stamps));
@@ -515,7 +513,7 @@ TEST_F(StampListFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsO
         windows[i]->mixList->tdgList->loadAll();
         before[i] = windows[i]->mixList->rows();
     }
-    QApplication::processEvents();
+    settleTurns(); // what the lists' reads left due, before the notice
     events.currentSetChanged();
     auto readAnew = [&] {
         int n = 0;
@@ -549,8 +547,7 @@ TEST_F(StampListFollow, AStampSavedIntoAnotherClassLeavesTheListOnItsFirstRow) {
         const int row = rowOf(*stamps.mixList->rows(), QStringLiteral("stamp_id"), saved);
         ASSERT_GE(row, 0);
         grid->setCurrentRow(row);
-        QApplication::processEvents();
-        ASSERT_EQ(stamps.mixItem->IDCurr, saved);
+        ASSERT_TRUE(until([&] { return stamps.mixItem->IDCurr == saved; })) << "the pane shows the row stood on";
         Panes own;
         own.tool = [&](const QString& key) { stamps.abMain_ToolClick(key); };
         saveInDialog(own, "miItemModify", [](QWidget* d) {
@@ -559,7 +556,8 @@ TEST_F(StampListFollow, AStampSavedIntoAnotherClassLeavesTheListOnItsFirstRow) {
             dialog->mixItem->setClassCode(QStringLiteral("18"), false); // as picked by the user
         });
         if (HasFatalFailure()) return;
-        QApplication::processEvents();
+        // The stamp leaves the class listed, and the pane with it.
+        EXPECT_TRUE(until([&] { return stamps.mixItem->IDCurr != saved; }));
         ASSERT_EQ(
             gConn().scalar(QStringLiteral("SELECT stamp_class_code FROM tStamp WHERE stamp_id=?"), {saved}).toInt(),
             18);
@@ -586,8 +584,8 @@ TEST_F(StampListFollow, AReferenceRowAddedLeavesTheStampListUnreadAndOneRenamedF
     ASSERT_TRUE(rows);
     const quint64 fill = rows->fillStamp();
     const auto unreadWhole = [&] {
-        while (ListGrid::anyToReadAnew())
-            QApplication::processEvents();
+        settleTurns(); // a read anew, were one asked, would be due by now
+        EXPECT_TRUE(until([] { return !ListGrid::anyToReadAnew(); }));
         EXPECT_EQ(stamps.mixList->rows().get(), rows.get());
         EXPECT_EQ(rows->fillStamp(), fill) << "the stamp list was read anew";
         const SqlText q = stamps.mixNav->QuerySql();

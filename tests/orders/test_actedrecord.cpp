@@ -412,10 +412,10 @@ TEST_F(ActedRecord, ADialogNeverOpensOnARecordItCouldNotRead) {
         else if (auto* o = dynamic_cast<frmOrder*>(b.window.get()))
             o->abMain_ToolClick(QString::fromLatin1(c.tool));
         other.release();
-        QApplication::processEvents();
-        EXPECT_EQ(opened, QStringList());
         // Why, in the program's words; the window behind still shows what it read.
-        ASSERT_FALSE(boxes.shown.isEmpty());
+        ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << "the refusal is said";
+        settleTurns(); // the look for a dialog, due at the next turn
+        EXPECT_EQ(opened, QStringList());
         EXPECT_TRUE(boxes.lastText().contains(modCommon::kDataFileBusyText)) << boxes.lastText().toStdString();
         EXPECT_NE(b.shownKey(), QString());
     }

@@ -12,6 +12,7 @@
 #include "stamps/stampitemtab.h"
 #include "tests/orders/orderbook.h"
 #include "tests/orders/orderkeys.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -303,7 +304,7 @@ const Arrival kArrivals[] = {
          ASSERT_NE(pasteAction, nullptr);
          pasteAction->trigger();
          menu->close();
-         QCoreApplication::processEvents();
+         settleTurns(); // the close's own events, before the focus is given back
          // The closed menu gives the focus back to the box, as on a desktop.
          QApplication::setActiveWindow(b->window());
          b->setFocus(Qt::PopupFocusReason);
@@ -350,10 +351,10 @@ TEST_F(DateBoxes, EveryWayTextArrivesKeepsWhatTheUserGave) {
                         place.put(box);
                         ASSERT_EQ(QApplication::focusWidget(), box);
                         arrival.give(box, given);
-                        QCoreApplication::processEvents();
-                        EXPECT_EQ(dateBox::read(box), QStringLiteral("2025-03-01")) << box->displayText().toStdString();
+                        EXPECT_TRUE(until([&] { return dateBox::read(box) == QStringLiteral("2025-03-01"); }))
+                            << box->displayText().toStdString();
                         QTest::keyClick(box, Qt::Key_Tab);
-                        QCoreApplication::processEvents();
+                        settleTurns();
                         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
                         boxes.shown.clear();
                         EXPECT_EQ(box->displayText(), QStringLiteral("2025-03-01"));
@@ -395,7 +396,10 @@ TEST_F(DateBoxes, APasteIsADateOrAPartOrIsSaid) {
             const QString shown = QString::fromUtf8(c.shown);
             clickAt(box, c.caret);
             paste(box, QString::fromUtf8(c.pasted), Qt::CTRL | Qt::Key_V);
-            QCoreApplication::processEvents();
+            if (*c.said) {
+                EXPECT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << "nothing was said";
+            }
+            settleTurns();
             EXPECT_EQ(box->displayText(), shown);
             if (*c.said) {
                 EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(c.said))) << boxes.lastText().toStdString();
@@ -420,9 +424,9 @@ TEST_F(DateBoxes, OneDigitTooManyKeepsTheEarlierDate) {
         clickAt(box, 8);
         QTest::keyClicks(box, QStringLiteral("105"));
         EXPECT_EQ(box->displayText(), QStringLiteral("1987-03-10"));
+        const auto said = boxes.shown.size();
         QTest::keyClick(box, Qt::Key_Tab);
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(boxes.shown.isEmpty());
+        ASSERT_TRUE(until([&] { return boxes.shown.size() > said; })) << "the dropped digit is said";
         EXPECT_EQ(boxes.lastText(), QStringLiteral("日期已写满，多出的“5”未收下，日期仍是 1987-03-10。"));
         EXPECT_EQ(dateBox::read(box), QStringLiteral("1987-03-10"));
         if (open.order) {
@@ -456,9 +460,9 @@ TEST_F(NumberBoxes, EveryWayTextArrivesIsReadAsTheBoxShowsNumbers) {
                 value->findChild<QLineEdit*>()->selectAll();
                 way->give(value->findChild<QLineEdit*>(), text);
                 QTest::keyClick(value, Qt::Key_Tab);
-                QCoreApplication::processEvents();
+                EXPECT_TRUE(until([&] { return value->value() == c.price; })) << "面值 " << value->value();
+                settleTurns();
                 EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
-                EXPECT_DOUBLE_EQ(value->value(), c.price) << "面值";
             }
             {
                 OpenBox open(Box::OrderDate);
@@ -472,7 +476,8 @@ TEST_F(NumberBoxes, EveryWayTextArrivesIsReadAsTheBoxShowsNumbers) {
                     way->give(box, box == w->txtCountNew ? QStringLiteral("２") : text);
                 }
                 orderKeys::enter(w->txtCountCancel);
-                QCoreApplication::processEvents();
+                EXPECT_TRUE(until([&] { return w->order().lines().size() == 1; })) << "the line is added";
+                settleTurns();
                 EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
                 ASSERT_EQ(w->order().lines().size(), 1);
                 EXPECT_DOUBLE_EQ(w->order().lines().first().priceNew, c.price) << "新票单价";
@@ -487,11 +492,12 @@ TEST_F(NumberBoxes, EveryWayTextArrivesIsReadAsTheBoxShowsNumbers) {
     value->findChild<QLineEdit*>()->selectAll();
     QTest::keyClicks(value, QStringLiteral("1234567890123"));
     EXPECT_EQ(value->findChild<QLineEdit*>()->text(), QStringLiteral("1234567890123"));
+    const auto said = boxes.shown.size();
     QTest::keyClick(value, Qt::Key_Tab);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(until([&] { return boxes.shown.size() > said; })) << "the refusal is said";
     EXPECT_EQ(boxes.lastText(), QStringLiteral("面值不能大于 1,000,000,000,000.00!"));
     EXPECT_EQ(value->findChild<QLineEdit*>()->text(), QStringLiteral("1234567890123"));
-    EXPECT_TRUE(value->hasFocus());
+    EXPECT_TRUE(until([&] { return value->hasFocus(); })) << "the focus given back to the box";
     // A text that is no number names the box it is in.
     boxes.shown.clear();
     OpenBox order(Box::OrderDate);

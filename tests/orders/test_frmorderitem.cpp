@@ -75,7 +75,7 @@ protected:
     void openNew(qint32 cls = 1010) {
         ASSERT_TRUE(w->Init(cls, ActionMode::New, QString()));
         w->show();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
     void addLine(const QString& typed, const QString& priceNew, const QString& countNew,
                  const QString& priceCancel = QStringLiteral("0.00"),
@@ -798,11 +798,13 @@ TEST_F(OrderWindow, AnImportedOrderWithANegativeAmountSavesWhenTheAmountIsLeftAl
     const QString stored =
         QStringLiteral("SELECT o.price_total||'|'||o.price_act||'|'||w.count_new||'|'||w.price_new||'|'||w.price_total "
                        "FROM tOrder o JOIN tOrderWare w ON w.order_no=o.order_no WHERE o.order_no=?");
-    const auto save = [](frmOrderItem& window) {
+    // Every save here says how it went, saved or refused.
+    const auto save = [this](frmOrderItem& window) {
         QApplication::setActiveWindow(&window);
         QWidget* in = window.isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : &window;
+        const auto said = boxes.shown.size();
         QTest::keyClick(in, Qt::Key_S, Qt::ControlModifier);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(until([&] { return boxes.shown.size() > said; })) << "the save said nothing";
     };
     const std::pair<qint64, qint64> holdings = held(100001);
     for (const auto& o : orders) {
@@ -907,8 +909,8 @@ TEST_F(OrderWindow, AContactTypedOverIsFoundHoweverTheBoxIsLeft) {
         chooseContact1();
         type(w->txtContactId, QStringLiteral("2"));
         leave();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(w->txtContactName->text(), second);
+        EXPECT_TRUE(until([&] { return w->txtContactName->text() == second; }))
+            << w->txtContactName->text().toStdString();
         addLine(QStringLiteral("F1"), QStringLiteral("1"), QStringLiteral("1"));
         ASSERT_TRUE(w->ItemSave()) << boxes.lastText().toStdString();
         EXPECT_EQ(
@@ -1041,8 +1043,8 @@ TEST_F(OrderWindow, PricesAreKeptAsShownAndAnEmptiedAmountPaidIsNone) {
     frmOrderItem change;
     ASSERT_TRUE(change.Init(1010, ActionMode::Modify, orderNo));
     change.show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(change.txtPriceAct->text(), QStringLiteral("10.13"));
+    EXPECT_TRUE(until([&] { return change.txtPriceAct->text() == QStringLiteral("10.13"); }))
+        << change.txtPriceAct->text().toStdString();
     type(change.txtPriceAct, QString());
     EXPECT_TRUE(change.txtPriceAct->text().isEmpty());
     change.txtRemark->setFocus();
@@ -1077,8 +1079,7 @@ TEST_F(OrderWindow, AGridCellKeepsRefusedTextAndTakesMiddleButtonAndDrop) {
     typeOn(editor, QStringLiteral("5"));
     enterCell(editor);
     EXPECT_EQ(w->order().lines()[0].countNew, 5);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(openEditor(), nullptr);
+    ASSERT_TRUE(until([&] { return openEditor() == nullptr; })) << "the cell's editor closes";
 
     const QPoint at = w->tdgList->visualRect(count).center();
     QGuiApplication::clipboard()->setText(QStringLiteral("7"));
@@ -1090,7 +1091,7 @@ TEST_F(OrderWindow, AGridCellKeepsRefusedTextAndTakesMiddleButtonAndDrop) {
     EXPECT_EQ(editor->text(), QStringLiteral("7"));
     enterCell(editor);
     EXPECT_EQ(w->order().lines()[0].countNew, 7);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(until([&] { return openEditor() == nullptr; })) << "the cell's editor closes";
 
     QMimeData data;
     data.setText(QStringLiteral("3"));

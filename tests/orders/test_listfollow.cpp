@@ -4,6 +4,7 @@
 // in its order), and after a delete of their own window they stand on their first row, without
 // being read again whole.
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/until.h"
 
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
@@ -99,6 +100,15 @@ QStringList keysOf(const db::Recordset& rs, const QString& key) {
     for (int r = 0; r < rs.rowCount(); ++r)
         out << rs.text(r, col);
     return out;
+}
+
+// Every list holds the rows its query gives, in its order: where a follow ends.
+template <class Lists> bool holdWhatTheirQueriesGive(const Lists& lists) {
+    for (const List& l : lists) {
+        const SqlText q = l.query();
+        if (keysOf(*l.rows(), l.key) != keysOf(gConn().query(q.text, q.params), l.key)) return false;
+    }
+    return true;
 }
 
 void choose(QTreeWidget* tree, const char* node) {
@@ -210,7 +220,8 @@ TEST_F(ListFollow, EveryListKeepsItsOrderAfterAWrite) {
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
         gConn().execute(w.sql, w.params);
-        QApplication::processEvents();
+        EXPECT_TRUE(until([&] { return holdWhatTheirQueriesGive(lists); }));
+        settleTurns(); // a whole read, were one due, would show in the fill stamps below
         for (size_t i = 0; i < std::size(lists); ++i) {
             const List& l = lists[i];
             SCOPED_TRACE(l.what);
@@ -251,7 +262,7 @@ TEST_F(ListFollow, ARowIsPlacedWhereTheEngineOrdersItsText) {
         SCOPED_TRACE(r.code);
         gConn().execute(QStringLiteral("UPDATE tStamp SET stamp_code=? WHERE stamp_id=?"),
                         {QString::fromUtf8(r.code), r.id});
-        QApplication::processEvents();
+        until([&] { return holdWhatTheirQueriesGive(lists); });
         for (const List& l : lists) {
             SCOPED_TRACE(l.what);
             const SqlText q = l.query();
@@ -301,13 +312,13 @@ TEST_F(ListFollow, AfterADeleteTheListStandsOnItsFirstRow) {
         ASSERT_TRUE(rows);
         const quint64 filled = rows->fillStamp();
         grid->setCurrentRow(150);
-        QApplication::processEvents();
-        ASSERT_GT(grid->verticalScrollBar()->value(), 0);
+        ASSERT_TRUE(until([&] { return grid->verticalScrollBar()->value() > 0; })) << "row 150 scrolled into view";
         const QString stoodOn = rows->text(150, rows->fieldIndex(c.list.key));
         ASSERT_EQ(c.shown(), stoodOn);
 
         c.write();
-        QApplication::processEvents();
+        until([&] { return grid->currentRow() == 0 && holdWhatTheirQueriesGive(std::initializer_list<List>{c.list}); });
+        settleTurns(); // a whole read, were one due, would show in the fill stamp below
         EXPECT_EQ(c.list.rows().get(), rows.get());
         EXPECT_EQ(rows->fillStamp(), filled) << "the whole list was read again";
         const SqlText q = c.list.query();
@@ -333,7 +344,7 @@ TEST_F(ListFollow, AWriteCostsEachOpenListOnlyTheRowsItChanges) {
         ASSERT_GE(l.rows()->rowCount(), kMany) << l.what;
         filled.push_back(l.rows()->fillStamp());
     }
-    QApplication::processEvents();
+    settleTurns(); // what the reads left due, before the keys read are counted
 
     // Two lists follow a stamp written, one a contact or an order: a walk of either list reads
     // its 300 keys, a follow of the rows named a few dozen at most (their places sought by halves).
@@ -385,7 +396,8 @@ TEST_F(ListFollow, AWriteCostsEachOpenListOnlyTheRowsItChanges) {
         SCOPED_TRACE(w.what);
         const quint64 before = listFollow::rowKeysRead();
         gConn().execute(w.sql, w.params);
-        QApplication::processEvents();
+        EXPECT_TRUE(until([&] { return holdWhatTheirQueriesGive(lists); }));
+        settleTurns(); // a whole read, were one due, would show in the keys read and the fill stamps
         EXPECT_LE(listFollow::rowKeysRead() - before, kMostKeysRead);
         for (size_t i = 0; i < std::size(lists); ++i) {
             const List& l = lists[i];

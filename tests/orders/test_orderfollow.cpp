@@ -230,7 +230,7 @@ TEST_F(OrderFollow, ANoticeThatTouchesEveryRowReadsEachListAnewAtATurnOfItsOwn) 
     other.mixList->tdgList->loadAll();
     frmOrder* windows[2] = {w.get(), &other};
     const quint64 before[2] = {w->mixList->rows()->fillStamp(), other.mixList->rows()->fillStamp()};
-    QApplication::processEvents();
+    settleTurns(); // what the searches left due, before the notice
     conn().execute(QStringLiteral("UPDATE tOrder SET remark='全部' WHERE order_no=?"), {manyNo(2)});
     events.everythingChanged();
     auto readAnew = [&] {
@@ -302,7 +302,8 @@ TEST_F(OrderListFollow, AnOwnSaveLeavesTheOrderListUnreadWhole) {
     ASSERT_TRUE(saved);
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder WHERE order_no=? AND remark='自己保存'"), {current}),
               1);
-    QApplication::processEvents();
+    EXPECT_TRUE(until([&] { return w->mixItem->txtRemark->text() == QStringLiteral("自己保存"); }));
+    settleTurns(); // a whole read, were one due, would show in the fill stamp
     expectFollowed(before, true);
     EXPECT_EQ(w->mixItem->txtRemark->text(), QStringLiteral("自己保存"));
 

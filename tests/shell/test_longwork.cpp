@@ -537,7 +537,7 @@ TEST_F(LongWork, AKillDuringTheJobLosesNothing) {
                 _exit(0);
             }
             if (at >= 0) {
-                // Spread over the job, never a fixed moment of it twice.
+                // Spread over the job, never a fixed moment of it twice: the moment is what is tried.
                 const auto waitMs = std::chrono::microseconds(qint64(wholeMs * 1000 * (at * 2 + 1) / 6));
                 std::this_thread::sleep_for(waitMs);
                 ::kill(child, SIGKILL);
@@ -730,13 +730,15 @@ protected:
 // stays, with its data file open under the job, and closes when asked again after it.
 TEST_F(LongWorkWindow, TheMainWindowIsNotClosedUnderAJob) {
     std::atomic<bool> release{false};
-    JobWait::setStartedHook(
-        [this](std::shared_ptr<db::JobControl>) { QTimer::singleShot(0, main, [this] { main->close(); }); });
-    const db::LongJob::Outcome outcome = JobWait::run(main, QString(), [&](db::JobControl&) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!release && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    JobWait::setStartedHook([this, &release](std::shared_ptr<db::JobControl>) {
+        QTimer::singleShot(0, main, [this, &release] {
+            main->close();
+            release = true;
+        });
     });
+    // The job lasts until the close has been asked and answered.
+    const db::LongJob::Outcome outcome =
+        JobWait::run(main, QString(), [&](db::JobControl&) { until([&] { return release.load(); }); });
     EXPECT_EQ(outcome, db::LongJob::Outcome::Done);
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(gConn().isOpen());

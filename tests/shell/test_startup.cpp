@@ -182,7 +182,7 @@ TEST_F(StartupTest, SecondStartSaysSoRaisesTheFirstAndWritesNothing) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("程序已经在运行!"));
     EXPECT_EQ(boxes.shown[0].icon, Msg::Icon::Warning);
-    EXPECT_TRUE(raised.wait(2000));
+    EXPECT_TRUE(until([&] { return raised.count() > 0; })) << "the first was not asked to come up";
     EXPECT_FALSE(QDir(folder.path() + QStringLiteral("/log")).exists());
 }
 

@@ -1,5 +1,5 @@
-// Steps the window tests take on the stamp navigators and the batch grids: letting the event loop
-// run, choosing a class node, finding a stamp's row.
+// Steps the window tests take on the stamp navigators and the batch grids: choosing a class node,
+// finding a stamp's row; and, for pictures, letting the event loop run.
 #pragma once
 
 #include "classes/navtrees.h"
@@ -12,6 +12,7 @@
 
 namespace gridSteps {
 
+// For pictures only (qvscreens), as screenshots::settle; a test waits with until().
 inline void settle(int ms = 50) {
     screenshots::settle(ms);
 }

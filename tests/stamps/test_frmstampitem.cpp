@@ -5,6 +5,7 @@
 #include "tests/browsedialogfixture.h"
 #include "tests/stamps/referencelist.h"
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/until.h"
 
 #include "app/core/clslangchs.h"
 #include "app/ui/actionbar.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +46,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sys/inotify.h>
@@ -56,12 +57,6 @@ using namespace stampTest;
 using modCommonDB::gConn;
 
 namespace {
-
-void settle(int ms = 50) {
-    const QDeadlineTimer until(ms);
-    while (!until.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 class StampDialog : public BrowseDialogFixture<Catalogue, frmStamp, frmStampItem> {
 protected:
@@ -403,9 +398,7 @@ TEST_F(StampDialog, TheImportToolTakesThePictureChosenInTheImportDialog) {
         auto* d = qobject_cast<frmPictureImport*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         sawDialog = true;
-        const QDeadlineTimer until(5000);
-        while (!until.hasExpired() && !d->imgPhoto->hasPicture())
-            settle(20);
+        EXPECT_TRUE(until([d] { return d->imgPhoto->hasPicture(); })) << "the first picture is previewed";
         d->cmdOk_Click();
         if (d->isVisible()) d->reject();
     });
@@ -509,16 +502,28 @@ protected:
         gAppInfo().setRecentImagePath(pics.path());
     }
     static void waitForFiles(frmPictureImport& d, int rows) {
-        const QDeadlineTimer until(5000);
-        while (!until.hasExpired() && d.filePhoto->model()->rowCount(d.filePhoto->rootIndex()) < rows)
-            settle(20);
-        settle(50);
+        EXPECT_TRUE(until([&] { return d.filePhoto->model()->rowCount(d.filePhoto->rootIndex()) >= rows; }));
+        settleTurns(); // the listing's sort, due at the turn after its rows
     }
     // The preview is read in the background: until it shows the file, or the time runs out.
     static void waitForPreview(frmPictureImport& d, const QString& file) {
-        const QDeadlineTimer until(5000);
-        while (!until.hasExpired() && d.imgPhoto->FileName() != file)
-            settle(20);
+        EXPECT_TRUE(until([&] { return d.imgPhoto->FileName() == file; })) << file.toStdString();
+    }
+    // The background read of the file made current answers the dialog by a queued call, whether or
+    // not the file is a picture: a check that the preview stayed empty waits for that answer.
+    struct Answers : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MetaCall) ++count;
+            return false;
+        }
+    };
+    static void makeCurrentAndAwaitItsRead(frmPictureImport& d, const std::function<void()>& makeCurrent) {
+        Answers answers;
+        d.installEventFilter(&answers);
+        makeCurrent();
+        EXPECT_TRUE(until([&] { return answers.count > 0; })) << "the file's read answered";
+        d.removeEventFilter(&answers);
     }
     void showActive(frmPictureImport& d) {
         d.show();
@@ -566,7 +571,7 @@ TEST_F(PictureImport, AFolderReachedByTheKeysListsItsFiles) {
     const QString empty = pics.filePath(QStringLiteral("empty"));
     d.dirPhoto->selectionModel()->setCurrentIndex(dirs->index(empty), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(d.currentFolder(), QDir(empty).absolutePath());
-    settle(200);
+    settleTurns(); // the listing of a folder without files makes no file current
     EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
     d.dirPhoto->selectionModel()->setCurrentIndex(dirs->index(pics.path()), QItemSelectionModel::ClearAndSelect);
     waitForFiles(d, 3);
@@ -582,15 +587,14 @@ TEST_F(PictureImport, NothingShownIsNothingTakenAndCancelRemembersNothing) {
     // A file that is no picture: the preview stays empty and OK asks for a picture.
     const QModelIndex fake = d.filePhoto->model()->index(1, 0, d.filePhoto->rootIndex());
     ASSERT_EQ(fake.data().toString(), QStringLiteral("b.gif"));
-    d.filePhoto->setCurrentIndex(fake);
-    settle(200);
+    makeCurrentAndAwaitItsRead(d, [&] { d.filePhoto->setCurrentIndex(fake); });
     EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
     EXPECT_EQ(d.imgPhoto->Caption(), QStringLiteral("缩略图"));
     d.cmdOk_Click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请选择照片!"));
     // An empty folder shows no picture either.
     d.setFolder(pics.filePath(QStringLiteral("empty")));
-    settle(200);
+    settleTurns(); // the listing of a folder without files makes no file current
     EXPECT_TRUE(d.imgPhoto->FileName().isEmpty());
     d.cmdOk_Click();
     EXPECT_EQ(boxes.shown.size(), 2);
@@ -606,9 +610,8 @@ TEST_F(PictureImport, NothingShownIsNothingTakenAndCancelRemembersNothing) {
 TEST_F(PictureImport, TheFileChosenByTheKeysIsPreviewedAndEnterTakesIt) {
     frmPictureImport d;
     openByKeys(d);
-    QTest::keyClick(d.filePhoto, Qt::Key_Down);
+    makeCurrentAndAwaitItsRead(d, [&] { QTest::keyClick(d.filePhoto, Qt::Key_Down); });
     EXPECT_EQ(d.filePhoto->currentIndex().data().toString(), QStringLiteral("b.gif"));
-    settle(200);
     EXPECT_FALSE(d.imgPhoto->hasPicture());
     QTest::keyClick(d.filePhoto, Qt::Key_Return);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请选择照片!"));
@@ -780,24 +783,16 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
     // bringing its folder back into view as they do.
     auto inView = [&] { return d->dirPhoto->viewport()->rect().contains(d->dirPhoto->visualRect(start).center()); };
     // Each wait ends on the state it waits for; the bound is for a run under heavy load.
-    const QDeadlineTimer shown(30000);
-    while (!shown.hasExpired() && !inView())
-        settle(20);
-    EXPECT_TRUE(inView()) << "the folder it opens at is out of view";
+    EXPECT_TRUE(until(inView, kLongWorkDeadlineMs)) << "the folder it opens at is out of view";
 
     // The folders in it are read in the background first, as a user waits for the tree to fill.
     dirs->fetchMore(start);
-    const QDeadlineTimer until(30000);
-    while (!until.hasExpired() && dirs->rowCount(start) < 3)
-        settle(20);
+    EXPECT_TRUE(until([&] { return dirs->rowCount(start) >= 3; }, kLongWorkDeadlineMs));
     ASSERT_EQ(dirs->rowCount(start), 3); // empty, sub1, sub2
     d->dirPhoto->setFocus();
     ASSERT_EQ(QPersistentModelIndex(d->dirPhoto->currentIndex()), start);
     QTest::keyClick(d->dirPhoto, Qt::Key_Right);
-    const QDeadlineTimer opened(30000);
-    while (!opened.hasExpired() && !d->dirPhoto->isExpanded(start))
-        settle(20);
-    EXPECT_TRUE(d->dirPhoto->isExpanded(start));
+    EXPECT_TRUE(until([&] { return d->dirPhoto->isExpanded(start); }, kLongWorkDeadlineMs));
     struct Step {
         Qt::Key key;
         const char* current;
@@ -817,9 +812,7 @@ TEST_F(PictureImport, TheFolderTreeWalksLikeAFileManagersAndTheSizeIsKept) {
                    pathOf(d->dirPhoto->currentIndex()) == folder(s.current) &&
                    d->dirPhoto->isExpanded(dirs->index(folder("sub1"))) == s.sub1Open;
         };
-        const QDeadlineTimer stepped(30000);
-        while (!stepped.hasExpired() && !reached())
-            settle(20);
+        until(reached, kLongWorkDeadlineMs);
         EXPECT_EQ(d->currentFolder(), folder(s.current)) << s.current;
         EXPECT_EQ(pathOf(d->dirPhoto->currentIndex()), folder(s.current)) << s.current;
         EXPECT_EQ(d->dirPhoto->isExpanded(dirs->index(folder("sub1"))), s.sub1Open) << s.current;

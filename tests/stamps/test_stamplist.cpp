@@ -2,6 +2,7 @@
 // catalogue: what each tree node and search lists, the caption and totals, the tool states after
 // each refresh, the re-click rule, the ordering and the row colours.
 #include "tests/stamps/stampcatalogue.h"
+#include "tests/until.h"
 
 #include "app/core/clsappstyle.h"
 #include "app/core/modcommon.h"
@@ -17,7 +18,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -491,12 +491,13 @@ TEST_F(StampListTest, ALongListAddsItsTotalsUpAsItsRowsArrive) {
         click("A_all");
         ASSERT_TRUE(host->list->isLoading()) << "the list should still be reading";
         captions << caption();
-        QElapsedTimer guard;
-        guard.start();
-        while (host->list->isLoading() && guard.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (captions.last() != caption()) captions << caption();
-        }
+        // Each caption the list shows on the way is noted as the loop turns.
+        until(
+            [&] {
+                if (captions.last() != caption()) captions << caption();
+                return !host->list->isLoading();
+            },
+            kLongWorkDeadlineMs);
         ASSERT_FALSE(host->list->isLoading());
         statQueries = stats.count;
     }
@@ -540,11 +541,7 @@ TEST_F(StampListTest, AQueryReplacedWhileTheListIsLoadingLeavesExactlyTheNewList
         click(k.first);
         ASSERT_TRUE(host->list->isLoading()) << "the first list should still be reading";
         click(k.then);
-        QElapsedTimer guard;
-        guard.start();
-        while (host->list->isLoading() && guard.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_FALSE(host->list->isLoading());
+        ASSERT_TRUE(until([&] { return !host->list->isLoading(); }, kLongWorkDeadlineMs));
 
         QList<qint64> expected;
         const db::Recordset want = c.query(QStringLiteral("SELECT stamp_id FROM vStamp WHERE quotation_id=? "
@@ -606,10 +603,7 @@ TEST_F(StampListTest, ASaveInAListStillReadingStandsOnTheSavedStampBeyondTheFirs
     // its row is read, the pane showing it meanwhile.
     EXPECT_TRUE(host->list->tdgList->isLoading());
     EXPECT_EQ(host->item->IDCurr, 202999);
-    QElapsedTimer clock;
-    clock.start();
-    while (host->list->tdgList->isLoading() && clock.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(until([&] { return !host->list->tdgList->isLoading(); }, kLongWorkDeadlineMs));
     const QList<qint64> ids = listed();
     ASSERT_EQ(ids.size(), host->list->tdgList->rowCount());
     const int row = host->list->tdgList->currentRow();

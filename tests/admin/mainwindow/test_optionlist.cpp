@@ -314,7 +314,7 @@ TEST_F(OptionListTest, PlacesAreNotTypedAndBadWidthsAreRefusedInTheCell) {
             ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << typed;
             EXPECT_EQ(boxes.lastText(), OptionList::widthRefusedText(QString::fromLatin1(typed)));
         } else {
-            QCoreApplication::processEvents();
+            settleTurns();
             EXPECT_TRUE(boxes.shown.isEmpty());
         }
     }

@@ -12,6 +12,7 @@
 #include "app/print/textfit.h"
 #include "tests/screenshots.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -356,7 +357,8 @@ TEST_F(Rows, APdfStoppedOnTheWayLeavesNothingHalfWritten) {
     const QString path = dir.filePath(QStringLiteral("list.pdf"));
     QList<int> told;
     auto stopAtTwo = [&](int done, int total) {
-        if (told.isEmpty()) QThread::msleep(300); // the writer draws on meanwhile
+        // A caller slow to answer: the writer draws on meanwhile, and no sign of it stands for a condition.
+        if (told.isEmpty()) QThread::msleep(300);
         told.append(done);
         EXPECT_EQ(total, doc->pageCount());
         return done < 2;
@@ -549,7 +551,7 @@ TEST_F(Rows, TheWindowAnswersThroughAnExportToItsEnd) {
     ASSERT_TRUE(report::writePdf(*doc, path, [&](int, int) {
         told();
         ++calls;
-        QApplication::processEvents();
+        QApplication::processEvents(); // the window's own turn at each report, as its progress takes it
         sinceTold.restart();
         cpuAtTold = threadCpuMs();
         return true;
@@ -578,7 +580,7 @@ TEST_F(Rows, AnExportStoppedByAKillLeavesNothingAtTheNextStart) {
                 std::fflush(stdout);
                 said = true;
             }
-            QThread::msleep(50);
+            QThread::msleep(50); // the child's pages drawn slowly, so the parent's kill finds it writing
             return true;
         });
         std::_Exit(3); // not reached: the parent kills it first
@@ -597,12 +599,12 @@ TEST_F(Rows, AnExportStoppedByAKillLeavesNothingAtTheNextStart) {
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=Rows.AnExportStoppedByAKillLeavesNothingAtTheNextStart")});
     QByteArray out;
-    QElapsedTimer guard;
-    guard.start();
-    while (!out.contains("writing") && guard.elapsed() < 60000 && child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(200);
-        out += child.readAllStandardOutput();
-    }
+    until(
+        [&] {
+            out += child.readAllStandardOutput();
+            return out.contains("writing") || child.state() == QProcess::NotRunning;
+        },
+        kLongWorkDeadlineMs);
     ASSERT_TRUE(out.contains("writing")) << out.constData();
     ASSERT_TRUE(QFile::exists(path + QStringLiteral(".part")));
     EXPECT_EQ(QDir(notes).entryList(QDir::Files).size(), 1);
@@ -833,11 +835,7 @@ TEST_F(Rows, ThePreviewPreparesItsDocumentWhileTheWindowStaysLive) {
     EXPECT_FALSE(action("actPrint")->isEnabled());
     EXPECT_TRUE(action("actClose")->isEnabled());
     dlg.show();
-    QElapsedTimer guard;
-    guard.start();
-    while (!doc->isPrepared() && guard.elapsed() < 30000)
-        QApplication::processEvents();
-    ASSERT_TRUE(doc->isPrepared());
+    ASSERT_TRUE(until([&] { return doc->isPrepared(); }, kLongWorkDeadlineMs));
     EXPECT_TRUE(action("actPdf")->isEnabled());
     EXPECT_TRUE(action("actPrint")->isEnabled());
     EXPECT_EQ(doc->pageCount(), 112);

@@ -105,10 +105,6 @@ struct Shown {
     }
 };
 
-bool waitFor(const std::function<bool()>& done) {
-    return until(done);
-}
-
 } // namespace
 
 // A path pasted with its line end, or with blanks around it, is the path the line shows: the box
@@ -163,7 +159,7 @@ TEST(BoxKinds, APathIsTakenAsTheLineShowsIt) {
             boxes.shown.clear();
             way.give(path, two);
             EXPECT_EQ(path->text(), QString());
-            ASSERT_TRUE(waitFor([&] { return !boxes.shown.isEmpty(); })) << "nothing was said";
+            ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << "nothing was said";
             EXPECT_EQ(boxes.lastText(),
                       QStringLiteral("路径只能是一行，给出的文字有 2 行，未予接受。请只给出一个文件的路径。"));
         }
@@ -368,10 +364,11 @@ TEST(BoxKinds, NothingIsRefusedOrEmptiedWithoutAWord) {
             way.give(box, c.given);
             QTest::keyClick(box, Qt::Key_Tab);
             if (c.said.isEmpty()) {
-                QCoreApplication::processEvents();
+                EXPECT_TRUE(until([&] { return line->displayText() == c.kept; }));
+                settleTurns();
                 EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
             } else {
-                ASSERT_TRUE(waitFor([&] { return !boxes.shown.isEmpty(); })) << "nothing was said";
+                ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << "nothing was said";
                 EXPECT_EQ(boxes.lastText(), c.said);
             }
             EXPECT_EQ(line->displayText(), c.kept);
@@ -577,8 +574,7 @@ TEST(BoxKinds, ADateWithCharactersItDoesNotShowIsTheDateShown) {
                    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), b->mapToGlobal(QPoint(2, 2)));
                    QCoreApplication::sendEvent(b, &event);
                    QMenu* menu = nullptr;
-                   ASSERT_TRUE(
-                       waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+                   ASSERT_TRUE(until([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
                    for (QAction* action : menu->actions())
                        if (action->objectName() == QLatin1String("edit-paste")) action->trigger();
                    menu->close();
@@ -595,9 +591,10 @@ TEST(BoxKinds, ADateWithCharactersItDoesNotShowIsTheDateShown) {
             boxes.shown.clear();
             way.give(box, text);
             QTest::keyClick(box, Qt::Key_Tab);
-            QCoreApplication::processEvents();
+            EXPECT_TRUE(until([&] { return box->displayText() == QStringLiteral("2025-03-01"); }))
+                << box->displayText().toStdString();
+            settleTurns();
             EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
-            EXPECT_EQ(box->displayText(), QStringLiteral("2025-03-01"));
         }
     }
 }

@@ -422,6 +422,7 @@ TEST_F(GridData, RowsThatComeSlowlyAreReadByTheClockWithinEachChunk) {
     conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
                                 "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
     auto slowRow = [](sqlite3_context* context, int, sqlite3_value** values) {
+        // The row's cost itself, as a cold disk's page costs time: no condition stands for it.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         sqlite3_result_value(context, values[0]);
     };
@@ -463,6 +464,7 @@ TEST_F(GridData, ListsReadingAtOnceReadOneSliceAtATurnBetweenThem) {
     conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
                                 "INSERT INTO tPerson SELECT i, 'p' || i, '1', i, 1, NULL FROM n"));
     auto slowRow = [](sqlite3_context* context, int, sqlite3_value** values) {
+        // The row's cost itself, which the slices share out: no condition stands for it.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sqlite3_result_value(context, values[0]);
     };
@@ -577,16 +579,13 @@ TEST_F(GridData, RowsInAnEmptyGridLayItOutOnceWithItsScrollBar) {
     for (int id = 4; id <= 80; ++id)
         conn.execute(QStringLiteral("INSERT INTO tPerson (person_id, person_name) VALUES (?, ?)"),
                      {id, QStringLiteral("人%1").arg(id)});
-    auto settle = [] {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    };
     ListGrid grid;
     modTrueDBGrid::setColumns(&grid, group({{0, "person_name", "姓名"}, {1, "note", "说明", 0, 0, "", 1, 9000}}));
     grid.resize(400, 200);
     grid.setRecordset(people(QStringLiteral("WHERE person_id > 999")));
     grid.show();
-    settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    settleTurns(); // the first show's layout requests
     ASSERT_FALSE(grid.verticalScrollBar()->isVisible());
 
     struct Resizes : QObject {
@@ -599,15 +598,19 @@ TEST_F(GridData, RowsInAnEmptyGridLayItOutOnceWithItsScrollBar) {
     grid.viewport()->installEventFilter(&resizes);
     grid.setRecordset(people());
     EXPECT_TRUE(grid.verticalScrollBar()->isVisible()) << "in place before the event loop turns";
-    settle();
+    const auto barFits = [&] {
+        return grid.verticalScrollBar()->maximum() == 80 - grid.viewport()->height() / grid.rowHeight(0);
+    };
+    EXPECT_TRUE(until(barFits)) << grid.verticalScrollBar()->maximum();
+    settleTurns(5); // what Qt's own layout posts in reply, each turn's requests asking the next's
     EXPECT_TRUE(grid.verticalScrollBar()->isVisible());
     EXPECT_EQ(resizes.count, 1);
-    EXPECT_EQ(grid.verticalScrollBar()->maximum(), 80 - grid.viewport()->height() / grid.rowHeight(0));
+    EXPECT_TRUE(barFits()) << grid.verticalScrollBar()->maximum();
 
     grid.setRecordset(people(QStringLiteral("WHERE person_id > 999")));
-    settle();
+    EXPECT_TRUE(until([&] { return grid.verticalScrollBar()->maximum() == 0; }));
+    settleTurns();
     EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
-    EXPECT_EQ(grid.verticalScrollBar()->maximum(), 0);
 }
 
 // --- Filling a list ---------------------------------------------------------------------------
@@ -814,7 +817,8 @@ TEST(GridFocus, AnEmptyListShowsTheFocusWhenTabReachesIt) {
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         before->setFocus();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(until([&] { return before->hasFocus(); }));
+        settleTurns(); // the repaint the focus move asked for, before the picture
         const QImage away = grid->viewport()->grab().toImage();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), grid) << styled;
@@ -859,7 +863,7 @@ TEST(GridEditing, TheFirstInputOnACellReplacesItsValue) {
         grid->setFocus();
         const QModelIndex cell = grid->model()->index(0, 0);
         grid->setCurrentIndex(cell);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(until([&] { return grid->hasFocus() && grid->currentIndex() == cell; }));
         const auto keys = [] {
             for (const char c : {'7', '.', '5'})
                 QTest::keyClick(QApplication::focusWidget(), c);

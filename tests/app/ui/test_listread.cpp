@@ -3,9 +3,9 @@
 #include "app/db/connection.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
+#include "tests/until.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -78,14 +78,6 @@ std::vector<GridColumn> columns() {
     return shown;
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 } // namespace
 
 // A first screen that needs every stamp examined (a keyword that finds two, a year without stamps,
@@ -120,7 +112,7 @@ TEST_F(ListRead, AFirstScreenThatNeedsAWholeScanLeavesTheWindowAnswering) {
         grid.setRecordset(conn.openQuery(QStringLiteral("SELECT * FROM tItem WHERE ") + where +
                                          QStringLiteral(" ORDER BY item_name")));
         turns.turn();
-        ASSERT_TRUE(waitFor([&] { return !grid.isLoading(); }));
+        ASSERT_TRUE(until([&] { return !grid.isLoading(); }, kLongWorkDeadlineMs));
         turns.turn();
         // A loaded machine stretches every turn's CPU a little, the scan's too: the bound is the
         // 100 ms a turn may take or half the scan, whichever is larger; the scan in one turn takes
@@ -148,10 +140,10 @@ TEST_F(ListRead, ANewerReadSupersedesAnOlderOne) {
     EXPECT_EQ(conn.readsBeside(), 1);
 
     grid.setRecordset(conn.openQuery(QStringLiteral("SELECT * FROM tItem WHERE item_id <= 3 ORDER BY item_id")));
-    ASSERT_TRUE(waitFor([&] { return !grid.isLoading(); }));
+    ASSERT_TRUE(until([&] { return !grid.isLoading(); }, kLongWorkDeadlineMs));
     EXPECT_EQ(grid.rowCount(), 3);
     EXPECT_TRUE(olderSeen.expired());
-    EXPECT_TRUE(waitFor([&] { return conn.readsBeside() == 0; }, 5000))
+    EXPECT_TRUE(until([&] { return conn.readsBeside() == 0; }))
         << "the older statement still runs: " << conn.readsBeside();
 }
 

@@ -64,8 +64,9 @@ struct CaptionedTabs {
         if (show) {
             tabs.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+            EXPECT_TRUE(until([this] { return !paints.painted.isNull(); })) << "the first paint";
         }
-        QApplication::processEvents();
+        settleTurns(); // the layout the pages asked for, before a test notes what changes
     }
 };
 
@@ -333,7 +334,7 @@ TEST(ModCommonControls, TabCaptionLaysTheTabsOutOnlyWhenItChanges) {
     tabs.addTab(new QWidget, QStringLiteral("查询结果(0)"));
     tabs.addTab(new QWidget, QStringLiteral("统计信息"));
     tabs.show();
-    QApplication::processEvents();
+    settleTurns(); // the first show's layout, before the requests are counted
     LayoutRequests requests;
     tabs.installEventFilter(&requests);
     const int narrow = tabs.tabBar()->tabRect(0).width();
@@ -343,10 +344,9 @@ TEST(ModCommonControls, TabCaptionLaysTheTabsOutOnlyWhenItChanges) {
     EXPECT_EQ(requests.count, 0);
 
     modCommon::setTabCaption(&tabs, 0, QStringLiteral("查询结果(记录数:1000)"));
-    QApplication::processEvents();
     EXPECT_EQ(tabs.tabText(0), QStringLiteral("查询结果(记录数:1000)"));
     EXPECT_EQ(tabs.tabText(1), QStringLiteral("统计信息"));
-    EXPECT_GT(tabs.tabBar()->tabRect(0).width(), narrow);
+    EXPECT_TRUE(until([&] { return tabs.tabBar()->tabRect(0).width() > narrow; })) << "the tab is laid out anew";
     modCommon::setTabCaption(nullptr, 0, QStringLiteral("x"));
 }
 
@@ -391,10 +391,12 @@ TEST(ModCommonControls, ACaptionBesideACornerWidgetLeavesTheLayoutToTheTabWidget
     CaptionedTabs ours, theirs;
     ours.tabs.setCornerWidget(new QPushButton(QStringLiteral("…")));
     theirs.tabs.setCornerWidget(new QPushButton(QStringLiteral("…")));
-    QApplication::processEvents();
+    settleTurns(); // the corner widgets laid out
+    const int narrow = theirs.tabs.tabBar()->width();
     modCommon::setTabCaption(&ours.tabs, 0, QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50)"));
     theirs.tabs.setTabText(0, QStringLiteral("查询结果(记录数:1000 收藏市值:71,893.50)"));
-    QApplication::processEvents();
+    ASSERT_TRUE(until([&] { return ours.tabs.tabBar()->width() > narrow && theirs.tabs.tabBar()->width() > narrow; }))
+        << "both tab bars laid out for the longer caption";
     EXPECT_EQ(ours.tabs.tabBar()->geometry(), theirs.tabs.tabBar()->geometry());
 }
 

@@ -3,6 +3,7 @@
 #include "app/ui/longtextbox.h"
 #include "app/ui/recordform.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -143,23 +144,25 @@ TEST(OneLineBoxes, ATextBeyondTheBoxsLengthIsRefusedWithAWord) {
         box->end(false);
         boxes.shown.clear();
         way.give(box, QStringLiteral("123456789"));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << "the refusal is said";
+        settleTurns();
         EXPECT_EQ(box->text(), QStringLiteral("邮票"));
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.lastText(), QStringLiteral("此框最多容纳 10 个字符，输入的文字超出了，未予接受。"));
         boxes.shown.clear();
         box->end(false);
         way.give(box, QStringLiteral("12345678"));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(box->text(), QStringLiteral("邮票12345678"));
+        EXPECT_TRUE(until([&] { return box->text() == QStringLiteral("邮票12345678"); })) << box->text().toStdString();
+        settleTurns();
         EXPECT_TRUE(boxes.shown.isEmpty());
 
         box->setText(QStringLiteral("一二三四五六七八九十十一十二"));
         EXPECT_EQ(box->text(), QStringLiteral("一二三四五六七八九十十一十二"));
         box->end(false);
         QTest::keyClick(box, Qt::Key_Backspace);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(box->text(), QStringLiteral("一二三四五六七八九十十一十"));
+        EXPECT_TRUE(until([&] { return box->text() == QStringLiteral("一二三四五六七八九十十一十"); }))
+            << box->text().toStdString();
+        settleTurns();
         EXPECT_TRUE(boxes.shown.isEmpty());
     }
 }

@@ -3,6 +3,7 @@
 // width; a text that is no date is refused with a word and the shown date stays.
 #include "app/ui/wholedateedit.h"
 #include "tests/testsupport.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -55,12 +56,12 @@ TEST(WholeDateBoxes, ADroppedTextIsReadAsAPasteIs) {
         box->setDate(QDate(2026, 12, 15));
         boxes.shown.clear();
         dropText(edit, QString::fromUtf8(c.text));
-        QCoreApplication::processEvents();
         if (c.taken.isValid()) {
+            EXPECT_TRUE(until([&] { return box->date() == c.taken; })) << box->text().toStdString();
+            settleTurns();
             EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
-            EXPECT_EQ(box->date(), c.taken);
         } else {
-            EXPECT_FALSE(boxes.shown.isEmpty());
+            EXPECT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << "the refusal is said";
             EXPECT_EQ(box->date(), QDate(2026, 12, 15));
         }
         EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("yyyy-MM-dd")));

@@ -14,6 +14,7 @@
 #include "classes/frmbaseinfomove.h"
 #include "shell/frmmain.h"
 #include "tests/classes/classtestsupport.h"
+#include "tests/until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -426,9 +427,9 @@ TEST_F(BaseInfoDialog, EnterPicksInAPickListAndChangesInAnEditList) {
             }
         });
         QTest::keyClick(dlg->tdgList, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(until([&] { return dlg->result() == QDialog::Accepted; })) << "the row is picked";
+        settleTurns(); // the look for an editor, due at the next turn
         EXPECT_FALSE(editorOpened);
-        EXPECT_EQ(dlg->result(), QDialog::Accepted);
         EXPECT_EQ(box.text(), name);
     }
     open(kMoney, false, nullptr);

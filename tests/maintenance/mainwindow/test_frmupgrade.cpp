@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,13 +43,15 @@ using upgrade::OldVersion;
 namespace {
 
 // Holds the import's thread inside a step until the window's thread has acted on what it shows;
-// a test that never opens it lets the import go on after a while rather than hang.
+// a test that never opens it lets the import go on after until()'s deadline rather than hang.
+// A wait on a condition variable, not until(): the import's thread has no event loop to turn.
 class ImportGate {
 public:
     void holdHere(bool /*toldAlready*/) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_reached = true;
-        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open.load(); })) m_timedOut = true;
+        if (!m_changed.wait_for(lock, std::chrono::milliseconds(kUntilDeadlineMs), [this] { return m_open.load(); }))
+            m_timedOut = true;
     }
     void open() {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -13,6 +13,7 @@
 #include "orders/frmorder.h"
 #include "shell/frmmain.h"
 #include "tests/mainwindowfixture.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -351,9 +352,9 @@ TEST_F(OrderWindowTest, TheSearchDatesTakeAPartOnItsOwnAndAPastedDate) {
             QTest::keyClick(box, p.to);
             QTest::keyClicks(box, QString::fromLatin1(p.typed));
             QTest::keyClick(box, Qt::Key_Tab);
-            QCoreApplication::processEvents();
+            EXPECT_TRUE(until([&] { return box->date() == p.taken; })) << box->date().toString().toStdString();
+            settleTurns();
             EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
-            EXPECT_EQ(box->date(), p.taken);
         }
         struct Paste {
             const char* text;
@@ -372,12 +373,12 @@ TEST_F(OrderWindowTest, TheSearchDatesTakeAPartOnItsOwnAndAPastedDate) {
             boxes.shown.clear();
             QGuiApplication::clipboard()->setText(QString::fromUtf8(p.text));
             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-            QCoreApplication::processEvents();
             if (p.taken.isValid()) {
+                EXPECT_TRUE(until([&] { return box->date() == p.taken; })) << box->date().toString().toStdString();
+                settleTurns();
                 EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.lastText().toStdString();
-                EXPECT_EQ(box->date(), p.taken);
             } else {
-                EXPECT_FALSE(boxes.shown.isEmpty());
+                EXPECT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << "the refusal is said";
                 EXPECT_EQ(box->date(), QDate(2026, 12, 15));
             }
         }

@@ -55,7 +55,8 @@ protected:
     // Opens or brings to the front the child window of a main-window tool, as its menu item does.
     QWidget* show(const char* tool, const QString& key) {
         main->dispatch(QString::fromLatin1(tool));
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(until([&] { return main->child(key) != nullptr; })) << tool;
+        settleTurns(); // the activation and focus the opening posts
         return main->child(key);
     }
     // Every child window the main window keeps, by its tool; the sale window last.
@@ -68,7 +69,7 @@ protected:
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* to = focus() ? focus() : main;
         QTest::keyClick(to, Qt::Key(key), modifiers);
-        QCoreApplication::processEvents();
+        settleTurns(); // what the key posts (a focus move, a window brought up), before the test looks
     }
     static constexpr std::pair<const char*, const char*> kWindows[] = {
         {"miStamp", "frmStamp"},
@@ -149,7 +150,7 @@ TEST_F(WindowKeys, SavingAnOrderLeavesItsWindowInFront) {
     ASSERT_TRUE(opened);
     // The window manager gives the main window back its activation.
     QApplication::setActiveWindow(main);
-    QCoreApplication::processEvents();
+    until([&] { return activeWindow() == sales && sales->isAncestorOf(focus()); });
     EXPECT_EQ(boxes.lastText(), QStringLiteral("现款销售单据[%1]保存成功!").arg(kSale));
     EXPECT_EQ(sales->mixItem->orderNo(), before);
     EXPECT_EQ(activeWindow(), sales) << nameOf(activeWindow());
@@ -198,7 +199,8 @@ TEST_F(WindowKeys, AWindowBroughtBackKeepsTheFocusWhereItWasLeft) {
         emit windows->aboutToShow();
         for (QAction* a : windows->actions())
             if (a->text().endsWith(window->windowTitle()) && a->text().startsWith(QLatin1Char('&'))) a->trigger();
-        QCoreApplication::processEvents();
+        until([&] { return activeWindow() == window; });
+        settleTurns(); // the focus the window's return posts
     };
     QWidget* stamps = nullptr;
     struct Way {
@@ -247,7 +249,7 @@ TEST_F(WindowKeys, AClickIntoAWindowBehindGivesTheKeysWhereItClicked) {
     ASSERT_NE(purchases, nullptr);
     ASSERT_NE(stamps, nullptr);
     main->mdiArea()->tileSubWindows();
-    QCoreApplication::processEvents();
+    settleTurns(); // the tiling's layout
     purchases->mixList->tdgList->setFocus();
     press(Qt::Key_Tab);
     QWidget* left = focus();

@@ -117,7 +117,7 @@ protected:
         order->setAppEvents(main->events());
         if (!order->Init(orderClass, mode, no)) return nullptr;
         order->show();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(order.get()));
         return order.get();
     }
     // A line of the stamp typed by code, through the band.
@@ -470,7 +470,8 @@ TEST_F(WindowsFollow, ALineCorrectedInTheGridKeepsItsRowsAndItsEditor) {
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("7"));
     QTest::keyClick(editor, Qt::Key_Return);
-    settle();
+    EXPECT_TRUE(until([&] { return order->order().lines()[1].countNew == 7; }));
+    settleTurns(); // the editor's own end, and any warning it would give
     qInstallMessageHandler(previous);
     EXPECT_EQ(order->order().lines()[1].countNew, 7);
     EXPECT_EQ(order->tdgList->array(), rows);
@@ -881,7 +882,7 @@ TEST_F(WindowsFollow, TheOpeningStockGridTakesAnOpenEditorOnSearchAndClose) {
         editor->setText(QString::number(init0 + 3));
         if (closing) {
             main->mdiArea()->subWindowList().first()->close();
-            settle();
+            until([&] { return stored("count_cancel_init", 100002) == init0 + 3; });
         } else {
             stock->mixNav->cmdSearch_Click();
         }
@@ -920,11 +921,12 @@ TEST_F(WindowsFollow, TheOpeningStockAndStampWindowsTileSideBySide) {
 namespace {
 
 // Runs step once on the next modal window of the object name that comes up, as a user waits for
-// it; gives up after a few seconds so a window that never comes holds nothing up.
+// it; gives up after until()'s deadline so a window that never comes holds nothing up. A timer,
+// not until(): the modal window runs its own loop, from which the step must run.
 void whenModal(const char* objectName, const std::function<void(QWidget*)>& step) {
     auto* poll = new QTimer;
     poll->setInterval(20);
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(kUntilDeadlineMs);
     const QString name = QString::fromLatin1(objectName);
     QObject::connect(poll, &QTimer::timeout, [poll, step, deadline, name] {
         QWidget* w = QApplication::activeModalWidget();
@@ -1044,7 +1046,12 @@ TEST_F(WindowsFollow, EveryWriteReachesEveryWindowThatShowsIt) {
         SCOPED_TRACE(after);
         // The order window says which of its stamps are gone once the notice has reached every
         // window, then takes their lines out.
-        QCoreApplication::processEvents();
+        until([&] {
+            for (const auto& line : openOrder->order().lines())
+                if (count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=?"), {qint64(line.stampId)}) != 1)
+                    return false;
+            return true;
+        });
         letListsReadAnew();
         for (size_t i = 0; i < std::size(followed); ++i) {
             const FollowedList& l = followed[i];
@@ -1306,7 +1313,7 @@ TEST_F(WindowsFollow, APendingGridEditOfADeletedStampIsDroppedQuietly) {
         pane->tdgList->setCurrentRow(0);
         stock->mixNav->cmdSearch_Click();
         main->mdiArea()->closeAllSubWindows();
-        settle();
+        settleTurns(); // what the closes post
         for (const ShownBox& b : boxes.shown)
             EXPECT_FALSE(b.text.contains(QStringLiteral("不存在"))) << b.text.toStdString();
         // What was typed went nowhere else.
@@ -1416,7 +1423,7 @@ TEST_F(WindowsFollow, AStampDeletedInTheOrderWindowsPickerLeavesItsLines) {
         picker->abMain_ToolClick(QStringLiteral("miFileExit"));
     });
     QTest::mouseClick(order->cmdStamp, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    until([&] { return order->order().lines().size() == 1; });
     ASSERT_TRUE(stood);
     ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id=100002")), 0)
         << boxes.lastText().toStdString();
@@ -1648,7 +1655,7 @@ TEST_F(WindowsFollow, OpeningAWindowTellsNothingButAnOrderWindowsPlaceholder) {
         heard.clear();
         w.open();
         // What the window writes as the event loop turns after it opened is told by then too.
-        settle();
+        settleTurns();
         for (const TableChanges& c : heard)
             ADD_FAILURE() << "told " << c.tables().join(QLatin1Char(',')).toStdString();
         heard.clear();
@@ -1710,7 +1717,7 @@ TEST_F(WindowsFollow, ARowThatLeavesTheGridAsItIsWrittenTakesItsWrittenValuesWit
     ASSERT_TRUE(
         pane->cellTyped(row, pane->tdgList->columnOfField(QStringLiteral("count_new_init")), QStringLiteral("3")));
     pane->tdgList->setCurrentRow(other);
-    settle();
+    until([&] { return stored("count_new_init", 100001) == 3 && rowOf(pane, 100001) < 0; });
     EXPECT_EQ(stored("count_new_init", 100001), 3);
     EXPECT_LT(rowOf(pane, 100001), 0);
     ASSERT_EQ(pane->tdgList->rowCount(), 1);

@@ -21,6 +21,7 @@
 #include "stamps/frmstockinit.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/stamps/gridsteps.h"
+#include "tests/until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,7 +52,6 @@ protected:
         testWindows::closeMainWindow(main);
         Catalogue::TearDown();
     }
-    static void settle(int ms = 50) { gridSteps::settle(ms); }
     // The cell editor open on the pane's grid, if any.
     static QLineEdit* openEditor(BatchListPane* pane) {
         for (QLineEdit* line : pane->tdgList->viewport()->findChildren<QLineEdit*>())
@@ -214,8 +214,7 @@ TEST_F(Windows, MakingASetCurrentRewritesTheStatusBandAndTheOpenLists) {
     EXPECT_EQ(currentQuotation().id(), 4);
     dlg.itemSelect();
     // The open lists are read anew each at a turn of its own.
-    while (ListGrid::anyToReadAnew())
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(until([] { return !ListGrid::anyToReadAnew(); }, kLongWorkDeadlineMs));
     EXPECT_EQ(boxes.lastText(), gLang().Q_QUOTATION_CHANGE_CONFIRM);
     EXPECT_FALSE(dlg.isVisible()); // closed after the change
     EXPECT_EQ(currentQuotation().id(), 3);
@@ -258,7 +257,8 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
     const QString shown = pane->cellText(row, mint);
     EXPECT_FALSE(pane->cellTyped(row, mint, QStringLiteral("abc")));
     EXPECT_TRUE(boxes.shown.isEmpty()); // the warning follows once the edit has ended
-    settle();
+    EXPECT_TRUE(until([&] { return !boxes.shown.isEmpty(); })) << "the warning";
+    settleTurns();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入数字!"));
     EXPECT_EQ(pane->cellText(row, mint), shown);
     // The cell opens again with what was typed, to be mended; Esc gives it up.
@@ -310,8 +310,7 @@ TEST_F(Windows, BatchPricesAreCheckedShownAndWrittenWhenTheRowIsLeft) {
     EXPECT_EQ(editor->text(), QStringLiteral("0"));
     editor->setText(QStringLiteral("7"));
     main->mdiArea()->subWindowList().first()->close();
-    settle();
-    EXPECT_FALSE(main->isChildOpen(QStringLiteral("frmQuotationBatchUpdate")));
+    EXPECT_TRUE(until([&] { return !main->isChildOpen(QStringLiteral("frmQuotationBatchUpdate")); }));
     EXPECT_EQ(
         cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100002).toDouble(),
         7.0);
@@ -339,9 +338,7 @@ TEST_F(Windows, ALongListShowsItsFirstScreenAndKeepsWhatWasTypedWhenTheRestArriv
     pane->tdgList->setCurrentRow(5);
     const qint64 stamp = pane->tdgList->cellValue(5, QStringLiteral("stamp_id")).toLongLong();
     EXPECT_TRUE(pane->cellTyped(5, mint, QStringLiteral("42")));
-    const QDeadlineTimer until(5000);
-    while (pane->isReading() && !until.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(until([&] { return !pane->isReading(); }, kLongWorkDeadlineMs));
     EXPECT_EQ(pane->tabMain->tabText(0), QStringLiteral("查询结果(302)"));
     EXPECT_EQ(pane->tdgList->currentRow(), 5);
     EXPECT_EQ(pane->cellText(5, mint), QStringLiteral("42.00"));
@@ -369,7 +366,8 @@ TEST_F(Windows, OpeningStockCarriesIntoTheHoldingAndRefusesWhatItCannotHold) {
     EXPECT_EQ(pane->cellText(row, held), QStringLiteral("5"));
     EXPECT_FALSE(pane->cellTyped(row, init, QStringLiteral("-1")));
     EXPECT_FALSE(pane->cellTyped(row, held, QStringLiteral("9")));
-    settle();
+    EXPECT_TRUE(until([&] { return boxes.shown.size() >= 2; })) << "both refusals are said";
+    settleTurns();
     ASSERT_EQ(boxes.shown.size(), 2);
     EXPECT_EQ(pane->cellText(row, init), QStringLiteral("3"));
     EXPECT_EQ(cell("SELECT count_new FROM tStamp WHERE stamp_id=?", 100001).toInt(), 2);
@@ -382,8 +380,8 @@ TEST_F(Windows, OpeningStockCarriesIntoTheHoldingAndRefusesWhatItCannotHold) {
     pane->RefreshList(false, ActionMode::View);
     const int again = rowOf(pane, 100002);
     EXPECT_FALSE(pane->cellTyped(again, init, QStringLiteral("3")));
-    settle();
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("不能小于0")));
+    EXPECT_TRUE(until([&] { return boxes.lastText().contains(QStringLiteral("不能小于0")); }))
+        << qPrintable(boxes.lastText());
 }
 
 // A cell whose editor is opened and left commits the text the editor was given: an older file's
@@ -407,13 +405,13 @@ TEST_F(Windows, ABatchCellLeftAsItWasRefusesNothingAndWritesNothing) {
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->text(), shownTexts[i]);
             EXPECT_TRUE(pane->tdgList->commitOpenEditor());
-            settle();
+            settleTurns();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(boxes.shown.isEmpty()) << field << ": " << qPrintable(boxes.lastText());
         }
         pane->tdgList->setCurrentRow(rows[0]);
         pane->tdgList->setCurrentRow(rows[1]);
-        settle();
+        settleTurns();
         EXPECT_TRUE(boxes.shown.isEmpty()) << field << ": " << qPrintable(boxes.lastText());
     };
 
@@ -446,7 +444,7 @@ TEST_F(Windows, TypingOverABatchCellReplacesItsValue) {
         const QModelIndex index = pane->tdgList->model()->index(rowOf(pane, 100001), column);
         pane->tdgList->setFocus();
         pane->tdgList->setCurrentIndex(index);
-        settle();
+        ASSERT_TRUE(until([&] { return pane->tdgList->hasFocus() && pane->tdgList->currentIndex() == index; }));
         for (const QChar c : typed) {
             QWidget* to = QApplication::focusWidget();
             ASSERT_NE(to, nullptr);
@@ -456,7 +454,7 @@ TEST_F(Windows, TypingOverABatchCellReplacesItsValue) {
         ASSERT_NE(editor, nullptr) << field;
         EXPECT_EQ(editor->text(), typed) << field;
         EXPECT_TRUE(pane->tdgList->commitOpenEditor());
-        settle();
+        settleTurns(); // what the commit posts, before the next grid is opened
     };
     main->dispatch(QStringLiteral("miQuotationBatchUpdate"));
     auto* prices = child<frmQuotationBatchUpdate>("frmQuotationBatchUpdate");
@@ -464,10 +462,10 @@ TEST_F(Windows, TypingOverABatchCellReplacesItsValue) {
     click(prices->mixNav, "G_17");
     typeOver(prices->mixList, "price_market_new_ori", QStringLiteral("7.5"));
     prices->mixList->tdgList->setCurrentRow(rowOf(prices->mixList, 100002));
-    settle();
-    EXPECT_EQ(
-        cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001).toDouble(),
-        7.5);
+    EXPECT_TRUE(until([&] {
+        return cell("SELECT price_market_new_ori FROM tStampQuotation WHERE quotation_id=4 AND stamp_id=?", 100001)
+                   .toDouble() == 7.5;
+    })) << "the row left writes its price";
 
     main->dispatch(QStringLiteral("miStockInit"));
     auto* stock = child<frmStockInit>("frmStockInit");
@@ -488,7 +486,7 @@ TEST_F(Windows, TheLastColumnOfTheBatchGridsKeepsItsWidth) {
                                 child<frmStockInit>("frmStockInit")->mixList}) {
         ListGrid* grid = pane->tdgList;
         grid->resize(1400, 500);
-        settle();
+        settleTurns(); // the layout the resize asks for
         QHeaderView* header = grid->horizontalHeader();
         EXPECT_FALSE(header->stretchLastSection()) << pane->objectName().toStdString();
         int last = -1;

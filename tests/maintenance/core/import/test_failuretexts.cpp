@@ -18,7 +18,6 @@
 #include "app/db/privatefile.h"
 #include "maintenance/core/import/importsink.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
