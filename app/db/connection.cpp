@@ -8,7 +8,6 @@
 #include "app/db/pagecheck.h"
 #include "app/db/sideread.h"
 #include "app/db/sqltext.h"
-#include "app/db/zeropages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <sys/stat.h>
-#include <vector>
 
 namespace db {
 
@@ -72,26 +68,6 @@ private:
     const QString& m_sql;
     detail::StmtPtr m_stmt;
 };
-
-// True when the page (from 1) of the file at path is all zeros.
-bool pageOfZeros(const QString& path, qint64 page) {
-    QFile file(path);
-    if (page < 1 || !file.open(QIODevice::ReadOnly) || !file.seek((page - 1) * kCipherPageSize)) return false;
-    const QByteArray bytes = file.read(kCipherPageSize);
-    return bytes.size() == kCipherPageSize && bytes.count('\0') == kCipherPageSize;
-}
-
-// The engine's check meets a page of zeros the file layer refused as a page it could not read;
-// the scan of the file names that page already, in the program's words.
-bool echoesZeroPage(const QString& line, const QString& path) {
-    static const QRegularExpression failed(
-        QStringLiteral("(?:failed to get page (\\d+)|^Page (\\d+): unable to get the page\\. error code=11)$"),
-        QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = failed.match(line);
-    if (!m.hasMatch()) return false;
-    const QString page = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-    return pageOfZeros(path, page.toLongLong());
-}
 
 // The wait for another connection's lock. A read of a list beside the window holds the file against
 // this connection's commit: a connection that writes (it holds a write's lock and finds the file
@@ -599,204 +575,6 @@ int Connection::updateRow(const QString& table, const QString& keyColumn, const 
                        sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + quoteIdentifier(key) +
                        QStringLiteral("=?"),
                    params);
-}
-
-void Connection::exportCopy(const QString& destPath, const QString& destPassword) {
-    requireDb();
-    if (destPassword.isEmpty())
-        throw DbError(ErrBadArgument, QStringLiteral("A copy of the data file needs a password."));
-    if (QFileInfo::exists(destPath))
-        throw DbError(ErrBadArgument, QStringLiteral("The file already exists: %1").arg(destPath),
-                      DbError::Voice::System, destPath);
-    if (inTransaction())
-        throw DbError(ErrBadArgument, QStringLiteral("The data file cannot be copied inside a transaction."));
-
-    // ATTACH opens with the main file's flags, and a file opened with open() has no create
-    // flag: the destination is made here as an empty file, which the engine takes as an empty
-    // database.
-    // The copy gets the data file's mode from its first byte on (private for a new one).
-    try {
-        const char* mainFile = sqlite3_db_filename(requireDb(), "main");
-        createPrivateFile(destPath, fileModeOf(mainFile ? QFile::decodeName(mainFile) : QString()));
-    } catch (const AppError&) {
-        throw DbError(ErrBadArgument, QStringLiteral("Cannot create the file %1.").arg(destPath),
-                      DbError::Voice::System, destPath);
-    }
-    // The engine detaches no file while a read runs: the lists still reading are read first.
-    m_handle->finishPending();
-    try {
-        execute(QStringLiteral("ATTACH DATABASE ? AS qv_copy KEY ?"), {destPath, destPassword});
-        execute(QStringLiteral("PRAGMA qv_copy.cipher_page_size=%1").arg(kCipherPageSize));
-        // The copy is on the disk, not only handed to the system, before anyone renames it over a file.
-        execute(QStringLiteral("PRAGMA qv_copy.synchronous=FULL"));
-    } catch (...) {
-        QFile::remove(destPath);
-        throw;
-    }
-    try {
-        scalar(QStringLiteral("SELECT sqlcipher_export('qv_copy')"));
-    } catch (...) {
-        try {
-            execute(QStringLiteral("DETACH DATABASE qv_copy"));
-        } catch (...) {
-        }
-        QFile::remove(destPath);
-        throw;
-    }
-    execute(QStringLiteral("DETACH DATABASE qv_copy"));
-}
-
-QStringList Connection::checkIntegrity() {
-    QStringList problems;
-    // What the cipher lets through unchecked, looked for beside the engine's own check.
-    const QStringList zeros = zeroPagesInUse([&] {
-        const Recordset integrity = query(QStringLiteral("PRAGMA integrity_check"));
-        for (int r = 0; r < integrity.rowCount(); ++r) {
-            const QString line = integrity.text(r, 0);
-            if (line != QLatin1String("ok") && !echoesZeroPage(line, path())) problems << line;
-        }
-    });
-    const Recordset fk = query(QStringLiteral("PRAGMA foreign_key_check"));
-    for (int r = 0; r < fk.rowCount(); ++r)
-        problems << QStringLiteral("foreign key: %1 row %2 has no parent in %3")
-                        .arg(fk.text(r, 0), fk.text(r, 1), fk.text(r, 2));
-    return problems << zeros;
-}
-
-QStringList Connection::quickCheck() {
-    // What the cipher lets through unchecked, looked for beside the engine's own check.
-    QStringList problems;
-    const QStringList zeros = zeroPagesInUse([&] {
-        try {
-            const Recordset check = query(QStringLiteral("PRAGMA quick_check"));
-            for (int r = 0; r < check.rowCount(); ++r)
-                if (check.text(r, 0) != QLatin1String("ok") && !echoesZeroPage(check.text(r, 0), path()))
-                    problems << check.text(r, 0);
-        } catch (const DbError& e) {
-            // A file another connection holds for its write past the wait is busy, not damaged;
-            // a check a long job's stop ended found nothing either.
-            if (e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED || e.number() == SQLITE_INTERRUPT) throw;
-            // The engine stops at the first page of zeros the file layer refused; the scan names it.
-            if (!detail::isZeroPageRefusal(e.description())) problems << e.description();
-        } catch (const AppError& e) {
-            problems << e.description();
-        }
-    });
-    return problems << zeros;
-}
-
-namespace {
-
-// The pages a connection reads from its main file while a check runs, told by its file's reads.
-// The methods of the open file are swapped for a copy whose read notes the page first, and put
-// back afterwards; the file and what the pager does with it are otherwise untouched.
-class PagesRead {
-public:
-    PagesRead(sqlite3* db, int pageSize, qint64 pageCount) : m_pageSize(pageSize) {
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file ||
-            !m_file->pMethods || pageCount <= 0) {
-            m_file = nullptr;
-            return;
-        }
-        m_read.assign(size_t(pageCount) + 1, false);
-        m_original = m_file->pMethods;
-        m_wrapped = *m_original;
-        m_wrapped.xRead = &PagesRead::read;
-        {
-            std::lock_guard<std::mutex> lock(mutex());
-            logs()[m_file] = this;
-        }
-        m_file->pMethods = &m_wrapped;
-        // Pages in the connection's cache would not be read again: what the check needs comes
-        // from the file, and is noted.
-        sqlite3_db_release_memory(db);
-    }
-    ~PagesRead() {
-        if (!m_file) return;
-        m_file->pMethods = m_original;
-        std::lock_guard<std::mutex> lock(mutex());
-        logs().erase(m_file);
-    }
-    PagesRead(const PagesRead&) = delete;
-    PagesRead& operator=(const PagesRead&) = delete;
-
-    bool watching() const { return m_file != nullptr; }
-    bool wasRead(qint64 page) const {
-        std::lock_guard<std::mutex> lock(mutex());
-        return page > 0 && size_t(page) < m_read.size() && m_read[size_t(page)];
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::map<sqlite3_file*, PagesRead*>& logs() {
-        static std::map<sqlite3_file*, PagesRead*> m;
-        return m;
-    }
-    static int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-        const sqlite3_io_methods* original = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(mutex());
-            const auto it = logs().find(file);
-            if (it == logs().end()) return SQLITE_IOERR_READ;
-            PagesRead* self = it->second;
-            original = self->m_original;
-            for (qint64 page = offset / self->m_pageSize + 1;
-                 page <= (offset + amount - 1) / self->m_pageSize + 1 && size_t(page) < self->m_read.size(); ++page)
-                self->m_read[size_t(page)] = true;
-        }
-        return original->xRead(file, buffer, amount, offset);
-    }
-
-    int m_pageSize;
-    sqlite3_file* m_file = nullptr;
-    const sqlite3_io_methods* m_original = nullptr;
-    sqlite3_io_methods m_wrapped{};
-    std::vector<bool> m_read;
-};
-
-} // namespace
-
-QStringList Connection::zeroPagesInUse(const std::function<void()>& check) {
-    // Looked for first: the scan reads the whole file in order, so the engine's check, which
-    // walks its pages in the order of its trees, finds them in the system's file cache instead of
-    // seeking for each one on a cold start.
-    const qint64 pages = pageCount();
-    constexpr int kMostFound = 1 << 20;
-    // Through the connection's own file: a descriptor of the scan's own, closed, would end every
-    // lock this process holds on the file.
-    sqlite3_file* file = detail::systemFileOf(m_handle->db);
-    const QList<qint64> zeros = file ? zeroPageNumbers(file, kCipherPageSize, pages, kMostFound)
-                                     : zeroPageNumbers(path(), kCipherPageSize, pages, kMostFound);
-    if (zeros.isEmpty()) {
-        check();
-        return {};
-    }
-    // A free page holds nothing: zeros there are no damage. The check reads every page in use
-    // (every tree's pages, the overflow pages of long values, the list of free pages itself) and
-    // none of the free pages that list names; a zeroed page it never read holds nothing.
-    PagesRead read(m_handle->db, kCipherPageSize, pages);
-    check();
-    QStringList found;
-    constexpr int kMostReported = 100;
-    for (const qint64 page : zeros) {
-        if (read.watching() && !read.wasRead(page)) continue;
-        found << zeroPageText(page);
-        if (found.size() >= kMostReported) break;
-    }
-    return found;
-}
-
-qint64 Connection::pageCount() {
-    // The file's own size as its first page records it; a page past it is none of the database's.
-    // A file whose first page cannot be read is judged whole (its check fails anyway).
-    try {
-        return scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
-    } catch (const AppError&) {
-        return -1;
-    }
 }
 
 void Connection::watchChanges(detail::Handle& handle) {

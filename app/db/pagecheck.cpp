@@ -14,9 +14,11 @@ namespace db::detail {
 namespace {
 
 constexpr char kLayerName[] = "quorvel-checked";
-// File controls of this layer's own: the page the file last refused, taken once; the file itself.
+// File controls of this layer's own: the page the file last refused, taken once; the file itself;
+// the pages read to note from now on (none: no more).
 constexpr int kTakeRefusedPage = 0x51560001;
 constexpr int kTheFile = 0x51560002;
+constexpr int kNotePagesRead = 0x51560003;
 // The engine's smallest page: shorter reads are the header's.
 constexpr int kSmallestPage = 512;
 // The engine's lock byte: the page holding it is never written, and never read.
@@ -36,6 +38,7 @@ struct CheckedFile {
     qint64 refusedPage;    // the page last refused, until taken
     FileId id;             // which file it is, as it was opened
     std::atomic<int> lock; // the lock held, as the system layer keeps it
+    PagesRead* pagesRead;  // where the reads are noted while a check runs
 };
 
 constexpr int alignedSize(int size) {
@@ -76,6 +79,7 @@ int xClose(sqlite3_file* f) {
 
 int xRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     CheckedFile* file = checked(f);
+    if (file->pagesRead) file->pagesRead->note(offset, amount);
     const int rc = file->system->pMethods->xRead(file->system, buffer, amount, offset);
     // A short read (past the file's end) is the engine's empty page; only whole pages are judged.
     if (rc != SQLITE_OK || !file->dataFile || amount < kSmallestPage) return rc;
@@ -127,6 +131,10 @@ int xFileControl(sqlite3_file* f, int op, void* arg) {
         *static_cast<CheckedFile**>(arg) = checked(f);
         return SQLITE_OK;
     }
+    if (op == kNotePagesRead) {
+        checked(f)->pagesRead = static_cast<PagesRead*>(arg);
+        return SQLITE_OK;
+    }
     return inner(f)->pMethods->xFileControl(inner(f), op, arg);
 }
 int xSectorSize(sqlite3_file* f) {
@@ -174,6 +182,7 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
     file->system = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + alignedSize(sizeof(CheckedFile)));
     file->dataFile = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     file->refusedPage = 0;
+    file->pagesRead = nullptr;
     const int rc = g_system->xOpen(g_system, name, file->system, flags, outFlags);
     struct stat st {};
     if (rc == SQLITE_OK && file->dataFile && name && ::stat(name, &st) == 0)
@@ -327,6 +336,27 @@ QString zeroPageRefusalText(qint64 page) {
 bool isZeroPageRefusal(const QString& description) {
     const QString tail = kZeroPageRefusal.section(QStringLiteral("%1"), 1);
     return description.contains(QStringLiteral("database disk image is malformed")) && description.endsWith(tail);
+}
+
+PagesRead::PagesRead(sqlite3* db, int pageSize, qint64 pageCount) : m_pageSize(pageSize) {
+    if (!db || pageCount <= 0) return;
+    m_read.assign(size_t(pageCount) + 1, false);
+    if (sqlite3_file_control(db, "main", kNotePagesRead, this) != SQLITE_OK) {
+        m_read.clear();
+        return;
+    }
+    m_db = db;
+    sqlite3_db_release_memory(db);
+}
+
+PagesRead::~PagesRead() {
+    if (m_db) sqlite3_file_control(m_db, "main", kNotePagesRead, nullptr);
+}
+
+void PagesRead::note(qint64 offset, int amount) {
+    for (qint64 page = offset / m_pageSize + 1;
+         page <= (offset + amount - 1) / m_pageSize + 1 && size_t(page) < m_read.size(); ++page)
+        m_read[size_t(page)] = true;
 }
 
 void setZeroPageCheckForBench(bool on) {

@@ -7,11 +7,13 @@
 // so that every statement reading it fails: a list, a picture, a save, a backup, a compaction,
 // an import. Nothing else is touched: reads past the file's end (the engine's own empty pages),
 // the header's short reads, journals and temporary files, and files without a key (a database
-// without a key may hold a page of zeros). Internal to app/db.
+// without a key may hold a page of zeros). The same layer tells a check which pages it read
+// (PagesRead): a page of zeros the check never read is a free one. Internal to app/db.
 #pragma once
 
 #include <QString>
 #include <QtGlobal>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_file;
@@ -49,6 +51,29 @@ int lockHeldOn(sqlite3* db);
 // The engine's own open file of db's main file, under this layer: reads through it see the bytes on
 // the disk, zeros too. Null for a file in memory or of another layer. For db's own thread.
 sqlite3_file* systemFileOf(sqlite3* db);
+
+// The pages (from 1) of db's main file read from the disk while it lives, as this layer reads them:
+// a check learns which pages it read. Pages in db's cache would not be read again, so they are let
+// go first: what the check needs comes from the file, and is noted. For db's own thread. Not
+// watching when db's main file is not of this layer or has no pages: nothing tells then which
+// pages were read.
+class PagesRead {
+public:
+    PagesRead(sqlite3* db, int pageSize, qint64 pageCount);
+    ~PagesRead();
+    PagesRead(const PagesRead&) = delete;
+    PagesRead& operator=(const PagesRead&) = delete;
+
+    bool watching() const { return m_db != nullptr; }
+    bool wasRead(qint64 page) const { return page > 0 && size_t(page) < m_read.size() && m_read[size_t(page)]; }
+    // The layer's note of a read of amount bytes at offset.
+    void note(qint64 offset, int amount);
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_pageSize;
+    std::vector<bool> m_read;
+};
 
 // For the benchmarks alone, which measure what the check costs: false reads every page unchecked,
 // as the engine's own layer does. The program never calls it.

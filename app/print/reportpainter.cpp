@@ -218,6 +218,83 @@ void releaseFreedMemory() {
 #endif
 }
 
+// What the writer's thread and the calling thread share while a PDF is written.
+struct PdfExport {
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    // Every page drawn: the file waits for the caller's answer to the last page before it takes
+    // its name, so a stop asked for at any time before then is kept, however fast the pages came.
+    std::atomic<bool> allDrawn{false};
+    std::atomic<bool> lastAnswered{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    void tell() {
+        // Taken so that a wake-up cannot fall between the waiter's test and its wait.
+        const std::lock_guard<std::mutex> lock(mutex);
+        changed.notify_all();
+    }
+};
+
+// The writer's part: every page into partial, which takes path's name once the caller has answered
+// the last page without a stop. False, with failedText saying why where the file knows, otherwise.
+bool writePdfPages(const Document& doc, const QString& path, const QString& partial, PdfExport& run,
+                   QString& failedText) {
+    letPageBuffersStay();
+    bool written = false;
+    {
+        SafeFile out(path, SafeFile::Existing::Replace, -1, partial);
+        if (out.open(QIODevice::WriteOnly)) {
+            const PagePainter painter(doc, PagePainter::OwnFitter{});
+            const bool drawn = writePages(doc, painter, out, [&] {
+                ++run.done;
+                run.tell();
+                return !run.stop.load();
+            });
+            if (drawn) {
+                run.allDrawn = true;
+                run.tell();
+                std::unique_lock<std::mutex> lock(run.mutex);
+                run.changed.wait(lock, [&] { return run.lastAnswered.load(); });
+            }
+            written = drawn && !run.stop.load() && out.commit();
+        }
+        if (!written) failedText = out.failureText();
+    }
+    // Here rather than on the calling thread: handing memory back takes a few milliseconds.
+    releaseFreedMemory();
+    run.finished = true;
+    run.tell();
+    return written;
+}
+
+// The caller's part until the writer has finished: told at every page done and at least every
+// kTellMs meanwhile, so that the caller's window keeps painting while a long page or the end is
+// written; a false answer asks the writer to stop.
+void tellPdfProgress(PdfExport& run, const PageProgress& progress, int pages) {
+    constexpr int kTellMs = 20;
+    int told = -1;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(run.mutex);
+            run.changed.wait_for(lock, std::chrono::milliseconds(kTellMs), [&] {
+                return run.finished.load() || run.done.load() != told || (run.allDrawn && !run.lastAnswered);
+            });
+        }
+        const int now = run.done.load();
+        const bool end = run.finished.load();
+        const bool last = run.allDrawn.load() && !run.lastAnswered.load();
+        if (progress && !run.stop.load() && !progress(now, pages)) run.stop = true;
+        told = now;
+        if (last) {
+            run.lastAnswered = true;
+            run.tell();
+        }
+        if (end) break;
+    }
+}
+
 } // namespace
 
 bool writePdf(const Document& doc, const QString& path, const PageProgress& progress, QString* failure) {
@@ -236,72 +313,15 @@ bool writePdf(const Document& doc, const QString& path, const PageProgress& prog
     // here, before the writer's thread asks for one.
     reportFont(doc.definition().fontFamily, doc.definition().pointSize, false);
 
-    std::atomic<int> done{0};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> finished{false};
-    // Every page drawn: the file waits for the caller's answer to the last page before it takes
-    // its name, so a stop asked for at any time before then is kept, however fast the pages came.
-    std::atomic<bool> allDrawn{false};
-    std::atomic<bool> lastAnswered{false};
-    std::mutex mutex;
-    std::condition_variable changed;
-    auto tell = [&] {
-        // Taken so that a wake-up cannot fall between the waiter's test and its wait.
-        const std::lock_guard<std::mutex> lock(mutex);
-        changed.notify_all();
-    };
+    PdfExport run;
     bool written = false;
     // One writer, on a thread of its own with a fitter of its own: the calling thread (the
     // window's) only tells the progress, and so keeps answering to the end, the fonts' embedding
     // included.
-    const std::unique_ptr<QThread> writer(QThread::create([&] {
-        letPageBuffersStay();
-        {
-            SafeFile out(path, SafeFile::Existing::Replace, -1, partial);
-            if (out.open(QIODevice::WriteOnly)) {
-                const PagePainter painter(doc, PagePainter::OwnFitter{});
-                const bool drawn = writePages(doc, painter, out, [&] {
-                    ++done;
-                    tell();
-                    return !stop.load();
-                });
-                if (drawn) {
-                    allDrawn = true;
-                    tell();
-                    std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] { return lastAnswered.load(); });
-                }
-                written = drawn && !stop.load() && out.commit();
-            }
-            if (!written) failedText = out.failureText();
-        }
-        // Here rather than on the calling thread: handing memory back takes a few milliseconds.
-        releaseFreedMemory();
-        finished = true;
-        tell();
-    }));
+    const std::unique_ptr<QThread> writer(
+        QThread::create([&] { written = writePdfPages(doc, path, partial, run, failedText); }));
     writer->start();
-    // Told at every page done and at least every kTellMs meanwhile, so that the caller's window
-    // keeps painting while a long page or the end is written.
-    constexpr int kTellMs = 20;
-    int told = -1;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait_for(lock, std::chrono::milliseconds(kTellMs),
-                             [&] { return finished.load() || done.load() != told || (allDrawn && !lastAnswered); });
-        }
-        const int now = done.load();
-        const bool end = finished.load();
-        const bool last = allDrawn.load() && !lastAnswered.load();
-        if (progress && !stop.load() && !progress(now, pages)) stop = true;
-        told = now;
-        if (last) {
-            lastAnswered = true;
-            tell();
-        }
-        if (end) break;
-    }
+    tellPdfProgress(run, progress, pages);
     writer->wait();
     if (!written && failure) *failure = failedText;
     return written;
