@@ -8,6 +8,7 @@
 #include "app/core/tablechanges.h"
 #include "app/db/connection.h"
 #include "app/db/modcommondb.h"
+#include "app/db/sqltext.h"
 #include "app/ui/actionbar.h"
 #include "app/ui/gridlooks.h"
 #include "app/ui/listfollow.h"
@@ -18,6 +19,8 @@
 
 #include <QScrollBar>
 #include <QSet>
+#include <algorithm>
+#include <atomic>
 #include <QTabWidget>
 
 namespace {
@@ -51,10 +54,6 @@ void OrderListTab::Init(Host* frm) {
     m_host = frm;
     tabMain->setTabText(0, resultList::caption(0));
     modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
-    if (m_host && m_host->browseNav())
-        m_orderKeys = std::make_unique<listFollow::RowKeys>(
-            QStringLiteral("tOrder"), QStringLiteral("order_no"),
-            SqlText(QStringLiteral("order_class_code=?"), {m_host->browseNav()->orderClassCode()}));
 }
 
 int OrderListTab::keyField() const {
@@ -93,8 +92,6 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         m_count = modCommonDB::listTdg(this, tdgList, m_rows, query.text, blnReGet, true, query.params, true);
         dropRowsOfFailedQuery(blnReGet, before);
         tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
-        // Once the orders are listed, a later delete is found by the number its row had.
-        if (m_orderKeys && !m_orderKeys->isRead()) m_orderKeys->read(modCommonDB::gConn());
 
         standAfterRefresh(item, false, keyField(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
@@ -124,6 +121,7 @@ void OrderListTab::setUpFollow() {
     m_follow.readAnew = [this] { RefreshList(false, ActionMode::View); };
     m_follow.beforeRows = [this](const listFollow::Touched&) { return canFollowOrders(); };
     m_follow.afterRows = [this](const listFollow::Touched&, const listFollow::Outcome& outcome) {
+        if (m_rows) m_orderKeys.followed(*m_rows);
         if (!outcome.any()) return;
         m_count = m_rows->rowCount();
         tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
@@ -200,10 +198,10 @@ listFollow::Touched OrderListTab::touchedOrders(const TableChanges& changes) {
     // whatever is shown now.
     bool all = changes.everything() || changes.allRowsOf(orderTable);
     QSet<QString> orders;
-    if (m_orderKeys && !all)
-        for (const QString& o : m_orderKeys->keysOf(conn, changes.rowsOf(orderTable)))
-            orders.insert(o);
     const SqlText ofClass(QStringLiteral("order_class_code=?"), {nav ? nav->orderClassCode() : QVariant()});
+    if (!all && m_rows && keyField() >= 0 && !changes.rowsOf(orderTable).isEmpty())
+        for (const QString& o : m_orderKeys.keysOf(conn, *m_rows, keyField(), changes.rowsOf(orderTable), ofClass))
+            orders.insert(o);
     // A row gone from a table holding the order's number names no order any more: the list is read
     // again where it reads that table, and where only the pane reads it (a line) the pane reads its
     // order again all the same; so it does after a write to another table only the pane reads (the
@@ -243,7 +241,6 @@ listFollow::Touched OrderListTab::touchedOrders(const TableChanges& changes) {
         paneAnyway = true;
     }
     if (all) {
-        if (m_orderKeys && m_orderKeys->isRead()) m_orderKeys->read(conn);
         touched.all = m_rows != nullptr;
         return touched;
     }
@@ -297,4 +294,80 @@ void OrderListTab::tdgList_RowColChange(int row) {
     } catch (const std::exception& e) {
         modCommon::logError(ctx("tdgList_RowColChange()"), e);
     }
+}
+
+// --- The listed orders' numbers ----------------------------------------------------------------
+
+namespace {
+
+std::atomic<quint64>& lookedUp() {
+    static std::atomic<quint64> rows{0};
+    return rows;
+}
+
+} // namespace
+
+quint64 ListedOrderKeys::rowsLookedUp() {
+    return lookedUp().load();
+}
+
+QStringList ListedOrderKeys::keysOf(db::Connection& conn, const db::Recordset& rows, int keyCol,
+                                    const QList<qint64>& rowids, const SqlText& ofClass) {
+    if (rows.fillStamp() != m_fill) {
+        m_fill = rows.fillStamp();
+        m_known = 0;
+        m_keyOf.clear();
+    }
+    QSet<QString> keys;
+    // The rows listed since: their orders found by their numbers (the key's index), as many at a
+    // time as a statement binds comfortably.
+    constexpr int kAtOnce = 500;
+    const int listed = rows.rowCount();
+    for (int from = m_known; from < listed; from += kAtOnce) {
+        QVariantList numbers;
+        for (int r = from; r < std::min(listed, from + kAtOnce); ++r)
+            numbers << rows.text(r, keyCol);
+        lookedUp() += quint64(numbers.size());
+        const SqlText in = db::inList(numbers);
+        const db::Recordset found =
+            conn.query(QStringLiteral("SELECT rowid, order_no FROM tOrder WHERE order_no ") + in.text, in.params);
+        QSet<QString> held;
+        for (int r = 0; r < found.rowCount(); ++r) {
+            m_keyOf.insert(found.value(r, 0).toLongLong(), found.text(r, 1));
+            held.insert(found.text(r, 1).toLower());
+        }
+        // Listed and no order's number any more: the write deleted or renumbered that order.
+        for (const QVariant& n : numbers)
+            if (!held.contains(n.toString().toLower())) keys.insert(n.toString());
+    }
+    m_known = listed;
+    // The orders named: the number each was listed under, and the one it holds now.
+    QVariantList ids;
+    for (qint64 id : rowids)
+        ids << id;
+    const SqlText in = db::inList(ids);
+    const db::Recordset now = conn.query(QStringLiteral("SELECT rowid, order_no FROM tOrder WHERE rowid ") + in.text +
+                                             QStringLiteral(" AND (") + ofClass.text + QLatin1Char(')'),
+                                         in.params + ofClass.params);
+    QHash<qint64, QString> holds;
+    for (int r = 0; r < now.rowCount(); ++r)
+        holds.insert(now.value(r, 0).toLongLong(), now.text(r, 1));
+    for (qint64 id : rowids) {
+        const auto was = m_keyOf.constFind(id);
+        if (was != m_keyOf.cend()) keys.insert(*was);
+        const auto is = holds.constFind(id);
+        if (is != holds.cend()) {
+            keys.insert(*is);
+            m_keyOf.insert(id, *is);
+        } else {
+            m_keyOf.remove(id);
+        }
+    }
+    return QStringList(keys.cbegin(), keys.cend());
+}
+
+void ListedOrderKeys::followed(const db::Recordset& rows) {
+    // The rows the follow brought are the orders named, known now; a list read anew is another
+    // filling, learnt again at the next write.
+    if (rows.fillStamp() == m_fill) m_known = rows.rowCount();
 }

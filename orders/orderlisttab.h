@@ -12,6 +12,29 @@ class TableChanges;
 class OrderViewPane;
 class ToolHost;
 
+// The order numbers a list shows, by the rowid of their order, so that an order a write deletes or
+// renumbers, which the engine names by its rowid, is found in the list by the number it was listed
+// under. Nothing is read before a write names orders: the rows listed until then are looked up by
+// their numbers at that write (a number no order holds any more is one that write deleted or
+// renamed), and after it only the rows listed since and the orders each write names.
+class ListedOrderKeys {
+public:
+    // The numbers the orders of these rowids (of the class) were listed under and hold now, rows
+    // being the list's rows before it follows the write and keyCol their numbers' column; with them
+    // the listed numbers no order holds any more. Throws what the engine throws.
+    QStringList keysOf(db::Connection& conn, const db::Recordset& rows, int keyCol, const QList<qint64>& rowids,
+                       const SqlText& ofClass);
+    // The list followed the write: the rows it holds are those known, and the orders named.
+    void followed(const db::Recordset& rows);
+    // Rows looked up by their numbers so far (a test's view).
+    static quint64 rowsLookedUp();
+
+private:
+    quint64 m_fill = 0; // the list's filling the keys belong to
+    int m_known = 0;    // the list's rows, from the first, whose orders are known
+    QHash<qint64, QString> m_keyOf;
+};
+
 class OrderListTab : public ResultListOf<OrderNavigator, OrderViewPane> {
     Q_OBJECT
 public:
@@ -61,9 +84,8 @@ private:
     // The view pane and the tools after the orders were followed.
     void showFollowed(const listFollow::Touched& touched, const listFollow::Outcome& outcome);
 
-    // The order number of every order of the window's class by rowid, so that a deleted order the
-    // engine names by its rowid is found in the list.
-    std::unique_ptr<listFollow::RowKeys> m_orderKeys;
+    // The listed orders' numbers by rowid, learnt when a write first names orders.
+    ListedOrderKeys m_orderKeys;
     listFollow::FollowedList m_follow;
     QString m_shownBefore; // the order the view pane showed before the follow
 };
