@@ -23,6 +23,7 @@
 #include "app/db/columnsettingsdb.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/listgrid.h"
+#include "bench/benchclock.h"
 #include "bench/benchsupport.h"
 #include "bench/benchturns.h"
 #include "classes/core/modclass.h"
@@ -198,10 +199,20 @@ int main(int argc, char** argv) {
     modXArrayDB::loadColumnSettings();
     modClass::loadClassArrays(conn);
 
+    // 现款采购管理 opened as its menu item opens it, its first search (this month's purchases, none
+    // of the file's) listed: what the window reads besides goes into both figures.
+    const double openCpu = threadCpuMs();
+    t.restart();
     frmOrder window(1010);
     window.resize(1280, 900);
     window.show();
     QApplication::processEvents();
+    while (window.mixList->tdgList->isLoading())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("现款采购管理 opened, its first search listed (%d rows), in %.1f ms, %.1f ms CPU of the window's thread "
+                "(load %s)\n",
+                window.mixList->RecordCount(), t.nsecsElapsed() / 1e6, threadCpuMs() - openCpu,
+                qPrintable(loadAverage()));
     window.mixNav->chkOrderDate->setChecked(false);
     window.mixNav->txtText->clear();
     // 搜索 lists every order in slices: its first rows at once, the rest with the window answering.

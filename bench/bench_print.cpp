@@ -4,6 +4,7 @@
 //
 //   bench_print [--stamps N[,N...]] [--runs N] [--schema DIR] [--pdf FILE] [--names plain|wrap|long]
 //                                                                          (100000,300000 by default)
+//   bench_print --holdings-file FILE    (我的收藏报表 and 我的散票报表 over FILE, see holdingsRun)
 //
 // A data file is built from the schema scripts with N generated stamps, each with its price in
 // the current set, named as --names says (benchsupport.h: plain names fit one line; "wrap" names
@@ -37,9 +38,11 @@
 #include "stamps/core/stampquery.h"
 #include "stamps/frmstamp.h"
 #include "stamps/rptstamplist.h"
+#include "stamps/rptstampmylist.h"
 #include "stamps/stamplisttab.h"
 #include "stamps/stampnavigator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -47,8 +50,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -175,6 +180,62 @@ int previewChild(const QString& path, const QString& node) {
     std::printf("preview %.1f %.1f %d %.1f %.1f %d %.1f %.1f %d %.1f %.1f %.1f %.1f %.1f\n", cold.ms, cold.frozen,
                 cold.painted, warm.ms, warm.frozen, warm.painted, query.ms, query.frozen, query.painted, peak, before,
                 cold.turnCpu, warm.turnCpu, query.turnCpu);
+    return 0;
+}
+
+// 我的收藏报表 and 我的散票报表 over a data file already made (bench_stamplist --make-file): each
+// opened as its menu item does, twice (cold, warm); timed are the click to the preview's first
+// page painted and to every page laid out (打印 offered), the longest the event loop did not turn
+// and the most CPU time of the window's thread in one turn meanwhile, and the pages.
+int holdingsRun(const QString& path) {
+    if (!modCommonDB::ConnectionOpen(modCommonDB::gConn(), path, db::currentFormatPassword())) return 2;
+    openAsTheProgram();
+    QWidget parent;
+    parent.resize(1280, 900);
+    parent.show();
+    QApplication::processEvents();
+    std::printf("holdings print-outs over %s (load %s)\n", qPrintable(path), qPrintable(loadAverage()));
+    for (const auto kind : {rptStampMyList::Holdings::Collection, rptStampMyList::Holdings::Scattered}) {
+        for (int run = 0; run < 2; ++run) {
+            double first = -1, all = -1, firstTurn = -1, frozen = -1, turn = -1;
+            int pages = 0;
+            QElapsedTimer t;
+            Heartbeat beat;
+            TurnCpu turns;
+            QTimer watch;
+            watch.setInterval(1);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* dlg = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
+                if (!dlg) {
+                    if (t.elapsed() > 120000) watch.stop();
+                    return;
+                }
+                if (first < 0 && !dlg->view()->lastPainted().isEmpty()) {
+                    first = t.nsecsElapsed() / 1e6;
+                    firstTurn = turns.stop();
+                    turns.start();
+                }
+                QAction* print = dlg->toolBar()->findChild<QAction*>(QStringLiteral("actPrint"));
+                if (first < 0 || !print || !print->isEnabled()) return;
+                all = t.nsecsElapsed() / 1e6;
+                frozen = beat.stop();
+                turn = std::max(firstTurn, turns.stop());
+                pages = dlg->findChild<QSpinBox*>(QStringLiteral("pageBox"))->maximum();
+                watch.stop();
+                dlg->reject();
+            });
+            beat.start();
+            turns.start();
+            watch.start();
+            t.start();
+            rptStampMyList::showHoldings(kind, &parent);
+            std::printf("%s %s: first page painted %.0f ms (the window's longest turn until then %.1f ms CPU), every "
+                        "page laid out %.0f ms (%d pages); longest freeze %.1f ms, longest turn %.1f ms CPU\n",
+                        kind == rptStampMyList::Holdings::Collection ? "我的收藏报表" : "我的散票报表",
+                        run == 0 ? "cold" : "warm", first, firstTurn, all, pages, frozen, turn);
+            std::fflush(stdout);
+        }
+    }
     return 0;
 }
 
@@ -599,7 +660,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<int> sizes = {100000, 300000};
     int runs = 3;
-    QString schemaArg, pdfArg, childOf, node = QStringLiteral("A_all");
+    QString schemaArg, pdfArg, childOf, holdingsFile, node = QStringLiteral("A_all");
     const QStringList args = QApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows") || args[i] == QLatin1String("--stamps")) {
@@ -612,10 +673,12 @@ int main(int argc, char** argv) {
         if (args[i] == QLatin1String("--pdf")) pdfArg = args[i + 1];
         if (args[i] == QLatin1String("--preview-child")) childOf = args[i + 1];
         if (args[i] == QLatin1String("--node")) node = args[i + 1];
+        if (args[i] == QLatin1String("--holdings-file")) holdingsFile = args[i + 1];
     }
     PrintedMessages messages;
     Msg::setService(&messages);
     if (!childOf.isEmpty()) return previewChild(childOf, node);
+    if (!holdingsFile.isEmpty()) return holdingsRun(holdingsFile);
 
     const BenchNames names = readNamesOption();
     std::vector<Verdicts> all;

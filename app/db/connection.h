@@ -76,8 +76,9 @@ public:
     std::shared_ptr<Recordset> openQuery(const QString& sql, const QVariantList& params = {});
     // As openQuery, for rows that must all be of one state of the file (a print-out and its
     // count): a write while they are read beside never leaves some rows from before it and some
-    // from after. Beside the caller's thread they are handed over once all were read, and a write
-    // meanwhile makes the read start over after it.
+    // from after. Beside the caller's thread they are handed over as they are read; a write
+    // meanwhile makes the read start over after it, and the rows taken before it are dropped from
+    // the recordset (its fillStamp changes) as the first rows of the new run are taken.
     std::shared_ptr<Recordset> openWholeQuery(const QString& sql, const QVariantList& params = {});
     // How many statements still run beside this connection (a test's view).
     int readsBeside() const;

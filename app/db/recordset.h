@@ -22,7 +22,9 @@
 // over a connection of its own, and the rows it finds wait to be taken. fetchMore() waits for them
 // as it waited for the engine; takeArrived() takes only those waiting, so a window whose list
 // needs a whole table's scan for its first rows goes on answering meanwhile. The rows of
-// Connection::openWholeQuery (a print-out's) come all at once, as of one state of the file.
+// Connection::openWholeQuery (a print-out's) come as they are read too, all of one state of the
+// file: when a write makes the read start over, the rows taken so far are dropped (the fill
+// stamp changes) and the rows of the new state come in their place.
 #pragma once
 
 #include <QByteArray>

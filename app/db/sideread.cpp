@@ -143,7 +143,7 @@ bool SideRead::giveWay() {
 
 int SideRead::waiting() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_waiting + m_reading;
+    return m_waiting;
 }
 
 void SideRead::letGo(sqlite3_stmt* stmt) {
@@ -198,9 +198,15 @@ void SideRead::run(sqlite3* db) {
         auto runAgain = [&] {
             held = fresh();
             if (m_whole) {
-                // Rows of one state: what was read before the write is read again after it.
+                // Rows of one state: what was read before the write is read again after it, and
+                // the taker drops the rows it took (startOver) before it takes the new ones.
                 chunk = fresh();
-                m_reading = 0;
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_chunks.clear();
+                m_waiting = 0;
+                m_frontTaken = 0;
+                if (handed > 0) ++m_startedOver;
+                handed = 0;
             } else {
                 hand(chunk, &handed);
                 chunk = fresh();
@@ -219,8 +225,14 @@ void SideRead::run(sqlite3* db) {
                 chunk.appendRow(stmt.get(), cols);
                 const int row = chunk.rowCount() - 1;
                 if (m_whole) {
-                    // Handed over at the end, all at once.
-                    m_reading.store(chunk.rowCount(), std::memory_order_relaxed);
+                    // Handed over as they come, as a list's are. It never lets go of the file to
+                    // wait for its taker (a write would land between its rows): the taker of a
+                    // print-out keeps every row anyway.
+                    if (chunk.rowCount() >= kChunkRows || since.elapsed() >= kChunkMs) {
+                        hand(chunk, &handed);
+                        chunk = fresh();
+                        since.restart();
+                    }
                 } else if (resume.on()) {
                     // Handed over only if no row handed before comes after it.
                     if (resume.meet(chunk.rowPrint(row)))
@@ -303,7 +315,6 @@ void SideRead::run(sqlite3* db) {
             m_waiting = 0;
             m_frontTaken = 0;
         }
-        m_reading = 0;
         m_done = true;
     }
     m_cond.notify_all();
@@ -311,6 +322,7 @@ void SideRead::run(sqlite3* db) {
 
 int SideRead::take(Recordset& rows, int maxRows, bool wait, sqlite3* owner) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    startOver(rows);
     if (wait) {
         // A read held up by a lock is waited for as the owner's own reads wait for one (and fails
         // as they do), but for the owner's own write: while it keeps new reads out (its
@@ -328,6 +340,7 @@ int SideRead::take(Recordset& rows, int maxRows, bool wait, sqlite3* owner) {
             return readRestOn(rows, owner);
         }
     }
+    startOver(rows);
     int taken = 0;
     while (taken < maxRows && !m_chunks.empty()) {
         const Recordset& chunk = m_chunks.front();
@@ -347,6 +360,14 @@ int SideRead::take(Recordset& rows, int maxRows, bool wait, sqlite3* owner) {
     return taken;
 }
 
+void SideRead::startOver(Recordset& rows) {
+    if (m_takenStart == m_startedOver) return;
+    // The rows taken are of a state a write has since changed: the taker holds none of them.
+    rows.clearRows();
+    rows.m_pos = -1;
+    m_takenStart = m_startedOver;
+}
+
 int SideRead::readOn(Recordset& rows, Handle& owner, int maxRows) {
     // Nothing was read beside: the statement reads in steps on the owner's connection, as every
     // list read before reads went beside.
@@ -364,6 +385,19 @@ int SideRead::readRestOn(Recordset& rows, sqlite3* owner) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cond.wait(lock, [this] { return m_done; });
         handedPrints = std::move(m_handedPrints);
+    }
+    if (m_whole) {
+        // Rows of one state: all of them as the owner sees them, none of those taken before.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_chunks.clear();
+            m_waiting = 0;
+            m_frontTaken = 0;
+            m_takenStart = m_startedOver;
+        }
+        handedPrints.clear();
+        rows.clearRows();
+        rows.m_pos = -1;
     }
     const int before = rows.rowCount();
     while (take(rows, std::numeric_limits<int>::max(), false, nullptr) > 0) {

@@ -10,7 +10,8 @@
 // connection of this program that writes and finds the file held (the window's own, a long job's)
 // asks every read of that file to give way (Connection's busy handler, SideReads::askToGiveWayOn).
 // The read then ends its statement, lets the write through, runs the statement again and goes on
-// after the rows it handed over (see SideRead::run); a read of one state (a print-out) starts over.
+// after the rows it handed over (see SideRead::run); a read of one state (a print-out) starts over,
+// and the rows it handed are dropped where they were taken.
 // A read gives way a few times only, so that one under a stream of writes still ends; the writes
 // after that wait for it as long as their own wait. A read that runs far ahead of the window lets
 // go of the file while it waits for the window to take its rows, so that another copy of the
@@ -79,8 +80,8 @@ private:
 // reads them.
 class SideRead {
 public:
-    // whole: the rows are handed over only once all were read, as of one state of the file; a write
-    // meanwhile makes the read start over.
+    // whole: the rows are of one state of the file: a write that lands while they are read makes
+    // the read start over, and its taker drops the rows it took before it takes the new ones.
     // busyMs: how long the read waits for another connection's lock, as the window's connection
     // would; file: the file the window's connection reads (a connection of the read's own that
     // finds another there does not read it).
@@ -116,8 +117,7 @@ public:
     // Reads the statement on the owner's connection instead, in steps, up to maxRows rows now (for
     // a read that was never prepared beside and handed nothing).
     int readOn(Recordset& rows, Handle& owner, int maxRows);
-    // Rows read and not yet taken, those of a read of one state not yet handed over among them (a
-    // test's view).
+    // Rows read and not yet taken (a test's view).
     int waiting();
 
     // On the read's own thread, while its connection opens: the wait for a write's lock ends when
@@ -128,6 +128,8 @@ public:
 private:
     friend class SideReads;
     void run(sqlite3* db);
+    // Under m_mutex: a read of one state ran again since the taker took rows: they go.
+    void startOver(Recordset& rows);
     void hand(Recordset& chunk, int* handed);
     // The thread ends (stop, endHere): the statement is to end at its next look.
     bool over() const { return m_stop || m_endHere; }
@@ -163,7 +165,8 @@ private:
     std::atomic<int> m_restarts{0};     // times it gave way
     QElapsedTimer m_busyClock;          // since the present wait for a lock began (the read's thread)
     std::atomic<int> m_looks{0};        // the engine's looks at the flags so far
-    std::atomic<int> m_reading{0};      // rows of a read of one state read so far
+    int m_startedOver = 0;              // times a read of one state ran again after handing rows
+    int m_takenStart = 0;               // the run of the rows the taker holds (under m_mutex)
 };
 
 // The reads beside one connection of the window: the file's path and key to open connections of

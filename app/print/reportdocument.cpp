@@ -15,7 +15,6 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <future>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -219,11 +218,6 @@ public:
                        [this, shared](const TextFitter& fitter) { measure(std::move(*shared), fitter); }});
     }
 
-    // Runs work on a measuring thread, as this document's (see cancel).
-    void run(std::function<void()> work) {
-        m_pool.submit({this, m_doc.m_def.fontFamily, [work = std::move(work)](const TextFitter&) { work(); }});
-    }
-
     // The chunks measured since last asked; waits up to waitMs for one when there are none yet
     // and some are still being measured.
     std::vector<std::unique_ptr<Chunk>> takeDone(int waitMs) {
@@ -257,12 +251,6 @@ private:
     std::condition_variable m_doneWake;
     std::vector<std::unique_ptr<Chunk>> m_done;
     int m_outstanding = 0;
-};
-
-struct Document::LayoutJob {
-    std::promise<Layout> result;
-    std::future<Layout> done;
-    TallRows tall; // one per row, in row order: set before the result
 };
 
 int Document::measuringThreadsStarted() {
@@ -317,14 +305,50 @@ bool Document::listedRowsLost() const {
 void Document::takeOwnRows() {
     m_rows = m_ownRows();
     m_ownRows = {};
+    startOver();
+    bindColumns();
+}
+
+void Document::startOver() {
     m_rowsFillStamp = m_rows->fillStamp();
     m_measured = 0;
     m_handedOut = 0;
     ++m_rowsGeneration;
     m_tallRows.clear();
     m_keptFits.clear();
-    m_layoutJob.reset();
-    bindColumns();
+    m_measuredRanges.clear();
+    m_pendingTall.clear();
+    m_laidOut = 0;
+    m_layout = Layout();
+}
+
+void Document::noteMeasured(int from, int to) {
+    if (to > from) m_measuredRanges.emplace(from, to - from);
+}
+
+void Document::layOutMeasured() {
+    int end = m_laidOut;
+    while (!m_measuredRanges.empty() && m_measuredRanges.begin()->first == end) {
+        end += m_measuredRanges.begin()->second;
+        m_measuredRanges.erase(m_measuredRanges.begin());
+    }
+    if (!m_layout.isGrowing() && m_layout.pageCount() == 0) m_layout = Layout::growing(m_def, tallLineHeight());
+    if (end == m_laidOut) return;
+    // The taller rows among those now laid out, in row order and once each (a row is taller for
+    // each text that wraps): the rest wait for the rows before them.
+    const auto below = std::partition(m_pendingTall.begin(), m_pendingTall.end(),
+                                      [end](const std::pair<int, int>& t) { return t.first < end; });
+    TallRows tall = onePerRow(TallRows(m_pendingTall.begin(), below));
+    m_pendingTall.erase(m_pendingTall.begin(), below);
+    m_layout.addRows(end - m_laidOut, tall);
+    m_tallRows.insert(m_tallRows.end(), tall.begin(), tall.end());
+    m_laidOut = end;
+}
+
+int Document::pagesReady() const {
+    if (m_prepared) return m_layout.pageCount();
+    // The last page of a growing layout may take more rows.
+    return std::max(0, m_layout.pageCount() - 1);
 }
 
 bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
@@ -339,17 +363,23 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
     if (!m_measurers) {
         // Up to the budget, looked at after every row: rows of names that all wrap are shaped in a
         // few hundred microseconds each; a row of a very long text goes to a measuring thread.
-        int handed = 0;
+        std::vector<int> handed;
         const int from = m_handedOut;
         const int to = measureRows(
-            *m_rows, m_columns, from, rows, 0, m_fitter, m_tallRows, m_keptFits,
+            *m_rows, m_columns, from, rows, 0, m_fitter, m_pendingTall, m_keptFits,
             [&] { return clock.elapsed() >= budgetMs; },
             [&](int row) {
                 const LongRow r = handOffRow(row);
-                handed += r == LongRow::HandedOff ? 1 : 0;
+                if (r == LongRow::HandedOff) handed.push_back(row);
                 return r;
             });
-        m_measured += to - from - handed;
+        int at = from;
+        for (const int row : handed) {
+            noteMeasured(at, row);
+            at = row + 1;
+        }
+        noteMeasured(at, to);
+        m_measured += to - from - int(handed.size());
         m_handedOut = to;
         return m_measured == rows;
     }
@@ -369,9 +399,11 @@ bool Document::measureRead(const QElapsedTimer& clock, int budgetMs) {
             constexpr int kMeasureSlice = 8;
             // A row of a very long text waits for the next chunk, which takes it to a thread.
             const int to = measureRows(
-                *m_rows, m_columns, m_handedOut, std::min(rows, m_handedOut + kMeasureSlice), 0, m_fitter, m_tallRows,
-                m_keptFits, [&] { return clock.elapsed() >= budgetMs; }, [](int) { return LongRow::StopBefore; });
+                *m_rows, m_columns, m_handedOut, std::min(rows, m_handedOut + kMeasureSlice), 0, m_fitter,
+                m_pendingTall, m_keptFits, [&] { return clock.elapsed() >= budgetMs; },
+                [](int) { return LongRow::StopBefore; });
             if (to == m_handedOut) takeMeasured(int(budgetMs - std::min<qint64>(budgetMs, clock.elapsed())));
+            noteMeasured(m_handedOut, to);
             m_measured += to - m_handedOut;
             m_handedOut = to;
         } else if (m_handedOut == rows) {
@@ -429,7 +461,8 @@ void Document::takeMeasured(int waitMs) {
         if (chunk->generation != m_rowsGeneration) continue;
         if (chunk->error) std::rethrow_exception(chunk->error);
         m_measured += chunk->count;
-        m_tallRows.insert(m_tallRows.end(), chunk->tall.begin(), chunk->tall.end());
+        noteMeasured(chunk->first, chunk->first + chunk->count);
+        m_pendingTall.insert(m_pendingTall.end(), chunk->tall.begin(), chunk->tall.end());
         std::move(chunk->kept.begin(), chunk->kept.end(), std::back_inserter(m_keptFits));
     }
 }
@@ -451,17 +484,23 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
     clock.start();
     if (listedRowsLost()) takeOwnRows();
     while (!m_rows->isComplete()) {
-        // The rows read so far are measured (or handed to the threads) as they come.
+        // The rows read so far are measured (or handed to the threads) as they come, and laid out
+        // on pages as far as they are measured: the first pages show while the rest is read.
         measureRead(clock, budgetMs);
+        layOutMeasured();
         // Another holder is the list reading these rows: its slices bring them.
         if (!readListed && m_ownRows && m_rows.use_count() > 1) return false;
         // Rows read beside the window are taken as they come: a query that examines every stamp
         // to find a few would keep the preview waiting for them.
         const bool waitForRows = budgetMs == std::numeric_limits<int>::max() || !m_rows->readsBeside();
         if (!waitForRows) {
-            if (m_rows->takeArrived(kReadSlice) == 0 && !m_rows->isComplete()) return false;
+            const int came = m_rows->takeArrived(kReadSlice);
+            // A write made the read start over: the rows taken before it are gone.
+            if (!m_ownRows && m_rows->fillStamp() != m_rowsFillStamp) startOver();
+            if (came == 0 && !m_rows->isComplete()) return false;
         } else {
             m_rows->fetchMore(kReadSlice);
+            if (!m_ownRows && m_rows->fillStamp() != m_rowsFillStamp) startOver();
         }
         if (clock.elapsed() >= budgetMs && !m_rows->isComplete()) return false;
     }
@@ -469,38 +508,13 @@ bool Document::prepareFor(int budgetMs, bool readListed) {
         takeOwnRows();
         return false;
     }
-    if (!measureRead(clock, budgetMs)) return false;
-    if (m_measurers && budgetMs < std::numeric_limits<int>::max()) {
-        // A long list's pages are laid out on a measuring thread: sorting its taller rows and
-        // walking every row (the pieces' memory new) took the window up to a hundred milliseconds.
-        if (!m_layoutJob) {
-            if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
-            m_layoutJob = std::make_shared<LayoutJob>();
-            m_layoutJob->done = m_layoutJob->result.get_future();
-            auto job = m_layoutJob;
-            auto tall = std::make_shared<TallRows>(std::move(m_tallRows));
-            m_tallRows.clear();
-            m_measurers->run([job, tall, def = m_def, rows = m_rows->rowCount(), line = tallLineHeight()] {
-                try {
-                    job->tall = onePerRow(std::move(*tall));
-                    job->result.set_value(Layout(def, rows, job->tall, line));
-                } catch (...) {
-                    job->result.set_exception(std::current_exception());
-                }
-            });
-        }
-        const auto left = std::chrono::milliseconds(std::max<qint64>(0, budgetMs - clock.elapsed()));
-        if (m_layoutJob->done.wait_for(left) != std::future_status::ready) return false;
-        m_layout = m_layoutJob->done.get();
-        m_tallRows = std::move(m_layoutJob->tall);
-        m_layoutJob.reset();
-    } else {
-        // Laid out here, in a slice of its own when this one is mostly spent.
-        if (clock.elapsed() > budgetMs / 2) return false;
-        if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
-        m_tallRows = onePerRow(std::move(m_tallRows));
-        m_layout = Layout(m_def, m_rows->rowCount(), m_tallRows, tallLineHeight());
-    }
+    const bool measured = measureRead(clock, budgetMs);
+    layOutMeasured();
+    if (!measured) return false;
+    // Every row is measured and laid out: the texts that count them go in, and the report footer
+    // follows the last row.
+    if (m_rowsRead) m_rowsRead(m_def, m_rows->rowCount());
+    m_layout.finish();
     // Looked up by row and control while pages are drawn, on any thread; never changed after.
     std::sort(m_keptFits.begin(), m_keptFits.end(), [](const KeptFit& a, const KeptFit& b) {
         return std::tie(a.row, a.control) < std::tie(b.row, b.control);
@@ -612,8 +626,16 @@ QString Document::setPageSetup(const PageSetup& page) {
                               "请选择更宽的纸张、横向或更窄的页边距。")
             .arg(mm(std::max(0, def.contentWidth())), mm(m_def.usedWidth()));
     try {
-        Layout layout(def, m_rows->rowCount(), m_tallRows, tallLineHeight());
-        m_layout = layout;
+        if (m_prepared) {
+            m_layout = Layout(def, m_rows->rowCount(), m_tallRows, tallLineHeight());
+        } else if (m_layout.isGrowing()) {
+            // The rows laid out so far go on the new paper, and those still to come after them.
+            Layout layout = Layout::growing(def, tallLineHeight());
+            layout.addRows(m_laidOut, m_tallRows);
+            m_layout = layout;
+        } else {
+            Layout(def, 0); // the bands fit the paper (the pages are laid out on it as rows come)
+        }
     } catch (const AppError&) {
         return QStringLiteral("所选纸张去掉上下页边距后高 %1 毫米，放不下表头、页脚和一行数据，无法排版。"
                               "请选择更高的纸张或更窄的页边距。")

@@ -3,11 +3,13 @@
 // preview, the printer and the PDF all print the same rows and the same page count.
 //
 // A long list is prepared in steps (prepareSome): its rows are read and measured a slice at a
-// time, so a preview can keep its window live and show how far it is; the pages exist (and
-// pageCount() is more than 0) once isPrepared(). A long list's rows are measured on the run's
-// measuring threads, in chunks copied out of the rows as they come, while this thread reads on;
-// once every row has come, this thread measures along with them, and one of them lays the pages
-// out while this thread's slices only look whether they are done.
+// time, so a preview can keep its window live. The pages are laid out as the rows are measured,
+// in their order: the first pages exist (pagesReady()) while the rest is still read, and the page
+// count grows; the report footer, the texts that count the rows (RowsRead) and the page count are
+// final once isPrepared(). A long list's rows are measured on the run's measuring threads, in
+// chunks copied out of the rows as they come, while this thread reads on; once every row has
+// come, this thread measures along with them. Rows read beside the window that start over (a write
+// landed while they were read as one state) start the pages over.
 //
 // The rows may be a list's that is still reading them. While the list holds them, it reads them
 // on the event loop (and tells its grid); prepareSome measures what has come meanwhile and waits
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QVariantList>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace db {
@@ -63,6 +66,9 @@ public:
     Document& operator=(const Document&) = delete;
 
     bool isPrepared() const { return m_prepared; }
+    // The pages whose rows are all laid out, from the first: all of them once prepared; before, the
+    // pages before the one still taking rows.
+    int pagesReady() const;
     // Reads and measures rows for about budgetMs milliseconds; true once the pages are laid out.
     // Returns at once when all rows come so far are measured and a list still reading holds them.
     // Throws what reading the rows throws, and AppError 5 for bands without room for a row.
@@ -82,6 +88,7 @@ public:
     const Definition& definition() const { return m_def; }
     const db::Recordset& rows() const { return *m_rows; }
     const Layout& layout() const { return m_layout; }
+    // The pages laid out so far (final once prepared).
     int pageCount() const { return m_layout.pageCount(); }
     const TextFitter& fitter() const { return m_fitter; }
     // A control's text as it goes into its box on a band (see textfit.h).
@@ -106,7 +113,6 @@ public:
 
 private:
     class Measurers;
-    struct LayoutJob;
     using Columns = QHash<const Control*, int>;
     using TallRows = std::vector<std::pair<int, int>>;
     struct KeptFit {
@@ -122,6 +128,12 @@ private:
     // The list's rows stopped short or were dropped: rows of the document's own from here on.
     bool listedRowsLost() const;
     void takeOwnRows();
+    // The rows were dropped or read anew: measuring and the pages start from the first row.
+    void startOver();
+    // Rows from..to are measured (their taller rows are in m_pendingTall).
+    void noteMeasured(int from, int to);
+    // Lays out the rows measured without a gap after those laid out.
+    void layOutMeasured();
     // Measures the rows read so far, or hands them to the measuring threads and takes what those
     // have done, until the budget is spent; true once every row read so far is measured.
     bool measureRead(const QElapsedTimer& clock, int budgetMs);
@@ -159,13 +171,17 @@ private:
     quint64 m_rowsGeneration = 0; // rows started over: the threads' work on the old ones is dropped
     bool m_prepared = false;
     QString m_printDate;
-    TallRows m_tallRows;
+    TallRows m_tallRows; // of the rows laid out, in row order, once each
     KeptFits m_keptFits; // by row and control once prepared
     Layout m_layout;
+    // Rows measured and not yet laid out, by their first row (chunks come back in any order), and
+    // the taller rows among them.
+    std::map<int, int> m_measuredRanges;
+    TallRows m_pendingTall;
+    int m_laidOut = 0; // rows laid out, from the first
     // The column of each bound field control, looked up once.
     Columns m_columns;
     std::unique_ptr<Measurers> m_measurers; // from the first chunk of a long list on
-    std::shared_ptr<LayoutJob> m_layoutJob; // a long list's pages being laid out
 };
 
 // Runs a print-out's query with its bound values and makes the document. Throws the database

@@ -6,8 +6,7 @@
 
 namespace report {
 
-Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<int, int>>& tallRows, int lineHeight)
-    : m_rows(std::max(0, rowCount)) {
+void Layout::setBands(const Definition& def) {
     m_top = def.marginTop;
     m_footerTop = def.paperHeight - def.marginBottom - def.pageFooter.height;
     m_reportHeader = def.reportHeader.height;
@@ -21,58 +20,103 @@ Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<
                               QStringLiteral(" leave no room for a row"));
     m_firstCapacity = (m_footerTop - firstStart) / m_detail;
     m_capacity = (m_footerTop - start) / m_detail;
+}
 
+Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<int, int>>& tallRows, int lineHeight) {
+    setBands(def);
+    const int rows = std::max(0, rowCount);
     if (!tallRows.empty()) {
-        // Row by row: a row that would reach into the page footer opens the next page.
-        const int pageRoom = m_footerTop - start;
+        m_lineHeight = lineHeight;
         // Room for every piece at once: over a long list, growing the vectors step by step took
         // several times the walk itself (each step fresh memory, copied into).
-        size_t pieces = size_t(m_rows);
+        const int pageRoom = m_footerTop - m_top - m_pageHeader;
+        size_t pieces = size_t(rows);
         for (const auto& t : tallRows)
             if (t.second > pageRoom) pieces += 2 + size_t(t.second / std::max(1, pageRoom - lineHeight));
         m_pieces.reserve(pieces);
         m_pageStarts.reserve(pieces / size_t(std::max(1, m_capacity)) + 2);
-        m_pageStarts.push_back(0);
-        int y = firstStart;
-        auto newPage = [&] {
-            m_pageStarts.push_back(int(m_pieces.size()));
-            y = start;
-        };
-        auto pageIsEmpty = [&] { return m_pageStarts.back() == int(m_pieces.size()); };
-        auto tall = tallRows.begin();
-        for (int row = 0; row < m_rows; ++row) {
-            int h = m_detail;
-            while (tall != tallRows.end() && tall->first < row)
-                ++tall;
-            if (tall != tallRows.end() && tall->first == row) h = std::max(m_detail, tall->second);
-            if (y + h > m_footerTop && (h <= pageRoom || m_footerTop - y < m_detail + lineHeight) && !pageIsEmpty())
-                newPage();
-            // Longer than the room left: in pieces, each page taking what fits above its footer
-            // less a line, which the line begun at the piece's end takes.
-            int offset = 0;
-            while (y + (h - offset) > m_footerTop) {
-                const int part = std::max(1, m_footerTop - y - lineHeight);
-                m_pieces.push_back({row, y, offset, part});
-                offset += part;
-                newPage();
-            }
-            m_pieces.push_back({row, y, offset, offset > 0 ? h - offset : -1});
-            y += h - offset;
-        }
-        m_pages = int(m_pageStarts.size());
-        m_end = y;
-        m_footerOwnPage = y + m_reportFooter > m_footerTop;
-        if (m_footerOwnPage) ++m_pages;
-        m_pageStarts.push_back(int(m_pieces.size()));
+        m_pageStarts = {0, 0};
+        m_end = m_top + m_reportHeader + m_pageHeader;
+        walk(rows, tallRows);
+        placeReportFooter();
         return;
     }
 
+    m_rows = rows;
     int rowPages = 1;
     if (m_rows > m_firstCapacity) rowPages += (m_rows - m_firstCapacity + m_capacity - 1) / m_capacity;
     m_pages = rowPages;
     const int last = rowPages - 1;
-    const int end = (last == 0 ? firstStart : start) + rowsOn(last) * m_detail;
+    const int end = (last == 0 ? m_top + m_reportHeader + m_pageHeader : m_top + m_pageHeader) + rowsOn(last) * m_detail;
     m_footerOwnPage = end + m_reportFooter > m_footerTop;
+    if (m_footerOwnPage) ++m_pages;
+}
+
+Layout Layout::growing(const Definition& def, int lineHeight) {
+    Layout layout;
+    layout.setBands(def);
+    layout.m_lineHeight = lineHeight;
+    layout.m_growing = true;
+    // Page 0 begun, and the end of the pages' starts after it.
+    layout.m_pageStarts = {0, 0};
+    layout.m_end = layout.m_top + layout.m_reportHeader + layout.m_pageHeader;
+    layout.m_pages = 1;
+    return layout;
+}
+
+void Layout::addRows(int rows, const std::vector<std::pair<int, int>>& tallRows) {
+    if (!m_growing || rows <= 0) return;
+    walk(rows, tallRows);
+}
+
+void Layout::finish() {
+    if (!m_growing) return;
+    m_growing = false;
+    placeReportFooter();
+}
+
+void Layout::walk(int rows, const std::vector<std::pair<int, int>>& tallRows) {
+    // Row by row: a row that would reach into the page footer opens the next page. The pages'
+    // starts end with the end of the last page (popped while rows are added).
+    const int start = m_top + m_pageHeader;
+    const int pageRoom = m_footerTop - start;
+    const int lineHeight = m_lineHeight;
+    m_pageStarts.pop_back();
+    int y = m_end;
+    auto newPage = [&] {
+        m_pageStarts.push_back(int(m_pieces.size()));
+        y = start;
+    };
+    auto pageIsEmpty = [&] { return m_pageStarts.back() == int(m_pieces.size()); };
+    auto tall = tallRows.begin();
+    const int end = m_rows + rows;
+    for (int row = m_rows; row < end; ++row) {
+        int h = m_detail;
+        while (tall != tallRows.end() && tall->first < row)
+            ++tall;
+        if (tall != tallRows.end() && tall->first == row) h = std::max(m_detail, tall->second);
+        if (y + h > m_footerTop && (h <= pageRoom || m_footerTop - y < m_detail + lineHeight) && !pageIsEmpty())
+            newPage();
+        // Longer than the room left: in pieces, each page taking what fits above its footer
+        // less a line, which the line begun at the piece's end takes.
+        int offset = 0;
+        while (y + (h - offset) > m_footerTop) {
+            const int part = std::max(1, m_footerTop - y - lineHeight);
+            m_pieces.push_back({row, y, offset, part});
+            offset += part;
+            newPage();
+        }
+        m_pieces.push_back({row, y, offset, offset > 0 ? h - offset : -1});
+        y += h - offset;
+    }
+    m_rows = end;
+    m_end = y;
+    m_pages = int(m_pageStarts.size());
+    m_pageStarts.push_back(int(m_pieces.size()));
+}
+
+void Layout::placeReportFooter() {
+    m_footerOwnPage = m_end + m_reportFooter > m_footerTop;
     if (m_footerOwnPage) ++m_pages;
 }
 
@@ -132,7 +176,7 @@ QList<PlacedBand> Layout::page(int page) const {
         for (int i = 0; i < n; ++i, y += m_detail)
             bands.append({BandKind::Detail, y, first + i});
     }
-    if (page == m_pages - 1) bands.append({BandKind::ReportFooter, y, -1});
+    if (page == m_pages - 1 && !m_growing) bands.append({BandKind::ReportFooter, y, -1});
     bands.append({BandKind::PageFooter, m_footerTop, -1});
     return bands;
 }

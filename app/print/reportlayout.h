@@ -10,6 +10,10 @@
 // many pages as it needs, each page holding a piece of it; the report footer follows the last
 // row, or opens a page of its own (with page header and footer) when it no longer fits above the
 // footer.
+//
+// A layout may also grow (growing()): rows are added in their order as they are measured, the
+// pages filling one after another, and finish() places the report footer once no more come. Until
+// then the last page may still take rows, and no page holds the report footer.
 #pragma once
 
 #include "app/print/reportdefinition.h"
@@ -45,6 +49,14 @@ public:
     // end.
     Layout(const Definition& def, int rowCount, const std::vector<std::pair<int, int>>& tallRows = {},
            int lineHeight = 0);
+    // A layout without rows yet, to which rows are added. Throws as the constructor.
+    static Layout growing(const Definition& def, int lineHeight);
+    // Adds the next rows rows of a growing layout; tallRows: those of them taller than the band,
+    // in row order, once each, by their row among all rows.
+    void addRows(int rows, const std::vector<std::pair<int, int>>& tallRows);
+    // No more rows come: the report footer follows the last.
+    void finish();
+    bool isGrowing() const { return m_growing; }
 
     int rowCount() const { return m_rows; }
     int pageCount() const { return m_pages; }
@@ -61,6 +73,11 @@ public:
     QList<PlacedBand> page(int page) const;
 
 private:
+    // The bands' heights and the rows a page takes; throws where a page has no room for a row.
+    void setBands(const Definition& def);
+    // Lays rows rows out after those laid out, piece by piece (see Piece).
+    void walk(int rows, const std::vector<std::pair<int, int>>& tallRows);
+    void placeReportFooter();
     int rowsOnPlainPage(int page) const;
     int m_rows = 0;
     int m_pages = 0;
@@ -77,6 +94,8 @@ private:
     std::vector<Piece> m_pieces;
     std::vector<int> m_pageStarts;
     int m_end = 0; // where the last row ends
+    int m_lineHeight = 0;
+    bool m_growing = false;
 };
 
 } // namespace report

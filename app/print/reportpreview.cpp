@@ -228,8 +228,12 @@ void PageView::fitPage() {
     setZoom(std::min(byWidth, byHeight));
 }
 
+int PageView::pages() const {
+    return m_doc->pagesReady();
+}
+
 int PageView::currentPage() const {
-    const int pages = m_doc->pageCount();
+    const int pages = this->pages();
     if (pages == 0) return 0;
     // Scrolled to the end, the last page is the one shown, though shorter than the view it cannot
     // come to its top: 末页 shows its number.
@@ -241,12 +245,12 @@ int PageView::currentPage() const {
 }
 
 void PageView::showPage(int page) {
-    page = std::clamp(page, 0, std::max(0, m_doc->pageCount() - 1));
+    page = std::clamp(page, 0, std::max(0, pages() - 1));
     verticalScrollBar()->setValue(page * stride());
 }
 
 void PageView::updateScrollBars() {
-    const qint64 total = qint64(m_doc->pageCount()) * stride() + kGap;
+    const qint64 total = qint64(pages()) * stride() + kGap;
     // A scroll bar counts in int; tens of thousands of pages still fit at any zoom offered.
     const int height = int(std::min<qint64>(total, std::numeric_limits<int>::max() / 2));
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
@@ -282,7 +286,7 @@ void PageView::scrollContentsBy(int, int) {
 void PageView::paintEvent(QPaintEvent* e) {
     m_lastPainted.clear();
     QPainter p(viewport());
-    if (!m_doc->isPrepared()) {
+    if (pages() == 0) {
         const QString state = m_doc->isReading()
                                   ? QStringLiteral("正在读取数据… 已读 %1 条").arg(m_doc->rowsRead())
                                   : QStringLiteral("正在排版… %1%").arg(int(m_doc->measuredPart() * 100));
@@ -292,7 +296,7 @@ void PageView::paintEvent(QPaintEvent* e) {
         emit painted();
         return;
     }
-    const int pages = m_doc->pageCount();
+    const int pages = this->pages();
     const int w = pageWidthPx(), h = pageHeightPx(), s = stride();
     const int x = std::max(kGap, (viewport()->width() - w) / 2) - horizontalScrollBar()->value();
     const int top = verticalScrollBar()->value();
@@ -386,7 +390,7 @@ QList<QWidget*> PreviewDialog::buildToolBar() {
     addTool(tabOrder, QStringLiteral("actNext"), QStringLiteral("下一页"), "go-next", iconOnly, {Qt::Key_PageDown},
             [this] { m_view->showPage(m_view->currentPage() + 1); });
     addTool(tabOrder, QStringLiteral("actLast"), QStringLiteral("末页"), "go-last", iconOnly, {Qt::CTRL | Qt::Key_End},
-            [this] { m_view->showPage(m_doc->pageCount() - 1); });
+            [this] { m_view->showPage(m_doc->pagesReady() - 1); });
     m_bar->addSeparator();
     addTool(tabOrder, QStringLiteral("actZoomOut"), QStringLiteral("缩小"), "zoom-out", iconOnly,
             {Qt::CTRL | Qt::Key_Minus}, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
@@ -400,12 +404,15 @@ QList<QWidget*> PreviewDialog::buildToolBar() {
     addTool(tabOrder, QStringLiteral("actFitPage"), QStringLiteral("整页"), "zoom-fit-best", iconOnly, {Qt::Key_F},
             [this] { m_view->fitPage(); });
     m_bar->addSeparator();
-    addTool(tabOrder, QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), "document-page-setup", iconAndText,
-            {Qt::CTRL | Qt::SHIFT | Qt::Key_P}, [this] { pageSetup(); });
-    addTool(tabOrder, QStringLiteral("actPrint"), QStringLiteral("打印"), "document-print", iconAndText,
-            {Qt::CTRL | Qt::Key_P}, [this] { print(); });
-    addTool(tabOrder, QStringLiteral("actPdf"), QStringLiteral("导出PDF"), "x-office-document", iconAndText,
-            {Qt::CTRL | Qt::Key_S}, [this] { exportPdf(); });
+    // These need every page: they wait until all rows are read and laid out.
+    m_untilPrepared = {
+        addTool(tabOrder, QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), "document-page-setup",
+                iconAndText, {Qt::CTRL | Qt::SHIFT | Qt::Key_P}, [this] { pageSetup(); }),
+        addTool(tabOrder, QStringLiteral("actPrint"), QStringLiteral("打印"), "document-print", iconAndText,
+                {Qt::CTRL | Qt::Key_P}, [this] { print(); }),
+        addTool(tabOrder, QStringLiteral("actPdf"), QStringLiteral("导出PDF"), "x-office-document", iconAndText,
+                {Qt::CTRL | Qt::Key_S}, [this] { exportPdf(); }),
+    };
     m_bar->addSeparator();
     addTool(tabOrder, QStringLiteral("actClose"), QStringLiteral("关闭"), "window-close", iconAndText, {Qt::Key_Escape},
             [this] { reject(); });
@@ -475,27 +482,50 @@ void PreviewDialog::prepareStep() {
         reject();
         return;
     }
-    // How far it is, painted a few times a second: a slice ends many times as often, and each
-    // paint of the whole page area took time from the reading.
-    constexpr int kProgressEveryMs = 150;
-    if (!done) {
-        if (m_progressShown.isValid() && m_progressShown.elapsed() < kProgressEveryMs) return;
-        m_progressShown.start();
-        m_view->viewport()->update();
+    if (done) {
+        m_preparer->stop();
+        showPreparedPages();
         return;
     }
-    m_preparer->stop();
-    showPreparedPages();
+    // How far it is, and the pages laid out meanwhile, shown a few times a second: a slice ends
+    // many times as often, and each paint of the page area took time from the reading.
+    constexpr int kProgressEveryMs = 150;
+    if (m_progressShown.isValid() && m_progressShown.elapsed() < kProgressEveryMs) return;
+    m_progressShown.start();
+    if (m_doc->pagesReady() > 0) {
+        showReadyPages();
+        return;
+    }
+    m_view->viewport()->update();
+}
+
+void PreviewDialog::showReadyPages() {
+    const int pages = m_doc->pagesReady();
+    if (pages == m_pagesShown) return;
+    if (m_pagesShown == 0) {
+        // The pages that are laid out can be looked through; printing waits for them all.
+        for (QAction* a : m_bar->actions())
+            if (!m_untilPrepared.contains(a)) a->setEnabled(true);
+        m_pageBox->setEnabled(true);
+    }
+    m_pagesShown = pages;
+    m_pageBox->setRange(1, std::max(1, pages));
+    // The count grows while rows still come.
+    m_pageCountLabel->setText(QStringLiteral(" / %1… ").arg(pages));
+    m_view->pagesChanged();
 }
 
 void PreviewDialog::showPreparedPages() {
+    const bool first = m_pagesShown == 0;
     for (QAction* a : m_bar->actions())
         a->setEnabled(true);
     m_pageBox->setEnabled(true);
+    m_pagesShown = m_doc->pageCount();
     m_pageBox->setRange(1, std::max(1, m_doc->pageCount()));
     m_pageCountLabel->setText(QStringLiteral(" / %1 ").arg(m_doc->pageCount()));
     m_view->pagesChanged();
-    m_view->showPage(0);
+    // Pages shown while the rest was read stay where the user went.
+    if (first) m_view->showPage(0);
 }
 
 // The page fills the width once the window has its size; before, the view has none.

@@ -3,8 +3,10 @@
 //
 // The page count is known from the layout, so the view sizes its scroll range at once and draws
 // only the pages that are on the screen: a list of thousands of pages opens as fast as one. A
-// document still being prepared is prepared here in slices of a few tens of milliseconds while
-// the view shows how far it is; the window stays live and can be closed meanwhile.
+// document still being prepared is prepared here in slices of a few tens of milliseconds: the
+// view shows how far it is until its first page is laid out, then the pages laid out so far, more
+// of them as the rows come; the window stays live and can be closed meanwhile (which ends the
+// reading). Printing, the PDF and the page set-up wait for every page.
 #pragma once
 
 #include "app/print/reportdocument.h"
@@ -41,6 +43,8 @@ public:
     void fitPage();
     // The page (from 0) at the top of the view, and scrolling to one.
     int currentPage() const;
+    // The pages shown: those laid out so far (Document::pagesReady).
+    int pages() const;
     void showPage(int page);
     // The pages (from 0) drawn by the last paint, for tests and the benchmark.
     const QList<int>& lastPainted() const { return m_lastPainted; }
@@ -124,6 +128,8 @@ private:
     // Starts preparing once, after the dialog's first paint.
     void startPreparing();
     void showPreparedPages();
+    // Pages laid out while the rest is read: the view and the page box take them.
+    void showReadyPages();
     // Made when first printed or set up: making one asks the system for its printers, which
     // took the first preview of a run tens of milliseconds before its window showed.
     QPrinter& printer();
@@ -137,6 +143,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QTimer* m_preparer = nullptr;
     bool m_preparingStarted = false;
+    int m_pagesShown = 0;
+    QList<QAction*> m_untilPrepared; // the tools that need every page
     QElapsedTimer m_progressShown; // since how far preparing is was last painted
     bool m_fitted = false;
 };

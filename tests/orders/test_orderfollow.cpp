@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace orderListTest;
 
@@ -323,4 +324,61 @@ TEST_F(OrderListFollow, AnOwnSaveLeavesTheOrderListUnreadWhole) {
     const SqlText q = w->mixNav->QuerySql();
     EXPECT_EQ(numbersOf(*w->mixList->rows()), numbersOf(conn().query(q.text, q.params)));
     EXPECT_EQ(w->mixList->tabMain->tabText(0), QStringLiteral("查询结果(%1)").arg(w->mixList->rows()->rowCount()));
+}
+
+// Opening an order management window reads the orders its first search lists (this month's) and
+// none of its class's other orders, however many; the orders listed are still followed: one that
+// is deleted leaves the list, one renumbered moves to its new number.
+TEST_F(OrderLists, OpeningAWindowReadsNoOrderItDoesNotList) {
+    constexpr int kOlder = 3000; // purchases of a past year, which the first search does not list
+    {
+        db::Transaction t(conn());
+        for (int i = 0; i < kOlder; ++i)
+            conn().execute(QStringLiteral("INSERT INTO tOrder (order_class_code,contact_id,order_no,order_date,"
+                                          "price_total,price_act,status) VALUES (1010,100001,?,'2022-06-01',1,1,"
+                                          "'0110')"),
+                           {QStringLiteral("DIDA-20220601-%1").arg(i + 1, 4, 10, QLatin1Char('0'))});
+        t.commit();
+    }
+    AppEvents events;
+    conn().setChangeListener([&events](const TableChanges& c) { events.tablesWritten(c); });
+    // The rows the window's own connection steps through while the window opens and lists.
+    qint64 stepped = 0;
+    sqlite3_trace_v2(
+        conn().handle(), SQLITE_TRACE_ROW,
+        [](unsigned, void* rows, void*, void*) {
+            ++*static_cast<qint64*>(rows);
+            return 0;
+        },
+        &stepped);
+    auto w = std::make_unique<frmOrder>(1010);
+    w->setAppEvents(&events);
+    w->resize(1000, 600);
+    w->show();
+    ListGrid* grid = w->mixList->tdgList;
+    EXPECT_TRUE(until([grid] { return !grid->isLoading(); }));
+    settleTurns();
+    sqlite3_trace_v2(conn().handle(), 0, nullptr, nullptr);
+    const QStringList thisMonth = {recentPurchase(), firstDayPurchase()};
+    const auto listed = [&w] {
+        QStringList numbers = numbersOf(*w->mixList->rows());
+        numbers.sort();
+        return numbers;
+    };
+    QStringList expected = thisMonth;
+    expected.sort();
+    EXPECT_EQ(listed(), expected);
+    EXPECT_LT(stepped, kOlder / 10) << "the window read orders it does not list";
+
+    const QString renumbered = dated("DIDA", today(), 9);
+    conn().execute(QStringLiteral("UPDATE tOrder SET order_no=? WHERE order_no=?"), {renumbered, thisMonth[1]});
+    settleTurns();
+    expected = QStringList{thisMonth[0], renumbered};
+    expected.sort();
+    EXPECT_EQ(listed(), expected);
+    conn().execute(QStringLiteral("DELETE FROM tOrder WHERE order_no=?"), {thisMonth[0]});
+    settleTurns();
+    EXPECT_EQ(listed(), QStringList{renumbered});
+    w.reset();
+    conn().setChangeListener(nullptr);
 }

@@ -389,3 +389,23 @@ TEST_F(ReadBeside, AReadWhoseConnectionCannotOpenIsReadByTheWindow) {
 }
 
 } // namespace
+
+// A read beside fails on its way (a page of the file damaged as a bad sector would): the failure
+// goes to its taker once the rows before it are taken, for a list's read and a print-out's alike;
+// nothing leaves the read's thread, and the rows are no whole answer.
+TEST_F(ReadBeside, AFailureInTheReadIsHandedToItsTaker) {
+    conn.close();
+    damageMiddlePage(m_path, kTestKey);
+    conn.open(m_path, kTestKey);
+    const QString sql = QStringLiteral("SELECT id, note FROM t ORDER BY id");
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "a print-out's read" : "a list's read");
+        const std::shared_ptr<db::Recordset> rows = whole ? conn.openWholeQuery(sql) : conn.openQuery(sql);
+        ASSERT_TRUE(rows->readsBeside());
+        EXPECT_THROW(rows->fetchAll(), db::DbError);
+        EXPECT_TRUE(rows->isComplete());
+        EXPECT_FALSE(rows->readToEnd());
+        EXPECT_LT(rows->rowCount(), kRows);
+        EXPECT_TRUE(until([&] { return conn.readsBeside() == 0; }));
+    }
+}

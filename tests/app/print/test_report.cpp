@@ -847,6 +847,92 @@ TEST_F(Rows, ThePreviewPreparesItsDocumentWhileTheWindowStaysLive) {
     EXPECT_FALSE(dlg.view()->lastPainted().isEmpty());
 }
 
+// A print-out whose rows take long to read shows its first page while the rest is still read
+// beside the window, more pages as the rows come; closing the preview ends the read.
+TEST_F(Rows, ThePreviewShowsItsFirstPageWhileTheRestIsRead) {
+    conn.execute(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+                                "INSERT INTO t SELECT i FROM n"));
+    // Each row counts over the whole table: a page's rows come in moments, all of them in minutes.
+    const QString sql = QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<100000) "
+                                       "SELECT i AS id, (SELECT count(*) FROM t WHERE v % 7 = i % 7) AS n FROM s");
+    const report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                      {{"lblId", "编号", "txtId", "id", 0, 900}});
+    auto doc = report::prepareList(conn, def, sql, {}, QDate::currentDate());
+    ASSERT_TRUE(doc->rows().readsBeside());
+    const std::weak_ptr<report::Document> held = doc;
+    bool shownWhileRead = false, printOffered = true;
+    int pagesShown = 0, pagesLater = 0;
+    QElapsedTimer waited;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        const auto d = held.lock();
+        if (!shownWhileRead && d && dlg->view()->lastPainted().contains(0)) {
+            shownWhileRead = d->isReading() && !d->isPrepared();
+            pagesShown = dlg->view()->pages();
+            printOffered = dlg->toolBar()->findChild<QAction*>(QStringLiteral("actPrint"))->isEnabled();
+        }
+        // More pages come while the read goes on; then 关闭.
+        if ((shownWhileRead && dlg->view()->pages() > pagesShown) || waited.elapsed() > kLongWorkDeadlineMs) {
+            pagesLater = dlg->view()->pages();
+            watch.stop();
+            dlg->reject();
+        }
+    });
+    waited.start();
+    watch.start();
+    report::showPreview(std::move(doc), nullptr);
+    EXPECT_TRUE(shownWhileRead) << "the first page waited for every row";
+    EXPECT_GE(pagesShown, 1);
+    EXPECT_GT(pagesLater, pagesShown);
+    EXPECT_FALSE(printOffered) << "打印 before every page was laid out";
+    EXPECT_TRUE(held.expired());
+    EXPECT_TRUE(until([&] { return conn.readsBeside() == 0; })) << "closing the preview left its read running";
+}
+
+// A write that lands while a print-out's rows are read beside makes the read start over: the
+// pages start over on the rows of the new state, never some rows of each.
+TEST_F(Rows, APrintOutsRowsAreOfOneStateWhenAWriteLandsWhileTheyAreRead) {
+    conn.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, note TEXT)"));
+    conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200000) "
+                                "INSERT INTO t SELECT i, printf('row %08d', i) FROM n"));
+    const QString sql = QStringLiteral("SELECT id, note FROM t ORDER BY id");
+    const report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
+                                                      {{"lblId", "编号", "txtId", "id", 0, 900},
+                                                       {"lblNote", "备注", "txtNote", "note", 900, 3000}});
+    const auto ids = [](const db::Recordset& rows) {
+        std::vector<qint64> out;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out.push_back(rows.value(r, 0).toLongLong());
+        return out;
+    };
+    const std::vector<qint64> before = ids(conn.query(sql));
+    auto doc = report::prepareList(conn, def, sql, {}, QDate::currentDate());
+    ASSERT_TRUE(doc->rows().readsBeside());
+    // Some rows taken and laid out, the rest still to come.
+    ASSERT_TRUE(until([&] {
+        doc->prepareSome(0);
+        return doc->rowsRead() > 0;
+    }));
+    ASSERT_TRUE(doc->isReading());
+    // The first row moves to the end.
+    conn.execute(QStringLiteral("UPDATE t SET id = 1000000 WHERE id = 1"));
+    doc->prepareAll();
+    const db::Recordset after = conn.query(sql);
+    const std::vector<qint64> printed = ids(doc->rows());
+    EXPECT_TRUE(printed == ids(after) || printed == before) << "rows of both states";
+    // The pages as those of the same rows read at once (the usual case: the write landed mid-read).
+    if (printed == ids(after)) {
+        const report::Document atOnce(def, conn.query(sql));
+        ASSERT_EQ(doc->pageCount(), atOnce.pageCount());
+        for (int p = 0; p < atOnce.pageCount(); ++p)
+            ASSERT_EQ(doc->layout().page(p), atOnce.layout().page(p)) << p;
+    }
+}
+
 TEST(ReportTextFit, ATextShrinksThenWrapsAndKeepsEveryCharacter) {
     ASSERT_EQ(kLongChinese.size(), 60);
     ASSERT_EQ(kLongLatin.size(), 60);
