@@ -11,6 +11,7 @@
 #include "app/core/clsappinfo.h"
 #include "app/core/domainfacts.h"
 #include "app/core/globals.h"
+#include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/datareset.h"
 #include "app/db/fileswap.h"
@@ -27,6 +28,7 @@
 #include "maintenance/frmdatarestore.h"
 #include "shell/compaction.h"
 #include "shell/frmmain.h"
+#include "stamps/core/modquotation.h"
 #include "stamps/frmstamp.h"
 
 #include <QApplication>
@@ -316,6 +318,10 @@ int main(int argc, char** argv) {
         // As the user deletes it: in the stamp window listing the class, whose list and trees follow
         // the commit as they do in the program. The longest turn counts what the window does after
         // the job until it is idle again; the whole time ends when 删除类别 returns.
+        gAppInfo().StampOrderByField = QStringLiteral("stamp_code");
+        gAppInfo().StampOrderBySort = 0;
+        modXArrayDB::loadColumnSettings();
+        modQuotation::getCurrQuotation(conn);
         AppEvents events;
         conn.setChangeListener([&events](const TableChanges& changes) { events.tablesWritten(changes); });
         {

@@ -293,8 +293,8 @@ void ClassNavigator::ClassDelete() {
             // A class of thousands of stamps with their price rows takes seconds: beside the window,
             // which paints and offers 取消 meanwhile; 取消 rolls the whole delete back. The commit is
             // told to the open windows before this navigator follows it below.
-            const db::LongJob::Outcome ended = JobWait::runWrite(
-                this, window()->windowTitle(), [&](db::JobControl& control, db::Connection& conn) {
+            const db::LongJob::Outcome ended =
+                JobWait::runWrite(this, window()->windowTitle(), [&](db::JobControl& control, db::Connection& conn) {
                     control.setStep(QStringLiteral("正在删除类别"));
                     deleted = work(conn, control.stepListener(), refusal);
                 });

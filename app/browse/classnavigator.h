@@ -146,8 +146,7 @@ protected:
     // went, otherwise refusal holds the text to show ("" for none). A stop asked through steps
     // throws db::JobCancelled, and the delete is then rolled back. It must not touch the window
     // nor the shared connection (it runs on another thread).
-    using ClassDeleteWork =
-        std::function<bool(db::Connection& conn, const db::StepListener& steps, QString& refusal)>;
+    using ClassDeleteWork = std::function<bool(db::Connection& conn, const db::StepListener& steps, QString& refusal)>;
     // The feature's delete of class code under parent, made on the window's thread (with what it
     // needs of the window's state, the class array copied); none where the feature deletes no class.
     virtual ClassDeleteWork classDelete(qint32 code, qint32 parent) {

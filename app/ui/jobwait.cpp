@@ -213,6 +213,7 @@ db::LongJob::Outcome runWrite(QWidget* parent, const QString& title,
         conn.setChangeListener([&written](const TableChanges& changes) { written.merge(changes); });
         const db::EngineWatch watch(conn, control);
         write(control, conn);
+        conn.deliverChanges();
     });
 }
 

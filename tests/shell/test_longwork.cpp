@@ -1,7 +1,8 @@
 // The long jobs of 文件 and 系统维护 (backup, restore, compaction, the two clears), the delete of a
-// class of thousands of stamps and the quotation sets' price rows run beside the window: its thread keeps turning while they work, 取消
-// at any of their steps leaves the data file as it was with no copy behind, and a process killed
-// in the middle of one leaves a sound data file holding either all of the job or none of it.
+// class of thousands of stamps and the quotation sets' price rows run beside the window: its thread
+// keeps turning while they work, 取消 at any of their steps leaves the data file as it was with no
+// copy behind, and a process killed in the middle of one leaves a sound data file holding either
+// all of the job or none of it.
 #include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/db/columnsettingsdb.h"
@@ -282,7 +283,9 @@ protected:
              {QStringLiteral("正在检查数据文件"), QStringLiteral("正在压缩数据文件"),
               QStringLiteral("正在检查压缩后的数据文件")}},
             // 删除类别 in the stamp window listing the class, whose list follows the delete.
-            {"class delete", [](LongWork& t) { t.stamps->mixNav->ClassDelete(); }, {QStringLiteral("正在删除类别")},
+            {"class delete",
+             [](LongWork& t) { t.stamps->mixNav->ClassDelete(); },
+             {QStringLiteral("正在删除类别")},
              [](LongWork& t) { t.openStampWindow(); }},
             // The quotation sets window and its editor write the price rows of a set beside the
             // window; 取消 rolls the whole write back.
