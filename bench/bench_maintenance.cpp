@@ -7,9 +7,11 @@
 //
 // The data file holds N stamps in 100 classes (N/100 a class, with a price row each) and N/3
 // orders of two lines. Each job starts from a fresh copy of that file.
+#include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
 #include "app/core/domainfacts.h"
 #include "app/core/globals.h"
+#include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/datareset.h"
 #include "app/db/fileswap.h"
@@ -20,12 +22,14 @@
 #include "bench/benchsupport.h"
 #include "bench/benchturns.h"
 #include "classes/core/modclass.h"
+#include "classes/navtrees.h"
 #include "maintenance/frmadmin.h"
 #include "maintenance/frmdatabackup.h"
 #include "maintenance/frmdatarestore.h"
 #include "shell/compaction.h"
 #include "shell/frmmain.h"
-#include "stamps/core/stampchecks.h"
+#include "stamps/core/modquotation.h"
+#include "stamps/frmstamp.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -311,10 +315,40 @@ int main(int argc, char** argv) {
     }
     if (wanted(QStringLiteral("class-delete"))) {
         fresh();
-        figures << program(QStringLiteral("删除类别（%1 枚邮品）").arg(stamps / kClasses), [&] {
-            StepWait wait(nullptr, QStringLiteral("邮品管理"), QStringLiteral("正在删除类别"));
-            modStamp::deleteStampClass(conn, *gxStampClass, qint32(kFirstClass), 0, wait.listener());
-        });
+        // As the user deletes it: in the stamp window listing the class, whose list and trees follow
+        // the commit as they do in the program. The longest turn counts what the window does after
+        // the job until it is idle again; the whole time ends when 删除类别 returns.
+        gAppInfo().StampOrderByField = QStringLiteral("stamp_code");
+        gAppInfo().StampOrderBySort = 0;
+        modXArrayDB::loadColumnSettings();
+        modQuotation::getCurrQuotation(conn);
+        AppEvents events;
+        conn.setChangeListener([&events](const TableChanges& changes) { events.tablesWritten(changes); });
+        {
+            frmStamp window;
+            window.setAppEvents(&events);
+            window.resize(1000, 700);
+            window.show();
+            window.mixNav->setCurrTab(0);
+            window.mixNav->treClass->setCurrentItem(
+                navTree::find(window.mixNav->treClass, QStringLiteral("G_%1").arg(kFirstClass)));
+            settle();
+            Figure f;
+            f.job = QStringLiteral("删除类别（%1 枚邮品）").arg(stamps / kClasses);
+            TurnCpu turns(5);
+            QElapsedTimer clock;
+            turns.start();
+            clock.start();
+            window.mixNav->ClassDelete();
+            f.wholeMs = wallMs(clock);
+            settle();
+            f.turnCpuMs = turns.stop();
+            if (navTree::find(window.mixNav->treClass, QStringLiteral("G_%1").arg(kFirstClass)))
+                std::printf("the class was not deleted\n");
+            figures << f;
+            window.setAppEvents(nullptr);
+        }
+        conn.setChangeListener(nullptr);
         db::Connection c;
         plain(c);
         figures.last().engineMs = engine([&] {

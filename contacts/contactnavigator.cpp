@@ -176,12 +176,15 @@ QStringList ContactNavigator::treeReads() const {
     return modTrueDBGrid::contactTreeReads();
 }
 
-bool ContactNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal, const db::StepListener& steps) {
+ClassNavigator::ClassDeleteWork ContactNavigator::classDelete(qint32 code, qint32 parent) {
     // Refused for a shipped class and for classes whose contacts have orders.
-    const modClass::DeleteResult deleted =
-        modContact::deleteContactClass(modCommonDB::gConn(), *gxContactClass, code, parent, steps);
-    refusal = deleted.warning;
-    return deleted.deleted;
+    return [array = *gxContactClass, code, parent](db::Connection& conn, const db::StepListener& steps,
+                                                   QString& refusal) mutable {
+        const modClass::DeleteResult deleted = modContact::deleteContactClass(conn, array, code, parent, steps);
+        if (deleted.cancelled) throw db::JobCancelled();
+        refusal = deleted.warning;
+        return deleted.deleted;
+    };
 }
 
 void ContactNavigator::reloadClassArray() {

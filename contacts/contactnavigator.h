@@ -48,7 +48,7 @@ private:
     void initCombo();
     void changeNode(QTreeWidgetItem* node) override;
     bool execClassDialog(ActionMode mode) override;
-    bool deleteClass(qint32 code, qint32 parent, QString& refusal, const db::StepListener& steps) override;
+    ClassDeleteWork classDelete(qint32 code, qint32 parent) override;
     void reloadClassArray() override;
     QStringList treeReads() const override;
     void buildClassTrees() override { RefreshContactClass(); }

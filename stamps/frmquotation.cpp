@@ -191,14 +191,12 @@ void frmQuotation::itemDelete() {
         }
         if (Msg::question(gLang().Q_ITEM_DELETE_CONFIRM, Msg::Buttons::OkCancelDefaultCancel) != Msg::Answer::Ok)
             return;
-        try {
-            // The window turns between the steps of the delete, and 取消 rolls it back.
-            StepWait wait(this, QString(), QStringLiteral("正在删除行情的价格…"));
-            QuotationSets::deleteSet(modCommonDB::gConn(), id, {wait.listener()});
-        } catch (const QuotationSets::PriceRowsStopped&) {
-            // 取消: the set is whole again, nothing to tell.
-            return;
-        }
+        // The price rows of every stamp: beside the window, and 取消 rolls the whole delete back.
+        if (JobWait::runWrite(this, QString(), [id](db::JobControl& control, db::Connection& conn) {
+                control.setStep(QStringLiteral("正在删除行情的价格"));
+                QuotationSets::deleteSet(conn, id, {control.stepListener()});
+            }) != db::LongJob::Outcome::Done)
+            return; // 取消: the set is whole again, nothing to tell.
         // The list stands on the set that followed the deleted one.
         const int row = tdgList->currentRow();
         CurrCode = row + 1 < m_sets.size() ? m_sets[row + 1].id : (row > 0 ? m_sets[row - 1].id : -1);

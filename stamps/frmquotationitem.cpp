@@ -152,13 +152,12 @@ bool frmQuotationItem::savePane() {
             const QuotationSets::QuotationSet* highlighted = m_caller->currentSet();
             const qint64 copyFrom = chkHoldData->isChecked() && highlighted ? highlighted->id : 0;
             qint32 id = 0;
-            try {
-                StepWait wait(this, QString(), QStringLiteral("正在写入新行情的价格…"));
-                id = QuotationSets::createSet(modCommonDB::gConn(), date, remark, copyFrom, {wait.listener()});
-            } catch (const QuotationSets::PriceRowsStopped&) {
-                // 取消: nothing was written; the input stays in the boxes.
-                return false;
-            }
+            // A price row for every stamp: beside the window, and 取消 rolls the whole set back.
+            if (JobWait::runWrite(this, QString(), [&](db::JobControl& control, db::Connection& conn) {
+                    control.setStep(QStringLiteral("正在写入新行情的价格"));
+                    id = QuotationSets::createSet(conn, date, remark, copyFrom, {control.stepListener()});
+                }) != db::LongJob::Outcome::Done)
+                return false; // 取消: nothing was written; the input stays in the boxes.
             // -1: the id range is used up; the set's transaction is closed before the warning.
             if (id == -1) {
                 modCommon::msgWarning(modStamp::idLimitText());

@@ -298,11 +298,14 @@ QStringList StampNavigator::treeReads() const {
     return modTrueDBGrid::stampTreeReads();
 }
 
-bool StampNavigator::deleteClass(qint32 code, qint32 parent, QString& refusal, const db::StepListener& steps) {
-    const modClass::DeleteResult deleted =
-        modStamp::deleteStampClass(modCommonDB::gConn(), *gxStampClass, code, parent, steps);
-    refusal = deleted.warning;
-    return deleted.deleted;
+ClassNavigator::ClassDeleteWork StampNavigator::classDelete(qint32 code, qint32 parent) {
+    return [array = *gxStampClass, code, parent](db::Connection& conn, const db::StepListener& steps,
+                                                 QString& refusal) mutable {
+        const modClass::DeleteResult deleted = modStamp::deleteStampClass(conn, array, code, parent, steps);
+        if (deleted.cancelled) throw db::JobCancelled();
+        refusal = deleted.warning;
+        return deleted.deleted;
+    };
 }
 
 void StampNavigator::reloadClassArray() {

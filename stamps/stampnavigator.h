@@ -73,7 +73,7 @@ private:
     void changeNode(QTreeWidgetItem* node) override;
     void chkPanel_Click(QCheckBox* box, QWidget* panel, const char* context);
     bool execClassDialog(ActionMode mode) override;
-    bool deleteClass(qint32 code, qint32 parent, QString& refusal, const db::StepListener& steps) override;
+    ClassDeleteWork classDelete(qint32 code, qint32 parent) override;
     void reloadClassArray() override;
     QStringList treeReads() const override;
     void buildClassTrees() override { RefreshStampClass(); }

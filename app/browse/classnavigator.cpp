@@ -283,15 +283,22 @@ void ClassNavigator::ClassDelete() {
             parent = modCommon::getNodeKeyId(nodeKey(up)).toInt(&ok);
             if (!ok) throw AppError::typeMismatch();
         }
-        // Refused (a shipped class, a class in use) or failed: both trees stay as they are.
+        const ClassDeleteWork work = classDelete(code, parent);
+        if (!work) return;
+        // Refused (a shipped class, a class in use), failed or cancelled: both trees stay as they are.
         QString refusal;
         bool deleted = false;
         {
             const QScopedValueRollback<bool> writing(m_telling, true);
-            // A class of thousands of stamps: the window turns between the steps of the delete, and
-            // 取消 rolls it back.
-            StepWait wait(this, window()->windowTitle(), QStringLiteral("正在删除类别"));
-            deleted = deleteClass(code, parent, refusal, wait.listener());
+            // A class of thousands of stamps with their price rows takes seconds: beside the window,
+            // which paints and offers 取消 meanwhile; 取消 rolls the whole delete back. The commit is
+            // told to the open windows before this navigator follows it below.
+            const db::LongJob::Outcome ended =
+                JobWait::runWrite(this, window()->windowTitle(), [&](db::JobControl& control, db::Connection& conn) {
+                    control.setStep(QStringLiteral("正在删除类别"));
+                    deleted = work(conn, control.stepListener(), refusal);
+                });
+            if (ended != db::LongJob::Outcome::Done) return;
         }
         if (!deleted) {
             if (!refusal.isEmpty()) Msg::warning(refusal);

@@ -141,15 +141,18 @@ protected:
         Q_UNUSED(mode);
         return false;
     }
-    // The feature's delete of class code under parent, with its own refusals: true when the class
-    // went; otherwise refusal holds the text to show ("" for none, and for a delete steps stopped).
-    // The filed rows go in steps told to steps, between which the window turns.
-    virtual bool deleteClass(qint32 code, qint32 parent, QString& refusal, const db::StepListener& steps) {
+    // The feature's delete of a class, with its own refusals, as a long job runs it beside the
+    // window: on the job's connection, the filed rows in steps told to steps; true when the class
+    // went, otherwise refusal holds the text to show ("" for none). A stop asked through steps
+    // throws db::JobCancelled, and the delete is then rolled back. It must not touch the window
+    // nor the shared connection (it runs on another thread).
+    using ClassDeleteWork = std::function<bool(db::Connection& conn, const db::StepListener& steps, QString& refusal)>;
+    // The feature's delete of class code under parent, made on the window's thread (with what it
+    // needs of the window's state, the class array copied); none where the feature deletes no class.
+    virtual ClassDeleteWork classDelete(qint32 code, qint32 parent) {
         Q_UNUSED(code);
         Q_UNUSED(parent);
-        Q_UNUSED(refusal);
-        Q_UNUSED(steps);
-        return false;
+        return {};
     }
     // The list shows the class tree's node; the node already in force again only after a choice
     // elsewhere (a search, another tree).

@@ -4,6 +4,7 @@
 #include "app/core/errortail.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
+#include "app/db/longjob.h"
 #include "app/db/modcommondb.h"
 #include "app/db/querystatistics.h"
 #include "app/db/sqltext.h"
@@ -90,6 +91,13 @@ bool queryStatisticsRefreshDone() {
 
 void stopQueryStatisticsRefresh() {
     endStatisticsRefresh(true);
+}
+
+std::function<void(db::Connection& conn, db::JobControl& control)> jobConnectionOpener() {
+    if (!gConn().isOpen()) throw db::DbError(db::ErrClosed, QStringLiteral("The data file is not open."));
+    return [path = gConn().path(), password = sharedPassword()](db::Connection& conn, db::JobControl& control) {
+        db::openForJob(conn, path, password, control, kSharedBusyWaitMs);
+    };
 }
 
 qint32 getCountByField(const QString& table, const QString& field, const QString& value, bool valueIsText,

@@ -648,6 +648,13 @@ void Connection::deliverChanges() {
     if (handle->watch) watch.delivering = false;
 }
 
+void Connection::tellCommitted(const TableChanges& changes) {
+    const std::shared_ptr<detail::Handle> handle = m_handle;
+    if (changes.isEmpty() || !handle || !handle->watch) return;
+    handle->watch->committed.merge(changes);
+    deliverChanges();
+}
+
 QuietWrites::QuietWrites(Connection& conn) : m_handle(conn.m_handle) {
     if (const auto handle = m_handle.lock(); handle && handle->watch) ++handle->watch->quiet;
 }

@@ -185,6 +185,10 @@ public:
     // Tells the listener what has committed and is still untold. Every statement run here does so
     // itself; a writer that steps statements of its own (PreparedStatement) calls it after each run.
     void deliverChanges();
+    // What another connection of this program committed to this connection's file (a long job's
+    // own connection beside the window): told to this connection's listener as its own commits are,
+    // so that whatever follows this connection's writes follows that write too.
+    void tellCommitted(const TableChanges& changes);
 
 private:
     friend class QuietWrites;

@@ -53,6 +53,13 @@ void JobControl::beginNeededStep(const QString& name) {
     m_total = 0;
 }
 
+StepListener JobControl::stepListener() {
+    return [this](qint64 done, qint64 total) {
+        setProgress(done, total);
+        return !stopWanted();
+    };
+}
+
 void JobControl::throwIfCancelled() const {
     if (stopWanted()) throw JobCancelled();
 }

@@ -27,6 +27,10 @@ namespace db {
 class Connection;
 using BusyWait = std::function<bool(int tries)>;
 
+// Told after each step of a write done in steps of one transaction (rows done so far, rows in
+// all); answers false to stop, and the write then rolls back.
+using StepListener = std::function<bool(qint64 done, qint64 total)>;
+
 // The window asked the job to stop, and it did: nothing the job set out to change was changed.
 class JobCancelled : public std::exception {
 public:
@@ -61,6 +65,9 @@ public:
     void beginNeededStep(const QString& name);
     // Throws JobCancelled when a stop was asked.
     void throwIfCancelled() const;
+    // For a write in steps that the job runs: each step's rows become the job's progress, and the
+    // answer is false once a stop was asked.
+    StepListener stepListener();
     // A sign of life; the engine gives one every few thousand steps of a statement.
     void beat() { m_beats.fetch_add(1, std::memory_order_relaxed); }
     bool stopWanted() const { return m_stop.load(std::memory_order_relaxed); }
@@ -111,10 +118,6 @@ private:
     sqlite3* m_db = nullptr;
     int m_timeoutMs = 0; // the plain timeout replaced, put back at the end
 };
-
-// Told after each step of a write done in steps of one transaction on the window's own thread
-// (rows done so far, rows in all); answers false to stop, and the write then rolls back.
-using StepListener = std::function<bool(qint64 done, qint64 total)>;
 
 // True when e is the end of a statement the engine's watch stopped, or the job's own stop.
 bool isJobStop(const std::exception& e);

@@ -5,6 +5,7 @@
 #include "app/core/failurekinds.h"
 #include "app/core/modcommon.h"
 #include "app/db/dberror.h"
+#include "app/db/longjob.h"
 #include "app/db/schemaupgrade.h"
 #include "app/db/sqltext.h"
 #include "app/db/zeropages.h"
@@ -223,6 +224,9 @@ bool existsOr(db::Connection& conn, bool unknown, const QString& context, const 
         return conn.scalar(QStringLiteral("SELECT EXISTS(") + select.text + QLatin1Char(')'), select.params)
                    .toLongLong() != 0;
     } catch (const std::exception& e) {
+        // A long job asked to stop ended the query: that is no answer to guess, and the job ends
+        // as stopped.
+        if (db::isJobStop(e)) throw;
         modCommon::logError(context, e);
         return unknown;
     }

@@ -14,6 +14,10 @@
 #include <QVariant>
 #include <functional>
 
+namespace db {
+class JobControl;
+}
+
 namespace modCommonDB {
 
 // How long a connection waits for another connection's lock on the data file (the statistics
@@ -93,6 +97,12 @@ bool queryStatisticsRefreshDone();
 // For a command that hands the shared connection to a thread of its own: the main window's watch
 // would otherwise take the figures into use on that connection from its own thread meanwhile.
 void stopQueryStatisticsRefresh();
+// On the shared connection: what opens a long job's own connection to the shared connection's data
+// file with the key it was opened with, waiting for another connection's write as the shared
+// connection does and no longer once the job is asked to stop (db::openForJob). Taken on the
+// window's thread while the shared connection is open (DbError 3704 when it is not), called on the
+// job's.
+std::function<void(db::Connection& conn, db::JobControl& control)> jobConnectionOpener();
 // Closes an open recordset and keeps the object.
 void RecordSetClose(db::Recordset& rs);
 

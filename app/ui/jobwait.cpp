@@ -33,7 +33,8 @@ std::function<void(JobProgressWindow&)>& shownHook() {
     return hook;
 }
 
-// Long jobs under way on this thread (a step wait and a job may nest).
+// Long jobs under way on this thread (a job's end may start another, the check of a file opened
+// again).
 int& jobsRunning() {
     static int count = 0;
     return count;
@@ -98,44 +99,6 @@ void JobProgressWindow::refresh() {
 void JobProgressWindow::reject() {
     m_control.requestCancel();
     refresh();
-}
-
-StepWait::StepWait(QWidget* parent, const QString& title, const QString& step)
-    : m_parent(parent), m_title(title), m_control(std::make_shared<db::JobControl>()) {
-    m_control->setStep(step);
-    ++jobsRunning();
-    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    m_clock.start();
-    if (startedHook()) startedHook()(m_control);
-}
-
-StepWait::~StepWait() {
-    m_window.reset();
-    QGuiApplication::restoreOverrideCursor();
-    --jobsRunning();
-}
-
-db::StepListener StepWait::listener() {
-    return [this](qint64 done, qint64 total) { return stepDone(done, total); };
-}
-
-bool StepWait::stepDone(qint64 done, qint64 total) {
-    m_control->setProgress(done, total);
-    if (!m_window && m_clock.elapsed() >= JobWait::kShowAfterMs) {
-        m_window = std::make_unique<JobProgressWindow>(
-            *m_control, m_title.isEmpty() && m_parent ? m_parent->windowTitle() : m_title, m_parent);
-        m_window->show();
-        if (shownHook()) shownHook()(*m_window);
-    }
-    if (m_window) {
-        m_window->refresh();
-        // Modal, the window takes the clicks on 取消 and keeps every other window from its input.
-        QCoreApplication::processEvents();
-    } else {
-        // Not shown yet: nothing is clickable, only paints and timers run.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    return !m_control->stopWanted();
 }
 
 namespace {
@@ -225,6 +188,33 @@ db::LongJob::Outcome run(QWidget* parent, const QString& title, db::LongJob::Wor
 db::LongJob::Outcome runShown(QWidget* parent, db::LongJob::Work work,
                               const std::function<void(db::JobControl&)>& shown) {
     return runJob(parent, QString(), std::move(work), shown);
+}
+
+db::LongJob::Outcome runWrite(QWidget* parent, const QString& title,
+                              const std::function<void(db::JobControl&, db::Connection&)>& write) {
+    db::Connection& shared = modCommonDB::gConn();
+    const auto open = modCommonDB::jobConnectionOpener();
+    // Filled on the job's thread at its commit, read here once that thread has ended.
+    TableChanges written;
+    struct Tell {
+        db::Connection& shared;
+        const TableChanges& written;
+        ~Tell() {
+            try {
+                shared.tellCommitted(written);
+            } catch (...) {
+                // A follower's failure is the follower's; the write stands.
+            }
+        }
+    } tell{shared, written};
+    return run(parent, title, [&](db::JobControl& control) {
+        db::Connection conn;
+        open(conn, control);
+        conn.setChangeListener([&written](const TableChanges& changes) { written.merge(changes); });
+        const db::EngineWatch watch(conn, control);
+        write(control, conn);
+        conn.deliverChanges();
+    });
 }
 
 bool openChecked(QWidget* parent, db::Connection& conn, const QString& path, const QString& password, QString* damage,

@@ -8,7 +8,6 @@
 #include "app/db/longjob.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 
@@ -36,38 +35,13 @@ private:
     db::JobControl& m_control;
 };
 
-// The same window for a write done in steps of one transaction on this thread (a write on the
-// shared connection, which the open windows follow): between the steps the thread turns, and the
-// window shows after the same moment. While it lives, the busy pointer is up.
-class StepWait {
-public:
-    StepWait(QWidget* parent, const QString& title, const QString& step);
-    ~StepWait();
-    StepWait(const StepWait&) = delete;
-    StepWait& operator=(const StepWait&) = delete;
-
-    // For the write: tells the step's progress, lets this thread turn, answers false once 取消 was
-    // clicked.
-    db::StepListener listener();
-    bool cancelled() const { return m_control->stopWanted(); }
-
-private:
-    bool stepDone(qint64 done, qint64 total);
-
-    QWidget* m_parent;
-    QString m_title;
-    std::shared_ptr<db::JobControl> m_control;
-    std::unique_ptr<JobProgressWindow> m_window;
-    QElapsedTimer m_clock;
-};
-
 namespace JobWait {
 
 // The progress window comes after this long: a shorter job shows the busy pointer only.
 inline constexpr int kShowAfterMs = 400;
 
-// Whether a long job or a write in steps is under way on the window's thread: the main window is
-// not closed meanwhile (its close would close the data file under the job).
+// Whether a long job is under way on the window's thread: the main window is not closed meanwhile
+// (its close would close the data file under the job).
 bool anyRunning();
 
 // Runs work beside the window and returns how it ended once its thread has ended: Done or
@@ -80,6 +54,16 @@ db::LongJob::Outcome run(QWidget* parent, const QString& title, db::LongJob::Wor
 // window's 取消 asks that control to stop. The window takes clicks throughout: it is modal itself.
 db::LongJob::Outcome runShown(QWidget* parent, db::LongJob::Work work,
                               const std::function<void(db::JobControl&)>& shown);
+
+// A write into the data file beside the window (a class delete with what is filed in it, a
+// quotation set's price rows): write runs as run's work on a connection of its own to the shared
+// connection's file, with the same key and wait, its statements watched by the job (a sign of
+// life, and 取消 ends the statement under way); it writes in one transaction, which a stop or a
+// failure rolls back. What it committed is then told to the shared connection's listener as the
+// window's own writes are, so every open window follows it as it follows those. Done or
+// Cancelled; a failure is thrown here, once what committed before it has been told.
+db::LongJob::Outcome runWrite(QWidget* parent, const QString& title,
+                              const std::function<void(db::JobControl&, db::Connection&)>& write);
 
 // modCommonDB::ConnectionOpen with its check of every page beside the window: the open on this
 // thread, the check on a connection of its own; nothing is written into the file before its verdict.

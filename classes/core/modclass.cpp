@@ -416,8 +416,8 @@ std::optional<FiledRows> filedRowsOf(const QString& classTable) {
 
 struct DeleteStopped {};
 
-// A step as long as a turn of the window's thread may take: a class of thousands of stamps with
-// their price rows would otherwise go in one statement of seconds.
+// A class of thousands of stamps with their price rows would go in one statement of seconds; in
+// steps of about this long, the progress told moves and a stop is seen between them.
 constexpr int kDeleteStepMs = 25;
 
 void deleteFiledInSteps(db::Connection& c, const FiledRows& filed, const SqlText& subtree,
@@ -480,6 +480,8 @@ DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& arr
     } catch (const DeleteStopped&) {
         return {false, QString(), true};
     } catch (const std::exception& e) {
+        // A long job's stop ending a statement is 取消, no failure: the delete rolled back.
+        if (db::isJobStop(e)) return {false, QString(), true};
         modCommon::logError(ctx, e);
         return {};
     }

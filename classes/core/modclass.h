@@ -159,7 +159,8 @@ struct DeleteResult {
 // taken from it and again after the commit, so it is current either way. Failures are logged
 // under "modClass.deleteClass()" (no window) and answer not deleted; the table keeps its rows.
 // With steps, the stamps or contacts filed in the subtree are deleted first, in steps of the same
-// transaction, each told to steps; a false answer rolls everything back (answered cancelled).
+// transaction, each told to steps; a false answer rolls everything back (answered cancelled), as
+// does a long job's stop that ends a statement (db::isJobStop), which is not logged.
 DeleteResult deleteClass(db::Connection& conn, const QString& table, XArray& array, qint32 classCode, qint32 parentCode,
                          const SubtreeGuard& guard = SubtreeGuard(), const QString& inUseText = QString(),
                          const db::StepListener& steps = db::StepListener());

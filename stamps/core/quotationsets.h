@@ -40,8 +40,8 @@ int compareDates(const QString& a, const QString& b);
 QList<QuotationSet> listSets(db::Connection& conn);
 
 // The price rows of a whole set are written or deleted in steps of one transaction, so that the
-// window that waits (StepWait) can paint and show how far the write has come between them. The
-// listener is told the price rows written (or deleted) so far and those the write has to do, as
+// long job that runs the write (JobControl::stepListener) shows how far it has come and sees a stop
+// between them. The listener is told the price rows written (or deleted) so far and those the write has to do, as
 // counted at its start, after every step; it answers false to stop: the write then rolls back and
 // throws PriceRowsStopped. Whatever it does, it must not write through the connection (the write
 // would join the set's transaction).

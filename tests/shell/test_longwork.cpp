@@ -1,14 +1,18 @@
-// The long jobs of 文件 and 系统维护 (backup, restore, compaction, the two clears) and the delete of a
-// class of thousands of stamps run beside the window: its thread keeps turning while they work, 取消
-// at any of their steps leaves the data file as it was with no copy behind, and a process killed
-// in the middle of one leaves a sound data file holding either all of the job or none of it.
+// The long jobs of 文件 and 系统维护 (backup, restore, compaction, the two clears), the delete of a
+// class of thousands of stamps and the quotation sets' price rows run beside the window: its thread
+// keeps turning while they work, 取消 at any of their steps leaves the data file as it was with no
+// copy behind, and a process killed in the middle of one leaves a sound data file holding either
+// all of the job or none of it.
+#include "app/core/appevents.h"
 #include "app/core/clsappinfo.h"
+#include "app/db/columnsettingsdb.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/fileswap.h"
 #include "app/db/longjob.h"
 #include "app/db/modcommondb.h"
 #include "app/ui/jobwait.h"
 #include "classes/core/modclass.h"
+#include "classes/navtrees.h"
 #include "maintenance/core/admincommands.h"
 #include "maintenance/core/databackup.h"
 #include "maintenance/core/datarestore.h"
@@ -17,9 +21,10 @@
 #include "maintenance/frmdatarestore.h"
 #include "shell/compaction.h"
 #include "shell/frmmain.h"
-#include "stamps/core/stampchecks.h"
+#include "stamps/core/modquotation.h"
 #include "stamps/frmquotation.h"
 #include "stamps/frmquotationitem.h"
+#include "stamps/frmstamp.h"
 #include "tests/mainwindowfixture.h"
 #include "tests/stamps/stampcatalogue.h"
 #include "tests/testsupport.h"
@@ -58,7 +63,21 @@ constexpr int kStamps = 40000;
 constexpr int kClassStamps = 15000; // in the class the delete takes
 constexpr int kOrders = 40000;      // of two lines each
 constexpr qint64 kUserSet = 100001; // a quotation set of the user's, priced for every stamp
-constexpr double kTurnCpuMs = 100;
+
+// The bound of a turn of the window's thread, in its own CPU time. A debug build under the
+// sanitizers (scripts/sanitize.sh) runs this program's own code five to seven times slower, and the
+// window's turns with it, while the engine and Qt, built apart, keep their speed; the bound there
+// grows as much. What proves the jobs beside the window in every build is the heartbeat below, which
+// does not scale.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr double kBuildSlowdown = 7;
+#else
+constexpr double kBuildSlowdown = 1;
+#endif
+constexpr double kTurnCpuMs = 100 * kBuildSlowdown;
+// The window's thread turns at this many moments at the least while a job's statements beat: a
+// job whose statements ran in one turn of it is seen at one moment only, however slow the build.
+constexpr int kTurnsWhileBeating = 3;
 
 double threadCpuMs() {
     timespec ts{};
@@ -67,10 +86,12 @@ double threadCpuMs() {
 }
 
 // The longest turn of this thread's event loop in its own CPU time, told by a timer due every few
-// milliseconds: what a busy machine cannot stretch, unlike the wall time between two turns.
+// milliseconds: what a busy machine cannot stretch, unlike the wall time between two turns. With
+// beats (the signs of life of the jobs' statements so far), it also counts the turns that found the
+// jobs had beaten since the turn before.
 class TurnWatch {
 public:
-    TurnWatch() {
+    explicit TurnWatch(std::function<quint64()> beats = {}) : m_beats(std::move(beats)) {
         m_timer.setInterval(5);
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -78,6 +99,11 @@ public:
             m_worst = std::max(m_worst, now - m_last);
             m_last = now;
             ++m_turns;
+            if (m_beats) {
+                const quint64 beats = m_beats();
+                if (beats > m_lastBeats) ++m_turnsWithBeats;
+                m_lastBeats = beats;
+            }
         });
         m_last = threadCpuMs();
         m_timer.start();
@@ -88,8 +114,19 @@ public:
         return m_worst;
     }
     int turns() const { return m_turns; }
+    // The turns that found new beats (the last stretch included).
+    int turnsWithBeats() {
+        if (m_beats && m_beats() > m_lastBeats) {
+            ++m_turnsWithBeats;
+            m_lastBeats = m_beats();
+        }
+        return m_turnsWithBeats;
+    }
 
 private:
+    std::function<quint64()> m_beats;
+    quint64 m_lastBeats = 0;
+    int m_turnsWithBeats = 0;
     QTimer m_timer;
     double m_last = 0;
     double m_worst = 0;
@@ -150,9 +187,35 @@ protected:
         modClass::loadClassArray(gConn(), QStringLiteral("tStampClass"), *gxStampClass);
     }
     void TearDown() override {
+        closeWindows();
         JobWait::setStartedHook({});
         JobWait::setShownHook({});
         modCommonDB::ConnectionClose(gConn());
+        currentQuotation().clear();
+    }
+
+    // The stamp window listing the class the delete takes, following every commit's notice as the
+    // main window has the open windows do.
+    void openStampWindow() {
+        gAppInfo().StampOrderByField = QStringLiteral("stamp_code");
+        gAppInfo().StampOrderBySort = 0;
+        modXArrayDB::loadColumnSettings();
+        ASSERT_TRUE(modQuotation::getCurrQuotation(gConn()));
+        gConn().setChangeListener([this](const TableChanges& changes) { events.tablesWritten(changes); });
+        stamps = std::make_unique<frmStamp>();
+        stamps->setAppEvents(&events);
+        stamps->resize(1000, 700);
+        stamps->show();
+        stamps->mixNav->setCurrTab(0);
+        stamps->mixNav->treClass->setCurrentItem(classNode());
+        ASSERT_TRUE(until([&] { return stamps->mixList->tdgList->rowCount() == kClassStamps; }, kLongWorkDeadlineMs));
+    }
+    QTreeWidgetItem* classNode() const {
+        return navTree::find(stamps->mixNav->treClass, QStringLiteral("G_%1").arg(classCode));
+    }
+    void closeWindows() {
+        stamps.reset();
+        gConn().setChangeListener(nullptr);
     }
 
     // Stamps with their price rows, kClassStamps of them in a class of their own, and orders of two
@@ -195,6 +258,8 @@ protected:
         std::function<void(LongWork&)> run;
         // The steps at which 取消 is tried.
         QStringList cancelAt;
+        // The windows the user has open before starting it (none when empty).
+        std::function<void(LongWork&)> open = {};
     };
     static std::vector<Job> jobs() {
         return {
@@ -218,14 +283,13 @@ protected:
              [](LongWork&) { modMain::CompactDB(); },
              {QStringLiteral("正在检查数据文件"), QStringLiteral("正在压缩数据文件"),
               QStringLiteral("正在检查压缩后的数据文件")}},
+            // 删除类别 in the stamp window listing the class, whose list follows the delete.
             {"class delete",
-             [](LongWork& t) {
-                 StepWait wait(nullptr, QStringLiteral("邮品管理"), QStringLiteral("正在删除类别"));
-                 modStamp::deleteStampClass(gConn(), *gxStampClass, t.classCode, 0, wait.listener());
-             },
-             {QStringLiteral("正在删除类别")}},
-            // The quotation sets window and its editor write on the shared connection, in steps
-            // between which the window turns; 取消 rolls the whole write back.
+             [](LongWork& t) { t.stamps->mixNav->ClassDelete(); },
+             {QStringLiteral("正在删除类别")},
+             [](LongWork& t) { t.openStampWindow(); }},
+            // The quotation sets window and its editor write the price rows of a set beside the
+            // window; 取消 rolls the whole write back.
             {"new quotation set",
              [](LongWork&) {
                  frmQuotation sets;
@@ -237,7 +301,7 @@ protected:
                  editor.txtQuotationDate->setText(QStringLiteral("2031-1"));
                  editor.ItemSave();
              },
-             {QStringLiteral("正在写入新行情的价格…")}},
+             {QStringLiteral("正在写入新行情的价格")}},
             {"quotation set delete",
              [](LongWork&) {
                  frmQuotation sets;
@@ -245,7 +309,7 @@ protected:
                  sets.show();
                  sets.itemDelete();
              },
-             {QStringLiteral("正在删除行情的价格…")}},
+             {QStringLiteral("正在删除行情的价格")}},
             {"clear orders",
              [](LongWork&) {
                  frmAdmin dlg(frmAdmin::Host{});
@@ -264,6 +328,8 @@ protected:
     void makeBackup() { maintenance::backupDataFile(gConn(), dataFile, backupFile, db::currentFormatPassword()); }
 
     QTemporaryDir m_dir;
+    AppEvents events;
+    std::unique_ptr<frmStamp> stamps;
     QString dataFile;
     QString dataFolder;
     QString backupFile;
@@ -276,17 +342,31 @@ TEST_F(LongWork, EveryJobOfTheMaintenanceMenusLeavesTheWindowAnswering) {
     gConn().execute(QStringLiteral("UPDATE tStamp SET memo='after' WHERE stamp_id=200001"));
     for (const Job& job : jobs()) {
         SCOPED_TRACE(job.name);
+        if (job.open) job.open(*this);
+        if (HasFatalFailure()) return;
         ScriptedMessages messages;
-        TurnWatch turns;
+        // Every job's signs of life so far: its statements beat every few thousand steps.
+        std::vector<std::shared_ptr<db::JobControl>> started;
+        JobWait::setStartedHook([&](std::shared_ptr<db::JobControl> control) { started.push_back(control); });
+        TurnWatch turns([&] {
+            quint64 beats = 0;
+            for (const auto& control : started)
+                beats += control->state().beats;
+            return beats;
+        });
         QElapsedTimer wall;
         wall.start();
         job.run(*this);
         const double worst = turns.worst();
+        JobWait::setStartedHook({});
         EXPECT_LE(worst, kTurnCpuMs) << "the window's thread held for " << worst << " ms of CPU";
         // The thread went on turning throughout, not once before and once after: a turn for every
         // 250 ms of the job at the least (the watch's timer is due every 5; a loaded machine may
         // leave the thread unscheduled for a while, which the CPU bound above does not count).
         EXPECT_GE(turns.turns(), std::max<qint64>(3, wall.elapsed() / 250)) << wall.elapsed() << " ms";
+        // The job's statements ran on a connection of its own, watched, while this thread turned.
+        EXPECT_GE(turns.turnsWithBeats(), kTurnsWhileBeating)
+            << "the job's statements beat at " << turns.turnsWithBeats() << " turns of the window's thread";
         for (const ShownBox& box : messages.shown)
             EXPECT_NE(box.icon, Msg::Icon::Warning) << box.text.toStdString();
         ASSERT_TRUE(gConn().isOpen());
@@ -306,6 +386,13 @@ TEST_F(LongWork, EveryJobOfTheMaintenanceMenusLeavesTheWindowAnswering) {
                       QStringLiteral("after"))
                 << "the backup's memo is back";
         }
+        if (name == QLatin1String("class delete")) {
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_class_code=%1").arg(classCode)), 0);
+            // The window followed: the class left its tree, and its list no longer holds the stamps.
+            EXPECT_EQ(classNode(), nullptr);
+            EXPECT_TRUE(until([&] { return stamps->mixList->tdgList->rowCount() < kClassStamps; }));
+        }
+        closeWindows();
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tOrder")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_id>200000")), 0);
@@ -329,6 +416,8 @@ TEST_F(LongWork, ACancelLeavesTheDataFileAsItWas) {
             ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile, db::currentFormatPassword()));
             modClass::loadClassArray(gConn(), QStringLiteral("tStampClass"), *gxStampClass);
             if (QString::fromLatin1(job.name) == QLatin1String("backup")) QFile::remove(backupFile);
+            if (job.open) job.open(*this);
+            if (HasFatalFailure()) return;
 
             // 取消 as soon as the job has reached the step, from a timer of this thread as a click would.
             bool asked = false;
@@ -348,6 +437,10 @@ TEST_F(LongWork, ACancelLeavesTheDataFileAsItWas) {
             EXPECT_TRUE(asked) << "the step was never reached";
             for (const ShownBox& box : messages.shown)
                 EXPECT_NE(box.icon, Msg::Icon::Warning) << box.text.toStdString();
+            if (stamps) {
+                EXPECT_NE(classNode(), nullptr) << "the class left the tree";
+            }
+            closeWindows();
 
             ASSERT_TRUE(gConn().isOpen());
             modCommonDB::ConnectionClose(gConn());
@@ -452,6 +545,44 @@ TEST_F(LongWork, ACancelEndsTheWaitForAnotherProgramsWrite) {
         EXPECT_EQ(folderFiles(dataFolder), filesBefore) << "a copy stayed behind";
     }
     ASSERT_TRUE(modCommonDB::ConnectionOpen(gConn(), dataFile, password));
+}
+
+// 删除类别 while another program holds the data file for its write: the delete waits beside the
+// window, which keeps turning; 取消 ends the wait at once, not when the wait runs out, and the class
+// stays with its stamps, in the file and in the window.
+TEST_F(LongWork, ACancelEndsAClassDeletesWaitForAnotherProgramsWrite) {
+    openStampWindow();
+    if (HasFatalFailure()) return;
+    db::Connection other;
+    other.open(dataFile, db::currentFormatPassword());
+    other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    std::shared_ptr<db::JobControl> job;
+    JobWait::setStartedHook([&](std::shared_ptr<db::JobControl> control) { job = control; });
+    // 取消 once the delete has tried the file a few times, from a timer of this thread as a click.
+    QElapsedTimer stop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (job && !stop.isValid() && job->state().beats >= 3) {
+            stop.start();
+            EXPECT_TRUE(job->requestCancel());
+        }
+    });
+    poll.start();
+    ScriptedMessages messages;
+    stamps->mixNav->ClassDelete();
+    const qint64 stopMs = stop.isValid() ? stop.elapsed() : -1;
+    poll.stop();
+    JobWait::setStartedHook({});
+    other.close();
+    ASSERT_GE(stopMs, 0) << "the delete never waited beside the window";
+    EXPECT_LE(stopMs, 1000) << "the delete went on waiting after 取消";
+    for (const ShownBox& box : messages.shown)
+        EXPECT_NE(box.icon, Msg::Icon::Warning) << box.text.toStdString();
+    EXPECT_EQ(messages.shown.size(), 1) << "the question alone: " << messages.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tStamp WHERE stamp_class_code=%1").arg(classCode)),
+              kClassStamps);
+    EXPECT_NE(classNode(), nullptr);
 }
 
 // Each job in a child process of its own, killed at moments spread over the job's length; the data
@@ -726,8 +857,8 @@ protected:
 } // namespace
 
 // A close of the main window asked of the window system while a job turns the event loop, before
-// its progress window shows (a job beside the window, and a write in steps on it): the main window
-// stays, with its data file open under the job, and closes when asked again after it.
+// its progress window shows: the main window stays, with its data file open under the job, and
+// closes when asked again after it.
 TEST_F(LongWorkWindow, TheMainWindowIsNotClosedUnderAJob) {
     std::atomic<bool> release{false};
     JobWait::setStartedHook([this, &release](std::shared_ptr<db::JobControl>) {
@@ -742,12 +873,6 @@ TEST_F(LongWorkWindow, TheMainWindowIsNotClosedUnderAJob) {
     EXPECT_EQ(outcome, db::LongJob::Outcome::Done);
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(gConn().isOpen());
-    {
-        StepWait steps(main, QString(), QStringLiteral("删除"));
-        main->close();
-        EXPECT_TRUE(main->isVisible());
-        EXPECT_TRUE(gConn().isOpen());
-    }
     JobWait::setStartedHook({});
     main->close();
     EXPECT_FALSE(main->isVisible());
