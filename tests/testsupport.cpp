@@ -2,6 +2,7 @@
 
 #include "app/core/clsappinfo.h"
 #include "app/core/toolslib.h"
+#include "app/db/connection.h"
 #include "app/db/datafilekeys.h"
 #include "app/db/modcommondb.h"
 
@@ -21,6 +22,8 @@
 #include <algorithm>
 
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 ScriptedMessages::ScriptedMessages() {
     Msg::setService(this);
@@ -70,6 +73,42 @@ QList<db::SchemaScript> schemaScripts() {
 // time. Each test program builds the file once, beside its executable under a name that carries a
 // hash of the schema scripts (so a changed script makes a new one), and every test copies it.
 // ctest runs the tests of one program in parallel processes: a lock file lets one build it.
+bool anotherProgramWritesUnderOurLock(const QString& path, const std::function<void()>& act) {
+    const QString key = db::currentFormatPassword();
+    int go[2];
+    if (::pipe(go) != 0) throw std::runtime_error("no pipe");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("no child");
+    if (child == 0) {
+        ::close(go[1]);
+        char b = 0;
+        if (::read(go[0], &b, 1) != 1) _exit(3);
+        try {
+            db::Connection other;
+            other.open(path, key, 0);
+            other.execute(QStringLiteral("UPDATE tStamp SET memo='other'"));
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    ::close(go[0]);
+    int status = 0;
+    {
+        db::Connection holding;
+        holding.open(path, key);
+        holding.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        act();
+        const char b = 'w';
+        const bool told = ::write(go[1], &b, 1) == 1;
+        ::close(go[1]);
+        if (!told || waitpid(child, &status, 0) != child) throw std::runtime_error("the other program was lost");
+        holding.execute(QStringLiteral("ROLLBACK"));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) throw std::runtime_error("the other program failed");
+    return WEXITSTATUS(status) == 0;
+}
+
 void buildTestDataFile(const QString& path) {
     const QList<db::SchemaScript> scripts = schemaScripts();
     QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 struct ShownBox {
     Msg::Icon icon;
@@ -66,6 +67,14 @@ QList<db::SchemaScript> schemaScripts();
 // A data file from the real schema at path (keyed with the current format's password); the
 // administrator's password is "admin-test-pw". A copy of one built once per test program.
 void buildTestDataFile(const QString& path);
+
+// Whether another program could write the data file at path (keyed with the current format's
+// password) while a connection of this one holds its write lock and act runs, after act ended,
+// the lock still held. The other program is a child process made before this one opens the file
+// (a child made later would take this process's view of the file's locks along). The system lets
+// go of every lock of a process on a file when any descriptor of the file is closed: an act that
+// opens and closes the file by its own descriptor lets the other program write.
+bool anotherProgramWritesUnderOurLock(const QString& path, const std::function<void()>& act);
 
 // Every broken invariant of one class table, as readable lines: codes above 0, parents that
 // exist, class_level = parent's + 1 (1 at the top), has_children = number of direct children,

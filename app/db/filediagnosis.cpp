@@ -3,6 +3,7 @@
 #include "app/db/connection.h"
 #include "app/db/engine.h"
 #include "app/db/pagecheck.h"
+#include "app/db/sharedread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,10 +35,13 @@ struct Closer {
 FileVerdict diagnoseDataFile(const QString& path, const QString& password) {
     const QFileInfo info(path);
     if (!info.isFile()) return FileVerdict::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return FileVerdict::KeyOrKind;
-    const QByteArray head = file.read(32);
-    file.close();
+    QByteArray head;
+    {
+        // Through the engine's layer: the file may be one a connection of this process has open.
+        SharedRead file(path);
+        if (!file.isOpen()) return FileVerdict::KeyOrKind;
+        head = file.read(0, 32);
+    }
     // A keyed file starts with its random salt; these are the headers of files without a key.
     if (head.startsWith(QByteArray("SQLite format 3\0", 16))) return FileVerdict::PlainDatabase;
     const QByteArray jet = head.mid(4, 15);

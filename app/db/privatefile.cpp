@@ -6,6 +6,7 @@
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
 #include "app/db/fileswap.h"
+#include "app/db/sharedread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace db {
 namespace {
@@ -55,30 +57,27 @@ void createPrivateFile(const QString& path, unsigned mode) {
 void copyPrivately(const QString& from, const QString& to, int mode, const FileId* expected) {
     // Refused before a byte is copied, not only when the copy takes its name.
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) throw fileError(to, EEXIST);
-    const QByteArray fromName = QFile::encodeName(from);
-    const int in = ::open(fromName.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) throw fileError(from, errno);
-    try {
-        // Copied from the very file asked for: another put under its name meanwhile is not it.
-        if (expected && fileIdOf(in) != *expected) throw DbError(SQLITE_READONLY, modCommon::kDataFileReplacedSysText);
-        SafeFile out(to, SafeFile::Existing::Refuse, mode >= 0 ? mode : int(fileModeOf(from)),
-                     scratchNameBeside(to, QStringLiteral(".part")));
-        if (!out.open(QIODevice::WriteOnly)) throw fileError(to, out.failure());
-        char buf[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(in, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw fileError(from, errno);
-            if (n == 0) break;
-            if (out.write(buf, n) != n) throw fileError(to, out.failure());
-        }
-        if (!out.commit()) throw fileError(to, out.failure());
-        ::close(in);
-    } catch (...) {
-        // Only the scratch file the copy made goes (SafeFile); a file named `to` was never touched.
-        ::close(in);
-        throw;
+    // Read through the engine's layer: from is the data file, locked by a connection of this
+    // process, more often than not (sharedread.h).
+    SharedRead in(from);
+    if (!in.isOpen()) throw fileError(from, in.error());
+    // Copied from the very file asked for: another put under its name meanwhile is not it.
+    if (expected && (fileIdOf(from) != *expected || !in.stillNamed()))
+        throw DbError(SQLITE_READONLY, modCommon::kDataFileReplacedSysText);
+    SafeFile out(to, SafeFile::Existing::Refuse, mode >= 0 ? mode : int(fileModeOf(from)),
+                 scratchNameBeside(to, QStringLiteral(".part")));
+    if (!out.open(QIODevice::WriteOnly)) throw fileError(to, out.failure());
+    const qint64 size = in.size();
+    if (size < 0) throw fileError(from, EIO);
+    std::vector<char> buf(size_t(1) << 20);
+    for (qint64 at = 0; at < size;) {
+        const qint64 n = in.read(at, buf.data(), qint64(buf.size()));
+        if (n < 0) throw fileError(from, EIO);
+        if (n == 0) break;
+        if (out.write(buf.data(), n) != n) throw fileError(to, out.failure());
+        at += n;
     }
+    if (!out.commit()) throw fileError(to, out.failure());
 }
 
 } // namespace db

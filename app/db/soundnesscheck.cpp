@@ -3,9 +3,9 @@
 #include "app/db/dberror.h"
 #include "app/db/engine.h"
 #include "app/db/pagecheck.h"
+#include "app/db/sharedread.h"
 #include "app/db/zeropages.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 // The data file's soundness checks: the engine's own check, with the pages of zeros the cipher lets
@@ -18,9 +18,10 @@ namespace {
 
 // True when the page (from 1) of the file at path is all zeros.
 bool pageOfZeros(const QString& path, qint64 page) {
-    QFile file(path);
-    if (page < 1 || !file.open(QIODevice::ReadOnly) || !file.seek((page - 1) * kCipherPageSize)) return false;
-    const QByteArray bytes = file.read(kCipherPageSize);
+    // Through the engine's layer: a connection of this process has the file open and may lock it.
+    SharedRead file(path);
+    if (page < 1 || !file.isOpen()) return false;
+    const QByteArray bytes = file.read((page - 1) * kCipherPageSize, kCipherPageSize);
     return bytes.size() == kCipherPageSize && bytes.count('\0') == kCipherPageSize;
 }
 

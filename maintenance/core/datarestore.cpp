@@ -11,6 +11,7 @@
 #include "app/db/modcommondb.h"
 #include "app/db/privatefile.h"
 #include "app/db/querystatistics.h"
+#include "app/db/sharedread.h"
 #include "maintenance/core/databackup.h"
 
 #include <QDateTime>
@@ -93,18 +94,10 @@ void keepAside(const QString& dataFile, const QString& safety, const db::WriteLo
     db::copyPrivately(dataFile, safety, -1, &lock.lockedFile());
 }
 
-// True when the two files hold the same bytes (or are one file under two names).
+// True when the two files hold the same bytes (or are one file under two names). One of them is the
+// data file, open in the shared connection: read through the engine's layer (db::sameBytes).
 bool sameContent(const QString& a, const QString& b) {
-    if (isSameFile(a, b)) return true;
-    QFile fa(a);
-    QFile fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    constexpr qint64 kChunk = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(kChunk);
-        if (x.isEmpty() || x != fb.read(kChunk)) return false;
-    }
-    return fb.atEnd();
+    return isSameFile(a, b) || db::sameBytes(a, b);
 }
 
 // The safety copies that hold nothing the data file does not: another name of the data file

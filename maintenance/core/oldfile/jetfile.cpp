@@ -5,6 +5,7 @@
 #include "maintenance/core/oldfile/textcodec.h"
 
 #include "app/core/toolslib.h"
+#include "app/db/sharedread.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -339,13 +340,14 @@ std::unique_ptr<OldFile> openJetFile(const QString& path, const JetOpenSettings&
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw OldFileError(OldFileError::NotFound, QStringLiteral("找不到旧版数据文件。"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw OldFileError(OldFileError::NotReadable,
-                           QStringLiteral("无法读取旧版数据文件：%1").arg(file.errorString()));
-    const QByteArray first = file.read(kJetHeaderBytes);
+    // Through the engine's layer: the file chosen may be the data file itself, which the shared
+    // connection holds open, and a descriptor of our own would let go of its locks at its close.
+    db::SharedRead file(path);
+    if (!file.isOpen())
+        throw OldFileError(OldFileError::NotReadable, QStringLiteral("无法读取旧版数据文件：%1")
+                                                          .arg(QString::fromLocal8Bit(std::strerror(file.error()))));
+    const QByteArray first = file.read(0, kJetHeaderBytes);
     const qint64 size = file.size();
-    file.close();
     const JetHeader header = readJetHeader(first);
     // The header is checked whole before the password is compared: a damaged header would
     // otherwise read as another password. Files of every older version carry the engine's name

@@ -512,3 +512,20 @@ TEST(FailureTexts, ARestoreThatFailedSaysItsCauseInChinese) {
         }
     }
 }
+
+// 数据恢复's window looks for safety copies left beside the data file while the shared connection
+// has it open: its comparison with each reads the data file through the engine's layer, so a
+// lock the connection holds then (a read beside, a copy under way) stays held.
+TEST(RestoreLocks, LookingForLeftoverSafetyCopiesLeavesTheProcesssLocks) {
+    loadToolsForTests();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dataFile = dir.filePath(QStringLiteral("Quorvel.zid"));
+    buildTestDataFile(dataFile);
+    const QString safety = dataFile + QStringLiteral(".safety");
+    ASSERT_TRUE(QFile::copy(dataFile, safety));
+    EXPECT_FALSE(anotherProgramWritesUnderOurLock(dataFile, [&] {
+        // Equal to the data file byte for byte: a copy of it, not a leftover.
+        EXPECT_EQ(leftoverSafetyCopies(dataFile), QStringList());
+    })) << "another program wrote under the lock";
+}
