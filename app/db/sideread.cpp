@@ -78,7 +78,12 @@ bool Resume::meet(quint64 print) {
 
 int SideRead::look(void* self) {
     auto* read = static_cast<SideRead*>(self);
-    read->m_looks.fetch_add(1, std::memory_order_relaxed);
+    const int looks = read->m_looks.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (looks == read->m_looksWanted.load(std::memory_order_relaxed)) {
+        // The window waits for this much of the engine's work: it is woken now, not by a clock.
+        { std::lock_guard<std::mutex> lock(read->m_mutex); }
+        read->m_cond.notify_all();
+    }
     return read->over() || read->m_giveWay ? 1 : 0;
 }
 
@@ -439,11 +444,15 @@ int SideRead::readRestOn(Recordset& rows, sqlite3* owner) {
 void SideRead::waitFor(int rows, int ms, sqlite3* owner) {
     // Opening a connection of its own derives the key: the wait for it is not the list's.
     constexpr int kOpenWaitMs = 5000;
-    // Looks of the engine in a millisecond of its work, about, and the longest wait however slow;
-    // the longest for a read held up by a lock (it fails meanwhile when its wait is short).
+    // Looks of the engine in a millisecond of its work, about; the longest wait for a read held up
+    // by a lock (it fails meanwhile when its wait is short).
     constexpr int kLooksPerMs = 40;
-    constexpr int kMostWaitMs = 2000;
     constexpr int kMostHeldUpMs = 500;
+    // The engine's work is counted so that a loaded machine gives the same rows, but the window
+    // waits for it no longer than this many times ms however slowly the read goes: where the read
+    // got little of a processor (a machine loaded several times over, a statement whose every step
+    // is long) the window stood frozen for seconds.
+    constexpr int kMostWaitTimes = 10;
     // Nothing to wait for while the owner's own write keeps the read out.
     const bool ownerKeepsReadsOut = owner && lockHeldOn(owner) >= SQLITE_LOCK_PENDING;
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -451,18 +460,22 @@ void SideRead::waitFor(int rows, int ms, sqlite3* owner) {
     if (ownerKeepsReadsOut && m_heldUp) return;
     const int until = m_looks + ms * kLooksPerMs;
     const auto start = std::chrono::steady_clock::now();
-    const auto most = start + std::chrono::milliseconds(kMostWaitMs);
+    const auto most = start + std::chrono::milliseconds(qint64(ms) * kMostWaitTimes);
     const auto mostHeldUp = start + std::chrono::milliseconds(kMostHeldUpMs);
-    // The engine's looks wake nobody: the wait looks at them every millisecond. A read held up by
-    // a lock is waited for as the window's own read waited for one, its busy time, but briefly:
-    // it fails meanwhile, or goes on beside and the window answers.
+    // The wait sleeps until something it waits for happens: rows handed over, the read's end, a
+    // lock holding it up (each wakes it), the engine's work done (its look wakes it) or the time
+    // up. It looked every millisecond, which kept the window's thread busy for all of a long wait.
+    // A read held up by a lock is waited for as the window's own read waited for one, its busy
+    // time, but briefly: it fails meanwhile, or goes on beside and the window answers.
+    m_looksWanted = until;
     for (;;) {
-        if (m_waiting >= rows || m_done) return;
+        if (m_waiting >= rows || m_done || m_looks >= until) break;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= most) return;
-        if (m_heldUp ? ownerKeepsReadsOut || now >= mostHeldUp : m_looks >= until) return;
-        m_cond.wait_for(lock, std::chrono::milliseconds(1));
+        if (now >= most) break;
+        if (m_heldUp && (ownerKeepsReadsOut || now >= mostHeldUp)) break;
+        m_cond.wait_until(lock, m_heldUp ? std::min(most, mostHeldUp) : most);
     }
+    m_looksWanted = std::numeric_limits<int>::max();
 }
 
 bool SideRead::ended() {

@@ -36,6 +36,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -97,8 +98,9 @@ public:
     // Waits until rows are waiting to be taken, or the read ended, but no longer than the engine
     // takes for work of about ms on a quiet machine (counted in the engine's steps, so that a
     // loaded machine, which stretches the time, gives the same rows; opening the connection is not
-    // counted); a read held up by a lock as long as the window's own read would wait for it, but
-    // not at all while owner's write keeps the read out.
+    // counted), and never longer than ten times ms; a read held up by a lock as long as the
+    // window's own read would wait for it, but not at all while owner's write keeps the read out.
+    // The waiting thread sleeps meanwhile.
     void waitFor(int rows, int ms, sqlite3* owner);
     // True when every row has been taken and the read has ended.
     bool ended();
@@ -167,6 +169,8 @@ private:
     std::atomic<int> m_looks{0};        // the engine's looks at the flags so far
     int m_startedOver = 0;              // times a read of one state ran again after handing rows
     int m_takenStart = 0;               // the run of the rows the taker holds (under m_mutex)
+    std::atomic<int> m_looksWanted{std::numeric_limits<int>::max()}; // the look that wakes a waiting window
+    std::atomic<int> m_reading{0};                                   // rows of a read of one state read so far
 };
 
 // The reads beside one connection of the window: the file's path and key to open connections of

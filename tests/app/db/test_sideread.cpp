@@ -109,6 +109,22 @@ TEST_F(ReadBeside, AWaitInsideTheConnectionsOwnWriteNeverHangs) {
     conn.commit();
 }
 
+// The window waits briefly for a list's first rows to be read beside it. A statement whose every
+// step is long (or a read that gets little of a processor) gave the wait nothing to end on but its
+// clock, and the window's thread looked at the read every millisecond for as long: seconds of
+// turns spent looking. The wait sleeps until something it waits for comes.
+TEST_F(ReadBeside, TheWaitForAListsFirstRowsSleeps) {
+    const std::shared_ptr<db::Recordset> rows =
+        conn.openQuery(QStringLiteral("SELECT id FROM t WHERE length(randomblob(100000)) < 0"));
+    ASSERT_TRUE(rows->readsBeside());
+    const double before = threadCpuMs();
+    rows->waitForRows(200, 25);
+    const double spent = threadCpuMs() - before;
+    ASSERT_FALSE(rows->isComplete()) << "the read ended: the wait had its end to wait for";
+    EXPECT_EQ(rows->rowCount(), 0);
+    EXPECT_LT(spent, 3.0) << "ms of the waiting thread's CPU";
+}
+
 // A long job writes through a connection of its own while a list reads beside the window's: the
 // read gives way to it as to the window's own writes, and the list then holds every row once.
 TEST_F(ReadBeside, AJobsOwnConnectionWritesWhileAListReads) {
