@@ -170,7 +170,6 @@ private:
     int m_startedOver = 0;              // times a read of one state ran again after handing rows
     int m_takenStart = 0;               // the run of the rows the taker holds (under m_mutex)
     std::atomic<int> m_looksWanted{std::numeric_limits<int>::max()}; // the look that wakes a waiting window
-    std::atomic<int> m_reading{0};                                   // rows of a read of one state read so far
 };
 
 // The reads beside one connection of the window: the file's path and key to open connections of
