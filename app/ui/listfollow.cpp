@@ -202,8 +202,7 @@ template <class K>
 Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                      const QList<K>& keys, const RowSteps& steps);
 
-} // namespace
-
+// The field of the query's ORDER BY, named alone as the list's rows name it; blank for none.
 QString orderField(const QString& sql, bool* descending) {
     static const QRegularExpression orderBy(QStringLiteral("ORDER\\s+BY\\s+\"?([A-Za-z_][A-Za-z0-9_.]*)\"?"
                                                            "(?:\\s+(ASC|DESC))?\\s*$"),
@@ -216,8 +215,6 @@ QString orderField(const QString& sql, bool* descending) {
     // A column named through its table: the list's rows name it alone.
     return field.mid(field.lastIndexOf(QLatin1Char('.')) + 1);
 }
-
-namespace {
 
 // The list's order as its query gives it, for a row placed by a follow: by the ORDER BY field (in
 // its direction), equal ones by key; without one, the row goes at the end.
