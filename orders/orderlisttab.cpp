@@ -108,7 +108,7 @@ void OrderListTab::setUpFollow() {
     m_follow.keyField = QStringLiteral("order_no");
     m_follow.query = [this] { return m_host->browseNav()->QuerySql(); };
     m_follow.touched = [this](const TableChanges& changes) { return touchedOrders(changes); };
-    m_follow.touching = [this](const listFollow::Touched&) {
+    m_follow.beforeFollow = [this](const listFollow::Touched&) {
         OrderViewPane* item = hostItem();
         m_shownBefore = item ? item->orderNo() : QString();
     };

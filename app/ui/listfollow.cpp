@@ -358,7 +358,7 @@ public:
           m_steps(steps), m_adjuster(std::move(adjuster)), m_currentRow(grid->currentRow()) {}
 
     Outcome run() {
-        readAgainInPlace();
+        replaceStaying();
         takeOutLeaving();
         moveMoving();
         putInComing();
@@ -384,7 +384,7 @@ private:
 
     // Each answered row: one not listed comes, one whose place changed moves, the others are read
     // again where they are.
-    void readAgainInPlace() {
+    void replaceStaying() {
         for (int a = 0; a < m_answer.rowCount(); ++a) {
             const K key = answerKey(a);
             m_answered.insert(key);
@@ -640,7 +640,7 @@ Outcome followRows(const FollowedList& list, const Touched& touched) {
 } // namespace
 
 Outcome follow(const FollowedList& list, const Touched& touched) {
-    if (list.touching) list.touching(touched);
+    if (list.beforeFollow) list.beforeFollow(touched);
     Outcome outcome;
     bool rowsFollowed = false;
     if (touched.all) {

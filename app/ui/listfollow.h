@@ -103,8 +103,8 @@ struct FollowedList {
     // What the commit touched of the list and of its pane; nothing while the list has nothing to
     // follow. Throws what the engine throws.
     std::function<Touched(const TableChanges&)> touched;
-    // Told of what was touched before the list follows it.
-    std::function<void(const Touched&)> touching;
+    // Told of what was touched before the list follows it, whether read anew or row by row.
+    std::function<void(const Touched&)> beforeFollow;
     // Whether the list is still there to be read anew when its turn comes.
     std::function<bool()> stillListed;
     // The key of the record the list stands on again once read anew; blank for none.
