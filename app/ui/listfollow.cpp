@@ -551,6 +551,11 @@ QList<int> rowsOfKeys(ListGrid* grid, const QString& keyField, const QList<qint6
     return rows;
 }
 
+int rowOfText(ListGrid* grid, const QString& keyField, const QString& key) {
+    if (!grid || key.isEmpty()) return -1;
+    return RowIndex<QString>::of(grid, keyField)->rowOf(key);
+}
+
 quint64 rowKeysRead() {
     return g_keysRead;
 }

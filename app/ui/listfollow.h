@@ -61,6 +61,8 @@ enum class KeyKind { Number, Text };
 void keepRowsByKey(ListGrid* grid, const QString& keyField, KeyKind kind);
 // The rows the grid shows for these whole-number keys, in no order.
 QList<int> rowsOfKeys(ListGrid* grid, const QString& keyField, const QList<qint64>& keys);
+// The row the grid shows for this text key, as stored; -1 when none does.
+int rowOfText(ListGrid* grid, const QString& keyField, const QString& key);
 // How many keys of listed rows the follow rules have read so far: what following writes cost the
 // lists, for a test to weigh.
 quint64 rowKeysRead();
