@@ -46,9 +46,9 @@ public:
     // touched, and its trades when orders or contacts were written.
     void followStamps(AppEvents* events);
     void followTables(const TableChanges& changes);
-    // The touched stamps followed as above without reading the list again; answers whether any
-    // listed row changed.
-    bool followKeys(const QList<qint64>& stampIds);
+    // Stamps a write is known to have touched (its notice not heard) followed as above without
+    // reading the list again; answers whether any listed row changed.
+    bool followWrittenStamps(const QList<qint64>& stampIds);
     // The statistics query: totals and the row count of the current choice.
     void getStat();
     void RefreshColumnHeader();
