@@ -200,16 +200,6 @@ void StampListTab::putBackIntoTotals(const listFollow::Outcome& outcome) {
     modStamp::setToolStatus(m_host);
 }
 
-void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
-    try {
-        followWrittenStamps(stampIds);
-        StampItemTab* item = hostItem();
-        if (item && item->IDCurr != kNoRecord && stampIds.contains(item->IDCurr)) item->setItem(item->IDCurr);
-    } catch (const std::exception& e) {
-        modCommon::logError(QStringLiteral("StampListTab.showHoldingsOf()"), e);
-    }
-}
-
 void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
     try {
         if (!m_host || !m_host->browseNav() || !m_host->browseItem()) throw AppError::objectNotSet();
