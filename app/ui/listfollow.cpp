@@ -556,6 +556,7 @@ int rowOfText(ListGrid* grid, const QString& keyField, const QString& key) {
     return RowIndex<QString>::of(grid, keyField)->rowOf(key);
 }
 
+// Read by tests alone: their only way, without a clock, to show a follow that walks every listed row.
 quint64 rowKeysRead() {
     return g_keysRead;
 }
