@@ -53,7 +53,7 @@ void OrderListTab::Init(Host* frm) {
     modTrueDBGrid::setColumns(tdgList, *gxListColsOrder);
 }
 
-int OrderListTab::keyField() const {
+int OrderListTab::keyColumn() const {
     return m_rows ? m_rows->fieldIndex(QStringLiteral("order_no")) : -1;
 }
 
@@ -90,7 +90,7 @@ void OrderListTab::RefreshList(bool blnReGet, ActionMode mode) {
         dropRowsOfFailedQuery(blnReGet, before);
         tabMain->setTabText(0, resultList::caption(m_count, readFailed()));
 
-        standAfterRefresh(item, false, keyField(), wanted, Qt::CaseInsensitive);
+        standAfterRefresh(item, false, keyColumn(), wanted, Qt::CaseInsensitive);
         // The grid keeps its row when the same rows are read again in place: the view pane
         // follows what that row now holds (once it stands where it was asked to).
         if (m_rows && m_rows->rowCount() > 0 && !m_shown.valid && !tdgList->stillToStandOnKey())
@@ -108,7 +108,7 @@ void OrderListTab::setUpFollow() {
     m_follow.keyField = QStringLiteral("order_no");
     m_follow.query = [this] { return m_host->browseNav()->QuerySql(); };
     m_follow.touched = [this](const TableChanges& changes) { return touchedOrders(changes); };
-    m_follow.touching = [this](const listFollow::Touched&) {
+    m_follow.beforeFollow = [this](const listFollow::Touched&) {
         OrderViewPane* item = hostItem();
         m_shownBefore = item ? item->orderNo() : QString();
     };
@@ -128,7 +128,7 @@ void OrderListTab::setUpFollow() {
 }
 
 bool OrderListTab::canFollowOrders() const {
-    return m_host && m_host->browseNav() && hostItem() && keyField() >= 0;
+    return m_host && m_host->browseNav() && hostItem() && keyColumn() >= 0;
 }
 
 void OrderListTab::readAgainInPlace() {
@@ -138,7 +138,7 @@ void OrderListTab::readAgainInPlace() {
 
 void OrderListTab::followOwnSave(const QString& orderNo, const TableChanges& written) {
     OrderViewPane* item = hostItem();
-    if (!item || !m_rows || !m_rows->isOpen() || keyField() < 0) {
+    if (!item || !m_rows || !m_rows->isOpen() || keyColumn() < 0) {
         if (item) item->IDCurr = orderNo;
         RefreshList(true, ActionMode::Saved);
         return;
@@ -153,18 +153,33 @@ void OrderListTab::followOwnSave(const QString& orderNo, const TableChanges& wri
         followTables(written);
     }
     if (m_rows->rowCount() == 0) return;
-    int row = -1;
-    for (int r = 0; r < m_rows->rowCount() && row < 0; ++r)
-        if (m_rows->text(r, keyField()).compare(orderNo, Qt::CaseInsensitive) == 0) row = r;
+    int row = savedOrderRow(orderNo);
     // An order the search does not list: the list stands on its first row.
     if (row < 0) row = 0;
     if (row != tdgList->currentRow()) {
         tdgList->setCurrentRow(row); // its order comes to the view pane
-    } else if (item->orderNo().compare(m_rows->text(row, keyField()), Qt::CaseInsensitive) != 0) {
+    } else if (item->orderNo().compare(m_rows->text(row, keyColumn()), Qt::CaseInsensitive) != 0) {
         m_shown.valid = false;
         tdgList_RowColChange(row);
     }
     setOrderToolStatus(m_host);
+}
+
+int OrderListTab::savedOrderRow(const QString& orderNo) const {
+    // The rows shown are found by the list's row index, under the number as saved or, the number
+    // comparing without case, as the file spells it.
+    int row = listFollow::rowOfText(tdgList, QStringLiteral("order_no"), orderNo);
+    if (row < 0) {
+        const QString stored = modCommonDB::gConn()
+                                   .scalar(QStringLiteral("SELECT order_no FROM tOrder WHERE order_no=?"), {orderNo})
+                                   .toString();
+        if (!stored.isEmpty() && stored != orderNo)
+            row = listFollow::rowOfText(tdgList, QStringLiteral("order_no"), stored);
+    }
+    // Rows read but not shown yet (a slice on its way in) are looked at one by one.
+    for (int r = tdgList->rowCount(); r < m_rows->rowCount() && row < 0; ++r)
+        if (m_rows->text(r, keyColumn()).compare(orderNo, Qt::CaseInsensitive) == 0) row = r;
+    return row;
 }
 
 void OrderListTab::standOnFirstRow() {
@@ -243,7 +258,7 @@ void OrderListTab::showFollowed(const listFollow::Touched& touched, const listFo
         // The order still current shows what it holds now when it, its lines or its contact were
         // written; one that left was followed by the row that took its place (the grid announced it).
         const int row = tdgList->currentRow();
-        if (!shown.isEmpty() && row >= 0 && m_rows->text(row, keyField()).compare(shown, Qt::CaseInsensitive) == 0 &&
+        if (!shown.isEmpty() && row >= 0 && m_rows->text(row, keyColumn()).compare(shown, Qt::CaseInsensitive) == 0 &&
             (outcome.currentChanged || touched.pane || touched.texts.contains(shown, Qt::CaseInsensitive)))
             item->setItem(shown);
     }
@@ -266,7 +281,7 @@ void OrderListTab::setItemTools() {
 
 void OrderListTab::tdgList_RowColChange(int row) {
     try {
-        resultList::showRowItem(m_shown, m_host, m_rows.get(), keyField(), row);
+        resultList::showRowItem(m_shown, m_host, m_rows.get(), keyColumn(), row);
     } catch (const std::exception& e) {
         modCommon::logError(ctx("tdgList_RowColChange()"), e);
     }

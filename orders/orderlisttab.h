@@ -49,7 +49,9 @@ public:
 private:
     void tdgList_RowColChange(int row) override;
     void setItemTools() override;
-    int keyField() const;
+    int keyColumn() const;
+    // The row of the order saved; -1 when the list does not show it.
+    int savedOrderRow(const QString& orderNo) const;
     // What the one follow of a write is told of this list.
     void setUpFollow();
     // The orders a commit touched, as the list and its view pane read them and the notice names

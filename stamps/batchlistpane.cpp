@@ -201,7 +201,7 @@ void BatchListPane::setUpFollow() {
         if (!m_nav || !m_rows || !m_rows->isOpen()) return listFollow::Touched();
         return stampFollow::touched(changes, modCommonDB::gConn(), m_nav->QuerySql().text);
     };
-    m_follow.touching = [this](const listFollow::Touched& touched) { settlePendingRow(touched); };
+    m_follow.beforeFollow = [this](const listFollow::Touched& touched) { settlePendingRow(touched); };
     m_follow.stillListed = [this] { return m_nav && m_rows && m_rows->isOpen(); };
     m_follow.standingKey = [this] {
         const int field = m_rows->fieldIndex(QStringLiteral("stamp_id"));

@@ -147,7 +147,7 @@ void StampListTab::followTables(const TableChanges& changes) {
     }
 }
 
-bool StampListTab::followKeys(const QList<qint64>& stampIds) {
+bool StampListTab::followWrittenStamps(const QList<qint64>& stampIds) {
     listFollow::Touched touched;
     touched.keys = stampIds;
     return listFollow::follow(m_follow, touched).any();
@@ -198,16 +198,6 @@ void StampListTab::putBackIntoTotals(const listFollow::Outcome& outcome) {
         item->HasRecord = m_rows->rowCount() > 0;
     }
     modStamp::setToolStatus(m_host);
-}
-
-void StampListTab::showHoldingsOf(const QList<qint64>& stampIds) {
-    try {
-        followKeys(stampIds);
-        StampItemTab* item = hostItem();
-        if (item && item->IDCurr != kNoRecord && stampIds.contains(item->IDCurr)) item->setItem(item->IDCurr);
-    } catch (const std::exception& e) {
-        modCommon::logError(QStringLiteral("StampListTab.showHoldingsOf()"), e);
-    }
 }
 
 void StampListTab::RefreshList(bool blnReGet, ActionMode mode) {
@@ -275,7 +265,7 @@ bool StampListTab::followOwnWrite(ActionMode mode) {
     const RecordId wanted = item->IDCurr;
     // Without the engine's notices (a window that does not follow them) the list follows the
     // stamp itself, as the notice would have.
-    if (!followed && wanted != kNoRecord) followKeys({qint64(wanted)});
+    if (!followed && wanted != kNoRecord) followWrittenStamps({qint64(wanted)});
     if (m_rows->rowCount() > 0) {
         const int current = tdgList->currentRow();
         int row = -1;

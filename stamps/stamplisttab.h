@@ -37,18 +37,15 @@ public:
     // the list not read again, standing on the saved stamp when it is listed (at the same scroll)
     // and otherwise, and after a delete, on its first row.
     void RefreshList(bool blnReGet, ActionMode mode) override;
-    // The listed stamps among stampIds read again (an order moved their holdings), without
-    // listing all stamps again; the item pane shows its stamp again when it is one of them.
-    void showHoldingsOf(const QList<qint64>& stampIds);
     // Follows what the run writes: the touched stamps are judged again by the list's own query
     // (read again in place, leaving, coming), a change of every stamp lists anew; either way the
     // current stamp and the scroll position stay. The stamp pane shows its stamp again when it was
     // touched, and its trades when orders or contacts were written.
     void followStamps(AppEvents* events);
     void followTables(const TableChanges& changes);
-    // The touched stamps followed as above without reading the list again; answers whether any
-    // listed row changed.
-    bool followKeys(const QList<qint64>& stampIds);
+    // Stamps a write is known to have touched (its notice not heard) followed as above without
+    // reading the list again; answers whether any listed row changed.
+    bool followWrittenStamps(const QList<qint64>& stampIds);
     // The statistics query: totals and the row count of the current choice.
     void getStat();
     void RefreshColumnHeader();

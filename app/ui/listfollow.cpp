@@ -202,8 +202,7 @@ template <class K>
 Outcome followKeysOf(ListGrid* grid, db::Connection& conn, const SqlText& query, const QString& keyField,
                      const QList<K>& keys, const RowSteps& steps);
 
-} // namespace
-
+// The field of the query's ORDER BY, named alone as the list's rows name it; blank for none.
 QString orderField(const QString& sql, bool* descending) {
     static const QRegularExpression orderBy(QStringLiteral("ORDER\\s+BY\\s+\"?([A-Za-z_][A-Za-z0-9_.]*)\"?"
                                                            "(?:\\s+(ASC|DESC))?\\s*$"),
@@ -216,8 +215,6 @@ QString orderField(const QString& sql, bool* descending) {
     // A column named through its table: the list's rows name it alone.
     return field.mid(field.lastIndexOf(QLatin1Char('.')) + 1);
 }
-
-namespace {
 
 // The list's order as its query gives it, for a row placed by a follow: by the ORDER BY field (in
 // its direction), equal ones by key; without one, the row goes at the end.
@@ -361,7 +358,7 @@ public:
           m_steps(steps), m_adjuster(std::move(adjuster)), m_currentRow(grid->currentRow()) {}
 
     Outcome run() {
-        readAgainInPlace();
+        replaceStaying();
         takeOutLeaving();
         moveMoving();
         putInComing();
@@ -387,7 +384,7 @@ private:
 
     // Each answered row: one not listed comes, one whose place changed moves, the others are read
     // again where they are.
-    void readAgainInPlace() {
+    void replaceStaying() {
         for (int a = 0; a < m_answer.rowCount(); ++a) {
             const K key = answerKey(a);
             m_answered.insert(key);
@@ -554,6 +551,12 @@ QList<int> rowsOfKeys(ListGrid* grid, const QString& keyField, const QList<qint6
     return rows;
 }
 
+int rowOfText(ListGrid* grid, const QString& keyField, const QString& key) {
+    if (!grid || key.isEmpty()) return -1;
+    return RowIndex<QString>::of(grid, keyField)->rowOf(key);
+}
+
+// Read by tests alone: their only way, without a clock, to show a follow that walks every listed row.
 quint64 rowKeysRead() {
     return g_keysRead;
 }
@@ -643,7 +646,7 @@ Outcome followRows(const FollowedList& list, const Touched& touched) {
 } // namespace
 
 Outcome follow(const FollowedList& list, const Touched& touched) {
-    if (list.touching) list.touching(touched);
+    if (list.beforeFollow) list.beforeFollow(touched);
     Outcome outcome;
     bool rowsFollowed = false;
     if (touched.all) {

@@ -61,6 +61,8 @@ enum class KeyKind { Number, Text };
 void keepRowsByKey(ListGrid* grid, const QString& keyField, KeyKind kind);
 // The rows the grid shows for these whole-number keys, in no order.
 QList<int> rowsOfKeys(ListGrid* grid, const QString& keyField, const QList<qint64>& keys);
+// The row the grid shows for this text key, as stored; -1 when none does.
+int rowOfText(ListGrid* grid, const QString& keyField, const QString& key);
 // How many keys of listed rows the follow rules have read so far: what following writes cost the
 // lists, for a test to weigh.
 quint64 rowKeysRead();
@@ -103,8 +105,8 @@ struct FollowedList {
     // What the commit touched of the list and of its pane; nothing while the list has nothing to
     // follow. Throws what the engine throws.
     std::function<Touched(const TableChanges&)> touched;
-    // Told of what was touched before the list follows it.
-    std::function<void(const Touched&)> touching;
+    // Told of what was touched before the list follows it, whether read anew or row by row.
+    std::function<void(const Touched&)> beforeFollow;
     // Whether the list is still there to be read anew when its turn comes.
     std::function<bool()> stillListed;
     // The key of the record the list stands on again once read anew; blank for none.

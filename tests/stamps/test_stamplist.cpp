@@ -4,6 +4,7 @@
 #include "tests/stamps/stampcatalogue.h"
 #include "tests/until.h"
 
+#include "app/core/appevents.h"
 #include "app/core/clsappstyle.h"
 #include "app/core/modcommon.h"
 #include "app/ui/actionbar.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -617,14 +619,21 @@ TEST_F(StampListTest, HoldingsMovedElsewhereShowInTheirRowsWithoutListingAgain) 
     const std::shared_ptr<db::Recordset> rows = host->list->rows();
     const int countCol = rows->fieldIndex(QStringLiteral("count_new"));
     ASSERT_GE(countCol, 0);
-    modCommonDB::gConn().execute(
-        QStringLiteral("UPDATE tStamp SET count_new = count_new + 5 WHERE stamp_id IN (100001, 100002)"));
-    host->list->showHoldingsOf({100002, 424242});
+    db::Connection& c = modCommonDB::gConn();
+    // Written unheard: a row the notice does not name stays as it was read.
+    c.execute(QStringLiteral("UPDATE tStamp SET count_new = count_new + 5 WHERE stamp_id = 100001"));
+    // From here the list hears the engine's notices as the program hands them.
+    AppEvents events;
+    host->list->followStamps(&events);
+    c.setChangeListener([&events](const TableChanges& changes) { events.tablesWritten(changes); });
+    const auto unhook = qScopeGuard([&c] { c.setChangeListener(nullptr); });
+    c.execute(QStringLiteral("UPDATE tStamp SET count_new = count_new + 5 WHERE stamp_id IN (100002, 424242)"));
     EXPECT_EQ(host->list->rows(), rows); // the same rows, not a new list
     EXPECT_EQ(rows->value(0, countCol).toInt(), 2);
     EXPECT_EQ(rows->value(1, countCol).toInt(), 5);
     EXPECT_EQ(rows->text(1, rows->fieldIndex(QStringLiteral("stamp_code"))), QStringLiteral("P2"));
-    host->list->showHoldingsOf({100001});
+    c.execute(QStringLiteral("UPDATE tStamp SET count_new = count_new + 0 WHERE stamp_id = 100001"));
+    EXPECT_EQ(host->list->rows(), rows);
     EXPECT_EQ(rows->value(0, countCol).toInt(), 7);
     EXPECT_EQ(host->item->CountNew, 7); // the stamp the item pane shows
     EXPECT_EQ(rows->rowCount(), 2);
