@@ -209,10 +209,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     while (window.mixList->tdgList->isLoading())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("现款采购管理 opened, its first search listed (%d rows), in %.1f ms, %.1f ms CPU of the window's thread "
-                "(load %s)\n",
-                window.mixList->RecordCount(), t.nsecsElapsed() / 1e6, threadCpuMs() - openCpu,
-                qPrintable(loadAverage()));
+    std::printf(
+        "现款采购管理 opened, its first search listed (%d rows), in %.1f ms, %.1f ms CPU of the window's thread "
+        "(load %s)\n",
+        window.mixList->RecordCount(), t.nsecsElapsed() / 1e6, threadCpuMs() - openCpu, qPrintable(loadAverage()));
     window.mixNav->chkOrderDate->setChecked(false);
     window.mixNav->txtText->clear();
     // 搜索 lists every order in slices: its first rows at once, the rest with the window answering.

@@ -200,8 +200,8 @@ void ChangedRecords::install(Handle& handle) {
     m_due = true;
     if (!sqlite3_get_autocommit(db)) return; // a rollback would take the triggers along
     if (!handle.keysLeftFunction) {
-        const int rc = sqlite3_create_function_v2(db, kKeysLeft, -1, SQLITE_UTF8, &handle, keysLeft, nullptr, nullptr,
-                                                  nullptr);
+        const int rc =
+            sqlite3_create_function_v2(db, kKeysLeft, -1, SQLITE_UTF8, &handle, keysLeft, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) throwEngine(db, rc);
         handle.keysLeftFunction = true;
     }
@@ -222,8 +222,8 @@ void ChangedRecords::install(Handle& handle) {
                                 quoteIdentifier(table)) +
                        call);
         runAll(db, QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE OF %2 ON main.%3")
-                           .arg(quoteIdentifier(kTriggerPrefix + table + QStringLiteral("_rekeyed")),
-                                columns.join(','), quoteIdentifier(table)) +
+                           .arg(quoteIdentifier(kTriggerPrefix + table + QStringLiteral("_rekeyed")), columns.join(','),
+                                quoteIdentifier(table)) +
                        call);
     }
     m_due = false;
@@ -236,8 +236,7 @@ void ChangedRecords::installIfDue(Handle& handle) {
 void ChangedRecords::uninstall(sqlite3* db) {
     if (!db) return;
     QStringList triggers;
-    eachRow(db,
-            QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type='trigger' AND substr(name, 1, ?) = ?"),
+    eachRow(db, QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type='trigger' AND substr(name, 1, ?) = ?"),
             {kTriggerPrefix.size(), kTriggerPrefix}, [&](sqlite3_stmt* s) { triggers << columnText(s, 0); });
     for (const QString& trigger : triggers)
         runAll(db, QStringLiteral("DROP TRIGGER temp.%1").arg(quoteIdentifier(trigger)));

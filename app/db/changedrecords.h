@@ -61,8 +61,8 @@ private:
     void nameHeld(sqlite3* db, TableChanges& changes, const QString& table, const QList<qint64>& rows) const;
     void nameReferring(sqlite3* db, TableChanges& changes, const QString& table, const QList<qint64>& rows) const;
 
-    QHash<QString, Record> m_keyedByRowid;     // lower-case record table -> its kind
-    QHash<QString, QList<Holder>> m_holders;   // lower-case table -> columns naming records
+    QHash<QString, Record> m_keyedByRowid;       // lower-case record table -> its kind
+    QHash<QString, QList<Holder>> m_holders;     // lower-case table -> columns naming records
     QHash<QString, QList<Referrer>> m_referrers; // lower-case table -> records referring to its rows
     bool m_due = false;
 };

@@ -37,7 +37,8 @@ SharedRead::SharedRead(const QString& path) {
     }
     int flags = 0;
     errno = 0;
-    if (layer->xOpen(layer, m_name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) != SQLITE_OK) {
+    if (layer->xOpen(layer, m_name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) !=
+        SQLITE_OK) {
         m_errno = errno ? errno : EIO;
         if (file->pMethods) file->pMethods->xClose(file);
         std::free(file);

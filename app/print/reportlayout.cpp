@@ -47,7 +47,8 @@ Layout::Layout(const Definition& def, int rowCount, const std::vector<std::pair<
     if (m_rows > m_firstCapacity) rowPages += (m_rows - m_firstCapacity + m_capacity - 1) / m_capacity;
     m_pages = rowPages;
     const int last = rowPages - 1;
-    const int end = (last == 0 ? m_top + m_reportHeader + m_pageHeader : m_top + m_pageHeader) + rowsOn(last) * m_detail;
+    const int end =
+        (last == 0 ? m_top + m_reportHeader + m_pageHeader : m_top + m_pageHeader) + rowsOn(last) * m_detail;
     m_footerOwnPage = end + m_reportFooter > m_footerTop;
     if (m_footerOwnPage) ++m_pages;
 }

@@ -145,7 +145,7 @@ private:
     bool m_preparingStarted = false;
     int m_pagesShown = 0;
     QList<QAction*> m_untilPrepared; // the tools that need every page
-    QElapsedTimer m_progressShown; // since how far preparing is was last painted
+    QElapsedTimer m_progressShown;   // since how far preparing is was last painted
     bool m_fitted = false;
 };
 

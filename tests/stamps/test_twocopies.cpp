@@ -12,10 +12,10 @@
 #include "stamps/rptstampmylist.h"
 #include "tests/stamps/stampcatalogue.h"
 
+#include "tests/until.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
-#include "tests/until.h"
 
 using namespace stampTest;
 using modCommonDB::gConn;

@@ -344,8 +344,9 @@ std::unique_ptr<OldFile> openJetFile(const QString& path, const JetOpenSettings&
     // connection holds open, and a descriptor of our own would let go of its locks at its close.
     db::SharedRead file(path);
     if (!file.isOpen())
-        throw OldFileError(OldFileError::NotReadable, QStringLiteral("无法读取旧版数据文件：%1")
-                                                          .arg(QString::fromLocal8Bit(std::strerror(file.error()))));
+        throw OldFileError(
+            OldFileError::NotReadable,
+            QStringLiteral("无法读取旧版数据文件：%1").arg(QString::fromLocal8Bit(std::strerror(file.error()))));
     const QByteArray first = file.read(0, kJetHeaderBytes);
     const qint64 size = file.size();
     const JetHeader header = readJetHeader(first);

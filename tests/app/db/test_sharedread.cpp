@@ -45,7 +45,8 @@ TEST(SharedRead, ReadsTheBytesOfTheFile) {
     TempFolder dir;
     const QString path = dir.file(QStringLiteral("bytes"));
     QByteArray bytes;
-    for (int i = 0; i < 3000000; ++i) bytes.append(char(i * 7 + i / 251));
+    for (int i = 0; i < 3000000; ++i)
+        bytes.append(char(i * 7 + i / 251));
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -900,9 +900,9 @@ TEST_F(Rows, APrintOutsRowsAreOfOneStateWhenAWriteLandsWhileTheyAreRead) {
     conn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200000) "
                                 "INSERT INTO t SELECT i, printf('row %08d', i) FROM n"));
     const QString sql = QStringLiteral("SELECT id, note FROM t ORDER BY id");
-    const report::Definition def = report::listReport(QStringLiteral("rptTest"), QStringLiteral("测试"),
-                                                      {{"lblId", "编号", "txtId", "id", 0, 900},
-                                                       {"lblNote", "备注", "txtNote", "note", 900, 3000}});
+    const report::Definition def = report::listReport(
+        QStringLiteral("rptTest"), QStringLiteral("测试"),
+        {{"lblId", "编号", "txtId", "id", 0, 900}, {"lblNote", "备注", "txtNote", "note", 900, 3000}});
     const auto ids = [](const db::Recordset& rows) {
         std::vector<qint64> out;
         for (int r = 0; r < rows.rowCount(); ++r)

@@ -41,7 +41,8 @@ private:
 // kind, too many, or all of whose rows changed has it read anew.
 TEST_F(FollowRules, AListFollowsTheRecordsTheNoticeNamesWithoutReadingTheRowsWritten) {
     using Record = TableChanges::Record;
-    const QString listQuery = QStringLiteral("SELECT c.child_id, p.name FROM tChild c JOIN tParent p USING (parent_id)");
+    const QString listQuery =
+        QStringLiteral("SELECT c.child_id, p.name FROM tChild c JOIN tParent p USING (parent_id)");
     TableChanges named;
     named.addRow(QStringLiteral("tChild"), 1);
     named.addNamed(QStringLiteral("tChild"), Record::Stamp, 77);
