@@ -14,6 +14,15 @@ constexpr int kUntilDeadlineMs = 5000;
 // a loaded machine, and far longer under the sanitizers, which slow every step many times over.
 constexpr int kLongWorkDeadlineMs = 60000;
 
+// How much slower this program's own code runs in this build than in the release build: a debug
+// build under the sanitizers (scripts/sanitize.sh) runs it five to seven times slower, while the
+// engine and Qt, built apart, keep their speed. A bound on the CPU our code spends grows as much.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr double kBuildSlowdown = 7;
+#else
+constexpr double kBuildSlowdown = 1;
+#endif
+
 // Turns the event loop (timers, posted events, queued signals from other threads) until condition
 // holds or deadlineMs have passed; answers whether it held, asking once more at the deadline.
 template <class Condition> bool until(Condition condition, int deadlineMs = kUntilDeadlineMs) {

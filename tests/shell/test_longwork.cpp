@@ -64,16 +64,9 @@ constexpr int kClassStamps = 15000; // in the class the delete takes
 constexpr int kOrders = 40000;      // of two lines each
 constexpr qint64 kUserSet = 100001; // a quotation set of the user's, priced for every stamp
 
-// The bound of a turn of the window's thread, in its own CPU time. A debug build under the
-// sanitizers (scripts/sanitize.sh) runs this program's own code five to seven times slower, and the
-// window's turns with it, while the engine and Qt, built apart, keep their speed; the bound there
-// grows as much. What proves the jobs beside the window in every build is the heartbeat below, which
-// does not scale.
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr double kBuildSlowdown = 7;
-#else
-constexpr double kBuildSlowdown = 1;
-#endif
+// The bound of a turn of the window's thread, in its own CPU time, grown as the build slows our own
+// code (kBuildSlowdown). What proves the jobs beside the window in every build is the heartbeat
+// below, which does not scale.
 constexpr double kTurnCpuMs = 100 * kBuildSlowdown;
 // The window's thread turns at this many moments at the least while a job's statements beat: a
 // job whose statements ran in one turn of it is seen at one moment only, however slow the build.

@@ -122,7 +122,9 @@ TEST_F(ReadBeside, TheWaitForAListsFirstRowsSleeps) {
     const double spent = threadCpuMs() - before;
     ASSERT_FALSE(rows->isComplete()) << "the read ended: the wait had its end to wait for";
     EXPECT_EQ(rows->rowCount(), 0);
-    EXPECT_LT(spent, 3.0) << "ms of the waiting thread's CPU";
+    // Looking every millisecond spent well over a hundred; a debug build under the sanitizers
+    // spends several times the release build's few on the wait itself.
+    EXPECT_LT(spent, 3.0 * kBuildSlowdown) << "ms of the waiting thread's CPU";
 }
 
 // A long job writes through a connection of its own while a list reads beside the window's: the
