@@ -294,6 +294,9 @@ TEST_F(ReadBeside, HandedRowsMetAgainInAnotherOrderAreNotHandedTwice) {
 // refresh commits index by index): the read gives way a few times, then goes on to its end while
 // the writes wait for it; it never starts over for as long as the writes go on.
 TEST_F(ReadBeside, AReadUnderAStreamOfWritesStillEnds) {
+    // The window's connection waits for a writer as the program's does: without a wait the read's
+    // first step, meeting one of the stream's commits, fails at once instead of reading.
+    conn.setBusyTimeout(5000);
     const std::shared_ptr<db::Recordset> rows =
         conn.openWholeQuery(QStringLiteral("SELECT id, note FROM t ORDER BY id"));
     ASSERT_TRUE(rows->readsBeside());
